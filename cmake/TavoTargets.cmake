@@ -1,0 +1,55 @@
+# Common settings for every target of our own code.
+
+set(TAVO_SANITIZE_FLAGS "")
+if(TAVO_SANITIZE)
+  set(TAVO_SANITIZE_FLAGS
+      -fsanitize=address,undefined,float-cast-overflow
+      -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND TAVO_SANITIZE_FLAGS_COMPILE -fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(${TAVO_SANITIZE_FLAGS} ${TAVO_SANITIZE_FLAGS_COMPILE})
+  add_link_options(${TAVO_SANITIZE_FLAGS})
+endif()
+
+# Warnings as errors on our code only (Qt and GoogleTest come in as system headers).
+function(tavo_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 gives false positives in its own headers at -O2
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict)
+  endif()
+endfunction()
+
+# One static library per subsystem folder; the sources are every .cpp in the folder
+# (and in the sub-folders named after the library), so adding a file needs no CMake edit.
+function(tavo_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+  set(sources "")
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  tavo_target_defaults(${name})
+endfunction()
+
+# One GoogleTest executable per folder of tests/, built from every .cpp in it.
+function(tavo_add_test_executable name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE tavo_testsupport ${ARG_LINK} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE TAVO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             TAVO_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+  tavo_target_defaults(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${TAVO_TEST_ENV}")
+endfunction()

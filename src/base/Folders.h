@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The program's folders. Every folder name returned here ends with "/" (it passes
+// through NormalizeDirName) unless it is empty. The four main folders are cached on first
+// use; ClearFolderCache forgets them (at shut-down, and in tests that move the XDG folders).
+//
+// On Linux: the documents folder is the desktop's documents folder, the application-data
+// folder is XDG_DATA_HOME, the common application-data folder the first of XDG_DATA_DIRS.
+
+QString NormalizeDirName(const QString& S);
+QString GetProgramDir();
+QString GetEnvFolder(const QString& Name, const QString& Default);
+QString GetPersonalFolder();
+QString GetAppDataFolder();
+QString GetCommonAppDataFolder();
+QString GetCommonProgramFilesFolder();
+QString GetProgramFilesFolder();
+void ClearFolderCache();
+
+// The last element of Path as the file system spells it, found without regard to letter
+// case; empty when there is no such entry.
+QString GetLongFileName(const QString& Path);
+// Path with every element after the first spelled as the file system stores it.
+QString ExpandLongPath(const QString& Path);
+
+// Appends to Files the full paths of the entries of Dir and of all its subfolders that
+// match Mask (wildcards * and ?), skipping names that begin with "." and folders. OnFile,
+// when given, sees every name the search steps to; returning true stops the whole search.
+using TFindFileCallback = std::function<bool(const QString&)>;
+void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Files,
+                        const TFindFileCallback& OnFile = {});

@@ -1,0 +1,34 @@
+#include "TestSupport.h"
+
+QString FixturePath(const QString& relative)
+{
+    return QStringLiteral(TAVO_FIXTURES_DIR_STR "/") + relative;
+}
+
+int ScriptedUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
+{
+    shown.push_back({text, caption, flags});
+    if (answers.empty())
+        return DefaultMessageBoxResult(flags);
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedUserInterface::OpenWithShell(const QString& target, const QStringList&)
+{
+    opened.append(target);
+    return true;
+}
+
+ScriptedUi::ScriptedUi()
+    : SeamGuard(std::make_unique<ScriptedUserInterface>(),
+                [](std::unique_ptr<TUserInterface> p) { return InstallUserInterface(std::move(p)); })
+{
+}
+
+PinnedClock::PinnedClock(const QDateTime& now)
+    : SeamGuard(std::make_unique<FixedClock>(now),
+                [](std::unique_ptr<TClock> p) { return InstallClock(std::move(p)); })
+{
+}

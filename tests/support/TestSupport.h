@@ -1,0 +1,68 @@
+#pragma once
+
+#include "base/Seams.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <utility>
+
+// Shared helpers of the test executables.
+
+// The temporary folder every test run uses for XDG_CONFIG_HOME, XDG_DATA_HOME and
+// friends (set before main() runs anything else); removed at the end of the run.
+QString TestRootDir();
+
+// Path of a file below tests/fixtures/.
+QString FixturePath(const QString& relative);
+
+// A user interface that records every message box and answers from a queue (the default
+// button when the queue is empty).
+class ScriptedUserInterface : public TUserInterface {
+public:
+    struct Shown {
+        QString text, caption;
+        int flags;
+    };
+    std::deque<int> answers;
+    std::vector<Shown> shown;
+    QStringList opened;
+
+    int MessageBox(const QString& text, const QString& caption, int flags) override;
+    bool OpenWithShell(const QString& target, const QStringList& params) override;
+};
+
+class FixedClock : public TClock {
+public:
+    explicit FixedClock(QDateTime now) : now(std::move(now)) {}
+    QDateTime Now() const override { return now; }
+    QDateTime now;
+};
+
+// Installs a seam object for the lifetime of the guard and puts the previous one back.
+template <class T, class Installer>
+class SeamGuard {
+public:
+    SeamGuard(std::unique_ptr<T> obj, Installer install)
+        : m_install(install), m_obj(obj.get()), m_previous(install(std::move(obj))) {}
+    ~SeamGuard() { m_install(std::move(m_previous)); }
+    SeamGuard(const SeamGuard&) = delete;
+    SeamGuard& operator=(const SeamGuard&) = delete;
+    T* operator->() const { return m_obj; }
+    T& operator*() const { return *m_obj; }
+
+private:
+    Installer m_install;
+    T* m_obj;
+    decltype(std::declval<Installer>()(std::unique_ptr<T>())) m_previous;
+};
+
+struct ScriptedUi : SeamGuard<ScriptedUserInterface, std::unique_ptr<TUserInterface> (*)(std::unique_ptr<TUserInterface>)> {
+    ScriptedUi();
+};
+struct PinnedClock : SeamGuard<FixedClock, std::unique_ptr<TClock> (*)(std::unique_ptr<TClock>)> {
+    explicit PinnedClock(const QDateTime& now);
+};
