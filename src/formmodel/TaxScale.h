@@ -23,8 +23,6 @@ public:
     // The tax in zloty on Base, not rounded (the units round it).
     long double Compute(quint16 Year, int& ErrorCode, Currency Base) const;
 
-    const QStringList& Lines() const { return m_Lines; }
-
 private:
     // A missing name or a text that is not a number reads as 0.
     long double NumberOf(const QString& Name) const;
