@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TabWyboru.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,13 +16,6 @@
 // the executable as C functions (ExportedHelpers.h); inside the program they are called
 // directly.
 
-// One row of a choice table. Kind: 0 an ordinary line, 1 a marked line, 2 a caption line.
-struct TTabWyboruRec {
-    QString Code;
-    QString Description;
-    qint32 Kind = 0;
-};
-using TTabWyboru = QList<TTabWyboruRec>;
 
 // The in-memory table N (caption row first where it has one); nullptr for an unknown number
 // and for table 125. The tables are built on first use and live until the program ends.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declarations/core/TabWyboru.h"
+#include "base/TabWyboru.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One row of the program's choice tables (the lists a form field offers): a code, its
@@ -10,3 +11,5 @@ struct TTabWyboruRec {
     QString Description;
     int Kind = 0;
 };
+
+using TTabWyboru = QList<TTabWyboruRec>;
