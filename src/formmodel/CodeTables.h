@@ -16,7 +16,6 @@
 // the executable as C functions (ExportedHelpers.h); inside the program they are called
 // directly.
 
-
 // The in-memory table N (caption row first where it has one); nullptr for an unknown number
 // and for table 125. The tables are built on first use and live until the program ends.
 const TTabWyboru* GetTabWyboru(int N);
