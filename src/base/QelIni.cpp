@@ -264,7 +264,7 @@ public:
         if (now - lastCheckMs < kChangeCheckMs)
             return;
         lastCheckMs = now;
-        if (modificationTime(fileName) != fileTime)
+        if (loadFailed || modificationTime(fileName) != fileTime)
             readFile();
     }
 };

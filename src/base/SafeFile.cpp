@@ -206,10 +206,10 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data)
         return error;
     }
     // The rename itself reaches the disk only with the folder.
-    const int dirFd = ::open(nativePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = layer.Open(dir, O_RDONLY | O_DIRECTORY, 0);
     if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+        layer.Sync(dirFd);
+        layer.Close(dirFd);
     }
     return 0;
 }

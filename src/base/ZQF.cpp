@@ -313,6 +313,8 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
     if (inflateInit(&zs) != Z_OK)
         raise(30);
     QByteArray out;
+    // Text packs to about a quarter: start there and grow by half each time.
+    out.reserve(std::min<qint64>(std::max<qint64>(kInflateBlock, Stored.size() * 4), MaxInflatedSize));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stored.constData()));
     zs.avail_in = static_cast<uInt>(Stored.size());
     int rc = Z_OK;
@@ -320,7 +322,9 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
         if (out.size() >= MaxInflatedSize)
             break;
         const qsizetype used = out.size();
-        const qint64 block = std::min<qint64>(std::max<qint64>(kInflateBlock, used), MaxInflatedSize - used);
+        const qint64 room = out.capacity() - used;
+        const qint64 block = std::min<qint64>(room >= kInflateBlock ? room : std::max<qint64>(kInflateBlock, used / 2),
+                                              MaxInflatedSize - used);
         out.resize(used + block);
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         zs.avail_out = static_cast<uInt>(block);
@@ -425,9 +429,14 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
     if (!nameOk || !plainName || name8.size() > 40)
         raiseText(QStringLiteral("Nieprawidłowa nazwa danych \"%s\" ."), name);
 
-    if (!Stream->isSequential())
-        Stream->seek(0);
-    QByteArray stored = Stream->readAll();
+    QByteArray stored;
+    if (const auto* buffer = qobject_cast<const QBuffer*>(Stream)) {
+        stored = buffer->data(); // shared, not copied
+    } else {
+        if (!Stream->isSequential())
+            Stream->seek(0);
+        stored = Stream->readAll();
+    }
     if (Compress)
         stored = deflateLevel9(stored);
     if (!Scramble.isEmpty())
@@ -449,7 +458,8 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
         kind += 'C';
     const QByteArray header = kEntryMark + "_" + kind + "_V_" + kVersion + ' ' + name8 + ' '
                               + QByteArray::number(h.Size) + ' ' + QByteArray::number(h.Crc) + " \n";
-    writeBytes(header + stored);
+    writeBytes(header);
+    writeBytes(stored);
     ++EntryCount;
     CurrentEntry = h;
     EntryName = name;
@@ -522,43 +532,48 @@ void TZQFFile::ReadNext(QIODevice* Dest, QString& EntryName)
 
     ErrorCode = 0;
     content = readBytes(std::min(h.Size, remaining));
-    if (UpdateCRC32(0xFFFFFFFFu, content.constData(), content.size()) != h.Crc)
+    // A text whose size and CRC agree is exactly what was stored: it is never re-cut, even
+    // when it happens to hold the bytes of an entry header.
+    const bool intact =
+        content.size() == h.Size && UpdateCRC32(0xFFFFFFFFu, content.constData(), content.size()) == h.Crc;
+    if (!intact)
         ErrorCode = 30;
     const QByteArray next = peek(6);
     if (next == kTrailerMark) {
         m_current->seek(m_current->size());
     } else if (next.isEmpty() || next == kEntryMark) {
         // A text whose size was too large swallowed the next entry: give that entry back.
-        const qsizetype cut = h.IsText && next.isEmpty() ? content.indexOf(kEntryMark) : -1;
+        const qsizetype cut = h.IsText && !intact && next.isEmpty() ? content.indexOf(kEntryMark) : -1;
         if (cut >= 0) {
-            ErrorCode = 30;
             content = joinLinesCrLf(content.left(cut));
             m_current->seek(payloadStart + cut);
         }
     } else if (!h.IsText) {
         raise(30);
     } else {
-        // Text edited by hand: its size no longer fits, so cut it at the next entry header.
         ErrorCode = 30;
-        const qsizetype cut = content.indexOf(kEntryMark);
+        const qsizetype cut = intact ? -1 : content.indexOf(kEntryMark);
         if (cut >= 0) {
+            // Text edited by hand: its size no longer fits, so cut it at the next entry header.
             content = joinLinesCrLf(content.left(cut));
             m_current->seek(payloadStart + cut);
         } else {
+            // The bytes up to the next entry belong to an edited text; after an intact one
+            // they are only passed over. The trailer is no part of any text.
             const qint64 from = m_current->pos();
             const QByteArray rest = m_current->readAll();
             const qsizetype nextEntry = rest.indexOf(kEntryMark);
             const qsizetype trailer = rest.indexOf(kTrailerMark);
+            qsizetype taken = rest.size();
             if (nextEntry >= 0 && (trailer < 0 || nextEntry < trailer)) {
-                content += rest.left(nextEntry);
+                taken = nextEntry;
                 m_current->seek(from + nextEntry);
             } else if (trailer >= 0) {
-                // The trailer is no part of the text.
-                content += rest.left(trailer);
+                taken = trailer;
                 m_current->seek(m_current->size());
-            } else {
-                content += rest;
             }
+            if (!intact)
+                content += rest.left(taken);
         }
     }
     Dest->write(content);

@@ -492,3 +492,24 @@ TEST(Zqf, NamesThatWouldBreakTheHeaderAreRefused)
     QString name;
     EXPECT_THROW(zqf->AddStrings(&cyrillic, false, QString(), false, name), EQelError);
 }
+
+TEST(Zqf, IntactTextsAreNeverRecut)
+{
+    const QByteArray text = QByteArray("przed\r\n\xFE\xFE\xFEZQF_Text_V_1.0.0 a 1 1 \npo");
+    QString name;
+    auto built = TZQFFile::CreateFromStream(nullptr, true); // read back before any trailer exists
+    QByteArray source = text;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::ReadOnly);
+    built->AddStream(&buffer, false, QString(), false, QStringLiteral("a"), name);
+    built->Reset();
+    EXPECT_EQ(readEntry(*built, name), text);
+    EXPECT_EQ(built->ErrorCode, 0);
+    EXPECT_TRUE(built->Eof());
+
+    // Junk after an intact text is passed over, not added to it.
+    auto junk = fromBytes(fileHeader() + entry("Text", "a", "abc") + "junk" + entry("Text", "b", "def") + trailer(2));
+    EXPECT_EQ(readEntry(*junk, name), QByteArray("abc"));
+    EXPECT_EQ(junk->ErrorCode, 30);
+    EXPECT_EQ(readEntry(*junk, name), QByteArray("def"));
+}
