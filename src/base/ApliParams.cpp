@@ -81,10 +81,22 @@ bool samePath(const QString& A, const QString& B)
     return QDir::cleanPath(QFileInfo(A).absoluteFilePath()) == QDir::cleanPath(QFileInfo(B).absoluteFilePath());
 }
 
+// The program-wide store is saved by FreeApliParams at shut-down. Whatever is left for the
+// exit of the process is only freed: by then the INI cache it would save through is gone.
+struct TInstanceHolder {
+    std::unique_ptr<TApliParams> p;
+    ~TInstanceHolder()
+    {
+        if (p)
+            p->AutoSave = false;
+        p.reset();
+    }
+};
+
 std::unique_ptr<TApliParams>& instance()
 {
-    static std::unique_ptr<TApliParams> p;
-    return p;
+    static TInstanceHolder holder;
+    return holder.p;
 }
 
 QString& productNameVariable()

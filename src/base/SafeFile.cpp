@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -218,9 +217,4 @@ bool IsTransientFileError(int Error)
 {
     return Error == EAGAIN || Error == EWOULDBLOCK || Error == EBUSY || Error == ETXTBSY
            || Error == EINTR;
-}
-
-QString FileErrorText(int Error)
-{
-    return QString::fromLocal8Bit(std::strerror(Error));
 }

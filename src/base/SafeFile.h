@@ -45,6 +45,3 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data);
 // True for failures that another process holding the file can cause and that go away by
 // waiting; a missing file or a refused permission never does.
 bool IsTransientFileError(int Error);
-
-// The system's text for an errno value.
-QString FileErrorText(int Error);

@@ -185,6 +185,9 @@ TZQFFile::~TZQFFile()
     } catch (const EQelError& e) {
         // The owner did not flush; a destructor cannot pass the failure on, so tell the user.
         UserInterface().MessageBox(e.message(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+    } catch (const std::exception&) {
+        UserInterface().MessageBox(QStringLiteral("Nie można zapisać pliku \"%1\" !").arg(FileName),
+                                   QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
     }
 }
 
