@@ -1,0 +1,606 @@
+#include "base/QelIni.h"
+
+#include "base/Cp1250.h"
+#include "base/Folders.h"
+#include "base/FormUtils.h"
+#include "base/Rounding.h"
+#include "base/SafeFile.h"
+#include "base/Seams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <deque>
+#include <map>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 kMaxIniFileSize = qint64(64) << 20;
+constexpr qint64 kReadWaitMs = 30000;
+constexpr qint64 kWriteWaitMs = 10000;
+constexpr int kRetryPauseMs = 100;
+constexpr qint64 kChangeCheckMs = 1000;
+constexpr size_t kKeptImages = 10;
+
+struct tDaneSekcji {
+    QString header; // as read, or "[" + name + "]"; empty for the lines before the first header
+    QStringList lines;
+    QHash<QString, qsizetype> index; // upper-cased name part -> line
+
+    void addLine(const QString& Line)
+    {
+        const QString name = UpperCasePL(GetIniLineName(Line));
+        const auto it = index.constFind(name);
+        if (it != index.constEnd()) {
+            lines[*it] = Line; // the last value wins, the first position stays
+            return;
+        }
+        index.insert(name, lines.size());
+        lines.append(Line);
+    }
+    qsizetype find(const QString& Ident) const { return index.value(UpperCasePL(Ident), -1); }
+    void rebuildIndex()
+    {
+        index.clear();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            index.insert(UpperCasePL(GetIniLineName(lines[i])), i);
+    }
+};
+
+qint64 modificationTime(const QString& Path)
+{
+    struct stat st {};
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool startsAsHeader(const QString& Line)
+{
+    qsizetype i = 0;
+    while (i < Line.size() && isBlank(Line[i]))
+        ++i;
+    return i < Line.size() && Line[i] == QLatin1Char('[');
+}
+
+bool storable(const QString& Text)
+{
+    return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && IsCp1250Text(Text);
+}
+
+QString programFileName()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return ProgramShortName();
+}
+
+} // namespace
+
+// One file's image, shared by every TIniFile that names the file.
+class tListaIni {
+public:
+    QString key;
+    QString fileName; // empty: never written anywhere
+    std::map<QString, tDaneSekcji> sections; // by upper-cased name, which is the write-back order
+    int flags = 0;
+    bool modified = false;
+    bool loadFailed = false;
+    qint64 fileTime = -1;
+    qint64 lastCheckMs = 0;
+    int refCount = 0;
+    bool inCache = false;
+
+    tDaneSekcji* section(const QString& Name)
+    {
+        const auto it = sections.find(UpperCasePL(Name));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+    const tDaneSekcji* section(const QString& Name) const
+    {
+        const auto it = sections.find(UpperCasePL(Name));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+
+    void parse(const QStringList& Lines, bool StrictHeaders)
+    {
+        tDaneSekcji* current = nullptr;
+        bool skipping = false;
+        for (const QString& line : Lines) {
+            if (line.isEmpty())
+                continue;
+            const bool header = StrictHeaders ? line.startsWith(QLatin1Char('[')) : startsAsHeader(line);
+            if (header) {
+                const QString name = UpperCasePL(line.size() >= 2 ? line.mid(1, line.size() - 2) : QString());
+                // A repeated section is read past: reading sees the first, writing drops it.
+                skipping = sections.count(name) != 0;
+                if (!skipping) {
+                    current = &sections[name];
+                    current->header = line;
+                }
+                continue;
+            }
+            if (skipping)
+                continue;
+            if (!current)
+                current = &sections[QString()];
+            current->addLine(line);
+        }
+    }
+
+    void readFile()
+    {
+        sections.clear();
+        loadFailed = false;
+        TFileLayer& layer = FileLayer();
+        QByteArray bytes;
+        qint64 firstFailure = -1;
+        for (;;) {
+            const int error = layer.ReadAll(fileName, bytes, kMaxIniFileSize);
+            if (error == 0)
+                break;
+            if (error == ENOENT) {
+                loadFailed = firstFailure >= 0; // it vanished while we waited
+                fileTime = -1;
+                lastCheckMs = layer.MonotonicMs();
+                return;
+            }
+            // Only another program holding the file makes waiting worth while.
+            if (!IsTransientFileError(error)) {
+                loadFailed = true;
+                fileTime = modificationTime(fileName);
+                lastCheckMs = layer.MonotonicMs();
+                return;
+            }
+            const qint64 now = layer.MonotonicMs();
+            if (firstFailure < 0)
+                firstFailure = now;
+            if (now - firstFailure < kReadWaitMs) {
+                layer.Sleep(kRetryPauseMs);
+                continue;
+            }
+            // Cancel is the default so that a run without a user never waits for ever.
+            const int answer = UserInterface().MessageBox(
+                QStringLiteral("Zbiór ") + fileName + QStringLiteral(" jest chwilowo zablokowany.\nNależy czekać ..."),
+                programFileName(), MB::OKCANCEL | MB::ICONQUESTION | MB::DEFBUTTON2);
+            if (answer != ID::OK)
+                throw EAbort();
+        }
+        fileTime = modificationTime(fileName);
+        lastCheckMs = layer.MonotonicMs();
+        parse(SplitTextLines(Cp1250ToWide(bytes)), false);
+    }
+
+    QString text() const
+    {
+        QString out;
+        for (const auto& [name, sec] : sections) {
+            if (!name.isEmpty())
+                out += sec.header;
+            out += QLatin1String("\r\n");
+            for (const QString& line : sec.lines) {
+                out += line;
+                out += QLatin1String("\r\n");
+            }
+            out += QLatin1String("\r\n");
+        }
+        return out;
+    }
+
+    bool write(bool AllowTempCopy)
+    {
+        if (fileName.isEmpty())
+            return true;
+        if (sections.empty() && !QFileInfo::exists(fileName)) {
+            modified = false;
+            return true;
+        }
+        TFileLayer& layer = FileLayer();
+        const QByteArray bytes = WideToCp1250(text());
+        // An image of a file that could not be read must never replace that file.
+        int error = loadFailed ? EIO : 0;
+        qint64 firstFailure = -1;
+        while (!loadFailed) {
+            error = SafeWriteFile(fileName, bytes);
+            if (error == 0 || !IsTransientFileError(error))
+                break;
+            const qint64 now = layer.MonotonicMs();
+            if (firstFailure < 0)
+                firstFailure = now;
+            if (now - firstFailure >= kWriteWaitMs)
+                break;
+            layer.Sleep(kRetryPauseMs);
+        }
+        lastCheckMs = layer.MonotonicMs();
+        if (error == 0)
+            fileTime = modificationTime(fileName);
+        modified = false;
+        if (error != 0 && AllowTempCopy)
+            saveTempCopy(bytes);
+        return error == 0;
+    }
+
+    void saveTempCopy(const QByteArray& Bytes) const
+    {
+        QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/friXXXXXX"));
+        temp.setAutoRemove(false);
+        const bool saved = temp.open() && temp.write(Bytes) == Bytes.size() && temp.flush();
+        const QString tempName = temp.fileName();
+        temp.close();
+        TUserInterface& ui = UserInterface();
+        ui.MessageBox(QStringLiteral("Program nie może zapisać pliku: ") + fileName + QStringLiteral(" ! \n")
+                          + QStringLiteral("Plik zostanie zapisany po inną nazwą w katalogu tymczasowym. "),
+                      programFileName(), MB::OK | MB::ICONERROR);
+        if (!saved)
+            return;
+        ui.MessageBox(QStringLiteral("Nowa nazwa pliku: ") + tempName + QStringLiteral(" .\n")
+                          + QStringLiteral("Właściwa nazwa pliku: ") + fileName + QStringLiteral(" .\n")
+                          + QStringLiteral("Po usunięciu przyczyny blokady pliku należy zapamiętany plik "
+                                           "skopiować pod właściwą nazwą."),
+                      QStringLiteral("Proszę zanotować: "), MB::OK | MB::ICONERROR);
+    }
+
+    // A released image taken again: re-read when the file changed meanwhile. Only an
+    // explicit write marks an image changed, so a file that was only read is never
+    // written back.
+    void checkForChange()
+    {
+        if (modified || fileName.isEmpty())
+            return;
+        TFileLayer& layer = FileLayer();
+        const qint64 now = layer.MonotonicMs();
+        if (now - lastCheckMs < kChangeCheckMs)
+            return;
+        lastCheckMs = now;
+        if (loadFailed || modificationTime(fileName) != fileTime)
+            readFile();
+    }
+};
+
+namespace {
+
+struct tPlikiIni {
+    std::map<QString, std::shared_ptr<tListaIni>> images;
+    std::deque<std::shared_ptr<tListaIni>> kept;
+};
+
+tPlikiIni& cache()
+{
+    static tPlikiIni c;
+    return c;
+}
+
+// The cache key and the file an image reads. File names keep their letter case: on this
+// system "a.ini" and "A.INI" are two files.
+void resolveName(const QString& FileName, QString& Key, QString& Path)
+{
+    if (FileName.isEmpty()) {
+        Key.clear();
+        Path.clear();
+        return;
+    }
+    const QString upper = UpperCasePL(FileName);
+    const bool win = upper.contains(QLatin1String("WIN.INI"));
+    if (win || upper.contains(QLatin1String("SYSTEM.INI"))) {
+        // The old system files: a copy beside the program serves, else nothing does.
+        const QString local = GetProgramDir() + (win ? QStringLiteral("WIN.INI") : QStringLiteral("SYSTEM.INI"));
+        const QString found = GetLongFileName(local);
+        if (found.isEmpty()) {
+            Key = QStringLiteral("\x01system:") + upper;
+            Path.clear();
+            return;
+        }
+        Path = GetProgramDir() + found;
+    } else {
+        Path = QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    }
+    Key = Path;
+}
+
+std::shared_ptr<tListaIni> openImage(const QString& FileName, int Flags)
+{
+    QString key, path;
+    resolveName(FileName, key, path);
+    tPlikiIni& c = cache();
+    const auto it = c.images.find(key);
+    if (it != c.images.end()) {
+        std::shared_ptr<tListaIni> image = it->second;
+        image->flags = Flags;
+        if (image->refCount == 0) {
+            std::erase(c.kept, image);
+            ++image->refCount; // held while the check may ask the user
+            try {
+                image->checkForChange();
+            } catch (...) {
+                --image->refCount;
+                c.kept.push_back(image);
+                throw;
+            }
+        } else {
+            ++image->refCount;
+        }
+        return image;
+    }
+    auto image = std::make_shared<tListaIni>();
+    image->key = key;
+    image->fileName = path;
+    image->flags = Flags;
+    if (!path.isEmpty())
+        image->readFile();
+    image->refCount = 1;
+    image->inCache = true;
+    c.images.emplace(key, image);
+    return image;
+}
+
+void releaseImage(const std::shared_ptr<tListaIni>& Image)
+{
+    if (!Image || !Image->inCache)
+        return;
+    if (Image->refCount >= 2) {
+        --Image->refCount;
+        return;
+    }
+    if (Image->modified && !(Image->flags & IniFlags::NoWriteBack))
+        Image->write(true);
+    Image->refCount = 0;
+    tPlikiIni& c = cache();
+    c.kept.push_back(Image);
+    if (c.kept.size() > kKeptImages) {
+        const std::shared_ptr<tListaIni> oldest = c.kept.front();
+        c.kept.pop_front();
+        oldest->inCache = false;
+        c.images.erase(oldest->key);
+    }
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString& FileName) : TIniFile(FileName, 0) {}
+
+TIniFile::TIniFile(const QString& FileName, int Flags)
+    : m_fileName(FileName), m_image(openImage(FileName, (Flags & ~IniFlags::FromLines) | IniFlags::Standard))
+{
+}
+
+std::unique_ptr<TIniFile> TIniFile::CreateFromLines(const QStringList& Lines, int Flags)
+{
+    std::unique_ptr<TIniFile> ini(new TIniFile());
+    ini->m_image = openImage(QString(), Flags | IniFlags::FromLines | IniFlags::Standard);
+    ini->m_image->sections.clear();
+    ini->m_image->parse(Lines, true);
+    return ini;
+}
+
+TIniFile::~TIniFile()
+{
+    releaseImage(m_image);
+}
+
+bool TIniFile::UpdateFile()
+{
+    return m_image->write(true);
+}
+
+bool TIniFile::TryUpdateFile()
+{
+    return m_image->write(false);
+}
+
+bool TIniFile::Modified() const
+{
+    return m_image->modified;
+}
+
+bool TIniFile::LoadFailed() const
+{
+    return m_image->loadFailed;
+}
+
+QString TIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
+{
+    if (Ident.isEmpty())
+        return Default;
+    const tDaneSekcji* sec = m_image->section(Section);
+    const qsizetype i = sec ? sec->find(Ident) : -1;
+    return i < 0 ? Default : GetIniLineValue(sec->lines[i]);
+}
+
+bool TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    if (Ident.isEmpty() || Ident.contains(QLatin1Char('=')) || startsAsHeader(Ident) || !storable(Section)
+        || !storable(Ident) || !storable(Value))
+        return false;
+    tDaneSekcji* sec = m_image->section(Section);
+    if (!sec) {
+        sec = &m_image->sections[UpperCasePL(Section)];
+        sec->header = QLatin1Char('[') + Section + QLatin1Char(']');
+    }
+    const QString line = Ident + QLatin1Char('=') + Value;
+    const qsizetype i = sec->find(Ident);
+    if (i >= 0) {
+        if (sec->lines[i] == line)
+            return true;
+        sec->lines[i] = line;
+    } else {
+        sec->addLine(line);
+    }
+    m_image->modified = true;
+    return true;
+}
+
+int TIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
+{
+    const QString text = ReadString(Section, Ident, QString());
+    qint64 value = 0;
+    if (text.isEmpty() || ValInteger(text, value) != 0)
+        return Default;
+    if (value >= INT32_MIN && value <= INT32_MAX)
+        return static_cast<int>(value);
+    // Hexadecimal texts up to eight digits stand for the 32-bit pattern, as they always did.
+    const QString bare = text.trimmed().toUpper();
+    const bool hex = bare.startsWith(QLatin1Char('$')) || bare.startsWith(QLatin1Char('X'))
+                     || bare.startsWith(QLatin1String("0X"));
+    if (hex && value > 0 && value <= 0xFFFFFFFFLL)
+        return static_cast<int>(static_cast<quint32>(value));
+    return Default;
+}
+
+bool TIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
+{
+    return WriteString(Section, Ident, QString::number(Value));
+}
+
+double TIniFile::ReadFloat(const QString& Section, const QString& Ident, double Default) const
+{
+    if (Ident.isEmpty())
+        return Default;
+    const tDaneSekcji* sec = m_image->section(Section);
+    const qsizetype i = sec ? sec->find(Ident) : -1;
+    if (i < 0)
+        return Default;
+    QString text = GetIniLineValue(sec->lines[i]).left(40);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        text[comma] = QLatin1Char('.');
+    text.remove(QLatin1Char(' '));
+    text.remove(QChar(0xA0));
+    // Plain decimal notation only, the same whatever the system's settings.
+    qsizetype p = 0;
+    const auto digits = [&] {
+        const qsizetype s = p;
+        while (p < text.size() && text[p].isDigit() && text[p].unicode() < 128)
+            ++p;
+        return p - s;
+    };
+    if (p < text.size() && (text[p] == QLatin1Char('+') || text[p] == QLatin1Char('-')))
+        ++p;
+    qsizetype mantissa = digits();
+    if (p < text.size() && text[p] == QLatin1Char('.')) {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return Default;
+    if (p < text.size() && (text[p] == QLatin1Char('e') || text[p] == QLatin1Char('E'))) {
+        ++p;
+        if (p < text.size() && (text[p] == QLatin1Char('+') || text[p] == QLatin1Char('-')))
+            ++p;
+        if (digits() == 0)
+            return Default;
+    }
+    if (p != text.size())
+        return Default;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : Default;
+}
+
+void TIniFile::ReadSection(const QString& Section, QStringList& Strings) const
+{
+    if (const tDaneSekcji* sec = m_image->section(Section))
+        for (const QString& line : sec->lines) {
+            const QString name = GetIniLineName(line);
+            if (!name.isEmpty())
+                Strings.append(name);
+        }
+}
+
+void TIniFile::ReadSectionValues(const QString& Section, QStringList& Strings) const
+{
+    if (const tDaneSekcji* sec = m_image->section(Section))
+        for (const QString& line : sec->lines)
+            if (!line.isEmpty())
+                Strings.append(line);
+}
+
+bool TIniFile::WriteSectionValues(const QString& Section, const QStringList& Strings)
+{
+    bool ok = true;
+    for (const QString& line : Strings)
+        ok = WriteString(Section, GetIniLineName(line), GetIniLineValue(line)) && ok;
+    return ok;
+}
+
+bool TIniFile::SectionExists(const QString& Section) const
+{
+    return m_image->section(Section) != nullptr;
+}
+
+void TIniFile::ReadSections(QStringList& Strings) const
+{
+    for (const auto& [name, sec] : m_image->sections)
+        Strings.append(name.isEmpty() ? QString() : sec.header.mid(1, sec.header.size() - 2));
+}
+
+void TIniFile::EraseSection(const QString& Section)
+{
+    if (m_image->sections.erase(UpperCasePL(Section)) != 0)
+        m_image->modified = true;
+}
+
+void TIniFile::DeleteKey(const QString& Section, const QString& Ident)
+{
+    tDaneSekcji* sec = m_image->section(Section);
+    const qsizetype i = sec && !Ident.isEmpty() ? sec->find(Ident) : -1;
+    if (i < 0)
+        return;
+    sec->lines.removeAt(i);
+    sec->rebuildIndex();
+    m_image->modified = true;
+}
+
+QString GetIniLineName(const QString& Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq < 0 ? Line : Line.left(eq);
+}
+
+QString GetIniLineValue(const QString& Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+QStringList SplitTextLines(const QString& Text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && Text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(Text.mid(start));
+    return lines;
+}
+
+void FreeIniCache()
+{
+    tPlikiIni& c = cache();
+    for (auto& [key, image] : c.images) {
+        if (image->refCount > 0 && image->modified && !(image->flags & IniFlags::NoWriteBack))
+            image->write(true);
+        image->inCache = false;
+    }
+    c.images.clear();
+    c.kept.clear();
+}

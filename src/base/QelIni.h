@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+// The program's own INI engine, used for the INI files of other programs (imports, the
+// accounting-office data, taxpayer lists), for INI texts that never touch the disk and for
+// the settings store's files. Every file is held once, as an in-memory image shared by
+// all TIniFile objects naming it, through a program-wide cache: an image is re-read when
+// the file changed on disk and written back (safely, SafeFile.h) only after an explicit
+// write changed it. Texts on disk are code page 1250; section and key names compare
+// without regard to letter case. Main thread only.
+
+namespace IniFlags {
+enum : int {
+    FromLines = 2,   // built from a list of lines, never written
+    Standard = 4,    // set by every constructor; changes nothing
+    NoWriteBack = 8, // written only by an explicit UpdateFile, never on release
+};
+}
+
+// The user chose to stop waiting for a locked file: the operation ends without a message.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+class tListaIni;
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& FileName);
+    TIniFile(const QString& FileName, int Flags);
+    static std::unique_ptr<TIniFile> CreateFromLines(const QStringList& Lines, int Flags);
+    virtual ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    // Writes the image to its file now whatever NoWriteBack says; when the file stays
+    // locked or cannot be written, the text goes to a temporary file and the user is told
+    // where. True when the file itself was written (or there was nothing to write).
+    virtual bool UpdateFile();
+    // As UpdateFile, but a failure is only returned, for callers that report it themselves.
+    bool TryUpdateFile();
+
+    QString FileName() const { return m_fileName; }
+    bool Modified() const;
+    bool LoadFailed() const;
+
+    QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
+    // False (and nothing changed) when the text cannot be stored in the file: a line break,
+    // an empty key, a key holding "=" or starting like a section header, or a character
+    // that code page 1250 lacks.
+    bool WriteString(const QString& Section, const QString& Ident, const QString& Value);
+    int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
+    bool WriteInteger(const QString& Section, const QString& Ident, int Value);
+    double ReadFloat(const QString& Section, const QString& Ident, double Default) const;
+    void ReadSection(const QString& Section, QStringList& Strings) const;
+    void ReadSectionValues(const QString& Section, QStringList& Strings) const;
+    bool WriteSectionValues(const QString& Section, const QStringList& Strings);
+    bool SectionExists(const QString& Section) const;
+    // Names of all sections as their headers spell them, in the image's order.
+    void ReadSections(QStringList& Strings) const;
+    void EraseSection(const QString& Section);
+    void DeleteKey(const QString& Section, const QString& Ident);
+
+private:
+    TIniFile() = default;
+    QString m_fileName;
+    std::shared_ptr<tListaIni> m_image;
+};
+
+// Part of a line before the first "=" (the whole line when none) and after it.
+QString GetIniLineName(const QString& Line);
+QString GetIniLineValue(const QString& Line);
+
+// The lines of a text the way a string list reads them: CR LF, LF or CR ends a line, and
+// a line break at the very end adds no empty line.
+QStringList SplitTextLines(const QString& Text);
+
+// At shut-down: writes back every changed image still held and empties the cache.
+void FreeIniCache();

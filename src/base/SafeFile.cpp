@@ -1,0 +1,220 @@
+#include "base/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<TFileLayer>& installedLayer()
+{
+    static std::unique_ptr<TFileLayer> layer = std::make_unique<TFileLayer>();
+    return layer;
+}
+
+QByteArray nativePath(const QString& Path)
+{
+    return QFile::encodeName(Path);
+}
+
+// Follows symbolic links so that the rename replaces the file and keeps the link.
+QString resolveTarget(const QString& FileName)
+{
+    QString path = QFileInfo(FileName).absoluteFilePath();
+    for (int hops = 0; hops < 16; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            break;
+        path = info.symLinkTarget();
+    }
+    return path;
+}
+
+} // namespace
+
+int TFileLayer::Open(const QString& Path, int Flags, int Mode)
+{
+    int fd;
+    do {
+        fd = ::open(nativePath(Path).constData(), Flags | O_CLOEXEC, Mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -errno : fd;
+}
+
+qint64 TFileLayer::Write(int Fd, const char* Data, qint64 Size)
+{
+    const ssize_t n = ::write(Fd, Data, static_cast<size_t>(Size));
+    return n < 0 ? -errno : n;
+}
+
+int TFileLayer::Sync(int Fd)
+{
+    return ::fsync(Fd) == 0 ? 0 : errno;
+}
+
+int TFileLayer::Close(int Fd)
+{
+    return ::close(Fd) == 0 ? 0 : errno;
+}
+
+int TFileLayer::Rename(const QString& From, const QString& To)
+{
+    return ::rename(nativePath(From).constData(), nativePath(To).constData()) == 0 ? 0 : errno;
+}
+
+int TFileLayer::Remove(const QString& Path)
+{
+    return ::unlink(nativePath(Path).constData()) == 0 ? 0 : errno;
+}
+
+int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit)
+{
+    Data.clear();
+    const int fd = Open(Path, O_RDONLY, 0);
+    if (fd < 0)
+        return -fd;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (st.st_size > Limit)
+        error = EFBIG;
+    if (error == 0) {
+        // The size is a hint only: the file may grow or shrink while it is read.
+        QByteArray data;
+        data.reserve(static_cast<qsizetype>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (data.size() + n > Limit) {
+                error = EFBIG;
+                break;
+            }
+            data.append(buffer, n);
+        }
+        if (error == 0)
+            Data = data;
+    }
+    ::close(fd);
+    return error;
+}
+
+void TFileLayer::Sleep(int Ms)
+{
+    QThread::msleep(static_cast<unsigned long>(Ms));
+}
+
+qint64 TFileLayer::MonotonicMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+TFileLayer& FileLayer()
+{
+    return *installedLayer();
+}
+
+std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer)
+{
+    std::unique_ptr<TFileLayer> previous = std::move(installedLayer());
+    installedLayer() = Layer ? std::move(Layer) : std::make_unique<TFileLayer>();
+    return previous;
+}
+
+int TestWriteAccess(const QString& Path)
+{
+    TFileLayer& layer = FileLayer();
+    const int fd = layer.Open(Path, O_WRONLY, 0);
+    if (fd < 0)
+        return -fd;
+    layer.Close(fd);
+    return 0;
+}
+
+int SafeWriteFile(const QString& FileName, const QByteArray& Data)
+{
+    TFileLayer& layer = FileLayer();
+    const QString target = resolveTarget(FileName);
+    const QFileInfo info(target);
+    if (info.isDir())
+        return EISDIR;
+    const QString dir = info.absolutePath();
+
+    static std::atomic<quint32> counter{0};
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + QStringLiteral("/.") + info.fileName()
+               + QStringLiteral(".tmp%1-%2").arg(::getpid()).arg(++counter);
+        fd = layer.Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && fd != -EEXIST)
+            return -fd;
+    }
+    if (fd < 0)
+        return EEXIST;
+
+    int error = 0;
+    struct stat old {};
+    if (::stat(nativePath(target).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777); // best effort: a fake descriptor of a test layer fails here
+
+    const char* p = Data.constData();
+    qint64 left = Data.size();
+    while (left > 0) {
+        const qint64 n = layer.Write(fd, p, left);
+        if (n == -EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? static_cast<int>(-n) : EIO;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (error == 0)
+        error = layer.Sync(fd);
+    const int closeError = layer.Close(fd);
+    if (error == 0)
+        error = closeError;
+    if (error == 0)
+        error = layer.Rename(temp, target);
+    if (error != 0) {
+        layer.Remove(temp);
+        return error;
+    }
+    // The rename itself reaches the disk only with the folder.
+    const int dirFd = layer.Open(dir, O_RDONLY | O_DIRECTORY, 0);
+    if (dirFd >= 0) {
+        layer.Sync(dirFd);
+        layer.Close(dirFd);
+    }
+    return 0;
+}
+
+bool IsTransientFileError(int Error)
+{
+    return Error == EAGAIN || Error == EWOULDBLOCK || Error == EBUSY || Error == ETXTBSY
+           || Error == EINTR;
+}

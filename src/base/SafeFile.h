@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Saving that never destroys the previous file: the new content goes to a temporary file
+// in the target's folder, is flushed to disk and then renamed over the target, so a
+// failure at any point leaves the old file as it was. Every file operation goes through
+// TFileLayer so that tests can make a write fail half-way (CI runs as root, where
+// permission bits alone never make a file unwritable).
+
+// The file operations the savers and the INI reader use. Results are 0 or an errno value;
+// Open returns a descriptor (>= 0) or -errno, Write the bytes written or -errno.
+class TFileLayer {
+public:
+    virtual ~TFileLayer() = default;
+    virtual int Open(const QString& Path, int Flags, int Mode);
+    virtual qint64 Write(int Fd, const char* Data, qint64 Size);
+    virtual int Sync(int Fd);
+    virtual int Close(int Fd);
+    virtual int Rename(const QString& From, const QString& To);
+    virtual int Remove(const QString& Path);
+    // The whole file; EFBIG when it holds more than Limit bytes (nothing is read then).
+    virtual int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit);
+    // Pauses of retry loops and the monotonic time they are measured with.
+    virtual void Sleep(int Ms);
+    virtual qint64 MonotonicMs();
+};
+
+TFileLayer& FileLayer();
+// Returns the previous layer so that a test can put it back.
+std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer);
+
+// 0 when the existing file Path can be opened for writing (it is not changed), else the
+// errno of the attempt. This, not the permission bits, decides whether a file is
+// read-only: the superuser may write a file without write bits.
+int TestWriteAccess(const QString& Path);
+
+// Replaces FileName by Data safely (see above); keeps the permission bits of the file it
+// replaces and follows a symbolic link to its target. 0 or the errno of the failing step.
+int SafeWriteFile(const QString& FileName, const QByteArray& Data);
+
+// True for failures that another process holding the file can cause and that go away by
+// waiting; a missing file or a refused permission never does.
+bool IsTransientFileError(int Error);

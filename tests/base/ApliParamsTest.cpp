@@ -1,0 +1,268 @@
+#include "base/ApliParams.h"
+
+#include "TestFileLayer.h"
+#include "TestSupport.h"
+#include "base/Cp1250.h"
+#include "base/Folders.h"
+#include "base/QelError.h"
+#include "base/QelIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test gets folders of its own for the user's and the system's configuration and data.
+struct SettingsTest : ::testing::Test {
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/settings-XXXXXX")};
+    QByteArray saved[4];
+    static constexpr const char* kVars[4] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+
+    void SetUp() override
+    {
+        const char* subs[4] = {"config", "data", "etc-xdg", "share"};
+        for (int i = 0; i < 4; ++i) {
+            saved[i] = qgetenv(kVars[i]);
+            QDir().mkpath(dir.path() + QLatin1Char('/') + QLatin1String(subs[i]));
+            qputenv(kVars[i], (dir.path() + QLatin1Char('/') + QLatin1String(subs[i])).toLocal8Bit());
+        }
+        ClearFolderCache();
+    }
+    void TearDown() override
+    {
+        FreeIniCache();
+        for (int i = 0; i < 4; ++i)
+            qputenv(kVars[i], saved[i]);
+        ClearFolderCache();
+    }
+    QString userRegistry() const { return dir.path() + QStringLiteral("/config/QELTV/HKEY_CURRENT_USER.ini"); }
+    QString machineRegistry() const { return dir.path() + QStringLiteral("/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini"); }
+    QString machineCopy() const { return dir.path() + QStringLiteral("/config/QELTV/HKEY_LOCAL_MACHINE.ini"); }
+    QString userIni() const { return dir.path() + QStringLiteral("/data/QELTV/TAVO2012NG.user.ini"); }
+
+    static std::unique_ptr<TApliParams> store()
+    {
+        auto p = std::make_unique<TApliParams>();
+        p->ProductName = QStringLiteral("TAVO2012NG");
+        return p;
+    }
+    // A new store reading what the last one saved, as at the next start of the program.
+    static std::unique_ptr<TApliParams> restart()
+    {
+        FreeIniCache();
+        auto p = store();
+        p->LoadParams(false);
+        return p;
+    }
+    static QString text(const QString& Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? Cp1250ToWide(f.readAll()) : QStringLiteral("<missing>");
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsTest, ValuesDefaultsAndSectionsSurviveARestart)
+{
+    auto p = store();
+    EXPECT_FALSE(p->GetParam(QStringLiteral("X")).isValid());
+    p->SetDefaultParam(QStringLiteral("X"), 5);
+    EXPECT_EQ(p->GetParam(QStringLiteral("x")), QVariant(5));
+    p->SetParam(QStringLiteral("X"), 7);
+    EXPECT_EQ(p->GetParam(QStringLiteral("X")), QVariant(7));
+    p->SetDefaultParam(QStringLiteral("OnlyDefault"), QStringLiteral("d"));
+    p->SetParam(QStringLiteral("Flag"), true);
+    p->SetParam(QStringLiteral("Ratio"), 1.25);
+    p->SetParam(QStringLiteral("Nazwa"), QStringLiteral("Zażółć"));
+
+    p->SetSectionDefault(QStringLiteral("DocumentsDir_def"), QStringLiteral("/dom/"));
+    EXPECT_EQ(p->GetSectionValue(QStringLiteral("Folders"), QStringLiteral("DocumentsDir_def")), QVariant("/dom/"));
+    p->SetSectionScope(QStringLiteral("Folders"), 1);
+    p->SetSectionValue(QStringLiteral("Folders\\"), QStringLiteral("KZDir"), QStringLiteral("/opt/kz/"));
+    p->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("ImportPopDir"), QStringLiteral("/home/a/"));
+    p->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"), QStringLiteral("/home/d/"));
+    p->SetSectionValue(QStringLiteral("UserFolders"), QString(), QStringLiteral("ignored"));
+    EXPECT_TRUE(p->SectionValueExists(QStringLiteral("folders"), QStringLiteral("kzdir")));
+    p->SaveParams(false);
+
+    auto q = restart();
+    EXPECT_TRUE(q->Loaded());
+    EXPECT_EQ(q->GetParam(QStringLiteral("X")), QVariant(QStringLiteral("7")));
+    EXPECT_EQ(q->GetParam(QStringLiteral("Flag")), QVariant(QStringLiteral("True")));
+    EXPECT_EQ(q->GetParam(QStringLiteral("Ratio")), QVariant(QStringLiteral("1.25")));
+    EXPECT_EQ(q->GetParam(QStringLiteral("Nazwa")), QVariant(QStringLiteral("Zażółć")));
+    EXPECT_FALSE(q->GetParam(QStringLiteral("OnlyDefault")).isValid()); // defaults are never saved
+    EXPECT_EQ(q->GetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir")), QVariant("/opt/kz/"));
+    QStringList values;
+    q->GetSectionValues(QStringLiteral("userfolders\\"), values);
+    EXPECT_EQ(values, QStringList({"DocumentsDir_def=/home/d/", "ImportPopDir=/home/a/"}));
+
+    // The registry layout keeps the key paths as section names.
+    const QString user = text(userRegistry());
+    EXPECT_TRUE(user.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\r\n")));
+    EXPECT_TRUE(user.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Sections]\r\n"
+                                             "UserFolders=0\r\n")));
+    EXPECT_TRUE(user.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\UserFolders]\r\n")));
+    const QString machine = text(machineRegistry());
+    EXPECT_TRUE(machine.contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Sections]\r\n"
+                                                "Folders=1\r\n")));
+    EXPECT_TRUE(machine.contains(QStringLiteral("DefUserIniFile=1\r\n")));
+    EXPECT_TRUE(machine.contains(QStringLiteral("ToIniFile=0\r\n")));
+    EXPECT_FALSE(QFile::exists(machineCopy()));
+}
+
+TEST_F(SettingsTest, History)
+{
+    auto p = store();
+    for (int i = 150; i >= 1; --i)
+        p->AddHistory(QStringLiteral("/dok/plik%1.TAVO2012NG").arg(i));
+    EXPECT_EQ(p->HistoryCount(), 150);
+    EXPECT_EQ(p->AddHistory(QStringLiteral("/DOK/PLIK3.tavo2012ng")), 0);
+    EXPECT_EQ(p->HistoryCount(), 150);
+    EXPECT_EQ(p->GetHistoryItem(0), QStringLiteral("/DOK/PLIK3.tavo2012ng"));
+    EXPECT_EQ(p->GetHistoryItem(1), QStringLiteral("/dok/plik1.TAVO2012NG"));
+
+    auto q = restart(); // AddHistory wrote at once
+    EXPECT_EQ(q->HistoryCount(), 101);
+    EXPECT_EQ(q->GetHistoryItem(0), QStringLiteral("/DOK/PLIK3.tavo2012ng"));
+    EXPECT_EQ(q->GetHistoryItem(100), QStringLiteral("/dok/plik101.TAVO2012NG"));
+    EXPECT_TRUE(text(userRegistry()).contains(QStringLiteral("\r\n101=")));
+    EXPECT_FALSE(text(userRegistry()).contains(QStringLiteral("\r\n102=")));
+}
+
+TEST_F(SettingsTest, IniFilesHoldTheSectionsAndWin)
+{
+    auto p = store();
+    p->ToIniFile = true;
+    p->SetParam(QStringLiteral("ScaleStep"), 15);
+    p->SetSectionValue(QStringLiteral("Dict"), QStringLiteral("1"), QStringLiteral("Kowalski,Nowak"));
+    p->AddHistory(QStringLiteral("/dok/a"));
+    p->SaveParams(false);
+
+    const QString user = text(userRegistry());
+    EXPECT_TRUE(user.contains(QStringLiteral("ScaleStep=15")));
+    EXPECT_TRUE(user.contains(QStringLiteral("1=/dok/a")));
+    EXPECT_FALSE(user.contains(QStringLiteral("Kowalski"))); // sections only in the INI files
+    const QString ini = text(userIni());
+    EXPECT_TRUE(ini.contains(QStringLiteral("[Dict\\]\r\n1=Kowalski,Nowak\r\n")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("[Sections]\r\nDict=0\r\n")));
+    EXPECT_TRUE(text(dir.path() + QStringLiteral("/share/QELTV/TAVO2012NG.local.ini")).contains(QStringLiteral("ToIniFile=1")));
+
+    // Changed in the INI file only: the INI file wins at the next start.
+    QFile f(userIni());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(WideToCp1250(ini).replace("ScaleStep=15", "ScaleStep=25"));
+    f.close();
+    auto q = restart();
+    EXPECT_TRUE(q->ToIniFile);
+    EXPECT_EQ(q->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("25")));
+    EXPECT_EQ(q->GetSectionValue(QStringLiteral("Dict"), QStringLiteral("1")), QVariant(QStringLiteral("Kowalski,Nowak")));
+}
+
+TEST_F(SettingsTest, DeletingKeysAndSections)
+{
+    auto p = store();
+    for (const char* s : {"PrintProfiles\\A", "PrintProfiles\\A\\B", "PrintProfiles\\AB"}) {
+        p->SetSectionScope(QLatin1String(s), 1);
+        p->SetSectionValue(QLatin1String(s), QStringLiteral("Select"), QStringLiteral("1"));
+        p->SetSectionValue(QLatin1String(s), QStringLiteral("DevMode"), QStringLiteral("x"));
+    }
+    p->SaveParams(false);
+    EXPECT_TRUE(p->DeleteSection(QStringLiteral("printprofiles\\a")));
+    EXPECT_FALSE(p->SectionValueExists(QStringLiteral("PrintProfiles\\A\\B"), QStringLiteral("Select")));
+    EXPECT_TRUE(p->SectionValueExists(QStringLiteral("PrintProfiles\\AB"), QStringLiteral("Select")));
+    EXPECT_TRUE(p->DeleteSectionKey(QStringLiteral("PrintProfiles\\AB"), QStringLiteral("devmode")));
+
+    auto q = restart();
+    EXPECT_FALSE(q->SectionValueExists(QStringLiteral("PrintProfiles\\A"), QStringLiteral("Select")));
+    EXPECT_FALSE(q->SectionValueExists(QStringLiteral("PrintProfiles\\A\\B"), QStringLiteral("Select")));
+    EXPECT_TRUE(q->SectionValueExists(QStringLiteral("PrintProfiles\\AB"), QStringLiteral("Select")));
+    EXPECT_FALSE(q->SectionValueExists(QStringLiteral("PrintProfiles\\AB"), QStringLiteral("DevMode")));
+    EXPECT_FALSE(text(machineRegistry()).contains(QStringLiteral("PrintProfiles\\A\\B]")));
+}
+
+TEST_F(SettingsTest, MachineValuesWinOverTheUsers)
+{
+    auto p = store();
+    p->SetParam(QStringLiteral("AALevel"), 1);
+    p->SaveParams(false);
+    TIniFile machine(machineRegistry());
+    machine.WriteString(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Params"),
+                        QStringLiteral("AALevel"), QStringLiteral("0"));
+    ASSERT_TRUE(machine.UpdateFile());
+    auto q = restart();
+    EXPECT_EQ(q->GetParam(QStringLiteral("AALevel")), QVariant(QStringLiteral("0")));
+}
+
+TEST_F(SettingsTest, AnUnwritableMachineStoreLosesNothing)
+{
+    FileLayerGuard layer;
+    const QString system = dir.path() + QStringLiteral("/etc-xdg/");
+    layer->openError = [&](const QString& Path, int) { return Path.startsWith(system) ? EACCES : 0; };
+    auto p = store();
+    p->SetSectionScope(QStringLiteral("Folders"), 1);
+    p->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir"), QStringLiteral("/opt/kz/"));
+    p->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("ImportPopDir"), QStringLiteral("/home/a/"));
+    p->SaveParams(false); // no error: the machine settings go to the user's copy
+    EXPECT_FALSE(QFile::exists(machineRegistry()));
+    EXPECT_TRUE(text(machineCopy()).contains(QStringLiteral("Folders=1")));
+
+    auto q = restart();
+    EXPECT_EQ(q->GetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir")), QVariant("/opt/kz/"));
+    EXPECT_EQ(q->GetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("ImportPopDir")), QVariant("/home/a/"));
+
+    // Once the system folder can be written, it takes the machine store and the copy steps back.
+    layer->openError = nullptr;
+    layer->clock += 1000;
+    q->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir"), QStringLiteral("/opt/kz2/"));
+    q->SaveParams(false);
+    EXPECT_TRUE(text(machineRegistry()).contains(QStringLiteral("KZDir=/opt/kz2/")));
+    EXPECT_FALSE(text(machineCopy()).contains(QStringLiteral("KZDir")));
+    EXPECT_EQ(restart()->GetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir")), QVariant("/opt/kz2/"));
+}
+
+TEST_F(SettingsTest, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    auto p = store();
+    p->SetParam(QStringLiteral("ScaleStep"), 15);
+    p->SaveParams(false);
+    const QString before = text(userRegistry());
+
+    FileLayerGuard layer;
+    layer->writeBudget = 10; // the disk fills up half-way
+    p->SetParam(QStringLiteral("ScaleStep"), 30);
+    try {
+        p->SaveParams(false);
+        ADD_FAILURE();
+    } catch (const EQelError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Program nie może zapisać pliku: ") + userRegistry()));
+    }
+    EXPECT_EQ(text(userRegistry()), before);
+
+    layer->writeBudget = -1;
+    p->SetParam(QStringLiteral("Nazwa"), QStringLiteral("Жук")); // no code page 1250 letters for it
+    EXPECT_THROW(p->SaveParams(false), EQelError);
+    EXPECT_EQ(restart()->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("30")));
+}
+
+TEST_F(SettingsTest, TheProgramWideStore)
+{
+    SetApliProductName(QStringLiteral("TAVO2012NG"));
+    TApliParams* p = ApliParams();
+    EXPECT_EQ(p, ApliParams());
+    EXPECT_TRUE(p->AutoSave);
+    EXPECT_EQ(p->GetRegistryKey(), QStringLiteral("Software\\QELTV\\TAVO2012NG"));
+    EXPECT_EQ(p->GetUserIniFileName(), QStringLiteral("TAVO2012NG.user.ini"));
+    EXPECT_EQ(p->GetLocalIniFileName(), QStringLiteral("TAVO2012NG.local.ini"));
+    EXPECT_EQ(NormalizeSectionName(QStringLiteral("Folders")), QStringLiteral("Folders\\"));
+    EXPECT_EQ(p->MakeKeyPath(QStringLiteral("PrintProfiles\\"), QStringLiteral("A\\\\")),
+              QStringLiteral("PrintProfiles\\A\\"));
+    p->SetParam(QStringLiteral("ColCount"), 2);
+    FreeApliParams(); // saves
+    SetApliProductName(QString());
+    EXPECT_EQ(restart()->GetParam(QStringLiteral("ColCount")), QVariant(QStringLiteral("2")));
+}

@@ -1,0 +1,261 @@
+#include "base/QelIni.h"
+
+#include "TestFileLayer.h"
+#include "TestSupport.h"
+#include "base/Cp1250.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IniTest : ::testing::Test {
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/ini-XXXXXX")};
+    QString path(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+    void TearDown() override { FreeIniCache(); }
+
+    static void write(const QString& Path, const QByteArray& Bytes)
+    {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    }
+    static QByteArray read(const QString& Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+// The file name a "saved under another name" message gives.
+QString tempCopyName(const QString& Text)
+{
+    const QString head = QStringLiteral("Nowa nazwa pliku: ");
+    return Text.mid(head.size(), Text.indexOf(QStringLiteral(" .\n")) - head.size());
+}
+
+} // namespace
+
+TEST_F(IniTest, LinesKeysAndValues)
+{
+    const QString file = path("a.ini");
+    write(file, "; comment\r\n[Dane]\r\nKlucz=1\r\nKlucz = 1\r\n\r\nKLUCZ=2\r\nbare\r\n[Liczby]\r\nhex=0x1F\r\n"
+                "dollar=$10\r\ntext=abc\r\nlead=  12\r\ntrail=12 \r\nneg=-5\r\nbig=99999999999\r\nfull=0xFFFFFFFF\r\n"
+                "f1=1 234,5\r\nf2=-1.5e3\r\nf3=1,5,0\r\n[dane]\r\nKlucz=3\r\n");
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("dane"), QStringLiteral("klucz"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DANE"), QStringLiteral("KLUCZ "), QString()), QStringLiteral(" 1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Dane"), QStringLiteral("bare"), QStringLiteral("d")), QString());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Dane"), QString(), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Brak"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.ReadString(QString(), QStringLiteral("; comment"), QStringLiteral("d")), QString());
+
+    const struct {
+        const char* key;
+        int expected;
+    } integers[] = {{"hex", 31}, {"dollar", 16}, {"text", -7}, {"lead", 12}, {"trail", -7},
+                    {"neg", -5}, {"big", -7},    {"full", -1}, {"none", -7}};
+    for (const auto& c : integers)
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Liczby"), QLatin1String(c.key), -7), c.expected) << c.key;
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("Liczby"), QStringLiteral("f1"), 0), 1234.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("Liczby"), QStringLiteral("f2"), 0), -1500);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("Liczby"), QStringLiteral("none"), 2.5), 2.5);
+
+    QStringList names, lines, sections;
+    ini.ReadSection(QStringLiteral("dane"), names);
+    EXPECT_EQ(names, QStringList({"KLUCZ", "Klucz ", "bare"}));
+    ini.ReadSectionValues(QStringLiteral("dane"), lines);
+    EXPECT_EQ(lines, QStringList({"KLUCZ=2", "Klucz = 1", "bare"}));
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList({"", "Dane", "Liczby"})); // the repeated [dane] is not kept
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("LICZBY")));
+    EXPECT_FALSE(ini.Modified());
+}
+
+TEST_F(IniTest, WriteBackRules)
+{
+    const QString file = path("b.ini");
+    const QByteArray original = "top=1\r\n[b]\r\nx=1\r\n\r\n[Dane]\r\nKlucz=1\r\nKLUCZ=2\r\n[b]\r\ny=2\r\n";
+    write(file, original);
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("b"), QStringLiteral("x"), QString()), QStringLiteral("1"));
+        EXPECT_TRUE(ini.WriteString(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("1"))); // same text
+        EXPECT_FALSE(ini.Modified());
+    }
+    FreeIniCache();
+    // Another program's file that was only read is never rewritten.
+    EXPECT_EQ(read(file), original);
+
+    {
+        TIniFile first(file);
+        TIniFile second(file);
+        EXPECT_TRUE(first.WriteString(QStringLiteral("a"), QStringLiteral("nowy"), QStringLiteral("zażółć")));
+        EXPECT_EQ(second.ReadString(QStringLiteral("A"), QStringLiteral("NOWY"), QString()), QStringLiteral("zażółć"));
+    }
+    // Sections in name order, the lines before the first header after an empty line, the
+    // duplicate key once in the place of the first, the repeated section dropped.
+    EXPECT_EQ(read(file), WideToCp1250(QStringLiteral("\r\ntop=1\r\n\r\n[a]\r\nnowy=zażółć\r\n\r\n[b]\r\nx=1\r\n\r\n"
+                                                      "[Dane]\r\nKLUCZ=2\r\n\r\n")));
+
+    const QByteArray now = read(file);
+    {
+        TIniFile ini(file, IniFlags::NoWriteBack);
+        ini.WriteInteger(QStringLiteral("a"), QStringLiteral("n"), 5);
+        ini.DeleteKey(QStringLiteral("a"), QStringLiteral("NOWY"));
+    }
+    EXPECT_EQ(read(file), now); // changed, but never written on release
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("a"), QStringLiteral("n"), 0), 5); // the cached image
+        ini.EraseSection(QStringLiteral("dane"));
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_FALSE(ini.Modified());
+    }
+    EXPECT_EQ(read(file), QByteArray("\r\ntop=1\r\n\r\n[a]\r\nn=5\r\n\r\n[b]\r\nx=1\r\n\r\n"));
+}
+
+TEST_F(IniTest, RefusesTextsThatWouldBreakTheFile)
+{
+    TIniFile ini(path("c.ini"));
+    const struct {
+        const char *section, *ident, *value;
+    } refused[] = {{"s", "", "v"},       {"s", "a=b", "v"},   {"s", " [x]", "v"},
+                   {"s", "k", "a\nb"},   {"s\r", "k", "v"},   {"s", "k", "Ж"}};
+    for (const auto& c : refused)
+        EXPECT_FALSE(ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.ident),
+                                     QString::fromUtf8(c.value)))
+            << c.ident << c.value;
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("s")));
+    EXPECT_TRUE(ini.WriteSectionValues(QStringLiteral("s"), {QStringLiteral("a=1"), QStringLiteral("b=2=3")}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("b"), QString()), QStringLiteral("2=3"));
+}
+
+TEST_F(IniTest, ChangedFilesAreReadAgain)
+{
+    FileLayerGuard layer;
+    const QString file = path("d.ini");
+    write(file, "[s]\r\nk=1\r\n");
+    { TIniFile ini(file); }
+    write(file, "[s]\r\nk=2\r\n");
+    {
+        TIniFile ini(file); // checked less than a second ago: the kept image serves
+        EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+    }
+    layer->clock += 1000;
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("2"));
+    EXPECT_FALSE(ini.Modified());
+}
+
+TEST_F(IniTest, MemoryImagesAndTheOldSystemFiles)
+{
+    auto lines = TIniFile::CreateFromLines({QStringLiteral("[A]"), QStringLiteral("x=1"), QStringLiteral(" [B]"),
+                                            QStringLiteral("y=2")},
+                                           0);
+    EXPECT_EQ(lines->ReadString(QStringLiteral("a"), QStringLiteral(" [B]"), QString()), QString()); // not a header
+    EXPECT_EQ(lines->ReadString(QStringLiteral("a"), QStringLiteral("y"), QString()), QStringLiteral("2"));
+    lines->WriteString(QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("3"));
+    EXPECT_TRUE(lines->UpdateFile()); // nowhere to write
+    lines.reset();
+
+    TIniFile win(QStringLiteral("C:\\WINDOWS\\WIN.INI"));
+    EXPECT_TRUE(win.WriteString(QStringLiteral("windows"), QStringLiteral("device"), QStringLiteral("x")));
+    EXPECT_TRUE(win.FileName().contains(QStringLiteral("WIN.INI")));
+}
+
+TEST_F(IniTest, LockedFilesAreWaitedForWithPauses)
+{
+    FileLayerGuard layer;
+    ScriptedUi ui;
+    const QString file = path("e.ini");
+    write(file, "[s]\r\nk=1\r\n");
+
+    int failures = 3;
+    layer->readError = [&](const QString&) { return failures-- > 0 ? EBUSY : 0; };
+    {
+        TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+    }
+    EXPECT_EQ(layer->sleeps, 3);
+    FreeIniCache();
+
+    // Still locked after 30 seconds: the user is asked; OK tries once more, Cancel ends it.
+    layer->sleeps = 0;
+    layer->readCalls = 0;
+    layer->readError = [](const QString&) { return EBUSY; };
+    ui->answers = {ID::OK, ID::CANCEL};
+    EXPECT_THROW(TIniFile{file}, EAbort);
+    EXPECT_EQ(layer->sleeps, 300);
+    EXPECT_EQ(layer->readCalls, 302);
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Zbiór ") + file + QStringLiteral(" jest chwilowo zablokowany.\nNależy czekać ..."));
+    EXPECT_EQ(ui->shown[0].flags & MB::TypeMask, MB::OKCANCEL);
+}
+
+TEST_F(IniTest, UnreadableFilesNeitherWaitNorGetReplaced)
+{
+    FileLayerGuard layer;
+    ScriptedUi ui;
+    const QString file = path("f.ini");
+    write(file, "[s]\r\nk=1\r\n");
+    layer->readError = [](const QString&) { return EACCES; };
+    {
+        TIniFile ini(file);
+        EXPECT_TRUE(ini.LoadFailed());
+        EXPECT_EQ(layer->sleeps, 0);
+        EXPECT_TRUE(ini.WriteString(QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("2")));
+        EXPECT_FALSE(ini.TryUpdateFile());
+        EXPECT_TRUE(ui->shown.empty());
+    }
+    EXPECT_EQ(read(file), QByteArray("[s]\r\nk=1\r\n"));
+
+    // A missing file reads as empty and is created by the first write-back.
+    layer->readError = nullptr;
+    {
+        TIniFile ini(path("new.ini"));
+        EXPECT_FALSE(ini.LoadFailed());
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"));
+    }
+    EXPECT_EQ(read(path("new.ini")), QByteArray("[s]\r\nk=v\r\n\r\n"));
+}
+
+TEST_F(IniTest, AFileThatCannotBeWrittenGoesToATemporaryCopy)
+{
+    FileLayerGuard layer;
+    ScriptedUi ui;
+    const QString file = path("g.ini");
+    write(file, "[s]\r\nk=1\r\n");
+    for (const int error : {EBUSY, EACCES}) {
+        layer->sleeps = 0;
+        ui->shown.clear();
+        layer->openError = [&](const QString& Path, int) {
+            return Path.startsWith(dir.path() + QStringLiteral("/.")) ? error : 0;
+        };
+        {
+            TIniFile ini(file);
+            ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"));
+        }
+        EXPECT_EQ(layer->sleeps, error == EBUSY ? 100 : 0); // only a lock is waited for (10 s)
+        EXPECT_EQ(read(file), QByteArray("[s]\r\nk=1\r\n"));
+        ASSERT_EQ(ui->shown.size(), 2u);
+        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Program nie może zapisać pliku: ") + file
+                                         + QStringLiteral(" ! \nPlik zostanie zapisany po inną nazwą w katalogu "
+                                                          "tymczasowym. "));
+        EXPECT_EQ(ui->shown[1].caption, QStringLiteral("Proszę zanotować: "));
+        const QString copy = tempCopyName(ui->shown[1].text);
+        EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("fri")));
+        EXPECT_TRUE(ui->shown[1].text.endsWith(QStringLiteral("Właściwa nazwa pliku: ") + file
+                                               + QStringLiteral(" .\nPo usunięciu przyczyny blokady pliku należy "
+                                                                "zapamiętany plik skopiować pod właściwą nazwą.")));
+        EXPECT_EQ(read(copy), QByteArray("[s]\r\nk=2\r\n\r\n"));
+        QFile::remove(copy);
+        FreeIniCache();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("g.ini")}));
+}

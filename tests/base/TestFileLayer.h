@@ -1,0 +1,76 @@
+#pragma once
+
+#include "base/SafeFile.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+
+// A file layer for tests: real files, but any open, write or read can be made to fail
+// the way a full disk, a refused permission or another program's lock would, and time
+// passes only when the code pauses (so a 30-second wait takes no time).
+class TestFileLayer : public TFileLayer {
+public:
+    // errno to fail an open with (0: open really); flags as given to open(2).
+    std::function<int(const QString& Path, int Flags)> openError;
+    // Bytes that may still be written before every write fails with ENOSPC (-1: no limit).
+    qint64 writeBudget = -1;
+    // errno to fail a whole-file read with (0: read really).
+    std::function<int(const QString& Path)> readError;
+    int readCalls = 0;
+    int sleeps = 0;
+    qint64 clock = 0;
+
+    int Open(const QString& Path, int Flags, int Mode) override
+    {
+        if (openError)
+            if (const int e = openError(Path, Flags))
+                return -e;
+        return TFileLayer::Open(Path, Flags, Mode);
+    }
+    qint64 Write(int Fd, const char* Data, qint64 Size) override
+    {
+        if (writeBudget == 0)
+            return -ENOSPC;
+        if (writeBudget > 0 && Size > writeBudget)
+            Size = writeBudget;
+        const qint64 n = TFileLayer::Write(Fd, Data, Size);
+        if (writeBudget > 0 && n > 0)
+            writeBudget -= n;
+        return n;
+    }
+    int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit) override
+    {
+        ++readCalls;
+        if (readError)
+            if (const int e = readError(Path))
+                return e;
+        return TFileLayer::ReadAll(Path, Data, Limit);
+    }
+    void Sleep(int Ms) override
+    {
+        ++sleeps;
+        clock += Ms;
+    }
+    qint64 MonotonicMs() override { return clock; }
+};
+
+// Installs a TestFileLayer for the lifetime of the guard.
+class FileLayerGuard {
+public:
+    FileLayerGuard() : m_previous(InstallFileLayer(std::make_unique<TestFileLayer>()))
+    {
+        m_layer = static_cast<TestFileLayer*>(&FileLayer());
+    }
+    ~FileLayerGuard() { InstallFileLayer(std::move(m_previous)); }
+    FileLayerGuard(const FileLayerGuard&) = delete;
+    FileLayerGuard& operator=(const FileLayerGuard&) = delete;
+    TestFileLayer* operator->() const { return m_layer; }
+
+private:
+    std::unique_ptr<TFileLayer> m_previous;
+    TestFileLayer* m_layer;
+};
