@@ -358,7 +358,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 m_rff.Value = FormatDate(m_rff.DateValue);
         } else {
             m_rff.DateValue = 0;
-            m_errorCode = 0;
+            SetErrorCode(0);
         }
         changed = m_rff.DateValue != old.DateValue;
         break;
@@ -389,8 +389,9 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 m_parent->SetChoices(set);
             }
             changed = m_rff.CheckState != old.CheckState;
+            break;
         }
-        break;
+        return;  // an empty value leaves the box as it was and announces nothing
     default:
         changed = !FieldVarSame(oldValue, m_rff.Value);
         break;

@@ -287,8 +287,10 @@ TEST_F(Fields, CheckBoxValuesReadAsBooleans)
         b->SetValue(value);
         EXPECT_EQ(b->Rff().CheckState, state) << value.toString().toStdString();
     }
-    b->SetValue(QString());  // an empty value leaves the state
+    notices.clear();
+    b->SetValue(QString());  // an empty value leaves the state and tells nobody
     EXPECT_EQ(b->Rff().CheckState, fcs_Unchecked);
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(Fields, DatesInTheFieldsFormats)
