@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The messages of one document or one field: what calculations, checks and the data
+// reader found, each with a kind and an optional tag. Findings are collected here, never
+// thrown. Kinds: 6 notice, 7 error, 8 hint, 9 severe error, 11 unknown field in read data;
+// kind 6 (and 0) does not count as an error.
+struct TErrorRec {
+    QString Text;
+    quint8 Kind = 0;
+    QString Tag;
+};
+
+class TErrorList {
+public:
+    // Kinds the system stores.
+    enum : quint8 { ekNotice = 6, ekError = 7, ekHint = 8, ekSevere = 9, ekUnknownField = 11 };
+
+    // The index of the message; an existing message with the same text (letter case
+    // counting) and kind is found instead of added, and keeps its tag.
+    int Add(const QString& Text, quint8 Kind, const QString& Tag = QString());
+    // Removes the messages whose tag equals Tag (letter case ignored); all for an empty Tag.
+    void Clear(const QString& Tag = QString());
+    // Removes the message the last Add added or found; nothing when there is none.
+    void RemoveLast();
+
+    int Count() const { return int(m_items.size()); }
+    QString GetText(int Index) const;
+    quint8 GetKind(int Index) const;
+    QString GetTag(int Index) const;
+    bool HasKind(quint8 Kind) const;
+    // 1 + the index of the message the last Add added or found; 0 when none.
+    int LastIndex() const { return m_lastIndex; }
+
+private:
+    std::vector<std::unique_ptr<TErrorRec>> m_items;
+    int m_lastIndex = 0;
+};
+
+// The error panel's jump procedure "FormulErrProc": it hands its arguments to the
+// program-wide error-jump hook, which the document window installs at start-up. Objects
+// holds the field or document the message belongs to and the object that raised it.
+using TErrorJumpHook = std::function<void(void* Sender, const QString& Text, bool Flag, const QVariantList& Objects)>;
+void SetErrorJumpHook(TErrorJumpHook Hook);
+void FormulErrProc(void* Sender, const QString& Text, bool Flag, const QVariantList& Objects);

@@ -1,0 +1,1103 @@
+#include "formmodel/FormulField.h"
+
+#include "base/FormUtils.h"
+#include "base/QelError.h"
+#include "base/QelFields.h"
+#include "base/Rounding.h"
+#include "base/Seams.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulFieldList.h"
+#include "formmodel/FormulFieldVariant.h"
+#include "formmodel/SourceElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+const QString TFormulField::ErrInvalidText = QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.");
+const QString TFormulField::ErrInvalidDate = QStringLiteral("Wprowadzona data nie jest prawidłowa.");
+const QString TFormulField::ErrInvalidNumber = QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?).");
+const QString TFormulField::ErrInvalidAmount = QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?).");
+const QString TFormulField::ErrMismatch = QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!");
+const QString TFormulField::ErrNegative = QStringLiteral("Kwota nie może być ujemna.");
+const QString TFormulField::ErrTooLong = QStringLiteral("Tekst jest zbyt długi.");
+
+namespace {
+
+// The two-digit-year window of field dates, whatever the program-wide setting says.
+constexpr int kFieldYearWindow = 95;
+
+QString padLeftChar(QChar c, const QString& s, int width)
+{
+    return s.size() >= width ? s : QString(width - s.size(), c) + s;
+}
+
+QString removeSpaces(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0xA0));
+    return s;
+}
+
+bool isChoice(int n)
+{
+    return n >= 0 && n <= 255;
+}
+
+// Where a minus goes for the negative currency format codes; "$" stands for the (empty)
+// currency sign and "n" for the number.
+const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n$", "n-$", "n$-",
+                                        "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
+const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
+
+QString applyCurrencyFormat(const QString& number, bool negative, const TFormatSettings& fs)
+{
+    QString pattern = negative ? QLatin1String(kNegativeFormats[fs.NegCurrFormat % 16])
+                               : QLatin1String(kPositiveFormats[fs.CurrencyFormat % 4]);
+    pattern.remove(QLatin1Char('$'));
+    pattern.replace(QLatin1Char('n'), number);
+    return pattern;
+}
+
+// Sets a re-entry or mode flag for a scope; cleared again however the scope ends.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+QString chopTrailingSpaces(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+TFormulField::TFormulField() = default;
+
+TFormulField::~TFormulField()
+{
+    m_destroying = true;
+    if (m_document && !GetExtKey().isEmpty())
+        m_document->Fields().RemoveExtKey(GetExtKey(), this);
+    if (m_parent)
+        m_parent->RemoveChild(this);
+    for (auto& child : m_children)
+        child.second->m_parent = nullptr;
+    m_children.clear();
+    if (m_linkField)
+        m_linkField->RemoveLinked(this);
+    for (TFormulField* f : m_linked)
+        f->m_linkField = nullptr;
+    m_linked.clear();
+}
+
+// --- identity ---------------------------------------------------------------------------
+
+void TFormulField::SetKey(const QString& Key)
+{
+    SplitFieldKey(Key, m_symbol, m_subSymbol);
+}
+
+void TFormulField::SetExtSymbol(const QString& Text)
+{
+    if (Text == m_extSymbol)
+        return;
+    const QString oldKey = GetExtKey();
+    if (m_document && !oldKey.isEmpty())
+        m_document->Fields().RemoveExtKey(oldKey, this);
+    m_extSymbol = Text;
+    const QString newKey = GetExtKey();
+    if (m_document && !newKey.isEmpty())
+        m_document->Fields().AddExtKey(newKey, this);
+}
+
+QString TFormulField::GetKey() const
+{
+    return ComposeFieldKey(m_symbol, m_subSymbol);
+}
+
+QString TFormulField::GetExtKey() const
+{
+    if (!m_extSymbol.isEmpty())
+        return m_extSymbol;
+    if (!m_subSymbol.isEmpty())
+        return m_symbol + QLatin1Char('\\') + m_subSymbol;
+    return m_symbol;
+}
+
+int TFormulField::GetSymbolNo() const
+{
+    qint64 n = 0;
+    if (ValInteger(m_symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
+        return 0;
+    return int(n);
+}
+
+// --- attributes -------------------------------------------------------------------------
+
+void TFormulField::SetHelpTopic(const QString& Text)
+{
+    if (m_inHelpTopic)
+        return;  // a ring of linked fields
+    FlagGuard guard(m_inHelpTopic);
+    m_helpTopic = Text;
+    for (TFormulField* f : std::vector<TFormulField*>(m_linked))
+        if (f->m_helpTopic.isEmpty())
+            f->SetHelpTopic(Text);
+}
+
+void TFormulField::SetStrikeOut(quint8 Value)
+{
+    if (Value == m_strikeOut)
+        return;
+    m_strikeOut = Value;
+    Change();
+}
+
+void TFormulField::SetStrikeOutType(quint8 Value)
+{
+    if (Value == m_strikeOutType)
+        return;
+    m_strikeOutType = Value;
+    Change();
+}
+
+void TFormulField::AssignProperties(const TFormulField& Other)
+{
+    m_dataType = Other.m_dataType;
+    m_trunc = Other.m_trunc;
+    m_decimals = Other.m_decimals;
+    m_rounding = Other.m_rounding;
+    m_noEdit = Other.m_noEdit;
+    m_dateFormat = Other.m_dateFormat;
+    m_dateFormatVisible = Other.m_dateFormatVisible;
+    m_element = Other.m_element;
+    m_changeHandler = Other.m_changeHandler;
+    m_document = Other.m_document;
+    m_singleChoice = Other.m_singleChoice;
+    m_tabOrder = Other.m_tabOrder;
+    m_choiceNo = Other.m_choiceNo;
+    m_showZero = Other.m_showZero;
+    m_showZeroInteger = Other.m_showZeroInteger;
+    m_strikeOut = Other.m_strikeOut;
+    m_strikeOutType = Other.m_strikeOutType;
+    m_markChar = Other.m_markChar;
+    m_noTab = Other.m_noTab;
+    m_hidden = Other.m_hidden;
+    m_helpTopic = Other.m_helpTopic;
+    m_rff.Page = Other.m_rff.Page;
+}
+
+void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
+{
+    this->*Flag = Value;
+    if (m_dataType == fdt_CheckBox && m_parent) {
+        for (auto& child : m_parent->m_children)
+            child.second->*Flag = Value;
+        m_parent->*Flag = Value;
+    }
+}
+
+void TFormulField::SetCalculated(bool Value)
+{
+    SetEngineFlag(&TFormulField::m_calculated, Value);
+}
+
+void TFormulField::SetSuggested(bool Value)
+{
+    SetEngineFlag(&TFormulField::m_suggested, Value);
+}
+
+void TFormulField::SetTriggered(bool Value)
+{
+    SetEngineFlag(&TFormulField::m_triggered, Value);
+}
+
+void TFormulField::SetCalcErrorsOnly(bool Value)
+{
+    m_calcErrorsOnly = Value;
+    if (Value && (m_errorCode < 5 || m_errorCode > 9))
+        m_errorCode = 0;
+}
+
+void TFormulField::SetAdderData(const QString& Text)
+{
+    if (Text == m_adderData)
+        return;
+    if (!m_adderData.isEmpty())
+        --m_adderBlock;
+    if (!Text.isEmpty())
+        ++m_adderBlock;
+    m_adderData = Text;
+}
+
+void TFormulField::SetTrackReference(bool On)
+{
+    if (On == m_trackReference)
+        return;
+    m_trackReference = On;
+    m_referenceValue = m_rff.Value;
+}
+
+// --- settings ---------------------------------------------------------------------------
+
+TFormatSettings TFormulField::Settings() const
+{
+    TFormatSettings fs = m_document ? m_document->FormatSettings : DefaultFormatSettings();
+    if (m_element) {
+        // an element the definition parser has not filled keeps the defaults it lacks
+        if (!m_element->DecimalSeparator.isNull())
+            fs.DecimalSeparator = m_element->DecimalSeparator;
+        fs.ThousandSeparator = m_element->ThousandSeparator;
+        fs.CurrencyFormat = m_element->CurrencyFormat;
+        fs.NegCurrFormat = m_element->NegCurrFormat;
+        if (!m_element->DateSeparator.isNull())
+            fs.DateSeparator = m_element->DateSeparator;
+    }
+    return fs;
+}
+
+QString TFormulField::VisibleDateFormat() const
+{
+    // without any pattern a date would be written as nothing and lost
+    if (!m_dateFormatVisible.isEmpty())
+        return m_dateFormatVisible;
+    if (!m_dateFormat.isEmpty())
+        return m_dateFormat;
+    return Settings().ShortDateFormat;
+}
+
+// --- value ------------------------------------------------------------------------------
+
+QString TFormulField::GetValueText() const
+{
+    return FieldVarToText(m_rff.Value);
+}
+
+void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
+{
+    if (ValueChanged) {
+        m_rff.Formula.clear();
+        m_rff.VisibleText.clear();
+        m_hasVisibleText = false;
+        m_modified = true;
+        Change();
+    } else if (Force) {
+        m_modified = true;
+        Change();
+    }
+}
+
+void TFormulField::SetValue(const QVariant& NewValue)
+{
+    if (m_inSetValue || m_adderBlock > 0)
+        return;
+    bool force = m_reformatting;
+    const QString newText = FieldVarToText(NewValue);
+    if (!(m_reformatting && !newText.isEmpty())) {
+        bool failed = false;
+        const bool same = FieldVarSame(NewValue, m_rff.Value, &failed);
+        if (!failed) {
+            if (same)
+                return;
+            force = true;
+        }
+    }
+    FlagGuard guard(m_inSetValue);
+
+    const QVariant oldValue = m_rff.Value;
+    const TRFF old = m_rff;
+    m_rff.Value = NewValue;
+    const int kind = m_dataType;
+    if ((kind >= fdt_Amount && kind <= fdt_Choices) || (kind == fdt_CheckBox && !newText.isEmpty())) {
+        m_rff.Amount = Currency();
+        m_rff.Number = 0;
+        m_rff.IntValue = 0;
+        m_rff.DateValue = 0;
+        m_rff.Choices.reset();
+        m_rff.CheckState = fcs_Unset;
+    }
+
+    bool changed = false;
+    switch (kind) {
+    case fdt_Amount:
+        m_rff.Amount = ParseAmount(newText);
+        m_rff.Number = m_rff.Amount.toExtended();
+        changed = m_rff.Amount != old.Amount;
+        break;
+    case fdt_Number:
+    case fdt_Number2: {
+        m_rff.Number = ParseNumber(newText);
+        const auto amount = Currency::tryFromExtended(m_rff.Number);
+        if (amount) {
+            m_rff.Amount = *amount;
+        } else {
+            // a number too large for the amount cache: keep the text, flag the number
+            m_rff.Amount = Currency();
+            SetErrorCode(3);
+            m_errorOwner = this;
+        }
+        changed = m_rff.Number != old.Number;
+        break;
+    }
+    case fdt_Integer:
+        m_rff.IntValue = ParseInteger(newText);
+        changed = m_rff.IntValue != old.IntValue;
+        break;
+    case fdt_Date:
+        if (!newText.isEmpty()) {
+            m_rff.DateValue = ParseDate(newText);
+            if (m_rff.DateValue != 0 && m_errorCode == 0)
+                m_rff.Value = FormatDate(m_rff.DateValue);
+        } else {
+            m_rff.DateValue = 0;
+            SetErrorCode(0);
+        }
+        changed = m_rff.DateValue != old.DateValue;
+        break;
+    case fdt_Choices: {
+        m_rff.Choices = TextToChoices(newText);
+        const auto children = m_children;
+        for (const auto& child : children)
+            child.second->SetValue(isChoice(child.second->m_choiceNo) && m_rff.Choices.test(size_t(child.second->m_choiceNo)));
+        changed = m_rff.Choices != old.Choices;
+        break;
+    }
+    case fdt_CheckBox:
+        if (!newText.isEmpty()) {
+            bool ok = false;
+            // an unreadable text counts as an unticked box
+            m_rff.CheckState = FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked;
+            if (m_parent && isChoice(m_choiceNo)) {
+                TChoiceSet set;
+                if (m_rff.CheckState == fcs_Unchecked) {
+                    set = m_parent->GetChoices();
+                    set.reset(size_t(m_choiceNo));
+                } else if (m_singleChoice == 1) {
+                    set.set(size_t(m_choiceNo));
+                } else {
+                    set = m_parent->GetChoices();
+                    set.set(size_t(m_choiceNo));
+                }
+                m_parent->SetChoices(set);
+            }
+            changed = m_rff.CheckState != old.CheckState;
+            break;
+        }
+        return;  // an empty value leaves the box as it was and announces nothing
+    default:
+        changed = !FieldVarSame(oldValue, m_rff.Value);
+        break;
+    }
+    AnnounceValueChange(changed, force);
+}
+
+QString TFormulField::GetSysValueText() const
+{
+    const QChar none;
+    bool negative = false;
+    switch (m_dataType) {
+    case fdt_Amount:
+    case fdt_Number:
+    case fdt_Number2: {
+        const long double x = m_dataType == fdt_Amount ? m_rff.Amount.toExtended() : m_rff.Number;
+        const QString t = FloatToFixedText(x, 18, m_decimals, QLatin1Char('.'), none, negative);
+        return negative ? QLatin1Char('-') + t : t;
+    }
+    case fdt_Integer:
+        return QString::number(m_rff.IntValue);
+    case fdt_Date: {
+        if (m_rff.DateValue == 0)
+            return QString();
+        // the run-time's Str of a double: sign or blank, d.dddddddddddddddE+dddd
+        const TFloatDecimal d = FloatToDecimal(m_rff.DateValue, 15, 100000);
+        const QByteArray digits = d.Digits.leftJustified(15, '0');
+        const int e = d.Exponent - 1;
+        return QString(d.Negative ? QLatin1Char('-') : QLatin1Char(' ')) + QLatin1Char(digits[0]) + QLatin1Char('.') +
+               QString::fromLatin1(digits.mid(1)) + QLatin1Char('E') + (e < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+               QStringLiteral("%1").arg(std::abs(e), 4, 10, QLatin1Char('0'));
+    }
+    default:
+        return GetValueText();
+    }
+}
+
+void TFormulField::SetSysValueText(const QString& Text)
+{
+    if (m_inSetValue || m_adderBlock > 0)
+        return;
+    if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_rff.Value))
+        return;
+    const int kind = m_dataType;
+    if (kind < fdt_Amount || kind > fdt_Number2) {
+        SetValue(Text);
+        return;
+    }
+    const QVariant oldValue = m_rff.Value;
+    m_rff.Value = Text;
+    m_rff.Amount = Currency();
+    m_rff.Number = 0;
+    m_rff.IntValue = 0;
+    // The canonical texts are plain numbers; anything else is read as a user would type it
+    // and, when even that fails, kept as it is with its error code.
+    bool readFailed = false;
+    switch (kind) {
+    case fdt_Amount: {
+        QString t = Text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        Currency a;
+        if (TextToCurrency(t, QLatin1Char('.'), a)) {
+            m_rff.Amount = a;
+        } else {
+            m_rff.Amount = ParseAmount(Text);
+            readFailed = m_errorCode != 0;
+        }
+        m_rff.Number = m_rff.Amount.toExtended();
+        break;
+    }
+    case fdt_Number:
+    case fdt_Number2: {
+        QString t = Text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        long double x = 0;
+        if (TextToExtended(t, QLatin1Char('.'), x)) {
+            m_rff.Number = x;
+        } else {
+            m_rff.Number = ParseNumber(Text);
+            readFailed = m_errorCode != 0;
+        }
+        const auto amount = Currency::tryFromExtended(m_rff.Number);
+        if (!amount) {
+            SetErrorCode(3);
+            m_errorOwner = this;
+            readFailed = true;
+        }
+        m_rff.Amount = amount.value_or(Currency());
+        break;
+    }
+    case fdt_Integer: {
+        qint64 n = 0;
+        if (ValInteger(Text.trimmed(), n) == 0 && n >= INT32_MIN && n <= INT32_MAX) {
+            m_rff.IntValue = qint32(n);
+        } else {
+            m_rff.IntValue = ParseInteger(Text);
+            readFailed = m_errorCode != 0;
+        }
+        break;
+    }
+    case fdt_Date: {
+        long double x = 0;
+        int y, mo, d;
+        if (TextToExtended(Text, QLatin1Char('.'), x)) {
+            if (DecodeDateSerial(double(x), y, mo, d)) {
+                m_rff.DateValue = double(x);
+                m_rff.Value = FormatDate(m_rff.DateValue);
+            } else {
+                m_rff.DateValue = 0;
+                FailParse(2);
+                readFailed = true;
+            }
+        } else {
+            m_rff.DateValue = ParseDate(Text);
+            readFailed = m_errorCode != 0;
+            if (!readFailed && m_rff.DateValue != 0)
+                m_rff.Value = FormatDate(m_rff.DateValue);
+        }
+        break;
+    }
+    }
+    if (!FieldVarSame(m_rff.Value, oldValue)) {
+        m_rff.Formula.clear();
+        m_rff.VisibleText.clear();
+        m_hasVisibleText = false;
+        m_modified = m_trackReference ? !FieldVarSame(m_rff.Value, m_referenceValue) : true;
+        Change();
+    }
+    // a value that could not be read keeps its text instead of being rewritten as 0
+    if (!readFailed)
+        Reformat();
+}
+
+void TFormulField::ClearValue()
+{
+    m_rff.Value = QString();
+    m_adderData.clear();
+    m_adderBlock = 0;
+    m_rff.Formula.clear();
+    m_rff.VisibleText.clear();
+    m_hasVisibleText = false;
+    m_rff.Amount = Currency();
+    m_rff.Number = 0;
+    m_rff.IntValue = 0;
+    m_rff.DateValue = 0;
+    m_rff.Choices.reset();
+    m_rff.CheckState = fcs_Unset;
+    m_errorCode = 0;
+    m_errorText.clear();
+    m_changed = false;
+    m_modified = false;
+    m_triggered = false;
+}
+
+void TFormulField::Reformat()
+{
+    FlagGuard guard(m_reformatting);
+    switch (m_dataType) {
+    case fdt_Amount: SetAmount(m_rff.Amount); break;
+    case fdt_Number:
+    case fdt_Number2: SetNumber(m_rff.Number); break;
+    case fdt_Integer: SetInteger(m_rff.IntValue); break;
+    case fdt_Date: SetDate(m_rff.DateValue); break;
+    default: break;
+    }
+}
+
+void TFormulField::Reapply()
+{
+    FlagGuard guard(m_reformatting);
+    const QVariant v = m_rff.Value;
+    SetValue(v);
+}
+
+// --- typed access -----------------------------------------------------------------------
+
+Currency TFormulField::GetAmount()
+{
+    if (m_rff.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
+        SetErrorCode(8);
+        m_errorText = ErrNegative;
+        m_errorOwner = this;
+    }
+    return m_rff.Amount;
+}
+
+bool TFormulField::BeginTypedSet(bool SameAsCache)
+{
+    if (SameAsCache && !m_reformatting)
+        return false;
+    if (m_reformatting && IsEmptyValue())
+        return false;
+    m_rff.Formula.clear();
+    return true;
+}
+
+void TFormulField::SetAmount(Currency A)
+{
+    if (!BeginTypedSet(A == m_rff.Amount && !A.isZero()))
+        return;
+    try {
+        A = RoundAmount(A);
+        SetValue(!A.isZero() || m_showZero ? FormatNumber(A.toExtended()) : QString());
+    } catch (const ESilentAbort&) {
+    }
+}
+
+void TFormulField::SetNumber(long double X)
+{
+    if (!BeginTypedSet(X == m_rff.Number && X != 0))
+        return;
+    X = RoundNumber(X);
+    SetValue(X != 0 || m_showZero ? FormatNumber(X) : QString());
+}
+
+qint32 TFormulField::GetInteger()
+{
+    if (m_rff.IntValue == 0 && !IsEmptyValue())
+        m_rff.IntValue = ParseInteger(GetValueText());
+    return m_rff.IntValue;
+}
+
+void TFormulField::SetInteger(qint32 N)
+{
+    if (BeginTypedSet(N == m_rff.IntValue && N != 0))
+        SetValue(N != 0 || m_showZeroInteger ? FormatInteger(N) : QString());
+}
+
+void TFormulField::SetDate(double D)
+{
+    if (BeginTypedSet(D == m_rff.DateValue && D != 0))
+        SetValue(D != 0 || m_showZero ? FormatDate(D) : QString());
+}
+
+TChoiceSet TFormulField::GetChoices()
+{
+    if (m_rff.Choices.none() && !IsEmptyValue())
+        m_rff.Choices = TextToChoices(GetValueText());
+    return m_rff.Choices;
+}
+
+void TFormulField::SetChoices(const TChoiceSet& Set)
+{
+    if (Set != m_rff.Choices || Set.none()) {
+        m_rff.Formula.clear();
+        SetValue(ChoicesToText(Set));
+    }
+}
+
+TChoiceSet TFormulField::GetVisibleChoices()
+{
+    if (m_rff.Choices.none() && !m_rff.VisibleText.isEmpty())
+        return TextToChoices(m_rff.VisibleText);
+    return TChoiceSet();
+}
+
+// --- parsing ----------------------------------------------------------------------------
+
+void TFormulField::FailParse(quint8 Code)
+{
+    SetErrorCode(Code);
+    m_errorOwner = this;
+}
+
+QString TFormulField::PrepareNumberText(const QString& Text, const TFormatSettings& fs) const
+{
+    const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
+    QString t = removeSpaces(Text);
+    if (!thousand.isNull() && thousand != QLatin1Char(' '))
+        t.remove(thousand);
+    // "12.50" and "12,50" both read as 12.50 in a two-decimal field
+    const int decimals = m_decimals;
+    if (decimals != 0 && decimals < t.size() && thousand != QLatin1Char(',') && thousand != QLatin1Char('.')) {
+        QChar& c = t[t.size() - decimals - 1];
+        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+            c = fs.DecimalSeparator;
+    }
+    return t;
+}
+
+Currency TFormulField::ParseAmount(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return Currency();
+    }
+    const TFormatSettings fs = Settings();
+    Currency a;
+    if (!TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a)) {
+        FailParse(1);
+        return Currency();
+    }
+    SetErrorCode(0);
+    return a;
+}
+
+long double TFormulField::ParseNumber(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const TFormatSettings fs = Settings();
+    long double x = 0;
+    if (!TextToExtended(PrepareNumberText(Text, fs), fs.DecimalSeparator, x)) {
+        FailParse(1);
+        return 0;
+    }
+    SetErrorCode(0);
+    return x;
+}
+
+qint32 TFormulField::ParseInteger(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const TFormatSettings fs = Settings();
+    QString t = PrepareNumberText(Text, fs);
+    // Only decimals that follow the decimal separator are dropped: "12,50" reads as 12, while
+    // "1234" stays 1234 in a field that the definition gives decimals.
+    const int decimals = m_decimals;
+    if (decimals != 0 && decimals < t.size() && t[t.size() - decimals - 1] == fs.DecimalSeparator) {
+        qint64 tail = 0;
+        if (ValInteger(t.right(decimals), tail) == 0)
+            t.chop(decimals + 1);
+    }
+    qint64 n = 0;
+    if (ValInteger(t, n) != 0 || n < INT32_MIN || n > INT32_MAX) {
+        FailParse(1);
+        return 0;
+    }
+    SetErrorCode(0);
+    return qint32(n);
+}
+
+bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const
+{
+    return ScanDateText(Text, Format, Separator, Now().date().year(), kFieldYearWindow, Serial);
+}
+
+double TFormulField::ParseDate(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const QChar sep = Settings().DateSeparator;
+    const QString visible = VisibleDateFormat();
+    const QString visibleUpper = visible.toUpper();
+    QString format = visible;
+    QString text = Text;
+    int replaced = 0;
+    for (QChar& c : text) {
+        if (!(c.unicode() >= '0' && c.unicode() <= '9')) {
+            c = sep;
+            ++replaced;
+        }
+    }
+    if (replaced == 1 && format.toUpper().contains(QLatin1String("YY"))) {
+        // "03.2012" in a month-and-year field is the first of March
+        text = QStringLiteral("01") + sep + text;
+        const QString upper = format.toUpper();
+        if (upper.contains(QLatin1String("DD")) && !upper.contains(QLatin1String("MM")))
+            format.prepend(QLatin1String("MM-"));
+        else if (!upper.contains(QLatin1String("DD")))
+            format.prepend(QLatin1String("dd-"));
+    }
+    double serial = 0;
+    if (text.size() != 4 && ConvertDate(text, format, sep, serial)) {
+        SetErrorCode(0);
+        return serial;
+    }
+    // a) a year, a month or a day alone
+    const bool yearOnly = visibleUpper == QLatin1String("YYYY") || visibleUpper == QLatin1String("YY");
+    if (yearOnly) {
+        if (ConvertDate(text + QStringLiteral("-01-01"), visible + QStringLiteral("-MM-dd"), sep, serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    } else if (visibleUpper == QLatin1String("MM") || visibleUpper == QLatin1String("DD")) {
+        qint64 n = 0;
+        const bool month = visibleUpper == QLatin1String("MM");
+        if (ValInteger(text, n) == 0 && n > 0 && n <= 31 &&
+            EncodeDateSerial(1, month ? int(n) : 1, month ? 1 : int(n), serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    }
+    // b) a whole date typed into a year field
+    if (yearOnly) {
+        format = m_dateFormat;
+        if (ConvertDate(text, format, sep, serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    }
+    // c) a two-digit year where four were asked for
+    format.replace(QStringLiteral("yyyy"), QStringLiteral("yy"), Qt::CaseInsensitive);
+    if (ConvertDate(text, format, sep, serial)) {
+        SetErrorCode(0);
+        return serial;
+    }
+    FailParse(2);
+    return 0;
+}
+
+// --- formatting -------------------------------------------------------------------------
+
+QString TFormulField::FormatNumber(long double X) const
+{
+    TFormatSettings fs = Settings();
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = QLatin1Char(' ');
+    int decimals = m_decimals;
+    if (m_element && m_element->Decimals == 10) {
+        const QString general = FloatToGeneralText(X, 18, fs.DecimalSeparator);
+        if (fs.ThousandSeparator.isNull())
+            return chopTrailingSpaces(general);
+        const qsizetype point = general.indexOf(fs.DecimalSeparator);
+        decimals = point < 0 ? 0 : int(general.size() - point - 1);
+    }
+    bool negative = false;
+    const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
+    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs));
+}
+
+QString TFormulField::FormatInteger(qint32 N) const
+{
+    TFormatSettings fs = Settings();
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = QLatin1Char(' ');
+    bool negative = false;
+    const QString number = FloatToFixedText(N, 18, 0, fs.DecimalSeparator, fs.ThousandSeparator, negative);
+    return chopTrailingSpaces(negative ? QLatin1Char('-') + number : number);
+}
+
+QString TFormulField::FormatDate(double D) const
+{
+    return FormatDateText(D, VisibleDateFormat(), Settings().DateSeparator);
+}
+
+// --- rounding ---------------------------------------------------------------------------
+
+Currency TFormulField::RoundAmount(Currency A)
+{
+    if (m_decimals == 10)
+        return A;
+    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
+    if (digits > 9 || digits <= -4)
+        return A;  // no step, or a step finer than the amount holds
+    // Amounts are exact: they are cut and rounded in whole units, so that 2.10 truncated to
+    // grosze stays 2.10 instead of becoming 2.09 through the binary value 2.0999...
+    qint64 step = 1;
+    for (int k = 0; k < digits + 4; ++k)
+        step *= 10;
+    const qint64 units = A.units();
+    qint64 q = units / step;
+    const qint64 r = units % step;
+    const qint64 sign = units < 0 ? -1 : 1;
+    if (r != 0 && !m_trunc && (m_roundUp || (r < 0 ? -r : r) >= step - (r < 0 ? -r : r)))
+        q += sign;
+    qint64 result = 0;
+    if (__builtin_mul_overflow(q, step, &result)) {
+        SetErrorCode(4);
+        m_errorOwner = this;
+        throw ESilentAbort();
+    }
+    return Currency::fromUnits(result);
+}
+
+long double TFormulField::RoundNumber(long double X)
+{
+    if (m_decimals == 10)
+        return X;
+    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
+    if (digits > 9)
+        return X;
+    try {
+        if (m_trunc)
+            return TruncToDigits(digits, X);
+        if (m_roundUp)
+            return RoundUpToDigits(digits, X);
+        return RoundToDigits(digits, X);
+    } catch (const EQelOverflow&) {
+        SetErrorCode(3);
+        m_errorOwner = this;
+        throw ESilentAbort();
+    }
+}
+
+// --- choices ----------------------------------------------------------------------------
+
+QString TFormulField::ChoicesToText(const TChoiceSet& Set)
+{
+    int last = -1;
+    for (int i = 255; i >= 0; --i) {
+        if (Set.test(size_t(i))) {
+            last = i;
+            break;
+        }
+    }
+    QString text;
+    for (int i = 0; i <= last; ++i)
+        text += Set.test(size_t(i)) ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
+TChoiceSet TFormulField::TextToChoices(const QString& Text)
+{
+    SetErrorCode(0);
+    TChoiceSet set;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('1')) {
+            if (i <= 255)
+                set.set(size_t(i));
+        } else if (Text[i] != QLatin1Char('0')) {
+            FailParse(1);
+            break;
+        }
+    }
+    return set;
+}
+
+QString TFormulField::GetFormulaOrText() const
+{
+    return m_rff.Formula.isEmpty() ? GetValueText() : m_rff.Formula;
+}
+
+void TFormulField::SetVisibleText(const QString& Text)
+{
+    const bool had = m_hasVisibleText;
+    const QString oldText = m_rff.VisibleText;
+    m_hasVisibleText = Text != GetValueText();
+    m_rff.VisibleText = m_hasVisibleText ? Text : QString();
+    if (m_rff.VisibleText != oldText || m_hasVisibleText != had)
+        Change();
+}
+
+QString TFormulField::GetVisibleText() const
+{
+    return m_hasVisibleText ? m_rff.VisibleText : GetValueText();
+}
+
+// --- check boxes ------------------------------------------------------------------------
+
+void TFormulField::SetChecked(bool Checked)
+{
+    if ((m_rff.CheckState == fcs_Checked && Checked) || (m_rff.CheckState == fcs_Unchecked && !Checked))
+        return;
+    m_rff.Formula.clear();
+    m_rff.CheckState = Checked ? fcs_Checked : fcs_Unchecked;
+    SetValue(Checked);
+    if (m_parent && isChoice(m_choiceNo)) {
+        bool ok = false;
+        TChoiceSet set = m_parent->GetChoices();
+        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_rff.Value, ok));
+        m_parent->SetChoices(set);
+    }
+}
+
+bool TFormulField::GetChecked()
+{
+    if (m_rff.CheckState == fcs_Unset && !IsEmptyValue()) {
+        bool ok = false;
+        m_rff.CheckState = FieldVarToBoolean(m_rff.Value, ok) ? fcs_Checked : fcs_Unchecked;
+    }
+    return m_rff.CheckState == fcs_Checked;
+}
+
+bool TFormulField::GetShownChecked()
+{
+    const bool checked = GetChecked();
+    if (m_parent && m_parent->GetValueText() != m_parent->GetVisibleText())
+        return isChoice(m_choiceNo) && m_parent->GetVisibleChoices().test(size_t(m_choiceNo));
+    return checked;
+}
+
+void TFormulField::SetParent(TFormulField* Choice)
+{
+    if (Choice == m_parent)
+        return;
+    if (m_parent)
+        m_parent->RemoveChild(this);
+    m_parent = Choice;
+    if (Choice) {
+        const QString key = PadLeftZeros(QString::number(m_choiceNo), 3);
+        auto& children = Choice->m_children;
+        const auto at = std::upper_bound(children.begin(), children.end(), key,
+                                         [](const QString& k, const auto& e) { return k < e.first; });
+        children.insert(at, {key, this});
+    }
+}
+
+void TFormulField::RemoveChild(TFormulField* Child)
+{
+    std::erase_if(m_children, [Child](const auto& e) { return e.second == Child; });
+}
+
+// --- errors and hints -------------------------------------------------------------------
+
+void TFormulField::SetErrorCode(quint8 Code)
+{
+    if (m_calcErrorsOnly && (Code < 5 || Code > 9))
+        return;
+    m_errorCode = Code;
+}
+
+QString TFormulField::GetErrorText() const
+{
+    switch (m_errorCode) {
+    case 1: return ErrInvalidText;
+    case 2: return ErrInvalidDate;
+    case 3: return ErrInvalidNumber;
+    case 4: return ErrInvalidAmount;
+    case 5: return m_errorText.isEmpty() ? ErrMismatch : m_errorText;
+    case 6:
+    case 7:
+    case 8:
+    case 9: return m_errorText;
+    case 12: return m_errorText.isEmpty() ? ErrTooLong : m_errorText;
+    default: return QString();
+    }
+}
+
+bool TFormulField::HasError() const
+{
+    if (m_errorCode != 0)
+        return true;
+    for (int i = 0; i < m_messages.Count(); ++i)
+        if (m_messages.GetKind(i) != 0 && m_messages.GetKind(i) != TErrorList::ekNotice)
+            return true;
+    return false;
+}
+
+void TFormulField::AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo,
+                                  bool IsDescription)
+{
+    const QString group = padLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
+    const QString paragraph = PadLeftZeros(ParagraphNo, 3);
+    // the same text in the same group and paragraph is kept once
+    for (const QString& e : m_descriptions)
+        if (e.left(3) == group && e.mid(3, 3) == paragraph && e.mid(9) == Text)
+            return;
+    m_descriptions.append(group + paragraph + PadLeftZeros(QString::number(m_descriptions.size()), 3) + Text);
+}
+
+QString TFormulField::GetHintText() const
+{
+    QStringList entries = m_descriptions;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QString& a, const QString& b) { return a.left(9) < b.left(9); });
+    QString text;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        text += entries[i].mid(9);
+        if (i + 1 < entries.size())
+            text += QStringLiteral("\r\n");
+        if (i > 0 && entries[i].mid(3, 3) != entries[i - 1].mid(3, 3))
+            text += QStringLiteral("\r\n");
+    }
+    const auto section = [&text](const QString& s) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += s;
+    };
+    if (!m_note.isEmpty())
+        section(QStringLiteral("Notatka:\n") + m_note);
+    if (!m_adderData.isEmpty())
+        section(QStringLiteral("To pole posiada dane w sumatorze lub oknie obliczeniowym."));
+    if (m_noCalc)
+        section(QStringLiteral("Użytkownik zablokował obliczanie tego pola."));
+    return text;
+}
+
+// --- links ------------------------------------------------------------------------------
+
+void TFormulField::SetLinkField(TFormulField* Master)
+{
+    if (m_linkField)
+        m_linkField->RemoveLinked(this);
+    m_linkField = Master;
+    if (Master && Master->IndexOfLinked(this) < 0)
+        Master->m_linked.push_back(this);
+}
+
+void TFormulField::RemoveLinked(TFormulField* Field)
+{
+    if (!m_destroying)
+        std::erase(m_linked, Field);
+}
+
+int TFormulField::IndexOfLinked(const TFormulField* Field) const
+{
+    const auto it = std::find(m_linked.begin(), m_linked.end(), Field);
+    return it == m_linked.end() ? -1 : int(it - m_linked.begin());
+}
+
+void TFormulField::Change()
+{
+    m_changed = true;
+    if (m_changeHandler)
+        m_changeHandler(this);
+    // a ring of masters is cut at the field whose notice is already on its way
+    if (m_linkField && m_linkField != this && !m_inChange) {
+        FlagGuard guard(m_inChange);
+        m_linkField->Change();
+    }
+}

@@ -1,0 +1,333 @@
+#pragma once
+
+#include "base/Currency.h"
+#include "formmodel/ErrorList.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <bitset>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TFormulData;
+class TSourceElement;
+struct TFormatSettings;
+
+// The value kinds of a field ("dt=" in the data text).
+enum TFieldDataType : quint8 {
+    fdt_Text = 0,
+    fdt_Amount = 1,
+    fdt_Number = 2,
+    fdt_Integer = 3,
+    fdt_Date = 4,
+    fdt_Number2 = 5,
+    fdt_Choices = 6,
+    fdt_CheckBox = 7,
+};
+
+enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked = 2 };
+
+// The check boxes ticked in a position: choice numbers 0 to 255.
+using TChoiceSet = std::bitset<256>;
+
+// Ends the caller's operation without a message (a value that cannot be rounded). Whoever
+// runs an operation on behalf of the user catches it and shows nothing.
+class ESilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "silent abort"; }
+};
+
+// The value record of a field: the value as last set and the caches of its kind.
+struct TRFF {
+    QVariant Value;          // mostly the text the user or the program gave
+    QString Formula;         // the expression the user typed, kept beside the value
+    QString VisibleText;     // shown instead of the value while it differs from it
+    int Page = 0;
+    Currency Amount;         // kind 1 (and 2, 5: the number scaled)
+    long double Number = 0;  // kinds 2, 5 (and 1: the amount)
+    qint32 IntValue = 0;     // kind 3
+    double DateValue = 0;    // kind 4: days since 30 December 1899
+    TChoiceSet Choices;      // kind 6
+    TFieldCheckState CheckState = fcs_Unset;  // kind 7
+};
+
+// One field of a form document: a numbered position of the printed form, or one check box
+// of a position. Every change of the value goes through SetValue, which reads the value by
+// the field's kind; every effective change ends in Change, which tells the document (through
+// the change handler) and the master field. The document's field list owns the field; the
+// links to the parent choice field, the check boxes, the master and the linked fields are
+// non-owning and are undone from both sides when either field goes.
+class TFormulField {
+public:
+    using TChangeHandler = std::function<void(TFormulField*)>;
+
+    TFormulField();
+    virtual ~TFormulField();
+    TFormulField(const TFormulField&) = delete;
+    TFormulField& operator=(const TFormulField&) = delete;
+
+    // --- identity -------------------------------------------------------------------------
+    const QString& Symbol() const { return m_symbol; }
+    const QString& SubSymbol() const { return m_subSymbol; }
+    const QString& ExtSymbol() const { return m_extSymbol; }
+    void SetSymbol(const QString& Text) { m_symbol = Text; }
+    void SetSubSymbol(const QString& Text) { m_subSymbol = Text; }
+    // Splits a data key at the first "/" into Symbol and SubSymbol.
+    void SetKey(const QString& Key);
+    // Keeps the document's extended-key index in step.
+    void SetExtSymbol(const QString& Text);
+    QString GetKey() const;
+    QString GetExtKey() const;
+    // The Symbol as a number; 0 when it is not one.
+    int GetSymbolNo() const;
+
+    // --- definition attributes ------------------------------------------------------------
+    TFieldDataType DataType() const { return m_dataType; }
+    quint8 Decimals() const { return m_decimals; }
+    double Rounding() const { return m_rounding; }
+    bool Trunc() const { return m_trunc; }
+    bool RoundUp() const { return m_roundUp; }
+    const QString& DateFormat() const { return m_dateFormat; }
+    const QString& DateFormatVisible() const { return m_dateFormatVisible; }
+    bool NoEdit() const { return m_noEdit; }
+    bool Hidden() const { return m_hidden; }
+    bool NoTab() const { return m_noTab; }
+    quint8 SingleChoice() const { return m_singleChoice; }
+    bool ShowZero() const { return m_showZero; }
+    bool ShowZeroInteger() const { return m_showZeroInteger; }
+    int TabOrder() const { return m_tabOrder; }
+    int ChoiceNo() const { return m_choiceNo; }
+    const QString& ComplementKeys() const { return m_complementKeys; }
+    const QString& KeySection() const { return m_keySection; }
+    const QString& VarNo() const { return m_varNo; }
+    int VarType() const { return m_varType; }
+    TSourceElement* Element() const { return m_element; }
+    TFormulData* Document() const { return m_document; }
+    const QString& HelpTopic() const { return m_helpTopic; }
+    const QString& SubLabel() const { return m_subLabel; }
+    QChar MarkChar() const { return m_markChar; }
+    quint8 StrikeOut() const { return m_strikeOut; }
+    quint8 StrikeOutType() const { return m_strikeOutType; }
+
+    void SetDataType(quint8 Kind) { m_dataType = static_cast<TFieldDataType>(Kind); }
+    void SetDecimals(quint8 Value) { m_decimals = Value; }
+    void SetRounding(double Value) { m_rounding = Value; }
+    void SetTrunc(bool Value) { m_trunc = Value; }
+    void SetRoundUp(bool Value) { m_roundUp = Value; }
+    void SetNoEdit(bool Value) { m_noEdit = Value; }
+    void SetHidden(bool Value) { m_hidden = Value; }
+    void SetNoTab(bool Value) { m_noTab = Value; }
+    void SetSingleChoice(quint8 Value) { m_singleChoice = Value; }
+    void SetShowZero(bool Value) { m_showZero = Value; }
+    void SetShowZeroInteger(bool Value) { m_showZeroInteger = Value; }
+    void SetTabOrder(int Value) { m_tabOrder = Value; }
+    void SetChoiceNo(int Value) { m_choiceNo = Value; }
+    void SetPage(int Value) { m_rff.Page = Value; }
+    int GetPage() const { return m_rff.Page; }
+    void SetDateFormat(const QString& Value) { m_dateFormat = Value; }
+    void SetDateFormatVisible(const QString& Value) { m_dateFormatVisible = Value; }
+    void SetComplementKeys(const QString& Value) { m_complementKeys = Value; }
+    void SetKeySection(const QString& Value) { m_keySection = Value; }
+    void SetVarNo(const QString& Value) { m_varNo = Value; }
+    void SetVarType(int Value) { m_varType = Value; }
+    // Passes the topic on to every linked field that has none yet.
+    void SetHelpTopic(const QString& Text);
+    void SetSubLabel(const QString& Text) { m_subLabel = Text; }
+    void SetMarkChar(QChar C) { m_markChar = C; }
+    void SetDocument(TFormulData* Document) { m_document = Document; }
+    void SetChangeHandler(TChangeHandler Handler) { m_changeHandler = std::move(Handler); }
+    void SetDefinitionElement(TSourceElement* Element) { m_element = Element; }
+    void SetStrikeOut(quint8 Value);
+    void SetStrikeOutType(quint8 Value);
+    // Copies the definition attributes (not the value) of Other.
+    void AssignProperties(const TFormulField& Other);
+
+    // --- user extras and state ------------------------------------------------------------
+    bool AllowNegative() const { return m_allowNegative; }
+    bool NegativeCheck() const { return m_negativeCheck; }
+    bool NotStored() const { return m_notStored; }
+    bool StoreAttributes() const { return m_storeAttributes; }
+    bool NoCalc() const { return m_noCalc; }
+    const QString& Note() const { return m_note; }
+    bool Modified() const { return m_modified; }
+    bool Changed() const { return m_changed; }
+    bool Calculated() const { return m_calculated; }
+    bool Suggested() const { return m_suggested; }
+    bool IsTriggered() const { return m_triggered; }
+    bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
+    const QString& AdderData() const { return m_adderData; }
+    int AdderBlock() const { return m_adderBlock; }
+    bool HasVisibleText() const { return m_hasVisibleText; }
+    bool TrackReference() const { return m_trackReference; }
+    const QVariant& ReferenceValue() const { return m_referenceValue; }
+    void SetAllowNegative(bool Value) { m_allowNegative = Value; }
+    void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
+    void SetNotStored(bool Value) { m_notStored = Value; }
+    void SetStoreAttributes(bool Value) { m_storeAttributes = Value; }
+    void SetNoCalc(bool Value) { m_noCalc = Value; }
+    void SetNote(const QString& Text) { m_note = Text; }
+    void SetModified(bool Value) { m_modified = Value; }
+    void SetChanged(bool Value) { m_changed = Value; }
+    // On a check box of a choice group the engine flags go to the whole group.
+    void SetCalculated(bool Value);
+    void SetSuggested(bool Value);
+    void SetTriggered(bool Value);
+    void SetCalcErrorsOnly(bool Value);
+    // AdderBlock counts the presence of adder data; SetValue is blocked while it is above 0.
+    void SetAdderData(const QString& Text);
+    void SetAdderBlock(int Value) { m_adderBlock = Value; }
+    void SetTrackReference(bool On);
+
+    // --- value ----------------------------------------------------------------------------
+    virtual void SetValue(const QVariant& Value);
+    const QVariant& GetValue() const { return m_rff.Value; }
+    QString GetValueText() const;
+    const TRFF& Rff() const { return m_rff; }
+    // The canonical text of the data text's system-values mode ("1234.50", " 4.1275...E+0004").
+    QString GetSysValueText() const;
+    void SetSysValueText(const QString& Text);
+    void ClearValue();
+    void Reformat();
+    void Reapply();
+
+    Currency GetAmount();
+    void SetAmount(Currency A);
+    long double GetNumber() const { return m_rff.Number; }
+    void SetNumber(long double X);
+    qint32 GetInteger();
+    void SetInteger(qint32 N);
+    double GetDate() const { return m_rff.DateValue; }
+    void SetDate(double D);
+    TChoiceSet GetChoices();
+    void SetChoices(const TChoiceSet& Set);
+    TChoiceSet GetVisibleChoices();
+
+    Currency ParseAmount(const QString& Text);
+    long double ParseNumber(const QString& Text);
+    qint32 ParseInteger(const QString& Text);
+    double ParseDate(const QString& Text);
+    QString FormatNumber(long double X) const;
+    QString FormatInteger(qint32 N) const;
+    QString FormatDate(double D) const;
+    Currency RoundAmount(Currency A);
+    long double RoundNumber(long double X);
+    static QString ChoicesToText(const TChoiceSet& Set);
+    TChoiceSet TextToChoices(const QString& Text);
+
+    void SetFormula(const QString& Text) { m_rff.Formula = Text; }
+    const QString& GetFormula() const { return m_rff.Formula; }
+    QString GetFormulaOrText() const;
+    void SetVisibleText(const QString& Text);
+    QString GetVisibleText() const;
+
+    // --- check boxes and choice groups ----------------------------------------------------
+    virtual void SetChecked(bool Checked);
+    virtual bool GetChecked();
+    bool GetShownChecked();
+    TFormulField* Parent() const { return m_parent; }
+    void SetParent(TFormulField* Choice);
+    int ChildCount() const { return int(m_children.size()); }
+    TFormulField* GetChild(int Index) const { return m_children.at(size_t(Index)).second; }
+
+    // --- errors and hints -----------------------------------------------------------------
+    quint8 ErrorCode() const { return m_errorCode; }
+    const QString& ErrorText() const { return m_errorText; }
+    const void* ErrorOwner() const { return m_errorOwner; }
+    // While CalcErrorsOnly is set only codes 5 to 9 are taken.
+    void SetErrorCode(quint8 Code);
+    void SetErrorText(const QString& Text) { m_errorText = Text; }
+    void SetErrorOwner(const void* Owner) { m_errorOwner = Owner; }
+    QString GetErrorText() const;
+    bool HasError() const;
+    TErrorList& Messages() { return m_messages; }
+    const TErrorList& Messages() const { return m_messages; }
+    void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
+    QString GetHintText() const;
+
+    // --- links ----------------------------------------------------------------------------
+    TFormulField* LinkField() const { return m_linkField; }
+    void SetLinkField(TFormulField* Master);
+    int LinkedCount() const { return int(m_linked.size()); }
+    TFormulField* GetLinked(int Index) const { return m_linked.at(size_t(Index)); }
+    int IndexOfLinked(const TFormulField* Field) const;
+
+    virtual void Change();
+
+    // The texts of the error codes.
+    static const QString ErrInvalidText;    // 1
+    static const QString ErrInvalidDate;    // 2
+    static const QString ErrInvalidNumber;  // 3
+    static const QString ErrInvalidAmount;  // 4
+    static const QString ErrMismatch;       // 5
+    static const QString ErrNegative;       // 8
+    static const QString ErrTooLong;        // 12
+
+private:
+    bool IsEmptyValue() const { return GetValueText().isEmpty(); }
+    // Separators and formats: the definition element's, else the document's, else the
+    // program's defaults.
+    TFormatSettings Settings() const;
+    QString VisibleDateFormat() const;
+    bool ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const;
+    QString PrepareNumberText(const QString& Text, const TFormatSettings& Settings) const;
+    void FailParse(quint8 Code);
+    // The steps every typed setter starts with; false when the call has nothing to do.
+    bool BeginTypedSet(bool SameAsCache);
+    void AnnounceValueChange(bool ValueChanged, bool Force);
+    void SetEngineFlag(bool TFormulField::*Flag, bool Value);
+    void RemoveChild(TFormulField* Child);
+    void RemoveLinked(TFormulField* Field);
+
+    QString m_symbol, m_subSymbol, m_extSymbol;
+    TFieldDataType m_dataType = fdt_Text;
+    quint8 m_decimals = 0;
+    double m_rounding = 0;
+    bool m_trunc = false, m_roundUp = false;
+    QString m_dateFormat, m_dateFormatVisible;
+    bool m_noEdit = false, m_hidden = false, m_noTab = false;
+    quint8 m_singleChoice = 0;
+    bool m_showZero = false, m_showZeroInteger = false;
+    int m_tabOrder = 0, m_choiceNo = 0;
+    QString m_complementKeys, m_keySection, m_varNo;
+    int m_varType = 0;
+    TSourceElement* m_element = nullptr;
+    TFormulData* m_document = nullptr;
+    TChangeHandler m_changeHandler;
+    QString m_helpTopic, m_subLabel;
+    QChar m_markChar;
+    quint8 m_strikeOut = 0, m_strikeOutType = 0;
+
+    TRFF m_rff;
+    bool m_hasVisibleText = false;
+    QString m_adderData;
+    int m_adderBlock = 0;
+    QString m_note;
+    bool m_noCalc = false;
+    quint8 m_errorCode = 0;
+    QString m_errorText;
+    const void* m_errorOwner = nullptr;
+    bool m_calcErrorsOnly = false;
+    TErrorList m_messages;
+    bool m_changed = false, m_modified = false;
+    bool m_storeAttributes = false, m_notStored = false;
+    bool m_negativeCheck = true, m_allowNegative = false;
+    bool m_calculated = false, m_suggested = false, m_triggered = false;
+    bool m_trackReference = false;
+    QVariant m_referenceValue;
+
+    bool m_inSetValue = false;
+    bool m_reformatting = false;
+    bool m_destroying = false;
+    bool m_inChange = false;
+    bool m_inHelpTopic = false;
+
+    TFormulField* m_parent = nullptr;
+    std::vector<std::pair<QString, TFormulField*>> m_children;  // sorted by ChoiceNo as 3 digits
+    TFormulField* m_linkField = nullptr;
+    std::vector<TFormulField*> m_linked;
+    QStringList m_descriptions;
+};

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// The parsed form definition: one flat list of elements (page sheets, background areas,
+// lines, rectangles, pictures, texts, fields, check boxes) and one data element with the
+// form-wide settings. The elements are plain property holders: the definition parser fills
+// them, the document builds its fields from the field and check-box elements and takes its
+// settings from the data element, the page view draws the others.
+
+// Colours as the definitions give them: 0x00BBGGRR, or clNone for "no colour".
+using TColor = qint32;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clWhite = 0x00FFFFFF;
+
+// The parse-time record of an element; the parser's own record derives from it.
+struct TSourceElementTempRec {
+    virtual ~TSourceElementTempRec() = default;
+};
+
+struct TDigTempRec : TSourceElementTempRec {
+    int Margin = 0;
+    TColor CombColor = 0;
+    int Kind = 0;  // TYP
+    bool DrawAsEllipse = false;
+    int PictureKind = 0;
+    int DateParts = 0;
+    int YearDigits = 0;
+    int CombKind = 0;
+    QString Division;
+};
+
+// The plain properties of every element, moved as one block by AssignTo and zeroed by
+// ClearProperties; each kind of element uses its own subset.
+struct TSourceProperties {
+    quint8 DataType = 0;
+    QString Symbol;
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    QString Id;
+    int FirstX1 = 0, FirstY1 = 0, FirstX2 = 0, FirstY2 = 0;
+    int Page = 0;
+    int FontWeight = 0;
+    int PenWidth = 0;
+    TColor PenColor = clNone;
+    TColor FillColor = clNone;
+    TColor FontColor = 0;
+    quint8 FillStyle = 0;  // 0 solid, 1 none
+    quint8 PenStyle = 0;   // 0 solid, 2 dotted, 5 none
+    QString Text;
+    quint8 Alignment = 0;  // 0 left, 1 right, 2 centre
+    int Angle = 0;
+    int FromFieldNo = 0, ToFieldNo = 0;
+    int Italic = 0;
+    QString FontName;
+    int Charset = 0;
+    quint8 IsDescription = 0;
+    QString ExtSymbol;
+    QString SubSymbol;
+    int TabOrder = 0;
+    int ChoiceNo = 0;
+    int LeftMargin = 0, RightMargin = 0;
+    quint8 SingleChoice = 0;
+    QString DateFormat;
+    QString DateFormatVisible;
+    QChar DateSeparator;
+    QString TimeFormat;
+    QChar TimeSeparator;
+    QString CombMask;
+    QString KeySection;
+    QString ComplementKeys;
+    QString VarNo;
+    int VarType = 0;
+    quint8 Decimals = 0;
+    quint8 Trunc = 0;
+    QChar DecimalSeparator;
+    QChar ThousandSeparator;
+    quint8 CurrencyFormat = 0;
+    quint8 NegCurrFormat = 0;
+    double Rounding = 0;
+    int MaxLines = 0;
+    int MaxChars = 0;
+    int CombLineWidth = 0;
+    quint8 EqualSpacing = 0;
+    bool EqualSpacingSet = false;
+    quint8 Hidden = 0;
+    quint8 NoEdit = 0;
+    quint8 ShowZero = 0;
+    std::vector<TColor> Palette;  // colours by number, from 1
+    int LayerKind = 0;            // 0 none, 1 background, 2 data, 3 drawing
+    QString LayerName;
+    QString HelpArchive, HelpPage, HelpDefaultTab;
+    quint8 IsBackground = 0;
+    QString FormSymbol, Caption, ShortCaption, ShortCaption2, Test, Author;
+    int Build = 0;
+    QString InternalNo, Folder;
+    QVariant ShowWhenValue;
+    QString ShowWhenSymbol, ShowWhenSubSymbol;
+};
+
+class TSourceElement : public TSourceProperties {
+public:
+    TSourceElement() = default;
+    virtual ~TSourceElement();
+    TSourceElement(const TSourceElement&) = delete;
+    TSourceElement& operator=(const TSourceElement&) = delete;
+
+    // Not moved by AssignTo.
+    QString PictureName;     // one reference in the picture store is released with the element
+    QStringList FieldKeys;   // keys of the fields a text describes
+    QString ParagraphNo;
+    QString GroupNo;
+    bool StrikeOutEmpty = false;
+    // Lines of the data element, each made on first use: "key=topic" help lines, the
+    // [ZESTAW] alias lines and the [KOREKTY] correction lines.
+    std::unique_ptr<QStringList> HelpIndex;
+    std::unique_ptr<QStringList> Aliases;
+    std::unique_ptr<QStringList> Corrections;
+    std::unique_ptr<TSourceElementTempRec> TempRec;
+
+    int GetWidth() const { return X2 - X1 + 1; }
+    int GetHeight() const { return Y2 - Y1 + 1; }
+    void SetWidth(int W) { X2 = X1 + W - 1; }
+    void SetHeight(int H) { Y2 = Y1 + H - 1; }
+    // The first corner ever given is remembered in FirstX1/FirstY1 (FirstX2/FirstY2).
+    void SetP1(int X, int Y);
+    void SetP2(int X, int Y);
+    void SetName(const QString& Text) { Symbol = Text; }
+    void SetDataType(quint8 Kind) { DataType = Kind; }
+
+    // Corners ordered so that X1 <= X2 and Y1 <= Y2.
+    virtual void Normalize();
+    // Moves the plain properties into Dest (used when an element changes its class);
+    // the owned lists, the picture name and the description keys stay.
+    void AssignTo(TSourceElement& Dest);
+    void ClearProperties();
+
+    virtual const char* ClassName() const = 0;
+};
+
+#define TAVO_SOURCE_ELEMENT(Name)                                                                                      \
+    class Name : public TSourceElement {                                                                               \
+    public:                                                                                                            \
+        const char* ClassName() const override { return #Name; }                                                       \
+    }
+
+TAVO_SOURCE_ELEMENT(TSourceData);
+TAVO_SOURCE_ELEMENT(TSourceColors);
+TAVO_SOURCE_ELEMENT(TSourceSheet);
+TAVO_SOURCE_ELEMENT(TSourceBackground);
+TAVO_SOURCE_ELEMENT(TSourceLine);
+TAVO_SOURCE_ELEMENT(TSourceRectangle);
+TAVO_SOURCE_ELEMENT(TSourceEllipse);
+TAVO_SOURCE_ELEMENT(TSourcePicture);
+TAVO_SOURCE_ELEMENT(TSourceText);
+TAVO_SOURCE_ELEMENT(TSourceField);
+TAVO_SOURCE_ELEMENT(TSourceCheckBox);
+
+#undef TAVO_SOURCE_ELEMENT
+
+// The elements of one definition in order, with the highest page and an index by Symbol
+// (letter case ignored, duplicates kept). The list owns its elements; FreeAll destroys them
+// (the document does so when it reloads its definition), TakeAll hands them over.
+class TSourceElementList {
+public:
+    TSourceElementList() = default;
+    ~TSourceElementList();
+    TSourceElementList(const TSourceElementList&) = delete;
+    TSourceElementList& operator=(const TSourceElementList&) = delete;
+
+    // -1 for no element; else its index.
+    int AddElement(std::unique_ptr<TSourceElement> Element);
+    TSourceElement* GetElement(int Index) const { return m_items.at(size_t(Index)).get(); }
+    int Count() const { return int(m_items.size()); }
+    int MaxPage() const { return m_maxPage; }
+
+    // The elements with this Symbol, in the order they were added.
+    std::vector<TSourceElement*> FindBySymbol(const QString& Symbol) const;
+    TSourceElement* FindFirst(const QString& Symbol) const;
+
+    // Hands the elements over and empties the list.
+    std::vector<std::unique_ptr<TSourceElement>> TakeAll();
+    void FreeTempRecs();
+    void FreeAll();
+
+private:
+    std::vector<std::unique_ptr<TSourceElement>> m_items;
+    int m_maxPage = 0;
+    QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
+};

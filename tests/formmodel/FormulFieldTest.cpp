@@ -1,0 +1,555 @@
+#include "formmodel/FormulField.h"
+
+#include "base/QelFields.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulFieldVariant.h"
+
+#include "../support/TestSupport.h"
+#include "FieldTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document whose fields record their change notices in order.
+class Fields : public ::testing::Test {
+protected:
+    PinnedClock clock{QDateTime(QDate(2013, 3, 1), QTime(12, 0))};
+    TFormulData doc;
+    std::vector<QString> notices;
+
+    TFormulField* add(TFieldDataType kind, const QString& symbol = QStringLiteral("41"), quint8 decimals = 2,
+                      const QString& sub = QString())
+    {
+        TFormulField* f = AddDefinedField(doc, kind, symbol, decimals, sub);
+        f->SetChangeHandler([this](TFormulField* c) {
+            notices.push_back(c->GetKey());
+            doc.FieldChanged(c);
+        });
+        return f;
+    }
+    TFormulField* box(TFormulField* choice, int no, bool single)
+    {
+        TFormulField* b = add(fdt_CheckBox, choice->Symbol(), 2, QString::number(no));
+        b->SetChoiceNo(no);
+        b->SetSingleChoice(single ? 1 : 0);
+        b->SetParent(choice);
+        return b;
+    }
+    static double serial(int y, int m, int d)
+    {
+        double s = 0;
+        EncodeDateSerial(y, m, d, s);
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(Fields, AmountTextsReadWithBlanksCommasAndPoints)
+{
+    struct Case {
+        const char* text;
+        quint8 decimals;
+        qint64 units;
+        int error;
+    };
+    const Case cases[] = {
+        {"1 234,50", 2, 12345000, 0},
+        {"1234.50", 2, 12345000, 0},  // "." just before the last two digits
+        {"1234.5", 2, 0, 1},          // converted as it stands
+        {"1234,5", 2, 12345000, 0},
+        {"-12,345", 2, -123450, 0},   // no rounding on entry
+        {"1\u00a0000", 0, 10000000, 0},
+        {"12.500", 3, 125000, 0},
+        {"1.234.567", 2, 0, 1},
+        {"abc", 2, 0, 1},
+        {"", 2, 0, 0},
+        {"99999999999999999999", 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Amount, QStringLiteral("41"), c.decimals);
+        f->SetValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(f->Rff().Amount.units(), c.units) << c.text;
+        EXPECT_EQ(f->ErrorCode(), c.error) << c.text;
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(c.text)) << c.text;  // the text stays
+        EXPECT_EQ(f->GetNumber(), f->Rff().Amount.toExtended()) << c.text;
+    }
+}
+
+TEST_F(Fields, NumbersAndWholeNumbers)
+{
+    TFormulField* n = add(fdt_Number, QStringLiteral("50"), 3);
+    n->SetValue(QStringLiteral("1 234,5678"));
+    EXPECT_EQ(n->GetNumber(), 1234.5678L);
+    EXPECT_EQ(n->GetAmount().units(), 12345678);
+    n->SetValue(QStringLiteral("1e30"));  // a number beyond the amount range
+    EXPECT_EQ(n->ErrorCode(), 3);
+    EXPECT_EQ(n->GetErrorText(), QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?)."));
+
+    struct Case {
+        const char* text;
+        qint32 value;
+        int error;
+    };
+    const Case cases[] = {
+        {"1 234", 1234, 0}, {"1234", 1234, 0},  // not cut by the field's decimals
+        {"12,50", 12, 0},   {"12.50", 12, 0},   {"-7", -7, 0},
+        {"2147483648", 0, 1}, {"12a", 0, 1},    {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        TFormulField* i = add(fdt_Integer, QStringLiteral("60"), 2);
+        i->SetValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(i->GetInteger(), c.value) << c.text;
+        EXPECT_EQ(i->ErrorCode(), c.error) << c.text;
+    }
+    TFormulField* i = add(fdt_Integer, QStringLiteral("61"), 0);
+    i->SetShowZero(true);  // has no effect on whole numbers
+    i->SetInteger(-1234567);
+    EXPECT_EQ(i->GetValueText(), QStringLiteral("-1 234 567"));
+    i->SetInteger(0);
+    EXPECT_EQ(i->GetValueText(), QString());
+    i->SetShowZeroInteger(true);
+    i->SetInteger(0);
+    EXPECT_EQ(i->GetValueText(), QStringLiteral("0"));
+}
+
+TEST_F(Fields, ChangesAreAnnouncedOnce)
+{
+    TFormulField* f = add(fdt_Amount);
+    f->SetValue(QString());  // unassigned -> empty text is a change
+    EXPECT_EQ(notices.size(), 1u);
+    f->SetValue(QStringLiteral("1000"));
+    f->SetValue(QStringLiteral("1000"));
+    EXPECT_EQ(notices.size(), 2u);
+    doc.SetModified(false);
+    EXPECT_FALSE(f->Modified());
+    f->SetFormula(QStringLiteral("500*2"));
+    f->SetValue(QStringLiteral("1 000"));  // same amount, other text: still a change
+    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(f->GetFormula(), QStringLiteral("500*2"));  // the cache did not change
+    EXPECT_EQ(doc.LastChangedField(), f);
+    EXPECT_TRUE(doc.Modified());
+
+    f->SetAdderData(QStringLiteral("1+2"));
+    f->SetValue(QStringLiteral("5"));
+    f->SetAmount(Currency::fromZloty(5));
+    f->SetSysValueText(QStringLiteral("5.00"));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("1 000"));
+    EXPECT_EQ(f->AdderBlock(), 1);
+    f->SetAdderData(QString());
+    f->SetAmount(Currency::fromZloty(5));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("5,00"));
+}
+
+TEST_F(Fields, RoundingByStepDecimalsTruncAndRoundUp)
+{
+    struct Case {
+        quint8 decimals;
+        double step;
+        bool trunc, roundUp;
+        qint64 in;  // 1/10000
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 0.1, false, false, 12500, "1,30"},  // half away from zero
+        {2, 0.1, true, false, 12500, "1,20"},
+        {2, 0.1, false, true, 12100, "1,30"},
+        {2, 0.1, false, true, 12000, "1,20"},
+        {2, 0, false, false, -12350, "-1,24"},
+        {0, 1, false, false, 855284900, "85 528"},
+        {0, 100, false, false, 12500000, "1 300"},
+        {2, 0.01, true, false, -12399, "-1,23"},
+        {2, 0, true, false, 21000, "2,10"},  // exact: no binary 2.0999... cut to 2.09
+        {2, 0, true, false, 2900, "0,29"},
+        {2, 0, false, true, -21001, "-2,11"},
+        {10, 0, false, false, 12345, "1,2345"},  // as many decimals as needed
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Amount, QStringLiteral("41"), c.decimals);
+        f->SetRounding(c.step);
+        f->SetTrunc(c.trunc);
+        f->SetRoundUp(c.roundUp);
+        f->SetAmount(Currency::fromUnits(c.in));
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(c.text)) << c.in;
+    }
+    // a rounding that overflows leaves the field as it was, with error code 4
+    TFormulField* big = add(fdt_Amount, QStringLiteral("42"), 0);
+    big->SetRoundUp(true);
+    big->SetValue(QStringLiteral("7"));
+    big->SetAmount(Currency::fromUnits(INT64_MAX));
+    EXPECT_EQ(big->GetValueText(), QStringLiteral("7"));
+    EXPECT_EQ(big->ErrorCode(), 4);
+    EXPECT_EQ(big->GetErrorText(), QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?)."));
+    // numbers pass the abort on to the caller
+    TFormulField* n = add(fdt_Number, QStringLiteral("43"), 2);
+    EXPECT_THROW(n->SetNumber(1e30L), ESilentAbort);
+    EXPECT_EQ(n->ErrorCode(), 3);
+}
+
+TEST_F(Fields, NumberTextsFollowTheFormats)
+{
+    TFormulField* f = add(fdt_Amount);
+    EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("-1 234,50"));
+    f->Element()->NegCurrFormat = 0;
+    EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("(1 234,50)"));
+    f->Element()->ThousandSeparator = QLatin1Char(',');  // equal to the decimal one: a blank
+    EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1 234,50"));
+    f->Element()->Decimals = 10;
+    EXPECT_EQ(f->FormatNumber(1234567.125L), QStringLiteral("1 234 567,125"));
+    f->SetDefinitionElement(nullptr);  // the document's formats, always Decimals decimals
+    doc.FormatSettings.DecimalSeparator = QLatin1Char('.');
+    doc.FormatSettings.ThousandSeparator = QChar();
+    EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1234.50"));
+}
+
+TEST_F(Fields, ChoiceTextsBothWays)
+{
+    const auto set = [](std::initializer_list<int> numbers) {
+        TChoiceSet s;
+        for (int n : numbers)
+            s.set(size_t(n));
+        return s;
+    };
+    const std::pair<TChoiceSet, QString> cases[] = {
+        {set({}), QString()},
+        {set({0}), QStringLiteral("1")},
+        {set({2}), QStringLiteral("001")},
+        {set({1, 3}), QStringLiteral("0101")},
+        {set({17}), QString(17, QLatin1Char('0')) + QLatin1Char('1')},
+        {set({15, 32}), QString(15, QLatin1Char('0')) + QLatin1Char('1') + QString(16, QLatin1Char('0')) + QLatin1Char('1')},
+        {set({255}), QString(255, QLatin1Char('0')) + QLatin1Char('1')},
+    };
+    TFormulField* f = add(fdt_Choices, QStringLiteral("5"));
+    for (const auto& [s, text] : cases) {
+        EXPECT_EQ(TFormulField::ChoicesToText(s), text);
+        EXPECT_EQ(f->TextToChoices(text), s);
+        EXPECT_EQ(f->ErrorCode(), 0);
+    }
+    EXPECT_EQ(f->TextToChoices(QStringLiteral("01x1")), set({1}));
+    EXPECT_EQ(f->ErrorCode(), 1);
+    EXPECT_EQ(f->TextToChoices(QString(300, QLatin1Char('0')) + QLatin1Char('1')), set({}));
+}
+
+TEST_F(Fields, CheckBoxesAndTheirChoiceField)
+{
+    TFormulField* choice = add(fdt_Choices, QStringLiteral("5"));
+    TFormulField* b3 = nullptr;
+    TFormulField* b1 = nullptr;
+    b3 = box(choice, 3, true);
+    b1 = box(choice, 1, true);
+    ASSERT_EQ(choice->ChildCount(), 2);
+    EXPECT_EQ(choice->GetChild(0), b1);  // kept in box-number order
+
+    b3->SetChecked(true);
+    EXPECT_EQ(choice->GetValueText(), QStringLiteral("0001"));
+    notices.clear();
+    b1->SetChecked(true);  // single choice: only box 1 stays
+    EXPECT_EQ(choice->GetValueText(), QStringLiteral("01"));
+    EXPECT_FALSE(b3->GetChecked());
+    EXPECT_EQ(notices, (std::vector<QString>{QStringLiteral("5/3"), QStringLiteral("5"), QStringLiteral("5/1")}));
+    b1->SetChecked(false);
+    EXPECT_EQ(choice->GetValueText(), QString());
+
+    // several choices; setting the choice field ticks its boxes first, then announces itself
+    b1->SetSingleChoice(0);
+    b3->SetSingleChoice(0);
+    notices.clear();
+    choice->SetValue(QStringLiteral("0101"));
+    EXPECT_TRUE(b1->GetChecked());
+    EXPECT_TRUE(b3->GetChecked());
+    EXPECT_EQ(notices, (std::vector<QString>{QStringLiteral("5/1"), QStringLiteral("5/3"), QStringLiteral("5")}));
+    b3->SetChecked(false);
+    EXPECT_EQ(choice->GetValueText(), QStringLiteral("01"));
+
+    // the shown state follows a visible text of the choice field
+    choice->SetVisibleText(QStringLiteral("0001"));
+    EXPECT_TRUE(b1->GetChecked());
+    EXPECT_FALSE(b1->GetShownChecked());
+    EXPECT_EQ(choice->GetVisibleChoices().any(), false);  // the cache holds the real choices
+
+    // engine flags go to the whole group
+    b1->SetCalculated(true);
+    EXPECT_TRUE(choice->Calculated());
+    EXPECT_TRUE(b3->Calculated());
+}
+
+TEST_F(Fields, CheckBoxValuesReadAsBooleans)
+{
+    TFormulField* b = add(fdt_CheckBox, QStringLiteral("9"));
+    const std::pair<QVariant, TFieldCheckState> cases[] = {
+        {QStringLiteral("1"), fcs_Checked},     {QStringLiteral("True"), fcs_Checked},
+        {QStringLiteral("0"), fcs_Unchecked},   {QStringLiteral("false"), fcs_Unchecked},
+        {QVariant(true), fcs_Checked},          {QStringLiteral("tak"), fcs_Unchecked},
+    };
+    for (const auto& [value, state] : cases) {
+        b->SetValue(value);
+        EXPECT_EQ(b->Rff().CheckState, state) << value.toString().toStdString();
+    }
+    notices.clear();
+    b->SetValue(QString());  // an empty value leaves the state and tells nobody
+    EXPECT_EQ(b->Rff().CheckState, fcs_Unchecked);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Fields, DatesInTheFieldsFormats)
+{
+    struct Case {
+        const char* visible;
+        const char* text;
+        double serial;
+        const char* shown;
+        int error;
+    };
+    const Case cases[] = {
+        {"dd-MM-yyyy", "5.3.12", serial(2012, 3, 5), "05-03-2012", 0},
+        {"dd-MM-yyyy", "05-03-2012", serial(2012, 3, 5), "05-03-2012", 0},
+        {"dd-MM-yyyy", "1.1.17", serial(2017, 1, 1), "01-01-2017", 0},
+        {"dd-MM-yyyy", "1.1.18", serial(1918, 1, 1), "01-01-1918", 0},
+        {"dd-MM-yyyy", "03.2012", serial(2012, 3, 1), "01-03-2012", 0},  // month and year
+        {"dd-MM-yyyy", "5.3", serial(2003, 5, 1), "01-05-2003", 0},       // read the same way
+        {"dd-MM-yyyy", "31.02.2012", 0, "31.02.2012", 2},
+        {"dd-MM-yyyy", "2012", 0, "2012", 2},
+        {"yyyy", "2012", serial(2012, 1, 1), "2012", 0},
+        {"yyyy", "5.3.2012", serial(2012, 3, 5), "2012", 0},  // a whole date in a year field
+        {"MM-yyyy", "03.2012", serial(2012, 3, 1), "03-2012", 0},
+        {"MM", "12", serial(1, 12, 1), "12", 0},
+        {"", "5.3.2012", serial(2012, 3, 5), "05-03-2012", 0},  // the stored format stands in
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Date, QStringLiteral("3"));
+        f->SetDateFormatVisible(QString::fromUtf8(c.visible));
+        f->SetValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(f->GetDate(), c.serial) << c.visible << " " << c.text;
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(c.shown)) << c.visible << " " << c.text;
+        EXPECT_EQ(f->ErrorCode(), c.error) << c.visible << " " << c.text;
+    }
+    TFormulField* f = add(fdt_Date, QStringLiteral("4"));
+    f->SetValue(QStringLiteral("x"));
+    EXPECT_EQ(f->GetErrorText(), QStringLiteral("Wprowadzona data nie jest prawidłowa."));
+    f->SetValue(QString());
+    EXPECT_EQ(f->ErrorCode(), 0);
+    f->SetDate(serial(2012, 12, 31));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("31-12-2012"));
+}
+
+TEST_F(Fields, SystemValuesWrittenAndRead)
+{
+    TFormulField* a = add(fdt_Amount);
+    a->SetValue(QStringLiteral("-1 234,5"));
+    EXPECT_EQ(a->GetSysValueText(), QStringLiteral("-1234.50"));
+    a->SetSysValueText(QStringLiteral("1234.5"));
+    EXPECT_EQ(a->GetAmount().units(), 12345000);
+    EXPECT_EQ(a->GetValueText(), QStringLiteral("1 234,50"));  // reformatted
+    a->SetSysValueText(QStringLiteral("7,25"));
+    EXPECT_EQ(a->GetValueText(), QStringLiteral("7,25"));
+    a->SetSysValueText(QStringLiteral("siedem"));  // kept as it is, with its error
+    EXPECT_EQ(a->GetValueText(), QStringLiteral("siedem"));
+    EXPECT_EQ(a->ErrorCode(), 1);
+
+    TFormulField* d = add(fdt_Date, QStringLiteral("3"));
+    d->SetValue(QStringLiteral("01-01-2013"));
+    EXPECT_EQ(d->GetSysValueText(), QStringLiteral(" 4.12750000000000E+0004"));
+    EXPECT_EQ(d->GetSysValueText().size(), 23);
+    d->SetSysValueText(QStringLiteral(" 4.12760000000000E+0004"));
+    EXPECT_EQ(d->GetValueText(), QStringLiteral("02-01-2013"));
+    d->SetDate(serial(1, 1, 1));
+    EXPECT_EQ(d->GetSysValueText(), QStringLiteral("-6.93593000000000E+0005"));
+    d->SetSysValueText(QStringLiteral("1e300"));  // no date has this serial
+    EXPECT_EQ(d->ErrorCode(), 2);
+    EXPECT_EQ(d->GetValueText(), QStringLiteral("1e300"));
+    d->SetSysValueText(QStringLiteral("5.3.2012"));  // not canonical: read as typed
+    EXPECT_EQ(d->GetValueText(), QStringLiteral("05-03-2012"));
+
+    TFormulField* n = add(fdt_Number, QStringLiteral("50"), 3);
+    n->SetSysValueText(QStringLiteral("-0.1235"));
+    EXPECT_EQ(n->GetValueText(), QStringLiteral("-0,124"));
+    EXPECT_EQ(n->GetSysValueText(), QStringLiteral("-0.124"));
+    EXPECT_NO_THROW(n->SetSysValueText(QStringLiteral("1e30")));
+    EXPECT_EQ(n->ErrorCode(), 3);
+
+    TFormulField* i = add(fdt_Integer, QStringLiteral("60"), 0);
+    i->SetSysValueText(QStringLiteral("-1234"));
+    EXPECT_EQ(i->GetSysValueText(), QStringLiteral("-1234"));
+    EXPECT_EQ(i->GetValueText(), QStringLiteral("-1 234"));
+
+    TFormulField* t = add(fdt_Text, QStringLiteral("1"));
+    t->SetSysValueText(QStringLiteral("Kowalski"));
+    EXPECT_EQ(t->GetSysValueText(), QStringLiteral("Kowalski"));
+
+    // with a reference value, going back to it is not a modification
+    TFormulField* r = add(fdt_Amount, QStringLiteral("70"));
+    r->SetSysValueText(QStringLiteral("5.00"));
+    r->SetTrackReference(true);
+    r->SetModified(false);
+    r->SetSysValueText(QStringLiteral("6.00"));
+    EXPECT_TRUE(r->Modified());
+    r->SetSysValueText(QStringLiteral("5.00"));
+    EXPECT_EQ(r->ReferenceValue().toString(), QStringLiteral("5,00"));
+}
+
+TEST_F(Fields, ValueComparisons)
+{
+    struct Case {
+        QVariant a, b;
+        bool same;
+    };
+    const QVariant null = QVariant::fromValue(nullptr);
+    const Case cases[] = {
+        {QVariant(), QVariant(), true},
+        {QVariant(), QString(), false},  // a new field's value is unassigned
+        {null, null, true},
+        {null, QString(), false},
+        {QStringLiteral("a"), QStringLiteral("A"), false},
+        {QStringLiteral("1"), 1, true},
+        {QStringLiteral("1,0"), 1.0, true},
+        {QStringLiteral("abc"), 1, false},
+        {QStringLiteral("True"), true, true},
+        {QStringLiteral("1"), true, true},
+        {QStringLiteral("0"), false, true},
+        {true, -1, true},
+        {2, 2.0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FieldVarSame(c.a, c.b), c.same) << c.a.toString().toStdString() << " " << c.b.toString().toStdString();
+        EXPECT_EQ(FieldVarSame(c.b, c.a), c.same);
+    }
+    bool failed = false;
+    EXPECT_FALSE(FieldVarSame(QVariant::fromValue(QVariantList{1}), QStringLiteral("x"), &failed));
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(Fields, ErrorCodesAndTheirTexts)
+{
+    TFormulField* f = add(fdt_Amount);
+    const std::pair<int, QString> texts[] = {
+        {0, QString()},
+        {1, QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.")},
+        {2, QStringLiteral("Wprowadzona data nie jest prawidłowa.")},
+        {3, QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?).")},
+        {4, QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?).")},
+        {5, QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!")},
+        {7, QString()},
+        {10, QString()},
+        {12, QStringLiteral("Tekst jest zbyt długi.")},
+    };
+    for (const auto& [code, text] : texts) {
+        f->SetErrorCode(quint8(code));
+        EXPECT_EQ(f->GetErrorText(), text) << code;
+        EXPECT_EQ(f->HasError(), code != 0) << code;
+    }
+    f->SetErrorText(QStringLiteral("Różnica w poz. 41"));
+    for (int code : {5, 6, 9, 12}) {
+        f->SetErrorCode(quint8(code));
+        EXPECT_EQ(f->GetErrorText(), QStringLiteral("Różnica w poz. 41")) << code;
+    }
+
+    f->SetErrorCode(1);
+    f->SetCalcErrorsOnly(true);  // only calculation codes 5 to 9 stay
+    EXPECT_EQ(f->ErrorCode(), 0);
+    f->SetErrorCode(2);
+    EXPECT_EQ(f->ErrorCode(), 0);
+    f->SetErrorCode(7);
+    EXPECT_EQ(f->ErrorCode(), 7);
+    f->SetCalcErrorsOnly(false);
+    f->SetErrorCode(0);
+
+    f->Messages().Add(QStringLiteral("Uwaga"), TErrorList::ekNotice);
+    EXPECT_FALSE(f->HasError());  // notices are not errors
+    f->Messages().Add(QStringLiteral("Podpowiedź"), TErrorList::ekHint);
+    EXPECT_TRUE(f->HasError());
+
+    TFormulField* neg = add(fdt_Amount, QStringLiteral("42"));
+    neg->SetValue(QStringLiteral("-5,00"));
+    EXPECT_EQ(neg->GetAmount().units(), -50000);  // still returned
+    EXPECT_EQ(neg->ErrorCode(), 8);
+    EXPECT_EQ(neg->GetErrorText(), QStringLiteral("Kwota nie może być ujemna."));
+    EXPECT_EQ(neg->ErrorOwner(), neg);
+    TFormulField* allowed = add(fdt_Amount, QStringLiteral("43"));
+    allowed->SetAllowNegative(true);
+    allowed->SetValue(QStringLiteral("-5,00"));
+    allowed->GetAmount();
+    EXPECT_EQ(allowed->ErrorCode(), 0);
+}
+
+TEST_F(Fields, HintTexts)
+{
+    TFormulField* f = add(fdt_Amount);
+    f->SetNote(QStringLiteral("sprawdzić"));
+    EXPECT_EQ(f->GetHintText(), QStringLiteral("Notatka:\nsprawdzić"));
+
+    TFormulField* g = add(fdt_Amount, QStringLiteral("42"));
+    g->AddDescription(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1"), false);
+    g->AddDescription(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"), false);
+    g->AddDescription(QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1"), false);
+    g->AddDescription(QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1"), false);  // kept once
+    g->SetAdderData(QStringLiteral("1+1"));
+    g->SetNoCalc(true);
+    EXPECT_EQ(g->GetHintText(), QStringLiteral("A\r\nB\r\n\r\nC\n\nTo pole posiada dane w sumatorze lub oknie "
+                                               "obliczeniowym.\n\nUżytkownik zablokował obliczanie tego pola."));
+}
+
+TEST_F(Fields, LinksAndIdentity)
+{
+    TFormulField* master = add(fdt_Amount, QStringLiteral("41"));
+    TFormulField* sub = add(fdt_Amount, QStringLiteral("441"));
+    sub->SetLinkField(master);
+    sub->SetLinkField(master);
+    EXPECT_EQ(master->LinkedCount(), 1);
+    notices.clear();
+    sub->SetValue(QStringLiteral("5"));
+    EXPECT_EQ(notices, (std::vector<QString>{QStringLiteral("441"), QStringLiteral("41")}));
+    master->SetHelpTopic(QStringLiteral("poz41.htm"));
+    EXPECT_EQ(sub->HelpTopic(), QStringLiteral("poz41.htm"));
+
+    // a ring of masters ends
+    master->SetLinkField(sub);
+    notices.clear();
+    master->Change();
+    EXPECT_LE(notices.size(), 3u);
+    master->SetHelpTopic(QString());
+
+    sub->SetExtSymbol(QStringLiteral("41a"));
+    EXPECT_EQ(doc.Fields().FindByExtKey(QStringLiteral("41A")), sub);
+    sub->SetExtSymbol(QString());
+    EXPECT_EQ(doc.Fields().FindByExtKey(QStringLiteral("41a")), nullptr);
+    EXPECT_EQ(doc.Fields().FindByExtKey(QStringLiteral("441")), sub);
+
+    TFormulField* b = add(fdt_CheckBox, QStringLiteral("5"), 2, QStringLiteral("2"));
+    EXPECT_EQ(b->GetKey(), QStringLiteral("5/2"));
+    EXPECT_EQ(b->GetExtKey(), QStringLiteral("5\\2"));
+    b->SetKey(QStringLiteral("12/3/4"));
+    EXPECT_EQ(b->SubSymbol(), QStringLiteral("3/4"));
+    EXPECT_EQ(b->GetSymbolNo(), 12);
+    b->SetSymbol(QStringLiteral("12a"));
+    EXPECT_EQ(b->GetSymbolNo(), 0);
+
+    // fields going in any order leave no dangling links
+    auto loose = std::make_unique<TFormulField>();
+    loose->SetLinkField(master);
+    master->SetParent(loose.get());
+    loose.reset();
+    EXPECT_EQ(master->Parent(), nullptr);
+    EXPECT_EQ(master->LinkedCount(), 1);
+}
+
+TEST_F(Fields, ClearValueKeepsTheNote)
+{
+    TFormulField* f = add(fdt_Amount);
+    f->SetNote(QStringLiteral("n"));
+    f->SetNoCalc(true);
+    f->SetAdderData(QStringLiteral("1+1"));
+    f->SetErrorCode(9);
+    notices.clear();
+    f->ClearValue();
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(f->AdderBlock(), 0);
+    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->Note(), QStringLiteral("n"));
+    EXPECT_TRUE(f->NoCalc());
+    f->SetValue(QStringLiteral("12"));
+    EXPECT_EQ(f->GetAmount().units(), 120000);
+    f->Reformat();
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("12,00"));
+}
