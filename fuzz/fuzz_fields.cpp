@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto raw = makeField(doc, e, options);
         raw->SetSysValueText(text);
         raw->TextToChoices(text);
-    } catch (const ESilentAbort&) {
+    } catch (const EAbort&) {
         // a number beyond the rounding range ends the operation without a message
     }
 

@@ -26,3 +26,10 @@ class EQelOverflow : public EQelError {
 public:
     EQelOverflow();
 };
+
+// Ends the caller's operation without a message: the user chose to stop, or a value could
+// not be taken. Whoever runs an operation on behalf of the user catches it and shows nothing.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/QelError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,12 +23,6 @@ enum : int {
     NoWriteBack = 8, // written only by an explicit UpdateFile, never on release
 };
 }
-
-// The user chose to stop waiting for a locked file: the operation ends without a message.
-class EAbort : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
 
 class tListaIni;
 

@@ -3,6 +3,7 @@
 #include "base/FormUtils.h"
 #include "base/QelError.h"
 #include "base/QelFields.h"
+#include "base/QelUtils.h"
 #include "base/Rounding.h"
 #include "base/Seams.h"
 #include "formmodel/FormulData.h"
@@ -25,18 +26,6 @@ namespace {
 
 // The two-digit-year window of field dates, whatever the program-wide setting says.
 constexpr int kFieldYearWindow = 95;
-
-QString padLeftChar(QChar c, const QString& s, int width)
-{
-    return s.size() >= width ? s : QString(width - s.size(), c) + s;
-}
-
-QString removeSpaces(QString s)
-{
-    s.remove(QLatin1Char(' '));
-    s.remove(QChar(0xA0));
-    return s;
-}
 
 bool isChoice(int n)
 {
@@ -595,7 +584,7 @@ void TFormulField::SetAmount(Currency A)
     try {
         A = RoundAmount(A);
         SetValue(!A.isZero() || m_showZero ? FormatNumber(A.toExtended()) : QString());
-    } catch (const ESilentAbort&) {
+    } catch (const EAbort&) {
     }
 }
 
@@ -659,7 +648,7 @@ void TFormulField::FailParse(quint8 Code)
 QString TFormulField::PrepareNumberText(const QString& Text, const TFormatSettings& fs) const
 {
     const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
-    QString t = removeSpaces(Text);
+    QString t = RemoveSpaces(Text);
     if (!thousand.isNull() && thousand != QLatin1Char(' '))
         t.remove(thousand);
     // "12.50" and "12,50" both read as 12.50 in a two-decimal field
@@ -859,7 +848,7 @@ Currency TFormulField::RoundAmount(Currency A)
     if (__builtin_mul_overflow(q, step, &result)) {
         SetErrorCode(4);
         m_errorOwner = this;
-        throw ESilentAbort();
+        throw EAbort();
     }
     return Currency::fromUnits(result);
 }
@@ -880,7 +869,7 @@ long double TFormulField::RoundNumber(long double X)
     } catch (const EQelOverflow&) {
         SetErrorCode(3);
         m_errorOwner = this;
-        throw ESilentAbort();
+        throw EAbort();
     }
 }
 
@@ -1031,7 +1020,7 @@ bool TFormulField::HasError() const
 void TFormulField::AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo,
                                   bool IsDescription)
 {
-    const QString group = padLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
+    const QString group = PadLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
     const QString paragraph = PadLeftZeros(ParagraphNo, 3);
     // the same text in the same group and paragraph is kept once
     for (const QString& e : m_descriptions)

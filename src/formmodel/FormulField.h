@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Currency.h"
+#include "base/QelError.h"
 #include "formmodel/ErrorList.h"
 
 #include <QString>
@@ -33,13 +34,6 @@ enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked =
 
 // The check boxes ticked in a position: choice numbers 0 to 255.
 using TChoiceSet = std::bitset<256>;
-
-// Ends the caller's operation without a message (a value that cannot be rounded). Whoever
-// runs an operation on behalf of the user catches it and shows nothing.
-class ESilentAbort : public std::exception {
-public:
-    const char* what() const noexcept override { return "silent abort"; }
-};
 
 // The value record of a field: the value as last set and the caches of its kind.
 struct TRFF {

@@ -184,7 +184,7 @@ TEST_F(Fields, RoundingByStepDecimalsTruncAndRoundUp)
     EXPECT_EQ(big->GetErrorText(), QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?)."));
     // numbers pass the abort on to the caller
     TFormulField* n = add(fdt_Number, QStringLiteral("43"), 2);
-    EXPECT_THROW(n->SetNumber(1e30L), ESilentAbort);
+    EXPECT_THROW(n->SetNumber(1e30L), EAbort);
     EXPECT_EQ(n->ErrorCode(), 3);
 }
 
