@@ -125,9 +125,12 @@ TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString&
         QBuffer sink(&payload);
         sink.open(QIODevice::WriteOnly);
         QString entryName;
+        const qint64 before = zqf->GetPosition();
         zqf->ErrorCode = 0;  // each block is judged on its own
         zqf->ReadNext(&sink, entryName);
         const bool damaged = zqf->ErrorCode != 0;
+        if (zqf->GetPosition() <= before)
+            break;  // a container that does not move on has nothing more to give
 
         std::vector<TDefinitionMessage> raised;
         if (damaged)
