@@ -101,9 +101,10 @@ qint64 height(const TSourceElement& e)
     return qint64(e.Y2) - e.Y1 + 1;
 }
 
-// The most numbers ParseNumberRanges can append for Text.
-qint64 numberRangesBound(const QString& Text)
+// The most numbers ParseNumberRanges can append for Text (it reads Text without blanks).
+qint64 numberRangesBound(QString Text)
 {
+    Text.remove(QLatin1Char(' '));
     qint64 count = 0, previous = 0;
     bool havePrevious = false, range = false;
     const qsizetype n = Text.size();
@@ -118,8 +119,6 @@ qint64 numberRangesBound(const QString& Text)
             previous = value;
             havePrevious = true;
             range = false;
-        } else if (c == ' ') {
-            ++i;
         } else if (c == '.' && Text.mid(i, 2) == QLatin1String("..")) {
             range = havePrevious;
             i += 2;

@@ -152,24 +152,37 @@ TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
 TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
 {
     // the positions each definition's notes promise: fields or check-box groups, the boxes
-    // among them, the hidden ones
+    // among them, the hidden and the read-only ones
     struct Form {
         const char* symbol;
         const char* held;
         const char* boxes;
         const char* hidden;
+        const char* readOnly;
     } forms[] = {
-        {"PIT37_18", "1..137,234,334,201..204,404..407,702", "6,7,8,10,126,132,133,201..204", "404..407,702"},
-        {"PITO_18A", "1..10,201..204,28,29,42,43", "201..204", ""},
-        {"PITD_22A", "1..55,101..104", "101..104", ""},
-        {"PIT2K_6", "1..28,101..104,32..34", "101..104", ""},
-        {"P28_16A", "1..19,6,201,202,130..137,440,441,139,702", "6,201,202,135,136", "702"},
-        {"PITZG_4A", "1..6,101,102,8..34", "101,102", ""},
-        {"PITB_11", "1..6,52..55", "", ""},
-        {"PITZ_3", "1..5,27", "", ""},
-        {"PITM_5", "1..5,101,102", "101,102", ""},
+        {"PIT37_18", "1..137,234,334,201..204,404..407,702", "6,7,8,10,126,132,133,201..204", "404..407,702", "3,4"},
+        {"PIT36_18",
+         "1..323,335,351,352,411..414,543,552,562,567,568,572,573,578,586,595,605,610,611,615,616,621,366,367,"
+         "404..407,688,705,709..712,1053,1054,1096,1097,1153,1154,1173..1175",
+         "6..8,10,37..40,305,318,319,411..414",
+         "366,367,404..407,688,705,1053,1054,1096,1097,1153,1154,1173..1175", "3,4,709..712"},
+        {"PIT36L_8", "1..116,233,164,165,352,404..407,1025,1026,1038", "6,20,21,108",
+         "164,165,352,404..407,1025,1026,1038", "2,3"},
+        {"PIT38_8", "1..44,58..65,101,102,141,142,404..407", "6,61,101,102", "141,142,404..407", "2,3"},
+        {"PIT39_4", "1..37,51..58,101,102,134,135,404..407", "6,54,101,102", "134,135,404..407", "2,3"},
+        {"PITO_18A", "1..10,201..204,28,29,42,43", "201..204", "", ""},
+        {"PITD_22A", "1..55,101..104", "101..104", "", ""},
+        {"PIT2K_6", "1..28,101..104,32..34", "101..104", "", ""},
+        {"P28_16A", "1..19,6,201,202,130..137,440,441,139,702", "6,201,202,135,136", "702", "2,3"},
+        {"PITZG_4A", "1..6,101,102,8..34", "101,102", "", ""},
+        {"PITB_11", "1..6,52..55", "", "", ""},
+        {"PITZ_3", "1..5,27", "", "", ""},
+        {"PITM_5", "1..5,101,102", "101,102", "", ""},
     };
+    const QStringList embedded = EmbeddedDefinitionSymbols();
     for (const Form& f : forms) {
+        if (!embedded.contains(QLatin1String(f.symbol)))
+            continue;  // a form this build does not ship yet
         SCOPED_TRACE(f.symbol);
         const QStringList lines = definitionLines(QLatin1String(f.symbol));
         TSourceElementList list;
@@ -177,10 +190,13 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
         QStringList faults;
         const QMap<int, Position> held = positions(list, faults);
         const QList<int> boxes = numbers(QLatin1String(f.boxes)), hidden = numbers(QLatin1String(f.hidden));
+        const QList<int> readOnly = numbers(QLatin1String(f.readOnly));
         for (int n : numbers(QLatin1String(f.held))) {
             ASSERT_TRUE(held.contains(n)) << "position " << n;
             EXPECT_EQ(held[n].kind == 7, boxes.contains(n)) << "position " << n;
             EXPECT_EQ(held[n].hidden, hidden.contains(n)) << "position " << n;
+            if (!held[n].hidden)
+                EXPECT_EQ(held[n].readOnly, readOnly.contains(n)) << "position " << n;
         }
         list.FreeAll();
     }

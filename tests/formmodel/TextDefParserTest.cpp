@@ -551,6 +551,7 @@ TEST(TextDefParser, BadNumbersStopTheParse)
         // more keys, boxes or colours than any form has
         "[NAPIS]\nNRODPOLA=1\nNRDOPOLA=2000000000",
         "[NAPIS]\nPOLA=1..99999..1..99999..1..99999..1..99999..1..99999..1..99999..1..99999..1..99999..1..99999..1..99999..1",
+        "[NAPIS]\nPOLA=1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999,1. .99999",
         "[KOLORY]\n2000000000=1",
         "[POLE]\nMAXZNAKOW=2000000000\nGRKRATKI=1\nCZYROWNO=1",
         "[POLE]\nMAXZNAKOW=2000000000\nPODZ=1-1",
