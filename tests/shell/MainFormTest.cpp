@@ -1,0 +1,155 @@
+// Start-up: the hidden main form, the command line and the document windows.
+
+#include "ShellTestForms.h"
+#include "TestSupport.h"
+
+#include "base/QelUtils.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document window that records the files it is asked to open ("window number:file").
+class RecordingWindow : public TForm_FormWindow {
+public:
+    static QStringList& Opened()
+    {
+        static QStringList opened;
+        return opened;
+    }
+    void OpenFile(const QString& FileName) override
+    {
+        Opened() << QString::number(FormWindowList().indexOf(this)) + QLatin1Char(':') + QFileInfo(FileName).fileName();
+    }
+};
+
+TForm_FormWindow* createRecordingWindow()
+{
+    return new RecordingWindow();
+}
+
+void destroyWindows()
+{
+    for (TForm_FormWindow* window : FormWindowList())
+        window->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        FormWindowClass = createRecordingWindow;
+        RecordingWindow::Opened().clear();
+        for (const char* name : {"a.TAVO2012NG", "b.TAVO2012NG", "c.TAVO2012NG"}) {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        WriteTestProject(path("x.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+    }
+    void TearDown() override
+    {
+        main.reset();
+        destroyWindows();
+        FormWindowClass = createDefault;
+        SetCmdLineParams({});
+        MainFormCreated = false;
+        ClearFormulFolderCache();
+    }
+
+    // Starts the main form on Arguments; the posted opens are not handled yet.
+    void start(const QStringList& Arguments)
+    {
+        SetCmdLineParams(Arguments);
+        main = std::make_unique<TForm_MainFormFormul>(Arguments);
+        main->FormCreate();
+    }
+    QString path(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+    static int documentsOf(int Window) { return FormWindowList().at(Window)->FormulWindowFrame()->Documents().Count(); }
+
+    const TFormWindowClass createDefault = FormWindowClass;
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/startup-XXXXXX")};
+    ScriptedUi ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm_MainFormFormul> main;
+};
+
+} // namespace
+
+TEST_F(StartUp, PlainNamesOpenOnceTheLoopRunsAndASecondNameIsAProject)
+{
+    start({path("a.TAVO2012NG"), path("x.KVDDef"), path("c.TAVO2012NG"), path("missing.TAVO2012NG")});
+    EXPECT_TRUE(MainFormCreated);
+    ASSERT_EQ(FormWindowList().size(), 1);
+    EXPECT_EQ(documentsOf(0), 1) << "the project is loaded at once";
+    EXPECT_TRUE(RecordingWindow::Opened().isEmpty()) << "data files wait for the message loop";
+    EXPECT_TRUE(FormWindowList().at(0)->isVisible());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"0:a.TAVO2012NG"}));
+}
+
+TEST_F(StartUp, PrefixedNamesPickTheirWindows)
+{
+    start({"-D=" + path("a.TAVO2012NG"), "-d=" + path("b.TAVO2012NG"), "-D=" + path("missing.TAVO2012NG")});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"0:a.TAVO2012NG", "1:b.TAVO2012NG"}));
+    EXPECT_EQ(FormWindowList().size(), 2);
+}
+
+TEST_F(StartUp, ProjectInANewWindowLeavesTheFirstEmpty)
+{
+    start({"-fn=" + path("x.KVDDef"), "-D=" + path("a.TAVO2012NG")});
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(FormWindowList().size(), 3);
+    EXPECT_EQ(documentsOf(0), 0);
+    EXPECT_EQ(documentsOf(1), 1);
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"2:a.TAVO2012NG"})) << "after a project: a window of its own";
+}
+
+TEST_F(StartUp, SwitchesNeedTheirEqualsSign)
+{
+    start({"HIDE", "DN=Kowalski"});
+    EXPECT_FALSE(main->Hidden());
+    EXPECT_TRUE(FormWindowList().at(0)->isVisible());
+    EXPECT_EQ(DefaultDataFileName, QStringLiteral("Kowalski"));
+    main.reset();
+    destroyWindows();
+
+    start({"/hide=0"});
+    EXPECT_TRUE(main->Hidden());
+    EXPECT_FALSE(FormWindowList().at(0)->isVisible());
+    EXPECT_EQ(DefaultDataFileName, QString());
+}
+
+TEST_F(StartUp, TheLastWindowToGoEndsTheProgram)
+{
+    start({});
+    TForm_FormWindow* second = CreateFormWindow();
+    second->show();
+    ASSERT_EQ(FormWindowList().size(), 2);
+    EXPECT_TRUE(FormWindowList().at(1)->windowTitle().endsWith(QStringLiteral(" (2)")));
+    QTimer::singleShot(0, [&] {
+        second->close();
+        // One window is left: the program goes on.
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(FormWindowList().size(), 1);
+            EXPECT_FALSE(FormWindowList().at(0)->windowTitle().endsWith(QStringLiteral(")")));
+            FormWindowList().at(0)->close();
+        });
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(FormWindowList().isEmpty());
+}
