@@ -217,7 +217,6 @@ public:
     int MainDataIDCount() const { return int(m_mainDataIds.size()); }
     QString GetMainDataID(int Index) const { return m_mainDataIds.at(Index); }
     void AddMainDataID(const QString& Id) { m_mainDataIds.append(Id); }
-    void ClearMainDataIDs() { m_mainDataIds.clear(); }
 
     int SubDataCount() const { return m_subDatas.Count(); }
     TFormulData* GetSubData(int Index) const { return m_subDatas.GetData(Index); }
@@ -232,7 +231,6 @@ public:
     int LinkedDataIDCount() const { return int(m_linkedDataIds.size()); }
     QString GetLinkedDataID(int Index) const { return m_linkedDataIds.at(Index); }
     void AddLinkedDataID(const QString& Id) { m_linkedDataIds.append(Id); }
-    void ClearLinkedDataIDs() { m_linkedDataIds.clear(); }
     TFormulData* FindLinkedData(const QString& Alias);
     // Links every document reachable through linked documents again as one chain.
     void RelinkLinkedDatas();
