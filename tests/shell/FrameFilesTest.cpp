@@ -11,7 +11,7 @@
 #include "base/ZQF.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
-#include "shell/core/Dedication.h"
+#include "formmodel/FormulDocs.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 

@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QString errors;
 };
 
-Run runProgram(const QStringList& Arguments, const QString& WorkingDir)
+ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir)
 {
     QProcess program;
     program.setWorkingDirectory(WorkingDir);
@@ -29,7 +29,7 @@ Run runProgram(const QStringList& Arguments, const QString& WorkingDir)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(TAVO_PROGRAM), Arguments);
-    Run run;
+    ProgramRun run;
     if (!program.waitForFinished(120000)) {
         program.kill();
         program.waitForFinished();
@@ -63,7 +63,7 @@ protected:
 TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
 {
     // Plain names are found in the working directory.
-    const Run run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
     ASSERT_GE(out.size(), 4);
@@ -78,7 +78,7 @@ TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
 
 TEST_F(ProgramBatch, AFailedStepEndsWithAnErrorStatus)
 {
-    Run run = runProgram({"DTX=missing.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    ProgramRun run = runProgram({"DTX=missing.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Nie znalazłem pliku: ") + dir.filePath(QStringLiteral("missing.txt"))))
         << run.errors.toStdString();

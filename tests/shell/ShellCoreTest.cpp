@@ -5,7 +5,7 @@
 #include "base/QelError.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DeclarationFile.h"
-#include "shell/core/Dedication.h"
+#include "formmodel/FormulDocs.h"
 #include "shell/core/FormulUtils.h"
 
 #include <QDir>
@@ -89,7 +89,7 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batch-XXXXXX"));
     const QString file = dir.path() + QStringLiteral("/in.txt");
-    writeBytes(file, QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\xBC\r\n\r\n[ENDDATA]\n"));
+    writeBytes(file, QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n\r\n[ENDDATA]\n"));
     QStringList lines;
     ASSERT_TRUE(ReadBatchText(file, lines));
     EXPECT_EQ(lines, QStringList({"[BEGINDATA]", "1=Łódź", "", "[ENDDATA]"}));
@@ -110,7 +110,7 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batchout-XXXXXX"));
     const QString file = dir.path() + QStringLiteral("/out.txt");
     WriteBatchText(file, {QStringLiteral("[BEGINDATA]"), QStringLiteral("1=Łódź")});
-    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\xBC\r\n"));
+    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
 
     EXPECT_THROW(WriteBatchText(file, {QStringLiteral("1=日本")}), EQelError);
     EXPECT_THROW(WriteBatchText(dir.path() + QStringLiteral("/no/such/out.txt"), {QStringLiteral("x")}), EQelError);
@@ -121,7 +121,7 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
         EXPECT_THROW(WriteBatchText(file, {QStringLiteral("a long line that does not fit")}), EQelError);
         InstallFileLayer(std::move(previous));
     }
-    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\xBC\r\n"));
+    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.txt"}));
 }
 

@@ -31,17 +31,7 @@ void WriteTestProject(const QString& Path, const std::vector<TestBlock>& Blocks)
     project.Flush();
 }
 
-QStringList ScriptedFileDialogs::OpenFiles(QWidget*, const TFileDialogSpec& Spec)
-{
-    titles << Spec.Title;
-    if (answers.empty())
-        return {};
-    const QString answer = answers.front();
-    answers.pop_front();
-    return answer.isEmpty() ? QStringList() : QStringList{answer};
-}
-
-QString ScriptedFileDialogs::SaveFile(QWidget*, const TFileDialogSpec& Spec)
+QString ScriptedFileDialogs::next(const TFileDialogSpec& Spec)
 {
     titles << Spec.Title;
     if (answers.empty())
@@ -49,6 +39,17 @@ QString ScriptedFileDialogs::SaveFile(QWidget*, const TFileDialogSpec& Spec)
     const QString answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+QStringList ScriptedFileDialogs::OpenFiles(QWidget*, const TFileDialogSpec& Spec)
+{
+    const QString answer = next(Spec);
+    return answer.isEmpty() ? QStringList() : QStringList{answer};
+}
+
+QString ScriptedFileDialogs::SaveFile(QWidget*, const TFileDialogSpec& Spec)
+{
+    return next(Spec);
 }
 
 ScriptedDialogs::ScriptedDialogs()

@@ -31,6 +31,9 @@ public:
     QStringList titles;
     QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) override;
     QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) override;
+
+private:
+    QString next(const TFileDialogSpec& Spec);
 };
 
 // Installs scripted dialogs for its lifetime.

@@ -3,7 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "base/ApliParams.h"
 #include "base/Folders.h"
+#include "formmodel/ProductDocType.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +41,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // The product configuration the program sets at start-up: data and backup extensions.
+    SetApliProductName(CurrentProductId());
+    InitProductDocType(QCoreApplication::applicationFilePath());
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     ClearFolderCache();

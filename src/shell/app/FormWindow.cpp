@@ -122,7 +122,7 @@ void TForm_FormWindow::OpenFile(const QString&) {}
 void TForm_FormWindow::UpdateAllCaptions()
 {
     for (TFrame_FormulWindow* frame : FormulWindowList())
-        if (auto* window = dynamic_cast<TForm_FormWindow*>(frame->window()); window && window != frame)
+        if (auto* window = dynamic_cast<TForm_FormWindow*>(frame->window()))
             window->UpdateCaption();
 }
 

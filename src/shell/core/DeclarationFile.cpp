@@ -4,7 +4,7 @@
 #include "base/Folders.h"
 #include "base/QelUtils.h"
 #include "base/WideStrings.h"
-#include "shell/core/Dedication.h"
+#include "formmodel/FormulDocs.h"
 
 #include <QDir>
 #include <QFileInfo>

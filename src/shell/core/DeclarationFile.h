@@ -29,6 +29,8 @@ QString FindDeclarationProjectFile(const QString& ProjectFileName, const QString
 // The file-name part of a project name written here or on Windows.
 QString ProjectNamePart(const QString& ProjectFileName);
 
+// The identifier every saved file gets.
+inline constexpr char SavedDedicationId[] = "TAVO2012NG_2_0";
 inline constexpr char BeginDataLine[] = "[BEGINDATA]";
 inline constexpr char EndDataLine[] = "[ENDDATA]";
 

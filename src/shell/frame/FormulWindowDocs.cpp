@@ -59,7 +59,7 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
     m_owned.push_back(std::make_unique<TFormulData>());
     TFormulData* doc = m_owned.back().get();
     doc->SetFormulWindow(this);
-    doc->SetDataList(m_documents.get());
+    m_documents->AddData(doc);
     doc->OnAfterActivate = m_formulData1->OnAfterActivate;
     doc->OnAfterDeactivate = m_formulData1->OnAfterDeactivate;
     doc->OnSaveParams = m_formulData1->OnSaveParams;

@@ -17,13 +17,14 @@
 #include "formmodel/FormulDocList.h"
 #include "formmodel/ProductDocType.h"
 #include "shell/core/DeclarationFile.h"
-#include "shell/core/Dedication.h"
+#include "formmodel/FormulDocs.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QTabBar>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/FormulDocList.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,6 @@
 class QTabBar;
 class TFormulCalcManager;
 class TFormulData;
-class TFormulDataList;
 class TZQFFile;
 
 // The working area of a document window: the documents of one declaration set, each in its
