@@ -281,8 +281,11 @@ TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
 TEST_F(FrameFiles, SetDataTextRoundTrip)
 {
     makeSet();
+    frame->TabDocument(0)->SetVariable(QStringLiteral("UserCaption"), QStringLiteral("Zeznanie Jana"));
     QStringList text;
     ASSERT_TRUE(frame->SaveData(&text, true, true, false, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("UC=Zeznanie Jana")));
+    EXPECT_TRUE(text.filter(QStringLiteral("USC=")).isEmpty());
     EXPECT_EQ(text.filter(QStringLiteral("[BEGINDATA]")).size(), 3);
     EXPECT_EQ(text.first(), QStringLiteral("[BEGINDATA]"));
     EXPECT_EQ(text.last(), QStringLiteral("[ENDDATA]"));
@@ -303,6 +306,7 @@ TEST_F(FrameFiles, SetDataTextRoundTrip)
     TFormulData* a = other.Documents().FindBySymbol(QStringLiteral("TSTA_1"));
     ASSERT_TRUE(a);
     EXPECT_EQ(fieldText(a, "1"), QStringLiteral("Łukasz Żółć"));
+    EXPECT_EQ(a->GetVariable(QStringLiteral("UserCaption")).toString(), QStringLiteral("Zeznanie Jana"));
 }
 
 TEST_F(FrameFiles, AFileNamesItsProjectButNeverItsFolder)

@@ -13,6 +13,16 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// The document variable behind a caption key of the data text.
+QString captionVariable(const QString& Key)
+{
+    return Key == QLatin1String("UC") ? QStringLiteral("UserCaption") : QStringLiteral("ShortUserCaption");
+}
+
+} // namespace
+
 QList<TFrame_FormulWindow*>& FormulWindowList()
 {
     static QList<TFrame_FormulWindow*> list;
@@ -37,6 +47,18 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     ApliParams()->LoadParams(ApliParams()->ToIniFile);
     m_calcManager->ControlWindow = this;
     m_formulData1->SetFormulWindow(this);
+    // Every document of the set gets these: the captions the user gave it travel with its data.
+    m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
+        for (const char* key : {"UC", "USC"}) {
+            const QString value = Sender->GetVariable(captionVariable(QString::fromLatin1(key))).toString();
+            if (!value.isEmpty())
+                Lines << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+    };
+    m_formulData1->OnLoadParam = [](TFormulData* Sender, QString& Key, QString& Value) {
+        if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
+            Sender->SetVariable(captionVariable(Key), Value);
+    };
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
