@@ -214,6 +214,11 @@ TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)
     EXPECT_EQ(inner, 0);
     EXPECT_TRUE(QFile::exists(file("wybrany.TAVO2012NG")));
 
+    // A form definition is never overwritten without a yes.
+    EXPECT_FALSE(frame->SaveAs(file("wzor.KVDDef")));
+    EXPECT_FALSE(QFile::exists(file("wzor.KVDDef")));
+    EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Czy na pewno chcesz zastąpić plik wzor.KVDDef")));
+
     int before = 1;
     frame->OnBeforeSaveData = [&](TFrame_FormulWindow*, int& Result) { Result = before; };
     EXPECT_TRUE(frame->SaveAs(file("nic.TAVO2012NG")));
@@ -276,6 +281,32 @@ TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
     EXPECT_EQ(frame->TabCount(), count);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!"));
+}
+
+TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
+{
+    makeSet();
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), true);
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), false);
+    QByteArray bytes = readBytes(file("zestaw.TAVO2012NG"));
+    const qsizetype at = bytes.indexOf("drugi");
+    ASSERT_GT(at, 0);
+    bytes[at + 4] = 'o'; // edited by hand: the stored check sum no longer fits
+    QFile edited(file("zestaw.TAVO2012NG"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(bytes);
+    edited.close();
+
+    TFrame_FormulWindow other;
+    ASSERT_TRUE(other.OpenData(file("zestaw.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_EQ(other.TabCount(), 3);
+    TFormulData* b = other.TabDocument(1);
+    EXPECT_EQ(fieldText(b, "1"), QStringLiteral("drugo"));
+    ASSERT_EQ(b->Messages().Count(), 1);
+    EXPECT_EQ(b->Messages().GetKind(0), 9);
+    EXPECT_EQ(b->Messages().GetText(0), QStringLiteral("W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!"));
+    EXPECT_EQ(other.TabDocument(0)->Messages().Count(), 0);
 }
 
 TEST_F(FrameFiles, SetDataTextRoundTrip)
