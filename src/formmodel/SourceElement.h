@@ -90,6 +90,7 @@ struct TSourceProperties {
     bool EqualSpacingSet = false;
     quint8 Hidden = 0;
     quint8 NoEdit = 0;
+    quint8 NoTab = 0;  // only default field parameters set it; the data writer compares with it
     quint8 ShowZero = 0;
     std::vector<TColor> Palette;  // colours by number, from 1
     int LayerKind = 0;            // 0 none, 1 background, 2 data, 3 drawing
@@ -111,7 +112,11 @@ public:
     TSourceElement& operator=(const TSourceElement&) = delete;
 
     // Not moved by AssignTo.
-    QString PictureName;     // one reference in the picture store is released with the element
+    QString PictureName;
+    // Set when the element itself registered its picture (DANE): only then does it hold a
+    // reference in the picture store, released with the element. A picture that merely
+    // names a [RYSUNEK_BIN] picture holds none, so it must release none.
+    bool HoldsPictureReference = false;
     QStringList FieldKeys;   // keys of the fields a text describes
     QString ParagraphNo;
     QString GroupNo;
