@@ -1,8 +1,8 @@
 // The recalculation that follows one edit, as the document window runs it: a set of one
-// 600-field return and five linked 100-field documents, each computed by a registered unit
-// that reads its positions through the engine (dependencies on demand), shares five identity
-// positions through field links, reads the return from the linked documents and records a
-// message now and then.
+// 600-field return and five linked 100-field documents (and a set of the size of a PIT-37
+// return with three attachments), each computed by a registered unit that reads its positions
+// through the engine (dependencies on demand), shares five identity positions through field
+// links, reads the return from the linked documents and records a message now and then.
 
 #include "formmodel/DefFields.h"
 #include "formmodel/FormulCalcManager.h"
@@ -18,10 +18,9 @@
 
 namespace {
 
-constexpr int MainFields = 600;
-constexpr int LinkedFields = 100;
-constexpr int LinkedDocuments = 5;
-constexpr int IdentityFields = 5;  // positions 1 to 5: text, linked as the taxpayer's
+constexpr int IdentityFields = 5;
+// The positions of the return that the linked documents read lie this far above their own.
+int g_mainOffset = 500;  // positions 1 to 5: text, linked as the taxpayer's
 
 Currency Amount(TPITFormulCalc* E, int No)
 {
@@ -46,7 +45,8 @@ void LinkedCalc(quint16 No, quint16, TPITFormulCalc* E)
     if (No < 6)
         return;
     const Currency own = No > 6 ? Amount(E, No - 1) : Currency();
-    const Currency main = E->GetFieldAmountOf(QStringLiteral("BENCH_M"), QString::number(No + 500), QString());
+    const Currency main =
+        E->GetFieldAmountOf(QStringLiteral("BENCH_M"), QString::number(No + g_mainOffset), QString());
     E->SetCurrentAmount(true, Currency::fromUnits((own.units() + main.units()) / 2));
 }
 
@@ -55,7 +55,7 @@ QVariant MainInfo(quint8 Nr, TPITFormulCalc* E, quint16)
     if (Nr == PITInfo::Symbol)
         return QStringLiteral("BENCH_M");
     if (Nr == PITInfo::CalcOrder)
-        E->SetCalcOrder({{1, MainFields}});
+        E->SetCalcOrder({{1, quint16(E->FormulData()->Fields().Count())}});
     return QVariant();
 }
 
@@ -64,7 +64,7 @@ QVariant LinkedInfo(quint8 Nr, TPITFormulCalc* E, quint16)
     if (Nr == PITInfo::Symbol)
         return QStringLiteral("BENCH_Z");
     if (Nr == PITInfo::CalcOrder)
-        E->SetCalcOrder({{1, LinkedFields}});
+        E->SetCalcOrder({{1, quint16(E->FormulData()->Fields().Count())}});
     return QVariant();
 }
 
@@ -121,15 +121,19 @@ std::unique_ptr<TFormulData> MakeDocument(const QString& FormSymbol, int Fields)
     return doc;
 }
 
+// Arguments: positions of the return, of each linked document, and how many linked documents.
 void BM_RecalculateSetAfterOneEdit(benchmark::State& state)
 {
+    const int mainFields = int(state.range(0));
+    const int linkedFields = int(state.range(1));
+    g_mainOffset = mainFields - linkedFields;
     RegisterBenchUnits();
     TFormulCalcManager manager;
-    auto main = MakeDocument(QStringLiteral("BENCH_M"), MainFields);
+    auto main = MakeDocument(QStringLiteral("BENCH_M"), mainFields);
     manager.CreateCalc(main.get(), false);
     std::vector<std::unique_ptr<TFormulData>> linked;
-    for (int i = 1; i <= LinkedDocuments; ++i) {
-        linked.push_back(MakeDocument(QStringLiteral("BENCH_Z"), LinkedFields));
+    for (int i = 1; i <= state.range(2); ++i) {
+        linked.push_back(MakeDocument(QStringLiteral("BENCH_Z"), linkedFields));
         linked.back()->SetAlias(QStringLiteral("BENCH_Z%1").arg(i));
         manager.CreateCalc(linked.back().get(), false);
         main->AddLinkedData(linked.back().get());
@@ -152,6 +156,9 @@ void BM_RecalculateSetAfterOneEdit(benchmark::State& state)
     if (linked.back()->FindField(QStringLiteral("1"))->GetValueText() != QStringLiteral("85010112345"))
         state.SkipWithError("the identity did not reach the linked documents");
 }
-BENCHMARK(BM_RecalculateSetAfterOneEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalculateSetAfterOneEdit)
+    ->Args({600, 100, 5})
+    ->Args({200, 60, 3})  // about a PIT-37 return with its attachments
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

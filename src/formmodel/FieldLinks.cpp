@@ -214,6 +214,19 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
     return list;
 }
 
+void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
+                                        const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const
+{
+    for (TFormulData* data : Documents) {
+        TCustomFormulCalc* calc = CalcOf(data);
+        if (!calc || !calc->m_formulData)
+            continue;
+        const QString key = calc->m_fieldLinks.FieldKeyOfLink(LinkNames);
+        if (!key.isEmpty())
+            Visit(calc, key);
+    }
+}
+
 void TCustomFormulCalc::PushLinks(TFormulField* Field)
 {
     if (!m_formulData)
@@ -229,16 +242,10 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
             built = true;
         }
         const QString value = Source->GetValueText();
-        for (TFormulData* data : std::as_const(documents)) {
-            TCustomFormulCalc* calc = CalcOf(data);
-            if (!calc)
-                continue;
-            const QString key = calc->m_fieldLinks.FieldKeyOfLink(names);
-            if (key.isEmpty())
-                continue;
-            if (TFormulField* target = data->Fields().FindByKey(key))
+        ForLinkPartners(documents, names, [&](TCustomFormulCalc* Calc, const QString& Key) {
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Key))
                 target->SetValue(value);
-        }
+        });
     };
     if (Field) {
         push(Field);
@@ -274,23 +281,16 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
     try {
         const QString original = Field->GetValueText();
         QString pulled = original;
-        const QList<TFormulData*> documents = LinkDocuments(false);
-        for (TFormulData* data : documents) {
-            TCustomFormulCalc* calc = CalcOf(data);
-            if (!calc)
-                continue;
-            const QString key = calc->m_fieldLinks.FieldKeyOfLink(names);
-            if (key.isEmpty())
-                continue;
+        ForLinkPartners(LinkDocuments(false), names, [&](TCustomFormulCalc* Calc, const QString& Key) {
             QString symbol, subSymbol;
-            SplitFieldKey(key, symbol, subSymbol);
-            const QString text = calc->GetFieldText(symbol, subSymbol);
+            SplitFieldKey(Key, symbol, subSymbol);
+            const QString text = Calc->GetFieldText(symbol, subSymbol);
             if (text == original)
-                continue;
+                return;
             pulled = text;
             if (Field != TriggerField())
                 Field->SetValue(text);
-        }
+        });
         if (pulled != original && Field != TriggerField()) {
             Field->SetValue(pulled);
             if (m_calcManager)

@@ -276,10 +276,11 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
     // A failure that ends the calculation silently is mended by the outermost recalculation,
     // which marks the document as not fully computed.
     const bool outermost = manager->RecalcNesting == 0;
+    if (outermost)
+        manager->FailedCalc = nullptr;
     ++manager->RecalcNesting;
     int passes = 0;
     bool failed = false;
-    TFormulData* failedData = m_formulData;
     {
         Finally restore{[&] {
             --manager->RecalcNesting;
@@ -314,11 +315,15 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
                 throw;
             failed = true;
         }
-        if (failed && manager->LastEngine && manager->LastEngine->FormulData())
-            failedData = manager->LastEngine->FormulData();
     }
-    if (failed && failedData)
-        failedData->Messages().Add(OverflowMessage, TErrorList::ekSevere, CalcTag);
+    if (outermost) {
+        // also a failure that a pull of linked values swallowed
+        TCustomFormulCalc* culprit = manager->FailedCalc;
+        manager->FailedCalc = nullptr;
+        TFormulData* data = culprit && culprit->FormulData() ? culprit->FormulData() : m_formulData;
+        if ((failed || culprit) && data)
+            data->Messages().Add(OverflowMessage, TErrorList::ekSevere, CalcTag);
+    }
     if (passes >= MaxFullPasses && m_formulData)
         m_formulData->Messages().Add(UnsettledMessage.arg(MaxFullPasses), TErrorList::ekNotice, CalcTag);
     if (OnAfterCalc)

@@ -227,6 +227,9 @@ private:
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
+    // Visit(engine, field key) for each of Documents whose engine links a field under LinkNames.
+    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
+                         const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const;
     TCustomFormulCalc* LookupInDocuments(const QString& Alias, TFormulData*& Found);
 
     TFormulData* m_formulData = nullptr;

@@ -76,6 +76,8 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
         it = it.value() == Calc ? m_aliasCache.erase(it) : std::next(it);
     if (LastEngine == Calc)
         LastEngine = nullptr;
+    if (FailedCalc == Calc)
+        FailedCalc = nullptr;
 }
 
 void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)

@@ -85,8 +85,10 @@ public:
     bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
     void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
 
-    // How many recalculations of any engine are running (the outermost one mends a failure).
+    // How many recalculations of any engine are running (the outermost one mends a failure),
+    // and the engine whose unit routine an overflow or silent abort left first.
     int RecalcNesting = 0;
+    TCustomFormulCalc* FailedCalc = nullptr;
 
 private:
     void ClearRound();

@@ -1,6 +1,7 @@
 #include "formmodel/PITFormulCalc.h"
 
 #include "base/Cp1250.h"
+#include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
@@ -188,17 +189,32 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     const quint16 no = FieldNo(Field);
     TFormulField* trigger = TriggerField();
     const quint16 triggerNo = trigger && trigger->Document() == FormulData() ? FieldNo(trigger) : 0;
-    if (GetSuggestMode()) {
-        if (m_unitRecord->SuggestProc)
-            m_unitRecord->SuggestProc(no, triggerNo, this);
-        return;
+    try {
+        if (GetSuggestMode()) {
+            if (m_unitRecord->SuggestProc)
+                m_unitRecord->SuggestProc(no, triggerNo, this);
+            return;
+        }
+        PullLinks(Field);
+        if (m_unitRecord->CalcProc)
+            m_unitRecord->CalcProc(no, triggerNo, this);
+    } catch (const EQelOverflow&) {
+        NoteFailure();
+        throw;
+    } catch (const EAbort&) {
+        NoteFailure();
+        throw;
     }
-    PullLinks(Field);
-    if (m_unitRecord->CalcProc)
-        m_unitRecord->CalcProc(no, triggerNo, this);
     // a value no calculation touched gets its input checks again
     if (IsVerifying() && Field && !Field->Calculated() && !Field->AllowNegative())
         Field->Reapply();
+}
+
+void TPITFormulCalc::NoteFailure()
+{
+    // the outermost recalculation marks this engine's document as not fully computed
+    if (CalcManager() && !CalcManager()->FailedCalc)
+        CalcManager()->FailedCalc = this;
 }
 
 // ---- questions -------------------------------------------------------------------------------

@@ -89,6 +89,7 @@ public:
 
 private:
     QVariant Ask(quint8 Code, quint16 Arg);
+    void NoteFailure();
     void PrepareInfoCall();
 
     const TRPITUnitManager* m_unitRecord = nullptr;
