@@ -1,0 +1,38 @@
+// The text-definition parser on any text: a bad definition ends in EQelError with the
+// output list untouched, never in a crash, a hang or a huge allocation; a good one leaves
+// no parse-time records behind.
+
+#include "base/Cp1250.h"
+#include "base/FormUtils.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "formmodel/SourceElement.h"
+#include "formmodel/TextDefParser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QStringList lines = TextToLines(Cp1250ToWide(bytes));
+    TSourceElementList list;
+    try {
+        ParseTextDefinition(&lines, &list, 1);
+        for (int i = 0; i < list.Count(); ++i) {
+            const TSourceElement* e = list.GetElement(i);
+            if (e->TempRec || e->X1 > e->X2 + 20 || (e->Page == 0 && e->LayerKind != 0))
+                abort();
+        }
+    } catch (const EQelError&) {
+        if (list.Count() != 0)
+            abort();
+    }
+    list.FreeAll();
+    // pictures of [RYSUNEK_BIN] stay in the program-wide store; keep the runs apart
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("NAZWA="), Qt::CaseInsensitive))
+            while (FindPicture(ExtractValuePart(line)))
+                ReleasePicture(ExtractValuePart(line));
+    return 0;
+}

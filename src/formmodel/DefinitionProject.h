@@ -1,0 +1,76 @@
+#pragma once
+
+#include "base/Folders.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Reading a definition project: the Zqf container of a form's text definition, its help
+// archives and other blocks, embedded in the program as the data resource <SYMBOL>_KVDDEF or
+// lying beside the program as <SYMBOL>.KVDDef (the file wins). Each entry starts with a
+// header line: the block kind (".DIG_" text definition, ".HTA_" and ".HTM_" help, ".INF_",
+// ".DAF_", ".SCR_"), its format version and NAME=VALUE items separated by "#", up to "##".
+// The reader checks the headers and hands the definitions, with the load messages their
+// documents get, to the document window, which makes the documents.
+
+struct TDefinitionMessage {
+    QString Text;
+    quint8 Kind = 0;  // 7, 8 or 9 as in the document's message list
+};
+
+// One block of the project other than a definition, kept for the document window.
+struct TProjectBlock {
+    QString Kind;      // ".HTA_", ".HTM_", ".INF_", ".DAF_", ".SCR_"
+    QString EntryName;
+    QString Version;   // "V_1.0.0"
+    QStringList Items; // the header items after the kind and version, NAME=VALUE
+    QByteArray Content;
+    bool Damaged = false;
+    std::vector<TDefinitionMessage> Messages;  // for the documents that take the help file
+
+    // The value of the header item Name (letter case ignored); empty when none.
+    QString Item(const QString& Name) const;
+};
+
+// One ".DIG_" block: a text definition for one document.
+struct TDefinitionText {
+    QString EntryName;
+    QStringList Lines;
+    bool UserMade = false;  // header item U=1
+    QString Date;           // header item D
+    bool Damaged = false;   // the container found the block damaged
+    // The messages of this document in the order they arose, the earlier ones of the
+    // project included.
+    std::vector<TDefinitionMessage> Messages;
+};
+
+struct TDefinitionProject {
+    bool Found = false;
+    QString FileName;  // as asked for
+    QString Source;    // the file read, or the resource
+    QString FileId;    // the container's id: the project id of its documents
+    std::vector<TDefinitionText> Definitions;
+    std::vector<TProjectBlock> OtherBlocks;
+    // Messages raised when no definition had been read yet and none followed.
+    std::vector<TDefinitionMessage> PendingMessages;
+    // The last definition read from an intact block; -1 when there is none.
+    int Result = -1;
+};
+
+// The project file name of a form symbol: "<Symbol>.KVDDef".
+QString DefinitionProjectName(const QString& Symbol);
+
+// Reads the project FileName: the file itself when FileName names a folder, else the file
+// of that name in ProgramDir, else the embedded resource (first "." read as "_"). Found is
+// false when there is none. A container that cannot be read throws EQelError.
+TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString& ProgramDir = GetProgramDir());
+
+// The symbols of the embedded definition projects, sorted.
+QStringList EmbeddedDefinitionSymbols();
+
+// False for a definition whose second line says "; status: incomplete": such a form is
+// not offered to users yet. False also when the project is missing or unreadable.
+bool IsDefinitionComplete(const QString& Symbol);

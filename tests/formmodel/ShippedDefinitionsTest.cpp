@@ -1,0 +1,240 @@
+// Every definition the program ships, read as the program reads it: through its packed,
+// embedded project.
+
+#include "formmodel/DefinitionProject.h"
+#include "formmodel/SourceElement.h"
+#include "formmodel/TextDefParser.h"
+
+#include "base/FormUtils.h"
+#include "base/QelUtils.h"
+
+#include <QDir>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QString definitionsDir()
+{
+    return QStringLiteral(TAVO_FIXTURES_DIR "/../../resources/definitions");
+}
+
+QStringList definitionLines(const QString& Symbol)
+{
+    const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(Symbol), QStringLiteral("/nonexistent/"));
+    if (p.Result < 0)
+        return {};
+    return p.Definitions[size_t(p.Result)].Lines;
+}
+
+// The lines that break the format: unknown sections and keys, and blanks that the parser
+// would take as part of a name or value. Comment lines (";") are unknown keys by design.
+QStringList formatFaults(const QStringList& Lines)
+{
+    QStringList faults;
+    int section = 0;
+    for (int n = 0; n < Lines.size(); ++n) {
+        const QString& line = Lines[n];
+        const QString where = QStringLiteral("line %1: ").arg(n + 1);
+        // lines of these sections are data; they take every line up to the next header
+        const bool data = section == 15 || section == 16 || section == 19;
+        if (line.startsWith(QLatin1Char('[')) && !line.toUpper().startsWith(QLatin1String("[KOREKTA_"))) {
+            section = TKeysMan::Instance().GetKeyId(line);
+            if (section < 1 || section > 19)
+                faults << where + QStringLiteral("unknown section ") + line;
+            continue;
+        }
+        if (data && line.startsWith(QLatin1Char(';')))
+            faults << where + QStringLiteral("comment inside a data section");
+        if (data || line.isEmpty() || line.startsWith(QLatin1Char(';')) || section == 1 || section == 2)
+            continue;
+        if (line != line.trimmed() || line.contains(QLatin1String(" =")) || line.contains(QLatin1String("= ")))
+            faults << where + QStringLiteral("blanks: ") + line;
+        if (!line.contains(QLatin1Char('=')) || TKeysMan::Instance().GetKeyId(ExtractNamePart(line)) < 30)
+            faults << where + QStringLiteral("unknown key: ") + line;
+    }
+    return faults;
+}
+
+struct Position {
+    int kind = -1;  // DataType; 7 for a group of check boxes
+    int decimals = -1;
+    bool hidden = false, readOnly = false;
+    QString shownDate;
+};
+
+// Fields and check-box groups by position, with the faults found on the way.
+QMap<int, Position> positions(const TSourceElementList& List, QStringList& Faults)
+{
+    QMap<int, Position> out;
+    std::set<std::pair<QString, QString>> keys;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TSourceElement* e = List.GetElement(i);
+        const bool box = qstrcmp(e->ClassName(), "TSourceCheckBox") == 0;
+        if (!box && qstrcmp(e->ClassName(), "TSourceField") != 0)
+            continue;
+        bool ok = false;
+        const int n = e->Symbol.toInt(&ok);
+        if (!ok) {
+            Faults << QStringLiteral("field without a position number: \"%1\"").arg(e->Symbol);
+            continue;
+        }
+        if (!keys.insert({e->Symbol, e->SubSymbol}).second)
+            Faults << QStringLiteral("position %1/%2 defined twice").arg(e->Symbol, e->SubSymbol);
+        Position& p = out[n];
+        if (p.kind >= 0 && p.kind != e->DataType)
+            Faults << QStringLiteral("position %1 is a field and a check box").arg(n);
+        p.kind = e->DataType;
+        p.decimals = e->Decimals;
+        p.hidden = e->Hidden != 0;
+        p.readOnly = e->NoEdit != 0;
+        p.shownDate = e->DateFormatVisible;
+    }
+    return out;
+}
+
+QList<int> numbers(const QString& Ranges)
+{
+    QStringList list;
+    ParseNumberRanges(Ranges, list);
+    QList<int> out;
+    for (const QString& n : list)
+        out << n.toInt();
+    return out;
+}
+
+} // namespace
+
+TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
+{
+    QStringList sources = QDir(definitionsDir()).entryList({QStringLiteral("*.def")}, QDir::Files, QDir::Name);
+    for (QString& s : sources)
+        s.chop(4);
+    ASSERT_FALSE(sources.isEmpty());
+    EXPECT_EQ(EmbeddedDefinitionSymbols(), sources);
+
+    for (const QString& symbol : sources) {
+        SCOPED_TRACE(symbol.toStdString());
+        const QStringList lines = definitionLines(symbol);
+        ASSERT_GT(lines.size(), 2);
+        EXPECT_TRUE(lines[1] == QLatin1String("; status: complete")
+                    || lines[1].startsWith(QLatin1String("; status: incomplete")))
+            << lines[1].toStdString();
+        EXPECT_EQ(formatFaults(lines).join(QLatin1Char('\n')).toStdString(), "");
+
+        TSourceElementList list;
+        ParseTextDefinition(&lines, &list, 1);
+        int sheets = 0;
+        const TSourceElement* data = nullptr;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TSourceElement* e = list.GetElement(i);
+            if (qstrcmp(e->ClassName(), "TSourceSheet") == 0)
+                ++sheets;
+            if (qstrcmp(e->ClassName(), "TSourceData") == 0)
+                data = e;
+        }
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->FormSymbol, symbol);
+        EXPECT_FALSE(data->Caption.isEmpty());
+        EXPECT_FALSE(data->ShortCaption.isEmpty());
+        EXPECT_EQ(data->DateFormat, QStringLiteral("dd-MM-yyyy"));
+        EXPECT_EQ(list.MaxPage(), sheets);  // every element on a page that has its sheet
+        QStringList faults;
+        EXPECT_FALSE(positions(list, faults).isEmpty());
+        EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+        list.FreeAll();
+    }
+}
+
+TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
+{
+    // the positions each definition's notes promise: fields or check-box groups, the boxes
+    // among them, the hidden and the read-only ones
+    struct Form {
+        const char* symbol;
+        const char* held;
+        const char* boxes;
+        const char* hidden;
+        const char* readOnly;
+    } forms[] = {
+        {"PIT37_18", "1..137,234,334,201..204,404..407,702", "6,7,8,10,126,132,133,201..204", "404..407,702", "3,4"},
+        {"PIT36_18",
+         "1..323,335,351,352,411..414,543,552,562,567,568,572,573,578,586,595,605,610,611,615,616,621,366,367,"
+         "404..407,688,705,709..712,1053,1054,1096,1097,1153,1154,1173..1175",
+         "6..8,10,37..40,305,318,319,411..414",
+         "366,367,404..407,688,705,1053,1054,1096,1097,1153,1154,1173..1175", "3,4,709..712"},
+        {"PIT36L_8", "1..116,233,164,165,352,404..407,1025,1026,1038", "6,20,21,108",
+         "164,165,352,404..407,1025,1026,1038", "2,3"},
+        {"PIT38_8", "1..44,58..65,101,102,141,142,404..407", "6,61,101,102", "141,142,404..407", "2,3"},
+        {"PIT39_4", "1..37,51..58,101,102,134,135,404..407", "6,54,101,102", "134,135,404..407", "2,3"},
+        {"PITO_18A", "1..10,201..204,28,29,42,43", "201..204", "", ""},
+        {"PITD_22A", "1..55,101..104", "101..104", "", ""},
+        {"PIT2K_6", "1..28,101..104,32..34", "101..104", "", ""},
+        {"P28_16A", "1..19,6,201,202,130..137,440,441,139,702", "6,201,202,135,136", "702", "2,3"},
+        {"PITZG_4A", "1..6,101,102,8..34", "101,102", "", ""},
+        {"PITB_11", "1..6,52..55", "", "", ""},
+        {"PITZ_3", "1..5,27", "", "", ""},
+        {"PITM_5", "1..5,101,102", "101,102", "", ""},
+    };
+    const QStringList embedded = EmbeddedDefinitionSymbols();
+    for (const Form& f : forms) {
+        if (!embedded.contains(QLatin1String(f.symbol)))
+            continue;  // a form this build does not ship yet
+        SCOPED_TRACE(f.symbol);
+        const QStringList lines = definitionLines(QLatin1String(f.symbol));
+        TSourceElementList list;
+        ParseTextDefinition(&lines, &list, 1);
+        QStringList faults;
+        const QMap<int, Position> held = positions(list, faults);
+        const QList<int> boxes = numbers(QLatin1String(f.boxes)), hidden = numbers(QLatin1String(f.hidden));
+        const QList<int> readOnly = numbers(QLatin1String(f.readOnly));
+        for (int n : numbers(QLatin1String(f.held))) {
+            ASSERT_TRUE(held.contains(n)) << "position " << n;
+            EXPECT_EQ(held[n].kind == 7, boxes.contains(n)) << "position " << n;
+            EXPECT_EQ(held[n].hidden, hidden.contains(n)) << "position " << n;
+            if (!held[n].hidden)
+                EXPECT_EQ(held[n].readOnly, readOnly.contains(n)) << "position " << n;
+        }
+        list.FreeAll();
+    }
+}
+
+TEST(ShippedDefinitions, KindsAndDecimalsOfPit37)
+{
+    const QStringList lines = definitionLines(QStringLiteral("PIT37_18"));
+    TSourceElementList list;
+    ParseTextDefinition(&lines, &list, 1);
+    QStringList faults;
+    const QMap<int, Position> held = positions(list, faults);
+    list.FreeAll();
+
+    // kinds by position: text 0, amount 1, whole number 3, date 4, check boxes 7
+    QMap<int, int> kinds;
+    const auto set = [&kinds](const char* Ranges, int Kind) {
+        for (int n : numbers(QLatin1String(Ranges)))
+            kinds[n] = Kind;
+    };
+    set("1..4,9,11,12,14..25,27..36,123,125,127,134..137,234,334,404..407,702", 0);
+    set("5,13,26", 4);
+    set("37..122,124", 1);
+    set("128..131", 3);
+    set("6,7,8,10,126,132,133,201..204", 7);
+    // whole zloty: the tax base, the tax due and the advances
+    const QList<int> whole = numbers(QStringLiteral("41,44,49,54,59,63,68,71,76,81,86,90,104,118,119"));
+
+    EXPECT_EQ(held.keys(), kinds.keys());
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
+        const int n = it.key();
+        EXPECT_EQ(held.value(n).kind, it.value()) << "position " << n;
+        if (it.value() == 1)
+            EXPECT_EQ(held.value(n).decimals, whole.contains(n) ? 0 : 2) << "position " << n;
+    }
+    EXPECT_TRUE(held[3].readOnly);
+    EXPECT_TRUE(held[4].readOnly);
+    EXPECT_FALSE(held[1].readOnly);
+    EXPECT_EQ(held[5].shownDate, QStringLiteral("yyyy"));  // the year only
+    EXPECT_EQ(held[13].shownDate, QStringLiteral("dd-MM-yyyy"));
+}
