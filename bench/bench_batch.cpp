@@ -27,8 +27,8 @@ struct Workspace {
         QFile in(dir.filePath(QStringLiteral("in.txt")));
         if (in.open(QIODevice::WriteOnly))
             in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n"
-                     "9=Urząd Skarbowy Warszawa-Mokotów\r\n13=KOWALSKI\r\n14=JAN\r\n37=45000,00\r\n38=1335,00\r\n"
-                     "40=3850,00\r\n[ENDDATA]\r\n");
+                     "9=Urzad Skarbowy Warszawa-Mokotow\r\n13=KOWALSKI\r\n14=JAN\r\n37=\"45000,50\"\r\n38=\"1335,00\"\r\n"
+                     "40=\"3850,00\"\r\n[ENDDATA]\r\n");
     }
     QProcessEnvironment environment() const
     {

@@ -3,7 +3,10 @@
 #include "ShellTestForms.h"
 #include "TestSupport.h"
 
+#include "base/Cp1250.h"
 #include "base/QelUtils.h"
+#include "formmodel/PITFormulCalc.h"
+#include "formmodel/PITUnitManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "shell/app/FormWindow.h"
@@ -37,6 +40,27 @@ public:
 TForm_FormWindow* createRecordingWindow()
 {
     return new RecordingWindow();
+}
+
+// The unit of the test form TSTA_1: position 3 is twice position 2.
+void testCalc(quint16 No, quint16, TPITFormulCalc* Engine)
+{
+    if (No == 3)
+        Engine->SetCurrentAmount(false, Currency::fromUnits(Engine->GetFieldAmount(QStringLiteral("2"), QString()).units() * 2));
+}
+
+QVariant testInfo(quint8 Nr, TPITFormulCalc*, quint16)
+{
+    return Nr == PITInfo::Symbol ? QVariant(QStringLiteral("TSTA_1")) : QVariant();
+}
+
+void registerTestUnit()
+{
+    static const bool done = [] {
+        RegisterPITUnit(testCalc, nullptr, testInfo, nullptr, nullptr);
+        return true;
+    }();
+    (void)done;
 }
 
 void destroyWindows()
@@ -152,4 +176,38 @@ TEST_F(StartUp, TheLastWindowToGoEndsTheProgram)
     QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(FormWindowList().isEmpty());
+}
+
+TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
+{
+    registerTestUnit();
+    WriteTestProject(path("TSTA_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+    SetDefinitionsDir(dir.path());
+    QFile in(path("in.txt"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[FormulData]\r\n1=\xA3\xF3\x64\x9F\r\n2=\"12,50\"\r\n[ENDDATA]\r\n");
+    in.close();
+
+    const auto batch = [&](bool Calculate) {
+        QStringList arguments{"DTX=" + path("in.txt"), "DTXOUT=" + path("out.txt"), "HIDE=1"};
+        if (Calculate)
+            arguments << QStringLiteral("-CALC=1");
+        start(arguments);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(main->ExitCode(), 0);
+        EXPECT_FALSE(FormWindowList().at(0)->isVisible());
+        QFile out(path("out.txt"));
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+        const QStringList lines = Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
+        main.reset();
+        destroyWindows();
+        return lines;
+    };
+    QStringList lines = batch(true);
+    EXPECT_TRUE(lines.contains(QStringLiteral("1=Łódź")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3=25.00")));
+    lines = batch(false);
+    EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
 }

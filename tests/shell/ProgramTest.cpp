@@ -72,7 +72,7 @@ TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
     EXPECT_TRUE(out.contains(QStringLiteral("DedicationId=TAVO2012NG_2_0")));
     EXPECT_TRUE(out.contains(QStringLiteral("SysValues=1")));
     EXPECT_TRUE(out.contains(QStringLiteral("1=1234563218")));
-    EXPECT_TRUE(out.contains(QStringLiteral("37=45000.00")));
+    EXPECT_TRUE(out.contains(QStringLiteral("37=45000.50")));
     EXPECT_EQ(out.filter(QStringLiteral("[ENDDATA]")).size(), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/app/WidgetUserInterface.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
+#include "taxforms/RegisterUnits.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,6 +37,7 @@ void InitializeProgramUnits()
     RegisterIFieldClasses();
     InitSpisOPP();
     InitFormulDataUnit();
+    RegisterAllTaxUnits();
 }
 
 void FinalizeProgramUnits()

@@ -426,7 +426,7 @@ bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringLis
                 engines << calc;
         }
         if (!engines.isEmpty())
-            m_calcManager->Recalculate(nullptr, false, CalcAllErrors, engines, true, SuggestOnly);
+            m_calcManager->Recalculate(nullptr, false, CalcAllErrors, &engines, true, SuggestOnly);
     }
     OwnModified = Add;
     for (TFormulData* doc : opened)
