@@ -211,3 +211,38 @@ TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
     EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
     EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
 }
+
+TEST_F(StartUp, ClosingAsksEachWindowWithChangesAndCancelKeepsTheProgram)
+{
+    start({});
+    for (int i = 0; i < 2; ++i)
+        CreateFormWindow()->show();
+    ASSERT_EQ(FormWindowList().size(), 3);
+    TFrame_FormulWindow* second = FormWindowList().at(1)->FormulWindowFrame();
+    TFormulData* doc = second->LoadDefinition(path("x.KVDDef"), nullptr, false, false, true);
+    ASSERT_TRUE(doc);
+    doc->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
+
+    ui->answers.push_back(ID::CANCEL);
+    EXPECT_FALSE(main->Close());
+    ASSERT_EQ(ui->shown.size(), 1u) << "only the window with changes asks";
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Czy zapisać zmienione dane w formularzach?"));
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA! Zamykanie dokumentów!"));
+    EXPECT_TRUE(second->IsModified());
+
+    ui->answers.push_back(ID::NO);
+    EXPECT_TRUE(main->Close());
+    EXPECT_FALSE(second->IsModified());
+}
+
+TEST_F(StartUp, CaptionsNameTheFileAndTheWindow)
+{
+    start({});
+    TForm_FormWindow* window = FormWindowList().at(0);
+    window->FormulWindowFrame()->FormulData1()->SetVariable(QStringLiteral("DataFileName"), path("Kowalski.TAVO2012NG"));
+    window->UpdateCaption();
+    EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012"));
+    window->SetReadOnly(true);
+    EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012 (Tylko do przeglądania)"));
+    EXPECT_TRUE(window->FormCloseQuery()) << "a read-only set closes without a question";
+}

@@ -70,6 +70,3 @@ private:
     bool m_closing = false;
     int m_exitCode = 0;
 };
-
-// The program's title.
-inline constexpr char ApplicationTitle[] = "Tavo 2012 - Rozliczenia PIT za 2012 rok";

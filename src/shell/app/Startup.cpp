@@ -9,6 +9,7 @@
 #include "declarations/core/SpisOPP.h"
 #include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/DefFields.h"
+#include "formmodel/PITUnitManager.h"
 #include "formmodel/ProductDocType.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
@@ -49,6 +50,8 @@ void FinalizeProgramUnits()
         QTextStream(stderr) << e.message() << Qt::endl;
     }
     FreeIniCache();
+    FreeFormulInfoProcs();
+    FreePITUnitManager();
     DoneFormulDataUnit();
     DoneProductDocType();
     ClearFormulFolderCache();

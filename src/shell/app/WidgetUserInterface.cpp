@@ -1,5 +1,7 @@
 #include "shell/app/WidgetUserInterface.h"
 
+#include "shell/app/Startup.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -47,7 +49,8 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
     QWidget* owner = QApplication::activeWindow();
     if (!owner)
         owner = LastActiveForm;
-    QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, owner);
+    QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, text,
+                    QMessageBox::NoButton, owner);
     const std::vector<ButtonDef> buttons = buttonsOf(flags);
     for (const ButtonDef& b : buttons)
         box.addButton(b.button);

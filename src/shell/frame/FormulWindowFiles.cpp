@@ -99,7 +99,7 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, bool AllFields, bool Sy
         }
         if (saved) {
             RestartMenuUpdate();
-            if (!Strings && OnAfterSave)
+            if (OnAfterSave)
                 OnAfterSave(this);
         }
         if (!TempFileToDelete.isEmpty() && QFileInfo(TempFileToDelete).isFile())
