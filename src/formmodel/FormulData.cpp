@@ -1,18 +1,280 @@
 #include "formmodel/FormulData.h"
 
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "formmodel/DataText.h"
+#include "formmodel/DefFields.h"
 #include "formmodel/FormulField.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sets a re-entry flag for a scope.
+class ReentryGuard {
+public:
+    explicit ReentryGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ReentryGuard() { m_flag = false; }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// Inserts before the entries with an equal alias, as a sorted list with duplicates does.
+void insertByAlias(std::vector<std::pair<QString, TFormulData*>>& list, TFormulData* doc)
+{
+    QString key = UpperCasePL(doc->GetAlias());
+    const auto at = std::lower_bound(list.begin(), list.end(), key,
+                                     [](const auto& e, const QString& k) { return e.first < k; });
+    list.insert(at, {std::move(key), doc});
+}
+
+int indexOfDoc(const std::vector<std::pair<QString, TFormulData*>>& list, const TFormulData* doc)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [doc](const auto& e) { return e.second == doc; });
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+TFormulData* findByAlias(const std::vector<std::pair<QString, TFormulData*>>& list, const QString& alias)
+{
+    const QString key = UpperCasePL(alias);
+    const auto at = std::lower_bound(list.begin(), list.end(), key,
+                                     [](const auto& e, const QString& k) { return e.first < k; });
+    return at != list.end() && at->first == key ? at->second : nullptr;
+}
+
+void eraseDoc(std::vector<std::pair<QString, TFormulData*>>& list, const TFormulData* doc)
+{
+    std::erase_if(list, [doc](const auto& e) { return e.second == doc; });
+}
+
+// ErrorCode := 0 whatever CalcErrorsOnly lets the setter take.
+void resetErrorCode(TFormulField* f)
+{
+    const bool calcOnly = f->CalcErrorsOnly();
+    f->SetCalcErrorsOnly(false);
+    f->SetErrorCode(0);
+    f->SetCalcErrorsOnly(calcOnly);
+}
+
+} // namespace
+
+// --- TDataLink --------------------------------------------------------------------------
+
+TDataLink::~TDataLink()
+{
+    if (m_document)
+        m_document->RemoveDataLink(this);
+}
+
+// --- life -------------------------------------------------------------------------------
 
 TFormulData::TFormulData()
     : FormatSettings(DefaultFormatSettings())
+    , m_id(MakeUniqueId())
 {
 }
 
 TFormulData::~TFormulData()
 {
+    m_destroying = true;
+    for (const QString& name : m_memBufferNames)
+        ReleaseMemFile(name);
+    Clear();
+    for (TDataLink* link : m_dataLinks)
+        link->m_document = nullptr;
+    m_dataLinks.clear();
+    const std::vector<TFormulData*> mains = m_mainDatas;
+    for (auto it = mains.rbegin(); it != mains.rend(); ++it)
+        eraseDoc((*it)->m_subDatas, this);
+    const auto linked = m_linkedDatas;
+    for (const auto& e : linked)
+        eraseDoc(e.second->m_linkedDatas, this);
+    const auto subs = m_subDatas;
+    for (const auto& e : subs)
+        std::erase(e.second->m_mainDatas, this);
+    m_mainDatas.clear();
+    m_subDatas.clear();
+    m_linkedDatas.clear();
+    m_destroying = false;
+}
+
+void TFormulData::Clear()
+{
     // the fields point at their elements: they go first
     m_lastChangedField = nullptr;
     m_fields.FreeFields();
     m_elements.FreeAll();
+    m_corrections.clear();
+}
+
+void TFormulData::Assign(const TFormulData* Source)
+{
+    if (!Source)
+        Clear();
+}
+
+void TFormulData::ApplyFormElement(const TSourceData& e)
+{
+    FormSymbol = e.FormSymbol;
+    Test = e.Test;
+    SetCaption(e.Caption);
+    ShortCaption = e.ShortCaption;
+    ShortCaption2 = e.ShortCaption2;
+    SetCharset(e.Charset);
+    HelpArchive = e.HelpArchive;
+    HelpPage = e.HelpPage;
+    HelpDefaultTab = e.HelpDefaultTab;
+    SetHelpIndex(e.HelpIndex.get());
+    // an element the parser has not filled keeps the defaults it lacks
+    if (!e.DateFormat.isEmpty())
+        FormatSettings.ShortDateFormat = e.DateFormat;
+    if (!e.DateSeparator.isNull())
+        FormatSettings.DateSeparator = e.DateSeparator;
+    if (!e.TimeFormat.isEmpty())
+        FormatSettings.LongTimeFormat = e.TimeFormat;
+    if (!e.TimeSeparator.isNull())
+        FormatSettings.TimeSeparator = e.TimeSeparator;
+    if (!e.ThousandSeparator.isNull())
+        FormatSettings.ThousandSeparator = e.ThousandSeparator;
+    if (!e.DecimalSeparator.isNull())
+        FormatSettings.DecimalSeparator = e.DecimalSeparator;
+    FormatSettings.CurrencyFormat = e.CurrencyFormat;
+    FormatSettings.NegCurrFormat = e.NegCurrFormat;
+    if (e.StrikeOutEmpty)
+        SetStrikeOut(4);
+    SetCorrections(e.Corrections.get());
+}
+
+QString TFormulData::GetPageListText() const
+{
+    QStringList pages;
+    for (int i = 1; i <= GetPageCount(); ++i)
+        pages.append(QString::number(i));
+    return pages.join(QLatin1Char(','));
+}
+
+void TFormulData::SetHelpIndex(const QStringList* Lines)
+{
+    m_helpIndex = Lines ? *Lines : QStringList();
+}
+
+void TFormulData::SetCorrections(const QStringList* Lines)
+{
+    m_corrections = Lines ? *Lines : QStringList();
+}
+
+// --- identity and settings --------------------------------------------------------------
+
+void TFormulData::SetID(const QString& Id)
+{
+    if (Id == m_id)
+        return;
+    m_id = Id;
+}
+
+QString TFormulData::GetAlias() const
+{
+    return m_alias.isEmpty() ? FormSymbol : m_alias;
+}
+
+void TFormulData::SetAlias(const QString& Value)
+{
+    if (Value == m_alias)
+        return;
+    const std::vector<TFormulData*> mains = m_mainDatas;
+    for (TFormulData* main : mains)
+        eraseDoc(main->m_subDatas, this);
+    m_alias = Value;
+    for (TFormulData* main : mains)
+        insertByAlias(main->m_subDatas, this);
+}
+
+void TFormulData::SetStrikeOut(quint8 Value)
+{
+    if (Value == m_strikeOut)
+        return;
+    m_strikeOut = Value;
+    forAllFields([Value](TFormulField* f) { f->SetStrikeOut(Value); });
+}
+
+void TFormulData::SetStrikeOutType(quint8 Value)
+{
+    if (Value == m_strikeOutType)
+        return;
+    m_strikeOutType = Value;
+    forAllFields([Value](TFormulField* f) { f->SetStrikeOutType(Value); });
+}
+
+void TFormulData::SetNote(const QString& Text)
+{
+    if (Text == m_note)
+        return;
+    m_note = Text;
+    m_modified = true;
+}
+
+void TFormulData::forAllFields(const std::function<void(TFormulField*)>& Action)
+{
+    for (int i = 0; i < m_fields.Count(); ++i)
+        Action(m_fields.GetField(i));
+}
+
+// --- activity, changes, listeners -------------------------------------------------------
+
+void TFormulData::notifyLinks(bool Activate)
+{
+    // a handler may detach links: each is called only while it is still attached
+    const std::vector<TDataLink*> links = m_dataLinks;
+    const auto attached = [this](TDataLink* l) {
+        return std::find(m_dataLinks.begin(), m_dataLinks.end(), l) != m_dataLinks.end();
+    };
+    if (Activate) {
+        for (TDataLink* l : links)
+            if (attached(l) && l->m_onActivate)
+                l->m_onActivate(l);
+    } else {
+        for (auto it = links.rbegin(); it != links.rend(); ++it)
+            if (attached(*it) && (*it)->m_onDeactivate)
+                (*it)->m_onDeactivate(*it);
+    }
+}
+
+void TFormulData::SetActive(bool Value)
+{
+    if (Value == m_active)
+        return;
+    m_active = Value;
+    notifyLinks(Value);
+    if (Value && OnAfterActivate)
+        OnAfterActivate(this);
+    else if (!Value && OnAfterDeactivate)
+        OnAfterDeactivate(this);
+}
+
+void TFormulData::AddDataLink(TDataLink* Link)
+{
+    if (!Link || Link->m_document == this)
+        return;
+    if (Link->m_document)
+        Link->m_document->RemoveDataLink(Link);
+    m_dataLinks.push_back(Link);
+    Link->m_document = this;
+    const TDataLink::TNotify& handler = m_active ? Link->m_onActivate : Link->m_onDeactivate;
+    if (handler)
+        handler(Link);
+}
+
+void TFormulData::RemoveDataLink(TDataLink* Link)
+{
+    if (!Link)
+        return;
+    std::erase(m_dataLinks, Link);
+    if (Link->m_document == this)
+        Link->m_document = nullptr;
 }
 
 void TFormulData::FieldChanged(TFormulField* Field)
@@ -22,11 +284,20 @@ void TFormulData::FieldChanged(TFormulField* Field)
     Changed();
 }
 
+TFormulField::TChangeHandler TFormulData::FieldChangeHandler()
+{
+    return [this](TFormulField* f) { FieldChanged(f); };
+}
+
 void TFormulData::Changed()
 {
     if (m_updateCount > 0)
         return;
     SetModified(true);
+    const std::vector<TDataLink*> links = m_dataLinks;
+    for (TDataLink* l : links)
+        if (std::find(m_dataLinks.begin(), m_dataLinks.end(), l) != m_dataLinks.end() && l->m_onChange)
+            l->m_onChange(l);
 }
 
 void TFormulData::BeginUpdate()
@@ -48,10 +319,455 @@ void TFormulData::SetModified(bool Value)
     if (Value == m_modified)
         return;
     m_modified = Value;
-    if (!Value) {
-        for (int i = 0; i < m_fields.Count(); ++i) {
-            m_fields.GetField(i)->SetChanged(false);
-            m_fields.GetField(i)->SetModified(false);
+    if (!Value)
+        m_fields.ClearFlags();
+}
+
+// --- fields -----------------------------------------------------------------------------
+
+TFormulField* TFormulData::FindField(const QString& Symbol, const QString& SubSymbol) const
+{
+    return m_fields.FindField(Symbol, SubSymbol);
+}
+
+QVariant TFormulData::GetFieldValue(const QString& Symbol, const QString& SubSymbol) const
+{
+    const TFormulField* f = FindField(Symbol, SubSymbol);
+    return f ? f->GetValue() : QVariant(QString());
+}
+
+void TFormulData::SetFieldValue(const QString& Symbol, const QString& SubSymbol, const QVariant& Value)
+{
+    TFormulField* f = FindField(Symbol, SubSymbol);
+    if (!f)
+        f = FindOrAddField(Symbol, SubSymbol, true, nullptr);
+    if (f)
+        f->SetValue(Value);
+}
+
+std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol, const QString& SubSymbol,
+                                                          const TFormulField* Template)
+{
+    auto f = std::make_unique<TFormulField>();
+    if (Template)
+        f->AssignProperties(*Template);
+    f->SetDocument(this);
+    f->SetSymbol(Symbol);
+    f->SetSubSymbol(SubSymbol);
+    f->SetTabOrder(0);
+    f->SetHidden(true);
+    f->SetNoEdit(true);
+    f->SetNoTab(true);
+    f->SetChangeHandler(FieldChangeHandler());
+    return f;
+}
+
+TFormulField* TFormulData::addMadeField(std::unique_ptr<TFormulField> Field)
+{
+    if (const TParamsFields* params = DefFields() ? DefFields()->Find(FormSymbol) : nullptr)
+        ApplyFieldParams(Field.get(), params->FindParams(Field->Symbol(), Field->SubSymbol()));
+    TFormulField* raw = Field.get();
+    return m_fields.Add(std::move(Field)) >= 0 ? raw : nullptr;
+}
+
+TFormulField* TFormulData::FindOrAddField(const QString& Symbol, const QString& SubSymbol, bool Create,
+                                          const TFormulField* Template)
+{
+    if (TFormulField* f = m_fields.SubSymbols().FindKey(Symbol, SubSymbol))
+        return f;
+    if (!Create)
+        return nullptr;
+    auto f = newHiddenField(Symbol, SubSymbol, Template);
+    const QString key = f->GetKey();
+    for (const QString& line : m_helpIndex) {
+        if (SameTextPL(ExtractNamePart(line), key)) {
+            f->SetHelpTopic(ExtractValuePart(line));
+            break;
         }
     }
+    return addMadeField(std::move(f));
+}
+
+TFormulField* TFormulData::FindOrAddTypedField(const QString& Symbol, const QString& SubSymbol, int TabOrder,
+                                               quint8 DataType, bool Create)
+{
+    if (TFormulField* f = m_fields.SubSymbols().FindKey(Symbol, SubSymbol))
+        return f;
+    if (!Create)
+        return nullptr;
+    auto f = newHiddenField(Symbol, SubSymbol, nullptr);
+    f->SetTabOrder(TabOrder);
+    f->SetDataType(DataType);
+    f->SetDecimals(10);
+    f->SetTrunc(false);
+    f->SetRounding(0);
+    return addMadeField(std::move(f));
+}
+
+TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
+                                       const QString& ExtSymbol, const QString& Label)
+{
+    if (!Master)
+        return nullptr;
+    TFormulField* f = FindOrAddField(Symbol, SubSymbol, true, Master);
+    if (!f)
+        return nullptr;
+    f->SetNoEdit(false);
+    f->SetNoTab(false);
+    f->SetLinkField(Master);
+    f->SetExtSymbol(ExtSymbol);
+    f->SetTabOrder(Master->TabOrder());
+    QString label = Label;
+    label.replace(DataTextLineBreak, QLatin1Char('\n'));
+    f->SetSubLabel(label);
+    return f;
+}
+
+void TFormulData::GetFieldList(TFieldLabelList& Lines) const
+{
+    Lines.clear();
+    struct Item {
+        QString label, suffix;
+        TFormulField* field;
+    };
+    std::vector<Item> items;
+    qsizetype width = 0;
+    for (int i = 0; i < m_fields.Count(); ++i) {
+        TFormulField* f = m_fields.GetField(i);
+        if (f->NoEdit() || f->Hidden() || (f->LinkField() && f->LinkField() != f))
+            continue;
+        const QString label = f->ExtSymbol().isEmpty() ? f->Symbol() : f->ExtSymbol();
+        const QString suffix = f->DataType() == fdt_CheckBox && !f->SubSymbol().isEmpty()
+                                   ? QLatin1Char('\\') + f->SubSymbol()
+                                   : QString();
+        width = std::max(width, label.size());
+        items.push_back({label, suffix, f});
+    }
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(UpperCasePL(items[i].label.rightJustified(width, QLatin1Char(' ')) + items[i].suffix), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& k : keys)
+        Lines.emplace_back(items[k.second].label + items[k.second].suffix, items[k.second].field);
+}
+
+void TFormulData::ReapplyValues()
+{
+    forAllFields([](TFormulField* f) { f->Reapply(); });
+}
+
+void TFormulData::ClearAllowNegative()
+{
+    forAllFields([](TFormulField* f) { f->SetAllowNegative(false); });
+}
+
+// --- tab navigation ---------------------------------------------------------------------
+
+int TFormulData::IndexOfTab(const QString& Symbol, const QString& SubSymbol) const
+{
+    for (size_t i = 0; i < m_tabsQueue.size(); ++i)
+        if (SameTextPL(m_tabsQueue[i].Symbol, Symbol) && SameTextPL(m_tabsQueue[i].SubSymbol, SubSymbol))
+            return int(i);
+    return -1;
+}
+
+TFormulField* TFormulData::FindNextField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab,
+                                         bool SkipReadOnly, const TFormulFieldList* Exclude, bool Wrap) const
+{
+    return tabStep(Symbol, SubSymbol, SkipNoTab, SkipReadOnly, Exclude, Wrap, true);
+}
+
+TFormulField* TFormulData::FindPrevField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab,
+                                         bool SkipReadOnly, const TFormulFieldList* Exclude, bool Wrap) const
+{
+    return tabStep(Symbol, SubSymbol, SkipNoTab, SkipReadOnly, Exclude, Wrap, false);
+}
+
+namespace {
+
+// The neighbour of Field in the tab order of its position's fields.
+TFormulField* neighbourInPosition(const TFormulFieldList& position, const TFormulField* Field, bool Forward)
+{
+    if (!Field)
+        return nullptr;
+    const TFieldIndex& tabs = position.TabIndex();
+    const int i = tabs.IndexOf(TFormulFieldList::TabOrderKey(Field), Field);
+    if (i < 0)
+        return nullptr;
+    const int j = Forward ? i + 1 : i - 1;
+    return j >= 0 && j < tabs.Count() ? tabs.FieldAt(j) : nullptr;
+}
+
+} // namespace
+
+TFormulField* TFormulData::tabStep(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab,
+                                   bool SkipReadOnly, const TFormulFieldList* Exclude, bool Wrap, bool Forward) const
+{
+    const auto skipped = [&](const TFormulField* f) {
+        return (f->NoEdit() && SkipReadOnly) || (f->NoTab() && SkipNoTab);
+    };
+    if (m_tabsQueue.empty()) {
+        TFormulField* f = FindField(Symbol, SubSymbol);
+        // equal tab keys would lead back to the same field: the walk is bounded
+        for (int steps = 0; f && steps <= m_fields.Count(); ++steps) {
+            f = Forward ? m_fields.NextInTabOrder(f) : m_fields.PrevInTabOrder(f);
+            if (!f || !skipped(f))
+                return f;
+        }
+        return nullptr;
+    }
+
+    int b = IndexOfTab(Symbol, SubSymbol);
+    if (!SubSymbol.isEmpty() && b < 0) {
+        TFormulFieldList position;
+        m_fields.CollectFields(Symbol, QString(), &position);
+        if (TFormulField* n = neighbourInPosition(position, FindField(Symbol, SubSymbol), Forward))
+            return n;
+        b = IndexOfTab(Symbol, QString());
+    }
+    if (b < 0)
+        return nullptr;
+
+    const int count = TabsQueueCount();
+    int start;
+    if (Forward)
+        start = b + 1 < count ? b + 1 : (Wrap ? 0 : -1);
+    else
+        start = b > 0 ? b - 1 : (Wrap ? count - 1 : -1);
+    if (start < 0)
+        return nullptr;
+
+    const auto candidateOf = [&](const TRecTabsQueue& entry) -> TFormulField* {
+        TFormulFieldList gathered;
+        m_fields.CollectFields(entry.Symbol, entry.SubSymbol, &gathered);
+        if (gathered.Count() == 0)
+            return nullptr;
+        // the first (last) in tab order, else the first (last) gathered
+        return Forward ? gathered.NextInTabOrder(nullptr) : gathered.PrevInTabOrder(nullptr);
+    };
+    const auto accepted = [&](const TFormulField* f) {
+        return f && !skipped(f) && f->GetPage() != 0 && !(Exclude && Exclude->IndexOf(f) >= 0);
+    };
+    for (int round = 0; round < (Wrap ? 2 : 1); ++round) {
+        const int from = round == 0 ? start : (Forward ? 0 : count - 1);
+        for (int i = from; Forward ? i < count : i >= 0; i += Forward ? 1 : -1) {
+            TFormulField* c = candidateOf(m_tabsQueue[size_t(i)]);
+            if (accepted(c))
+                return c;
+        }
+    }
+    return nullptr;
+}
+
+// --- messages ---------------------------------------------------------------------------
+
+void TFormulData::ClearMessages(const QString& Tag)
+{
+    forAllFields([](TFormulField* f) { f->Messages().Clear(); });
+    m_messages.Clear(Tag);
+}
+
+void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
+{
+    if (m_inResetCalcState)
+        return;
+    ReentryGuard guard(m_inResetCalcState);
+    if (!KeepErrorCodes)
+        forAllFields(resetErrorCode);
+    ClearMessages(Tag);
+    forAllFields([](TFormulField* f) {
+        f->SetCalculated(false);
+        f->SetSuggested(false);
+    });
+    if (!KeepAllowNegative)
+        ClearAllowNegative();
+    if (!Deep)
+        return;
+    std::vector<TFormulData*> related;
+    for (const auto& e : m_subDatas)
+        related.push_back(e.second);
+    related.insert(related.end(), m_mainDatas.begin(), m_mainDatas.end());
+    for (const auto& e : m_linkedDatas)
+        related.push_back(e.second);
+    for (TFormulData* d : related)
+        d->ResetCalcState(true, KeepAllowNegative, KeepErrorCodes, Tag);
+}
+
+// --- relations --------------------------------------------------------------------------
+
+void TFormulData::AddMainData(TFormulData* Main)
+{
+    if (!Main)
+        return;
+    if (std::find(m_mainDatas.begin(), m_mainDatas.end(), Main) == m_mainDatas.end())
+        m_mainDatas.push_back(Main);
+    if (Main->IndexOfSubData(this) < 0)
+        insertByAlias(Main->m_subDatas, this);
+}
+
+void TFormulData::RemoveMainData(TFormulData* Main)
+{
+    if (!Main || m_destroying || Main->m_destroying)
+        return;
+    std::erase(m_mainDatas, Main);
+    eraseDoc(Main->m_subDatas, this);
+}
+
+void TFormulData::RemoveSubData(TFormulData* Sub)
+{
+    if (!Sub || m_destroying || Sub->m_destroying)
+        return;
+    eraseDoc(m_subDatas, Sub);
+    std::erase(Sub->m_mainDatas, this);
+}
+
+int TFormulData::IndexOfSubData(const TFormulData* Doc) const
+{
+    return indexOfDoc(m_subDatas, Doc);
+}
+
+TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
+{
+    if (m_inFindSubData)
+        return nullptr;
+    ReentryGuard guard(m_inFindSubData);
+    if (TFormulData* d = findByAlias(m_subDatas, Alias))
+        return d;
+    return Deep ? findAcross(Alias, true) : nullptr;
+}
+
+TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub)
+{
+    const auto listed = Sub ? m_subDatas : m_linkedDatas;
+    for (const auto& e : listed) {
+        std::vector<TFormulData*> others = Sub ? e.second->m_mainDatas : std::vector<TFormulData*>();
+        if (!Sub)
+            for (const auto& o : e.second->m_linkedDatas)
+                others.push_back(o.second);
+        if (others.size() <= 1)
+            continue;
+        for (TFormulData* d : others) {
+            if (d == this)
+                continue;
+            if (SameTextPL(d->GetAlias(), Alias))
+                return d;
+            if (TFormulData* found = Sub ? d->FindSubData(Alias, true) : d->FindLinkedData(Alias))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void TFormulData::AddLinkedData(TFormulData* Other)
+{
+    if (!Other || m_inAddLinkedData || IndexOfLinkedData(Other) >= 0)
+        return;
+    ReentryGuard guard(m_inAddLinkedData);
+    Other->AddLinkedData(this);
+    insertByAlias(m_linkedDatas, Other);
+}
+
+void TFormulData::RemoveLinkedData(TFormulData* Other)
+{
+    if (!Other || m_destroying || Other->m_destroying)
+        return;
+    eraseDoc(m_linkedDatas, Other);
+    eraseDoc(Other->m_linkedDatas, this);
+}
+
+int TFormulData::IndexOfLinkedData(const TFormulData* Doc) const
+{
+    return indexOfDoc(m_linkedDatas, Doc);
+}
+
+TFormulData* TFormulData::FindLinkedData(const QString& Alias)
+{
+    if (m_inFindLinkedData)
+        return nullptr;
+    ReentryGuard guard(m_inFindLinkedData);
+    if (TFormulData* d = findByAlias(m_linkedDatas, Alias))
+        return d;
+    return findAcross(Alias, false);
+}
+
+void TFormulData::RelinkLinkedDatas()
+{
+    std::vector<TFormulData*> docs;
+    std::vector<TFormulData*> stack{this};
+    while (!stack.empty()) {
+        TFormulData* d = stack.back();
+        stack.pop_back();
+        if (std::find(docs.begin(), docs.end(), d) != docs.end())
+            continue;
+        docs.push_back(d);
+        for (auto it = d->m_linkedDatas.rbegin(); it != d->m_linkedDatas.rend(); ++it)
+            stack.push_back(it->second);
+    }
+    for (TFormulData* d : docs)
+        d->m_linkedDatas.clear();
+    for (size_t i = 0; i + 1 < docs.size(); ++i)
+        docs[i]->AddLinkedData(docs[i + 1]);
+}
+
+// --- captions, printing, variables ------------------------------------------------------
+
+QString TFormulData::GetCaption(bool UseUser) const
+{
+    return UseUser && !UserCaption.isEmpty() ? UserCaption : Caption;
+}
+
+void TFormulData::SetPrinted(bool Printed)
+{
+    if (!Printed) {
+        FirstPrinted = LastPrinted = QDateTime();
+        return;
+    }
+    const QDateTime now = Now();
+    if (!FirstPrinted.isValid())
+        FirstPrinted = now;
+    LastPrinted = now;
+}
+
+bool TFormulData::printedWalk(bool IncludeSelf, bool Set, bool Printed, std::vector<TFormulData*>& Visited)
+{
+    if (std::find(Visited.begin(), Visited.end(), this) != Visited.end())
+        return false;
+    Visited.push_back(this);
+    if (IncludeSelf) {
+        if (Set)
+            SetPrinted(Printed);
+        else if (IsPrinted())
+            return true;
+    }
+    std::vector<TFormulData*> related = m_mainDatas;
+    for (const auto& e : m_subDatas)
+        related.push_back(e.second);
+    for (TFormulData* d : related) {
+        if (d->printedWalk(true, Set, Printed, Visited) && !Set)
+            return true;
+    }
+    return false;
+}
+
+void TFormulData::SetPrintedInSet(bool IncludeSelf, bool Printed)
+{
+    std::vector<TFormulData*> visited;
+    printedWalk(IncludeSelf, true, Printed, visited);
+}
+
+bool TFormulData::IsPrintedInSet(bool IncludeSelf)
+{
+    std::vector<TFormulData*> visited;
+    return printedWalk(IncludeSelf, false, false, visited);
+}
+
+QVariant TFormulData::GetVariable(const QString& Name)
+{
+    return m_variables.GetValue(Name);
+}
+
+void TFormulData::SetVariable(const QString& Name, const QVariant& Value)
+{
+    m_variables.SetValue(Name, Value);
 }

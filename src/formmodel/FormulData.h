@@ -1,56 +1,318 @@
 #pragma once
 
+#include "base/QelClasses.h"
 #include "base/QelFields.h"
 #include "formmodel/ErrorList.h"
+#include "formmodel/FormulField.h"
 #include "formmodel/FormulFieldList.h"
 #include "formmodel/SourceElement.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
-class TFormulField;
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
-// One form document: one filled-in form of a declaration set. It owns the definition
-// elements parsed from the form's definition, the fields built from them and its message
-// list, and hears every field change through FieldChanged.
-// This class grows with the document model: so far it holds what the fields, the definition
-// elements and the error list need (formatting defaults, form symbol, change notices).
+class QObject;
+class TFormulData;
+
+// A listener's hook on a document: the page views, the error panel and the calculation
+// objects each own one and attach it with AddDataLink. A link knows its document and leaves
+// it when destroyed, so a detached or destroyed link is never called.
+class TDataLink {
+public:
+    using TNotify = std::function<void(TDataLink* Sender)>;
+
+    TDataLink() = default;
+    ~TDataLink();
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    void SetOnActivate(TNotify Handler) { m_onActivate = std::move(Handler); }
+    void SetOnDeactivate(TNotify Handler) { m_onDeactivate = std::move(Handler); }
+    void SetOnChange(TNotify Handler) { m_onChange = std::move(Handler); }
+    TFormulData* Document() const { return m_document; }
+
+private:
+    friend class TFormulData;
+    TNotify m_onActivate, m_onDeactivate, m_onChange;
+    TFormulData* m_document = nullptr;
+};
+
+// One entry of the tab order the calculation engine may set on a document.
+struct TRecTabsQueue {
+    QString Symbol;
+    QString SubSymbol;
+};
+
+// A field and the label it is listed under (GetFieldList).
+using TFieldLabelList = std::vector<std::pair<QString, TFormulField*>>;
+
+// One form document: one filled-in form of a declaration set (a return, an attachment, a
+// payment slip). It owns the definition elements parsed from the form's definition, the
+// fields built from them, its message list, named variables and help index, and knows its
+// related documents: the main documents it is attached to, the sub documents attached to it
+// and the linked documents that share data with it both ways (none of which it owns).
+// Listeners attach TDataLink objects to hear of activation and data changes. The document
+// window creates it, loads definition and data, and frees it when the document is closed.
+//
+// Plain attributes are public members; those whose change has an effect go through setters.
 class TFormulData {
 public:
+    using TNotifyEvent = std::function<void(TFormulData* Sender)>;
+    using TSaveParamsEvent = std::function<void(TFormulData* Sender, QStringList& Lines)>;
+    using TLoadParamEvent = std::function<void(TFormulData* Sender, QString& Key, QString& Value)>;
+
     TFormulData();
     ~TFormulData();
     TFormulData(const TFormulData&) = delete;
     TFormulData& operator=(const TFormulData&) = delete;
 
+    // --- identity and definition attributes ----------------------------------------------
     QString FormSymbol;
+    QString Caption, ShortCaption, ShortCaption2, Test;
+    QString UserCaption, ShortUserCaption;
+    int Charset = 0;
     // Formatting defaults of the form element; fields without an element of their own use
     // them (DateFormat is ShortDateFormat, TimeFormat LongTimeFormat).
     TFormatSettings FormatSettings;
+    QString HelpArchive, HelpPage, HelpDefaultTab;
+    // The data reader makes a field for an unknown key instead of reporting it.
+    bool AcceptUndefinedField = true;
+    bool ReadOnly = false;
 
-    TFormulFieldList& Fields() { return m_fields; }
-    TSourceElementList& Elements() { return m_elements; }
-    TErrorList& Messages() { return m_messages; }
+    const QString& ID() const { return m_id; }
+    void SetID(const QString& Id);
+    const QString& Alias() const { return m_alias; }
+    // Alias, or FormSymbol without one.
+    QString GetAlias() const;
+    void SetAlias(const QString& Value);
+    void SetCaption(const QString& Text) { Caption = Text; }
+    void SetUserCaption(const QString& Text) { UserCaption = Text; }
+    void SetShortUserCaption(const QString& Text) { ShortUserCaption = Text; }
+    // The program's default (238, central European) when the definition gives none.
+    int GetCharset() const { return Charset == 0 ? 238 : Charset; }
+    void SetCharset(int Value) { Charset = Value; }
 
-    // Display settings the fields copy.
+    // --- display settings (the data text's parameter block) ------------------------------
+    bool UpperCase = false;
+    QString FontName;
+    quint8 FontStyle = 0;  // bold 1, italic 2, underline 4, strike-out 8
+    qint32 FontColor = 0;
+    bool FontColorSet = false;  // only then is FontColor written
+    bool FontDef = true;
     quint8 StrikeOut() const { return m_strikeOut; }
     quint8 StrikeOutType() const { return m_strikeOutType; }
+    // Both pass a new value on to every field.
+    void SetStrikeOut(quint8 Value);
+    void SetStrikeOutType(quint8 Value);
+    const QString& Note() const { return m_note; }
+    // A changed note marks the document modified.
+    void SetNote(const QString& Text);
+
+    // --- definition ----------------------------------------------------------------------
+    TFormulFieldList& Fields() { return m_fields; }
+    const TFormulFieldList& Fields() const { return m_fields; }
+    TSourceElementList& Elements() { return m_elements; }
+    const TSourceElementList& Elements() const { return m_elements; }
+    TErrorList& Messages() { return m_messages; }
+    // Lines of a field key, "=" and a help topic.
+    const QStringList& HelpIndex() const { return m_helpIndex; }
+    void SetHelpIndex(const QStringList* Lines);
+    const QStringList& GetCorrectList() const { return m_corrections; }
+    void SetCorrections(const QStringList* Lines);
+
+    // Frees all fields and definition elements.
+    void Clear();
+    // No source clears the document; any other source is ignored.
+    void Assign(const TFormulData* Source);
+    // Called by the field builder for the form element.
+    void ApplyFormElement(const TSourceData& Element);
+    int GetPageCount() const { return m_elements.MaxPage(); }
+    // "1,2,...,n"; empty without pages.
+    QString GetPageListText() const;
+
+    // --- activity, changes, listeners ----------------------------------------------------
+    bool Active() const { return m_active; }
+    void SetActive(bool Value);
+    TNotifyEvent OnAfterActivate, OnAfterDeactivate;
+    TSaveParamsEvent OnSaveParams;
+    TLoadParamEvent OnLoadParam;
+    void AddDataLink(TDataLink* Link);
+    void RemoveDataLink(TDataLink* Link);
 
     // The change handler every field of the document gets.
     void FieldChanged(TFormulField* Field);
+    TFormulField::TChangeHandler FieldChangeHandler();
     void Changed();
     void BeginUpdate();
     void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
     bool Modified() const { return m_modified; }
     // Setting False also clears Changed and Modified of every field.
     void SetModified(bool Value);
     TFormulField* LastChangedField() const { return m_lastChangedField; }
 
+    // --- fields --------------------------------------------------------------------------
+    TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString()) const;
+    // The field's Value; an empty text when there is no such field.
+    QVariant GetFieldValue(const QString& Symbol, const QString& SubSymbol = QString()) const;
+    // Makes the field first when there is none.
+    void SetFieldValue(const QString& Symbol, const QString& SubSymbol, const QVariant& Value);
+    // A field made at run time is hidden, read-only and out of the tab order.
+    TFormulField* FindOrAddField(const QString& Symbol, const QString& SubSymbol, bool Create,
+                                 const TFormulField* Template);
+    TFormulField* FindOrAddTypedField(const QString& Symbol, const QString& SubSymbol, int TabOrder,
+                                      quint8 DataType, bool Create);
+    // A sub-field of Master that the engine makes; edited through the sub-field editor.
+    TFormulField* AddSubField(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
+                              const QString& ExtSymbol, const QString& Label);
+    // The editable, visible fields that are their own masters, by label in numeric order.
+    void GetFieldList(TFieldLabelList& Lines) const;
+    void ReapplyValues();
+    void ClearAllowNegative();
+
+    void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue) { m_tabsQueue = Queue; }
+    int TabsQueueCount() const { return int(m_tabsQueue.size()); }
+    int IndexOfTab(const QString& Symbol, const QString& SubSymbol) const;
+    TFormulField* FindNextField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
+                                const TFormulFieldList* Exclude, bool Wrap) const;
+    TFormulField* FindPrevField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
+                                const TFormulFieldList* Exclude, bool Wrap) const;
+
+    // --- messages ------------------------------------------------------------------------
+    // Empties every field's message list and removes the document's messages with Tag (all
+    // of them for an empty Tag).
+    void ClearMessages(const QString& Tag);
+    void ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag);
+
+    // --- relations -----------------------------------------------------------------------
+    void AddMainData(TFormulData* Main);
+    void RemoveMainData(TFormulData* Main);
+    void RemoveSubData(TFormulData* Sub);
+    int MainDataCount() const { return int(m_mainDatas.size()); }
+    TFormulData* GetMainData(int Index) const { return m_mainDatas.at(size_t(Index)); }
+    int MainDataIDCount() const { return int(m_mainDataIds.size()); }
+    QString GetMainDataID(int Index) const { return m_mainDataIds.at(Index); }
+    void AddMainDataID(const QString& Id) { m_mainDataIds.append(Id); }
+    void ClearMainDataIDs() { m_mainDataIds.clear(); }
+
+    int SubDataCount() const { return int(m_subDatas.size()); }
+    TFormulData* GetSubData(int Index) const { return m_subDatas.at(size_t(Index)).second; }
+    int IndexOfSubData(const TFormulData* Doc) const;
+    TFormulData* FindSubData(const QString& Alias, bool Deep);
+
+    void AddLinkedData(TFormulData* Other);
+    void RemoveLinkedData(TFormulData* Other);
+    int LinkedDataCount() const { return int(m_linkedDatas.size()); }
+    TFormulData* GetLinkedData(int Index) const { return m_linkedDatas.at(size_t(Index)).second; }
+    int IndexOfLinkedData(const TFormulData* Doc) const;
+    int LinkedDataIDCount() const { return int(m_linkedDataIds.size()); }
+    QString GetLinkedDataID(int Index) const { return m_linkedDataIds.at(Index); }
+    void AddLinkedDataID(const QString& Id) { m_linkedDataIds.append(Id); }
+    void ClearLinkedDataIDs() { m_linkedDataIds.clear(); }
+    TFormulData* FindLinkedData(const QString& Alias);
+    // Links every document reachable through linked documents again as one chain.
+    void RelinkLinkedDatas();
+
+    QObject* FormulWindow() const { return m_formulWindow; }
+    void SetFormulWindow(QObject* Frame) { m_formulWindow = Frame; }
+
+    // --- captions, printing, variables ---------------------------------------------------
+    QString GetCaption(bool UseUser) const;
+
+    QDateTime FirstPrinted, LastPrinted;  // invalid: never
+    void SetPrinted(bool Printed);
+    bool IsPrinted() const { return FirstPrinted.isValid(); }
+    void SetPrintedInSet(bool IncludeSelf, bool Printed);
+    bool IsPrintedInSet(bool IncludeSelf);
+
+    QVariant GetVariable(const QString& Name);
+    void SetVariable(const QString& Name, const QVariant& Value);
+    void ClearVariables() { m_variables.Clear(); }
+
+    // Shared in-memory files released with the document.
+    void AddMemBufferName(const QString& Name) { m_memBufferNames.append(Name); }
+
+    // --- data text -----------------------------------------------------------------------
+    // Reads a data text from the first line; returns the index of the line after
+    // "[ENDDATA]", the number of lines without one, or 0 without lines or fields. Never
+    // throws on bad data: what cannot be used is reported in the message list.
+    int LoadDataFromStrings(const QStringList* Lines, bool KeepSettings, bool ResetExtras, bool Merge);
+    // Appends the document's data text (without "[ENDDATA]").
+    void SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols, bool WithParams);
+    // Only the fields whose keys (data keys, or extended keys with ExtSymbols) are in Keys;
+    // all for an empty list.
+    void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, bool AllFields, bool SysValues,
+                                   bool ExtSymbols, bool WithParams);
+
 private:
+    // Holds updates for a scope, released also when an exception passes.
+    class TUpdateHold {
+    public:
+        explicit TUpdateHold(TFormulData& Doc) : m_doc(Doc) { m_doc.BeginUpdate(); }
+        ~TUpdateHold() { m_doc.EndUpdate(); }
+        TUpdateHold(const TUpdateHold&) = delete;
+        TUpdateHold& operator=(const TUpdateHold&) = delete;
+
+    private:
+        TFormulData& m_doc;
+    };
+
+    void notifyLinks(bool Activate);
+    std::unique_ptr<TFormulField> newHiddenField(const QString& Symbol, const QString& SubSymbol,
+                                                 const TFormulField* Template);
+    // Applies the default parameters registered for the field, then adds it.
+    TFormulField* addMadeField(std::unique_ptr<TFormulField> Field);
+    void forAllFields(const std::function<void(TFormulField*)>& Action);
+    TFormulField* tabStep(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
+                          const TFormulFieldList* Exclude, bool Wrap, bool Forward) const;
+    // A document under Alias found through a sub (linked) document that has more than one
+    // main (linked) document.
+    TFormulData* findAcross(const QString& Alias, bool Sub);
+    bool printedWalk(bool IncludeSelf, bool Set, bool Printed, std::vector<TFormulData*>& Visited);
+    struct TReadState;
+    void resetDisplaySettings();
+    void readParamLine(const QString& Line, TReadState& State);
+    void readFieldLine(const QString& Line, const TReadState& State, bool ResetExtras);
+    TFormulField* addUndefinedField(const QString& Key, bool ExtSymbols);
+    void writeParams(QStringList& Lines, bool SysValues, bool ExtSymbols) const;
+    static QString fieldDataLine(const TFormulField* Field, const QString& Key, bool AllFields, bool SysValues,
+                                 bool WithParams);
+
+    QString m_id;
+    QString m_alias;
+    QString m_note;
     TErrorList m_messages;
     TSourceElementList m_elements;
     TFormulFieldList m_fields;
+    TVariantList m_variables;
+    QStringList m_helpIndex;
+    QStringList m_corrections;
+    QStringList m_memBufferNames;
+    std::vector<TDataLink*> m_dataLinks;
+    std::vector<TRecTabsQueue> m_tabsQueue;
+
+    std::vector<TFormulData*> m_mainDatas;
+    // (alias in upper case, document), sorted by alias; equal aliases newest first
+    std::vector<std::pair<QString, TFormulData*>> m_subDatas;
+    std::vector<std::pair<QString, TFormulData*>> m_linkedDatas;
+    QStringList m_mainDataIds, m_linkedDataIds;
+    QObject* m_formulWindow = nullptr;
+
     quint8 m_strikeOut = 3;
     quint8 m_strikeOutType = 1;
+    bool m_active = false;
     int m_updateCount = 0;
     bool m_modified = false;
     TFormulField* m_lastChangedField = nullptr;
+
+    bool m_destroying = false;
+    bool m_inFindSubData = false;
+    bool m_inFindLinkedData = false;
+    bool m_inAddLinkedData = false;
+    bool m_inResetCalcState = false;
 };

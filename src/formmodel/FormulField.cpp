@@ -68,6 +68,18 @@ QString chopTrailingSpaces(QString s)
 
 } // namespace
 
+QString DefaultRealText(long double X)
+{
+    const TFloatDecimal d = FloatToDecimal(X, 15, 100000);
+    if (d.Digits.isEmpty())
+        return QStringLiteral(" 0.00000000000000E+0000");
+    const QByteArray digits = d.Digits.leftJustified(15, '0');
+    const int e = d.Exponent - 1;
+    return QString(d.Negative ? QLatin1Char('-') : QLatin1Char(' ')) + QLatin1Char(digits[0]) + QLatin1Char('.') +
+           QString::fromLatin1(digits.mid(1)) + QLatin1Char('E') + (e < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1").arg(std::abs(e), 4, 10, QLatin1Char('0'));
+}
+
 TFormulField::TFormulField() = default;
 
 TFormulField::~TFormulField()
@@ -402,17 +414,8 @@ QString TFormulField::GetSysValueText() const
     }
     case fdt_Integer:
         return QString::number(m_rff.IntValue);
-    case fdt_Date: {
-        if (m_rff.DateValue == 0)
-            return QString();
-        // the run-time's Str of a double: sign or blank, d.dddddddddddddddE+dddd
-        const TFloatDecimal d = FloatToDecimal(m_rff.DateValue, 15, 100000);
-        const QByteArray digits = d.Digits.leftJustified(15, '0');
-        const int e = d.Exponent - 1;
-        return QString(d.Negative ? QLatin1Char('-') : QLatin1Char(' ')) + QLatin1Char(digits[0]) + QLatin1Char('.') +
-               QString::fromLatin1(digits.mid(1)) + QLatin1Char('E') + (e < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-               QStringLiteral("%1").arg(std::abs(e), 4, 10, QLatin1Char('0'));
-    }
+    case fdt_Date:
+        return m_rff.DateValue == 0 ? QString() : DefaultRealText(m_rff.DateValue);
     default:
         return GetValueText();
     }

@@ -49,6 +49,10 @@ struct TRFF {
     TFieldCheckState CheckState = fcs_Unset;  // kind 7
 };
 
+// The run-time's default text of a real number: a blank or "-", one digit, ".", 14 digits,
+// "E", a sign and four exponent digits (" 4.12750000000000E+0004").
+QString DefaultRealText(long double X);
+
 // One field of a form document: a numbered position of the printed form, or one check box
 // of a position. Every change of the value goes through SetValue, which reads the value by
 // the field's kind; every effective change ends in Change, which tells the document (through

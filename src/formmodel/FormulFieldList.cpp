@@ -1,9 +1,13 @@
 #include "formmodel/FormulFieldList.h"
 
 #include "base/Cp1250.h"
+#include "base/QelUtils.h"
 #include "formmodel/DefFields.h"
+#include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/SourceElement.h"
+
+#include <algorithm>
 
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
 {
@@ -18,58 +22,258 @@ bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol)
     return !Symbol.isEmpty();
 }
 
+// --- TFieldIndex ------------------------------------------------------------------------
+
+int TFieldIndex::lowerBound(const QString& UpperKey) const
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
+                                     [](const Entry& e, const QString& k) { return e.Key < k; });
+    return int(it - m_entries.begin());
+}
+
+void TFieldIndex::Add(const QString& Key, TFormulField* Field)
+{
+    QString upper = UpperCasePL(Key);
+    const int at = lowerBound(upper);
+    m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
+}
+
+bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
+{
+    const int i = IndexOf(Key, Field);
+    if (i < 0)
+        return false;
+    m_entries.erase(m_entries.begin() + i);
+    return true;
+}
+
+int TFieldIndex::FindFirst(const QString& Key) const
+{
+    const QString upper = UpperCasePL(Key);
+    const int i = lowerBound(upper);
+    return i < Count() && m_entries[size_t(i)].Key == upper ? i : -1;
+}
+
+int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
+{
+    const QString upper = UpperCasePL(Key);
+    for (int i = lowerBound(upper); i < Count() && m_entries[size_t(i)].Key == upper; ++i)
+        if (m_entries[size_t(i)].Field == Field)
+            return i;
+    return -1;
+}
+
+QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
+{
+    return Symbol + QLatin1Char('!') + SubSymbol;
+}
+
+TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubSymbol) const
+{
+    const int i = FindFirst(MakeKey(Symbol, SubSymbol));
+    return i < 0 ? nullptr : FieldAt(i);
+}
+
+QString TSubSymbolList::GetSymbolAt(int Index) const
+{
+    const QString& key = At(Index).Key;
+    const qsizetype bang = key.indexOf(QLatin1Char('!'));
+    return bang < 0 ? key : key.left(bang);
+}
+
+// --- TFormulFieldList -------------------------------------------------------------------
+
 TFormulFieldList::~TFormulFieldList()
 {
     FreeFields();
 }
 
-int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
+QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 {
-    if (!Field)
-        return -1;
-    const QString ext = Field->GetExtKey();
-    if (!ext.isEmpty())
-        AddExtKey(ext, Field.get());
-    m_items.push_back(std::move(Field));
-    return int(m_items.size()) - 1;
+    return QStringLiteral("%1%2").arg(Field->TabOrder(), 4).arg(Field->ChoiceNo(), 4);
 }
 
-void TFormulFieldList::FreeFields()
+int TFormulFieldList::addEntry(TFormulField* Field)
 {
-    m_extKeys.clear();
-    // Fields unlink themselves from each other when destroyed, so any order is safe; the
-    // list is emptied first so that no field is reached through it while others go.
-    std::vector<std::unique_ptr<TFormulField>> items;
-    items.swap(m_items);
-    items.clear();
+    if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
+        return -1;
+    m_items.push_back(Field);
+    if (!Field->Symbol().isEmpty())
+        m_symbols.Add(Field->Symbol(), Field);
+    if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
+        m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+    const QString ext = Field->GetExtKey();
+    if (!ext.isEmpty())
+        AddExtKey(ext, Field);
+    if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
+        m_tabs.Add(TabOrderKey(Field), Field);
+    return Count() - 1;
+}
+
+int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
+{
+    const int index = addEntry(Field.get());
+    if (index >= 0)
+        m_owned.push_back(std::move(Field));
+    return index;
+}
+
+int TFormulFieldList::Add(TFormulField* Field)
+{
+    return addEntry(Field);
+}
+
+int TFormulFieldList::IndexOf(const TFormulField* Field) const
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), Field);
+    return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol,
+                                          bool FirstSub, bool SkipLocked) const
+{
+    TFormulField* found = nullptr;
+    if (!SubSymbol.isEmpty() || BySubSymbol) {
+        found = m_subSymbols.FindKey(Symbol, SubSymbol);
+    } else {
+        const int i = m_symbols.FindFirst(Symbol);
+        if (i >= 0) {
+            found = m_symbols.FieldAt(i);
+            if (FirstSub && !found->SubSymbol().isEmpty()) {
+                // an empty SubSymbol sorts first: the run's first entry is the choice field
+                int j = m_subSymbols.IndexOf(TSubSymbolList::MakeKey(found->Symbol(), found->SubSymbol()), found);
+                while (j > 0 && SameTextPL(m_subSymbols.GetSymbolAt(j - 1), Symbol))
+                    --j;
+                if (j >= 0)
+                    found = m_subSymbols.FieldAt(j);
+            }
+        }
+    }
+    if (!found || !SkipLocked || !(found->NoEdit() || found->Hidden()))
+        return found;
+
+    const auto usable = [](const TFormulField* f) { return !f->NoEdit() && !f->Hidden(); };
+    const int first = m_symbols.FindFirst(found->Symbol());
+    if (first < 0)
+        return found;
+    int at = m_symbols.IndexOf(found->Symbol(), found);
+    if (at < 0)
+        at = first;
+    TFormulField* last = found;
+    for (int i = at - 1; i >= first; --i) {
+        last = m_symbols.FieldAt(i);
+        if (usable(last))
+            return last;
+    }
+    const QString key = m_symbols.At(first).Key;
+    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key == key; ++i) {
+        last = m_symbols.FieldAt(i);
+        if (usable(last))
+            return last;
+    }
+    return last;
+}
+
+TFormulField* TFormulFieldList::FindByKey(const QString& Key) const
+{
+    QString symbol, sub;
+    SplitFieldKey(Key, symbol, sub);
+    return FindField(symbol, sub, true);
 }
 
 TFormulField* TFormulFieldList::FindByExtKey(const QString& Key) const
 {
-    const auto it = m_extKeys.find(UpperCasePL(Key));
-    return it == m_extKeys.end() ? nullptr : it->second;
+    const int i = m_extKeys.FindFirst(Key);
+    return i < 0 ? nullptr : m_extKeys.FieldAt(i);
+}
+
+bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const
+{
+    if (!Target)
+        return false;
+    const bool bySub = !SubSymbol.isEmpty();
+    const TFieldIndex& index = bySub ? static_cast<const TFieldIndex&>(m_subSymbols) : m_symbols;
+    const int start = bySub ? m_subSymbols.FindFirst(TSubSymbolList::MakeKey(Symbol, SubSymbol))
+                            : m_symbols.FindFirst(Symbol);
+    if (start < 0)
+        return false;
+    const auto matches = [&](const TFormulField* f) {
+        return f->Symbol() == Symbol && (!bySub || f->SubSymbol() == SubSymbol);
+    };
+    for (int i = start; i < index.Count() && matches(index.FieldAt(i)); ++i)
+        Target->Add(index.FieldAt(i));
+    return true;
+}
+
+TFormulField* TFormulFieldList::NextInTabOrder(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_tabs.Count() > 0)
+            return m_tabs.FieldAt(0);
+        return m_items.empty() ? nullptr : m_items.front();
+    }
+    if (Field->TabOrder() == 0)
+        return nullptr;
+    const int i = m_tabs.FindFirst(TabOrderKey(Field));
+    return i < 0 || i + 1 >= m_tabs.Count() ? nullptr : m_tabs.FieldAt(i + 1);
+}
+
+TFormulField* TFormulFieldList::PrevInTabOrder(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_tabs.Count() > 0)
+            return m_tabs.FieldAt(m_tabs.Count() - 1);
+        return m_items.empty() ? nullptr : m_items.back();
+    }
+    const int i = m_tabs.FindFirst(TabOrderKey(Field));
+    return i <= 0 ? nullptr : m_tabs.FieldAt(i - 1);
+}
+
+void TFormulFieldList::ClearValues()
+{
+    for (TFormulField* f : m_items)
+        f->ClearValue();
+}
+
+void TFormulFieldList::ClearFlags()
+{
+    for (TFormulField* f : m_items) {
+        f->SetChanged(false);
+        f->SetModified(false);
+    }
+}
+
+void TFormulFieldList::Clear()
+{
+    m_items.clear();
+    m_symbols.Clear();
+    m_subSymbols.Clear();
+    m_extKeys.Clear();
+    m_tabs.Clear();
+}
+
+void TFormulFieldList::FreeFields()
+{
+    Clear();
+    // Fields unlink themselves from each other when destroyed, so any order is safe; the
+    // list is emptied first so that no field is reached through it while others go.
+    std::vector<std::unique_ptr<TFormulField>> owned;
+    owned.swap(m_owned);
+    owned.clear();
 }
 
 void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
-    const QString key = UpperCasePL(Key);
-    const auto range = m_extKeys.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == Field)
-            return;
-    m_extKeys.emplace_hint(range.first, key, Field);
+    if (m_extKeys.IndexOf(Key, Field) < 0)
+        m_extKeys.Add(Key, Field);
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
-    const auto range = m_extKeys.equal_range(UpperCasePL(Key));
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == Field) {
-            m_extKeys.erase(it);
-            return;
-        }
-    }
+    m_extKeys.Remove(Key, Field);
 }
+
+// --- default parameters -----------------------------------------------------------------
 
 void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
 {
@@ -88,6 +292,8 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
                 e->NoEdit = p.Value.toBool();
         } else if (p.Name == QLatin1String("NOTAB")) {
             Field->SetNoTab(p.Value.toBool());
+            if (e)
+                e->NoTab = p.Value.toBool();
         } else if (p.Name == QLatin1String("DATATYPE")) {
             Field->SetDataType(quint8(p.Value.toInt()));
             if (e)
@@ -108,6 +314,130 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
             Field->SetDateFormatVisible(p.Value.toString());
             if (e)
                 e->DateFormatVisible = p.Value.toString();
+        }
+    }
+}
+
+// --- building ---------------------------------------------------------------------------
+
+namespace {
+
+bool isFieldElement(const TSourceElement* e)
+{
+    return dynamic_cast<const TSourceField*>(e) || dynamic_cast<const TSourceCheckBox*>(e);
+}
+
+std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, TSourceElement* e)
+{
+    auto f = std::make_unique<TFormulField>();
+    f->SetDocument(Document);
+    f->SetNegativeCheck(true);
+    f->SetSymbol(e->Symbol);
+    f->SetSubSymbol(e->SubSymbol);
+    f->SetTabOrder(e->TabOrder);
+    f->SetChoiceNo(e->ChoiceNo);
+    f->SetPage(e->Page);
+    f->SetExtSymbol(e->ExtSymbol);
+    f->SetChangeHandler(Document->FieldChangeHandler());
+    f->SetDefinitionElement(e);
+    f->SetDataType(e->DataType);
+    f->SetSingleChoice(e->SingleChoice);
+    f->SetDecimals(e->Decimals);
+    f->SetTrunc(e->Trunc != 0);
+    f->SetRounding(e->Rounding);
+    f->SetNoEdit(e->NoEdit != 0);
+    f->SetDateFormat(e->DateFormat);
+    f->SetDateFormatVisible(e->DateFormatVisible);
+    f->SetShowZero(e->ShowZero != 0);
+    f->SetHidden(e->Hidden != 0);
+    f->SetShowZeroInteger(false);
+    return f;
+}
+
+// The field of the check box's position without SubSymbol; made hidden and read-only when the
+// definition has none, so that the boxes have a choice field to keep their set.
+TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+{
+    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), true))
+        return choice;
+    auto f = std::make_unique<TFormulField>();
+    f->SetDataType(fdt_Choices);
+    f->SetSymbol(Box->Symbol());
+    f->SetNoTab(true);
+    f->SetNoEdit(true);
+    f->SetHidden(true);
+    f->SetDocument(Document);
+    if (Box->GetExtKey() != Box->Symbol() + QLatin1Char('\\') + Box->SubSymbol())
+        f->SetExtSymbol(Box->GetExtKey());
+    TFormulField* raw = f.get();
+    return List->Add(std::move(f)) >= 0 ? raw : nullptr;
+}
+
+template <class F>
+void forFieldAndBoxes(TFormulField* Field, F Action)
+{
+    Action(Field);
+    for (int i = 0; i < Field->ChildCount(); ++i)
+        Action(Field->GetChild(i));
+}
+
+} // namespace
+
+void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
+{
+    if (!Document || !List || Document->Elements().Count() == 0)
+        return;
+    const TSourceElementList& elements = Document->Elements();
+    for (int i = 0; i < elements.Count(); ++i) {
+        TSourceElement* e = elements.GetElement(i);
+        if (auto* data = dynamic_cast<TSourceData*>(e)) {
+            Document->ApplyFormElement(*data);
+            continue;
+        }
+        if (!isFieldElement(e) || e->Symbol.isEmpty())
+            continue;
+        auto owned = fieldFromElement(Document, e);
+        TFormulField* f = owned.get();
+        if (List->Add(std::move(owned)) < 0)
+            continue;
+        f->SetComplementKeys(e->ComplementKeys);
+        f->SetKeySection(e->KeySection);
+        f->SetVarNo(e->VarNo);
+        f->SetVarType(e->VarType);
+        f->SetStrikeOutType(1);
+        f->SetStrikeOut(Document->StrikeOut());
+        f->SetStrikeOutType(Document->StrikeOutType());
+        f->SetMarkChar(QLatin1Char('X'));
+        if (f->DataType() == fdt_CheckBox) {
+            f->SetParent(choiceFieldOf(Document, List, f));
+            f->SetNotStored(true);
+        }
+    }
+
+    if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
+        for (int i = 0; i < params->Count(); ++i)
+            ApplyFieldParams(List->FindByKey(params->GetKey(i)), params->GetParams(i));
+    }
+
+    for (const QString& line : Document->HelpIndex()) {
+        TFormulField* f = List->FindByKey(ExtractNamePart(line));
+        if (!f)
+            continue;
+        f->SetHelpTopic(ExtractValuePart(line));
+        for (int c = 0; c < f->ChildCount(); ++c)
+            if (f->GetChild(c)->HelpTopic().isEmpty())
+                f->GetChild(c)->SetHelpTopic(f->HelpTopic());
+    }
+
+    for (int i = 0; i < elements.Count(); ++i) {
+        const TSourceElement* e = elements.GetElement(i);
+        if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
+            continue;
+        for (const QString& key : e->FieldKeys) {
+            if (TFormulField* f = List->FindByKey(key))
+                forFieldAndBoxes(f, [e](TFormulField* x) {
+                    x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
+                });
         }
     }
 }

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <vector>
 
+class TFormulData;
 class TFormulField;
 class TParamsRec;
 
@@ -14,9 +14,48 @@ QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol);
 // Symbol before the first "/", SubSymbol after it; true when Symbol is not empty.
 bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol);
 
-// The fields of one document in the order they were added. The list owns them.
-// For now it keeps the extended-key index that the fields maintain themselves; the other
-// look-ups (by Symbol, by Symbol and SubSymbol, by tab order) come with the field building.
+// A sorted index of fields under a text key, letter case ignored. Keys are kept in Polish
+// upper case and compared by character code, so blanks sort before digits and digits before
+// letters; among equal keys the field added last comes first.
+class TFieldIndex {
+public:
+    struct Entry {
+        QString Key;
+        TFormulField* Field;
+    };
+
+    void Add(const QString& Key, TFormulField* Field);
+    // Removes the entry of Field under Key; false when there is none.
+    bool Remove(const QString& Key, TFormulField* Field);
+    // The first entry with Key (the newest of equal keys), or -1.
+    int FindFirst(const QString& Key) const;
+    // The entry of Field under Key, or -1.
+    int IndexOf(const QString& Key, const TFormulField* Field) const;
+    int Count() const { return int(m_entries.size()); }
+    const Entry& At(int Index) const { return m_entries[size_t(Index)]; }
+    TFormulField* FieldAt(int Index) const { return m_entries[size_t(Index)].Field; }
+    void Clear() { m_entries.clear(); }
+
+private:
+    int lowerBound(const QString& UpperKey) const;
+    std::vector<Entry> m_entries;
+};
+
+// The index by Symbol "!" SubSymbol.
+class TSubSymbolList : public TFieldIndex {
+public:
+    static QString MakeKey(const QString& Symbol, const QString& SubSymbol);
+    // The field under exactly Symbol "!" SubSymbol (the newest of equal keys), or nullptr.
+    TFormulField* FindKey(const QString& Symbol, const QString& SubSymbol) const;
+    // The part of the entry's key before "!".
+    QString GetSymbolAt(int Index) const;
+};
+
+// The fields of one document in the order they were added, with four indexes: by Symbol,
+// by Symbol and SubSymbol, by extended key and by tab order. The document's list owns its
+// fields (Add of a unique_ptr); scratch lists made by look-ups only point at fields that
+// another list owns. Clear empties the list without freeing anything; owned fields are
+// freed by FreeFields or with the list.
 class TFormulFieldList {
 public:
     TFormulFieldList() = default;
@@ -24,24 +63,58 @@ public:
     TFormulFieldList(const TFormulFieldList&) = delete;
     TFormulFieldList& operator=(const TFormulFieldList&) = delete;
 
-    // The field's index; -1 for no field.
+    // The field's index; -1 for no field or for a field the list already finds under its own
+    // Symbol and SubSymbol. A refused owned field is freed.
     int Add(std::unique_ptr<TFormulField> Field);
-    TFormulField* GetField(int Index) const { return m_items.at(size_t(Index)).get(); }
+    int Add(TFormulField* Field);
+    TFormulField* GetField(int Index) const { return m_items.at(size_t(Index)); }
     int Count() const { return int(m_items.size()); }
-    // Empties the index and frees every field.
-    void FreeFields();
+    int IndexOf(const TFormulField* Field) const;
 
+    TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol = false,
+                            bool FirstSub = false, bool SkipLocked = false) const;
+    // Exact look-up of a data key: a key without "/" finds only a field without SubSymbol.
+    TFormulField* FindByKey(const QString& Key) const;
     // The field added last among those with this ExtKey (letter case ignored), or nullptr.
     TFormulField* FindByExtKey(const QString& Key) const;
+    // Adds to Target every field with exactly this Symbol (and SubSymbol, when given); false
+    // without Target or when no field has the key.
+    bool CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const;
+    TFormulField* NextInTabOrder(const TFormulField* Field) const;
+    TFormulField* PrevInTabOrder(const TFormulField* Field) const;
+
+    void ClearValues();
+    // Changed and Modified of every field off.
+    void ClearFlags();
+    void Clear();
+    void FreeFields();
+
+    // The fields keep their entries in step when their ExtSymbol changes.
     void AddExtKey(const QString& Key, TFormulField* Field);
     void RemoveExtKey(const QString& Key, TFormulField* Field);
 
+    const TSubSymbolList& SubSymbols() const { return m_subSymbols; }
+    const TFieldIndex& TabIndex() const { return m_tabs; }
+
+    // TabOrder and ChoiceNo, each right-aligned in 4 characters.
+    static QString TabOrderKey(const TFormulField* Field);
+
 private:
-    std::vector<std::unique_ptr<TFormulField>> m_items;
-    // upper-cased ExtKey; among equal keys the newest entry comes first
-    std::multimap<QString, TFormulField*> m_extKeys;
+    int addEntry(TFormulField* Field);
+
+    std::vector<TFormulField*> m_items;
+    std::vector<std::unique_ptr<TFormulField>> m_owned;
+    TFieldIndex m_symbols;
+    TSubSymbolList m_subSymbols;
+    TFieldIndex m_extKeys;
+    TFieldIndex m_tabs;
 };
 
 // Applies default field parameters to a field (and to its definition element, so that the
 // data writer compares against the new values). Nothing for no parameters.
 void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params);
+
+// Makes the fields of a document from its definition elements into List (the document's own
+// list), gives them their default parameters, help topics and descriptions, and passes the
+// form element's settings to the document.
+void BuildFieldList(TFormulData* Document, TFormulFieldList* List);

@@ -90,6 +90,7 @@ struct TSourceProperties {
     bool EqualSpacingSet = false;
     quint8 Hidden = 0;
     quint8 NoEdit = 0;
+    quint8 NoTab = 0;  // only default field parameters set it; the data writer compares with it
     quint8 ShowZero = 0;
     std::vector<TColor> Palette;  // colours by number, from 1
     int LayerKind = 0;            // 0 none, 1 background, 2 data, 3 drawing

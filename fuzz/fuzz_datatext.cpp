@@ -1,0 +1,103 @@
+// The data text reader on any text: reading never crashes or throws, and what the writer
+// makes of the document reads back into a document of the same form and is written the same
+// way again. The first byte picks the writer's options; the rest is the text in code page
+// 1250, as files and the clipboard carry it.
+
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "../tests/formmodel/FieldTestSupport.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// One field of every kind, and check boxes under a choice field.
+void buildForm(TFormulData& doc)
+{
+    struct Def {
+        const char* symbol;
+        const char* sub;
+        TFieldDataType kind;
+        quint8 decimals;
+    };
+    static const Def defs[] = {{"1", "", fdt_Text, 0},     {"41", "", fdt_Amount, 2},  {"42", "", fdt_Number, 3},
+                               {"43", "", fdt_Integer, 0}, {"5", "", fdt_Date, 0},     {"6", "", fdt_Choices, 0},
+                               {"6", "1", fdt_CheckBox, 0}, {"6", "2", fdt_CheckBox, 0}, {"7", "", fdt_Number2, 10}};
+    doc.FormSymbol = QStringLiteral("FUZZ_1");
+    TFormulField* choice = nullptr;
+    for (const Def& d : defs) {
+        TFormulField* f = AddDefinedField(doc, d.kind, QString::fromLatin1(d.symbol), d.decimals,
+                                          QString::fromLatin1(d.sub));
+        f->SetChoiceNo(f->SubSymbol().toInt());
+        f->SetChangeHandler(doc.FieldChangeHandler());
+        if (d.kind == fdt_Text)
+            f->SetExtSymbol(QStringLiteral("Kraj"));
+        if (d.kind == fdt_Choices)
+            choice = f;
+        if (d.kind == fdt_CheckBox) {
+            f->SetParent(choice);
+            f->SetNotStored(true);
+        }
+    }
+}
+
+QStringList roundTrip(const QStringList& Text, uint8_t Options)
+{
+    TFormulData doc;
+    buildForm(doc);
+    doc.LoadDataFromStrings(&Text, Options & 16, Options & 32, false);
+    QStringList out;
+    // the flags the reader needs travel in the parameter block
+    const bool withParams = (Options & 8) || (Options & 2) || (Options & 4);
+    doc.SaveDataToStrings(&out, Options & 1, Options & 2, Options & 4, withParams);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir settings;
+    static const bool isolated = [] {
+        // the reader takes the document font from the program's settings: never the user's
+        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_DIRS", settings.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", settings.path().toLocal8Bit());
+        return true;
+    }();
+    (void)isolated;
+    if (size == 0)
+        return 0;
+    const uint8_t options = data[0];
+    const QStringList lines =
+        TextToLines(Cp1250ToWide(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))));
+
+    TFormulData doc;
+    buildForm(doc);
+    doc.AcceptUndefinedField = options & 64;
+    const int next = doc.LoadDataFromStrings(&lines, options & 16, options & 32, options & 128);
+    if (next < 0 || next > lines.size())
+        abort();
+    QStringList filtered;
+    doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")}, true, true, true, false);
+
+    // a fixed point after one round: keys nobody can address are dropped on the way
+    const QStringList first = roundTrip(lines, options);
+    const QStringList second = roundTrip(first, options);
+    const QStringList third = roundTrip(second, options);
+    if (third != second) {
+        for (const QString& l : second)
+            fprintf(stderr, "< %s\n", qPrintable(l));
+        for (const QString& l : third)
+            fprintf(stderr, "> %s\n", qPrintable(l));
+        abort();
+    }
+    return 0;
+}

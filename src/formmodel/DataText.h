@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Pieces of the data text: the line-oriented text of a document's parameters and field
+// values ("[PARAM]", "[FormulData]", "[ENDDATA]") that files, the clipboard, undo, batch
+// mode, automation and the imports exchange. The reader and writer themselves are
+// TFormulData::LoadDataFromStrings and TFormulData::SaveDataToStrings.
+
+// A line break inside a value is stored as this one character: byte 255 of the 8-bit text.
+inline constexpr QChar DataTextLineBreak = QChar(0x02D9);
+
+// CR LF (and a lone CR or LF, which would otherwise end the line) as the line-break mark.
+QString LineBreaksToDataText(const QString& Text);
+// Every line-break mark as CR LF.
+QString DataTextToLineBreaks(const QString& Text);
+
+// Items joined with ","; an item holding a blank or control character, a double quote or a
+// comma is put in double quotes with inner quotes doubled.
+QString DataTextCommaText(const QStringList& Items);
+// The items of such a list, as the writer's counterpart reads them.
+QStringList DataTextSplitCommaText(const QString& Text);
+// Text in double quotes, inner double quotes doubled.
+QString DataTextQuoted(const QString& Text);
+
+// Keys of data texts are compared in upper case of the letters A to Z only.
+QString UpperCaseAscii(const QString& Text);
+
+// "dd-MM-yyyy", and " hh:mm:ss" when the time is not midnight.
+QString FormatPrintDate(const QDateTime& Moment);
+// The counterpart; false for anything else.
+bool ParsePrintDate(const QString& Text, QDateTime& Moment);

@@ -1,0 +1,281 @@
+#include "formmodel/DataText.h"
+
+#include "FieldTestSupport.h"
+#include "TestSupport.h"
+#include "formmodel/FormulData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small form: 1 and 2 texts, 41 an amount with two decimals, 5 a date, 6 a whole number.
+void addFields(TFormulData& doc)
+{
+    doc.FormSymbol = QStringLiteral("TEST_18");
+    AddDefinedField(doc, fdt_Text, QStringLiteral("1"), 0);
+    AddDefinedField(doc, fdt_Text, QStringLiteral("2"), 0);
+    AddDefinedField(doc, fdt_Amount, QStringLiteral("41"), 2);
+    AddDefinedField(doc, fdt_Date, QStringLiteral("5"), 0);
+    AddDefinedField(doc, fdt_Integer, QStringLiteral("6"), 0);
+}
+
+QString value(const TFormulData& doc, const char* key)
+{
+    return doc.Fields().FindByKey(QString::fromLatin1(key))->GetValueText();
+}
+
+QStringList fieldLines(TFormulData& doc, bool sysValues = false)
+{
+    QStringList lines;
+    doc.SaveDataToStrings(&lines, false, sysValues, false, false);
+    return lines.mid(1);  // without "[FormulData]"
+}
+
+} // namespace
+
+TEST(DataText, CommaListsAreQuotedBothWays)
+{
+    TFormulData doc;
+    addFields(doc);
+    doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("1 234,50"));
+    doc.FindField(QStringLiteral("2"))->SetValue(QStringLiteral("a,b"));
+    doc.FindField(QStringLiteral("2"))->SetVisibleText(QStringLiteral("c d"));
+    doc.FindField(QStringLiteral("1"))->SetValue(QStringLiteral("\"cytat\""));
+    const QStringList written = fieldLines(doc);
+    EXPECT_EQ(written, (QStringList{R"(1="""cytat""")", R"(2="a,b","vv=c d")", R"(41="1 234,50")"}));
+
+    TFormulData copy;
+    addFields(copy);
+    EXPECT_EQ(copy.LoadDataFromStrings(&written, false, false, false), 3);
+    EXPECT_EQ(value(copy, "41"), QStringLiteral("1 234,50"));
+    EXPECT_EQ(copy.FindField(QStringLiteral("41"))->Rff().Amount, Currency::fromUnits(12345000));
+    EXPECT_EQ(value(copy, "2"), QStringLiteral("a,b"));
+    EXPECT_EQ(copy.FindField(QStringLiteral("2"))->GetVisibleText(), QStringLiteral("c d"));
+    EXPECT_EQ(value(copy, "1"), QStringLiteral("\"cytat\""));
+
+    // the same amount typed without quotes is the value "1" and two unknown options
+    const QStringList byHand{QStringLiteral("41=1 234,50")};
+    copy.LoadDataFromStrings(&byHand, false, false, false);
+    EXPECT_EQ(value(copy, "41"), QStringLiteral("1"));
+    EXPECT_EQ(value(copy, "2"), QString());
+}
+
+TEST(DataText, LineBreaksTravelAsOneCharacter)
+{
+    TFormulData doc;
+    addFields(doc);
+    doc.FindField(QStringLiteral("1"))->SetValue(QStringLiteral("jeden\r\ndwa"));
+    // a bare line feed would split the line: it is stored the same way
+    doc.FindField(QStringLiteral("2"))->SetValue(QStringLiteral("trzy\ncztery"));
+    doc.FindField(QStringLiteral("2"))->SetNote(QStringLiteral("uwaga\r\n"));
+    doc.SetNote(QStringLiteral("a\r\nb"));
+    QStringList lines;
+    doc.SaveDataToStrings(&lines, false, false, false, true);
+    const QChar mark = DataTextLineBreak;
+    EXPECT_TRUE(lines.contains(QStringLiteral("NOTE=a") + mark + QStringLiteral("b")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1=jeden") + mark + QStringLiteral("dwa")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2=trzy") + mark + QStringLiteral("cztery,no=uwaga") + mark));
+
+    TFormulData copy;
+    addFields(copy);
+    copy.LoadDataFromStrings(&lines, false, false, false);
+    EXPECT_EQ(value(copy, "1"), QStringLiteral("jeden\r\ndwa"));
+    EXPECT_EQ(value(copy, "2"), QStringLiteral("trzy\r\ncztery"));
+    EXPECT_EQ(copy.FindField(QStringLiteral("2"))->Note(), QStringLiteral("uwaga\r\n"));
+    EXPECT_EQ(copy.Note(), QStringLiteral("a\r\nb"));
+}
+
+TEST(DataText, ParameterBlockAndFieldOptionsAsWritten)
+{
+    PinnedClock clock(QDateTime(QDate(2013, 3, 1), QTime(10, 0, 5)));
+    TFormulData main, doc;
+    main.SetID(QStringLiteral("M-1"));
+    addFields(doc);
+    doc.SetID(QStringLiteral("D-1"));
+    doc.AddMainData(&main);
+    doc.SetAlias(QStringLiteral("TEST_18_M"));
+    doc.UpperCase = true;
+    doc.SetStrikeOut(4);
+    doc.SetStrikeOutType(2);
+    doc.FontName = QStringLiteral("Arial");
+    doc.FontStyle = 3;
+    doc.FontDef = false;
+    doc.FontColor = 255;
+    doc.FontColorSet = true;
+    doc.SetPrinted(true);
+    clock->now = QDateTime(QDate(2013, 3, 2), QTime(0, 0));
+    doc.SetPrinted(true);
+    doc.OnSaveParams = [](TFormulData*, QStringList& lines) { lines.append(QStringLiteral("UC=Jan")); };
+
+    TFormulField* amount = doc.FindField(QStringLiteral("41"));
+    amount->SetValue(QStringLiteral("12,00"));
+    amount->SetFormula(QStringLiteral("10+2"));
+    amount->SetNoCalc(true);
+    amount->SetStoreAttributes(true);
+    doc.FindField(QStringLiteral("1"))->SetNote(QStringLiteral("tylko notatka"));  // not written
+    TFormulField* hidden = doc.FindField(QStringLiteral("2"));
+    hidden->SetValue(QStringLiteral("x"));
+    hidden->SetHidden(true);
+    doc.FindOrAddTypedField(QStringLiteral("900"), QString(), 0, fdt_Integer, true)->SetValue(QStringLiteral("7"));
+
+    QStringList lines;
+    doc.SaveDataToStrings(&lines, false, false, false, true);
+    const QStringList expected{
+        "[PARAM]", "ID=D-1", "MDID1=M-1", "alias=TEST_18_M", "UpperCase=1", "StrikeOut=4", "StrikeOutType=2",
+        "FontName=Arial", "FontStyle=3", "FontDef=0", "FontColor=255", "print=01-03-2013 10:00:05",
+        "print2=02-03-2013", "UC=Jan", "[FormulData]", "2=x,hi=1", "41=\"12,00\",dt=1,hi=0,ne=0,nt=0,f=10+2,nc=1",
+        "900=7,dt=3,hi=1,ne=1,nt=1"};
+    EXPECT_EQ(lines, expected);
+
+    // read into a fresh document and written again: the same text
+    TFormulData copy;
+    addFields(copy);
+    QString seenCaption;
+    copy.OnLoadParam = [&](TFormulData*, QString& key, QString& v) {
+        if (key == QLatin1String("UC")) {
+            seenCaption = v;
+            key.clear();
+        }
+    };
+    copy.OnSaveParams = doc.OnSaveParams;
+    copy.FindField(QStringLiteral("41"))->SetStoreAttributes(true);  // the form's unit sets it, not the text
+    EXPECT_EQ(copy.LoadDataFromStrings(&lines, false, false, false), lines.size());
+    EXPECT_EQ(seenCaption, QStringLiteral("Jan"));
+    ASSERT_EQ(copy.MainDataIDCount(), 1);
+    copy.AddMainData(&main);  // what the document window does with the ID
+    EXPECT_EQ(copy.LastPrinted, QDateTime(QDate(2013, 3, 2), QTime(0, 0)));
+    EXPECT_TRUE(copy.FindField(QStringLiteral("41"))->NoCalc());
+    QStringList again;
+    copy.SaveDataToStrings(&again, false, false, false, true);
+    EXPECT_EQ(again, expected);
+}
+
+TEST(DataText, ReadingStopsAfterTheEndLine)
+{
+    const QStringList lines{"[PARAM]", "ID=A", "UpperCase=0", "", "[FormulData]", "1=pierwszy", "41=5,00",
+                            "x=y", "6=3", "[ENDDATA]", "[PARAM]", "ID=B", "[FormulData]", "1=drugi"};
+    TFormulData doc;
+    addFields(doc);
+    EXPECT_EQ(doc.LoadDataFromStrings(&lines, false, false, false), 10);
+    EXPECT_EQ(doc.ID(), QStringLiteral("A"));
+    EXPECT_EQ(value(doc, "1"), QStringLiteral("pierwszy"));
+    EXPECT_FALSE(doc.UpperCase);
+    const QStringList rest = lines.mid(10);
+    TFormulData second;
+    addFields(second);
+    EXPECT_EQ(second.LoadDataFromStrings(&rest, false, false, false), 4);
+    EXPECT_EQ(value(second, "1"), QStringLiteral("drugi"));
+    EXPECT_TRUE(second.UpperCase);  // reset when the text does not say
+
+    TFormulData empty;
+    EXPECT_EQ(empty.LoadDataFromStrings(&lines, false, false, false), 0);  // no fields
+    EXPECT_EQ(doc.LoadDataFromStrings(nullptr, false, false, false), 0);
+}
+
+TEST(DataText, SectionsFlagsAndUnknownKeys)
+{
+    // field lines before any section are read; flags act only on lines after them
+    const QStringList lines{"1=a",           "[PARAM]", "EXTSYMBOLS=1", "[Formuldata]", "1=b", "5\\1=c",
+                            "[INNE]",        "2=ignored", "[FORMULDATA]", "77=nowe"};
+    TFormulData doc;
+    addFields(doc);
+    doc.AcceptUndefinedField = false;
+    doc.LoadDataFromStrings(&lines, false, false, false);
+    EXPECT_EQ(value(doc, "1"), QStringLiteral("b"));
+    EXPECT_EQ(value(doc, "2"), QString());
+    ASSERT_EQ(doc.Messages().Count(), 2);
+    EXPECT_EQ(doc.Messages().GetText(0), QStringLiteral("W dokumencie nie odnaleziono pola: \"5\\1\"!"));
+    EXPECT_EQ(doc.Messages().GetKind(1), TErrorList::ekUnknownField);
+    EXPECT_EQ(doc.Messages().GetText(1), QStringLiteral("W dokumencie nie odnaleziono pola: \"77\"!"));
+
+    // accepted: a text field made for the key, under its extended key too
+    doc.AcceptUndefinedField = true;
+    doc.LoadDataFromStrings(&lines, false, false, false);
+    TFormulField* made = doc.Fields().FindByExtKey(QStringLiteral("77"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->DataType(), fdt_Text);
+    EXPECT_EQ(made->GetValueText(), QStringLiteral("nowe"));
+    EXPECT_EQ(made->ExtSymbol(), QStringLiteral("77"));
+}
+
+TEST(DataText, ParametersThatOnlyTheReaderKnows)
+{
+    const QStringList lines{"[PARAM]",  "print=31-02-2012", "print2=01-03-2012 25:00", "ERR0=uwaga", "ERR1=blad",
+                            "err2=wskazowka", "ERR3=powazny", "ERR4=nie", "FontColor=12", "[FormulData]"};
+    TFormulData doc;
+    addFields(doc);
+    doc.SetPrinted(true);
+    doc.LoadDataFromStrings(&lines, false, false, false);
+    EXPECT_FALSE(doc.FirstPrinted.isValid());
+    EXPECT_FALSE(doc.IsPrinted());
+    EXPECT_TRUE(doc.FontColorSet);
+    EXPECT_EQ(doc.FontName, QStringLiteral("Arial"));  // the program's document font
+    const TErrorList& m = doc.Messages();
+    ASSERT_EQ(m.Count(), 5);  // the date message once, four ERR lines
+    EXPECT_EQ(m.GetText(0), QStringLiteral("W odczytanych danych jest błędna data wydruku."));
+    EXPECT_EQ(m.GetKind(0), TErrorList::ekSevere);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.GetKind(1 + k), 6 + k);
+}
+
+TEST(DataText, SystemValuesRoundTrip)
+{
+    TFormulData doc;
+    addFields(doc);
+    doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("1 234,5"));
+    doc.FindField(QStringLiteral("5"))->SetValue(QStringLiteral("5.3.12"));
+    doc.FindField(QStringLiteral("6"))->SetValue(QStringLiteral("1 000"));
+    EXPECT_EQ(fieldLines(doc, true),
+              (QStringList{"41=1234.50", "5=\" 4.09730000000000E+0004\"", "6=1000"}));
+
+    // a text the field cannot read is kept as typed rather than stored as zero
+    doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("12x"));
+    doc.FindField(QStringLiteral("5"))->SetValue(QStringLiteral("32-13-2012"));
+    QStringList lines;
+    doc.SaveDataToStrings(&lines, false, true, false, true);
+    TFormulData copy;
+    addFields(copy);
+    copy.LoadDataFromStrings(&lines, false, false, false);
+    EXPECT_EQ(value(copy, "41"), QStringLiteral("12x"));
+    EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), 1);
+    EXPECT_EQ(value(copy, "5"), QStringLiteral("32-13-2012"));
+    EXPECT_EQ(value(copy, "6"), QStringLiteral("1 000"));
+}
+
+TEST(DataText, AdderDataDoesNotBlockReading)
+{
+    const QStringList lines{"41=\"12,50\",as=1+2,no=n", "41/1=3"};
+    TFormulData doc;
+    addFields(doc);
+    doc.LoadDataFromStrings(&lines, false, false, false);
+    TFormulField* f = doc.Fields().FindByKey(QStringLiteral("41"));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("12,50"));
+    EXPECT_EQ(f->AdderData(), QStringLiteral("1+2"));
+    EXPECT_EQ(f->AdderBlock(), 1);
+    f->SetValue(QStringLiteral("1"));  // blocked again after reading
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("12,50"));
+
+    // merged with extras reset: adder data and note go, the value is read
+    const QStringList plain{"41=7"};
+    doc.LoadDataFromStrings(&plain, true, true, true);
+    EXPECT_EQ(f->AdderData(), QString());
+    EXPECT_EQ(f->Note(), QString());
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("7"));
+    EXPECT_EQ(value(doc, "41/1"), QStringLiteral("3"));  // kept: merged
+}
+
+TEST(DataText, BadTextsLoseNothingElse)
+{
+    const QStringList lines{"=bez klucza", "1=\"niedomknięty", "2=,,,", "6=5,dt=99,hi=7", "41=\"\"\"\"",
+                            "[PARAM]", "STRIKEOUT=99999999999", "FONTSTYLE=-5", "print=", "ID",
+                            "[FORMULDATA]", "5=1e308,dt=2", "7/=", "/=x", "\\=y", "[", "1=pominięte"};
+    TFormulData doc;
+    addFields(doc);
+    EXPECT_EQ(doc.LoadDataFromStrings(&lines, false, false, false), lines.size());
+    EXPECT_EQ(value(doc, "1"), QStringLiteral("niedomknięty"));
+    EXPECT_EQ(value(doc, "2"), QString());
+    EXPECT_EQ(value(doc, "41"), QStringLiteral("\""));
+    EXPECT_EQ(value(doc, "6"), QStringLiteral("5"));
+    EXPECT_EQ(doc.FindField(QStringLiteral("5"))->ErrorCode(), 3);  // beyond an amount: flagged
+    EXPECT_EQ(doc.Messages().Count(), 1);  // the empty print date
+}

@@ -1,0 +1,247 @@
+#include "formmodel/FormulData.h"
+
+#include "FieldTestSupport.h"
+#include "formmodel/DataText.h"
+#include "formmodel/DefFields.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFormulField* placedField(TFormulData& doc, const QString& symbol, const QString& sub = QString(), int page = 1)
+{
+    TFormulField* f = AddDefinedField(doc, sub.isEmpty() ? fdt_Text : fdt_CheckBox, symbol, 0, sub);
+    f->SetPage(page);
+    f->SetChoiceNo(sub.toInt());
+    f->SetChangeHandler(doc.FieldChangeHandler());
+    return f;
+}
+
+} // namespace
+
+TEST(FormulData, ChangesReachListenersOnlyOutsideAHold)
+{
+    TFormulData doc;
+    TFormulField* f = placedField(doc, QStringLiteral("1"));
+    int changes = 0, activations = 0, deactivations = 0;
+    auto link = std::make_unique<TDataLink>();
+    link->SetOnChange([&](TDataLink*) { ++changes; });
+    link->SetOnActivate([&](TDataLink*) { ++activations; });
+    link->SetOnDeactivate([&](TDataLink*) { ++deactivations; });
+    doc.AddDataLink(link.get());
+    doc.AddDataLink(link.get());  // attached once only
+    EXPECT_EQ(deactivations, 1);  // told the document's state at once
+    doc.SetActive(true);
+    EXPECT_EQ(activations, 1);
+
+    f->SetValue(QStringLiteral("a"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(doc.Modified());
+    doc.SetModified(false);
+    EXPECT_FALSE(f->Modified());
+
+    // during a hold nothing is announced; an unmodified document stays unmodified
+    doc.BeginUpdate();
+    f->SetValue(QStringLiteral("b"));
+    doc.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_EQ(doc.LastChangedField(), f);
+
+    // modified before the hold: one notice at its end, and unmodified afterwards
+    f->SetValue(QStringLiteral("c"));
+    doc.BeginUpdate();
+    f->SetValue(QStringLiteral("d"));
+    doc.EndUpdate();
+    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(doc.Modified());
+
+    // a destroyed link leaves the document
+    link.reset();
+    f->SetValue(QStringLiteral("e"));
+    doc.SetActive(false);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(FormulData, MainSubAndLinkedDocuments)
+{
+    TFormulData taxpayer, spouse, attachment;
+    taxpayer.FormSymbol = QStringLiteral("PIT37_18");
+    spouse.FormSymbol = QStringLiteral("PIT37_18");
+    spouse.SetAlias(QStringLiteral("PIT37_18_M"));
+    attachment.FormSymbol = QStringLiteral("PITO_18A");
+    attachment.AddMainData(&taxpayer);
+    attachment.AddMainData(&spouse);
+    attachment.AddMainData(&spouse);
+
+    EXPECT_EQ(attachment.MainDataCount(), 2);
+    EXPECT_EQ(taxpayer.FindSubData(QStringLiteral("pito_18a"), false), &attachment);
+    // the second return is found through the attachment they share
+    EXPECT_EQ(taxpayer.FindSubData(QStringLiteral("PIT37_18_M"), false), nullptr);
+    EXPECT_EQ(taxpayer.FindSubData(QStringLiteral("PIT37_18_M"), true), &spouse);
+
+    attachment.SetAlias(QStringLiteral("PITO_Z1"));
+    EXPECT_EQ(attachment.MainDataCount(), 2);
+    EXPECT_EQ(taxpayer.FindSubData(QStringLiteral("PITO_Z1"), false), &attachment);
+    EXPECT_EQ(spouse.FindSubData(QStringLiteral("PITO_Z1"), false), &attachment);
+    EXPECT_EQ(spouse.FindSubData(QStringLiteral("PITO_18A"), false), nullptr);
+
+    attachment.RemoveMainData(&spouse);
+    EXPECT_EQ(spouse.SubDataCount(), 0);
+    EXPECT_EQ(attachment.MainDataCount(), 1);
+
+    // links go both ways; a star becomes a chain
+    TFormulData a, b, c;
+    a.SetAlias(QStringLiteral("A"));
+    b.SetAlias(QStringLiteral("B"));
+    c.SetAlias(QStringLiteral("C"));
+    a.AddLinkedData(&b);
+    a.AddLinkedData(&c);
+    EXPECT_EQ(b.IndexOfLinkedData(&a), 0);
+    EXPECT_EQ(b.FindLinkedData(QStringLiteral("c")), &c);  // through a, which has two
+    a.RelinkLinkedDatas();
+    EXPECT_EQ(a.LinkedDataCount(), 1);
+    EXPECT_EQ(b.LinkedDataCount() + c.LinkedDataCount(), 3);
+
+    {
+        TFormulData temporary;
+        temporary.AddMainData(&taxpayer);
+        temporary.AddLinkedData(&a);
+        EXPECT_EQ(taxpayer.SubDataCount(), 2);
+    }
+    // a destroyed document leaves every list it was in
+    EXPECT_EQ(taxpayer.SubDataCount(), 1);
+    EXPECT_EQ(a.LinkedDataCount(), 1);
+    a.ResetCalcState(true, false, false, QString());  // walks the remaining relations safely
+}
+
+TEST(FormulData, PrintedStateKeepsTheFirstPrintingAndSpreadsOverTheSet)
+{
+    PinnedClock clock(QDateTime(QDate(2013, 3, 1), QTime(10, 0)));
+    TFormulData main, sub;
+    sub.AddMainData(&main);
+    EXPECT_FALSE(main.IsPrintedInSet(true));
+    main.SetPrinted(true);
+    clock->now = clock->now.addDays(1);
+    main.SetPrinted(true);
+    EXPECT_EQ(main.FirstPrinted, QDateTime(QDate(2013, 3, 1), QTime(10, 0)));
+    EXPECT_EQ(main.LastPrinted, QDateTime(QDate(2013, 3, 2), QTime(10, 0)));
+    EXPECT_TRUE(sub.IsPrintedInSet(false));
+    EXPECT_FALSE(sub.IsPrinted());
+    sub.SetPrintedInSet(false, false);
+    EXPECT_FALSE(main.IsPrinted());
+    EXPECT_FALSE(sub.IsPrintedInSet(true));
+}
+
+TEST(FormulData, FieldsMadeAtRunTime)
+{
+    InitFormulDataUnit();
+    TFormulData doc;
+    doc.FormSymbol = QStringLiteral("TEST_RUN");
+    DefFields()->AddParams(doc.FormSymbol, QStringLiteral("438"), QString(), {{QStringLiteral("DECIMAL"), 2}});
+    const QStringList help{QStringLiteral("438=koszty")};
+    doc.SetHelpIndex(&help);
+    TFormulField* master = placedField(doc, QStringLiteral("38"));
+    master->SetTabOrder(7);
+
+    EXPECT_EQ(doc.GetFieldValue(QStringLiteral("999")).toString(), QString());
+    doc.SetFieldValue(QStringLiteral("999"), QString(), QStringLiteral("x"));
+    TFormulField* made = doc.FindField(QStringLiteral("999"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Hidden() && made->NoEdit() && made->NoTab());
+    EXPECT_EQ(made->GetValueText(), QStringLiteral("x"));
+
+    TFormulField* sub = doc.AddSubField(QStringLiteral("438"), QString(), master, QStringLiteral("38a"),
+                                        QStringLiteral("jeden") + DataTextLineBreak + QStringLiteral("dwa"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(doc.AddSubField(QStringLiteral("439"), QString(), nullptr, QString(), QString()), nullptr);
+    EXPECT_EQ(sub->LinkField(), master);
+    EXPECT_FALSE(sub->NoEdit() || sub->NoTab());
+    EXPECT_TRUE(sub->Hidden());
+    EXPECT_EQ(sub->TabOrder(), 7);
+    EXPECT_EQ(sub->Decimals(), 2);
+    EXPECT_EQ(sub->HelpTopic(), QStringLiteral("koszty"));
+    EXPECT_EQ(sub->SubLabel(), QStringLiteral("jeden\ndwa"));
+    EXPECT_EQ(doc.Fields().FindByExtKey(QStringLiteral("38A")), sub);
+    EXPECT_EQ(doc.FindOrAddField(QStringLiteral("438"), QString(), true, nullptr), sub);
+
+    TFormulField* typed = doc.FindOrAddTypedField(QStringLiteral("500"), QString(), 3, fdt_Amount, true);
+    EXPECT_EQ(typed->Decimals(), 10);
+    EXPECT_EQ(typed->DataType(), fdt_Amount);
+    EXPECT_EQ(doc.FindOrAddTypedField(QStringLiteral("501"), QString(), 3, fdt_Amount, false), nullptr);
+}
+
+TEST(FormulData, FieldListInNumericOrder)
+{
+    TFormulData doc;
+    placedField(doc, QStringLiteral("10"));
+    placedField(doc, QStringLiteral("9"));
+    placedField(doc, QStringLiteral("100"));
+    placedField(doc, QStringLiteral("5"), QStringLiteral("1"));
+    placedField(doc, QStringLiteral("7"))->SetHidden(true);
+    placedField(doc, QStringLiteral("8"))->SetExtSymbol(QStringLiteral("8a"));
+    TFormulField* master = placedField(doc, QStringLiteral("11"));
+    placedField(doc, QStringLiteral("411"))->SetLinkField(master);
+
+    TFieldLabelList lines;
+    doc.GetFieldList(lines);
+    QStringList labels;
+    for (const auto& l : lines)
+        labels << l.first;
+    // labels are right-aligned to the longest one before they are compared
+    EXPECT_EQ(labels, (QStringList{"5\\1", "9", "10", "11", "8a", "100"}));
+}
+
+TEST(FormulData, TabNavigationThroughTheEnginesQueue)
+{
+    TFormulData doc;
+    TFormulField* f1 = placedField(doc, QStringLiteral("1"));
+    TFormulField* f2 = placedField(doc, QStringLiteral("2"));
+    placedField(doc, QStringLiteral("3"), QString(), 0);  // not on a page: never a stop
+    TFormulField* b1 = placedField(doc, QStringLiteral("4"), QStringLiteral("1"));
+    TFormulField* b2 = placedField(doc, QStringLiteral("4"), QStringLiteral("2"));
+    doc.SetTabsQueue({{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}});
+
+    EXPECT_EQ(doc.FindNextField("1", "", true, true, nullptr, false), f2);
+    EXPECT_EQ(doc.FindNextField("2", "", true, true, nullptr, false), b1);  // skips 3
+    EXPECT_EQ(doc.FindNextField("4", "1", true, true, nullptr, false), b2);  // within the position
+    EXPECT_EQ(doc.FindNextField("4", "", true, true, nullptr, false), nullptr);
+    EXPECT_EQ(doc.FindNextField("4", "", true, true, nullptr, true), f1);
+    EXPECT_EQ(doc.FindPrevField("4", "2", true, true, nullptr, false), b1);
+    EXPECT_EQ(doc.FindPrevField("1", "", true, true, nullptr, true), b2);  // the position's last box
+    EXPECT_EQ(doc.FindPrevField("1", "", true, true, nullptr, false), nullptr);
+    EXPECT_EQ(doc.FindNextField("9", "", true, true, nullptr, true), nullptr);
+
+    TFormulFieldList exclude;
+    exclude.Add(f2);
+    f1->SetNoEdit(true);
+    EXPECT_EQ(doc.FindNextField("4", "", true, true, &exclude, true), b1);
+    EXPECT_EQ(doc.FindNextField("4", "", true, false, &exclude, true), f1);
+}
+
+TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
+{
+    TFormulData main, sub;
+    sub.AddMainData(&main);
+    TFormulField* f = placedField(sub, QStringLiteral("1"));
+    f->SetErrorCode(6);
+    f->SetCalcErrorsOnly(true);
+    f->SetCalculated(true);
+    f->SetAllowNegative(true);
+    f->Messages().Add(QStringLiteral("x"), 7);
+    sub.Messages().Add(QStringLiteral("calc"), 7, QStringLiteral("calc"));
+    sub.Messages().Add(QStringLiteral("kept"), 7);
+
+    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
+    EXPECT_EQ(f->ErrorCode(), 6);
+    EXPECT_TRUE(f->AllowNegative());
+    EXPECT_FALSE(f->Calculated());
+    EXPECT_EQ(f->Messages().Count(), 0);
+    EXPECT_EQ(sub.Messages().Count(), 1);
+
+    main.ResetCalcState(true, false, false, QString());
+    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_FALSE(f->AllowNegative());
+    EXPECT_EQ(sub.Messages().Count(), 0);
+}

@@ -1,0 +1,163 @@
+#include "formmodel/FormulFieldList.h"
+
+#include "formmodel/DefFields.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFormulField* addField(TFormulFieldList& list, const QString& symbol, const QString& sub = QString(), int tab = 0,
+                       int choice = 0)
+{
+    auto f = std::make_unique<TFormulField>();
+    f->SetSymbol(symbol);
+    f->SetSubSymbol(sub);
+    f->SetTabOrder(tab);
+    f->SetChoiceNo(choice);
+    TFormulField* raw = f.get();
+    EXPECT_GE(list.Add(std::move(f)), 0);
+    return raw;
+}
+
+template <class T>
+T* addElement(TFormulData& doc, const QString& symbol, const QString& sub = QString(), quint8 kind = 0)
+{
+    auto e = std::make_unique<T>();
+    e->Symbol = symbol;
+    e->SubSymbol = sub;
+    e->ChoiceNo = sub.toInt();
+    e->DataType = kind;
+    e->Page = 1;
+    T* raw = e.get();
+    doc.Elements().AddElement(std::move(e));
+    return raw;
+}
+
+} // namespace
+
+TEST(FormulFieldList, DuplicatesAndKeyLookups)
+{
+    TFormulFieldList list;
+    TFormulField* a = addField(list, QStringLiteral("5"));
+    TFormulField* b = addField(list, QStringLiteral("5"));  // same Symbol and SubSymbol: accepted
+    TFormulField* box = addField(list, QStringLiteral("5"), QStringLiteral("1"));
+    TFormulField* word = addField(list, QStringLiteral("Kraj"));
+    addField(list, QStringLiteral("50"));
+
+    EXPECT_EQ(list.Add(box), -1);  // the very field once more
+    EXPECT_EQ(list.Add(static_cast<TFormulField*>(nullptr)), -1);
+    EXPECT_EQ(list.Count(), 5);
+
+    EXPECT_EQ(list.FindField(QStringLiteral("5"), QString()), box);  // any SubSymbol, newest first
+    EXPECT_EQ(list.FindByKey(QStringLiteral("5")), b);                // only an empty SubSymbol
+    EXPECT_EQ(list.FindByKey(QStringLiteral("5/1")), box);
+    EXPECT_EQ(list.FindByKey(QStringLiteral("kraj")), word);
+    EXPECT_EQ(list.FindByKey(QStringLiteral("5/2")), nullptr);
+    EXPECT_EQ(list.FindByExtKey(QStringLiteral("5\\1")), box);
+    EXPECT_EQ(list.FindField(QStringLiteral("5"), QString(), false, true), b);  // the choice field first
+
+    TFormulFieldList both;
+    EXPECT_TRUE(list.CollectFields(QStringLiteral("5"), QString(), &both));
+    EXPECT_EQ(both.Count(), 3);
+    EXPECT_GE(both.IndexOf(a), 0);
+    both.Clear();
+    EXPECT_TRUE(list.CollectFields(QStringLiteral("5"), QStringLiteral("1"), &both));
+    EXPECT_EQ(both.Count(), 1);
+    EXPECT_FALSE(list.CollectFields(QStringLiteral("6"), QString(), &both));
+    EXPECT_FALSE(list.CollectFields(QStringLiteral("5"), QString(), nullptr));
+    // the scratch list does not own: the fields are still there
+    both.FreeFields();
+    EXPECT_EQ(list.FindByKey(QStringLiteral("5/1")), box);
+}
+
+TEST(FormulFieldList, SkipLockedLooksForAnEditableFieldOfThePosition)
+{
+    TFormulFieldList list;
+    TFormulField* editable = addField(list, QStringLiteral("7"));
+    TFormulField* locked = addField(list, QStringLiteral("7"));
+    locked->SetNoEdit(true);
+    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), false, false, true), editable);
+    editable->SetHidden(true);  // none qualifies: the last one looked at
+    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), false, false, true), editable);
+}
+
+TEST(FormulFieldList, TabOrder)
+{
+    TFormulFieldList list;
+    TFormulField* plain = addField(list, QStringLiteral("1"));
+    EXPECT_EQ(list.NextInTabOrder(nullptr), plain);  // empty tab index: the list's ends
+    EXPECT_EQ(list.PrevInTabOrder(nullptr), plain);
+    TFormulField* t10 = addField(list, QStringLiteral("3"), QString(), 10);
+    TFormulField* t9 = addField(list, QStringLiteral("2"), QString(), 9);
+    TFormulField* t100 = addField(list, QStringLiteral("4"), QString(), 100);
+    TFormulField* box = addField(list, QStringLiteral("4"), QStringLiteral("2"), 100, 2);
+
+    EXPECT_EQ(list.NextInTabOrder(nullptr), t9);  // numeric, not text order
+    EXPECT_EQ(list.NextInTabOrder(t9), t10);
+    EXPECT_EQ(list.NextInTabOrder(t10), t100);
+    EXPECT_EQ(list.NextInTabOrder(t100), box);
+    EXPECT_EQ(list.NextInTabOrder(box), nullptr);
+    EXPECT_EQ(list.PrevInTabOrder(nullptr), box);
+    EXPECT_EQ(list.PrevInTabOrder(t10), t9);
+    EXPECT_EQ(list.PrevInTabOrder(t9), nullptr);
+    EXPECT_EQ(list.NextInTabOrder(plain), nullptr);  // tab order 0: not in the index
+    EXPECT_EQ(list.PrevInTabOrder(plain), nullptr);
+}
+
+TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
+{
+    InitFormulDataUnit();
+    DefFields()->AddParams(QStringLiteral("TEST_1"), QStringLiteral("41"), QString(),
+                           {{QStringLiteral("DECIMAL"), 2}, {QStringLiteral("NOTAB"), true}});
+
+    TFormulData doc;
+    auto* data = addElement<TSourceData>(doc, QString());
+    data->FormSymbol = QStringLiteral("TEST_1");
+    data->StrikeOutEmpty = true;
+    data->HelpIndex = std::make_unique<QStringList>(QStringList{QStringLiteral("5=pomoc5"), QStringLiteral("41=k")});
+    auto* amount = addElement<TSourceField>(doc, QStringLiteral("41"), QString(), fdt_Amount);
+    amount->ExtSymbol = QStringLiteral("41a");
+    addElement<TSourceField>(doc, QStringLiteral("41"));  // a second field of the position
+    addElement<TSourceField>(doc, QString());             // no position number: no field
+    addElement<TSourceCheckBox>(doc, QStringLiteral("5"), QStringLiteral("1"), fdt_CheckBox);
+    addElement<TSourceCheckBox>(doc, QStringLiteral("5"), QStringLiteral("2"), fdt_CheckBox);
+    auto* text = addElement<TSourceText>(doc, QString());
+    text->Text = QStringLiteral("Opis pola");
+    text->FieldKeys = QStringList{QStringLiteral("5"), QStringLiteral("99")};
+
+    BuildFieldList(&doc, &doc.Fields());
+    DefFields()->AddParams(QStringLiteral("TEST_1"), QStringLiteral("41"), QString(), {});
+
+    EXPECT_EQ(doc.FormSymbol, QStringLiteral("TEST_1"));
+    EXPECT_EQ(doc.StrikeOut(), 4);
+    ASSERT_EQ(doc.Fields().Count(), 5);  // 41 twice, the boxes and their choice field
+    // the parameters go to the field a key finds: the position's field added last
+    TFormulField* f41 = doc.Fields().FindByKey(QStringLiteral("41"));
+    TFormulField* f41a = doc.Fields().FindByExtKey(QStringLiteral("41A"));
+    ASSERT_TRUE(f41 && f41a && f41 != f41a);
+    EXPECT_EQ(f41->Decimals(), 2);
+    EXPECT_TRUE(f41->NoTab());
+    EXPECT_EQ(f41->Element()->NoTab, 1);
+    EXPECT_FALSE(f41a->NoTab());
+    EXPECT_EQ(f41a->DataType(), fdt_Amount);
+    EXPECT_EQ(f41a->StrikeOut(), 4);
+    EXPECT_EQ(f41a->MarkChar(), QLatin1Char('X'));
+
+    // boxes without a field of their own position share one hidden, read-only choice field
+    TFormulField* choice = doc.Fields().FindByKey(QStringLiteral("5"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->DataType(), fdt_Choices);
+    EXPECT_TRUE(choice->Hidden() && choice->NoEdit() && choice->NoTab());
+    EXPECT_EQ(choice->ChildCount(), 2);
+    TFormulField* box2 = doc.Fields().FindByKey(QStringLiteral("5/2"));
+    EXPECT_EQ(box2->Parent(), choice);
+    EXPECT_TRUE(box2->NotStored());
+    EXPECT_EQ(box2->HelpTopic(), QStringLiteral("pomoc5"));
+    EXPECT_TRUE(box2->GetHintText().contains(QStringLiteral("Opis pola")));
+    EXPECT_TRUE(choice->GetHintText().contains(QStringLiteral("Opis pola")));
+
+    box2->SetChecked(true);
+    EXPECT_EQ(choice->GetValueText(), QStringLiteral("001"));
+}

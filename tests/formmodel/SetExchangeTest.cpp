@@ -1,0 +1,101 @@
+#include "formmodel/SetExchange.h"
+
+#include "FieldTestSupport.h"
+#include "formmodel/DataText.h"
+#include "formmodel/FormulData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void addFields(TFormulData& doc, const QString& symbol)
+{
+    doc.FormSymbol = symbol;
+    AddDefinedField(doc, fdt_Text, QStringLiteral("1"), 0);
+    AddDefinedField(doc, fdt_Amount, QStringLiteral("41"), 2);
+    TFormulField* box = AddDefinedField(doc, fdt_CheckBox, QStringLiteral("5"), 0, QStringLiteral("1"));
+    box->SetNotStored(true);
+}
+
+int countOf(const QStringList& lines, const QString& line)
+{
+    return int(lines.count(line));
+}
+
+} // namespace
+
+TEST(SetExchange, WritesEachRootWithItsSubDocuments)
+{
+    TFormulData single;
+    addFields(single, QStringLiteral("PIT37_18"));
+    single.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("1 234,5"));
+    QStringList lines;
+    EXPECT_EQ(DocumentsToSetExchange(&single, &lines, true, true), 1);
+    EXPECT_EQ(lines, (QStringList{"[Zestawy]", "Count=1", "", "[Zest_1]", "FormCount=1", "form_1=Zest1Form_1",
+                                  "Alias_1=PIT37_18", "", "[Zest1Form_1]", "Symbol=PIT37_18", "p1=", "p41=1234.50"}));
+    EXPECT_EQ(DocumentsToSetExchange(nullptr, &lines, true, true), 0);
+    EXPECT_EQ(DocumentsToSetExchange(&single, nullptr, true, true), 0);
+
+    // a main document with two attachments, reached from one of them
+    TFormulData main, first, second;
+    addFields(main, QStringLiteral("PIT37_18"));
+    addFields(first, QStringLiteral("PITO_18A"));
+    addFields(second, QStringLiteral("PITO_18A"));
+    first.SetAlias(QStringLiteral("PITO_Z1"));
+    second.SetAlias(QStringLiteral("PITO_Z2"));
+    first.AddMainData(&main);
+    second.AddMainData(&main);
+    first.FindField(QStringLiteral("1"))->SetValue(QStringLiteral("Kowalski \"Jan\",nc=1"));
+    second.FindField(QStringLiteral("1"))->SetValue(QStringLiteral("dwie\r\nlinie"));
+    QStringList set;
+    EXPECT_EQ(DocumentsToSetExchange(&second, &set, false, false), 1);
+    EXPECT_EQ(countOf(set, QStringLiteral("Count=1")), 1);
+    EXPECT_EQ(countOf(set, QStringLiteral("FormCount=3")), 1);
+    EXPECT_EQ(countOf(set, QStringLiteral("form_3=Zest1Form_3")), 1);
+    EXPECT_EQ(countOf(set, QStringLiteral("Alias_2=PITO_Z1")), 1);
+    EXPECT_EQ(countOf(set, QStringLiteral("[Zest1Form_3]")), 1);
+
+    // read back: three data texts, the attachments naming the first one's ID
+    QStringList data;
+    EXPECT_EQ(SetExchangeToDataText(&set, &data, false, false), 1);
+    EXPECT_EQ(countOf(data, QStringLiteral("[ENDDATA]")), 3);
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    QStringList rest = data;
+    while (!rest.isEmpty()) {
+        docs.push_back(std::make_unique<TFormulData>());
+        addFields(*docs.back(), QStringLiteral("?"));
+        rest = rest.mid(docs.back()->LoadDataFromStrings(&rest, false, false, false));
+    }
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0]->MainDataIDCount(), 0);
+    EXPECT_EQ(docs[1]->GetMainDataID(0), docs[0]->ID());
+    EXPECT_EQ(docs[2]->GetMainDataID(0), docs[0]->ID());
+    EXPECT_EQ(docs[1]->Alias(), QStringLiteral("PITO_Z1"));
+    // an imported value stays a value: its quotes cannot make options of it
+    const TFormulField* name = docs[1]->FindField(QStringLiteral("1"));
+    EXPECT_EQ(name->GetValueText(), QStringLiteral("Kowalski \"Jan\",nc=1"));
+    EXPECT_FALSE(name->NoCalc());
+    EXPECT_EQ(docs[2]->FindField(QStringLiteral("1"))->GetValueText(), QStringLiteral("dwie\r\nlinie"));
+}
+
+TEST(SetExchange, ReaderTakesOnlyFieldLines)
+{
+    const QStringList text{"[zestawy]", "count=2", "[Zest_1]", "FormCount=2", "form_1=A", "alias_1=PIT37_18",
+                           "form_2=", "[Zest_2]", "FormCount=1000000000", "Form_1=B", "Form_999999=C",
+                           "[A]", "Symbol=PIT37_18", "Date=2013-01-01", "edit=1", "p12=abc", "P13=\"x\"",
+                           "x12=abc", "p[ENDDATA]=1", "[B]", "Symbol=PITO_18A", "[C]", "Symbol=PITZ_3"};
+    QStringList data;
+    EXPECT_EQ(SetExchangeToDataText(&text, &data, true, true), 1);
+    ASSERT_EQ(countOf(data, QStringLiteral("[ENDDATA]")), 3);
+    const qsizetype fields = data.indexOf(QStringLiteral("[FormulData]"));
+    EXPECT_EQ(data.mid(0, 7), (QStringList{"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[Param]",
+                                           "ALIAS=PIT37_18", "ExtSymbols=1", "SysValues=1"}));
+    EXPECT_EQ(data.mid(fields + 1, 3), (QStringList{"12=\"abc\"", "13=\"\"\"x\"\"\"", "[ENDDATA]"}));
+    EXPECT_EQ(countOf(data, QStringLiteral("ProjectSymbol=PITZ_3")), 1);
+    // every set has its own first form
+    EXPECT_EQ(data.filter(QStringLiteral("MDID=")).size(), 1);
+
+    const QStringList none{"[Inne]", "Count=3"};
+    EXPECT_EQ(SetExchangeToDataText(&none, &data, true, true), -1);
+    EXPECT_EQ(SetExchangeToDataText(nullptr, &data, true, true), 0);
+}
