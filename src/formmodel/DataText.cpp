@@ -127,9 +127,9 @@ void TFormulData::writeParams(QStringList& Lines, bool SysValues, bool ExtSymbol
     Lines.append(QStringLiteral("[PARAM]"));
     Lines.append(QStringLiteral("ID=") + m_id);
     for (int i = 0; i < MainDataCount(); ++i)
-        Lines.append(QStringLiteral("MDID%1=").arg(i + 1) + GetMainData(i)->ID());
+        Lines.append(QStringLiteral("MDID%1=").arg(i + 1) + GetMainData(i)->GetID());
     for (int i = 0; i < LinkedDataCount(); ++i)
-        Lines.append(QStringLiteral("LDID%1=").arg(i + 1) + GetLinkedData(i)->ID());
+        Lines.append(QStringLiteral("LDID%1=").arg(i + 1) + GetLinkedData(i)->GetID());
     if (GetAlias() != FormSymbol)
         Lines.append(QStringLiteral("alias=") + GetAlias());
     if (SysValues)
@@ -230,7 +230,7 @@ struct TFormulData::TReadState {
     bool ExtSymbols = false;
     bool SysValues = false;
     // (ID as read, ID given instead) for IDs another document of the set already had
-    std::vector<std::pair<QString, QString>> ReplacedIds;
+    TConvertIdList ReplacedIds;
 };
 
 void TFormulData::resetDisplaySettings()
@@ -261,7 +261,14 @@ void TFormulData::readParamLine(const QString& Line, TReadState& State)
         return id;
     };
     if (key == QLatin1String("ID")) {
-        SetID(value);
+        const TFormulData* holder = value != m_id && m_dataList ? m_dataList->FindByID(value) : nullptr;
+        if (holder && holder != this) {
+            const QString fresh = MakeUniqueId();
+            SetID(fresh);
+            State.ReplacedIds.append({value, fresh});
+        } else {
+            SetID(value);
+        }
     } else if (key.startsWith(QLatin1String("MDID"))) {
         AddMainDataID(replacement(value));
     } else if (key.startsWith(QLatin1String("LDID"))) {

@@ -6,6 +6,9 @@
 #include "formmodel/DataText.h"
 #include "formmodel/DefFields.h"
 #include "formmodel/FormulField.h"
+#include "formmodel/TextDefParser.h"
+
+#include <QIODevice>
 
 #include <algorithm>
 
@@ -23,32 +26,31 @@ private:
     bool& m_flag;
 };
 
-// Inserts before the entries with an equal alias, as a sorted list with duplicates does.
-void insertByAlias(std::vector<std::pair<QString, TFormulData*>>& list, TFormulData* doc)
+void removeFrom(TAliasedDatas& list, const TFormulData* doc)
 {
-    QString key = UpperCasePL(doc->GetAlias());
-    const auto at = std::lower_bound(list.begin(), list.end(), key,
-                                     [](const auto& e, const QString& k) { return e.first < k; });
-    list.insert(at, {std::move(key), doc});
+    for (int i = list.IndexOfData(doc); i >= 0; i = list.IndexOfData(doc))
+        list.Delete(i);
 }
 
-int indexOfDoc(const std::vector<std::pair<QString, TFormulData*>>& list, const TFormulData* doc)
+void removeFrom(TMainDatas& list, const TFormulData* doc)
 {
-    const auto it = std::find_if(list.begin(), list.end(), [doc](const auto& e) { return e.second == doc; });
-    return it == list.end() ? -1 : int(it - list.begin());
+    for (int i = list.IndexOfData(doc); i >= 0; i = list.IndexOfData(doc))
+        list.Delete(i);
 }
 
-TFormulData* findByAlias(const std::vector<std::pair<QString, TFormulData*>>& list, const QString& alias)
+TFormulData* findByAlias(const TAliasedDatas& list, const QString& alias)
 {
-    const QString key = UpperCasePL(alias);
-    const auto at = std::lower_bound(list.begin(), list.end(), key,
-                                     [](const auto& e, const QString& k) { return e.first < k; });
-    return at != list.end() && at->first == key ? at->second : nullptr;
+    const int i = list.IndexOf(alias);
+    return i < 0 ? nullptr : list.GetData(i);
 }
 
-void eraseDoc(std::vector<std::pair<QString, TFormulData*>>& list, const TFormulData* doc)
+template <class List>
+std::vector<TFormulData*> docsOf(const List& list)
 {
-    std::erase_if(list, [doc](const auto& e) { return e.second == doc; });
+    std::vector<TFormulData*> docs;
+    for (int i = 0; i < list.Count(); ++i)
+        docs.push_back(list.GetData(i));
+    return docs;
 }
 
 // ErrorCode := 0 whatever CalcErrorsOnly lets the setter take.
@@ -87,19 +89,18 @@ TFormulData::~TFormulData()
     for (TDataLink* link : m_dataLinks)
         link->m_document = nullptr;
     m_dataLinks.clear();
-    const std::vector<TFormulData*> mains = m_mainDatas;
+    const std::vector<TFormulData*> mains = docsOf(m_mainDatas);
     for (auto it = mains.rbegin(); it != mains.rend(); ++it)
-        eraseDoc((*it)->m_subDatas, this);
-    const auto linked = m_linkedDatas;
-    for (const auto& e : linked)
-        eraseDoc(e.second->m_linkedDatas, this);
-    const auto subs = m_subDatas;
-    for (const auto& e : subs)
-        std::erase(e.second->m_mainDatas, this);
-    m_mainDatas.clear();
-    m_subDatas.clear();
-    m_linkedDatas.clear();
+        removeFrom((*it)->m_subDatas, this);
+    for (TFormulData* d : docsOf(m_linkedDatas))
+        removeFrom(d->m_linkedDatas, this);
+    for (TFormulData* d : docsOf(m_subDatas))
+        removeFrom(d->m_mainDatas, this);
+    m_mainDatas = TMainDatas();
+    m_subDatas = TSubDatas();
+    m_linkedDatas = TLinkedDatas();
     m_destroying = false;
+    SetDataList(nullptr);
 }
 
 void TFormulData::Clear()
@@ -108,7 +109,32 @@ void TFormulData::Clear()
     m_lastChangedField = nullptr;
     m_fields.FreeFields();
     m_elements.FreeAll();
+    m_layers.Refresh();
     m_corrections.clear();
+}
+
+void TFormulData::LoadDefinition(const QStringList& Lines, int Kind, int Option)
+{
+    TWaitCursor wait;
+    TUpdateHold hold(*this);
+    m_lastChangedField = nullptr;
+    m_fields.FreeFields();
+    m_elements.FreeAll();
+    LoadDefinitionKind(Lines, Kind, Option);
+}
+
+void TFormulData::LoadDefinitionFromStream(QIODevice& Stream, int Kind, int Option)
+{
+    LoadDefinition(TextToLines(Cp1250ToWide(Stream.readAll())), Kind, Option);
+}
+
+void TFormulData::LoadDefinitionKind(const QStringList& Lines, int Kind, int Option)
+{
+    if (Kind == 2) {
+        ParseTextDefinition(&Lines, &m_elements, Option);
+        BuildFieldList(this, &m_fields);
+    }
+    RebuildLayers();
 }
 
 void TFormulData::Assign(const TFormulData* Source)
@@ -124,6 +150,8 @@ void TFormulData::ApplyFormElement(const TSourceData& e)
     SetCaption(e.Caption);
     ShortCaption = e.ShortCaption;
     ShortCaption2 = e.ShortCaption2;
+    if (e.Aliases)
+        SetAliasTable(e.Aliases.get());
     SetCharset(e.Charset);
     HelpArchive = e.HelpArchive;
     HelpPage = e.HelpPage;
@@ -167,13 +195,42 @@ void TFormulData::SetCorrections(const QStringList* Lines)
     m_corrections = Lines ? *Lines : QStringList();
 }
 
+TAliases& TFormulData::GetAliases()
+{
+    if (!m_aliases)
+        m_aliases = std::make_unique<TAliases>();
+    return *m_aliases;
+}
+
+void TFormulData::SetAliasTable(const QStringList* Table)
+{
+    if (Table)
+        GetAliases().AssignLines(*Table);
+}
+
 // --- identity and settings --------------------------------------------------------------
 
 void TFormulData::SetID(const QString& Id)
 {
     if (Id == m_id)
         return;
+    TFormulDataList* list = m_dataList;
+    // only this document's own entry goes: another document may hold the same ID
+    if (list && list->FindByID(m_id) == this)
+        list->RemoveData(this);
     m_id = Id;
+    if (list)
+        list->AddData(this);
+}
+
+void TFormulData::SetDataList(TFormulDataList* List)
+{
+    if (List == m_dataList)
+        return;
+    TFormulDataList* former = m_dataList;
+    m_dataList = List;
+    if (former && former->FindByID(m_id) == this)
+        former->RemoveData(this);
 }
 
 QString TFormulData::GetAlias() const
@@ -185,12 +242,12 @@ void TFormulData::SetAlias(const QString& Value)
 {
     if (Value == m_alias)
         return;
-    const std::vector<TFormulData*> mains = m_mainDatas;
+    const std::vector<TFormulData*> mains = docsOf(m_mainDatas);
     for (TFormulData* main : mains)
-        eraseDoc(main->m_subDatas, this);
+        removeFrom(main->m_subDatas, this);
     m_alias = Value;
     for (TFormulData* main : mains)
-        insertByAlias(main->m_subDatas, this);
+        main->m_subDatas.Add(GetAlias(), this);
 }
 
 void TFormulData::SetStrikeOut(quint8 Value)
@@ -584,12 +641,11 @@ void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErr
         ClearAllowNegative();
     if (!Deep)
         return;
-    std::vector<TFormulData*> related;
-    for (const auto& e : m_subDatas)
-        related.push_back(e.second);
-    related.insert(related.end(), m_mainDatas.begin(), m_mainDatas.end());
-    for (const auto& e : m_linkedDatas)
-        related.push_back(e.second);
+    std::vector<TFormulData*> related = docsOf(m_subDatas);
+    for (TFormulData* d : docsOf(m_mainDatas))
+        related.push_back(d);
+    for (TFormulData* d : docsOf(m_linkedDatas))
+        related.push_back(d);
     for (TFormulData* d : related)
         d->ResetCalcState(true, KeepAllowNegative, KeepErrorCodes, Tag);
 }
@@ -600,31 +656,26 @@ void TFormulData::AddMainData(TFormulData* Main)
 {
     if (!Main)
         return;
-    if (std::find(m_mainDatas.begin(), m_mainDatas.end(), Main) == m_mainDatas.end())
-        m_mainDatas.push_back(Main);
+    if (m_mainDatas.IndexOfData(Main) < 0)
+        m_mainDatas.AddData(Main);
     if (Main->IndexOfSubData(this) < 0)
-        insertByAlias(Main->m_subDatas, this);
+        Main->m_subDatas.Add(GetAlias(), this);
 }
 
 void TFormulData::RemoveMainData(TFormulData* Main)
 {
     if (!Main || m_destroying || Main->m_destroying)
         return;
-    std::erase(m_mainDatas, Main);
-    eraseDoc(Main->m_subDatas, this);
+    removeFrom(m_mainDatas, Main);
+    removeFrom(Main->m_subDatas, this);
 }
 
 void TFormulData::RemoveSubData(TFormulData* Sub)
 {
     if (!Sub || m_destroying || Sub->m_destroying)
         return;
-    eraseDoc(m_subDatas, Sub);
-    std::erase(Sub->m_mainDatas, this);
-}
-
-int TFormulData::IndexOfSubData(const TFormulData* Doc) const
-{
-    return indexOfDoc(m_subDatas, Doc);
+    removeFrom(m_subDatas, Sub);
+    removeFrom(Sub->m_mainDatas, this);
 }
 
 TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
@@ -639,12 +690,8 @@ TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
 
 TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub)
 {
-    const auto listed = Sub ? m_subDatas : m_linkedDatas;
-    for (const auto& e : listed) {
-        std::vector<TFormulData*> others = Sub ? e.second->m_mainDatas : std::vector<TFormulData*>();
-        if (!Sub)
-            for (const auto& o : e.second->m_linkedDatas)
-                others.push_back(o.second);
+    for (TFormulData* listed : Sub ? docsOf(m_subDatas) : docsOf(m_linkedDatas)) {
+        const std::vector<TFormulData*> others = Sub ? docsOf(listed->m_mainDatas) : docsOf(listed->m_linkedDatas);
         if (others.size() <= 1)
             continue;
         for (TFormulData* d : others) {
@@ -665,20 +712,15 @@ void TFormulData::AddLinkedData(TFormulData* Other)
         return;
     ReentryGuard guard(m_inAddLinkedData);
     Other->AddLinkedData(this);
-    insertByAlias(m_linkedDatas, Other);
+    m_linkedDatas.Add(Other->GetAlias(), Other);
 }
 
 void TFormulData::RemoveLinkedData(TFormulData* Other)
 {
     if (!Other || m_destroying || Other->m_destroying)
         return;
-    eraseDoc(m_linkedDatas, Other);
-    eraseDoc(Other->m_linkedDatas, this);
-}
-
-int TFormulData::IndexOfLinkedData(const TFormulData* Doc) const
-{
-    return indexOfDoc(m_linkedDatas, Doc);
+    removeFrom(m_linkedDatas, Other);
+    removeFrom(Other->m_linkedDatas, this);
 }
 
 TFormulData* TFormulData::FindLinkedData(const QString& Alias)
@@ -693,21 +735,20 @@ TFormulData* TFormulData::FindLinkedData(const QString& Alias)
 
 void TFormulData::RelinkLinkedDatas()
 {
-    std::vector<TFormulData*> docs;
+    TTempFormulList docs;
     std::vector<TFormulData*> stack{this};
     while (!stack.empty()) {
         TFormulData* d = stack.back();
         stack.pop_back();
-        if (std::find(docs.begin(), docs.end(), d) != docs.end())
+        if (docs.Add(d) < 0)
             continue;
-        docs.push_back(d);
-        for (auto it = d->m_linkedDatas.rbegin(); it != d->m_linkedDatas.rend(); ++it)
-            stack.push_back(it->second);
+        const std::vector<TFormulData*> linked = docsOf(d->m_linkedDatas);
+        stack.insert(stack.end(), linked.rbegin(), linked.rend());
     }
-    for (TFormulData* d : docs)
-        d->m_linkedDatas.clear();
-    for (size_t i = 0; i + 1 < docs.size(); ++i)
-        docs[i]->AddLinkedData(docs[i + 1]);
+    for (int i = 0; i < docs.Count(); ++i)
+        docs.GetData(i)->m_linkedDatas = TLinkedDatas();
+    for (int i = 0; i + 1 < docs.Count(); ++i)
+        docs.GetData(i)->AddLinkedData(docs.GetData(i + 1));
 }
 
 // --- captions, printing, variables ------------------------------------------------------
@@ -715,6 +756,50 @@ void TFormulData::RelinkLinkedDatas()
 QString TFormulData::GetCaption(bool UseUser) const
 {
     return UseUser && !UserCaption.isEmpty() ? UserCaption : Caption;
+}
+
+QString TFormulData::GetShortCaption(bool UseUser) const
+{
+    if (UseUser && !ShortUserCaption.isEmpty())
+        return ShortUserCaption;
+    const QString alias = GetAlias();
+    const auto describe = [&alias](const TFormulData* d) {
+        return d->m_aliases ? d->m_aliases->GetDescription(alias) : QString();
+    };
+    QString text;
+    if (MainDataCount() > 0 && !alias.isEmpty()) {
+        QStringList descriptions;
+        for (const TFormulData* main : docsOf(m_mainDatas))
+            if (!descriptions.contains(describe(main)))
+                descriptions.append(describe(main));
+        text = descriptions.join(QStringLiteral(", "));
+    } else {
+        text = describe(this);
+    }
+    if (text.isEmpty())
+        text = ShortCaption;
+    const QString mains = GetMainDatasCaption();
+    if (!mains.isEmpty())
+        text += QStringLiteral(" do: ") + mains;
+    return text;
+}
+
+QString TFormulData::GetMainDatasCaption() const
+{
+    if (MainDataCount() == 0 || !m_dataList)
+        return QString();
+    int roots = 0;
+    for (int i = 0; i < m_dataList->Count(); ++i) {
+        const TFormulData* d = m_dataList->GetData(i);
+        if (!d->FormSymbol.isEmpty() && d->MainDataCount() == 0)
+            ++roots;
+    }
+    if (roots <= 1)
+        return QString();
+    QStringList captions;
+    for (const TFormulData* main : docsOf(m_mainDatas))
+        captions.append(main->GetShortCaption(true));
+    return captions.join(QStringLiteral(", "));
 }
 
 void TFormulData::SetPrinted(bool Printed)
@@ -740,9 +825,9 @@ bool TFormulData::printedWalk(bool IncludeSelf, bool Set, bool Printed, std::vec
         else if (IsPrinted())
             return true;
     }
-    std::vector<TFormulData*> related = m_mainDatas;
-    for (const auto& e : m_subDatas)
-        related.push_back(e.second);
+    std::vector<TFormulData*> related = docsOf(m_mainDatas);
+    for (TFormulData* d : docsOf(m_subDatas))
+        related.push_back(d);
     for (TFormulData* d : related) {
         if (d->printedWalk(true, Set, Printed, Visited) && !Set)
             return true;

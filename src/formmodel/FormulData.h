@@ -3,8 +3,11 @@
 #include "base/QelClasses.h"
 #include "base/QelFields.h"
 #include "formmodel/ErrorList.h"
+#include "formmodel/FormulAliases.h"
+#include "formmodel/FormulDocList.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/FormulFieldList.h"
+#include "formmodel/FormulLayers.h"
 #include "formmodel/SourceElement.h"
 
 #include <QDateTime>
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QIODevice;
 class QObject;
 class TFormulData;
 
@@ -84,7 +88,8 @@ public:
     bool AcceptUndefinedField = true;
     bool ReadOnly = false;
 
-    const QString& ID() const { return m_id; }
+    const QString& GetID() const { return m_id; }
+    // Re-enters the document's list under the new ID.
     void SetID(const QString& Id);
     const QString& Alias() const { return m_alias; }
     // Alias, or FormSymbol without one.
@@ -120,13 +125,27 @@ public:
     const TSourceElementList& Elements() const { return m_elements; }
     TErrorList& Messages() { return m_messages; }
     // Lines of a field key, "=" and a help topic.
-    const QStringList& HelpIndex() const { return m_helpIndex; }
+    const THelpIndex& HelpIndex() const { return m_helpIndex; }
     void SetHelpIndex(const QStringList* Lines);
-    const QStringList& GetCorrectList() const { return m_corrections; }
+    const TCorrectList& GetCorrectList() const { return m_corrections; }
     void SetCorrections(const QStringList* Lines);
+    // The definition's alias table, made on first use.
+    TAliases& GetAliases();
+    bool HasAliases() const { return m_aliases && m_aliases->Count() > 0; }
+    void SetAliasTable(const QStringList* Table);
+    TLayerList& Layers() { return m_layers; }
+    void RebuildLayers() { m_layers.Refresh(); }
 
     // Frees all fields and definition elements.
     void Clear();
+    // Empties elements and fields, then builds from Lines; updates are held meanwhile.
+    void LoadDefinition(const QStringList& Lines, int Kind, int Option);
+    // Kind 2 is a text definition, parsed into the elements (Option is the page of elements
+    // that name none), from which the fields are built; other kinds build nothing. A
+    // definition the parser refuses throws EQelError.
+    void LoadDefinitionKind(const QStringList& Lines, int Kind, int Option);
+    // The stream's lines (code page 1250) through LoadDefinition.
+    void LoadDefinitionFromStream(QIODevice& Stream, int Kind, int Option);
     // No source clears the document; any other source is ignored.
     void Assign(const TFormulData* Source);
     // Called by the field builder for the form element.
@@ -193,36 +212,42 @@ public:
     void AddMainData(TFormulData* Main);
     void RemoveMainData(TFormulData* Main);
     void RemoveSubData(TFormulData* Sub);
-    int MainDataCount() const { return int(m_mainDatas.size()); }
-    TFormulData* GetMainData(int Index) const { return m_mainDatas.at(size_t(Index)); }
+    int MainDataCount() const { return m_mainDatas.Count(); }
+    TFormulData* GetMainData(int Index) const { return m_mainDatas.GetData(Index); }
     int MainDataIDCount() const { return int(m_mainDataIds.size()); }
     QString GetMainDataID(int Index) const { return m_mainDataIds.at(Index); }
     void AddMainDataID(const QString& Id) { m_mainDataIds.append(Id); }
-    void ClearMainDataIDs() { m_mainDataIds.clear(); }
 
-    int SubDataCount() const { return int(m_subDatas.size()); }
-    TFormulData* GetSubData(int Index) const { return m_subDatas.at(size_t(Index)).second; }
-    int IndexOfSubData(const TFormulData* Doc) const;
+    int SubDataCount() const { return m_subDatas.Count(); }
+    TFormulData* GetSubData(int Index) const { return m_subDatas.GetData(Index); }
+    int IndexOfSubData(const TFormulData* Doc) const { return m_subDatas.IndexOfData(Doc); }
     TFormulData* FindSubData(const QString& Alias, bool Deep);
 
     void AddLinkedData(TFormulData* Other);
     void RemoveLinkedData(TFormulData* Other);
-    int LinkedDataCount() const { return int(m_linkedDatas.size()); }
-    TFormulData* GetLinkedData(int Index) const { return m_linkedDatas.at(size_t(Index)).second; }
-    int IndexOfLinkedData(const TFormulData* Doc) const;
+    int LinkedDataCount() const { return m_linkedDatas.Count(); }
+    TFormulData* GetLinkedData(int Index) const { return m_linkedDatas.GetData(Index); }
+    int IndexOfLinkedData(const TFormulData* Doc) const { return m_linkedDatas.IndexOfData(Doc); }
     int LinkedDataIDCount() const { return int(m_linkedDataIds.size()); }
     QString GetLinkedDataID(int Index) const { return m_linkedDataIds.at(Index); }
     void AddLinkedDataID(const QString& Id) { m_linkedDataIds.append(Id); }
-    void ClearLinkedDataIDs() { m_linkedDataIds.clear(); }
     TFormulData* FindLinkedData(const QString& Alias);
     // Links every document reachable through linked documents again as one chain.
     void RelinkLinkedDatas();
 
+    TFormulDataList* GetDataList() const { return m_dataList; }
+    // Takes the document out of its former list.
+    void SetDataList(TFormulDataList* List);
     QObject* FormulWindow() const { return m_formulWindow; }
     void SetFormulWindow(QObject* Frame) { m_formulWindow = Frame; }
 
     // --- captions, printing, variables ---------------------------------------------------
     QString GetCaption(bool UseUser) const;
+    // The user's short caption, else the descriptions of the document's role in the alias
+    // tables of its main documents (or its own), else the definition's, with " do: " and
+    // the main documents' captions when the set has several returns.
+    QString GetShortCaption(bool UseUser) const;
+    QString GetMainDatasCaption() const;
 
     QDateTime FirstPrinted, LastPrinted;  // invalid: never
     void SetPrinted(bool Printed);
@@ -290,17 +315,20 @@ private:
     TSourceElementList m_elements;
     TFormulFieldList m_fields;
     TVariantList m_variables;
-    QStringList m_helpIndex;
-    QStringList m_corrections;
+    THelpIndex m_helpIndex;
+    TCorrectList m_corrections;
+    std::unique_ptr<TAliases> m_aliases;
+    TLayerList m_layers{this};
     QStringList m_memBufferNames;
     std::vector<TDataLink*> m_dataLinks;
     std::vector<TRecTabsQueue> m_tabsQueue;
 
-    std::vector<TFormulData*> m_mainDatas;
-    // (alias in upper case, document), sorted by alias; equal aliases newest first
-    std::vector<std::pair<QString, TFormulData*>> m_subDatas;
-    std::vector<std::pair<QString, TFormulData*>> m_linkedDatas;
-    QStringList m_mainDataIds, m_linkedDataIds;
+    TMainDatas m_mainDatas;
+    TSubDatas m_subDatas;
+    TLinkedDatas m_linkedDatas;
+    TMainDataIDs m_mainDataIds;
+    TLinkedDataIDs m_linkedDataIds;
+    TFormulDataList* m_dataList = nullptr;
     QObject* m_formulWindow = nullptr;
 
     quint8 m_strikeOut = 3;

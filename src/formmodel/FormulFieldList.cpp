@@ -24,6 +24,19 @@ bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol)
 
 // --- TFieldIndex ------------------------------------------------------------------------
 
+namespace {
+
+// Most keys are position numbers: they need no case mapping.
+QString upperKey(const QString& Key)
+{
+    for (QChar c : Key)
+        if (c.unicode() >= 'a')
+            return UpperCasePL(Key);
+    return Key;
+}
+
+} // namespace
+
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
@@ -33,7 +46,7 @@ int TFieldIndex::lowerBound(const QString& UpperKey) const
 
 void TFieldIndex::Add(const QString& Key, TFormulField* Field)
 {
-    QString upper = UpperCasePL(Key);
+    QString upper = upperKey(Key);
     const int at = lowerBound(upper);
     m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
 }
@@ -49,14 +62,14 @@ bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
 
 int TFieldIndex::FindFirst(const QString& Key) const
 {
-    const QString upper = UpperCasePL(Key);
+    const QString upper = upperKey(Key);
     const int i = lowerBound(upper);
     return i < Count() && m_entries[size_t(i)].Key == upper ? i : -1;
 }
 
 int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
 {
-    const QString upper = UpperCasePL(Key);
+    const QString upper = upperKey(Key);
     for (int i = lowerBound(upper); i < Count() && m_entries[size_t(i)].Key == upper; ++i)
         if (m_entries[size_t(i)].Field == Field)
             return i;
@@ -95,8 +108,6 @@ QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
-    if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
-        return -1;
     m_items.push_back(Field);
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
@@ -112,14 +123,18 @@ int TFormulFieldList::addEntry(TFormulField* Field)
 
 int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
 {
+    // a field the list is to own cannot be in it yet
+    if (!Field)
+        return -1;
     const int index = addEntry(Field.get());
-    if (index >= 0)
-        m_owned.push_back(std::move(Field));
+    m_owned.push_back(std::move(Field));
     return index;
 }
 
 int TFormulFieldList::Add(TFormulField* Field)
 {
+    if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
+        return -1;
     return addEntry(Field);
 }
 

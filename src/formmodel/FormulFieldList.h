@@ -63,8 +63,8 @@ public:
     TFormulFieldList(const TFormulFieldList&) = delete;
     TFormulFieldList& operator=(const TFormulFieldList&) = delete;
 
-    // The field's index; -1 for no field or for a field the list already finds under its own
-    // Symbol and SubSymbol. A refused owned field is freed.
+    // The field's index; -1 for no field, or (for a field the list does not own) for one the
+    // list already finds under its own Symbol and SubSymbol.
     int Add(std::unique_ptr<TFormulField> Field);
     int Add(TFormulField* Field);
     TFormulField* GetField(int Index) const { return m_items.at(size_t(Index)); }

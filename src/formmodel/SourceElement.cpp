@@ -7,7 +7,7 @@
 
 TSourceElement::~TSourceElement()
 {
-    if (!PictureName.isEmpty())
+    if (HoldsPictureReference)
         ReleasePicture(PictureName);
 }
 

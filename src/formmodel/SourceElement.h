@@ -112,7 +112,11 @@ public:
     TSourceElement& operator=(const TSourceElement&) = delete;
 
     // Not moved by AssignTo.
-    QString PictureName;     // one reference in the picture store is released with the element
+    QString PictureName;
+    // Set when the element itself registered its picture (DANE): only then does it hold a
+    // reference in the picture store, released with the element. A picture that merely
+    // names a [RYSUNEK_BIN] picture holds none, so it must release none.
+    bool HoldsPictureReference = false;
     QStringList FieldKeys;   // keys of the fields a text describes
     QString ParagraphNo;
     QString GroupNo;

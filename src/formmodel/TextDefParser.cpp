@@ -627,8 +627,8 @@ void Parser::applyKey(int Id, const QString& Value)
     case kNazwa: e.PictureName = Value; break;
     case kDane:
         // a picture without a name could never be found again
-        if (!Value.isEmpty() && !e.PictureName.isEmpty())
-            AddHexPicture(Value, quint8(rec.PictureKind), e.PictureName);
+        if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
+            e.HoldsPictureReference = AddHexPicture(Value, quint8(rec.PictureKind), e.PictureName);
         break;
     case kSymbol: e.FormSymbol = Value; break;
     case kOpis: e.Caption = Value; break;

@@ -157,7 +157,7 @@ TEST(DataText, ReadingStopsAfterTheEndLine)
     TFormulData doc;
     addFields(doc);
     EXPECT_EQ(doc.LoadDataFromStrings(&lines, false, false, false), 10);
-    EXPECT_EQ(doc.ID(), QStringLiteral("A"));
+    EXPECT_EQ(doc.GetID(), QStringLiteral("A"));
     EXPECT_EQ(value(doc, "1"), QStringLiteral("pierwszy"));
     EXPECT_FALSE(doc.UpperCase);
     const QStringList rest = lines.mid(10);

@@ -121,8 +121,11 @@ void TestZCalc(quint16 No, quint16, TPITFormulCalc* E)
         E->SetCurrentAmount(true, Currency::fromUnits(E->GetFieldAmount(QStringLiteral("5"), QString()).units() * 2));
 }
 
+// Answers through the published helper slots instead of the engine it is given.
 QVariant TestZInfo(quint8 Nr, TPITFormulCalc*, quint16)
 {
+    if (Nr == PITInfo::CalcOrder)
+        InfoHelperSlots.SetCalcOrder({{6, 5}, {1, 2}});
     return Nr == PITInfo::Symbol ? QVariant(QStringLiteral("TESTZ_1")) : QVariant();
 }
 

@@ -67,6 +67,10 @@ TEST_F(LinkedSetTest, ReturnAndAttachmentShareIdentityAndAmounts)
 {
     manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), true);
     EXPECT_EQ(att->GetAliasSymbol(), QStringLiteral("TESTZ_1"));
+    // its unit answered its order through the helper slots
+    ASSERT_EQ(att->CalcQueue().Count(), 4);
+    EXPECT_EQ(att->CalcQueue().Fields(0).Key, QStringLiteral("6"));
+    EXPECT_EQ(att->CalcQueue().Fields(3).Key, QStringLiteral("2"));
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("testz_1")), att);
     EXPECT_EQ(att->LookupCalc(QStringLiteral("TEST_1")), ret);
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("NIE_MA")), nullptr);

@@ -76,7 +76,7 @@ TEST(FormulDocs, SetOfDocumentsReadsBackIntoDocuments)
     const int next = first.LoadDataFromStrings(&text, false, false, false);
     const QStringList rest = text.mid(next);
     EXPECT_EQ(second.LoadDataFromStrings(&rest, false, false, false), rest.size());
-    EXPECT_EQ(first.ID(), mainId);
+    EXPECT_EQ(first.GetID(), mainId);
     EXPECT_EQ(first.FindField(QStringLiteral("41"))->GetValueText(), QStringLiteral("1 234,00"));
     EXPECT_EQ(first.FindField(QStringLiteral("1"))->GetValueText(), QStringLiteral("Nowak, Anna"));
     EXPECT_EQ(second.GetMainDataID(0), mainId);

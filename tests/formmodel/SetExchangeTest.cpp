@@ -68,8 +68,8 @@ TEST(SetExchange, WritesEachRootWithItsSubDocuments)
     }
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_EQ(docs[0]->MainDataIDCount(), 0);
-    EXPECT_EQ(docs[1]->GetMainDataID(0), docs[0]->ID());
-    EXPECT_EQ(docs[2]->GetMainDataID(0), docs[0]->ID());
+    EXPECT_EQ(docs[1]->GetMainDataID(0), docs[0]->GetID());
+    EXPECT_EQ(docs[2]->GetMainDataID(0), docs[0]->GetID());
     EXPECT_EQ(docs[1]->Alias(), QStringLiteral("PITO_Z1"));
     // an imported value stays a value: its quotes cannot make options of it
     const TFormulField* name = docs[1]->FindField(QStringLiteral("1"));

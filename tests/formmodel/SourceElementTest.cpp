@@ -70,6 +70,7 @@ TEST(SourceElement, ReleasesItsPicture)
     {
         TSourcePicture p;
         p.PictureName = QStringLiteral("LOGO_FIELDS");
+        p.HoldsPictureReference = true;  // as when the element registered the picture itself
         EXPECT_NE(FindPicture(QStringLiteral("LOGO_FIELDS")), nullptr);
     }
     EXPECT_EQ(FindPicture(QStringLiteral("LOGO_FIELDS")), nullptr);

@@ -491,6 +491,21 @@ TEST(TextDefParser, Pictures)
     EXPECT_EQ(FindPicture(QStringLiteral("tp_elem")), nullptr);  // released with its element
 }
 
+TEST(TextDefParser, PictureNamedFromABinSectionOutlivesEveryElementThatShowsIt)
+{
+    // Two open documents of one form both show a picture that only its [RYSUNEK_BIN]
+    // section registered: closing the first must not take it from the second.
+    const char* text = "[RYSUNEK_BIN]\nNAZWA=tp_shared\nRODZAJ=0\nDANE=0102\n"
+                       "[RYSUNEK]\nNAZWA=tp_shared\n";
+    Parsed first(text);
+    Parsed second(text);
+    first.list.FreeAll();
+    ASSERT_NE(FindPicture(QStringLiteral("tp_shared")), nullptr);
+    EXPECT_EQ(FindPicture(QStringLiteral("tp_shared"))->bytes, QByteArray("\x01\x02", 2));
+    second.list.FreeAll();
+    EXPECT_NE(FindPicture(QStringLiteral("tp_shared")), nullptr);
+}
+
 TEST(TextDefParser, EverySectionKindOfAFixture)
 {
     QFile file(FixturePath(QStringLiteral("defs/all_sections.def")));
