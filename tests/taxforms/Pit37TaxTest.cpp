@@ -171,4 +171,22 @@ TEST(Pit37Tax, TheSettlementIsInWholeZloty)
     EXPECT_EQ(set.Text(121), QStringLiteral("556"));  // 556,10 rounded down
 }
 
+TEST(Pit37Tax, AmountsBeyondTheRangeStopTheCalculationInsteadOfWrappingRound)
+{
+    const std::vector<std::vector<std::pair<int, const char*>>> inputs = {
+        {{37, "900000000000000"}, {45, "900000000000000"}},   // the revenues overflow their total
+        {{37, "900000000000000"}, {291, "-900000000000000"}},  // the income less the contributions
+    };
+    for (const auto& typed : inputs) {
+        Pit37Set set;
+        set.Tick(6, {1});
+        for (const auto& [n, text] : typed)
+            set.Field(n)->SetValue(QLatin1String(text));
+        set.Recalc();
+        EXPECT_TRUE(set.DocumentMessages().contains(Severe(QStringLiteral(
+            "Obliczenia przerwano, bo wynik przekroczył dopuszczalny zakres. Wartości w formularzu mogą być niepełne."))))
+            << typed[1].first;
+    }
+}
+
 } // namespace

@@ -12,9 +12,9 @@
 
 namespace {
 
-const Currency Zero;
+const TAmount Zero;
 
-Currency NotBelowZero(Currency Value)
+TAmount NotBelowZero(TAmount Value)
 {
     return std::max(Value, Zero);
 }
@@ -46,11 +46,11 @@ void EmploymentCosts(const TPit37Call& C, int N)
     static const char* const KindTexts[] = {"z jednego stosunku pracy", "z wielu stosunków pracy",
                                             "z jednego stosunku pracy z dojazdem",
                                             "z wielu stosunków pracy z dojazdem"};
-    Currency total;
+    TAmount total;
     int count = 0;
     int kind = 0;
     for (int i = 0; i < 5; ++i) {
-        const Currency value = C.A(N + 400 + i);
+        const TAmount value = C.A(N + 400 + i);
         total += value;
         if (IsPositive(value)) {
             ++count;
@@ -59,7 +59,7 @@ void EmploymentCosts(const TPit37Call& C, int N)
         }
     }
     const int year = C.Year();
-    Currency limit;
+    TAmount limit;
     if (kind)
         limit = Currency::fromExtended(EmployeeCostLimit(kind, year));
 
@@ -110,13 +110,13 @@ void ActivityCosts(const TPit37Call& C, int N)
         return;
 
     // the year is fixed here: these limits do not follow position 5
-    const Currency limitOne = Currency::fromExtended(EmployeeCostLimit(1, 2012));
-    const Currency limitSeveral = Currency::fromExtended(EmployeeCostLimit(2, 2012));
-    Currency result = C.A(N + 406);
+    const TAmount limitOne = Currency::fromExtended(EmployeeCostLimit(1, 2012));
+    const TAmount limitSeveral = Currency::fromExtended(EmployeeCostLimit(2, 2012));
+    TAmount result = C.A(N + 406);
     for (int i = 0; i < 6; ++i) {
         const int sub = N + 400 + i;
-        const Currency limit = i % 2 == 0 ? limitOne : limitSeveral;
-        Currency value = C.A(sub);
+        const TAmount limit = i % 2 == 0 ? limitOne : limitSeveral;
+        TAmount value = C.A(sub);
         if (Exceeds(value, limit)) {
             value = limit;
             C.Msg(3, QStringLiteral("W poz.") + C.L(sub)
@@ -132,7 +132,7 @@ void ActivityCosts(const TPit37Call& C, int N)
 }
 
 // A hint when a total of the spouse's rows is filled in a return taxed alone.
-void SpouseTotalHint(const TPit37Call& C, Currency Total, const QString& Lead, const QString& Tail)
+void SpouseTotalHint(const TPit37Call& C, TAmount Total, const QString& Lead, const QString& Tail)
 {
     if (!Total.isZero() && C.Box(6, {1, 4}))
         C.Msg(1, Lead + C.L(6) + Tail);
@@ -143,8 +143,8 @@ void SpouseTotalHint(const TPit37Call& C, Currency Total, const QString& Lead, c
 // 91 (92): the social contributions of 291 (392), at most the income of 62 (89).
 void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QString& Whose)
 {
-    const Currency income = C.A(IncomePos);
-    Currency value = C.A(Sub);
+    const TAmount income = C.A(IncomePos);
+    TAmount value = C.A(Sub);
     if (Exceeds(value, income)) {
         value = income;
         C.Msg(3, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenia społeczne ")
@@ -155,7 +155,7 @@ void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QStri
         C.Amount(value);
     else
         C.Text(QString());
-    const Currency written = C.A(C.No);
+    const TAmount written = C.A(C.No);
     if (IsPositive(written) && Exceeds(written, income))
         C.Msg(1, QStringLiteral("Składka ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" przekracza dochód z poz.") + C.L(IncomePos) + QStringLiteral(" o ")
@@ -166,7 +166,7 @@ void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QStri
 // 95 (96): income after the social contributions.
 void IncomeAfterContributions(const TPit37Call& C, int IncomePos, int ContributionPos, bool Blank)
 {
-    Currency value = C.A(IncomePos) - C.A(ContributionPos);
+    TAmount value = C.A(IncomePos) - C.A(ContributionPos);
     if (value < Zero) {
         value = Zero;
         C.Msg(3, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral("skorygowano wielkość kwoty składki z poz.")
@@ -185,10 +185,10 @@ void PitOIncomeDeduction(const TPit37Call& C, bool Spouse)
         return;
     }
     const int limitPos = Spouse ? 96 : 95;
-    const Currency limit = C.A(limitPos);
+    const TAmount limit = C.A(limitPos);
     const QString whose = Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika");
     if (E.PITOPresent) {
-        Currency value = C.AOf(E.PITOAlias, Spouse ? 29 : 28);
+        TAmount value = C.AOf(E.PITOAlias, Spouse ? 29 : 28);
         const bool positive = IsPositive(value);
         if (positive) {
             if (Exceeds(value, limit)) {
@@ -217,7 +217,7 @@ void PitOIncomeDeduction(const TPit37Call& C, bool Spouse)
     if (LeftOut(C, E.PITOPresent, E.HasPITO))
         return;
     // no PIT/O: what the user typed stays
-    const Currency typed = C.A(C.No);
+    const TAmount typed = C.A(C.No);
     if (!IsPositive(typed))
         return;
     C.Msg(1, QStringLiteral("Kwotę odliczeń od dochodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
@@ -244,11 +244,11 @@ int PitDPosition(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
 void PitDInterest(const TPit37Call& C)
 {
     const TPolaFormulPIT37_18& E = *C.E;
-    const Currency limit = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98));
+    const TAmount limit = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98));
     if (E.PITDPresent) {
         const bool fallBack = C.E->TaxpayerSide && C.Box(6, {1}) && C.AOf(E.PITDAlias, 35).isZero()
                               && C.AOf(E.PITDAlias, 36) < Pit37Tolerance;
-        Currency value = C.AOf(E.PITDAlias, PitDPosition(C, 32, 36, 35, fallBack));
+        TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, 32, 36, 35, fallBack));
         if (Exceeds(value, limit)) {
             value = limit;
             C.Msg(3, QStringLiteral("Przeniesiono z PIT/D kwotę wydatków poniesionych na spłatę odsetek od kredytu "
@@ -271,7 +271,7 @@ void PitDInterest(const TPit37Call& C)
     }
     if (LeftOut(C, E.PITDPresent, E.HasPITD))
         return;
-    const Currency typed = C.A(99);
+    const TAmount typed = C.A(99);
     if (!IsPositive(typed))
         return;
     if (!C.Box(132, {1, 2}))
@@ -290,7 +290,7 @@ void PitDHousing(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
     if (E.PITDPresent) {
         const bool fallBack = C.E->TaxpayerSide && C.Box(6, {1}) && C.AOf(E.PITDAlias, TaxpayerOwn).isZero()
                               && C.AOf(E.PITDAlias, SpouseOwn).isZero();
-        const Currency value = C.AOf(E.PITDAlias, PitDPosition(C, Joint, SpouseOwn, TaxpayerOwn, fallBack));
+        const TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, Joint, SpouseOwn, TaxpayerOwn, fallBack));
         if (value < Pit37Tolerance && IsPositive(C.A(C.No))) {
             C.Msg(1, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D. ")
@@ -326,8 +326,8 @@ bool HalvedBase(const TPit37Call& C)
 
 void TaxBase(const TPit37Call& C)
 {
-    const Currency income = C.A(103);
-    Currency base = income;
+    const TAmount income = C.A(103);
+    TAmount base = income;
     if (HalvedBase(C))
         base = Currency::fromExtended(income.toExtended() / 2);
     if (income > Zero && !C.AnyBox(6))
@@ -357,10 +357,10 @@ void TaxByTheScale(const TPit37Call& C)
 // 108 (109): the health contribution of 308 (309), at most the tax of 107 (less 108).
 void HealthContribution(const TPit37Call& C, bool Spouse)
 {
-    const Currency tax = C.A(107);
-    const Currency room = Spouse ? NotBelowZero(tax - C.A(108)) : tax;
+    const TAmount tax = C.A(107);
+    const TAmount room = Spouse ? NotBelowZero(tax - C.A(108)) : tax;
     const int sub = Spouse ? 309 : 308;
-    Currency value = C.A(sub);
+    TAmount value = C.A(sub);
     if (Exceeds(value, room)) {
         value = room;
         C.Msg(3, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne ")
@@ -372,7 +372,7 @@ void HealthContribution(const TPit37Call& C, bool Spouse)
         C.Amount(value);
     else
         C.Text(QString());
-    const Currency written = C.A(C.No);
+    const TAmount written = C.A(C.No);
     if (!Spouse) {
         if (IsPositive(written) && Exceeds(written, tax))
             C.Msg(1, QStringLiteral("Kwota składki podatnika z poz.") + C.L(108)
@@ -390,14 +390,14 @@ void HealthContribution(const TPit37Call& C, bool Spouse)
 // 93, 94, 110, 111: the foreign part of a contribution cannot exceed the contribution.
 void ForeignPartHint(const TPit37Call& C, int Whole, const QString& Lead, const QString& Middle, const QString& Tail)
 {
-    const Currency part = C.A(C.No);
-    const Currency whole = C.A(Whole);
+    const TAmount part = C.A(C.No);
+    const TAmount whole = C.A(Whole);
     if (IsPositive(part) && Exceeds(part, whole))
         C.Msg(1, Lead + C.L(C.No) + Middle + C.L(Whole) + QStringLiteral(" o ") + C.Amt(part - whole) + Tail);
 }
 
 // The tax left for the PIT/O deductions: the tax less the health contributions.
-Currency TaxRoom(const TPit37Call& C)
+TAmount TaxRoom(const TPit37Call& C)
 {
     return NotBelowZero(C.A(107) - (C.A(108) + C.A(109)));
 }
@@ -413,7 +413,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
         return;
     }
     if (E.PITOPresent) {
-        Currency value = C.AOf(E.PITOAlias, Spouse ? 43 : 42);
+        TAmount value = C.AOf(E.PITOAlias, Spouse ? 43 : 42);
         const bool positive = IsPositive(value);
         if (!positive) {
             if (IsPositive(C.A(C.No))) {
@@ -424,12 +424,12 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
                 C.SkipVerify();
             }
         } else if (!Spouse) {
-            const Currency spousePart = C.Joint() ? C.AOf(E.PITOAlias, 43) : Zero;
-            const Currency room = TaxRoom(C);
-            const Currency both = value + spousePart;
+            const TAmount spousePart = C.Joint() ? C.AOf(E.PITOAlias, 43) : Zero;
+            const TAmount room = TaxRoom(C);
+            const TAmount both = value + spousePart;
             if (Exceeds(both, room)) {
                 value = both.isZero() ? Zero
-                                      : Currency::fromExtended(room.toExtended() * value.toExtended() / both.toExtended());
+                                      : TAmount(Currency::fromExtended(room.toExtended() * value.toExtended() / both.toExtended()));
                 if (!spousePart.isZero())
                     C.Msg(3, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
                                  + QStringLiteral(" zał. PIT/O tak, aby suma odliczeń z poz.") + C.L(112)
@@ -445,7 +445,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
                 C.Msg(0, QStringLiteral("W PIT-37 nie wpisano przychodów podatnika, a w PIT/O wpisano odliczenia od "
                                         "podatku. W PIT-37 należy uzupełnić przychody i koszty podatnika."));
         } else {
-            const Currency room = TaxRoom(C);
+            const TAmount room = TaxRoom(C);
             if (Exceeds(value + C.AOf(E.PITOAlias, 42), room)) {
                 value = room - C.A(112);
                 C.Msg(3, QStringLiteral("Przeniesiono odliczenia małżonka z poz.") + QStringLiteral("43")
@@ -464,8 +464,8 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
     if (LeftOut(C, E.PITOPresent, E.HasPITO))
         return;
     // no PIT/O: what the user typed stays
-    const Currency typed = C.A(C.No);
-    const Currency room = C.A(107) - (C.A(108) + C.A(109));
+    const TAmount typed = C.A(C.No);
+    const TAmount room = C.A(107) - (C.A(108) + C.A(109));
     if (!Spouse) {
         if (!IsPositive(typed))
             return;
@@ -480,7 +480,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
     }
     if (IsPositive(typed))
         C.Msg(1, QStringLiteral("Kwotę odliczeń wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
-    const Currency both = typed + C.A(112);
+    const TAmount both = typed + C.A(112);
     if (IsPositive(both) && Exceeds(both, room))
         C.Msg(1, QStringLiteral("Suma odliczeń z poz.") + C.L(112) + QStringLiteral(" i ") + C.L(113)
                      + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(107)
@@ -490,7 +490,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
 }
 
 // A result that shows empty when the amount it is taken from is zero.
-void AmountBlankWhenZero(const TPit37Call& C, Currency Value, Currency Source)
+void AmountBlankWhenZero(const TPit37Call& C, TAmount Value, TAmount Source)
 {
     if (Source.isZero())
         C.E->BlankZeroAmount = true;
@@ -519,14 +519,14 @@ void AmountRule(const TPit37Call& C)
     case 62: C.AmountBlank(C.Sum({39, 43, 47, 52, 57})); break;
     case 63: C.AmountBlank(C.Sum({41, 44, 49, 54, 59})); break;
     case 87: {
-        const Currency total = C.Sum({64, 69, 72, 77, 82});
+        const TAmount total = C.Sum({64, 69, 72, 77, 82});
         SpouseTotalHint(C, total, QStringLiteral("Wypełniono przychody małżonka. Należy zaznaczyć kwadrat 2 lub 3 w poz."),
                         QStringLiteral(" (rozliczenie wspólne) lub usunąć przychody małżonka!"));
         C.AmountBlank(total);
         break;
     }
     case 88: {
-        const Currency total = C.Sum({65, 73, 78, 83});
+        const TAmount total = C.Sum({65, 73, 78, 83});
         SpouseTotalHint(C, total, QStringLiteral("Wypełniono koszty małżonka. Należy zaznaczyć kwadrat 2 lub 3 w poz."),
                         QStringLiteral(" (rozliczenie wspólne) lub usunąć koszty małżonka!"));
         C.AmountBlank(total);
@@ -534,7 +534,7 @@ void AmountRule(const TPit37Call& C)
     }
     case 89: C.AmountBlank(C.Sum({66, 70, 74, 79, 84})); break;
     case 90: {
-        const Currency total = C.Sum({68, 71, 76, 81, 86});
+        const TAmount total = C.Sum({68, 71, 76, 81, 86});
         SpouseTotalHint(C, total, QStringLiteral("Wypełniono zaliczki małżonka. Należy zaznaczyć kwadrat 2 lub 3 w poz."),
                         QStringLiteral(" (rozliczenie wspólne) lub usunąć zaliczki małżonka!"));
         C.AmountBlank(total);
@@ -562,13 +562,13 @@ void AmountRule(const TPit37Call& C)
         PitDHousing(C, 42, 46, 45, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D."));
         break;
     case 101: {
-        const Currency room = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99));
+        const TAmount room = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99));
         AmountBlankWhenZero(C, NotBelowZero(std::min(C.A(100), room)), C.A(100));
         break;
     }
     case 102: AmountBlankWhenZero(C, C.A(100) - C.A(101), C.A(100)); break;
     case 103: {
-        Currency value = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99) + C.A(101));
+        TAmount value = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99) + C.A(101));
         if (value < -Pit37Tolerance) {
             value = Zero;
             C.Msg(3, QStringLiteral("Obliczono dochód w poz.") + C.L(103)
@@ -596,7 +596,7 @@ void AmountRule(const TPit37Call& C)
     case 112: PitOTaxDeduction(C, false); break;
     case 113: PitOTaxDeduction(C, true); break;
     case 114: {
-        Currency value = C.A(107) - (C.A(108) + C.A(109) + C.A(112) + C.A(113));
+        TAmount value = C.A(107) - (C.A(108) + C.A(109) + C.A(112) + C.A(113));
         if (value < Zero) {
             value = Zero;
             C.Msg(3, QStringLiteral("Obliczono podatek w poz.") + C.L(114) + QStringLiteral(" korygując odliczenia z poz.")

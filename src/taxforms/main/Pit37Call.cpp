@@ -1,18 +1,53 @@
 #include "taxforms/main/Pit37Rules.h"
 
+#include "base/QelError.h"
 #include "formmodel/CalcHelpers.h"
+
+namespace {
+
+Currency Checked(bool Overflow, qint64 Units)
+{
+    if (Overflow)
+        throw EQelOverflow();
+    return Currency::fromUnits(Units);
+}
+
+} // namespace
+
+TAmount TAmount::operator-() const
+{
+    qint64 units = 0;
+    return Checked(__builtin_sub_overflow(qint64(0), m_value.units(), &units), units);
+}
+
+TAmount& TAmount::operator+=(TAmount Other)
+{
+    return *this = *this + Other;
+}
+
+TAmount operator+(TAmount A, TAmount B)
+{
+    qint64 units = 0;
+    return Checked(__builtin_add_overflow(A.m_value.units(), B.m_value.units(), &units), units);
+}
+
+TAmount operator-(TAmount A, TAmount B)
+{
+    qint64 units = 0;
+    return Checked(__builtin_sub_overflow(A.m_value.units(), B.m_value.units(), &units), units);
+}
 
 bool TPit37Call::Checking() const
 {
     return E->ReportChecks;
 }
 
-Currency TPit37Call::A(int N) const
+TAmount TPit37Call::A(int N) const
 {
     return GetPozAmount(E, N);
 }
 
-Currency TPit37Call::Sum(std::initializer_list<int> Ns) const
+TAmount TPit37Call::Sum(std::initializer_list<int> Ns) const
 {
     return SumPozAmounts(E, std::vector<int>(Ns));
 }
@@ -59,7 +94,7 @@ int TPit37Call::Year() const
     return GetPozDatePart(E, 5, 1);
 }
 
-Currency TPit37Call::AOf(const QString& Alias, int N) const
+TAmount TPit37Call::AOf(const QString& Alias, int N) const
 {
     return GetPozAmountOf(E, Alias, N);
 }

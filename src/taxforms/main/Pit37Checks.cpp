@@ -133,7 +133,7 @@ void PitOCount(const TPit37Call& C)
 void PitDCount(const TPit37Call& C)
 {
     const TPolaFormulPIT37_18& E = *C.E;
-    const Currency sum = C.Sum({99, 100, 115});
+    const TAmount sum = C.Sum({99, 100, 115});
     if (E.PITDPresent) {
         C.Integer(OwnAttachmentCount(C));
     } else if (E.HasPITD) {

@@ -11,8 +11,29 @@
 // routine, with short accessors for the positions of the return, and the rule groups the
 // calculation routine runs for each position.
 
+// An amount as the PIT-37 rules compute with it. A sum or difference beyond the range of
+// Currency raises EQelOverflow, which the engine reports on the document, instead of
+// wrapping round to a wrong amount (the amounts come from what the user typed).
+class TAmount {
+public:
+    constexpr TAmount() = default;
+    constexpr TAmount(Currency Value) : m_value(Value) {}
+    constexpr operator Currency() const { return m_value; }
+    constexpr bool isZero() const { return m_value.isZero(); }
+    long double toExtended() const { return m_value.toExtended(); }
+
+    TAmount operator-() const;
+    TAmount& operator+=(TAmount Other);
+    friend TAmount operator+(TAmount A, TAmount B);
+    friend TAmount operator-(TAmount A, TAmount B);
+    friend constexpr auto operator<=>(const TAmount&, const TAmount&) = default;
+
+private:
+    Currency m_value;
+};
+
 // Amounts closer than this count as equal; "positive" means above it.
-inline constexpr Currency Pit37Tolerance = Currency::fromUnits(10);
+inline constexpr TAmount Pit37Tolerance = Currency::fromUnits(10);
 
 struct TPit37Call {
     TPolaFormulPIT37_18* E;
@@ -21,8 +42,8 @@ struct TPit37Call {
 
     // The checks of a verification run are wanted.
     bool Checking() const;
-    Currency A(int N) const;
-    Currency Sum(std::initializer_list<int> Ns) const;
+    TAmount A(int N) const;
+    TAmount Sum(std::initializer_list<int> Ns) const;
     QString T(int N) const;
     // The text with its leading blanks removed is empty.
     bool Empty(int N) const;
@@ -33,7 +54,7 @@ struct TPit37Call {
     QString L(int N) const;
     QString Amt(Currency Value) const;
     int Year() const;
-    Currency AOf(const QString& Alias, int N) const;
+    TAmount AOf(const QString& Alias, int N) const;
     QString TOf(const QString& Alias, int N) const;
     bool BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const;
 
@@ -56,11 +77,11 @@ struct TPit37Call {
     bool Joint() const { return Box(6, {2, 3}); }
 };
 
-inline bool Exceeds(Currency A, Currency B)
+inline bool Exceeds(TAmount A, TAmount B)
 {
     return A - B > Pit37Tolerance;
 }
-inline bool IsPositive(Currency A)
+inline bool IsPositive(TAmount A)
 {
     return A > Pit37Tolerance;
 }
