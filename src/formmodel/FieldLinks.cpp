@@ -1,0 +1,351 @@
+#include "formmodel/FieldLinks.h"
+
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "base/WideStrings.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulFieldList.h"
+
+#include <cmath>
+
+int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
+{
+    const int index = int(m_lines.size());
+    m_lines.append(Line{FieldKey, LinkNames});
+    m_byLinkNames.insert(UpperCasePL(LinkNames), index);
+    m_byFieldKey.insert(UpperCasePL(FieldKey), index);
+    return index;
+}
+
+void TFieldLinkList::Clear()
+{
+    m_lines.clear();
+    m_byLinkNames.clear();
+    m_byFieldKey.clear();
+}
+
+QString TFieldLinkList::LinkNamesAt(int Index) const
+{
+    return m_lines.at(Index).LinkNames;
+}
+
+QString TFieldLinkList::FieldKeyAt(int Index) const
+{
+    return m_lines.at(Index).FieldKey;
+}
+
+QString TFieldLinkList::LinkNamesOf(const QString& FieldKey) const
+{
+    const int index = m_byFieldKey.value(UpperCasePL(FieldKey), -1);
+    return index < 0 ? QString() : m_lines.at(index).LinkNames;
+}
+
+QString TFieldLinkList::FieldKeyOfLink(const QString& LinkNames) const
+{
+    const int index = m_byLinkNames.value(UpperCasePL(LinkNames), -1);
+    return index < 0 ? QString() : m_lines.at(index).FieldKey;
+}
+
+QStringList SplitLinkNames(const QString& LinkNames)
+{
+    QStringList names = SplitDelimitedText(LinkNames, QLatin1Char(','), QLatin1Char('"'));
+    names.removeAll(QString());
+    return names;
+}
+
+QString JoinLinkNames(const QStringList& Names)
+{
+    TWideStringList list;
+    list.Assign(Names);
+    return list.CommaText();
+}
+
+// ---- the engine's links ----------------------------------------------------------------------
+
+namespace {
+
+QStringList PrefixedNames(QStringList Names, const QString& Prefix)
+{
+    Names.removeAll(QString());
+    if (!Prefix.isEmpty())
+        for (QString& name : Names)
+            name = Prefix + QLatin1Char('@') + name;
+    return Names;
+}
+
+// The check boxes of a position without link names of its own are linked first, then the field.
+template <class LinkOne>
+void LinkWithCheckBoxes(TFormulField* Field, LinkOne&& Link)
+{
+    if (Field->ComplementKeys().isEmpty())
+        for (int i = 0; i < Field->ChildCount(); ++i)
+            Link(Field->GetChild(i));
+    Link(Field);
+}
+
+// The index of the first line named Name (letter case ignored); -1 when none. A line without
+// "=" has no name.
+int IndexOfName(const QStringList& List, const QString& Name)
+{
+    for (int i = 0; i < List.size(); ++i)
+        if (List.at(i).contains(QLatin1Char('=')) && SameTextPL(ExtractNamePart(List.at(i)), Name))
+            return i;
+    return -1;
+}
+
+// A day number of the Delphi date range (years 1 to 9999) written as a plain number.
+bool ReadDayNumber(const QString& Text, double& Day)
+{
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return false;
+    Day = value;
+    return true;
+}
+
+QString DayNumberText(double Day)
+{
+    return QString::number(Day, 'g', 15);
+}
+
+} // namespace
+
+void TCustomFormulCalc::AddLink(const QString& FieldKey, const QString& LinkNames)
+{
+    m_fieldLinks.AddLink(FieldKey, LinkNames);
+}
+
+void TCustomFormulCalc::ClearFieldLinks()
+{
+    m_fieldLinks.Clear();
+}
+
+void TCustomFormulCalc::InitFieldLinks()
+{
+    if (m_fieldLinks.IsEmpty())
+        BuildFieldLinks();
+}
+
+void TCustomFormulCalc::BuildFieldLinks()
+{
+    if (!m_formulData)
+        return;
+    QStringList sections;
+    QList<QStringList> groups;
+    TFormulFieldList& fields = m_formulData->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TFormulField* field = fields.GetField(i);
+        if (field->ComplementKeys().isEmpty())
+            continue;
+        int group = sections.indexOf(field->KeySection());
+        if (group < 0) {
+            sections.append(field->KeySection());
+            groups.append(QStringList());
+            group = int(sections.size()) - 1;
+        }
+        groups[group].append(field->GetKey());
+    }
+    for (int i = 0; i < sections.size(); ++i)
+        AddLinksByKeys(groups.at(i), sections.at(i));
+}
+
+void TCustomFormulCalc::AddLinksByKeys(const QStringList& FieldKeys, const QString& Prefix)
+{
+    if (!m_formulData)
+        return;
+    const auto link = [&](TFormulField* Field) {
+        if (Prefix.isEmpty() || Field->ComplementKeys().isEmpty())
+            return;
+        const QStringList names = PrefixedNames(SplitLinkNames(Field->ComplementKeys()), Prefix);
+        if (!names.isEmpty())
+            AddLink(Field->GetKey(), JoinLinkNames(names));
+    };
+    for (const QString& key : FieldKeys)
+        if (TFormulField* field = m_formulData->Fields().FindByKey(key))
+            LinkWithCheckBoxes(field, link);
+}
+
+void TCustomFormulCalc::AddFieldLinks(const std::vector<int>& Nos, const QString& Prefix)
+{
+    AddFieldLinksNamed(Nos, Prefix, QStringList(), false);
+}
+
+void TCustomFormulCalc::AddFieldLinksNamed(const std::vector<int>& Nos, const QString& Prefix,
+                                           const QStringList& LinkNames, bool StoreOnField)
+{
+    const auto link = [&](TFormulField* Field) {
+        if (LinkNames.isEmpty() && Field->ComplementKeys().isEmpty())
+            return;
+        QStringList names = LinkNames.isEmpty() ? SplitLinkNames(Field->ComplementKeys()) : LinkNames;
+        if (!LinkNames.isEmpty() && StoreOnField)
+            Field->SetComplementKeys(JoinLinkNames(LinkNames));
+        names = PrefixedNames(names, Prefix);
+        if (!names.isEmpty())
+            AddLink(Field->GetKey(), JoinLinkNames(names));
+    };
+    for (const int no : Nos)
+        if (TFormulField* field = FindField(QString::number(no), QString()))
+            LinkWithCheckBoxes(field, link);
+}
+
+QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
+{
+    QList<TFormulData*> list;
+    if (WithOwn)
+        list.append(m_formulData);
+    std::function<void(TFormulData*)> add = [&](TFormulData* Data) {
+        const auto take = [&](TFormulData* Other) {
+            if (Other && !list.contains(Other)) {
+                list.append(Other);
+                add(Other);
+            }
+        };
+        for (int i = 0; i < Data->SubDataCount(); ++i)
+            take(Data->GetSubData(i));
+        for (int i = 0; i < Data->MainDataCount(); ++i)
+            take(Data->GetMainData(i));
+        for (int i = 0; i < Data->LinkedDataCount(); ++i)
+            take(Data->GetLinkedData(i));
+    };
+    add(m_formulData);
+    return list;
+}
+
+void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
+                                        const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const
+{
+    for (TFormulData* data : Documents) {
+        TCustomFormulCalc* calc = CalcOf(data);
+        if (!calc || !calc->m_formulData)
+            continue;
+        const QString key = calc->m_fieldLinks.FieldKeyOfLink(LinkNames);
+        if (!key.isEmpty())
+            Visit(calc, key);
+    }
+}
+
+void TCustomFormulCalc::PushLinks(TFormulField* Field)
+{
+    if (!m_formulData)
+        return;
+    QList<TFormulData*> documents;
+    bool built = false;
+    const auto push = [&](TFormulField* Source) {
+        const QString names = m_fieldLinks.LinkNamesOf(Source->GetKey());
+        if (names.isEmpty())
+            return;
+        if (!built) {
+            documents = LinkDocuments(true);
+            built = true;
+        }
+        const QString value = Source->GetValueText();
+        ForLinkPartners(documents, names, [&](TCustomFormulCalc* Calc, const QString& Key) {
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Key))
+                target->SetValue(value);
+        });
+    };
+    if (Field) {
+        push(Field);
+        return;
+    }
+    for (int i = 0; i < m_formulData->Fields().Count(); ++i)
+        push(m_formulData->Fields().GetField(i));
+}
+
+void TCustomFormulCalc::PushFieldLinks(const QString& Symbol, const QString& SubSymbol)
+{
+    if (TFormulField* field = FindField(Symbol, SubSymbol))
+        PushLinks(field);
+}
+
+int TCustomFormulCalc::PushLinksOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = LookupCalc(Alias);
+    if (!calc)
+        return 0;
+    calc->PushFieldLinks(Symbol, SubSymbol);
+    return 1;
+}
+
+void TCustomFormulCalc::PullLinks(TFormulField* Field)
+{
+    if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
+        || Field->IsTriggered())
+        return;
+    const QString names = m_fieldLinks.LinkNamesOf(Field->GetKey());
+    if (names.isEmpty() || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
+        return;
+    try {
+        const QString original = Field->GetValueText();
+        QString pulled = original;
+        ForLinkPartners(LinkDocuments(false), names, [&](TCustomFormulCalc* Calc, const QString& Key) {
+            QString symbol, subSymbol;
+            SplitFieldKey(Key, symbol, subSymbol);
+            const QString text = Calc->GetFieldText(symbol, subSymbol);
+            if (text == original)
+                return;
+            pulled = text;
+            if (Field != TriggerField())
+                Field->SetValue(text);
+        });
+        if (pulled != original && Field != TriggerField()) {
+            Field->SetValue(pulled);
+            if (m_calcManager)
+                m_calcManager->PulledFields.insert(Field);
+        }
+    } catch (const std::exception&) {
+        // a failed pull leaves the field as it was set so far
+    }
+}
+
+void TCustomFormulCalc::SaveLinkValues(QStringList& List, bool IncludeEmpty) const
+{
+    if (!m_formulData)
+        return;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field)
+            continue;
+        QString value = field->GetValueText();
+        if (value.isEmpty() && !IncludeEmpty)
+            continue;
+        if (field->DataType() == fdt_Date)
+            value = DayNumberText(field->GetDate());
+        for (const QString& name : SplitLinkNames(m_fieldLinks.LinkNamesAt(i)))
+            List.append(name + QLatin1Char('=') + value);
+    }
+}
+
+bool TCustomFormulCalc::LoadLinkValues(const QStringList& List)
+{
+    if (m_fieldLinks.IsEmpty() || !m_formulData)
+        return false;
+    bool changed = false;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field)
+            break;
+        // identity lines of the imports write the link name with "_" for "@" ("1_NIP_PESEL")
+        int found = -1;
+        for (const QString& name : SplitLinkNames(m_fieldLinks.LinkNamesAt(i))) {
+            int index = IndexOfName(List, name);
+            if (index < 0)
+                index = IndexOfName(List, QString(name).replace(QLatin1Char('@'), QLatin1Char('_')));
+            if (index >= 0 && (found < 0 || index < found))
+                found = index;
+        }
+        if (found < 0)
+            continue;
+        const QString value = ExtractValuePart(List.at(found));
+        double day = 0;
+        if (field->DataType() == fdt_Date && ReadDayNumber(value, day))
+            field->SetDate(day);
+        else
+            field->SetValue(value);
+        changed = changed || field->Changed();
+    }
+    return changed;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QObject;
+class TCustomFormulCalc;
+class TFormulData;
+class TFormulField;
+
+// The calculation manager of one document window: it makes the engine of each document of the
+// window's declaration set from the unit registered for the document's form symbol (and owns
+// the engines it makes), keeps the engines by alias and by document, starts recalculations of
+// one document or of the whole set, attaches and detaches attachments with the recalculations
+// this needs, and holds the per-round state all engines share: the verify and auto-calc flags,
+// the alias cache and the sets that keep each related engine to one recalculation per round.
+class TFormulCalcManager {
+public:
+    // State bits.
+    enum : quint8 { csCreating = 1, csConnecting = 2, csDisconnecting = 4 };
+
+    TFormulCalcManager();
+    ~TFormulCalcManager();
+    TFormulCalcManager(const TFormulCalcManager&) = delete;
+    TFormulCalcManager& operator=(const TFormulCalcManager&) = delete;
+
+    // The window's control, kept for the window.
+    QObject* ControlWindow = nullptr;
+    // The page view that shows the engine's document, or nullptr.
+    std::function<void(TCustomFormulCalc* Sender, QObject*& FormulWindow)> OnGetFormulWindow;
+    QObject* GetFormulWindow(TCustomFormulCalc* Calc) const;
+
+    // ---- engines -------------------------------------------------------------------------
+    void RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc);
+    void UnregisterCalc(TFormulData* Data, TCustomFormulCalc* Calc);
+    void UpdateCalcAlias(TFormulData* Data, TCustomFormulCalc* Calc);
+    TCustomFormulCalc* CalcOfData(const TFormulData* Data) const;
+    TCustomFormulCalc* FindCalcForField(const TFormulField* Field) const;
+    TCustomFormulCalc* FindCalcByAlias(const QString& Alias) const;
+    int CalcCount() const { return int(m_calcsByAlias.size()); }
+    TCustomFormulCalc* GetCalc(int Index) const { return m_calcsByAlias.at(size_t(Index)).second; }
+    // The engine of Data made from its form's unit (a TFormulCalc without one); with Reuse an
+    // engine Data has already is returned. The manager owns the engines it makes.
+    TCustomFormulCalc* CreateCalc(TFormulData* Data, bool Reuse);
+    // Data is going away: its engine is freed (when the manager made it) or let go.
+    void DataDestroyed(TFormulData* Data);
+
+    // ---- rounds --------------------------------------------------------------------------
+    void BeginCalc();
+    void EndCalc();
+    // Calcs nullptr: every engine.
+    void Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks, const QList<TCustomFormulCalc*>* Calcs,
+                     bool Full, bool SuggestOnly);
+    void CheckAll(bool ReportChecks);
+    void CheckDocument(TFormulData* Data, bool ReportChecks);
+    void FormulsChanged() {}
+
+    // ---- attachments ---------------------------------------------------------------------
+    void ConnectToMainForm(TFormulData* Data, const QString& Alias, TFormulData* MainData, bool DoRecalc);
+    // MainData nullptr: from every main document.
+    void DisconnectSubForm(TFormulData* Data, TFormulData* MainData);
+    void DisconnectSubForms(TFormulData* Data);
+
+    // ---- state shared by the engines -----------------------------------------------------
+    quint8 State() const { return m_state; }
+    void SetCalcState(quint8 Value) { m_state = Value; }
+    bool AutoCalc = false;
+    bool VerifyFlag = false;
+    TCustomFormulCalc* LastEngine = nullptr;
+    int RecalcDepth() const { return m_recalcDepth; }
+
+    // Per round: the fields pulled through links, and the engines a related engine has
+    // recalculated already (calculation and suggestion, not verifying and verifying).
+    QSet<const TFormulField*> PulledFields;
+    QSet<const TCustomFormulCalc*>& CalculatedEngines(bool Verify) { return m_calculated[Verify ? 1 : 0]; }
+    QSet<const TCustomFormulCalc*>& SuggestedEngines(bool Verify) { return m_suggested[Verify ? 1 : 0]; }
+    // Alias look-ups of this round (letter case ignored); a cached nullptr means none.
+    bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
+    void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
+
+    // How many recalculations of any engine are running (the outermost one mends a failure),
+    // and the engine whose unit routine an overflow or silent abort left first.
+    int RecalcNesting = 0;
+    TCustomFormulCalc* FailedCalc = nullptr;
+
+private:
+    void ClearRound();
+    void Forget(TCustomFormulCalc* Calc);
+    QList<TCustomFormulCalc*> EnginesOf(std::initializer_list<TFormulData*> Datas) const;
+
+    std::vector<std::pair<QString, TCustomFormulCalc*>> m_calcsByAlias;  // sorted, letter case ignored
+    std::vector<std::pair<const TFormulData*, TCustomFormulCalc*>> m_calcsByData;
+    std::vector<std::unique_ptr<TCustomFormulCalc>> m_owned;
+    quint8 m_state = 0;
+    QSet<const TCustomFormulCalc*> m_calculated[2];
+    QSet<const TCustomFormulCalc*> m_suggested[2];
+    QHash<QString, TCustomFormulCalc*> m_aliasCache;  // upper-cased alias
+    int m_recalcDepth = 0;
+    bool m_destroying = false;
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "base/TabWyboru.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QObject;
+class TFormulField;
+class TPITFormulCalc;
+
+// The registry of tax-form units. Every official form the program calculates is served by a
+// unit that registers, once at start-up, its calculation and suggestion routines, its
+// information callback, its engine class and its field hooks under its form symbol; the
+// calculation manager makes each document's engine from the registration of its form symbol.
+// User-interface callbacks go to a second list by form symbol, which the document window asks.
+
+// The questions the engine asks a unit's information callback (the argument is 0 unless said).
+namespace PITInfo {
+enum : quint8 {
+    Symbol = 1,        // at registration: the form symbol
+    Description = 11,  // a one-line description of the document
+    CalcOrder = 15,    // hand the calculation order to SetCalcOrder
+    TabOrder = 18,     // hand the tab order to SetTabOrder / SetTabOrderCount / SetCalcOrder
+    ChoiceTable = 22,  // argument: field number; hand its choice table to SetChoiceTable(Count)
+    SubFields = 24,    // hand the sub-field table to AddSubFields
+    FieldHook = 27,    // argument: field number; the name of the field's hook
+    SetContext = 40,   // refresh the set context (the engine's FullContext asks for the full analysis)
+    AltKey = 201,      // at registration: the alternative key
+};
+}
+
+// The codes the document window asks a unit's user-interface callback.
+namespace PITUI {
+enum : int {
+    FieldEditor = 1,       // the field's special editor (its name), or nothing for the usual one
+    OwnSelection = 22,     // non-empty when the unit runs its own selection for the field
+    RunSelection = 122,    // run that selection; non-empty when the field is one of the unit's
+};
+}
+
+// Calculation and suggestion routine: (field number, 0 for the start-of-pass step; number of the
+// edited field when it belongs to this document, else 0; the engine).
+using TPITCalcProc = void (*)(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+// Information callback: (question code, the engine or nullptr at registration, argument). An
+// invalid QVariant is the empty answer; texts are QStrings, numbers integers.
+using TPITInfoFunc = QVariant (*)(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
+// User-interface callback: (code, the document window, the engine, the window's editor manager,
+// the field or its parent position). An invalid QVariant means not handled.
+using TPITUIFunc = QVariant (*)(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra,
+                                TFormulField* Field);
+// The unit's engine class: makes one engine.
+using TPITCalcClass = std::unique_ptr<TPITFormulCalc> (*)();
+
+// Field hooks. A hook gets what it needs through Query(QueryArg, Request, Method): "WH" or
+// "GFWH" the document window (a QObject*), "GPF" the engine (a TPITFormulCalc*), anything else
+// nothing; requests are compared without regard to letter case.
+using THookQueryMethod = std::function<void(void* QueryArg, const QString& Request, QVariant& Answer)>;
+using THookQueryProc = QVariant (*)(void* QueryArg, const QString& Request, const THookQueryMethod& Method);
+using TFieldHook = void (*)(THookQueryProc Query, void* QueryArg, quint16 FieldNo, const THookQueryMethod& Method,
+                            qintptr Spare);
+// The hooks of one unit by the name its information callback gives for a field (code 27);
+// names compare exactly.
+using TFieldHookTable = std::vector<std::pair<QString, TFieldHook>>;
+
+// One registration.
+struct TRPITUnitManager {
+    QString AltKey;
+    QString Symbol;
+    TPITCalcProc CalcProc = nullptr;
+    TPITCalcProc SuggestProc = nullptr;
+    TPITInfoFunc InfoFunc = nullptr;
+    TPITCalcClass CalcClass = nullptr;
+    bool LinkedFieldTabs = false;
+    TFieldHookTable Hooks;
+
+    // The hook registered under Name, or nullptr.
+    TFieldHook FindHook(const QString& Name) const;
+};
+
+// The registrations by form symbol (letter case ignored); a symbol registers once.
+class TPITUnitManager {
+public:
+    // The registration's index among the symbols; -1 when the symbol is registered already (the
+    // first registration stays).
+    int Register(const QString& Symbol, const QString& AltKey, TPITCalcProc CalcProc, TPITCalcProc SuggestProc,
+                 TPITInfoFunc InfoFunc, TPITCalcClass CalcClass, bool LinkedFieldTabs,
+                 TFieldHookTable Hooks = {});
+    const TRPITUnitManager* FindUnit(const QString& Symbol) const;
+    int Count() const { return int(m_units.size()); }
+    void Clear() { m_units.clear(); }
+
+private:
+    std::map<QString, std::unique_ptr<TRPITUnitManager>> m_units;  // upper-cased symbol
+};
+
+// The program-wide registry: made by the first registration, nullptr before.
+TPITUnitManager* PITUnitManager();
+// Program end.
+void FreePITUnitManager();
+
+// User-interface callbacks by form symbol (letter case ignored).
+class TFormulInfoProcList {
+public:
+    // Throws EQelError when the symbol has a callback already.
+    int Add(const QString& Symbol, TPITUIFunc UIFunc);
+    TPITUIFunc Find(const QString& Symbol) const;
+    int Count() const { return int(m_procs.size()); }
+
+private:
+    std::map<QString, TPITUIFunc> m_procs;  // upper-cased symbol
+};
+
+// The program-wide list; made on first use so that registration order does not matter.
+TFormulInfoProcList* FormulInfoProcs();
+void FreeFormulInfoProcs();
+
+// One-shot flag: a unit that wants linked fields before their master in its tab orders sets it
+// just before registering; every registration takes it and clears it.
+extern bool LinkedFieldTabs;
+
+// Registration from a unit's start-up code. The symbol is the information callback's code-1
+// answer, the alternative key its code-201 answer (else the symbol).
+void RegisterPITUnit(TPITCalcProc CalcProc, TPITCalcProc SuggestProc, TPITInfoFunc InfoFunc, TPITUIFunc UIFunc,
+                     TPITCalcClass CalcClass, TFieldHookTable Hooks = {});
+// The same for units known by Name: Name is the key without an information callback, else the
+// alternative key unless code 201 answers.
+void RegisterPITUnitNamed(const QString& Name, TPITCalcProc CalcProc, TPITCalcProc SuggestProc,
+                          TPITInfoFunc InfoFunc, TPITUIFunc UIFunc, TPITCalcClass CalcClass,
+                          TFieldHookTable Hooks = {});
+void RegisterInfoProc(const QString& Symbol, TPITUIFunc UIFunc);

@@ -1,0 +1,16 @@
+#include "taxforms/RegisterUnits.h"
+
+#include "formmodel/DefFields.h"
+#include "formmodel/PITUnitManager.h"
+
+void RegisterAllTaxUnits()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // default field parameters and rounding must be in place before any unit adds its own
+    InitFormulDataUnit();
+    FormulInfoProcs();
+    // One line per tax-form unit, in the order of the program's unit start-up.
+}

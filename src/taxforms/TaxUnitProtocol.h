@@ -1,0 +1,87 @@
+#pragma once
+
+#include "formmodel/DefFields.h"
+#include "formmodel/PITFormulCalc.h"
+#include "formmodel/PITUnitManager.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class QObject;
+
+// The side of the tax-form unit protocol that every unit shares. A unit registers its
+// calculation and suggestion routines, its information and user-interface callbacks, its
+// engine class and its named field hooks (RegisterPITUnit), answers the engine's questions
+// (PITInfo codes) from static tables, and tells the screens which special editor or chooser a
+// field needs (PITUI codes); the screens map those names to their frames and dialogs.
+
+// Questions units answer as data of their form, which the program never asks.
+namespace PITInfoData {
+enum : quint8 {
+    ShortSymbol = 2,     // "PIT37"
+    ShortCaption = 3,    // "PIT-37(18)(za 2012)"
+    FullCaption = 4,
+    GroupSymbol = 8,     // "PITP", "USPW"
+    OfficeKind = 9,      // "01. US - Urząd skarbowy"
+    TaxYear = 10,
+    CatalogPath = 13,    // "Podatek dochodowy - PIT\Deklaracje"
+    FormVersion = 14,    // 180 for PIT-36 and PIT-37
+    DisplaySymbol = 202, // "PIT-37"
+};
+}
+
+// The special editors a unit answers to user-interface code 1 (by name; nothing means the
+// window's own editor: the generic sub-field editor for a field with sub-fields, else the
+// plain one).
+namespace SpecialEditor {
+inline const QString KosztySP = QStringLiteral("TFrame_KosztySPField");
+inline const QString KosztyDzialOsob = QStringLiteral("TFrame_KosztyDzialOsobField");
+inline const QString DochZagrAPIT36 = QStringLiteral("TFrame_DochZagrAPIT36");
+inline const QString UlgaAbolicyjnaPIT36L = QStringLiteral("TFrame_UlgaAbolicyjnaPIT36L_2012");
+}
+
+// The answer to user-interface code 22 for a field whose selection the unit runs itself.
+inline QVariant OwnSelectionAnswer()
+{
+    return QStringLiteral("ok");
+}
+
+// The choosers a unit runs for user-interface code 122. The window installs its dialogs; the
+// default answers as a cancelled dialog.
+class TTaxUnitChoosers {
+public:
+    virtual ~TTaxUnitChoosers() = default;
+    // The organisation for the 1 % of tax ("Wybór OPP dla 1% podatku"), shown at Control; false
+    // when the user chose none.
+    virtual bool ChooseOPP(QObject* Control, QString& Name, QString& Krs);
+};
+TTaxUnitChoosers& TaxUnitChoosers();
+// Returns the previous choosers so that a test can put them back.
+std::unique_ptr<TTaxUnitChoosers> InstallTaxUnitChoosers(std::unique_ptr<TTaxUnitChoosers> Choosers);
+
+// The static tables of a unit's form. Units whose tab order depends on the document answer
+// code 18 themselves.
+struct TTaxUnitTables {
+    std::vector<TRTabPodpol> SubFields;   // code 24
+    std::vector<TFieldRange> CalcOrder;   // code 15
+    std::vector<quint16> TabOrder;        // code 18; empty: the engine's default
+};
+// Hands the tables over for codes 24, 15 and 18 (always answering nothing, as the protocol
+// wants); false for any other code, which the unit answers itself.
+bool AnswerUnitTables(const TTaxUnitTables& Tables, quint8 Nr, TPITFormulCalc* PolaFormul);
+
+// What a field hook asks of the engine that runs it: the document window (for message boxes)
+// and the engine itself. Without Query both are nullptr.
+struct THookContext {
+    QObject* Window = nullptr;
+    TPITFormulCalc* Engine = nullptr;
+};
+THookContext QueryHookContext(THookQueryProc Query, void* QueryArg, const THookQueryMethod& Method);
+
+// Default parameters for several positions of one form at once.
+void AddDefaultFieldParams(const QString& FormSymbol, std::initializer_list<int> Positions,
+                           const std::vector<TParamRec>& Params);

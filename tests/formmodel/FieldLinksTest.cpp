@@ -1,0 +1,133 @@
+#include "formmodel/FieldLinks.h"
+
+#include "EngineTestUnit.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulFieldList.h"
+
+#include <gtest/gtest.h>
+
+using namespace EngineTest;
+
+namespace {
+
+TEST(FieldLinkListTest, LookUpsIgnoreCaseAndFindTheLineAddedLast)
+{
+    TFieldLinkList links;
+    links.AddLink(QStringLiteral("1"), QStringLiteral("1@NIP_PESEL"));
+    links.AddLink(QStringLiteral("7/2"), QStringLiteral("A,B"));
+    links.AddLink(QStringLiteral("9"), QStringLiteral("1@nip_pesel"));
+    EXPECT_EQ(links.FieldKeyOfLink(QStringLiteral("1@Nip_Pesel")), QStringLiteral("9"));
+    EXPECT_EQ(links.LinkNamesOf(QStringLiteral("7/2")), QStringLiteral("A,B"));
+    // names are compared as one text
+    EXPECT_EQ(links.FieldKeyOfLink(QStringLiteral("B,A")), QString());
+    EXPECT_EQ(links.LinkNamesOf(QStringLiteral("8")), QString());
+    links.Clear();
+    EXPECT_TRUE(links.IsEmpty());
+    EXPECT_EQ(links.FieldKeyOfLink(QStringLiteral("A,B")), QString());
+}
+
+class LinkedSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestUnits();
+        ResetLog();
+        ret = static_cast<TPITFormulCalc*>(manager.CreateCalc(doc.get(), false));
+        second = static_cast<TPITFormulCalc*>(manager.CreateCalc(doc2.get(), false));
+        att = static_cast<TPITFormulCalc*>(manager.CreateCalc(attDoc.get(), false));
+        doc2->SetAlias(QStringLiteral("TEST_1_B"));
+        second->SetAliasSymbol(doc2->GetAlias());
+    }
+    static TFormulField* F(TCustomFormulCalc* Calc, const char* Symbol)
+    {
+        return Calc->FindField(QString::fromLatin1(Symbol), QString());
+    }
+
+    std::unique_ptr<TFormulData> doc = MakeReturn();
+    std::unique_ptr<TFormulData> doc2 = MakeReturn();
+    std::unique_ptr<TFormulData> attDoc = MakeAttachment();
+    TFormulCalcManager manager;
+    TPITFormulCalc* ret = nullptr;
+    TPITFormulCalc* second = nullptr;
+    TPITFormulCalc* att = nullptr;
+};
+
+TEST_F(LinkedSetTest, IdentityTypedInOneReturnReachesTheLinkedReturn)
+{
+    doc->AddLinkedData(doc2.get());
+    Edit(manager, F(ret, "1"), QStringLiteral("85010112345"));
+    EXPECT_EQ(F(second, "1")->GetValueText(), QStringLiteral("85010112345"));
+    Edit(manager, F(second, "2"), QStringLiteral("Nowak"));
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Nowak"));
+    // the edited field keeps its entry
+    EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Nowak"));
+}
+
+TEST_F(LinkedSetTest, ReturnAndAttachmentShareIdentityAndAmounts)
+{
+    manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), true);
+    EXPECT_EQ(att->GetAliasSymbol(), QStringLiteral("TESTZ_1"));
+    // its unit answered its order through the helper slots
+    ASSERT_EQ(att->CalcQueue().Count(), 4);
+    EXPECT_EQ(att->CalcQueue().Fields(0).Key, QStringLiteral("6"));
+    EXPECT_EQ(att->CalcQueue().Fields(3).Key, QStringLiteral("2"));
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("testz_1")), att);
+    EXPECT_EQ(att->LookupCalc(QStringLiteral("TEST_1")), ret);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("NIE_MA")), nullptr);
+
+    Edit(manager, F(ret, "1"), QStringLiteral("1234563218"));
+    Edit(manager, F(ret, "2"), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(att, "1")->GetValueText(), QStringLiteral("1234563218"));
+    EXPECT_EQ(F(att, "2")->GetValueText(), QStringLiteral("Kowalska"));
+
+    Edit(manager, F(att, "5"), QStringLiteral("10"));
+    EXPECT_EQ(F(att, "6")->GetAmount(), Currency::fromZloty(20));
+    EXPECT_EQ(F(ret, "15")->GetAmount(), Currency::fromZloty(10));
+    // an edit in the attachment is no trigger of the return's own fields
+    EXPECT_EQ(Log().LastTrigger, 0);
+    EXPECT_EQ(ret->GetTriggerSymbolOf(QStringLiteral("TESTZ_1")), QString());
+
+    // detached, the return is computed without it
+    manager.DisconnectSubForm(attDoc.get(), doc.get());
+    EXPECT_EQ(attDoc->MainDataCount(), 0);
+    EXPECT_EQ(F(ret, "15")->GetValueText(), QString());
+    EXPECT_FALSE(att->IsExcluded());
+}
+
+TEST_F(LinkedSetTest, ImportedIdentityLinesMeetTheEnginesLinkNames)
+{
+    Edit(manager, F(ret, "10"), QStringLiteral("1"));  // the links are built at the first preparation
+    const QStringList lines{QStringLiteral("1_NAZWISKO=Kowalska"), QStringLiteral("1_nip_pesel=85010112345"),
+                            QStringLiteral("1_NIP_PESEL=inny"), QStringLiteral("1_data_ur=12-05-1980"),
+                            QStringLiteral("2_NIP_PESEL=1234563218")};
+    EXPECT_TRUE(ret->LoadLinkValues(lines));
+    EXPECT_EQ(F(ret, "1")->GetValueText(), QStringLiteral("85010112345"));  // the first line of a name
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(ret, "3")->GetValueText(), QStringLiteral("12-05-1980"));
+
+    QStringList saved;
+    ret->SaveLinkValues(saved, false);
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("1@NIP_PESEL=85010112345"), QStringLiteral("1@nazwisko=Kowalska"),
+                                  QStringLiteral("1@data_ur=29353")}));
+
+    // the engine's own lines come back, a date as its day number
+    F(ret, "3")->SetValue(QString());
+    EXPECT_TRUE(ret->LoadLinkValues({QStringLiteral("1@data_ur=41000")}));
+    EXPECT_EQ(F(ret, "3")->GetValueText(), QStringLiteral("01-04-2012"));
+    EXPECT_FALSE(second->LoadLinkValues(lines));  // no links before its first preparation
+}
+
+TEST_F(LinkedSetTest, BadIdentityLinesChangeNothingElse)
+{
+    Edit(manager, F(ret, "2"), QStringLiteral("Nowak"));
+    const QStringList bad{QString(), QStringLiteral("="), QStringLiteral("1_NIP_PESEL"),
+                          QStringLiteral("1_data_ur=nan"), QStringLiteral("1_data_ur=1e300"),
+                          QStringLiteral("\u00FF\u0000=\u0001"), QStringLiteral("1@@nazwisko=x")};
+    ret->LoadLinkValues(bad);
+    EXPECT_EQ(F(ret, "1")->GetValueText(), QString());
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Nowak"));
+    EXPECT_EQ(F(ret, "3")->GetDate(), 0.0);
+    EXPECT_EQ(F(ret, "3")->ErrorCode(), 2);  // the text was not a date
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "formmodel/FormulCalcManager.h"
+
+#include "EngineTestUnit.h"
+#include "base/QelError.h"
+#include "formmodel/PITUnitManager.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace EngineTest;
+
+namespace {
+
+class FormulCalcManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestUnits();
+        ResetLog();
+        ret = manager.CreateCalc(doc.get(), false);
+        for (auto* a : {att1.get(), att2.get()}) {
+            manager.CreateCalc(a, false);
+            manager.ConnectToMainForm(a, a == att1.get() ? QStringLiteral("TESTZ_1") : QStringLiteral("TESTZ_2"),
+                                      doc.get(), false);
+        }
+        for (int i = 0; i < manager.CalcCount(); ++i)
+            manager.GetCalc(i)->OnAfterCalc = [this](TCustomFormulCalc* Calc) {
+                ++runs[Calc->GetAliasSymbol()];
+                depth = manager.RecalcDepth();
+            };
+    }
+
+    std::unique_ptr<TFormulData> doc = MakeReturn();
+    std::unique_ptr<TFormulData> att1 = MakeAttachment();
+    std::unique_ptr<TFormulData> att2 = MakeAttachment();
+    TFormulCalcManager manager;
+    TCustomFormulCalc* ret = nullptr;
+    QMap<QString, int> runs;
+    int depth = -1;
+};
+
+TEST_F(FormulCalcManagerTest, EnginesAreKeptByDocumentAndAlias)
+{
+    EXPECT_EQ(manager.CalcCount(), 3);
+    EXPECT_EQ(manager.CreateCalc(doc.get(), true), ret);
+    EXPECT_EQ(manager.CalcCount(), 3);
+    EXPECT_EQ(manager.FindCalcByAlias(QStringLiteral("testz_2")), manager.CalcOfData(att2.get()));
+    EXPECT_EQ(manager.FindCalcForField(att1->Fields().GetField(0)), manager.CalcOfData(att1.get()));
+
+    // a second engine under a taken alias is found by document only
+    auto twin = MakeReturn();
+    TCustomFormulCalc* twinCalc = manager.CreateCalc(twin.get(), false);
+    EXPECT_EQ(manager.CalcOfData(twin.get()), twinCalc);
+    EXPECT_EQ(manager.FindCalcByAlias(QStringLiteral("TEST_1")), ret);
+
+    // a document that goes frees its engine
+    manager.DataDestroyed(twin.get());
+    EXPECT_EQ(manager.CalcOfData(twin.get()), nullptr);
+}
+
+TEST_F(FormulCalcManagerTest, CheckAllRecalculatesTheReturnAndReachesAttachmentsThroughIt)
+{
+    EXPECT_EQ(manager.RecalcDepth(), 0);
+    manager.CheckAll(false);
+    EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 1);
+    // once for the verifying calculation pass, once for the verifying suggestion pass
+    EXPECT_EQ(runs.value(QStringLiteral("TESTZ_1")), 2);
+    EXPECT_EQ(runs.value(QStringLiteral("TESTZ_2")), 2);
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(manager.RecalcDepth(), 0);
+    EXPECT_TRUE(Log().Calls.contains(QStringLiteral("TESTZ_1:6")));
+}
+
+TEST_F(FormulCalcManagerTest, CheckDocumentRecalculatesOneDocumentWithItsRelatedOnes)
+{
+    manager.CheckDocument(att1.get(), false);
+    EXPECT_EQ(runs.value(QStringLiteral("TESTZ_1")), 1);
+    EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 2);
+    auto loose = MakeAttachment();
+    EXPECT_NO_THROW(manager.CheckDocument(loose.get(), true));  // no engine: nothing
+}
+
+TEST_F(FormulCalcManagerTest, DisconnectingFromEveryMainDocumentRecalculatesBoth)
+{
+    TCustomFormulCalc* first = manager.CalcOfData(att1.get());
+    Edit(manager, first->FindField(QStringLiteral("5"), QString()), QStringLiteral("4"));
+    EXPECT_EQ(ret->FindField(QStringLiteral("15"), QString())->GetAmount(), Currency::fromZloty(4));
+
+    manager.DisconnectSubForms(doc.get());
+    EXPECT_EQ(doc->SubDataCount(), 0);
+    EXPECT_EQ(ret->FindField(QStringLiteral("15"), QString())->GetValueText(), QString());
+    EXPECT_EQ(manager.State(), 0);
+}
+
+TEST_F(FormulCalcManagerTest, OverflowIsMarkedOnTheDocumentWhoseUnitFailed)
+{
+    Log().Overflow = true;
+    TCustomFormulCalc* first = manager.CalcOfData(att1.get());
+    EXPECT_NO_THROW(Edit(manager, first->FindField(QStringLiteral("5"), QString()), QStringLiteral("4")));
+    EXPECT_TRUE(doc->Messages().HasKind(TErrorList::ekSevere));
+    EXPECT_EQ(att1->Messages().Count(), 0);
+    Log().Overflow = false;
+}
+
+TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
+{
+    RegisterTestUnits();
+    const TRPITUnitManager* unit = PITUnitManager()->FindUnit(QStringLiteral("test_1"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->AltKey, QStringLiteral("Test1"));
+    EXPECT_NE(unit->FindHook(QStringLiteral("PokazInfo")), nullptr);
+    EXPECT_EQ(unit->FindHook(QStringLiteral("pokazinfo")), nullptr);  // hook names are exact
+    EXPECT_EQ(PITUnitManager()->FindUnit(QStringLiteral("TESTZ_1"))->AltKey, QStringLiteral("TESTZ_1"));
+    EXPECT_NE(FormulInfoProcs()->Find(QStringLiteral("Test_1")), nullptr);
+    EXPECT_EQ(FormulInfoProcs()->Find(QStringLiteral("TESTZ_1")), nullptr);
+
+    EXPECT_EQ(PITUnitManager()->Register(QStringLiteral("TEST_1"), QString(), nullptr, nullptr, nullptr, nullptr,
+                                         false),
+              -1);
+    EXPECT_EQ(PITUnitManager()->FindUnit(QStringLiteral("TEST_1")), unit);
+
+    // a named registration without information callback; the tab flag is one-shot
+    LinkedFieldTabs = true;
+    const auto uiProc = [](int, QObject*, TPITFormulCalc*, QObject*, TFormulField*) { return QVariant(); };
+    RegisterPITUnitNamed(QStringLiteral("NAMED_1"), nullptr, nullptr, nullptr, uiProc, nullptr);
+    EXPECT_FALSE(LinkedFieldTabs);
+    ASSERT_NE(PITUnitManager()->FindUnit(QStringLiteral("NAMED_1")), nullptr);
+    EXPECT_TRUE(PITUnitManager()->FindUnit(QStringLiteral("NAMED_1"))->LinkedFieldTabs);
+    EXPECT_THROW(RegisterInfoProc(QStringLiteral("named_1"), uiProc), EQelError);
+}
+
+} // namespace
