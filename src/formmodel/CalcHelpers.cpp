@@ -5,7 +5,11 @@
 #include "base/QelFields.h"
 #include "base/Rounding.h"
 #include "formmodel/CodeTables.h"
+#include "formmodel/FormulCalcManager.h"
 #include "formmodel/IdentifierChecks.h"
+#include "formmodel/TaxScale.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -70,17 +74,368 @@ QString dashed(const QString& Digits, std::initializer_list<int> Before)
 }
 
 // Trim as the run-time does: every character up to the blank goes.
-QString trimControl(const QString& Text)
+QString trimControl(const QString& Text, bool Right = true)
 {
     qsizetype b = 0, e = Text.size();
     while (b < e && Text[b] <= QLatin1Char(' '))
         ++b;
-    while (e > b && Text[e - 1] <= QLatin1Char(' '))
+    while (Right && e > b && Text[e - 1] <= QLatin1Char(' '))
         --e;
     return Text.mid(b, e - b);
 }
 
+QString key(int N)
+{
+    return QString::number(N);
+}
+
+TChoiceSet choicesOf(std::initializer_list<int> Values)
+{
+    TChoiceSet set;
+    for (const int v : Values)
+        if (v >= 0 && v <= 255)
+            set.set(size_t(v));
+    return set;
+}
+
+// Letters A to Z without regard to case, every other character exactly.
+bool sameAsciiText(const QString& A, const QString& B)
+{
+    if (A.size() != B.size())
+        return false;
+    const auto fold = [](QChar c) {
+        return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 32) : c;
+    };
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if (fold(A[i]) != fold(B[i]))
+            return false;
+    return true;
+}
+
+Currency checkedSum(Currency A, Currency B)
+{
+    qint64 sum;
+    if (__builtin_add_overflow(A.units(), B.units(), &sum))
+        throw EQelOverflow();
+    return Currency::fromUnits(sum);
+}
+
+QDate dateOfSerial(double Serial)
+{
+    int y, m, d;
+    return Serial != 0 && DecodeDateSerial(Serial, y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// The blank between a suffix and the rest of a message, unless the suffix brings its own.
+QString separatorAfter(const QString& Suffix)
+{
+    return !Suffix.isEmpty() && !Suffix.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString();
+}
+
 } // namespace
+
+// ---- reading the own document -----------------------------------------------------------
+
+Currency GetPozAmount(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldAmount(key(N), QString());
+}
+
+long double GetPozFloat(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldFloat(key(N), QString());
+}
+
+qint32 GetPozInteger(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldInteger(key(N), QString());
+}
+
+double GetPozDate(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldDate(key(N), QString());
+}
+
+QString GetPozText(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldText(key(N), QString(), false);
+}
+
+QString GetPozFormulaOrText(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldFormulaOrText(key(N), QString());
+}
+
+bool IsPozEmpty(TCustomFormulCalc* Engine, int N)
+{
+    return trimControl(GetPozText(Engine, N), false).isEmpty();
+}
+
+bool IsPozInSet(TCustomFormulCalc* Engine, int N, std::initializer_list<int> Values)
+{
+    return IsPozInSet(Engine, N, choicesOf(Values));
+}
+
+bool IsPozInSet(TCustomFormulCalc* Engine, int N, const TChoiceSet& Set)
+{
+    return Engine->FieldInSet(key(N), QString(), Set);
+}
+
+quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
+{
+    const QDate date = dateOfSerial(GetPozDate(Engine, N));
+    if (!date.isValid())
+        return 0;
+    switch (Part) {
+    case 1: return quint16(date.year());
+    case 2: return quint16(date.month());
+    case 3: return quint16(date.day());
+    default: return 0;
+    }
+}
+
+TFormulField* FindFieldNo(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->FindField(key(N), QString());
+}
+
+TFormulField* FindPozSubField(TCustomFormulCalc* Engine, int N, int SubN)
+{
+    return Engine->FindField(key(N), key(SubN));
+}
+
+// ---- writing ----------------------------------------------------------------------------
+
+void SetResultAmount(TPITFormulCalc* Engine, Currency Value)
+{
+    Engine->SetCurrentAmount(Engine->BlankZeroAmount, Value);
+}
+
+void SetResultAmountBlank(TCustomFormulCalc* Engine, Currency Value)
+{
+    Engine->SetCurrentAmount(true, Value);
+}
+
+void SetResultFloat(TCustomFormulCalc* Engine, long double Value)
+{
+    Engine->SetCurrentFloat(true, Value);
+}
+
+void SetResultInteger(TPITFormulCalc* Engine, qint32 Value)
+{
+    Engine->SetCurrentInteger(Engine->BlankZeroInteger, Value);
+}
+
+void SetResultDate(TCustomFormulCalc* Engine, double Value)
+{
+    Engine->SetCurrentDate(Value);
+}
+
+void SetResultText(TCustomFormulCalc* Engine, const QString& Text)
+{
+    Engine->SetCurrentText(Text);
+}
+
+void SetResultSet(TCustomFormulCalc* Engine, const TChoiceSet& Set)
+{
+    Engine->SetCurrentSet(Set);
+}
+
+void LockResultState(TCustomFormulCalc* Engine, bool Flag)
+{
+    Engine->SetCurrentStateLock(Flag);
+}
+
+TCustomFormulCalc* SkipVerify(TCustomFormulCalc* Engine, bool Flag)
+{
+    Engine->SetSkipVerify(Flag);
+    return Engine;
+}
+
+bool IsResultMismatch(TCustomFormulCalc* Engine)
+{
+    return Engine->IsResultMismatch();
+}
+
+void MarkResultMismatch(TCustomFormulCalc* Engine, const QString& Text)
+{
+    Engine->MarkResultMismatch(Text);
+}
+
+void SetPozAmount(TCustomFormulCalc* Engine, int N, Currency Value)
+{
+    Engine->SetFieldAmount(key(N), Value.toExtended());
+}
+
+void SetPozText(TCustomFormulCalc* Engine, int N, const QString& Text)
+{
+    Engine->SetFieldText(key(N), Text);
+}
+
+void SetPozDate(TCustomFormulCalc* Engine, int N, double Value)
+{
+    Engine->SetFieldDate(key(N), QString(), Value);
+}
+
+// ---- other documents of the set ---------------------------------------------------------
+
+Currency GetPozAmountOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
+{
+    return Engine->GetFieldAmountOf(Alias, key(N), QString());
+}
+
+qint32 GetPozIntegerOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
+{
+    return Engine->GetFieldIntegerOf(Alias, key(N), QString());
+}
+
+QString GetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
+{
+    return Engine->GetFieldTextOf(Alias, key(N), QString());
+}
+
+double GetPozDateOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
+{
+    return Engine->GetFieldDateOf(Alias, key(N), QString());
+}
+
+void SetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const QString& Text)
+{
+    Engine->SetFieldTextOf(Alias, key(N), Text);
+}
+
+bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, std::initializer_list<int> Values)
+{
+    return IsPozInSetOf(Engine, Alias, N, choicesOf(Values));
+}
+
+bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const TChoiceSet& Set)
+{
+    if (N != 0)
+        return Engine->FieldInSetOf(Alias, key(N), QString(), Set);
+    if (Engine->IsExcluded())
+        return false;
+    const TCustomFormulCalc* other = Engine->LookupCalc(Alias);
+    return other && !other->IsExcluded() && other->FormulData();
+}
+
+Currency SumPozAmountsOf(TCustomFormulCalc* Engine, const QString& Alias, const TFieldNos& Ns)
+{
+    Currency sum;
+    for (const int n : Ns)
+        sum = checkedSum(sum, GetPozAmountOf(Engine, Alias, n));
+    return sum;
+}
+
+QString ConcatPozTextsOf(TCustomFormulCalc* Engine, const QString& Alias, const TFieldNos& Ns)
+{
+    QString text;
+    for (const int n : Ns)
+        text += GetPozTextOf(Engine, Alias, n);
+    return text;
+}
+
+bool HasDocument(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return !Alias.isEmpty() && Engine->LookupCalc(Alias);
+}
+
+bool HasSetDocumentP(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return HasDocument(Engine, Alias);
+}
+
+bool HasMainDocumentP(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return !Alias.isEmpty() && Engine->FindMainCalc(Alias);
+}
+
+bool HasSubDocument(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return !Alias.isEmpty() && Engine->FindSubCalc(Alias);
+}
+
+bool HasSubDocumentP(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return HasSubDocument(Engine, Alias);
+}
+
+bool IsCalcAlias(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return !Alias.isEmpty() && sameAsciiText(Engine->GetAliasSymbol(), Alias);
+}
+
+bool IsCalcAliasP(TCustomFormulCalc* Engine, const QString& Alias)
+{
+    return IsCalcAlias(Engine, Alias);
+}
+
+void CalcFieldsOf(TPITFormulCalc* Engine, const QString& Alias, const TFieldNos& Ns, bool Force, bool ContextFirst)
+{
+    // A missing field is skipped: CalcField without one would run the whole-document step.
+    const auto calculate = [&Ns](TCustomFormulCalc* Calc, bool Forced) {
+        for (const int n : Ns)
+            if (TFormulField* field = FindFieldNo(Calc, n))
+                Calc->CalcField(field, Forced);
+    };
+    if (Alias.isEmpty()) {
+        calculate(Engine, false);
+        return;
+    }
+    TCustomFormulCalc* other = Engine->LookupCalc(Alias);
+    if (!other)
+        return;
+    if (auto* pit = dynamic_cast<TPITFormulCalc*>(other); pit && ContextFirst) {
+        // stays set until that engine prepares its next round
+        pit->FullContext = true;
+        pit->RefreshSetContext();
+    }
+    calculate(other, Force);
+}
+
+void PushPozLinksOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
+{
+    Engine->PushLinksOf(Alias, key(N), QString());
+}
+
+int GetCalcReasons(TCustomFormulCalc* Engine)
+{
+    const TFormulCalcManager* manager = Engine->CalcManager();
+    return manager && (manager->State() & TFormulCalcManager::csConnecting) ? 4 : 0;
+}
+
+// ---- sums, texts and labels -------------------------------------------------------------
+
+Currency SumPozAmounts(TCustomFormulCalc* Engine, const TFieldNos& Ns)
+{
+    Currency sum;
+    for (const int n : Ns)
+        sum = checkedSum(sum, GetPozAmount(Engine, n));
+    return sum;
+}
+
+QString ConcatPozTexts(TCustomFormulCalc* Engine, const TFieldNos& Ns)
+{
+    QString text;
+    for (const int n : Ns)
+        text += GetPozText(Engine, n);
+    return text;
+}
+
+QString GetPozLabel(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldLabel(key(N), QString());
+}
+
+QString FormatCalcAmount(TPITFormulCalc* Engine, Currency Value)
+{
+    return FormatCalcAmountText(Value, Engine->DecimalChar, Engine->ThousandChar);
+}
+
+Currency ParseCalcAmount(TPITFormulCalc* Engine, const QString& Text)
+{
+    return ParseCalcAmountText(Text, Engine->NumberFormat.DecimalChar, Engine->NumberFormat.ThousandChar);
+}
 
 // ---- amount texts -----------------------------------------------------------------------
 
@@ -147,7 +502,34 @@ long double RoundCalcValue(TPITFormulCalc*, int Decimals, bool Trunc, long doubl
     return Trunc ? TruncToDigits(digits, Value) : RoundToDigits(digits, Value);
 }
 
+long double RoundByFieldFormat(TPITFormulCalc* Engine, long double Value)
+{
+    const TCalcNumberFormat& f = Engine->NumberFormat;
+    return RoundCalcValue(Engine, f.Decimals, f.Trunc, Value, f.RoundingStep);
+}
+
+long double TaxByScale(TPITFormulCalc* Engine, quint16 Year, Currency Base)
+{
+    const long double tax = TaxOfScale(Year, Base);
+    Engine->TaxScaleError = TaxScaleErrorCode();
+    return tax;
+}
+
 // ---- number lists -----------------------------------------------------------------------
+
+void ExpandFieldRanges(const std::vector<TFieldRange>& Ranges, const TWordDynArray& Excluded, TWordDynArray& Numbers)
+{
+    Numbers.clear();
+    for (const TFieldRange& r : Ranges) {
+        const int step = r.First <= r.Last ? 1 : -1;
+        for (int n = r.First;; n += step) {
+            if (std::find(Excluded.begin(), Excluded.end(), quint16(n)) == Excluded.end())
+                Numbers.push_back(quint16(n));
+            if (n == r.Last)
+                break;
+        }
+    }
+}
 
 void ExcludeFieldNumbers(const TWordDynArray& Src, const TWordDynArray& Excluded, TWordDynArray& Dst, int& Count)
 {
@@ -230,4 +612,138 @@ QString BirthDateFromPesel(const QString& Pesel, const QString& DateFormat)
     if (!date.isValid() || !EncodeDateSerial(date.year(), date.month(), date.day(), serial))
         return QString();
     return FormatDateText(serial, DateFormat, QLatin1Char('-'));
+}
+
+namespace {
+
+// A valid PESEL against a filled-in birth date (an invalid one never conflicts).
+void CheckBirthDate(TCustomFormulCalc* Engine, const QString& Pesel, int PeselN, int BirthDateN,
+                    const QString& Suffix)
+{
+    if (GetPozText(Engine, BirthDateN).isEmpty() ||
+        PeselMatchesBirthDate(Pesel, dateOfSerial(GetPozDate(Engine, BirthDateN))))
+        return;
+    Engine->AddMessage(0, QStringLiteral("Data urodzenia ") + Suffix + separatorAfter(Suffix) + QStringLiteral("(poz.") +
+                              GetPozLabel(Engine, BirthDateN) + QStringLiteral(") i numer PESEL (poz.") +
+                              GetPozLabel(Engine, PeselN) + QStringLiteral(") są niezgodne."));
+}
+
+} // namespace
+
+void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QString& Suffix, bool Required,
+                int NipMarkN, int PeselMarkN, int Kind)
+{
+    const QString sep = separatorAfter(Suffix);
+    const QString at = QStringLiteral("W poz.") + GetPozLabel(Engine, IdN);
+    const auto marked = [Engine](int n) { return n != 0 && IsPozInSet(Engine, n, {1}); };
+    const auto error = [Engine](const QString& Text) { Engine->AddMessage(0, Text); };
+    const QString text = GetPozText(Engine, IdN);
+    const QString t = trimControl(text);
+    if (t != text)
+        SetPozText(Engine, IdN, t);
+
+    if (t.isEmpty()) {
+        if (Required && Engine->ReportChecks && !(marked(NipMarkN) && marked(PeselMarkN)))
+            error(at + QStringLiteral(" nie wpisano identyfikatora podatkowego") + sep + Suffix + QStringLiteral("."));
+        return;
+    }
+    switch (Kind == 1 ? GetIdentifierKind(t) : Kind) {
+    case 1:
+        if (!t.contains(QLatin1Char(';'))) {
+            error(QStringLiteral("Identyfikator podatkowy ") + Suffix + sep + QStringLiteral("wpisany w poz.") +
+                  GetPozLabel(Engine, IdN) + QStringLiteral(" nie został rozpoznany jako NIP lub numer PESEL."));
+        } else {
+            // two identifiers where one belongs
+            static const QRegularExpression separators(QStringLiteral("[; ]"));
+            const QStringList parts = t.split(separators, Qt::SkipEmptyParts);
+            const auto identifier = [](const QString& p) { return GetIdentifierKind(p) >= 2; };
+            if (parts.size() >= 2 && identifier(parts[0]) && identifier(parts[1]))
+                Engine->AddMessage(1, at + QStringLiteral(" należy usunąć numer NIP lub PESEL."));
+        }
+        break;
+    case 2:
+        if (!IsValidNIP(t))
+            error(at + QStringLiteral(" identyfikator podatkowy NIP ") + Suffix + sep +
+                  (t.size() == 10 || t.size() == 13 ? QStringLiteral("zawiera nieprawidłową cyfrę kontrolną.")
+                                                    : QStringLiteral("jest nieprawidłowy.")));
+        if (marked(NipMarkN)) {
+            error(QStringLiteral("Przekreślono napis \"NIP\" chociaż w poz.") + GetPozLabel(Engine, IdN) +
+                  QStringLiteral(" wpisano identyfikator NIP."));
+            Engine->MoveMessageTo(NipMarkN);
+        }
+        break;
+    case 3:
+        if (t.size() != 11)
+            error(at + QStringLiteral(" numer PESEL ") + Suffix + sep + QStringLiteral("jest nieprawidłowy."));
+        else if (!IsValidPESEL(t))
+            error(at + QStringLiteral(" numer PESEL ") + Suffix + sep +
+                  QStringLiteral("zawiera nieprawidłową cyfrę kontrolną."));
+        else if (BirthDateN != 0)
+            CheckBirthDate(Engine, t, IdN, BirthDateN, Suffix);
+        if (marked(PeselMarkN)) {
+            error(QStringLiteral("Przekreślono napis \"PESEL\" chociaż w poz.") + GetPozLabel(Engine, IdN) +
+                  QStringLiteral(" wpisano PESEL."));
+            Engine->MoveMessageTo(PeselMarkN);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CheckTaxIdKind(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QString& Suffix, bool Required,
+                    int Kind)
+{
+    CheckTaxId(Engine, IdN, BirthDateN, Suffix, Required, 0, 0, Kind);
+}
+
+void CheckTaxIdMarks(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QString& Suffix, bool Required,
+                     int NipMarkN, int PeselMarkN)
+{
+    CheckTaxId(Engine, IdN, BirthDateN, Suffix, Required, NipMarkN, PeselMarkN, 1);
+}
+
+void CheckPeselBirthDate(TCustomFormulCalc* Engine, int PeselN, int BirthDateN, const QString& Suffix)
+{
+    const QString p = GetPozText(Engine, PeselN);
+    if (p.isEmpty())
+        return;
+    if (!IsValidPESEL(p))
+        Engine->AddMessage(0, QStringLiteral("Numer PESEL ") + Suffix + separatorAfter(Suffix) + QStringLiteral("w poz.") +
+                                  GetPozLabel(Engine, PeselN) + QStringLiteral(" jest nieprawidłowy."));
+    CheckBirthDate(Engine, p, PeselN, BirthDateN, Suffix);
+}
+
+// ---- control ----------------------------------------------------------------------------
+
+void SetLinksDisabled(TCustomFormulCalc* Engine, bool Flag)
+{
+    Engine->SetLinksDisabled(Flag);
+}
+
+void SetCalcDisabled(TPITFormulCalc* Engine, bool Flag)
+{
+    Engine->SetCalcDisabled(Flag);
+}
+
+void StopCalculation(TPITFormulCalc* Engine)
+{
+    Engine->StopCalculation();
+}
+
+void BeginCalcOf(TCustomFormulCalc* Engine)
+{
+    if (TFormulCalcManager* manager = Engine->CalcManager())
+        manager->BeginCalc();
+}
+
+void EndCalcOf(TCustomFormulCalc* Engine)
+{
+    if (TFormulCalcManager* manager = Engine->CalcManager())
+        manager->EndCalc();
+}
+
+void RefreshSetContext(TPITFormulCalc* Engine)
+{
+    Engine->RefreshSetContext();
 }

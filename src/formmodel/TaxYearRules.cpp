@@ -4,6 +4,8 @@
 #include "base/QelError.h"
 #include "base/QelFields.h"
 #include "base/Seams.h"
+#include "formmodel/CalcHelpers.h"
+#include "formmodel/FormulData.h"
 
 #include <QHash>
 #include <QSet>
@@ -375,6 +377,12 @@ bool IsBeforeDeadlineOf(const QString& FormSymbol)
     return Now().date() <= FilingDeadline(FormSymbol);
 }
 
+bool IsBeforeDeadline(TCustomFormulCalc* Engine)
+{
+    const TFormulData* data = Engine->FormulData();
+    return IsBeforeDeadlineOf(data ? data->FormSymbol : QString());
+}
+
 // ---- OPP --------------------------------------------------------------------------------
 
 TOppPackage& OppPackage()
@@ -444,4 +452,159 @@ int ShowSpecificPurpose()
 {
     return UserInterface().MessageBox(OppPackage().SpecificPurposeText, QStringLiteral("Informacja!"),
                                       MB::OK | MB::ICONINFORMATION);
+}
+
+// ---- the OPP positions of a return ------------------------------------------------------
+
+namespace {
+
+// 0.001 zł and 0.10 zł as amounts.
+constexpr Currency kOppNone = Currency::fromUnits(10);
+constexpr Currency kOppTenth = Currency::fromUnits(1000);
+
+} // namespace
+
+void SetOppTextResult(TCustomFormulCalc* Engine, int No, int, int Purpose, int, int, int OnePercent, int Krs,
+                      int Name)
+{
+    const bool emptied = (No == Name || No == Purpose || No == Krs) && GetPozAmount(Engine, OnePercent) < kOppNone;
+    SetResultText(Engine, emptied ? QString() : GetPozText(Engine, No));
+}
+
+void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, int CheckBox, int Requested, int Tax,
+                  int OnePercent, int Krs, int Name)
+{
+    const auto label = [Engine](int n) { return GetPozLabel(Engine, n); };
+    const auto text = [Engine](int n) { return GetPozText(Engine, n); };
+    const auto amount = [Engine](int n) { return GetPozAmount(Engine, n); };
+    const auto empty = [Engine](int n) { SetPozText(Engine, n, QString()); };
+
+    if (No == 0) {
+        if (TFormulField* field = FindFieldNo(Engine, OnePercent))
+            field->SetNoEdit(false);
+        if (TriggerNo == OnePercent)
+            SetPozAmount(Engine, OnePercent, Currency::fromExtended(TruncateToTenths(amount(OnePercent).toExtended())));
+    } else if (No == Name) {
+        if (TriggerNo != Krs)
+            return;
+        const QString name = OppNameOfKrs(text(Krs));
+        if (!name.isEmpty()) {
+            SetResultText(Engine, name);
+            SetPozText(Engine, Purpose, OppPurposeOfKrs(text(Krs)));
+        } else if (!OppKrsOfName(text(Name)).isEmpty()) {
+            // a name taken from the list goes with its KRS; one typed by hand stays
+            empty(Name);
+            empty(Purpose);
+        }
+    } else if (No == Krs) {
+        if (TriggerNo == Name) {
+            const QString krs = OppKrsOfName(text(Name));
+            if (!krs.isEmpty()) {
+                SetResultText(Engine, krs);
+                SetPozText(Engine, Purpose, OppPurposeOfKrs(krs));
+            } else if (!OppNameOfKrs(text(Krs)).isEmpty()) {
+                empty(Krs);
+                empty(Purpose);
+            }
+        } else if (TriggerNo == Krs) {
+            const QString name = OppNameOfKrs(text(Krs));
+            if (!name.isEmpty()) {
+                SetPozText(Engine, Name, name);
+                SetPozText(Engine, Purpose, OppPurposeOfKrs(text(Krs)));
+            } else if (!OppKrsOfName(text(Name)).isEmpty()) {
+                empty(Name);
+                empty(Purpose);
+            }
+        }
+        if (Engine->ReportChecks && text(Krs).isEmpty() && amount(OnePercent) > kOppNone)
+            Engine->AddMessage(1, QStringLiteral("Nie wpisano numeru KRS Organizacji Pożytku Publicznego (poz.") +
+                                      QString::number(Krs) + QStringLiteral(") pomimo zadeklarowania kwoty 1% podatku."));
+    } else if (No == OnePercent) {
+        const long double p = TruncateToTenths(amount(Tax).toExtended() / 100);
+        const Currency limit = Currency::fromExtended(p);
+        if (limit < kOppNone || (text(Name).isEmpty() && text(Krs).isEmpty())) {
+            SetResultAmountBlank(Engine, Currency());
+        } else {
+            Currency chosen = limit;
+            if (Requested != 0 && !text(Requested).isEmpty()) {
+                const Currency requested =
+                    Currency::fromExtended(TruncateToTenths(amount(Requested).toExtended()));
+                // a negative maximum asks for nothing, never for a negative transfer
+                if (requested < limit - kOppNone)
+                    chosen = std::max(requested, Currency());
+            }
+            SetResultAmount(Engine, chosen);
+        }
+        const Currency given = amount(OnePercent);
+        if (amount(Tax) < kOppNone && given > kOppNone)
+            Engine->AddMessage(1, QStringLiteral("Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, "
+                                                 "ponieważ w poz.") +
+                                      label(Tax) + QStringLiteral(" nie wystąpił podatek!"));
+        else if (given > limit + kOppNone)
+            Engine->AddMessage(1, QStringLiteral("Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może "
+                                                 "przekraczać 1% kwoty podatku z poz.") +
+                                      label(Tax) + QStringLiteral(", czyli kwoty ") + FormatCalcAmount(Engine, limit) +
+                                      QStringLiteral(" zł."));
+        if (Engine->ReportChecks && limit >= kOppNone && limit >= OppPackage().OppLowerLimit &&
+            IsBeforeDeadline(Engine) && given > kOppNone && limit - given >= Currency::fromZloty(1))
+            Engine->AddMessage(3, QStringLiteral("Możesz przekazać dla Organizacji Pożytku Publicznego kwotę ") +
+                                      FormatCalcAmount(Engine, limit) +
+                                      QStringLiteral(" zł, czyli większą niż wnioskowana!"));
+    } else if (No == CheckBox) {
+        if (!IsPozInSet(Engine, CheckBox, {1}))
+            return;
+        const Currency given = amount(OnePercent);
+        if (given >= kOppTenth && text(Krs).isEmpty())
+            Engine->AddMessage(0, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
+                                      QStringLiteral(" lecz nie wpisano numeru KRS Organizacji Pożytku Publicznego."));
+        if (given < kOppTenth)
+            Engine->AddMessage(0, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
+                                      QStringLiteral(" lecz nie wystąpiła kwota 1% podatku."));
+    } else if (No == Purpose) {
+        if (!text(Purpose).isEmpty() && text(Krs).isEmpty())
+            Engine->AddMessage(0, QStringLiteral("Wpisano cel szczegółowy w poz.") + label(Purpose) +
+                                      QStringLiteral(" lecz nie wpisano numeru KRS Organizacji Pożytku Publicznego."));
+    } else if (No == Requested) {
+        if (amount(Requested) > kOppNone && text(Krs).isEmpty())
+            Engine->AddMessage(0, QStringLiteral("Wypełniono poz.") + label(OnePercent) +
+                                      QStringLiteral("a. Należy wypełnić także pole na numer KRS Organizacji Pożytku "
+                                                     "Publicznego."));
+    }
+}
+
+void OppContactText(TCustomFormulCalc* Engine, int No, int, int FirstNo, int TargetNo)
+{
+    if (No == TargetNo) {
+        static const char16_t* const kParts[] = {u"adres: ", u"tel. ", u"fax: ", u"e-mail: "};
+        QStringList parts;
+        for (int i = 0; i < 4; ++i) {
+            const QString value = GetPozText(Engine, FirstNo + i);
+            if (!value.isEmpty())
+                parts << QString::fromUtf16(kParts[i]) + value;
+        }
+        if (!parts.isEmpty())
+            SetPozText(Engine, TargetNo, parts.join(QStringLiteral(", ")));
+    }
+    if (No >= FirstNo && No <= FirstNo + 3)
+        SetResultText(Engine, QString());
+}
+
+// ---- hooks ------------------------------------------------------------------------------
+
+extern "C" {
+
+// The question box takes the active window as its owner, so the form window the hooks
+// could ask for is not needed.
+__attribute__((visibility("default"))) void PytanieOPP(THookQueryProc, void*, quint16, const THookQueryMethod&,
+                                                       qintptr)
+{
+    AskOppInfoPage();
+}
+
+__attribute__((visibility("default"))) void InfoCelSzczegolowyProc(THookQueryProc, void*, quint16,
+                                                                   const THookQueryMethod&, qintptr)
+{
+    ShowSpecificPurpose();
+}
+
 }

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "base/TabWyboru.h"
+#include "formmodel/PITUnitManager.h"
 
 #include <QDate>
 #include <QList>
@@ -9,6 +10,9 @@
 
 #include <functional>
 #include <vector>
+
+class TCustomFormulCalc;
+class TPITFormulCalc;
 
 // The rules and data of tax year 2012 that several tax-form units share: copy aliases,
 // the yearly limits of employee costs, the country and tax-haven lists, the filing
@@ -67,6 +71,8 @@ bool IsTaxHaven(const QString& Name);
 QDate FilingDeadline(const QString& FormSymbol);
 // Today (through the clock seam) is not after the deadline of FormSymbol.
 bool IsBeforeDeadlineOf(const QString& FormSymbol);
+// The same for the form of the engine's document.
+bool IsBeforeDeadline(TCustomFormulCalc* Engine);
 
 // ---- OPP --------------------------------------------------------------------------------
 
@@ -113,6 +119,25 @@ QString RandomOppKrs();
 // Draws the featured organisation when none is set and drawing is allowed.
 void PickFeaturedOpp();
 
+// ---- the OPP positions of a return ------------------------------------------------------
+// The units call these from their field routines with the field being calculated (No, 0
+// for the start of a pass), the edited field (TriggerNo) and the numbers of their OPP
+// positions: the specific purpose, the consent box, the requested maximum, the tax, the 1 %
+// amount, the KRS number and the organisation's name. A 1 % amount below 0.001 zł counts as
+// none.
+
+// Suggestion pass: the proposal of No is its own text, emptied for the name, purpose and
+// KRS while there is no 1 % amount.
+void SetOppTextResult(TCustomFormulCalc* Engine, int No, int TriggerNo, int Purpose, int Requested, int Tax,
+                      int OnePercent, int Krs, int Name);
+// Calculation: the 1 % amount, KRS, name and purpose completed from each other through the
+// OPP list, and the OPP messages.
+void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, int CheckBox, int Requested,
+                  int Tax, int OnePercent, int Krs, int Name);
+// The organisation's address, telephone, fax and e-mail of FirstNo to FirstNo + 3 joined
+// into TargetNo; those four are emptied when calculated.
+void OppContactText(TCustomFormulCalc* Engine, int No, int TriggerNo, int FirstNo, int TargetNo);
+
 // The page PytanieOPP offers to open.
 extern const QString OppInfoUrl;
 // The question of the "PytanieOPP" hook: offers the OPP page and opens it on Yes. Returns
@@ -120,3 +145,12 @@ extern const QString OppInfoUrl;
 int AskOppInfoPage();
 // The "InfoCelSzczegolowyProc" hook: shows SpecificPurposeText. Returns the button pressed.
 int ShowSpecificPurpose();
+
+// The same two as field hooks that form definitions name. They live in a static library:
+// the units reference them in their hook tables, and the executable exports them.
+extern "C" {
+void PytanieOPP(THookQueryProc Query, void* QueryArg, quint16 FieldNo, const THookQueryMethod& Method,
+                qintptr Spare);
+void InfoCelSzczegolowyProc(THookQueryProc Query, void* QueryArg, quint16 FieldNo, const THookQueryMethod& Method,
+                            qintptr Spare);
+}

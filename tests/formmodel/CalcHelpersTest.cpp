@@ -159,6 +159,12 @@ TEST(CalcHelpers, CompareAndRound)
 
 TEST(CalcHelpers, NumberLists)
 {
+    TWordDynArray numbers{99};
+    ExpandFieldRanges({{20, 17}, {5, 5}, {1, 3}}, {19, 2}, numbers);
+    EXPECT_EQ(numbers, (TWordDynArray{20, 18, 17, 5, 1, 3}));
+    ExpandFieldRanges({{65534, 65535}, {0, 0}}, {}, numbers);
+    EXPECT_EQ(numbers, (TWordDynArray{65534, 65535, 0}));
+
     TWordDynArray dst{9};
     int count = -1;
     ExcludeFieldNumbers({5, 6, 7, 8, 6}, {6, 8}, dst, count);
@@ -169,7 +175,7 @@ TEST(CalcHelpers, NumberLists)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(dst, (TWordDynArray{1, 2, 9, 9}));
 
-    TWordDynArray numbers{1};
+    numbers = {1};
     AppendFieldNumbers(numbers, {3, 2});
     EXPECT_EQ(numbers, (TWordDynArray{1, 3, 2}));
 

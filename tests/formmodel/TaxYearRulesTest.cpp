@@ -205,7 +205,7 @@ TEST_F(OppRulesTest, LookupsFindTheFirstEntry)
     }
     EXPECT_EQ(OppKrsOfName(QString()), QString());
     EXPECT_EQ(OppKrsOfName(QStringLiteral("Fundacja")), QString());
-    EXPECT_EQ(m_sourceCalls, 1) << "the list is read once";
+    EXPECT_EQ(SourceCalls(), 1) << "the list is read once";
 }
 
 // A KRS or name with "=" in it stays whole: the lookups keep the fields apart.
@@ -305,4 +305,13 @@ TEST_F(OppRulesTest, QuestionAboutTheOppPage)
     EXPECT_EQ(ui->shown[2].caption, QStringLiteral("Informacja!"));
     EXPECT_EQ(ui->shown[2].text, QStringLiteral("Cel:\nleczenie <b>Jana</b>"));
     EXPECT_EQ(ui->opened.size(), 1);
+
+    // the same as the hooks that form definitions name
+    ui->answers = {ID::YES};
+    PytanieOPP(nullptr, nullptr, 302, THookQueryMethod(), 0);
+    InfoCelSzczegolowyProc(nullptr, nullptr, 304, THookQueryMethod(), 0);
+    ASSERT_EQ(ui->shown.size(), 5u);
+    EXPECT_EQ(ui->shown[3].caption, QStringLiteral("UWAGA!"));
+    EXPECT_EQ(ui->shown[4].caption, QStringLiteral("Informacja!"));
+    EXPECT_EQ(ui->opened.size(), 2);
 }

@@ -29,11 +29,11 @@ public:
     }
 };
 
-// The OPP rules with a list of the test's own, a scripted random source and the edition
-// package put back afterwards.
-class OppRulesTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// While it lives: an OPP list of the test's own (none until Install), a scripted random
+// source and an empty edition package; afterwards what was there before.
+class OppSandbox {
+public:
+    OppSandbox()
     {
         auto random = std::make_unique<ScriptedRandom>();
         m_random = random.get();
@@ -41,25 +41,38 @@ protected:
         m_savedPackage = OppPackage();
         OppPackage() = TOppPackage();
     }
-    void TearDown() override
+    ~OppSandbox()
     {
         SetOppListSource(nullptr);
         OppPackage() = m_savedPackage;
         InstallRandomSource(std::move(m_previousRandom));
     }
-    void InstallOpps(std::vector<TOppListEntry> entries)
+    OppSandbox(const OppSandbox&) = delete;
+    OppSandbox& operator=(const OppSandbox&) = delete;
+
+    void Install(std::vector<TOppListEntry> entries)
     {
         SetOppListSource([this, entries] {
-            ++m_sourceCalls;
+            ++SourceCalls;
             return entries;
         });
     }
     ScriptedRandom& Random() { return *m_random; }
 
-    int m_sourceCalls = 0;
+    int SourceCalls = 0;
 
 private:
     ScriptedRandom* m_random = nullptr;
     std::unique_ptr<TRandomSource> m_previousRandom;
     TOppPackage m_savedPackage;
+};
+
+class OppRulesTest : public ::testing::Test {
+protected:
+    void InstallOpps(std::vector<TOppListEntry> entries) { m_opp.Install(std::move(entries)); }
+    ScriptedRandom& Random() { return m_opp.Random(); }
+    int SourceCalls() const { return m_opp.SourceCalls; }
+
+private:
+    OppSandbox m_opp;
 };
