@@ -2,6 +2,7 @@
 
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
+#include "taxforms/main/PIT37_18.h"
 
 void RegisterAllTaxUnits()
 {
@@ -13,4 +14,5 @@ void RegisterAllTaxUnits()
     InitFormulDataUnit();
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
+    RegisterPIT37_18();
 }
