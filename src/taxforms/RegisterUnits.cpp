@@ -2,6 +2,9 @@
 
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
+#include "taxforms/main/PIT37_18.h"
+#include "taxforms/main/PIT38_8.h"
+#include "taxforms/main/PIT39_4.h"
 
 void RegisterAllTaxUnits()
 {
@@ -13,4 +16,7 @@ void RegisterAllTaxUnits()
     InitFormulDataUnit();
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
+    RegisterPIT37_18();
+    RegisterPIT38_8();
+    RegisterPIT39_4();
 }

@@ -222,8 +222,8 @@ TEST(ShippedDefinitions, KindsAndDecimalsOfPit37)
     set("37..122,124", 1);
     set("128..131", 3);
     set("6,7,8,10,126,132,133,201..204", 7);
-    // whole zloty: the tax base, the tax due and the advances
-    const QList<int> whole = numbers(QStringLiteral("41,44,49,54,59,63,68,71,76,81,86,90,104,118,119"));
+    // whole zloty: the tax base, the tax due, the advances, the amount to pay and the overpayment
+    const QList<int> whole = numbers(QStringLiteral("41,44,49,54,59,63,68,71,76,81,86,90,104,118..121"));
 
     EXPECT_EQ(held.keys(), kinds.keys());
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {

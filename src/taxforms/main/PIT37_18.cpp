@@ -1,0 +1,554 @@
+#include "taxforms/main/PIT37_18.h"
+
+#include "base/Seams.h"
+#include "declarations/core/UrzedySkarbowe.h"
+#include "formmodel/CalcHelpers.h"
+#include "formmodel/DataText.h"
+#include "formmodel/DefFields.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitProtocol.h"
+#include "taxforms/main/Pit37Rules.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace {
+
+// ---- tables -----------------------------------------------------------------------------
+
+QString Lines(std::initializer_list<QString> Parts)
+{
+    QString text;
+    for (const QString& part : Parts) {
+        if (!text.isEmpty())
+            text += DataTextLineBreak;
+        text += part;
+    }
+    return text;
+}
+
+const QString Choose = QStringLiteral("(wybierz właściwe podpole!)");
+
+void AddEmploymentRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
+{
+    const QString p = QString::number(Parent);
+    const quint16 first = quint16(Parent + 400);
+    Rows.push_back({Parent, first, p, Lines({p + QStringLiteral("a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), Choose})});
+    Rows.push_back({Parent, quint16(first + 1), p, Lines({p + QStringLiteral("b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), Choose})});
+    Rows.push_back({Parent, quint16(first + 2), p, Lines({p + QStringLiteral("c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), Choose})});
+    Rows.push_back({Parent, quint16(first + 3), p, Lines({p + QStringLiteral("d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), Choose})});
+    Rows.push_back({Parent, quint16(first + 4), p, Lines({p + QStringLiteral("e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany imiennymi biletami okresowymi"), Choose})});
+    Rows.push_back({Parent, quint16(first + 5), p, Lines({p + QStringLiteral("f. Inne koszty nielimitowane"), Choose})});
+}
+
+void AddActivityRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
+{
+    const QString p = QString::number(Parent);
+    const quint16 first = quint16(Parent + 400);
+    static const char* const Articles[] = {"5", "7", "9"};
+    for (int i = 0; i < 3; ++i) {
+        const QString article = QStringLiteral("art.13 pkt ") + QLatin1String(Articles[i]) + QStringLiteral(" ustawy");
+        const QChar one = QLatin1Char(char('a' + 2 * i));
+        const QChar several = QLatin1Char(char('b' + 2 * i));
+        Rows.push_back({Parent, quint16(first + 2 * i), p,
+                        Lines({p + one + QStringLiteral(". Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - ") + article,
+                               QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})});
+        // the captions are the form's own, irregularities included
+        QString lead = p + several + QStringLiteral(". ");
+        if (Parent == 73 && i == 1)
+            lead = p;
+        QString firstLine = lead + QStringLiteral("Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,");
+        if (i == 2)
+            firstLine += QLatin1Char(' ');
+        Rows.push_back({Parent, quint16(first + 2 * i + 1), p,
+                        Lines({firstLine, QStringLiteral("ale z tytułu KILKU stosunków prawnych - ") + article,
+                               QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})});
+    }
+    Rows.push_back({Parent, quint16(first + 6), p,
+                    Lines({p + QStringLiteral("g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"),
+                           QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), Choose})});
+}
+
+const std::vector<TRTabPodpol>& SubFieldTable()
+{
+    static const std::vector<TRTabPodpol> table = [] {
+        std::vector<TRTabPodpol> rows;
+        AddEmploymentRows(rows, 38);
+        AddActivityRows(rows, 46);
+        AddEmploymentRows(rows, 65);
+        AddActivityRows(rows, 73);
+        const QString health = QStringLiteral("nie może przekroczyć 7,75% podstawy wymiaru tej składki.");
+        rows.push_back({91, 291, QStringLiteral("91a"), QStringLiteral("91a. Składki na ubezpieczenia społeczne podatnika")});
+        rows.push_back({91, 91, QStringLiteral("91"), QStringLiteral("91. Składki na ubezpieczenia społeczne podatnika - w wysokości nieprzekraczającej dochodu")});
+        rows.push_back({92, 392, QStringLiteral("92a"), QStringLiteral("92a. Składki na ubezpieczenia społeczne małżonka")});
+        rows.push_back({92, 92, QStringLiteral("92"), QStringLiteral("92. Składki na ubezpieczenia społeczne małżonka - w wysokości nieprzekraczającej dochodu")});
+        rows.push_back({108, 308, QStringLiteral("108a"),
+                        Lines({QStringLiteral("108a. Składki na ubezpieczenie zdrowotne podatnika "),
+                               QStringLiteral("Kwota składki na ubezpieczenie zdrowotne podatnika, o którą zmniejsza się podatek, "), health})});
+        rows.push_back({108, 108, QStringLiteral("108"), QStringLiteral("108. Składki na ubezpieczenie zdrowotne podatnika - w wysokości nieprzekraczającej podatku")});
+        rows.push_back({109, 309, QStringLiteral("109a"),
+                        Lines({QStringLiteral("109a. Składki na ubezpieczenie zdrowotne małżonka"),
+                               QStringLiteral("Kwota składki na ubezpieczenie zdrowotne małżonka, o którą zmniejsza się podatek, "), health})});
+        rows.push_back({109, 109, QStringLiteral("109"), QStringLiteral("109. Składki na ubezpieczenie zdrowotne małżonka - w wysokości nieprzekraczającej podatku")});
+        rows.push_back({123, 123, QStringLiteral("123"),
+                        Lines({QStringLiteral("123. Numer KRS Organizacji Pożytku Publicznego"),
+                               QStringLiteral("Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku.")})});
+        rows.push_back({123, 723, QStringLiteral("123a"),
+                        Lines({QStringLiteral("123a. Nazwa Organizacji Pożytku Publicznego"),
+                               QStringLiteral("To jest pole informacyjne i może pozostać niewypełnione.")})});
+        rows.push_back({124, 324, QStringLiteral("124a"),
+                        Lines({QStringLiteral("124a. Maksymalna kwota jaką podatnik (i małżonek) chce przekazać dla OPP"),
+                               QStringLiteral("(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)")})});
+        rows.push_back({124, 124, QStringLiteral("124"), QStringLiteral("124. Wnioskowana kwota dla OPP (do 1% podatku)")});
+        return rows;
+    }();
+    return table;
+}
+
+const std::vector<TFieldRange>& CalcOrderTable()
+{
+    static const std::vector<TFieldRange> ranges = {
+        {1, 37},    {438, 443}, {38, 45},   {446, 452}, {46, 64},   {465, 470}, {65, 72},
+        {473, 479}, {73, 90},   {291, 392}, {91, 99},   {100, 107}, {308, 309}, {108, 134},
+        {234, 234}, {334, 334}, {122, 122}, {723, 123}, {404, 407}, {324, 324}, {124, 137}};
+    return ranges;
+}
+
+// The tab order of the whole form; the variant "g" sub-fields come first in their group.
+const std::vector<quint16>& TabOrderList()
+{
+    static const std::vector<quint16> list = [] {
+        std::vector<quint16> numbers;
+        const auto range = [&numbers](int First, int Last) {
+            for (int n = First; n <= Last; ++n)
+                numbers.push_back(quint16(n));
+        };
+        range(1, 2);
+        range(5, 37);
+        range(438, 443);
+        range(39, 45);
+        range(452, 452);
+        range(446, 451);
+        range(47, 64);
+        range(465, 470);
+        range(66, 72);
+        range(479, 479);
+        range(473, 478);
+        range(74, 133);
+        for (int n : {233, 333, 134, 234, 334})
+            numbers.push_back(quint16(n));
+        range(135, 137);
+        return numbers;
+    }();
+    return list;
+}
+
+bool IsSpousePosition(int N)
+{
+    return N == 2 || (N >= 24 && N <= 36) || (N >= 64 && N <= 90) || N == 92 || N == 94 || N == 96 || N == 98
+           || N == 109 || N == 111 || N == 113 || N == 136;
+}
+
+void AnswerTabOrder(TPolaFormulPIT37_18* E)
+{
+    const std::vector<quint16>& list = TabOrderList();
+    std::vector<quint16> out(list.size() + 1, 0);
+    if (IsPozInSet(E, 6, {1, 4})) {
+        const bool singleParent = IsPozInSet(E, 6, {4});
+        size_t k = 0;
+        for (quint16 n : list) {
+            if (n < 144 && IsSpousePosition(n))
+                continue;
+            if ((n >= 465 && n <= 470) || (n >= 473 && n <= 480))
+                continue;
+            if (singleParent && (n == 134 || n == 234 || n == 334))
+                continue;
+            out[k++] = n;
+        }
+    } else {
+        TChoiceSet dropped;
+        if (IsPozInSet(E, 6, {3}))
+            dropped.set(136);
+        FilterFieldNumbers(E, list, out, int(list.size()), dropped, 0);
+    }
+    E->SetTabOrder(out);
+}
+
+QString Description(TPolaFormulPIT37_18* E)
+{
+    const QString text = QStringLiteral("PIT-37 - ") + QString::number(GetPozDatePart(E, 5, 1)) + QStringLiteral(", ")
+                         + GetPozText(E, 11) + QLatin1Char(' ') + GetPozText(E, 12) + QLatin1Char(' ')
+                         + GetPozText(E, 24) + QLatin1Char(' ') + GetPozText(E, 25);
+    return E->DescriptionToPChar(text);
+}
+
+QVariant FieldHookName(TPolaFormulPIT37_18* E, quint16 N)
+{
+    if (N >= 27 && N <= 36) {
+        RefreshPit37Context(E);
+        return IsPozInSet(E, 6, {2, 3}) ? QVariant(QStringLiteral("CzyAdresMalzonka")) : QVariant();
+    }
+    switch (N) {
+    case 123: case 124: case 324: case 723:
+        return OppPackage().OppExclusive ? QVariant() : QVariant(QStringLiteral("PytanieOPP"));
+    case 125:
+        if (!OppPackage().SpecificPurposeText.isEmpty() && TAmount(GetPozAmount(E, 124)) > Pit37Tolerance)
+            return QStringLiteral("InfoCelSzczegolowyProc");
+        return QVariant();
+    case 438: return QStringLiteral("InfoKosztySP_pod");
+    case 446: case 452: return QStringLiteral("InfoKosztyDzialOsob_pod");
+    case 465: return QStringLiteral("InfoKosztySP_mal");
+    case 473: case 479: return QStringLiteral("InfoKosztyDzialOsob_mal");
+    default: return QVariant();
+    }
+}
+
+// ---- hooks ------------------------------------------------------------------------------
+
+void CzyAdresMalzonka(THookQueryProc Query, void* QueryArg, quint16, const THookQueryMethod& Method, qintptr)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT37_18*>(QueryHookContext(Query, QueryArg, Method).Engine);
+    if (!E)
+        return;
+    RefreshPit37Context(E);
+    const int answer = UserInterface().MessageBox(
+        QStringLiteral("Czy przepisać dane adresowe podatnika do danych adresowych małżonka?"),
+        QStringLiteral("Pytanie o adres małżonka"), MB::YESNO | MB::ICONQUESTION);
+    if (answer != ID::YES)
+        return;
+    for (int n = 14; n <= 23; ++n)
+        SetPozText(E, n + 13, GetPozText(E, n));
+    E->Recalc(nullptr, false, false, true, false);
+}
+
+void CostNote(const QString& Kind, const QString& Position)
+{
+    UserInterface().MessageBox(QStringLiteral("Ze względu na różne limity kosztów ") + Kind
+                                   + QStringLiteral(", należy zwrócić uwagę, aby kwotę kosztów wpisać poniżej w "
+                                                    "odpowiednie podpole poz.")
+                                   + Position + QStringLiteral("."),
+                               QStringLiteral("UWAGA!"), MB::OK);
+}
+
+const QString EmploymentKind = QStringLiteral("ze stosunku pracy");
+const QString ActivityKind = QStringLiteral("z działalności wykon. osobiście");
+
+void InfoKosztySP_pod(THookQueryProc, void*, quint16, const THookQueryMethod&, qintptr)
+{
+    CostNote(EmploymentKind, QStringLiteral("38"));
+}
+void InfoKosztySP_mal(THookQueryProc, void*, quint16, const THookQueryMethod&, qintptr)
+{
+    CostNote(EmploymentKind, QStringLiteral("65"));
+}
+void InfoKosztyDzialOsob_pod(THookQueryProc, void*, quint16, const THookQueryMethod&, qintptr)
+{
+    CostNote(ActivityKind, QStringLiteral("46"));
+}
+void InfoKosztyDzialOsob_mal(THookQueryProc, void*, quint16, const THookQueryMethod&, qintptr)
+{
+    CostNote(ActivityKind, QStringLiteral("73"));
+}
+
+// ---- set context --------------------------------------------------------------------------
+
+bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias, bool& InSet)
+{
+    InSet = HasSetDocumentP(E, Alias);
+    return InSet && IsPozInSetOf(E, Alias, 0, TChoiceSet());
+}
+
+bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias)
+{
+    bool inSet = false;
+    return IsPresent(E, Alias, inSet);
+}
+
+// Which side of the set files the PIT/D: this return swaps sides when the taxpayer's return
+// says that the PIT/D goes with the spouse's, or when only the spouse's returns say where it
+// goes and they say it goes with their own.
+bool SidesSwap(TPolaFormulPIT37_18* E)
+{
+    if (E->PITDTaxpayerPresent || E->PITDSpousePresent)
+        return false;
+    struct Where {
+        const char* Alias;
+        int Pos;
+    };
+    static const Where Taxpayer[] = {{"PIT37_18", 132}, {"PIT36_18", 318}, {"P28_16A", 135}};
+    static const Where Spouse[] = {{"PIT37_18_M", 132}, {"PIT36_18_M", 318}, {"P28_16A_M", 135}};
+    const auto firstPresent = [E](const Where(&List)[3]) -> const Where* {
+        for (const Where& w : List)
+            if (IsPresent(E, QLatin1String(w.Alias)))
+                return &w;
+        return nullptr;
+    };
+    bool swap = false;
+    if (const Where* w = firstPresent(Taxpayer)) {
+        swap = IsPozInSetOf(E, QLatin1String(w->Alias), w->Pos, {2});
+        if (!swap) {
+            const Where* s = firstPresent(Spouse);
+            swap = s && IsPozInSetOf(E, QLatin1String(s->Alias), s->Pos, {1});
+        }
+    } else {
+        swap = true;
+    }
+    if (!E->SpousePIT37Present && !E->SpousePIT36Present && IsPozInSet(E, 6, {2, 3, 4}))
+        swap = false;
+    return swap;
+}
+
+void FullContext(TPolaFormulPIT37_18* E)
+{
+    E->OwnReturnAlias = Pit37Symbol;
+    E->OtherReturnAlias.clear();
+    E->OwnP28Alias.clear();
+    E->OtherP28Alias.clear();
+    E->IsTaxpayerReturn = !IsCalcAliasP(E, Pit37SpouseAlias);
+    E->SpouseSide = !E->IsTaxpayerReturn;
+    E->TaxpayerSide = !E->SpouseSide;
+    E->SidesSwapped = false;
+
+    // the PIT-37 ones last, so that they win
+    if ((E->HasOwnP28 = IsPresent(E, QStringLiteral("P28_16A"), E->InSetP28)))
+        E->OwnP28Alias = QStringLiteral("P28_16A");
+    if ((E->HasOtherP28 = IsPresent(E, QStringLiteral("P28_16A_M"), E->InSetP28Spouse)))
+        E->OtherP28Alias = QStringLiteral("P28_16A_M");
+    if ((E->HasOwnPIT36 = IsPresent(E, QStringLiteral("PIT36_18"), E->InSetPIT36)))
+        E->OwnReturnAlias = QStringLiteral("PIT36_18");
+    if ((E->HasOtherPIT36 = IsPresent(E, QStringLiteral("PIT36_18_M"), E->InSetPIT36Spouse)))
+        E->OtherReturnAlias = QStringLiteral("PIT36_18_M");
+    if ((E->HasOwnPIT37 = IsPresent(E, Pit37Symbol, E->InSetPIT37)))
+        E->OwnReturnAlias = Pit37Symbol;
+    if ((E->HasOtherPIT37 = IsPresent(E, Pit37SpouseAlias, E->InSetPIT37Spouse)))
+        E->OtherReturnAlias = Pit37SpouseAlias;
+    E->SpousePIT37Present = E->HasOtherPIT37;
+    E->SpousePIT36Present = E->HasOtherPIT36;
+
+    const QString variant = E->TaxpayerSide ? QStringLiteral("_P") : QStringLiteral("_M");
+    E->PITDAlias = QStringLiteral("PITD");
+    E->PITDTaxpayerPresent = E->PITDSpousePresent = false;
+    E->PITDPresent = IsPresent(E, E->PITDAlias, E->HasPITD);
+    if (!E->HasPITD) {
+        const QString alias = E->PITDAlias + variant;
+        if (IsPresent(E, alias, E->HasPITD)) {
+            E->PITDAlias = alias;
+            E->PITDPresent = true;
+            (E->TaxpayerSide ? E->PITDTaxpayerPresent : E->PITDSpousePresent) = true;
+        }
+    }
+    E->PIT2KAlias = QStringLiteral("PIT2K");
+    E->PIT2KPresent = IsPresent(E, E->PIT2KAlias, E->HasPIT2K);
+    if (!E->HasPIT2K) {
+        const QString alias = E->PIT2KAlias + variant;
+        if (IsPresent(E, alias, E->HasPIT2K)) {
+            E->PIT2KAlias = alias;
+            E->PIT2KPresent = true;
+        }
+    }
+
+    const QString pitOPattern = E->IsTaxpayerReturn ? QStringLiteral("PITO_Z%n") : QStringLiteral("PITO_M_Z%n");
+    E->PITOAlias = ExpandAliasNumber(pitOPattern, 1);
+    E->PITOPresent = IsPresent(E, E->PITOAlias, E->HasPITO);
+    E->PITOCount = 0;
+    if (E->PITOPresent) {
+        E->PITOCount = 1;
+        for (int n = 2; n <= 20 && IsPresent(E, ExpandAliasNumber(pitOPattern, n)); ++n)
+            ++E->PITOCount;
+    }
+
+    bool swap = false;
+    {
+        // the reads of the other documents must not calculate this one
+        const bool wasDisabled = E->GetCalcDisabled();
+        E->SetCalcDisabled(true);
+        try {
+            swap = SidesSwap(E);
+        } catch (...) {
+            E->SetCalcDisabled(wasDisabled);
+            throw;
+        }
+        E->SetCalcDisabled(wasDisabled);
+    }
+    if (swap) {
+        std::swap(E->OwnReturnAlias, E->OtherReturnAlias);
+        std::swap(E->OwnP28Alias, E->OtherP28Alias);
+        std::swap(E->HasOwnPIT36, E->HasOtherPIT36);
+        std::swap(E->HasOwnPIT37, E->HasOtherPIT37);
+        std::swap(E->HasOwnP28, E->HasOtherP28);
+        E->SpouseSide = !E->SpouseSide;
+        E->SidesSwapped = true;
+    }
+    E->TaxpayerSide = !E->SpouseSide;
+}
+
+// ---- registration -----------------------------------------------------------------------
+
+std::unique_ptr<TPITFormulCalc> MakePit37Engine()
+{
+    return std::make_unique<TPolaFormulPIT37_18>();
+}
+
+TFieldHookTable Pit37Hooks()
+{
+    return {{QStringLiteral("CzyAdresMalzonka"), &CzyAdresMalzonka},
+            {QStringLiteral("InfoKosztySP_pod"), &InfoKosztySP_pod},
+            {QStringLiteral("InfoKosztySP_mal"), &InfoKosztySP_mal},
+            {QStringLiteral("InfoKosztyDzialOsob_pod"), &InfoKosztyDzialOsob_pod},
+            {QStringLiteral("InfoKosztyDzialOsob_mal"), &InfoKosztyDzialOsob_mal},
+            {QStringLiteral("PytanieOPP"), &PytanieOPP},
+            {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+}
+
+} // namespace
+
+QString TPolaFormulPIT37_18::SideAlias(const QString& Symbol, bool Own) const
+{
+    // "Own" holds the taxpayer's aliases until the sides are swapped
+    return Own != SidesSwapped ? Symbol : Symbol + QStringLiteral("_M");
+}
+
+void TPolaFormulPIT37_18::InitFieldLinks()
+{
+    if (!FieldLinks().IsEmpty())
+        return;
+    // read as it stands: the links are made while the round is being prepared
+    TFormulField* method = FindField(QStringLiteral("6"), QString());
+    TChoiceSet joint;
+    joint.set(2);
+    joint.set(3);
+    const bool isJoint = method && (method->GetChoices() & joint).any();
+    if (method)
+        for (int i = 0; i < method->ChildCount(); ++i) {
+            TFormulField* box = method->GetChild(i);
+            const bool editable = isJoint && (box->ChoiceNo() == 2 || box->ChoiceNo() == 3);
+            box->SetNoEdit(!editable);
+        }
+    ClearFieldLinks();
+    const QStringList idName = {QStringLiteral("NIP_PESEL")};
+    std::vector<int> identity;
+    for (int n = 11; n <= 23; ++n)
+        identity.push_back(n);
+    if (!IsCalcAliasP(this, Pit37SpouseAlias)) {
+        AddFieldLinksNamed({1}, QStringLiteral("1"), idName, true);
+        AddFieldLinks({9}, QStringLiteral("1"));
+        AddFieldLinks(identity, QStringLiteral("1"));
+        if (!SpousePIT37Present && !SpousePIT36Present && isJoint) {
+            std::vector<int> spouse;
+            for (int n = 24; n <= 36; ++n)
+                spouse.push_back(n);
+            AddFieldLinksNamed({2}, QStringLiteral("2"), idName, true);
+            AddFieldLinks({9}, QStringLiteral("2"));
+            AddFieldLinks(spouse, QStringLiteral("2"));
+        }
+    } else {
+        AddFieldLinksNamed({1}, QStringLiteral("2"), idName, true);
+        AddFieldLinks({9}, QStringLiteral("2"));
+        AddFieldLinks(identity, QStringLiteral("2"));
+    }
+    if (TFormulField* other = FindField(QStringLiteral("134"), QString()))
+        other->SetComplementKeys(QStringLiteral("NIP_PESEL"));
+}
+
+void RefreshPit37Context(TPITFormulCalc* PolaFormul)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT37_18*>(PolaFormul);
+    if (!E)
+        return;
+    // no links while the whole set is recalculated or while the PIT/D's owner changes
+    bool disable = E->CalcManager() && E->CalcManager()->RecalcDepth() > 0;
+    static const std::pair<const char*, int> OwnerPositions[] = {{"PIT36_18", 318}, {"PIT36_18_M", 318},
+                                                                 {"PIT37_18", 132}, {"PIT37_18_M", 132},
+                                                                 {"P28_16A", 135},  {"P28_16A_M", 135}};
+    for (const auto& [alias, pos] : OwnerPositions)
+        disable = disable || E->GetTriggerSymbolOf(QLatin1String(alias)).toInt() == pos;
+    E->SetLinksDisabled(disable);
+    if (E->FullContext)
+        FullContext(E);
+}
+
+QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT37_18*>(PolaFormul);
+    switch (Nr) {
+    case 0: return QStringLiteral("01");
+    case 1: case 201: return Pit37Symbol;
+    case 2: return QStringLiteral("PIT37");
+    case 3: return QStringLiteral("PIT-37(18)(za 2012)");
+    case 4:
+        return QStringLiteral("PIT-37(18)(za 2012) Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku "
+                              "podatkowym");
+    case 6: case 50: case 53: case 63: case 64: return 1;
+    case 9: return QStringLiteral("01. US - Urząd skarbowy");
+    case 13: return QStringLiteral("Podatek dochodowy - PIT\\Deklaracje");
+    case 14: return 180;
+    case 28: return 3;
+    case 52: return 25;
+    case 202: return QStringLiteral("PIT-37");
+    default: break;
+    }
+    if (!E)
+        return QVariant();
+    switch (Nr) {
+    case 10: return GetPozDatePart(E, 5, 1);
+    case 11: return Description(E);
+    case 15: E->SetCalcOrder(CalcOrderTable()); return QVariant();
+    case 18: AnswerTabOrder(E); return QVariant();
+    case 22:
+        if (NrPola == 9 || NrPola == 334) {
+            const auto& offices = GetTabUrzedySkarbowe();
+            E->SetChoiceTableCount(offices.data(), GetUrzedySkarboweCount());
+            return 1;
+        }
+        return QVariant();
+    case 24: E->AddSubFields(SubFieldTable()); return QVariant();
+    case 27: return FieldHookName(E, NrPola);
+    case 40: RefreshPit37Context(E); return QVariant();
+    default: return QVariant();
+    }
+}
+
+QVariant Pit37UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject*, TFormulField* Field)
+{
+    if (!Field)
+        return QVariant();
+    const int n = Field->GetSymbolNo();
+    switch (Code) {
+    case 1:
+        if (n == 38 || n == 65)
+            return SpecialEditor::KosztySP;
+        if (n == 46 || n == 73)
+            return SpecialEditor::KosztyDzialOsob;
+        return QVariant();
+    case 22:
+        return n == 123 || n == 723 ? OwnSelectionAnswer() : QVariant();
+    case 122: {
+        if (n != 123 && n != 723)
+            return QVariant();
+        QString name, krs;
+        if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
+            SetPozText(PolaFormul, 723, name);
+            SetPozText(PolaFormul, 123, krs);
+            PolaFormul->Recalc(Field, false, false, true, false);
+        }
+        return OwnSelectionAnswer();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void AddPit37DefaultFields()
+{
+    AddDefaultFieldParams(Pit37Symbol, {41, 44, 49, 54, 59, 63, 68, 71, 76, 81, 86, 90, 119},
+                          {{QStringLiteral("DECIMAL"), 2}, {QStringLiteral("ROUND"), 0.01}});
+}
+
+void RegisterPIT37_18()
+{
+    RegisterPITUnit(&Pit37Calc, &Pit37Suggest, &Pit37Info, &Pit37UI, &MakePit37Engine, Pit37Hooks());
+    AddPit37DefaultFields();
+}
