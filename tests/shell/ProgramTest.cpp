@@ -1,4 +1,5 @@
 // The real program on the batch road: load a set's data text, calculate, write it out, quit.
+// The fixture quotes its amounts ("45000,50"): a field value is a comma list.
 
 #include "TestSupport.h"
 
@@ -74,6 +75,21 @@ TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
     EXPECT_TRUE(out.contains(QStringLiteral("1=1234563218")));
     EXPECT_TRUE(out.contains(QStringLiteral("37=45000.50")));
     EXPECT_EQ(out.filter(QStringLiteral("[ENDDATA]")).size(), 1);
+    // Calculated by the PIT-37 unit: income less costs, the loss that is none, the totals.
+    EXPECT_TRUE(out.contains(QStringLiteral("39=43665.50")));
+    EXPECT_TRUE(out.contains(QStringLiteral("40=0.00")));
+    EXPECT_TRUE(out.contains(QStringLiteral("60=45000.50")));
+    EXPECT_TRUE(out.contains(QStringLiteral("62=43665.50")));
+}
+
+TEST_F(ProgramBatch, WithoutCalcTheSetIsWrittenAsRead)
+{
+    const ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+    EXPECT_TRUE(out.contains(QStringLiteral("37=45000.50")));
+    EXPECT_TRUE(out.contains(QStringLiteral("39=0.00")));
+    EXPECT_TRUE(out.contains(QStringLiteral("40=3850.00")));
 }
 
 TEST_F(ProgramBatch, AFailedStepEndsWithAnErrorStatus)
