@@ -11,6 +11,7 @@
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
 #include "formmodel/ProductDocType.h"
+#include "formmodel/TaxYearRules.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/WidgetUserInterface.h"
@@ -23,6 +24,25 @@
 #include <QTextStream>
 
 #include <memory>
+
+namespace {
+
+// The tax-year rules read the OPP list and the edition's featured organisation through
+// these two sources: the document model cannot link the declaration sets that own them.
+void ConnectOppList()
+{
+    SetOppListSource([] {
+        // Read once, on the first lookup; a damaged list (EQelError) leaves the lookups empty.
+        std::vector<TOppListEntry> entries;
+        const TSpisOPP list;
+        for (int i = 0; i < list.GetLines().size(); ++i)
+            entries.push_back({list.GetKRS(i), list.GetNazwa(i), list.GetCelSzczegolowy(i), list.GetWaga(i)});
+        return entries;
+    });
+    SetOppEditionSource([] { return TOppEdition{OppPackage().FeaturedOppKrs, OppPackage().OppExclusive}; });
+}
+
+} // namespace
 
 void InitializeProgramUnits()
 {
@@ -37,6 +57,7 @@ void InitializeProgramUnits()
     StartUrzedySkarbowe();
     RegisterIFieldClasses();
     InitSpisOPP();
+    ConnectOppList();
     InitFormulDataUnit();
     RegisterAllTaxUnits();
 }

@@ -51,6 +51,8 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
         owner = LastActiveForm;
     QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, text,
                     QMessageBox::NoButton, owner);
+    // Texts may carry data from outside (an OPP edition's purpose text): never render them as HTML.
+    box.setTextFormat(Qt::PlainText);
     const std::vector<ButtonDef> buttons = buttonsOf(flags);
     for (const ButtonDef& b : buttons)
         box.addButton(b.button);
