@@ -29,8 +29,12 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
         g_log.LastTrigger = TriggerNo;
         if (g_log.Overflow)
             E->SetFieldAmount(QStringLiteral("30"), 1e30L);
-        E->SetCurrentAmount(E->BlankZeroAmount, E->GetFieldAmount(QStringLiteral("10"), QString())
-                                                    + E->GetFieldAmount(QStringLiteral("11"), QString()));
+        {
+            // read 10 before 11: the test checks the order in which they are calculated
+            const Currency a = E->GetFieldAmount(QStringLiteral("10"), QString());
+            const Currency b = E->GetFieldAmount(QStringLiteral("11"), QString());
+            E->SetCurrentAmount(E->BlankZeroAmount, a + b);
+        }
         break;
     case 13: {
         const Currency base = E->GetFieldAmount(QStringLiteral("12"), QString());
