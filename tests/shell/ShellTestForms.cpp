@@ -31,7 +31,7 @@ void WriteTestProject(const QString& Path, const std::vector<TestBlock>& Blocks)
     project.Flush();
 }
 
-QString ScriptedFileDialogs::next(const TFileDialogSpec& Spec)
+QString ScriptedFileDialogs::next(const TFileDialogRequest& Spec)
 {
     titles << Spec.Title;
     if (answers.empty())
@@ -41,13 +41,13 @@ QString ScriptedFileDialogs::next(const TFileDialogSpec& Spec)
     return answer;
 }
 
-QStringList ScriptedFileDialogs::OpenFiles(QWidget*, const TFileDialogSpec& Spec)
+QStringList ScriptedFileDialogs::OpenFiles(QWidget*, const TFileDialogRequest& Spec)
 {
     const QString answer = next(Spec);
     return answer.isEmpty() ? QStringList() : QStringList{answer};
 }
 
-QString ScriptedFileDialogs::SaveFile(QWidget*, const TFileDialogSpec& Spec)
+QString ScriptedFileDialogs::SaveFile(QWidget*, const TFileDialogRequest& Spec)
 {
     return next(Spec);
 }

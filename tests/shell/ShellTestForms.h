@@ -29,11 +29,11 @@ class ScriptedFileDialogs : public TFileDialogs {
 public:
     std::deque<QString> answers;
     QStringList titles;
-    QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) override;
-    QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) override;
+    QStringList OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec) override;
+    QString SaveFile(QWidget* Parent, const TFileDialogRequest& Spec) override;
 
 private:
-    QString next(const TFileDialogSpec& Spec);
+    QString next(const TFileDialogRequest& Spec);
 };
 
 // Installs scripted dialogs for its lifetime.

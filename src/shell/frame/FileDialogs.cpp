@@ -11,7 +11,7 @@ std::unique_ptr<TFileDialogs>& slot()
     return dialogs;
 }
 
-void prepare(QFileDialog& Dialog, const TFileDialogSpec& Spec)
+void prepare(QFileDialog& Dialog, const TFileDialogRequest& Spec)
 {
     Dialog.setWindowTitle(Spec.Title);
     if (!Spec.Dir.isEmpty())
@@ -25,17 +25,17 @@ void prepare(QFileDialog& Dialog, const TFileDialogSpec& Spec)
 
 } // namespace
 
-QStringList TFileDialogs::OpenFiles(QWidget*, const TFileDialogSpec&)
+QStringList TFileDialogs::OpenFiles(QWidget*, const TFileDialogRequest&)
 {
     return {};
 }
 
-QString TFileDialogs::SaveFile(QWidget*, const TFileDialogSpec&)
+QString TFileDialogs::SaveFile(QWidget*, const TFileDialogRequest&)
 {
     return {};
 }
 
-QStringList TWidgetFileDialogs::OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec)
+QStringList TWidgetFileDialogs::OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec)
 {
     QFileDialog dialog(Parent);
     prepare(dialog, Spec);
@@ -44,7 +44,7 @@ QStringList TWidgetFileDialogs::OpenFiles(QWidget* Parent, const TFileDialogSpec
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-QString TWidgetFileDialogs::SaveFile(QWidget* Parent, const TFileDialogSpec& Spec)
+QString TWidgetFileDialogs::SaveFile(QWidget* Parent, const TFileDialogRequest& Spec)
 {
     QFileDialog dialog(Parent);
     prepare(dialog, Spec);

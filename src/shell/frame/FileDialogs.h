@@ -11,7 +11,7 @@ class QWidget;
 // tests) must never wait in a modal dialog. Until the GUI installs its own at start-up the
 // dialogs answer as if cancelled.
 
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     QString Title;
     QString Dir;
     QString FileName;
@@ -27,16 +27,16 @@ class TFileDialogs {
 public:
     virtual ~TFileDialogs() = default;
     // The chosen files; empty when cancelled.
-    virtual QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec);
+    virtual QStringList OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec);
     // The chosen file; empty when cancelled.
-    virtual QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec);
+    virtual QString SaveFile(QWidget* Parent, const TFileDialogRequest& Spec);
 };
 
 // The dialogs of a desktop session.
 class TWidgetFileDialogs : public TFileDialogs {
 public:
-    QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) override;
-    QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) override;
+    QStringList OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec) override;
+    QString SaveFile(QWidget* Parent, const TFileDialogRequest& Spec) override;
 };
 
 // "Description|*.ext|..." as a Qt name filter list ("Description (*.ext);;...").

@@ -181,14 +181,14 @@ bool TFrame_FormulWindow::SaveAs(const QString& FileName)
             proposed = DefaultDataFileName;
         if (proposed.isEmpty())
             MakeDefaultFileName(proposed);
-        TFileDialogSpec spec;
-        spec.Title = QStringLiteral("Zapisz dane");
-        spec.Dir = GetDocumentsDir(false);
-        spec.FileName = proposed;
-        spec.Filter = DocumentFilter;
-        spec.DefaultExt = DocumentExt.mid(1);
-        spec.OverwritePrompt = true;
-        name = FileDialogs().SaveFile(this, spec);
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Zapisz dane");
+        request.Dir = GetDocumentsDir(false);
+        request.FileName = proposed;
+        request.Filter = DocumentFilter;
+        request.DefaultExt = DocumentExt.mid(1);
+        request.OverwritePrompt = true;
+        name = FileDialogs().SaveFile(this, request);
         if (name.isEmpty()) {
             DoChangeFormuls();
             return false;
@@ -242,13 +242,13 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
         if (RCDataExists(ProjectNamePart(project))) {
             definition = ProjectNamePart(project);
         } else {
-            TFileDialogSpec spec;
-            spec.Title = QStringLiteral("Wybierz plik z definicją dokumentu o symbolu %1.").arg(symbol);
-            spec.Dir = GetDefinitionsDir(false);
-            spec.FileName = ProjectNamePart(project);
-            spec.Filter = QStringLiteral("Definicja formularza|*") + DefinitionExt;
-            spec.DefaultExt = DefinitionExt.mid(1);
-            const QStringList files = FileDialogs().OpenFiles(this, spec);
+            TFileDialogRequest request;
+            request.Title = QStringLiteral("Wybierz plik z definicją dokumentu o symbolu %1.").arg(symbol);
+            request.Dir = GetDefinitionsDir(false);
+            request.FileName = ProjectNamePart(project);
+            request.Filter = QStringLiteral("Definicja formularza|*") + DefinitionExt;
+            request.DefaultExt = DefinitionExt.mid(1);
+            const QStringList files = FileDialogs().OpenFiles(this, request);
             if (files.isEmpty())
                 return 0;
             definition = files.constFirst();
