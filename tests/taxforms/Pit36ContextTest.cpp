@@ -74,17 +74,20 @@ TEST(Pit36Context, RolesFollowTheOwnerOfThePitD)
     EXPECT_EQ(set.E(spouse)->MainAlias, QStringLiteral("PIT36_18_M"));
 
     // a separate PIT/D of the taxpayer keeps the taxpayer's side
-    TFormulData* pitD = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD_P"));
+    set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD_P"));
     set.Recalc();
     EXPECT_TRUE(set.E()->PitDPActive);
     EXPECT_TRUE(set.E()->TaxpayerRole);
     EXPECT_EQ(set.E()->MainAlias, QStringLiteral("PIT36_18"));
 
-    // once it is left out, the flag of the earlier round does not keep the sides
-    set.SetActive(pitD, false);
+    // with a common PIT/D the separate one is not looked at, and the flag of the earlier
+    // round does not keep the sides
+    set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
     set.Recalc();
     EXPECT_FALSE(set.E()->PitDPActive);
     EXPECT_TRUE(set.E()->SpouseRole);
+
+
 }
 
 TEST(Pit36Context, AJointReturnWithoutTheSpousesOwnReturnKeepsItsSide)

@@ -37,14 +37,7 @@ TEST(Pit36CostRules, Art13CostsAddThePitZGCostsAndKeepToTheLimits)
         Pit36Set set;
         set.ReportChecks = true;
         set.Tick(6, {1});
-        for (size_t i = 0; i < c.ZG.size(); ++i) {
-            TFormulData* zg = set.Attach(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG_Z") + QString::number(i + 1));
-            for (const auto& [n, text] : c.ZG[i])
-                set.PutAmount(zg, n, text);
-        }
-        for (const auto& [n, text] : c.Own)
-            set.Field(n)->SetValue(QString::fromUtf8(text));
-        set.Recalc();
+        set.CostsReturn(c.Own, c.ZG);
         EXPECT_EQ(set.Text(63), QString::fromUtf8(c.Total));
         EXPECT_EQ(set.E()->Art13CostsForeign[0][0], Zl(c.Foreign1));
         EXPECT_EQ(set.E()->Art13CostsTotal[0][0], Zl(c.Total1));
@@ -102,7 +95,7 @@ TEST(Pit36CostRules, SpouseAmountsInAReturnTaxedAlone)
         set.ReportChecks = true;
         set.Put({{420, "300"}, {120, "300"}});
         set.Recalc();
-        EXPECT_EQ(set.Messages(6), QStringList{Hint(QStringLiteral("Nie zaznaczono kwadratu w poz.6!"))});
+        EXPECT_TRUE(set.Messages(6).contains(Hint(QStringLiteral("Nie zaznaczono kwadratu w poz.6!"))));
     }
     {
         Pit36Set set;

@@ -35,3 +35,15 @@ bool Pit36Set::Hook(int N) const
 {
     return E()->FieldFunctionExec(QString::number(N), QString());
 }
+
+void Pit36Set::CostsReturn(const TTyped& Own, const std::vector<TTyped>& ZG)
+{
+    for (size_t i = 0; i < ZG.size(); ++i) {
+        TFormulData* zg = Attach(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG_Z") + QString::number(i + 1));
+        for (const auto& [n, text] : ZG[i])
+            PutAmount(zg, n, text);
+    }
+    for (const auto& [n, text] : Own)
+        Field(n)->SetValue(QString::fromUtf8(text));
+    Recalc();
+}

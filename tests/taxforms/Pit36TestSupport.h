@@ -15,6 +15,10 @@ public:
     void SetActive(TFormulData* Doc, bool Active) const;
     // A position the form leaves to the attachment's own unit (its cost sub-fields).
     void PutAmount(TFormulData* Doc, int N, const char* Text) const;
+    using TTyped = std::vector<std::pair<int, const char*>>;
+    // Costs typed into the return (Own) and into taxpayer PIT/ZG copies 1, 2, ... (ZG), then a
+    // recalculation.
+    void CostsReturn(const TTyped& Own, const std::vector<TTyped>& ZG);
     // The answer to an info code for position N.
     QString Info(quint8 Code, int N = 0) const;
     // Runs the field hook of position N as the window does on a click.

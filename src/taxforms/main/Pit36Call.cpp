@@ -52,6 +52,54 @@ QString TPit36Call::Texts(std::initializer_list<int> Ns) const
     return ConcatPozTexts(E, TFieldNos(Ns));
 }
 
+TAmount TPit36Call::Sum(std::initializer_list<int> Ns) const
+{
+    return SumPozAmounts(E, TFieldNos(Ns));
+}
+
+bool TPit36Call::Empty(int N) const
+{
+    return IsPozEmpty(E, N);
+}
+
+int TPit36Call::I(int N) const
+{
+    return GetPozInteger(E, N);
+}
+
+double TPit36Call::Date(int N) const
+{
+    return GetPozDate(E, N);
+}
+
+bool TPit36Call::BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const
+{
+    return IsPozInSetOf(E, Alias, N, Boxes);
+}
+
+void TPit36Call::Integer(int Value) const
+{
+    SetResultInteger(E, Value);
+}
+
+void TPit36Call::Set(std::initializer_list<int> Boxes) const
+{
+    TChoiceSet set;
+    for (int box : Boxes)
+        set.set(size_t(box));
+    SetResultSet(E, set);
+}
+
+void TPit36Call::SetDate(double Value) const
+{
+    SetResultDate(E, Value);
+}
+
+void TPit36Call::Text(const QString& Value) const
+{
+    SetResultText(E, Value);
+}
+
 void TPit36Call::Amount(Currency Value) const
 {
     SetResultAmount(E, Value);

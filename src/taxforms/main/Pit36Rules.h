@@ -36,9 +36,20 @@ struct TPit36Call {
     int Year() const;
     TAmount AOf(const QString& Alias, int N) const;
     QString Texts(std::initializer_list<int> Ns) const;
+    TAmount Sum(std::initializer_list<int> Ns) const;
+    bool Empty(int N) const;
+    int I(int N) const;
+    double Date(int N) const;
+    bool BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const;
+    // A text of the position's own, as it stands (blanks kept).
+    bool HasText(int N) const { return !T(N).isEmpty(); }
 
     void Amount(Currency Value) const;
     void AmountBlank(Currency Value) const;
+    void Integer(int Value) const;
+    void Set(std::initializer_list<int> Boxes) const;
+    void SetDate(double Value) const;
+    void Text(const QString& Value) const;
 
     // Kind 0 error, 1 hint, 2 severe error, 3 notice. Without a position being calculated
     // (the start of a pass) the message goes to the document's own list.
