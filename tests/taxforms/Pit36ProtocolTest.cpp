@@ -182,3 +182,47 @@ TEST(Pit36Protocol, CostAndPitZGNotes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pit36Protocol, FieldLinksFollowWhoseReturnItIs)
+{
+    Pit36Set set;
+    set.Tick(6, {1});
+    TFormulData* spouse = set.Add(Pit36Symbol, Pit36SpouseAlias);
+    set.Tick(spouse, 6, {1});
+    set.Recalc();
+    set.Recalc(spouse);
+    EXPECT_EQ(set.E()->FieldLinks().LinkNamesOf(QStringLiteral("1")), QStringLiteral("1@NIP_PESEL"));
+    EXPECT_EQ(set.E(spouse)->FieldLinks().LinkNamesOf(QStringLiteral("1")), QStringLiteral("2@NIP_PESEL"));
+    EXPECT_EQ(set.E(spouse)->FieldLinks().LinkNamesOf(QStringLiteral("11")), QStringLiteral("2@nazwisko"));
+    EXPECT_EQ(set.E(spouse)->FieldLinks().LinkNamesOf(QStringLiteral("24")), QString());
+    EXPECT_EQ(set.Field(spouse, 320)->ComplementKeys(), QStringLiteral("NIP_PESEL"));
+
+    // a joint return alone in the set carries the spouse's data too
+    Pit36Set joint;
+    joint.Tick(6, {2});
+    joint.Recalc();
+    EXPECT_EQ(joint.E()->FieldLinks().LinkNamesOf(QStringLiteral("2")), QStringLiteral("2@NIP_PESEL"));
+    EXPECT_EQ(joint.E()->FieldLinks().LinkNamesOf(QStringLiteral("24")), QStringLiteral("2@nazwisko"));
+    EXPECT_FALSE(joint.Field(6)->GetChild(1)->NoEdit());  // box 2
+    EXPECT_TRUE(joint.Field(6)->GetChild(0)->NoEdit());   // box 1
+    // the advances of part L in złoty and grosze round upwards
+    EXPECT_TRUE(joint.Field(651)->RoundUp());
+    EXPECT_EQ(joint.Field(791)->Decimals(), 0);
+}
+
+TEST(Pit36Protocol, SpouseColumnChecksOutsideACheckOnlyForTheEditedPosition)
+{
+    Pit36Set set;
+    set.Tick(6, {1});
+    set.Put({{130, "100"}});
+    set.Edit(136, QStringLiteral("50"));
+    EXPECT_TRUE(set.Messages(130).isEmpty());
+    EXPECT_EQ(set.Messages(136).size(), 1);
+    set.ReportChecks = true;
+    set.Recalc();
+    EXPECT_EQ(set.Messages(130).size(), 1);
+}
+
+} // namespace
