@@ -4,6 +4,8 @@
 #include "formmodel/PITUnitManager.h"
 #include "taxforms/main/PIT36_18.h"
 #include "taxforms/main/PIT37_18.h"
+#include "taxforms/main/PIT38_8.h"
+#include "taxforms/main/PIT39_4.h"
 
 void RegisterAllTaxUnits()
 {
@@ -17,4 +19,6 @@ void RegisterAllTaxUnits()
     // One line per tax-form unit, in the order of the program's unit start-up.
     RegisterPIT36_18();
     RegisterPIT37_18();
+    RegisterPIT38_8();
+    RegisterPIT39_4();
 }
