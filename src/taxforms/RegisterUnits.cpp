@@ -2,6 +2,7 @@
 
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
+#include "taxforms/main/PIT36_18.h"
 #include "taxforms/main/PIT37_18.h"
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
@@ -16,6 +17,7 @@ void RegisterAllTaxUnits()
     InitFormulDataUnit();
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
+    RegisterPIT36_18();
     RegisterPIT37_18();
     RegisterPIT38_8();
     RegisterPIT39_4();

@@ -25,10 +25,12 @@ QStringList ListOf(const TErrorList& List)
 
 } // namespace
 
-Pit37Set::Pit37Set() : m_manager(std::make_unique<TFormulCalcManager>())
+Pit37Set::Pit37Set() : Pit37Set(Pit37Symbol, Pit37Symbol) {}
+
+Pit37Set::Pit37Set(const QString& Symbol, const QString& Alias) : m_manager(std::make_unique<TFormulCalcManager>())
 {
     RegisterAllTaxUnits();
-    m_return = Add(Pit37Symbol, Pit37Symbol);
+    m_return = Add(Symbol, Alias);
 }
 
 Pit37Set::~Pit37Set()

@@ -21,6 +21,8 @@ class TPolaFormulPIT37_18;
 class Pit37Set {
 public:
     Pit37Set();
+    // A set whose first document is a return of another form (Symbol) under Alias.
+    Pit37Set(const QString& Symbol, const QString& Alias);
     ~Pit37Set();
     Pit37Set(const Pit37Set&) = delete;
     Pit37Set& operator=(const Pit37Set&) = delete;
