@@ -2,6 +2,7 @@
 
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
+#include "taxforms/main/PIT36L_8.h"
 #include "taxforms/main/PIT37_18.h"
 
 void RegisterAllTaxUnits()
@@ -15,4 +16,5 @@ void RegisterAllTaxUnits()
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
     RegisterPIT37_18();
+    RegisterPIT36L_8();
 }
