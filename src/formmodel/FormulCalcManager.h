@@ -49,7 +49,9 @@ public:
     // The engine of Data made from its form's unit (a TFormulCalc without one); with Reuse an
     // engine Data has already is returned. The manager owns the engines it makes.
     TCustomFormulCalc* CreateCalc(TFormulData* Data, bool Reuse);
-    // Data is going away: its engine is freed (when the manager made it) or let go.
+    // Data is going away: its engine is freed (when the manager made it) or let go. The
+    // document does not announce its end, so whoever frees a document that has an engine (the
+    // document window) calls this first.
     void DataDestroyed(TFormulData* Data);
 
     // ---- rounds --------------------------------------------------------------------------

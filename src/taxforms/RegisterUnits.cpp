@@ -4,6 +4,8 @@
 #include "formmodel/PITUnitManager.h"
 #include "taxforms/main/PIT36L_8.h"
 #include "taxforms/main/PIT37_18.h"
+#include "taxforms/main/PIT38_8.h"
+#include "taxforms/main/PIT39_4.h"
 
 void RegisterAllTaxUnits()
 {
@@ -15,6 +17,8 @@ void RegisterAllTaxUnits()
     InitFormulDataUnit();
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
-    RegisterPIT37_18();
     RegisterPIT36L_8();
+    RegisterPIT37_18();
+    RegisterPIT38_8();
+    RegisterPIT39_4();
 }

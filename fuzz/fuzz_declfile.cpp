@@ -1,0 +1,74 @@
+// Declaration files and set data texts as the document frame reads them: a container's
+// entries (or a text's blocks) with their headers, the project each names, and the data
+// text read into a PIT-37 document. Damage must end in EQelError, never in a crash or a hang.
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/ZQF.h"
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulData.h"
+#include "shell/core/DeclarationFile.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+TFormulData& document()
+{
+    static std::unique_ptr<TFormulData> doc = LoadFormFromProject(QStringLiteral("PIT37_18"));
+    return *doc;
+}
+
+// One block as the frame reads it; the number of lines the data text took.
+int readBlock(const QStringList& Lines)
+{
+    const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Lines);
+    DeclarationBlockDocumentId(Lines);
+    if (!FindDeclarationProjectFile(info.ProjectFileName, {QStringLiteral("/nonexistent-tavo-folder")}).isEmpty())
+        abort();
+    const int read = document().LoadDataFromStrings(&Lines, true, false, false);
+    if (read < 0 || read > Lines.size())
+        abort();
+    return read;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (bytes.startsWith("\xFF\xFF\xFFZQF")) {
+        try {
+            QBuffer source(&bytes);
+            source.open(QIODevice::ReadOnly);
+            auto zqf = TZQFFile::CreateFromStream(&source, false);
+            for (int i = 0; i < zqf->EntryCount && i < 50 && !zqf->Eof(); ++i) {
+                QStringList lines;
+                QString entry;
+                zqf->ReadNextStrings(lines, entry);
+                readBlock(lines);
+                if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
+                    break;
+            }
+        } catch (const EQelError&) {
+        }
+        return 0;
+    }
+    QStringList lines = TextToLines(Cp1250ToWide(bytes));
+    while (true) {
+        while (!lines.isEmpty() && lines.constFirst().trimmed().isEmpty())
+            lines.removeFirst();
+        if (lines.isEmpty())
+            break;
+        const int read = readBlock(lines);
+        if (read == 0)
+            break;
+        lines.erase(lines.begin(), lines.begin() + read);
+    }
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "shell/app/FormWindow.h"
+
+#include "base/VersionInfo.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/ProductDocType.h"
+#include "shell/app/MainForm.h"
+#include "shell/core/HandleException.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+TForm_FormWindow* createBaseWindow()
+{
+    return new TForm_FormWindow();
+}
+
+} // namespace
+
+TFormWindowClass FormWindowClass = createBaseWindow;
+
+QList<TForm_FormWindow*>& FormWindowList()
+{
+    static QList<TForm_FormWindow*> list;
+    return list;
+}
+
+TForm_FormWindow* CreateFormWindow()
+{
+    return (FormWindowClass ? FormWindowClass : createBaseWindow)();
+}
+
+QString ReplaceFileNameChars(const QString& Text, QChar NewChar)
+{
+    QString result = Text;
+    for (QChar& c : result)
+        if (QStringView(u"'\":?*\\/").contains(c))
+            c = NewChar;
+    return result;
+}
+
+TForm_FormWindow::TForm_FormWindow()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Okno formularza"));
+    m_designCaption = windowTitle();
+    resize(733, 581);
+    setMinimumSize(450, 350);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new TFrame_FormulWindow(this);
+    layout->addWidget(m_frame);
+    m_frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { FormulsChanged(); };
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    QObject::connect(save, &QShortcut::activated, m_frame, [this] {
+        m_frame->menu_SaveClick();
+        UpdateCaption();
+    });
+    FormWindowList().append(this);
+}
+
+TForm_FormWindow::~TForm_FormWindow()
+{
+    m_destroying = true;
+    m_frame->RemoveFromFrameList();
+    UpdateAllCaptions();
+    qsizetype windows = 0;
+    for (TForm_FormWindow* window : FormWindowList())
+        if (!window->m_destroying || window == this)
+            ++windows;
+    if (windows == 1)
+        if (TForm_MainFormFormul* main = TForm_MainFormFormul::Instance())
+            main->Close();
+    FormWindowList().removeOne(this);
+}
+
+void TForm_FormWindow::SetReadOnly(bool Value)
+{
+    m_readOnly = Value;
+    m_frame->SetReadOnly(Value);
+    UpdateCaption();
+}
+
+bool TForm_FormWindow::FormCloseQuery()
+{
+    return m_frame->CloseQuery();
+}
+
+void TForm_FormWindow::FormulsChanged()
+{
+    UpdateCaption();
+}
+
+void TForm_FormWindow::UpdateCaption()
+{
+    if (m_destroying)
+        return;
+    TFormulData* set = m_frame->FormulData1();
+    QString text = set->GetVariable(QStringLiteral("DataFileName")).toString();
+    if (text.isEmpty())
+        text = set->GetCaption(true);
+    if (!DocumentExt.isEmpty() && text.endsWith(DocumentExt, Qt::CaseInsensitive))
+        text.chop(DocumentExt.size());
+    if (!text.isEmpty())
+        text += QStringLiteral(" - ");
+    text += ModuleVersionInfo().GetProductName();
+    const QList<TFrame_FormulWindow*>& frames = FormulWindowList();
+    if (frames.size() >= 2)
+        text += QStringLiteral(" (%1)").arg(frames.indexOf(m_frame) + 1);
+    if (m_readOnly)
+        text += QStringLiteral(" (Tylko do przeglądania)");
+    setWindowTitle(text);
+}
+
+void TForm_FormWindow::OpenFile(const QString&) {}
+
+void TForm_FormWindow::UpdateAllCaptions()
+{
+    for (TFrame_FormulWindow* frame : FormulWindowList())
+        if (auto* window = dynamic_cast<TForm_FormWindow*>(frame->window()))
+            window->UpdateCaption();
+}
+
+void TForm_FormWindow::closeEvent(QCloseEvent* Event)
+{
+    if (FormCloseQuery())
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TForm_FormWindow::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (m_firstShowDone)
+        return;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab)));
+    m_frame->DoChangeFormuls();
+    TFormulCalcManager& calc = m_frame->CalcManager();
+    calc.SetCalcState(TFormulCalcManager::csCreating);
+    RunGuarded([&] { calc.CheckAll(false); });
+    calc.SetCalcState(0);
+    m_frame->SetModified(false);
+    UpdateAllCaptions();
+    m_firstShowDone = true;
+}
+
+bool TForm_FormWindow::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::Type(WM_SelectTab)) {
+        m_frame->TabControlChange();
+        return true;
+    }
+    return QWidget::event(Event);
+}

@@ -1,0 +1,227 @@
+#include "shell/app/MainForm.h"
+
+#include "base/ApliParams.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/WidgetUserInterface.h"
+#include "shell/core/BatchText.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/core/HandleException.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+TForm_MainFormFormul* TForm_MainFormFormul::s_instance = nullptr;
+
+namespace {
+
+bool fileExists(const QString& Name)
+{
+    return !Name.isEmpty() && QFileInfo(Name).isFile();
+}
+
+} // namespace
+
+TForm_MainFormFormul::TForm_MainFormFormul(const QStringList& Arguments) : m_arguments(Arguments)
+{
+    s_instance = this;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+TForm_MainFormFormul::~TForm_MainFormFormul()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void TForm_MainFormFormul::FormCreate()
+{
+    MainFormCreated = true;
+    ProcessCommandLine();
+    const QVariant showHint = ApliParams()->GetParam(QStringLiteral("ShowHint"));
+    m_showHint = !showHint.isValid() || showHint.toBool();
+}
+
+bool TForm_MainFormFormul::FormCloseQuery()
+{
+    const QList<TForm_FormWindow*> windows = FormWindowList();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        TForm_FormWindow* window = windows[i];
+        if (!window->Destroying() && !window->FormCloseQuery())
+            return false;
+    }
+    return true;
+}
+
+bool TForm_MainFormFormul::Close()
+{
+    if (m_closing)
+        return true;
+    if (!FormCloseQuery())
+        return false;
+    m_closing = true;
+    QCoreApplication::exit(m_exitCode);
+    return true;
+}
+
+void TForm_MainFormFormul::ProcessCommandLine()
+{
+    TForm_FormWindow* first = CreateFormWindow();
+    m_firstWindow = first;
+    bool dataFileQueued = false;
+    bool definitionLoaded = false;
+    for (const QString& p : m_arguments) {
+        const QString upper = p.left(4).toUpper();
+        if (!p.startsWith(QLatin1Char('-'))) {
+            if (!fileExists(p))
+                continue;
+            if (!dataFileQueued) {
+                queueOpen(p, false);
+                dataFileQueued = true;
+            } else {
+                RunGuarded([&] { first->FormulWindowFrame()->LoadDefinition(p, nullptr, false, false, true); });
+                break;
+            }
+        } else if (upper.startsWith(QLatin1String("-D="))) {
+            const QString f = p.mid(3);
+            if (!fileExists(f))
+                continue;
+            queueOpen(f, dataFileQueued || definitionLoaded);
+            dataFileQueued = true;
+        } else if (upper == QLatin1String("-FN=")) {
+            const QString f = p.mid(4);
+            if (!fileExists(f))
+                continue;
+            TForm_FormWindow* window = CreateFormWindow();
+            RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(f, nullptr, false, false, true); });
+            definitionLoaded = true;
+        } else if (upper.startsWith(QLatin1String("-F="))) {
+            const QString f = p.mid(3);
+            if (!fileExists(f))
+                continue;
+            RunGuarded([&] { first->FormulWindowFrame()->LoadDefinition(f, nullptr, false, false, true); });
+            definitionLoaded = true;
+        }
+    }
+
+    DefaultDataFileName = HasCmdLineParam(QStringLiteral("DN")) ? GetCmdLineParam(QStringLiteral("DN")) : QString();
+    m_hidden = HasCmdLineParam(QStringLiteral("HIDE"));
+
+    if (HasCmdLineParam(QStringLiteral("DTX")))
+        loadDataText(GetCmdLineParam(QStringLiteral("DTX")));
+    if (HasCmdLineParam(QStringLiteral("DTXOUT")))
+        writeDataText(GetCmdLineParam(QStringLiteral("DTXOUT")));
+
+    if (m_hidden) {
+        // A quit asked before the message loop runs would be lost: queue it behind the opens
+        // posted above, which are still handled first.
+        QMetaObject::invokeMethod(this, [this] { QCoreApplication::exit(m_exitCode); }, Qt::QueuedConnection);
+    } else {
+        for (TForm_FormWindow* window : FormWindowList())
+            window->show();
+    }
+}
+
+void TForm_MainFormFormul::loadDataText(const QString& Name)
+{
+    const QString fileName = ResolveBatchFileName(Name);
+    QStringList lines;
+    if (!ReadBatchText(fileName, lines)) {
+        batchFailure(QStringLiteral("Nie znalazłem pliku: %1 ").arg(fileName), QStringLiteral("UWAGA!"));
+        return;
+    }
+    bool opened = false;
+    const bool run = RunGuarded([&] {
+        opened = m_firstWindow->FormulWindowFrame()->OpenData(QString(), false, &lines, false, !m_hidden,
+                                                              HasCmdLineParam(QStringLiteral("CALC")), false);
+    });
+    if (!run || !opened)
+        m_exitCode = 1;
+}
+
+void TForm_MainFormFormul::writeDataText(const QString& Name)
+{
+    const QString fileName = ResolveBatchFileName(Name);
+    QStringList lines;
+    try {
+        if (!m_firstWindow->FormulWindowFrame()->SaveData(&lines, true, true, false, false))
+            throw EQelError(QStringLiteral("Nie można zapisać danych."));
+        WriteBatchText(fileName, lines);
+    } catch (const EAbort&) {
+        m_exitCode = 1;
+    } catch (const std::exception&) {
+        batchFailure(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(fileName), QStringLiteral("Uwaga !"));
+    }
+}
+
+void TForm_MainFormFormul::batchFailure(const QString& Text, const QString& Caption)
+{
+    // A failed batch step must not look like success: the exit status tells the caller, and
+    // a hidden run tells the message on standard error instead of a box nobody answers.
+    m_exitCode = 1;
+    QTextStream(stderr) << Text << Qt::endl;
+    if (!m_hidden)
+        ShowMessageBox(Text, Caption, MB::OK | MB::ICONERROR);
+}
+
+void TForm_MainFormFormul::queueOpen(const QString& FileName, bool NewWindow)
+{
+    m_pending.push_back({FileName, NewWindow});
+    QCoreApplication::postEvent(this, new QEvent(WM_OpenFile));
+}
+
+void TForm_MainFormFormul::WMOpenFile()
+{
+    if (m_pending.empty())
+        return;
+    const TPendingOpen open = m_pending.front();
+    m_pending.pop_front();
+    TForm_FormWindow* window = open.NewWindow ? CreateFormWindow() : m_firstWindow.data();
+    if (!window)
+        return;
+    if (open.NewWindow && !m_hidden)
+        window->show();
+    RunGuarded([&] { window->OpenFile(open.FileName); });
+}
+
+bool TForm_MainFormFormul::event(QEvent* Event)
+{
+    if (Event->type() == WM_OpenFile) {
+        WMOpenFile();
+        return true;
+    }
+    return QObject::event(Event);
+}
+
+bool TForm_MainFormFormul::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == QCoreApplication::instance()) {
+        if (Event->type() == QEvent::ApplicationActivate)
+            applicationActivate();
+        else if (Event->type() == QEvent::ApplicationDeactivate)
+            applicationDeactivate();
+    } else if (Event->type() == QEvent::ToolTip && !m_showHint) {
+        return true;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+void TForm_MainFormFormul::applicationDeactivate()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        LastActiveForm = active;
+}
+
+void TForm_MainFormFormul::applicationActivate()
+{
+    QWidget* last = LastActiveForm;
+    LastActiveForm = nullptr;
+    if (last)
+        last->activateWindow();
+}

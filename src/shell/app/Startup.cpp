@@ -1,0 +1,113 @@
+#include "shell/app/Startup.h"
+
+#include "base/ApliParams.h"
+#include "base/QelError.h"
+#include "base/QelFields.h"
+#include "base/QelIni.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "declarations/core/SpisOPP.h"
+#include "declarations/core/UrzedySkarbowe.h"
+#include "formmodel/DefFields.h"
+#include "formmodel/PITUnitManager.h"
+#include "formmodel/ProductDocType.h"
+#include "formmodel/TaxYearRules.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/app/WidgetUserInterface.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FileDialogs.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+// The tax-year rules read the OPP list and the edition's featured organisation through
+// these two sources: the document model cannot link the declaration sets that own them.
+void ConnectOppList()
+{
+    SetOppListSource([] {
+        // Read once, on the first lookup; a damaged list (EQelError) leaves the lookups empty.
+        std::vector<TOppListEntry> entries;
+        const TSpisOPP list;
+        for (int i = 0; i < list.GetLines().size(); ++i)
+            entries.push_back({list.GetKRS(i), list.GetNazwa(i), list.GetCelSzczegolowy(i), list.GetWaga(i)});
+        return entries;
+    });
+    SetOppEditionSource([] { return TOppEdition{OppPackage().FeaturedOppKrs, OppPackage().OppExclusive}; });
+}
+
+} // namespace
+
+void InitializeProgramUnits()
+{
+    // The order the units have always started in: field classes, the settings' product key,
+    // the product configuration, the tax-office tables on their thread, the replaced field
+    // classes, the document model before any tax-form unit registers with it.
+    RegisterQELFieldClasses();
+    SetApliProductName(CurrentProductId());
+    const QString program = QCoreApplication::applicationFilePath();
+    InitProductDocType(program);
+    InitProgramNames(program);
+    StartUrzedySkarbowe();
+    RegisterIFieldClasses();
+    InitSpisOPP();
+    ConnectOppList();
+    InitFormulDataUnit();
+    RegisterAllTaxUnits();
+}
+
+void FinalizeProgramUnits()
+{
+    StopUrzedySkarbowe();
+    try {
+        FreeApliParams();
+    } catch (const EQelError& e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+    }
+    FreeIniCache();
+    FreeFormulInfoProcs();
+    FreePITUnitManager();
+    DoneFormulDataUnit();
+    DoneProductDocType();
+    ClearFormulFolderCache();
+}
+
+int RunProgram(int& argc, char** argv, const QStringList& Arguments)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetCmdLineParams(Arguments);
+    InitializeProgramUnits();
+
+    std::unique_ptr<TForm_MainFormFormul> mainForm = std::make_unique<TForm_MainFormFormul>(Arguments);
+    const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
+    // A hidden run keeps the default seams: messages go to standard error, dialogs cancel.
+    std::unique_ptr<TUserInterface> previousUi;
+    std::unique_ptr<TFileDialogs> previousDialogs;
+    if (!hidden) {
+        previousUi = InstallUserInterface(std::make_unique<TWidgetUserInterface>());
+        previousDialogs = InstallFileDialogs(std::make_unique<TWidgetFileDialogs>());
+    }
+    mainForm->FormCreate();
+    int rc = QApplication::exec();
+    if (rc == 0)
+        rc = mainForm->ExitCode();
+
+    // The windows still open (a hidden run shows none) go before the main form and the units.
+    for (TForm_FormWindow* window : FormWindowList())
+        window->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mainForm.reset();
+    if (!hidden) {
+        InstallUserInterface(std::move(previousUi));
+        InstallFileDialogs(std::move(previousDialogs));
+    }
+    FinalizeProgramUnits();
+    return rc;
+}

@@ -1,0 +1,82 @@
+#include "shell/app/WidgetUserInterface.h"
+
+#include "shell/app/Startup.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+QPointer<QWidget> LastActiveForm;
+
+namespace {
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+std::vector<ButtonDef> buttonsOf(int flags)
+{
+    using B = QMessageBox;
+    switch (flags & MB::TypeMask) {
+    case MB::OKCANCEL: return {{B::Ok, ID::OK}, {B::Cancel, ID::CANCEL}};
+    case MB::ABORTRETRYIGNORE: return {{B::Abort, ID::ABORT}, {B::Retry, ID::RETRY}, {B::Ignore, ID::IGNORE}};
+    case MB::YESNOCANCEL: return {{B::Yes, ID::YES}, {B::No, ID::NO}, {B::Cancel, ID::CANCEL}};
+    case MB::YESNO: return {{B::Yes, ID::YES}, {B::No, ID::NO}};
+    case MB::RETRYCANCEL: return {{B::Retry, ID::RETRY}, {B::Cancel, ID::CANCEL}};
+    default: return {{B::Ok, ID::OK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int flags)
+{
+    switch (flags & MB::IconMask) {
+    case MB::ICONERROR: return QMessageBox::Critical;
+    case MB::ICONQUESTION: return QMessageBox::Question;
+    case MB::ICONWARNING: return QMessageBox::Warning;
+    case MB::ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
+{
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = LastActiveForm;
+    QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, text,
+                    QMessageBox::NoButton, owner);
+    // Texts may carry data from outside (an OPP edition's purpose text): never render them as HTML.
+    box.setTextFormat(Qt::PlainText);
+    const std::vector<ButtonDef> buttons = buttonsOf(flags);
+    for (const ButtonDef& b : buttons)
+        box.addButton(b.button);
+    const size_t def = std::min<size_t>(size_t((flags & MB::DefMask) >> 8), buttons.size() - 1);
+    box.setDefaultButton(buttons[def].button);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const ButtonDef& b : buttons)
+        if (b.button == pressed)
+            return b.id;
+    // Closed with Escape or the window's close box.
+    return (flags & MB::TypeMask) == MB::OK ? ID::OK : ID::CANCEL;
+}
+
+bool TWidgetUserInterface::OpenWithShell(const QString& target, const QStringList&)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+void TWidgetUserInterface::SetWaitCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/Seams.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The user interface of a desktop session, installed at start-up unless the program runs
+// hidden: message boxes owned by the active window (else by the window that was active when
+// the program lost the focus), the desktop's shell and the wait cursor.
+class TWidgetUserInterface : public TUserInterface {
+public:
+    int MessageBox(const QString& text, const QString& caption, int flags) override;
+    bool OpenWithShell(const QString& target, const QStringList& params) override;
+    void SetWaitCursor(bool busy) override;
+};
+
+// The window that was active when the application lost the focus (none while it has it).
+extern QPointer<QWidget> LastActiveForm;

@@ -1,0 +1,204 @@
+#include "shell/frame/FormulWindowFrame.h"
+
+#include "base/ApliParams.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "base/WideStrings.h"
+#include "base/ZQF.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "shell/core/HandleException.h"
+
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The document variable behind a caption key of the data text.
+QString captionVariable(const QString& Key)
+{
+    return Key == QLatin1String("UC") ? QStringLiteral("UserCaption") : QStringLiteral("ShortUserCaption");
+}
+
+} // namespace
+
+QList<TFrame_FormulWindow*>& FormulWindowList()
+{
+    static QList<TFrame_FormulWindow*> list;
+    return list;
+}
+
+TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
+    : QWidget(Parent),
+      m_formulData1(std::make_unique<TFormulData>()),
+      m_documents(std::make_unique<TFormulDataList>()),
+      m_calcManager(std::make_unique<TFormulCalcManager>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabControl = new QTabBar(this);
+    m_tabControl->setVisible(false);
+    layout->addWidget(m_tabControl);
+    layout->addStretch(1);
+    QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
+
+    FormulWindowList().append(this);
+    ApliParams()->LoadParams(ApliParams()->ToIniFile);
+    m_calcManager->ControlWindow = this;
+    m_formulData1->SetFormulWindow(this);
+    // Every document of the set gets these: the captions the user gave it travel with its data.
+    m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
+        for (const char* key : {"UC", "USC"}) {
+            const QString value = Sender->GetVariable(captionVariable(QString::fromLatin1(key))).toString();
+            if (!value.isEmpty())
+                Lines << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+    };
+    m_formulData1->OnLoadParam = [](TFormulData* Sender, QString& Key, QString& Value) {
+        if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
+            Sender->SetVariable(captionVariable(Key), Value);
+    };
+}
+
+TFrame_FormulWindow::~TFrame_FormulWindow()
+{
+    m_destroying = true;
+    OpenContainer.reset();
+    CloseAllDocuments();
+    RemoveFromFrameList();
+}
+
+void TFrame_FormulWindow::RemoveFromFrameList()
+{
+    FormulWindowList().removeOne(this);
+}
+
+bool TFrame_FormulWindow::CloseQuery()
+{
+    if (m_readOnly)
+        return true;
+    if (!StopEditing())
+        return false;
+    const int answer = QuerySaveChanges();
+    return answer == ID::YES || answer == ID::NO;
+}
+
+int TFrame_FormulWindow::QuerySaveChanges()
+{
+    if (NoSave)
+        return ID::NO;
+    int answer = ID::NO;
+    if (IsModified()) {
+        answer = ShowMessageBox(QStringLiteral("Czy zapisać zmienione dane w formularzach?"),
+                                QStringLiteral("UWAGA! Zamykanie dokumentów!"), MB::YESNOCANCEL | MB::ICONQUESTION);
+        if (answer == ID::YES) {
+            bool saved = false;
+            try {
+                saved = SaveData(nullptr, false, false, false, false);
+            } catch (...) {
+                HandleException(std::current_exception());
+            }
+            if (!saved)
+                answer = ID::CANCEL;
+        }
+    }
+    if (answer != ID::CANCEL)
+        SetModified(false);
+    return answer;
+}
+
+bool TFrame_FormulWindow::IsModified() const
+{
+    if (OwnModified)
+        return true;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        if (m_documents->GetData(i)->Modified())
+            return true;
+    return false;
+}
+
+void TFrame_FormulWindow::SetModified(bool Value)
+{
+    OwnModified = Value;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        m_documents->GetData(i)->SetModified(false);
+}
+
+void TFrame_FormulWindow::SetReadOnly(bool Value)
+{
+    m_readOnly = Value;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        m_documents->GetData(i)->ReadOnly = Value;
+    RestartMenuUpdate();
+}
+
+void TFrame_FormulWindow::DoChangeFormuls()
+{
+    m_calcManager->FormulsChanged();
+    if (OnChangeFormuls)
+        OnChangeFormuls(this);
+}
+
+void TFrame_FormulWindow::MakeDefaultFileName(QString& FileName)
+{
+    QStringList captions;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        if (TFormulData* doc = m_documents->GetData(i); doc->MainDataCount() == 0)
+            captions << doc->GetCaption(true);
+    FileName = captions.join(QStringLiteral("; "));
+    if (OnMakeFileName)
+        OnMakeFileName(this, FileName);
+    for (QChar& c : FileName)
+        if (c == QLatin1Char('/') || c == QLatin1Char('"') || c == QLatin1Char(':'))
+            c = QLatin1Char(' ');
+    if (FileName.size() > 250)
+        FileName = FileName.left(250) + QStringLiteral("...");
+}
+
+void TFrame_FormulWindow::storeDocParams(TFormulData* Data)
+{
+    TWideStringList params;
+    params.Add(QStringLiteral("UC=") + (Data->UpperCase ? QLatin1Char('1') : QLatin1Char('0')));
+    params.Add(QStringLiteral("FN=") + Data->FontName);
+    params.Add(QStringLiteral("FS=") + QString::number(Data->FontStyle));
+    TApliParams* settings = ApliParams();
+    settings->SetSectionScope(QStringLiteral("DocParams"), 1);
+    settings->SetSectionValue(QStringLiteral("DocParams"), Data->FormSymbol, params.CommaText());
+}
+
+void TFrame_FormulWindow::applyDocParams(TFormulData* Data)
+{
+    TApliParams* settings = ApliParams();
+    Data->FontName = settings->GetParam(QStringLiteral("FontNameDoc")).toString();
+    if (Data->FontName.isEmpty())
+        Data->FontName = QStringLiteral("Arial");
+    Data->FontStyle = quint8(settings->GetParam(QStringLiteral("FontStyleDoc")).toInt());
+    Data->UpperCase = settings->GetParam(QStringLiteral("UpperCaseDef")).toBool();
+    TWideStringList params;
+    params.AddStrings(SplitDelimitedText(settings->GetSectionValue(QStringLiteral("DocParams"), Data->FormSymbol).toString(),
+                                         QLatin1Char(','), QLatin1Char('"')));
+    if (settings->GetParam(QStringLiteral("UpperCaseDoc")).toBool() && params.IndexOfName(QStringLiteral("UC")) >= 0)
+        Data->UpperCase = params.Values(QStringLiteral("UC")) == QLatin1String("1");
+    if (settings->GetParam(QStringLiteral("FontDoc")).toBool()) {
+        if (params.IndexOfName(QStringLiteral("FN")) >= 0)
+            Data->FontName = params.Values(QStringLiteral("FN"));
+        if (params.IndexOfName(QStringLiteral("FS")) >= 0)
+            Data->FontStyle = quint8(StrToIntVal(params.Values(QStringLiteral("FS"))));
+    }
+}
+
+void TFrame_FormulWindow::menu_SaveClick()
+{
+    if (!StopEditing())
+        return;
+    RunGuarded([&] { SaveData(nullptr, false, false, false, false); });
+    DoChangeFormuls();
+}
+
+void TFrame_FormulWindow::menu_SaveAsClick()
+{
+    SaveAsMode = true;
+    RunGuarded([&] { SaveAs(); });
+    SaveAsMode = false;
+}

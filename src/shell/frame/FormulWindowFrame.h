@@ -1,0 +1,147 @@
+#pragma once
+
+#include "formmodel/FormulDocList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTabBar;
+class TFormulCalcManager;
+class TFormulData;
+class TZQFFile;
+
+// The working area of a document window: the documents of one declaration set, each in its
+// own tab, the set's calculation manager, and the commands that load definition projects
+// and open and save the set. The frame owns its documents (freed when they are closed), the
+// calculation manager (which owns the documents' engines) and the container being read. Its
+// own document FormulData1 is no member of the set: it carries the set's variables
+// ("DataFileName") and the caption of a new set.
+//
+// Page views, edit managers, the error panel, tool bars and menus come with the screens;
+// until then a shown document is a tab whose object is the document.
+class TFrame_FormulWindow : public QWidget {
+public:
+    explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
+    ~TFrame_FormulWindow() override;
+
+    // ---- the set ---------------------------------------------------------------------------
+    TFormulData* FormulData1() const { return m_formulData1.get(); }
+    TFormulDataList& Documents() const { return *m_documents; }
+    TFormulCalcManager& CalcManager() const { return *m_calcManager; }
+    // The document of the selected tab, or nullptr.
+    TFormulData* CurrentData = nullptr;
+
+    int TabCount() const;
+    TFormulData* TabDocument(int Index) const;
+    int SelectedTab() const;
+    QTabBar* TabControl() const { return m_tabControl; }
+    // The documents in the order a save writes them: those of the tabs in tab order, then
+    // the others of the document list in list order.
+    std::vector<TFormulData*> DocumentsInSaveOrder() const;
+
+    // ---- documents and tabs -------------------------------------------------------------------
+    TFormulData* NewDocumentTab(bool Show);
+    bool CloseDocument(TFormulData* Data, bool WithAttachments);
+    void CloseAllDocuments();
+    void TabControlChange();
+    void UpdateTabCaptions();
+    void ResolveDocumentLinks();
+    void AttachEngines();
+    // Settings and engine of a document whose definition was just loaded.
+    void SetUpLoadedDocument(TFormulData* Data, bool Show);
+
+    // ---- definition projects --------------------------------------------------------------------
+    // Loads the project FileName (a file, else the program's resource of that name) into Data
+    // or, without Data, into new documents (the set is closed first unless Add). Returns the
+    // document of the last definition block read without damage; nullptr when there is no
+    // such project. Raises what reading the container or a definition raises.
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show);
+
+    // ---- declaration files ------------------------------------------------------------------
+    // Strings nullptr: writes the set's file ("DataFileName", asking for a name when there is
+    // none); else appends the set's data text to Strings. True when saved. Raises when the
+    // file cannot be written (it then stays as it was).
+    bool SaveData(QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
+    // The save-as command: with FileName given no dialog is shown.
+    bool SaveAs(const QString& FileName = QString());
+    // Opens the declaration file FileName, or, with FileName empty, the set's data text in
+    // Strings (consumed). True when documents were opened.
+    bool OpenData(const QString& FileName, bool Add, QStringList* Strings, bool CommaLines, bool Show, bool Calculate,
+                  bool SuggestOnly);
+    // Reads one block (header and data text at the start of Lines) into D, loading D's
+    // definition first when D has none of the block's symbol. The number of lines read; 0
+    // when no definition could be had.
+    int LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show);
+
+    void menu_SaveClick();
+    void menu_SaveAsClick();
+
+    // ---- state --------------------------------------------------------------------------------
+    bool CloseQuery();
+    int QuerySaveChanges();
+    bool StopEditing() { return true; }
+    bool IsModified() const;
+    void SetModified(bool Value);
+    void SetReadOnly(bool Value);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetCalcAllErrors(bool Value) { CalcAllErrors = Value; }
+    void DoChangeFormuls();
+    void RefreshDocumentCaptions() {}
+    void RestartMenuUpdate(bool = false) {}
+    virtual void MakeDefaultFileName(QString& FileName);
+    // Leaves the program-wide list of frames (the window does it first when it goes).
+    void RemoveFromFrameList();
+
+    bool MakeBackup = true;
+    bool OwnModified = false;
+    bool CalcAllErrors = false;
+    bool TabsWhenSeveral = true;
+    bool NoSave = false;
+    bool SaveAsMode = false;
+    bool Saving = false;
+    QString TempFileToDelete;
+    std::unique_ptr<TZQFFile> OpenContainer;
+
+    // ---- events ---------------------------------------------------------------------------------
+    std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
+    std::function<void(TFrame_FormulWindow*, QString& FileName)> OnMakeFileName;
+    // Result 1 skips the save and reports success.
+    std::function<void(TFrame_FormulWindow*, int& Result)> OnBeforeSaveData;
+    std::function<void(TFrame_FormulWindow*, bool& Handled, bool& Save)> OnSaveForm;
+    std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+    // Asked for a file of another program: Result 1 ends the open, 2 opens it all the same.
+    std::function<void(TFrame_FormulWindow*, const QString& FileName, QString& DedicationId, QString& DedicationName,
+                       const QStringList& DataStrings, int& Result)>
+        OnDedication;
+
+private:
+    // KeepFolders: the project was looked up for a data file, whose folder is no choice of
+    // the user's.
+    TFormulData* loadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
+                                bool KeepFolders);
+    void freeDocument(TFormulData* Data);
+    int tabOf(const TFormulData* Data) const;
+    // Each document's block into Container, or as a set's data text into Strings.
+    void writeSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols);
+    bool writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
+    void storeDocParams(TFormulData* Data);
+    void applyDocParams(TFormulData* Data);
+
+    std::unique_ptr<TFormulData> m_formulData1;
+    std::unique_ptr<TFormulDataList> m_documents;
+    std::unique_ptr<TFormulCalcManager> m_calcManager;
+    // The set's documents; the list above only refers to them.
+    std::vector<std::unique_ptr<TFormulData>> m_owned;
+    QTabBar* m_tabControl = nullptr;  // child widget
+    bool m_readOnly = false;
+    bool m_destroying = false;
+};
+
+// Every document frame in the order they were made.
+QList<TFrame_FormulWindow*>& FormulWindowList();

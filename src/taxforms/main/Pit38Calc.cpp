@@ -1,0 +1,99 @@
+#include "taxforms/main/PIT38_8.h"
+
+#include "formmodel/CalcHelpers.h"
+
+namespace {
+
+Currency A(TPITFormulCalc* E, int N)
+{
+    return GetPozAmount(E, N);
+}
+
+Currency Max0(Currency X)
+{
+    return X < Currency() ? Currency() : X;
+}
+
+void HeaderRules(TPolaFormulPIT38_8* E, int No)
+{
+    if (ZGReturnHeaderRules(E, Pit38Layout(), No))
+        return;
+    switch (No) {
+    case 10:
+        if (E->ReportChecks && GetPozText(E, 10).isEmpty())
+            E->AddMessage(0, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
+        break;
+    case 30:
+        if (E->ReportChecks && A(E, 30) < ZGTolerance && A(E, 29) != Currency())
+            E->AddMessage(0, QStringLiteral("Nie podano stawki podatku w poz.30."));
+        break;
+    case 42:
+        if (E->ReportChecks && A(E, 42) > ZGTolerance && A(E, 41) > ZGTolerance)
+            E->AddMessage(0, QStringLiteral("Wpisano jednocześnie w poz.41 oraz poz.42 kwoty większe od 0."));
+        break;
+    default:
+        break;
+    }
+}
+
+void FieldRule(TPolaFormulPIT38_8* E, int No, int TriggerNo)
+{
+    switch (No) {
+    case 323: ZGTransferRule(E, Pit38Layout(), No, 131, QStringLiteral("przychodu")); return;
+    case 424: ZGTransferRule(E, Pit38Layout(), No, 231, QStringLiteral("kosztów")); return;
+    case 332: ZGTransferRule(E, Pit38Layout(), No, 32, QStringLiteral("podatku")); return;
+    case 22: SetResultAmountBlank(E, SumPozAmounts(E, {322, 323})); return;
+    case 23: SetResultAmountBlank(E, SumPozAmounts(E, {423, 424})); return;
+    case 24: SetResultAmount(E, SumPozAmounts(E, {20, 22})); return;
+    case 25: SetResultAmount(E, SumPozAmounts(E, {21, 23})); return;
+    case 26: SetResultAmountBlank(E, Max0(A(E, 24) - A(E, 25))); return;
+    case 27: SetResultAmountBlank(E, Max0(A(E, 25) - A(E, 24))); return;
+    case 28:
+        if (A(E, 28) - A(E, 26) > ZGTolerance)
+            E->AddMessage(1, QStringLiteral("Kwota straty z lat ubiegłych z poz.28 przekracza dochód z poz.") + GetPozLabel(E, 26)
+                                 + QStringLiteral("."));
+        return;
+    case 29: SetResultAmount(E, Max0(A(E, 26) - A(E, 28))); return;
+    case 31: SetResultAmount(E, MulDivAmount(A(E, 29), A(E, 30), Currency::fromZloty(100))); return;
+    case 32: {
+        // the credit for tax paid abroad is limited to the share of the tax on the foreign income
+        Currency limit;
+        const Currency foreign = Max0(A(E, 323) - A(E, 424));
+        if (A(E, 26) > ZGTolerance)
+            limit = MulDivAmount(A(E, 31), foreign, A(E, 26));
+        if (A(E, 332) - limit > ZGTolerance)
+            SetResultAmount(E, limit);
+        else
+            SetResultAmountBlank(E, A(E, 332));
+        return;
+    }
+    case 34: SetResultAmount(E, Max0(A(E, 31) - SumPozAmounts(E, {32, 33}))); return;
+    case 35: SetResultAmount(E, Max0(SumPozAmounts(E, {32, 33}) - A(E, 31))); return;
+    case 43: SetResultAmount(E, Max0(SumPozAmounts(E, {34, 36, 37, 41}) - SumPozAmounts(E, {35, 42}))); return;
+    case 44: SetResultAmount(E, Max0(SumPozAmounts(E, {35, 42}) - SumPozAmounts(E, {34, 36, 37, 41}))); return;
+    case 64:
+        if (!GetPozText(E, 64).isEmpty())
+            E->AddMessage(1, QStringLiteral("W poz.") + GetPozLabel(E, 64) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+        return;
+    default:
+        ZGReturnLumpSumAndOppRules(E, Pit38Layout(), No, TriggerNo);
+        return;
+    }
+}
+
+} // namespace
+
+void Pit38Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT38_8*>(PolaFormul);
+    if (!E)
+        return;
+    HeaderRules(E, NrPola);
+    FieldRule(E, NrPola, TriggerNo);
+}
+
+void Pit38Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    if (auto* E = dynamic_cast<TPolaFormulPIT38_8*>(PolaFormul))
+        ZGReturnSuggest(E, Pit38Layout(), NrPola, TriggerNo);
+}

@@ -1,0 +1,114 @@
+#include "taxforms/main/PIT39_4.h"
+
+#include "formmodel/CalcHelpers.h"
+
+namespace {
+
+Currency A(TPITFormulCalc* E, int N)
+{
+    return GetPozAmount(E, N);
+}
+
+Currency Max0(Currency X)
+{
+    return X < Currency() ? Currency() : X;
+}
+
+void HeaderRules(TPolaFormulPIT39_4* E, int No)
+{
+    if (ZGReturnHeaderRules(E, Pit39Layout(), No))
+        return;
+    switch (No) {
+    case 10:
+        if (E->ReportChecks && GetPozText(E, 10).isEmpty())
+            E->AddMessage(0, QStringLiteral("Nie wypełniono poz.") + GetPozLabel(E, 10) + QStringLiteral(" - kraj."));
+        break;
+    case 35:
+        if (E->ReportChecks && A(E, 35) > ZGTolerance && A(E, 34) > ZGTolerance)
+            E->AddMessage(0, QStringLiteral("Wpisano jednocześnie w poz.34 oraz poz.35 kwoty większe od 0."));
+        break;
+    default:
+        break;
+    }
+}
+
+// Income spent on own housing is exempt in the share the expenses bear to the revenue.
+void ExemptIncomeRule(TPolaFormulPIT39_4* E)
+{
+    Currency x;
+    Currency expenses = A(E, 325);
+    const Currency revenue = A(E, 20);
+    if (revenue > ZGTolerance) {
+        if (revenue < expenses) {
+            expenses = revenue;
+            E->AddMessage(3, QStringLiteral("Wydatki poniesione na własne cele mieszkaniowe (poz.") + GetPozLabel(E, 25)
+                                 + QStringLiteral("a) uwzględniono do wysokości przychodu z odpłatnego zbycia nieruchomości i praw majątkowych (poz.")
+                                 + GetPozLabel(E, 20) + QStringLiteral(") - przy obliczaniu wartości dla poz.") + GetPozLabel(E, 25)
+                                 + QStringLiteral("."));
+        }
+        x = MulDivAmount(A(E, 23), expenses, revenue);
+    }
+    if (expenses > ZGTolerance)
+        SetResultAmount(E, x);
+    else
+        SetResultAmountBlank(E, x);
+}
+
+void FieldRule(TPolaFormulPIT39_4* E, int No, int TriggerNo)
+{
+    switch (No) {
+    case 321: ZGTransferRule(E, Pit39Layout(), No, 133, QStringLiteral("przychodu")); return;
+    case 422: ZGTransferRule(E, Pit39Layout(), No, 233, QStringLiteral("kosztów")); return;
+    case 322: ZGTransferRule(E, Pit39Layout(), No, 333, QStringLiteral("odpisów amortyzacyjnych")); return;
+    case 328: ZGTransferRule(E, Pit39Layout(), No, 34, QStringLiteral("podatku")); return;
+    case 20: SetResultAmountBlank(E, SumPozAmounts(E, {320, 321})); return;
+    case 21: SetResultAmountBlank(E, SumPozAmounts(E, {421, 422})); return;
+    case 22: SetResultAmountBlank(E, SumPozAmounts(E, {222, 322})); return;
+    case 23: SetResultAmountBlank(E, Max0(A(E, 20) - A(E, 21) + A(E, 22))); return;
+    case 24: SetResultAmountBlank(E, Max0(A(E, 21) - A(E, 20))); return;
+    case 25: ExemptIncomeRule(E); return;
+    case 26: SetResultAmount(E, Max0(A(E, 23) - A(E, 25))); return;
+    case 27: SetResultAmount(E, MulDivAmount(A(E, 26), Currency::fromUnits(1900), Currency::fromZloty(1))); return;
+    case 28: {
+        // the credit for tax paid abroad is limited to the share of the tax on the foreign income
+        Currency limit;
+        const Currency income = A(E, 23);
+        const Currency foreign = A(E, 321) - A(E, 422) + A(E, 322);
+        if (income > ZGTolerance && foreign > ZGTolerance)
+            limit = MulDivAmount(A(E, 27), foreign, income);
+        if (A(E, 328) - limit > ZGTolerance)
+            SetResultAmount(E, limit);
+        else
+            SetResultAmountBlank(E, A(E, 328));
+        return;
+    }
+    case 29: SetResultAmount(E, Max0(A(E, 27) - A(E, 28))); return;
+    case 36: SetResultAmount(E, Max0(SumPozAmounts(E, {29, 30, 34}) - A(E, 35))); return;
+    case 37: SetResultAmount(E, Max0(A(E, 35) - SumPozAmounts(E, {29, 30, 34}))); return;
+    case 57:
+        E->UseValueText = true;
+        if (!GetPozText(E, 57).isEmpty())
+            E->AddMessage(1, QStringLiteral("W poz.") + GetPozLabel(E, 57) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+        return;
+    default:
+        ZGReturnLumpSumAndOppRules(E, Pit39Layout(), No, TriggerNo);
+        return;
+    }
+}
+
+} // namespace
+
+void Pit39Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT39_4*>(PolaFormul);
+    if (!E)
+        return;
+    HeaderRules(E, NrPola);
+    FieldRule(E, NrPola, TriggerNo);
+}
+
+void Pit39Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    if (auto* E = dynamic_cast<TPolaFormulPIT39_4*>(PolaFormul))
+        ZGReturnSuggest(E, Pit39Layout(), NrPola, TriggerNo);
+}

@@ -1,0 +1,364 @@
+// Declaration files and set data texts of the document frame.
+
+#include "ShellTestForms.h"
+#include "TestSupport.h"
+
+#include "../base/TestFileLayer.h"
+#include "base/ApliParams.h"
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/ZQF.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "formmodel/FormulDocs.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Entry {
+    QByteArray Text;
+    TZQFEntryHeader Header;
+};
+
+std::vector<Entry> readEntries(const QString& Path)
+{
+    std::vector<Entry> entries;
+    TZQFFile zqf(Path, false);
+    for (int i = 0; i < zqf.EntryCount; ++i) {
+        Entry e;
+        QBuffer sink(&e.Text);
+        sink.open(QIODevice::WriteOnly);
+        QString name;
+        zqf.ReadNext(&sink, name);
+        e.Header = zqf.CurrentEntry;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+QString fieldText(TFormulData* Doc, const char* Symbol)
+{
+    return Doc->GetFieldValue(QString::fromLatin1(Symbol)).toString();
+}
+
+class FrameFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(defs());
+        for (const char* symbol : {"TSTA_1", "TSTB_1", "TSTC_1"})
+            WriteTestProject(project(QString::fromLatin1(symbol)), {TestDefinitionBlock(QString::fromLatin1(symbol))});
+        SetDefinitionsDir(defs());
+        frame = std::make_unique<TFrame_FormulWindow>();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        ClearFormulFolderCache();
+    }
+
+    QString defs() const { return dir.path() + QStringLiteral("/defs"); }
+    QString project(const QString& Symbol) const { return defs() + QLatin1Char('/') + Symbol + QStringLiteral(".KVDDef"); }
+    QString file(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+
+    // Three documents in tabs, with values.
+    void makeSet()
+    {
+        TFormulData* a = frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, false, false, true);
+        TFormulData* b = frame->LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, true, false, true);
+        TFormulData* c = frame->LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, true, false, true);
+        ASSERT_TRUE(a && b && c);
+        a->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("Łukasz Żółć"));
+        b->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("drugi"));
+        c->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("trzeci, \"z\" cudzysłowem"));
+        ASSERT_EQ(frame->TabCount(), 3);
+    }
+
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/frame-XXXXXX")};
+    ScriptedUi ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TFrame_FormulWindow> frame;
+};
+
+} // namespace
+
+TEST_F(FrameFiles, ASetIsOneCompressedEntryPerDocumentInTabOrder)
+{
+    makeSet();
+    ASSERT_TRUE(frame->IsModified());
+    const QString path = file("zestaw.TAVO2012NG");
+    ASSERT_TRUE(frame->SaveAs(path));
+    EXPECT_FALSE(frame->IsModified());
+    EXPECT_EQ(frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), path);
+
+    const std::vector<Entry> entries = readEntries(path);
+    ASSERT_EQ(entries.size(), 3u);
+    const char* symbols[] = {"TSTA_1", "TSTB_1", "TSTC_1"};
+    for (int i = 0; i < 3; ++i) {
+        const QString symbol = QString::fromLatin1(symbols[i]);
+        QStringList expected;
+        if (i == 0)
+            expected << "[FileInfo]" << "UseSymbols=TSTA_1,TSTB_1,TSTC_1";
+        expected << "[Files]" << "ProjectSymbol=" + symbol << "ProjectFileName=" + project(symbol)
+                 << "DedicationId=TAVO2012NG_2_0" << "DedicationName=Tavo 2012 wersja późniejsza od 1.0.0.0";
+        TFormulData* doc = frame->TabDocument(i);
+        doc->SaveDataToStrings(&expected, false, false, false, true);
+        EXPECT_EQ(entries[size_t(i)].Text, WideToCp1250(expected.join(QStringLiteral("\r\n")))) << i;
+        EXPECT_TRUE(entries[size_t(i)].Header.IsText && entries[size_t(i)].Header.Compressed);
+        EXPECT_FALSE(entries[size_t(i)].Header.Scrambled);
+        EXPECT_TRUE(expected.contains("ID=" + doc->GetID()));
+        EXPECT_FALSE(expected.contains(QStringLiteral("[ENDDATA]")));
+    }
+}
+
+TEST_F(FrameFiles, NoZipWritesPlainEntriesAndReadingDoesNotCare)
+{
+    makeSet();
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), true);
+    ASSERT_TRUE(frame->SaveAs(file("plain.TAVO2012NG")));
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), false);
+    SetCmdLineParams({QStringLiteral("/NOZIP=0")});
+    ASSERT_TRUE(frame->SaveAs(file("switch.TAVO2012NG")));
+    SetCmdLineParams({});
+    ASSERT_TRUE(frame->SaveAs(file("packed.TAVO2012NG")));
+
+    for (const char* name : {"plain.TAVO2012NG", "switch.TAVO2012NG"})
+        for (const Entry& e : readEntries(file(name)))
+            EXPECT_FALSE(e.Header.Compressed) << name;
+    EXPECT_TRUE(readEntries(file("packed.TAVO2012NG"))[0].Header.Compressed);
+
+    TFrame_FormulWindow other;
+    ASSERT_TRUE(other.OpenData(file("plain.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_EQ(other.TabCount(), 3);
+    EXPECT_EQ(fieldText(other.TabDocument(0), "1"), QStringLiteral("Łukasz Żółć"));
+    EXPECT_EQ(fieldText(other.TabDocument(2), "1"), QStringLiteral("trzeci, \"z\" cudzysłowem"));
+    EXPECT_EQ(other.TabDocument(1)->FormSymbol, QStringLiteral("TSTB_1"));
+    EXPECT_FALSE(other.IsModified());
+    EXPECT_EQ(other.FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), file("plain.TAVO2012NG"));
+}
+
+TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
+{
+    makeSet();
+    const QString path = file("zestaw.TAVO2012NG");
+    const QString backup = file("zestaw.~TAVO2012NG");
+    ASSERT_TRUE(frame->SaveAs(path));
+    EXPECT_FALSE(QFile::exists(backup)) << "nothing to keep yet";
+    const QByteArray first = readBytes(path);
+
+    frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
+    ASSERT_TRUE(frame->SaveData(nullptr, false, false, false, false));
+    EXPECT_EQ(readBytes(backup), first);
+    const QByteArray second = readBytes(path);
+    EXPECT_NE(second, first);
+
+    // The disk fills up half-way: the file stays as it was and the set stays modified.
+    frame->TabDocument(1)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("znowu"));
+    {
+        auto layer = std::make_unique<TestFileLayer>();
+        layer->writeBudget = 40;
+        auto previous = InstallFileLayer(std::move(layer));
+        EXPECT_THROW(frame->SaveData(nullptr, false, false, false, false), EQelError);
+        InstallFileLayer(std::move(previous));
+    }
+    EXPECT_EQ(readBytes(path), second);
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_FALSE(frame->Saving);
+
+    // Another program holds the file: the save is refused with a message.
+    {
+        auto layer = std::make_unique<TestFileLayer>();
+        layer->openError = [&](const QString& Path, int Flags) {
+            return Path == path && (Flags & (O_WRONLY | O_RDWR)) ? EACCES : 0;
+        };
+        auto previous = InstallFileLayer(std::move(layer));
+        EXPECT_FALSE(frame->SaveData(nullptr, false, false, false, false));
+        InstallFileLayer(std::move(previous));
+    }
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Plik istniejący na dysku jest zabezpieczony")));
+    EXPECT_EQ(ui->shown.back().caption, QStringLiteral("UWAGA!"));
+    EXPECT_EQ(readBytes(path), second);
+    EXPECT_TRUE(frame->IsModified());
+}
+
+TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)
+{
+    makeSet();
+    // No name and the dialog cancelled: nothing is written.
+    EXPECT_FALSE(frame->SaveData(nullptr, false, false, false, false));
+    ASSERT_EQ(dialogs->titles, QStringList({"Zapisz dane"}));
+
+    int inner = -1;
+    frame->OnAfterSave = [&](TFrame_FormulWindow* Frame) {
+        inner = Frame->SaveData(nullptr, false, false, false, false) ? 1 : 0;
+    };
+    dialogs->answers.push_back(file("wybrany.TAVO2012NG"));
+    EXPECT_TRUE(frame->SaveData(nullptr, false, false, false, false));
+    EXPECT_EQ(inner, 0);
+    EXPECT_TRUE(QFile::exists(file("wybrany.TAVO2012NG")));
+
+    // A form definition is never overwritten without a yes.
+    EXPECT_FALSE(frame->SaveAs(file("wzor.KVDDef")));
+    EXPECT_FALSE(QFile::exists(file("wzor.KVDDef")));
+    EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Czy na pewno chcesz zastąpić plik wzor.KVDDef")));
+
+    int before = 1;
+    frame->OnBeforeSaveData = [&](TFrame_FormulWindow*, int& Result) { Result = before; };
+    EXPECT_TRUE(frame->SaveAs(file("nic.TAVO2012NG")));
+    EXPECT_FALSE(QFile::exists(file("nic.TAVO2012NG")));
+}
+
+TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
+{
+    makeSet();
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    // The same set, written by another program.
+    QStringList foreign{"[FileInfo]", "UseSymbols=TSTA_1", "[Files]", "ProjectSymbol=TSTA_1", "DedicationId=XYZ",
+                        "DedicationName=Program XYZ", "[FormulData]", "1=obcy"};
+    {
+        TZQFFile zqf(file("obcy.TAVO2012NG"), true);
+        QString entry;
+        zqf.AddStrings(&foreign, true, QString(), false, entry);
+    }
+    QFile junk(file("smieci.TAVO2012NG"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("to nie jest plik zeznania");
+    junk.close();
+
+    TFrame_FormulWindow other;
+    struct Case {
+        QString name, message;
+    } cases[] = {
+        {file("obcy.TAVO2012NG"), QStringLiteral("Dane z pliku %1 są przeznaczone dla programu \"Program XYZ\". \n\nAby "
+                                                 "otworzyć plik uruchom program \"Program XYZ\".")},
+        {file("smieci.TAVO2012NG"),
+         QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony")},
+        {file("brak.TAVO2012NG"), QStringLiteral("Nie znalazłem pliku: %1 ")},
+    };
+    for (const Case& c : cases) {
+        ui->shown.clear();
+        EXPECT_FALSE(other.OpenData(c.name, false, nullptr, false, true, false, false)) << c.name.toStdString();
+        EXPECT_EQ(other.Documents().Count(), 0);
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text, c.message.arg(c.name));
+        EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
+    }
+
+    // The host may take such a file all the same.
+    QString askedId;
+    other.OnDedication = [&](TFrame_FormulWindow*, const QString&, QString& Id, QString&, const QStringList&,
+                             int& Result) {
+        askedId = Id;
+        Result = 2;
+    };
+    ASSERT_TRUE(other.OpenData(file("obcy.TAVO2012NG"), false, nullptr, false, true, false, false));
+    EXPECT_EQ(askedId, QStringLiteral("XYZ"));
+    ASSERT_EQ(other.TabCount(), 1);
+    EXPECT_EQ(fieldText(other.TabDocument(0), "1"), QStringLiteral("obcy"));
+
+    // The documents of a file already open in the set are not opened twice.
+    ui->shown.clear();
+    const int count = frame->Documents().Count();
+    EXPECT_FALSE(frame->OpenData(file("zestaw.TAVO2012NG"), true, nullptr, false, true, false, false));
+    EXPECT_EQ(frame->Documents().Count(), count);
+    EXPECT_EQ(frame->TabCount(), count);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!"));
+}
+
+TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
+{
+    makeSet();
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), true);
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    ApliParams()->SetParam(QStringLiteral("NOZIP"), false);
+    QByteArray bytes = readBytes(file("zestaw.TAVO2012NG"));
+    const qsizetype at = bytes.indexOf("drugi");
+    ASSERT_GT(at, 0);
+    bytes[at + 4] = 'o'; // edited by hand: the stored check sum no longer fits
+    QFile edited(file("zestaw.TAVO2012NG"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(bytes);
+    edited.close();
+
+    TFrame_FormulWindow other;
+    ASSERT_TRUE(other.OpenData(file("zestaw.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_EQ(other.TabCount(), 3);
+    TFormulData* b = other.TabDocument(1);
+    EXPECT_EQ(fieldText(b, "1"), QStringLiteral("drugo"));
+    ASSERT_EQ(b->Messages().Count(), 1);
+    EXPECT_EQ(b->Messages().GetKind(0), 9);
+    EXPECT_EQ(b->Messages().GetText(0), QStringLiteral("W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!"));
+    EXPECT_EQ(other.TabDocument(0)->Messages().Count(), 0);
+}
+
+TEST_F(FrameFiles, SetDataTextRoundTrip)
+{
+    makeSet();
+    frame->TabDocument(0)->SetVariable(QStringLiteral("UserCaption"), QStringLiteral("Zeznanie Jana"));
+    QStringList text;
+    ASSERT_TRUE(frame->SaveData(&text, true, true, false, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("UC=Zeznanie Jana")));
+    EXPECT_TRUE(text.filter(QStringLiteral("USC=")).isEmpty());
+    EXPECT_EQ(text.filter(QStringLiteral("[BEGINDATA]")).size(), 3);
+    EXPECT_EQ(text.first(), QStringLiteral("[BEGINDATA]"));
+    EXPECT_EQ(text.last(), QStringLiteral("[ENDDATA]"));
+    EXPECT_TRUE(text.contains(QStringLiteral("SysValues=1")));
+
+    // Two blocks, blank lines around them; the set keeps no file name.
+    const qsizetype secondEnd = text.indexOf(QStringLiteral("[ENDDATA]"), text.indexOf(QStringLiteral("[ENDDATA]")) + 1);
+    QStringList two = text.mid(0, secondEnd + 1);
+    two.insert(0, QString());
+    two << QString() << QStringLiteral("  ");
+    TFrame_FormulWindow other;
+    other.FormulData1()->SetVariable(QStringLiteral("DataFileName"), file("stary.TAVO2012NG"));
+    ASSERT_TRUE(other.OpenData(QString(), false, &two, false, false, false, false));
+    EXPECT_TRUE(two.isEmpty());
+    ASSERT_EQ(other.Documents().Count(), 2);
+    EXPECT_EQ(other.TabCount(), 0) << "not shown";
+    EXPECT_EQ(other.FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), QString());
+    TFormulData* a = other.Documents().FindBySymbol(QStringLiteral("TSTA_1"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(fieldText(a, "1"), QStringLiteral("Łukasz Żółć"));
+    EXPECT_EQ(a->GetVariable(QStringLiteral("UserCaption")).toString(), QStringLiteral("Zeznanie Jana"));
+}
+
+TEST_F(FrameFiles, AFileNamesItsProjectButNeverItsFolder)
+{
+    // A project of the same name elsewhere, with a field 9 the real one lacks.
+    QTemporaryDir elsewhere(TestRootDir() + QStringLiteral("/elsewhere-XXXXXX"));
+    TestBlock other = TestDefinitionBlock(QStringLiteral("TSTA_1"));
+    other.Lines << "[POLE]" << "NRSTR=1" << "P1.X=100" << "P1.Y=400" << "SZER=400" << "WYS=46" << "NRP=9" << "TYPPOLA=0";
+    const QString otherPath = elsewhere.path() + QStringLiteral("/TSTA_1.KVDDef");
+    WriteTestProject(otherPath, {other});
+
+    QStringList text{"[BEGINDATA]",         "[Files]", "ProjectSymbol=TSTA_1", "ProjectFileName=" + otherPath,
+                     "[FormulData]",        "1=x",     "[ENDDATA]",            "[BEGINDATA]",
+                     "ProjectSymbol=NONE_1", "[FormulData]", "1=y", "[ENDDATA]"};
+    EXPECT_FALSE(frame->OpenData(QString(), false, &text, false, true, false, false));
+    TFormulData* a = frame->Documents().FindBySymbol(QStringLiteral("TSTA_1"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetVariable(QStringLiteral("ProjectFileName")).toString(), project(QStringLiteral("TSTA_1")));
+    EXPECT_FALSE(a->FindField(QStringLiteral("9")));
+    EXPECT_EQ(GetDefinitionsDir(false), defs() + QLatin1Char('/')) << "no folder changes";
+    // The unknown form was asked for, and the answer cancelled.
+    EXPECT_EQ(dialogs->titles, QStringList({"Wybierz plik z definicją dokumentu o symbolu NONE_1."}));
+    EXPECT_EQ(frame->Documents().Count(), 1);
+}

@@ -1,0 +1,248 @@
+// Start-up: the hidden main form, the command line and the document windows.
+
+#include "ShellTestForms.h"
+#include "TestSupport.h"
+
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "formmodel/PITFormulCalc.h"
+#include "formmodel/PITUnitManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document window that records the files it is asked to open ("window number:file").
+class RecordingWindow : public TForm_FormWindow {
+public:
+    static QStringList& Opened()
+    {
+        static QStringList opened;
+        return opened;
+    }
+    void OpenFile(const QString& FileName) override
+    {
+        Opened() << QString::number(FormWindowList().indexOf(this)) + QLatin1Char(':') + QFileInfo(FileName).fileName();
+    }
+};
+
+TForm_FormWindow* createRecordingWindow()
+{
+    return new RecordingWindow();
+}
+
+// The unit of the test form TSTA_1: position 3 is twice position 2.
+void testCalc(quint16 No, quint16, TPITFormulCalc* Engine)
+{
+    if (No == 3)
+        Engine->SetCurrentAmount(false, Currency::fromUnits(Engine->GetFieldAmount(QStringLiteral("2"), QString()).units() * 2));
+}
+
+QVariant testInfo(quint8 Nr, TPITFormulCalc*, quint16)
+{
+    return Nr == PITInfo::Symbol ? QVariant(QStringLiteral("TSTA_1")) : QVariant();
+}
+
+void registerTestUnit()
+{
+    static const bool done = [] {
+        RegisterPITUnit(testCalc, nullptr, testInfo, nullptr, nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+void destroyWindows()
+{
+    for (TForm_FormWindow* window : FormWindowList())
+        window->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        FormWindowClass = createRecordingWindow;
+        RecordingWindow::Opened().clear();
+        for (const char* name : {"a.TAVO2012NG", "b.TAVO2012NG", "c.TAVO2012NG"}) {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        WriteTestProject(path("x.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+    }
+    void TearDown() override
+    {
+        main.reset();
+        destroyWindows();
+        FormWindowClass = createDefault;
+        SetCmdLineParams({});
+        MainFormCreated = false;
+        ClearFormulFolderCache();
+    }
+
+    // Starts the main form on Arguments; the posted opens are not handled yet.
+    void start(const QStringList& Arguments)
+    {
+        SetCmdLineParams(Arguments);
+        main = std::make_unique<TForm_MainFormFormul>(Arguments);
+        main->FormCreate();
+    }
+    QString path(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+    static int documentsOf(int Window) { return FormWindowList().at(Window)->FormulWindowFrame()->Documents().Count(); }
+
+    const TFormWindowClass createDefault = FormWindowClass;
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/startup-XXXXXX")};
+    ScriptedUi ui;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm_MainFormFormul> main;
+};
+
+} // namespace
+
+TEST_F(StartUp, PlainNamesOpenOnceTheLoopRunsAndASecondNameIsAProject)
+{
+    start({path("a.TAVO2012NG"), path("x.KVDDef"), path("c.TAVO2012NG"), path("missing.TAVO2012NG")});
+    EXPECT_TRUE(MainFormCreated);
+    ASSERT_EQ(FormWindowList().size(), 1);
+    EXPECT_EQ(documentsOf(0), 1) << "the project is loaded at once";
+    EXPECT_TRUE(RecordingWindow::Opened().isEmpty()) << "data files wait for the message loop";
+    EXPECT_TRUE(FormWindowList().at(0)->isVisible());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"0:a.TAVO2012NG"}));
+}
+
+TEST_F(StartUp, PrefixedNamesPickTheirWindows)
+{
+    start({"-D=" + path("a.TAVO2012NG"), "-d=" + path("b.TAVO2012NG"), "-D=" + path("missing.TAVO2012NG")});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"0:a.TAVO2012NG", "1:b.TAVO2012NG"}));
+    EXPECT_EQ(FormWindowList().size(), 2);
+}
+
+TEST_F(StartUp, ProjectInANewWindowLeavesTheFirstEmpty)
+{
+    start({"-fn=" + path("x.KVDDef"), "-D=" + path("a.TAVO2012NG")});
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(FormWindowList().size(), 3);
+    EXPECT_EQ(documentsOf(0), 0);
+    EXPECT_EQ(documentsOf(1), 1);
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"2:a.TAVO2012NG"})) << "after a project: a window of its own";
+}
+
+TEST_F(StartUp, SwitchesNeedTheirEqualsSign)
+{
+    start({"HIDE", "DN=Kowalski"});
+    EXPECT_FALSE(main->Hidden());
+    EXPECT_TRUE(FormWindowList().at(0)->isVisible());
+    EXPECT_EQ(DefaultDataFileName, QStringLiteral("Kowalski"));
+    main.reset();
+    destroyWindows();
+
+    start({"/hide=0"});
+    EXPECT_TRUE(main->Hidden());
+    EXPECT_FALSE(FormWindowList().at(0)->isVisible());
+    EXPECT_EQ(DefaultDataFileName, QString());
+}
+
+TEST_F(StartUp, TheLastWindowToGoEndsTheProgram)
+{
+    start({});
+    TForm_FormWindow* second = CreateFormWindow();
+    second->show();
+    ASSERT_EQ(FormWindowList().size(), 2);
+    EXPECT_TRUE(FormWindowList().at(1)->windowTitle().endsWith(QStringLiteral(" (2)")));
+    QTimer::singleShot(0, [&] {
+        second->close();
+        // One window is left: the program goes on.
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(FormWindowList().size(), 1);
+            EXPECT_FALSE(FormWindowList().at(0)->windowTitle().endsWith(QStringLiteral(")")));
+            FormWindowList().at(0)->close();
+        });
+    });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(FormWindowList().isEmpty());
+}
+
+TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
+{
+    registerTestUnit();
+    WriteTestProject(path("TSTA_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+    SetDefinitionsDir(dir.path());
+    QFile in(path("in.txt"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[FormulData]\r\n1=\xA3\xF3\x64\x9F\r\n2=\"12,50\"\r\n[ENDDATA]\r\n");
+    in.close();
+
+    const auto batch = [&](bool Calculate) {
+        QStringList arguments{"DTX=" + path("in.txt"), "DTXOUT=" + path("out.txt"), "HIDE=1"};
+        if (Calculate)
+            arguments << QStringLiteral("-CALC=1");
+        start(arguments);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(main->ExitCode(), 0);
+        EXPECT_FALSE(FormWindowList().at(0)->isVisible());
+        QFile out(path("out.txt"));
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+        const QStringList lines = Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
+        main.reset();
+        destroyWindows();
+        return lines;
+    };
+    QStringList lines = batch(true);
+    EXPECT_TRUE(lines.contains(QStringLiteral("1=Łódź")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3=25.00")));
+    lines = batch(false);
+    EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
+}
+
+TEST_F(StartUp, ClosingAsksEachWindowWithChangesAndCancelKeepsTheProgram)
+{
+    start({});
+    for (int i = 0; i < 2; ++i)
+        CreateFormWindow()->show();
+    ASSERT_EQ(FormWindowList().size(), 3);
+    TFrame_FormulWindow* second = FormWindowList().at(1)->FormulWindowFrame();
+    TFormulData* doc = second->LoadDefinition(path("x.KVDDef"), nullptr, false, false, true);
+    ASSERT_TRUE(doc);
+    doc->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
+
+    ui->answers.push_back(ID::CANCEL);
+    EXPECT_FALSE(main->Close());
+    ASSERT_EQ(ui->shown.size(), 1u) << "only the window with changes asks";
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Czy zapisać zmienione dane w formularzach?"));
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA! Zamykanie dokumentów!"));
+    EXPECT_TRUE(second->IsModified());
+
+    ui->answers.push_back(ID::NO);
+    EXPECT_TRUE(main->Close());
+    EXPECT_FALSE(second->IsModified());
+}
+
+TEST_F(StartUp, CaptionsNameTheFileAndTheWindow)
+{
+    start({});
+    TForm_FormWindow* window = FormWindowList().at(0);
+    window->FormulWindowFrame()->FormulData1()->SetVariable(QStringLiteral("DataFileName"), path("Kowalski.TAVO2012NG"));
+    window->UpdateCaption();
+    EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012"));
+    window->SetReadOnly(true);
+    EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012 (Tylko do przeglądania)"));
+    EXPECT_TRUE(window->FormCloseQuery()) << "a read-only set closes without a question";
+}
