@@ -90,4 +90,26 @@ TEST(Pit36LTax, LumpSumTaxesUnderFootnote3)
     EXPECT_EQ(set.Text(164), QString());
 }
 
+TEST(Pit36LTax, TaxPaidAbroadIsSummedOverThePitZGCopiesTakingPart)
+{
+    Pit36LSet set;
+    for (int n = 1; n <= 3; ++n) {
+        TFormulData* zg = set.Add(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG36L_Z") + QString::number(n), set.Return());
+        set.Put(zg, {{30, "100,50"}});
+    }
+    set.Recalc();
+    EXPECT_EQ(set.Text(348), QStringLiteral("301,50"));
+    EXPECT_EQ(set.Text(112), QStringLiteral("3"));
+    EXPECT_EQ(set.Messages(348), QStringList{Hint(QStringLiteral("W poz.23c nie wpisano kwoty przychodu uzyskanego za "
+                                                                 "granicą pomimo podania kwoty podatku."))});
+}
+
+TEST(Pit36LTax, OppContactTypedIntoItsHiddenFieldGoesToPosition109)
+{
+    Pit36LSet set;
+    set.Recalc();
+    set.Edit(404, QStringLiteral("ul. Długa 1"));
+    EXPECT_EQ(set.Text(109), QStringLiteral("adres: ul. Długa 1"));
+}
+
 } // namespace
