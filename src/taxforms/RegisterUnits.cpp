@@ -3,6 +3,7 @@
 #include "formmodel/DefFields.h"
 #include "formmodel/PITUnitManager.h"
 #include "taxforms/main/PIT36_18.h"
+#include "taxforms/main/PIT36L_8.h"
 #include "taxforms/main/PIT37_18.h"
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
@@ -18,6 +19,7 @@ void RegisterAllTaxUnits()
     FormulInfoProcs();
     // One line per tax-form unit, in the order of the program's unit start-up.
     RegisterPIT36_18();
+    RegisterPIT36L_8();
     RegisterPIT37_18();
     RegisterPIT38_8();
     RegisterPIT39_4();

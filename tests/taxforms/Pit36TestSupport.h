@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Pit37TestSupport.h"
+#include "TaxUnitTestSupport.h"
 
 #include "taxforms/main/PIT36_18.h"
 
 // A declaration set around a PIT-36 (the taxpayer's, or the spouse's own under its alias).
-class Pit36Set : public Pit37Set {
+class Pit36Set : public TaxFormSet {
 public:
-    explicit Pit36Set(const QString& Alias = Pit36Symbol) : Pit37Set(Pit36Symbol, Alias) {}
+    explicit Pit36Set(const QString& Alias = Pit36Symbol) : TaxFormSet(Pit36Symbol, Alias) {}
 
     TPolaFormulPIT36_18* E(TFormulData* Doc = nullptr) const;
     // An attachment of the return; an inactive one is left out of the calculation.

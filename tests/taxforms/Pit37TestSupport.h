@@ -1,87 +1,12 @@
 #pragma once
 
-#include "base/Currency.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <initializer_list>
-#include <ostream>
-#include <memory>
-#include <utility>
-#include <vector>
+#include "TaxUnitTestSupport.h"
 
 class TPolaFormulPIT37_18;
 
-// A declaration set as the document window holds it: documents made from the program's
-// embedded definitions, their engines made by one calculation manager, and recalculations
-// run the way the window runs them after an edit.
-class Pit37Set {
+// A set that starts with the taxpayer's PIT-37.
+class Pit37Set : public TaxFormSet {
 public:
     Pit37Set();
-    // A set whose first document is a return of another form (Symbol) under Alias.
-    Pit37Set(const QString& Symbol, const QString& Alias);
-    ~Pit37Set();
-    Pit37Set(const Pit37Set&) = delete;
-    Pit37Set& operator=(const Pit37Set&) = delete;
-
-    // A document of the form Symbol under Alias, attached to Main when one is given; a second
-    // return of the set is linked with the first.
-    TFormulData* Add(const QString& Symbol, const QString& Alias, TFormulData* Main = nullptr);
-    // The taxpayer's PIT-37 (made by the constructor).
-    TFormulData* Return() const { return m_return; }
     TPolaFormulPIT37_18* Engine(TFormulData* Doc = nullptr);
-
-    TFormulField* Field(TFormulData* Doc, int N) const;
-    TFormulField* Field(int N) const { return Field(m_return, N); }
-
-    // Values as the user types them, without a recalculation.
-    void Put(TFormulData* Doc, std::initializer_list<std::pair<int, const char*>> Values);
-    void Put(std::initializer_list<std::pair<int, const char*>> Values) { Put(m_return, Values); }
-    // Check boxes of a position as the user ticks them (the position's other boxes cleared).
-    void Tick(TFormulData* Doc, int N, std::initializer_list<int> Boxes);
-    void Tick(int N, std::initializer_list<int> Boxes) { Tick(m_return, N, Boxes); }
-    // The window's recalculation after the user typed Text into position N of Doc.
-    void Edit(TFormulData* Doc, int N, const QString& Text);
-    void Edit(int N, const QString& Text) { Edit(m_return, N, Text); }
-    // A full recalculation of the document with nothing edited.
-    void Recalc(TFormulData* Doc = nullptr);
-    // The recalculation the all-errors mode runs: every check reported.
-    bool ReportChecks = false;
-
-    QString Text(TFormulData* Doc, int N) const;
-    QString Text(int N) const { return Text(m_return, N); }
-    // What the position shows: its proposal when it has one, else its value.
-    QString Shown(int N) const;
-    Currency Amount(TFormulData* Doc, int N) const;
-    Currency Amount(int N) const { return Amount(m_return, N); }
-    // The messages of a position as "kind:text" (kinds as the message list stores them:
-    // 6 notice, 7 error, 8 hint, 9 severe error).
-    QStringList Messages(TFormulData* Doc, int N) const;
-    QStringList Messages(int N) const { return Messages(m_return, N); }
-    QStringList DocumentMessages(TFormulData* Doc = nullptr) const;
-
-    TFormulCalcManager* Manager() const { return m_manager.get(); }
-
-private:
-    std::vector<std::unique_ptr<TFormulData>> m_docs;
-    std::unique_ptr<TFormulCalcManager> m_manager;
-    TFormulData* m_return = nullptr;
 };
-
-// A whole amount in złoty and grosze, written as the tests write amounts: "1234.56".
-Currency Zl(const char* Text);
-
-// A message as Messages() lists it.
-QString Notice(const QString& Text);
-QString Error(const QString& Text);
-QString Hint(const QString& Text);
-QString Severe(const QString& Text);
-
-// Readable failures.
-inline void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}

@@ -1,0 +1,379 @@
+#include "taxforms/main/PIT36L_8.h"
+
+#include "base/Seams.h"
+#include "declarations/core/UrzedySkarbowe.h"
+#include "formmodel/CalcHelpers.h"
+#include "formmodel/DataText.h"
+#include "formmodel/DefFields.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/SourceElement.h"
+#include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitProtocol.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace {
+
+// ---- tables -----------------------------------------------------------------------------
+
+// A caption with the form's line-break marks.
+QString Caption(const char* Text)
+{
+    return QString::fromUtf8(Text).replace(QChar(0x02D9), DataTextLineBreak);
+}
+
+const std::vector<TRTabPodpol>& SubFieldTable()
+{
+    struct Row {
+        quint16 Parent, Sub;
+        const char* Label;
+        const char* Text;
+    };
+    static const Row Rows[] = {
+        {23, 323, "23a", "23a. Przychód z pozarolniczej działalności gospodarczej"},
+        {23, 324, "23b", "23b. Kwoty zwiększające przychód z tytułu utraty przez podatnika˙prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy z˙dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz.1104, z późn. zm.)˙- jeśli tej kwoty nie wykazano w przychodzie w załączniku PIT/B"},
+        {23, 325, "23c", "23c. Przychód uzyskany z zagranicy, o którym mowa w art.30c ust.4 i 5 ustawy˙ wykazany w informacji PIT/ZG"},
+        {23, 326, "23d", "23d. Doliczenia do dochodu z tytułów wymienionych w art.45 ust.3a ustawy˙(tj. otrzymania zwrotu uprzednio odliczonych od dochodu kwot),˙w wysokości uprzednio odliczonej od źródła przychodów"},
+        {24, 424, "24a", "24a. Koszty uzyskania przychodów z pozarolniczej działalności gospodarczej"},
+        {24, 524, "24b", "24b. Koszty uzyskania przychodów z zagranicy, o których mowa w art.30c ust.4 i 5 ustawy˙ wykazanych w informacji PIT/ZG"},
+        {33, 133, "33a", "33a. Straty z lat ubiegłych˙z pozarolniczej działalności gospodarczej"},
+        {33, 333, "33b", "33b. Straty z lat ubiegłych˙z działów specjalnych produkcji rolnej"},
+        {34, 334, "34a", "34a. Składki na ubezpieczenia społeczne"},
+        {34, 34, "34", "34. Składki na ubezpieczenia społeczne - w wysokości nieprzekraczającej˙dochodu pomniejszonego o straty z lat ubiegłych"},
+        {36, 336, "36a", "36a. Wpłaty na indywidualne konto zabezpieczenia emerytalnego (IKZE)"},
+        {36, 36, "36", "36. Wpłaty na indywidualne konto zabezpieczenia emerytalnego (IKZE) - w wysokości nieprzekraczającej˙dochodu pomniejszonego o straty z lat ubiegłych i o składki na ubezpieczenia społeczne"},
+        {52, 252, "52a", "52a. Ulga podatnika, o której mowa w art.27g ustawy˙- obliczona przez podatnika zgodnie z art.27g ustawy"},
+        {52, 52, "52", "52. Ulga, o której mowa w art.27g ustawy - ˙w wysokości nieprzekraczającej podatku pomniejszonego ˙o kwotę składek na ubezpieczenie zdrowotne"},
+        {50, 350, "50a", "50a. Składki na ubezpieczenie zdrowotne ˙Kwota składki na ubezpieczenie zdrowotne, o którą zmniejsza się podatek, ˙nie może przekroczyć 7,75% podstawy wymiaru tej składki."},
+        {50, 50, "50", "50. Składki na ubezpieczenie zdrowotne - w wysokości nieprzekraczającej podatku"},
+        {48, 348, "48a", "48a. Podatek zapłacony za granicą przeliczony na złote"},
+        {48, 48, "48", "48. Podatek możliwy do odliczenia przeliczony na złote"},
+        {38, 438, "38a", "38a. Utrata prawa do odliczeń z pozarolniczej działalności gospodarczej ˙albo utrata prawa do zwolnienia na podst. przepisów wykonawcz.˙do ustawy o SSE lub art.21 ust.5b-5c ustawy"},
+        {38, 538, "38b", "38b. Utrata prawa do odliczeń z działów specjalnych produkcji rolnej"},
+        {60, 360, "60a", "60a. Zryczałtowany podatek dochodowy, o którym mowa w art.29, 30 i 30a (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,˙jeżeli podatek ten nie został pobrany przez płatnika,˙z wyjątkiem podatku wykazanego w poz.61, 62, 63 i w części K˙(po zaokrągleniu do pełnych złotych)"},
+        {60, 260, "60b", "60b. Zryczałtowany podatek dochodowy, o którym mowa w art.30a ust.1 pkt 1-3 ustawy,˙jeżeli podatek ten nie został pobrany przez płatnika,˙z wyjątkiem podatku wykazanego w poz.61, 62, 63 i w części K˙(w zł i gr - zgodnie z przypisem \"3)\")"},
+        {61, 361, "61a", "61a. Zryczałtowany podatek obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-5 (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,˙uzyskanych poza granicami Rzeczypospolitej Polskiej"},
+        {61, 261, "61b", "61b. Zryczałtowany podatek obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-3 ustawy,˙uzyskanych poza granicami Rzeczypospolitej Polskiej"},
+        {62, 362, "62a", "62a. Podatek zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)˙dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy"},
+        {62, 262, "62b", "62b. Podatek zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)˙dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy"},
+        {63, 363, "63a", "63a. Podatek zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)˙dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy"},
+        {63, 263, "63b", "63b. Podatek zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)˙dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy"},
+        {105, 105, "105", "105. Numer KRS Organizacji Pożytku Publicznego˙Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku."},
+        {105, 705, "105a", "105a. Nazwa Organizacji Pożytku Publicznego˙To jest pole informacyjne i może pozostać niewypełnione."},
+        {106, 410, "106a", "106a. Maksymalna kwota jaką podatnik chce przekazać dla OPP˙(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)"},
+        {106, 106, "106", "106. Wnioskowana kwota dla OPP (do 1% podatku)"},
+    };
+    static const std::vector<TRTabPodpol> table = [] {
+        std::vector<TRTabPodpol> rows;
+        for (const Row& r : Rows)
+            rows.push_back({r.Parent, r.Sub, QLatin1String(r.Label), Caption(r.Text)});
+        return rows;
+    }();
+    return table;
+}
+
+std::vector<quint16> Expand(const std::vector<TFieldRange>& Ranges)
+{
+    std::vector<quint16> numbers;
+    for (const TFieldRange& r : Ranges)
+        for (int n = r.First; n <= r.Last; ++n)
+            numbers.push_back(quint16(n));
+    return numbers;
+}
+
+const TTaxUnitTables& Tables()
+{
+    static const TTaxUnitTables tables = [] {
+        TTaxUnitTables t;
+        t.SubFields = SubFieldTable();
+        t.CalcOrder = {{1, 22},    {323, 326}, {424, 424}, {524, 524}, {23, 32},   {233, 233}, {133, 133},
+                       {333, 333}, {33, 33},   {334, 334}, {34, 35},   {336, 336}, {36, 37},   {438, 438},
+                       {538, 538}, {38, 47},   {348, 348}, {48, 49},   {350, 350}, {50, 51},   {252, 252},
+                       {52, 59},   {260, 260}, {360, 360}, {60, 60},   {261, 261}, {361, 361}, {61, 61},
+                       {262, 262}, {362, 362}, {62, 62},   {263, 263}, {363, 363}, {63, 63},   {64, 105},
+                       {705, 705}, {410, 410}, {106, 116}, {404, 407}};
+        t.TabOrder = Expand({{1, 22},    {323, 326}, {424, 424}, {524, 524}, {25, 32},   {233, 233}, {133, 133},
+                             {333, 333}, {334, 334}, {34, 35},   {336, 336}, {36, 36},   {37, 37},   {438, 438},
+                             {538, 538}, {39, 47},   {348, 348}, {48, 48},   {49, 49},   {350, 350}, {50, 103},
+                             {104, 104}, {360, 360}, {260, 260}, {361, 361}, {261, 261}, {362, 362}, {262, 262},
+                             {363, 363}, {263, 263}, {105, 105}, {410, 410}, {106, 116}});
+        return t;
+    }();
+    return tables;
+}
+
+QString Description(TPITFormulCalc* E)
+{
+    return E->DescriptionToPChar(QStringLiteral("PIT-36L - ") + QString::number(GetPozDatePart(E, 4, 1))
+                                 + QStringLiteral(", ") + GetPozText(E, 7) + QLatin1Char(' ') + GetPozText(E, 8));
+}
+
+QVariant FieldHookName(TPITFormulCalc* E, quint16 N)
+{
+    switch (N) {
+    case 58: return QStringLiteral("PytaniePIT36L_SumaZaliczekWplaconych");
+    case 105: case 106: case 410: case 705:
+        return OppPackage().OppExclusive ? QVariant() : QVariant(QStringLiteral("PytanieOPP"));
+    case 107:
+        if (!OppPackage().SpecificPurposeText.isEmpty() && GetPozAmount(E, 106) > Currency::fromUnits(10))
+            return QStringLiteral("InfoCelSzczegolowyProc");
+        return QVariant();
+    default: return QVariant();
+    }
+}
+
+// ---- hooks ------------------------------------------------------------------------------
+
+void RecalcAll(TPITFormulCalc* E)
+{
+    BeginCalcOf(E);
+    try {
+        E->Recalc(nullptr, false, false, true, false);
+    } catch (...) {
+        EndCalcOf(E);
+        throw;
+    }
+    EndCalcOf(E);
+}
+
+QString N(int Value)
+{
+    return QString::number(Value);
+}
+
+// ---- set context ------------------------------------------------------------------------
+
+bool TakesPart(TPITFormulCalc* E, const QString& Alias)
+{
+    return IsPozInSetOf(E, Alias, 0, TChoiceSet());
+}
+
+std::unique_ptr<TPITFormulCalc> MakeEngine()
+{
+    return std::make_unique<TPolaFormulPIT36L_8>();
+}
+
+TFieldHookTable Hooks()
+{
+    return {{QStringLiteral("PytaniePIT36L_SumaZaliczekWplaconych"), &PytaniePIT36L_SumaZaliczekWplaconych},
+            {QStringLiteral("PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo"),
+             &PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo},
+            {QStringLiteral("PytanieOPP"), &PytanieOPP},
+            {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+}
+
+} // namespace
+
+void PytaniePIT36L_SumaZaliczekWplaconych(THookQueryProc Query, void* QueryArg, quint16, const THookQueryMethod& Method,
+                                          qintptr)
+{
+    const THookContext context = QueryHookContext(Query, QueryArg, Method);
+    TPITFormulCalc* E = context.Engine;
+    if (!E)
+        return;
+    const int answer = UserInterface().MessageBox(
+        QStringLiteral("Czy kwota zaliczek FAKTYCZNIE ZAPŁACONYCH przez podatnika jest równa kwocie zaliczek "
+                       "NALEŻNYCH?\nJeśli tak, to do poz.")
+            + N(58) + QStringLiteral(" można przenieść kwotę z poz.") + N(55) + QStringLiteral(".\n\n")
+            + QStringLiteral("Czy przenieść tę kwotę?"),
+        QStringLiteral("Kwota w poz.") + N(58), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON3);
+    if (answer == ID::YES) {
+        SetPozText(E, 58, GetPozText(E, 55));
+        RecalcAll(E);
+        UserInterface().MessageBox(QStringLiteral("Przeniesiono kwotę z poz.") + N(55) + QStringLiteral(" do poz.") + N(58)
+                                       + QStringLiteral("."),
+                                   QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
+    } else if (answer == ID::NO) {
+        UserInterface().MessageBox(QStringLiteral("Kwotę w poz.") + N(58)
+                                       + QStringLiteral(" należy wpisać na podstawie faktycznie dokonanych wpłat przez "
+                                                        "podatnika."),
+                                   QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
+    }
+}
+
+void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THookQueryProc Query, void* QueryArg, quint16,
+                                                    const THookQueryMethod& Method, qintptr)
+{
+    TPITFormulCalc* E = QueryHookContext(Query, QueryArg, Method).Engine;
+    if (!E)
+        return;
+    const QString caption = QStringLiteral("Obliczenia w części F");
+    const int answer = UserInterface().MessageBox(
+        QStringLiteral("Przy obliczeniu kwot w części F program przyjął, że kwota wpisana w poz.") + N(38)
+            + QStringLiteral(" dotyczy ") + QStringLiteral("w całości przychodu z pozarol. dział. gosp. (poz.")
+            + QStringLiteral("23") + QStringLiteral(") ") + QStringLiteral("lub działów spec. prod. rolnej (poz.") + N(28)
+            + QStringLiteral(").") + QStringLiteral("\n\n")
+            + QStringLiteral("Czy sytuacja podatnika jest faktycznie zgodna z tym założeniem?"),
+        caption, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON3);
+    if (answer == ID::YES) {
+        const bool hadText = !GetPozText(E, 1038).isEmpty();
+        SetPozText(E, 1038, QString());
+        if (hadText)
+            RecalcAll(E);
+        return;
+    }
+    UserInterface().MessageBox(QStringLiteral("W takim przypadku podatnik sam musi obliczyć kwoty w polach części F."),
+                               caption, MB::OK | MB::ICONINFORMATION);
+    const bool clear = GetPozText(E, 1038).isEmpty();
+    if (clear)
+        for (int n = 39; n <= 43; ++n)
+            SetPozText(E, n, QString());
+    SetPozText(E, 1038, QStringLiteral("1"));
+    if (clear)
+        RecalcAll(E);
+}
+
+void TPolaFormulPIT36L_8::InitFieldLinks()
+{
+    if (!FieldLinks().IsEmpty())
+        return;
+    const QString prefix = IsCalcAliasP(this, Pit36LSymbol) ? QStringLiteral("1") : QStringLiteral("2");
+    AddFieldLinksNamed({1}, prefix, {QStringLiteral("NIP_PESEL")}, true);
+    AddFieldLinks({4, 5}, prefix);
+    std::vector<int> identity;
+    for (int n = 7; n <= 19; ++n)
+        identity.push_back(n);
+    AddFieldLinks(identity, prefix);
+    const auto field = [this](int No) { return FindField(QString::number(No), QString()); };
+    for (int n : {260, 261, 262, 263})
+        if (TFormulField* f = field(n)) {
+            f->SetRoundUp(true);
+            f->SetDecimals(2);
+        }
+    for (int n : {361, 362, 363})
+        if (TFormulField* f = field(n))
+            f->SetDecimals(2);
+    if (TFormulField* f = field(360))
+        f->SetDecimals(0);
+}
+
+void RefreshPit36LContext(TPITFormulCalc* PolaFormul)
+{
+    auto* E = dynamic_cast<TPolaFormulPIT36L_8*>(PolaFormul);
+    if (!E || !E->FullContext)
+        return;
+    E->TaxpayerRole = IsCalcAliasP(E, Pit36LSymbol);
+    E->SpouseRole = !E->TaxpayerRole;
+    const bool t = E->TaxpayerRole;
+
+    E->PitBPattern = t ? QStringLiteral("PITB_Z%n") : QStringLiteral("PITB_M_Z%n");
+    E->HasPitB = E->PitBActive = false;
+    E->PitBCount = 0;
+    for (int n = 0; n <= 5; ++n) {
+        const QString alias = ExpandAliasNumber(E->PitBPattern, n);
+        if (!HasSubDocument(E, alias))
+            continue;
+        E->HasPitB = true;
+        if (TakesPart(E, alias)) {
+            E->PitBActive = true;
+            ++E->PitBCount;
+        }
+    }
+
+    E->PitZAlias = t ? QStringLiteral("PITZ") : QStringLiteral("PITZ_M");
+    E->HasPitZ = HasSubDocumentP(E, E->PitZAlias);
+    E->PitZActive = E->HasPitZ && TakesPart(E, E->PitZAlias);
+
+    E->PitZGPattern = t ? QStringLiteral("PITZG36L_Z%n") : QStringLiteral("PITZG36L_M_Z%n");
+    E->HasPitZG = false;
+    int count = 0;
+    for (int n = 1; n <= 10; ++n) {
+        const QString alias = ExpandAliasNumber(E->PitZGPattern, n);
+        if (!HasSubDocument(E, alias))
+            break;
+        E->HasPitZG = true;
+        if (TakesPart(E, alias))
+            ++count;
+    }
+    E->PitZGCount = count;
+    E->PitZGActive = count > 0;
+}
+
+QVariant Pit36LInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
+{
+    switch (Nr) {
+    case 0: return QStringLiteral("01");
+    case 1: case 201: return Pit36LSymbol;
+    case 2: return QStringLiteral("PIT36L");
+    case 3: return QStringLiteral("PIT-36L(8)(za 2012)");
+    case 4:
+        return QStringLiteral("PIT-36L(8)(za 2012) Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku "
+                              "podatkowym");
+    case 6: case 50: case 53: return 1;
+    case 8: return QStringLiteral("RUZIV");
+    case 9: return QStringLiteral("01. US - Urząd skarbowy");
+    case 13: return QStringLiteral("Podatek dochodowy - PIT\\Deklaracje");
+    case 14: return 80;
+    case 28: return 3;
+    case 51: {
+        QVariantList numbers;
+        for (int n = 426540; n <= 426563; ++n)
+            numbers << n;
+        numbers << 238682;
+        return numbers;
+    }
+    case 52: return 25;
+    case 202: return QStringLiteral("PIT-36L");
+    default: break;
+    }
+    if (!PolaFormul)
+        return QVariant();
+    if (AnswerUnitTables(Tables(), Nr, PolaFormul))
+        return QVariant();
+    switch (Nr) {
+    case 10: return GetPozDatePart(PolaFormul, 4, 1);
+    case 11: return Description(PolaFormul);
+    case 22:
+        if (NrPola == 5) {
+            PolaFormul->SetChoiceTableCount(GetTabUrzedySkarbowe().data(), GetUrzedySkarboweCount());
+            return 1;
+        }
+        return QVariant();
+    case 27: return FieldHookName(PolaFormul, NrPola);
+    case 40: RefreshPit36LContext(PolaFormul); return QVariant();
+    default: return QVariant();
+    }
+}
+
+QVariant Pit36LUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject*, TFormulField* Field)
+{
+    if (!Field)
+        return QVariant();
+    const int n = Field->GetSymbolNo();
+    const bool opp = n == 105 || n == 705;
+    switch (Code) {
+    case 1: return n == 52 ? QVariant(SpecialEditor::UlgaAbolicyjnaPIT36L) : QVariant();
+    case 22: return opp ? OwnSelectionAnswer() : QVariant();
+    case 122: {
+        if (!opp)
+            return QVariant();
+        QString name, krs;
+        if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
+            SetPozText(PolaFormul, 705, name);
+            SetPozText(PolaFormul, 105, krs);
+            PolaFormul->Recalc(Field, false, false, true, false);
+        }
+        return OwnSelectionAnswer();
+    }
+    default: return QVariant();
+    }
+}
+
+void AddPit36LDefaultFields()
+{
+    AddDefaultFieldParams(Pit36LSymbol, {27, 32, 58, 1025, 1026},
+                          {{QStringLiteral("DECIMAL"), 2}, {QStringLiteral("ROUND"), 0.01}});
+    AddDefaultFieldParams(Pit36LSymbol, {705}, {{QStringLiteral("NOTAB"), true}});
+}
+
+void RegisterPIT36L_8()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterPITUnit(&Pit36LCalc, &Pit36LSuggest, &Pit36LInfo, &Pit36LUI, &MakeEngine, Hooks());
+    AddPit36LDefaultFields();
+}

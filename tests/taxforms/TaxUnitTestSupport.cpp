@@ -1,0 +1,161 @@
+#include "TaxUnitTestSupport.h"
+
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulFieldList.h"
+#include "formmodel/PITFormulCalc.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QtGlobal>
+
+namespace {
+
+QString Listed(quint8 Kind, const QString& Text)
+{
+    return QString::number(Kind) + QLatin1Char(':') + Text;
+}
+
+QStringList ListOf(const TErrorList& List)
+{
+    QStringList out;
+    for (int i = 0; i < List.Count(); ++i)
+        out << Listed(List.GetKind(i), List.GetText(i));
+    return out;
+}
+
+} // namespace
+
+TaxFormSet::TaxFormSet(const QString& Symbol, const QString& Alias) : m_manager(std::make_unique<TFormulCalcManager>())
+{
+    RegisterAllTaxUnits();
+    m_return = Add(Symbol, Alias);
+}
+
+TaxFormSet::~TaxFormSet()
+{
+    // the engines go before their documents
+    m_manager.reset();
+}
+
+TFormulData* TaxFormSet::Add(const QString& Symbol, const QString& Alias, TFormulData* Main)
+{
+    // through the packed, embedded project, as the program reads it
+    std::unique_ptr<TFormulData> doc = LoadFormFromProject(Symbol, QStringLiteral("/nonexistent/"));
+    TFormulData* raw = doc.get();
+    raw->SetAlias(Alias);
+    if (Main)
+        raw->AddMainData(Main);
+    else if (m_return)
+        raw->AddLinkedData(m_return);
+    m_docs.push_back(std::move(doc));
+    m_manager->CreateCalc(raw, true);
+    return raw;
+}
+
+TCustomFormulCalc* TaxFormSet::Calc(TFormulData* Doc) const
+{
+    return m_manager->CalcOfData(Doc ? Doc : m_return);
+}
+
+TFormulField* TaxFormSet::Field(TFormulData* Doc, int N) const
+{
+    // as the engine looks positions up: an empty sub-symbol never finds a check box
+    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+    if (!field)
+        qFatal("no position %d in %s", N, qPrintable(Doc->GetAlias()));
+    return field;
+}
+
+void TaxFormSet::Put(TFormulData* Doc, std::initializer_list<std::pair<int, const char*>> Values)
+{
+    for (const auto& [n, text] : Values)
+        Field(Doc, n)->SetValue(QString::fromUtf8(text));
+}
+
+void TaxFormSet::Tick(TFormulData* Doc, int N, std::initializer_list<int> Boxes)
+{
+    TChoiceSet set;
+    for (int box : Boxes)
+        set.set(size_t(box));
+    Field(Doc, N)->SetChoices(set);
+}
+
+void TaxFormSet::Edit(TFormulData* Doc, int N, const QString& Text)
+{
+    TFormulField* field = Field(Doc, N);
+    field->SetValue(Text);
+    TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
+    m_manager->BeginCalc();
+    calc->ResetCache();
+    calc->Recalc(field, false, ReportChecks, true, false);
+    m_manager->EndCalc();
+}
+
+void TaxFormSet::Run(TFormulData* Doc, bool Verify, bool Checks)
+{
+    TCustomFormulCalc* calc = m_manager->CalcOfData(Doc ? Doc : m_return);
+    m_manager->BeginCalc();
+    calc->ResetCache();
+    calc->Recalc(nullptr, Verify, Checks, true, false);
+    m_manager->EndCalc();
+}
+
+void TaxFormSet::Recalc(TFormulData* Doc)
+{
+    Run(Doc, false, ReportChecks);
+}
+
+void TaxFormSet::Verify(TFormulData* Doc)
+{
+    Run(Doc, true, true);
+}
+
+QString TaxFormSet::Text(TFormulData* Doc, int N) const
+{
+    return Field(Doc, N)->GetValueText();
+}
+
+QString TaxFormSet::Shown(int N) const
+{
+    return Field(N)->GetVisibleText();
+}
+
+Currency TaxFormSet::Amount(TFormulData* Doc, int N) const
+{
+    return Field(Doc, N)->GetAmount();
+}
+
+QStringList TaxFormSet::Messages(TFormulData* Doc, int N) const
+{
+    return ListOf(Field(Doc, N)->Messages());
+}
+
+QStringList TaxFormSet::DocumentMessages(TFormulData* Doc) const
+{
+    return ListOf((Doc ? Doc : m_return)->Messages());
+}
+
+Currency Zl(const char* Text)
+{
+    const QString text = QString::fromLatin1(Text);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString grosze = point < 0 ? QStringLiteral("00") : (text.mid(point + 1) + QStringLiteral("00")).left(2);
+    const qint64 zloty = (point < 0 ? text : text.left(point)).toLongLong();
+    return Currency::fromUnits((zloty * 100 + (zloty < 0 ? -grosze.toLongLong() : grosze.toLongLong())) * 100);
+}
+
+QString Notice(const QString& Text)
+{
+    return Listed(TErrorList::ekNotice, Text);
+}
+QString Error(const QString& Text)
+{
+    return Listed(TErrorList::ekError, Text);
+}
+QString Hint(const QString& Text)
+{
+    return Listed(TErrorList::ekHint, Text);
+}
+QString Severe(const QString& Text)
+{
+    return Listed(TErrorList::ekSevere, Text);
+}
