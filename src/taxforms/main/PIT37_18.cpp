@@ -195,7 +195,7 @@ QVariant FieldHookName(TPolaFormulPIT37_18* E, quint16 N)
     case 123: case 124: case 324: case 723:
         return OppPackage().OppExclusive ? QVariant() : QVariant(QStringLiteral("PytanieOPP"));
     case 125:
-        if (!OppPackage().SpecificPurposeText.isEmpty() && TAmount(GetPozAmount(E, 124)) > Pit37Tolerance)
+        if (!OppPackage().SpecificPurposeText.isEmpty() && TAmount(GetPozAmount(E, 124)) > AmountTolerance)
             return QStringLiteral("InfoCelSzczegolowyProc");
         return QVariant();
     case 438: return QStringLiteral("InfoKosztySP_pod");

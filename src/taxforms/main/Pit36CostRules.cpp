@@ -98,10 +98,10 @@ void Art13Costs(const TPit36Call& C, int N)
             z[j] += z[i];
             z[i] = Zero;
         }
-        if (z[i] < Pit37Tolerance && IsPositive(z[j])) {
+        if (z[i] < AmountTolerance && IsPositive(z[j])) {
             x[j] += x[i];
             x[i] = Zero;
-        } else if (x[i] < Pit37Tolerance && IsPositive(x[j])) {
+        } else if (x[i] < AmountTolerance && IsPositive(x[j])) {
             z[j] += z[i];
             z[i] = Zero;
         } else if (IsPositive(z[i]) && IsPositive(x[i])) {

@@ -267,7 +267,7 @@ void PitDCount(const TPit36Call& C)
     if (n == 0 && !E->PitDActive && IsPositive(v) && !C.Box(318, {1, 2}) && C.Box(6, {2, 3, 4}))
         C.Msg(0, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz.")
                      + PitDAmounts(C) + QStringLiteral("."));
-    if (C.Checking() && n >= 1 && v < Pit37Tolerance && !E->PitDActive)
+    if (C.Checking() && n >= 1 && v < AmountTolerance && !E->PitDActive)
         C.Msg(0, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(" chociaż w poz.")
                      + PitDAmounts(C) + QStringLiteral(" nie wpisano kwot odliczeń."));
     if (n >= 2)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "taxforms/main/PIT36L_8.h"
-#include "taxforms/main/Pit37Rules.h"
+#include "taxforms/TaxAmount.h"
 
 #include <QString>
 
@@ -9,9 +9,9 @@
 
 // What the PIT-36L routines share: one record per call of the calculation or suggestion
 // routine with short accessors for the positions of the return. Amounts are the checked
-// TAmount of the PIT-37 rules: a sum beyond the range of Currency raises EQelOverflow.
+// TAmount: a sum beyond the range of Currency raises EQelOverflow.
 
-inline constexpr TAmount Pit36LTolerance = Pit37Tolerance;
+inline constexpr TAmount Pit36LTolerance = AmountTolerance;
 
 struct TPit36LCall {
     TPolaFormulPIT36L_8* E;

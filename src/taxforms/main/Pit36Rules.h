@@ -2,7 +2,7 @@
 
 #include "base/Currency.h"
 #include "taxforms/main/PIT36_18.h"
-#include "taxforms/main/Pit37Rules.h"
+#include "taxforms/TaxAmount.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 
 // What the PIT-36 routines share: the per-call record handed to the rule parts, with short
 // accessors for the positions of the return, and the rule parts the calculation routine runs
-// for every position. Amounts use the checked TAmount of the PIT-37 rules.
+// for every position. Amounts use the checked TAmount.
 
 // Working storage of one call of the calculation routine; nothing in it outlives the call.
 struct TRek {

@@ -247,7 +247,7 @@ void PitDInterest(const TPit37Call& C)
     const TAmount limit = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98));
     if (E.PITDPresent) {
         const bool fallBack = C.E->TaxpayerSide && C.Box(6, {1}) && C.AOf(E.PITDAlias, 35).isZero()
-                              && C.AOf(E.PITDAlias, 36) < Pit37Tolerance;
+                              && C.AOf(E.PITDAlias, 36) < AmountTolerance;
         TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, 32, 36, 35, fallBack));
         if (Exceeds(value, limit)) {
             value = limit;
@@ -256,9 +256,9 @@ void PitDInterest(const TPit37Call& C)
                          + C.L(95) + QStringLiteral(" i ") + C.L(96) + QStringLiteral(" pomniejszonej o sumę odliczeń z poz.")
                          + C.L(97) + QStringLiteral(" i ") + C.L(98) + QStringLiteral("."));
         }
-        if (value < -Pit37Tolerance)
+        if (value < -AmountTolerance)
             value = Zero;
-        if (value < Pit37Tolerance && IsPositive(C.A(99))) {
+        if (value < AmountTolerance && IsPositive(C.A(99))) {
             C.Msg(1, QStringLiteral("Kwota odsetek do poz.") + C.L(99)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D w wysokości ")
                          + QStringLiteral("nieprzekraczającej dochodu po odliczeniu składki na ubezpieczenia społeczne "
@@ -291,7 +291,7 @@ void PitDHousing(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
         const bool fallBack = C.E->TaxpayerSide && C.Box(6, {1}) && C.AOf(E.PITDAlias, TaxpayerOwn).isZero()
                               && C.AOf(E.PITDAlias, SpouseOwn).isZero();
         const TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, Joint, SpouseOwn, TaxpayerOwn, fallBack));
-        if (value < Pit37Tolerance && IsPositive(C.A(C.No))) {
+        if (value < AmountTolerance && IsPositive(C.A(C.No))) {
             C.Msg(1, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D. ")
                          + QStringLiteral("Proszę wypełnić załącznik PIT/D."));
@@ -341,7 +341,7 @@ void TaxByTheScale(const TPit37Call& C)
     long double tax = TaxByScale(C.E, quint16(year), C.A(104));
     if (HalvedBase(C))
         tax *= 2;
-    if (!C.AnyBox(6) && tax > Pit37Tolerance.toExtended())
+    if (!C.AnyBox(6) && tax > AmountTolerance.toExtended())
         NoMethodHint(C, QStringLiteral("podatek w poz.") + C.L(105) + QStringLiteral(" jest poprawnie obliczony! "));
     if (year) {
         if (C.E->TaxScaleError != 0)
@@ -569,7 +569,7 @@ void AmountRule(const TPit37Call& C)
     case 102: AmountBlankWhenZero(C, C.A(100) - C.A(101), C.A(100)); break;
     case 103: {
         TAmount value = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99) + C.A(101));
-        if (value < -Pit37Tolerance) {
+        if (value < -AmountTolerance) {
             value = Zero;
             C.Msg(3, QStringLiteral("Obliczono dochód w poz.") + C.L(103)
                          + QStringLiteral(" korygując kwotę odliczeń do wysokości sumy dochodów z poz.") + C.L(95)

@@ -121,7 +121,7 @@ void PitOCount(const TPit37Call& C)
     const bool anyPositive = IsPositive(C.A(97)) || IsPositive(C.A(98)) || IsPositive(C.A(112)) || IsPositive(C.A(113));
     const int count = C.I(128);
     if (!anyPositive) {
-        if (C.Checking() && count > 0 && C.Sum({97, 98, 112, 113}) < Pit37Tolerance)
+        if (C.Checking() && count > 0 && C.Sum({97, 98, 112, 113}) < AmountTolerance)
             C.Msg(0, QStringLiteral("W poz.") + C.L(128) + QStringLiteral(" wpisano ") + QString::number(count)
                          + QStringLiteral(", a nie wpisano odliczeń z PIT/O w poz.") + where);
     } else if (count == 0) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Currency.h"
+#include "taxforms/TaxAmount.h"
 #include "taxforms/main/PIT37_18.h"
 
 #include <QString>
@@ -10,30 +10,6 @@
 // What the PIT-37 routines share: one record per call of the calculation or suggestion
 // routine, with short accessors for the positions of the return, and the rule groups the
 // calculation routine runs for each position.
-
-// An amount as the PIT-37 rules compute with it. A sum or difference beyond the range of
-// Currency raises EQelOverflow, which the engine reports on the document, instead of
-// wrapping round to a wrong amount (the amounts come from what the user typed).
-class TAmount {
-public:
-    constexpr TAmount() = default;
-    constexpr TAmount(Currency Value) : m_value(Value) {}
-    constexpr operator Currency() const { return m_value; }
-    constexpr bool isZero() const { return m_value.isZero(); }
-    long double toExtended() const { return m_value.toExtended(); }
-
-    TAmount operator-() const;
-    TAmount& operator+=(TAmount Other);
-    friend TAmount operator+(TAmount A, TAmount B);
-    friend TAmount operator-(TAmount A, TAmount B);
-    friend constexpr auto operator<=>(const TAmount&, const TAmount&) = default;
-
-private:
-    Currency m_value;
-};
-
-// Amounts closer than this count as equal; "positive" means above it.
-inline constexpr TAmount Pit37Tolerance = Currency::fromUnits(10);
 
 struct TPit37Call {
     TPolaFormulPIT37_18* E;
@@ -76,15 +52,6 @@ struct TPit37Call {
     // Box 2 or 3 of position 6: the spouses are taxed jointly.
     bool Joint() const { return Box(6, {2, 3}); }
 };
-
-inline bool Exceeds(TAmount A, TAmount B)
-{
-    return A - B > Pit37Tolerance;
-}
-inline bool IsPositive(TAmount A)
-{
-    return A > Pit37Tolerance;
-}
 
 // Rule groups of the calculation routine; each acts on its own positions only.
 void Pit37IdentityChecks(const TPit37Call& C);

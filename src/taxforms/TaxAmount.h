@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/Currency.h"
+
+// An amount as the tax-form rules compute with it. A sum or difference beyond the range of
+// Currency raises EQelOverflow, which the engine reports on the document, instead of
+// wrapping round to a wrong amount (the amounts come from what the user typed).
+class TAmount {
+public:
+    constexpr TAmount() = default;
+    constexpr TAmount(Currency Value) : m_value(Value) {}
+    constexpr operator Currency() const { return m_value; }
+    constexpr bool isZero() const { return m_value.isZero(); }
+    long double toExtended() const { return m_value.toExtended(); }
+
+    TAmount operator-() const;
+    TAmount& operator+=(TAmount Other);
+    friend TAmount operator+(TAmount A, TAmount B);
+    friend TAmount operator-(TAmount A, TAmount B);
+    friend constexpr auto operator<=>(const TAmount&, const TAmount&) = default;
+
+private:
+    Currency m_value;
+};
+
+// Amounts closer than this count as equal; "positive" means above it.
+inline constexpr TAmount AmountTolerance = Currency::fromUnits(10);
+
+inline bool Exceeds(TAmount A, TAmount B)
+{
+    return A - B > AmountTolerance;
+}
+inline bool IsPositive(TAmount A)
+{
+    return A > AmountTolerance;
+}
