@@ -2,57 +2,18 @@
 // road: load the data text, calculate, write it out, quit. Without a PIT/B in the set the
 // business revenue and costs are typed into 23a and 24a.
 
-#include "TestSupport.h"
+#include "TaxUnitTestSupport.h"
 
-#include "base/Cp1250.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The program is built beside the test executables: build/<tree>/src/app.
-QString ProgramPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/app/Tavo2012NG"));
-}
-
-QStringList RunBatch(const QString& Fixture, const QStringList& Switches)
-{
-    QTemporaryDir dir(TestRootDir() + QStringLiteral("/pit36l-batch-XXXXXX"));
-    if (!dir.isValid() || !QFile::copy(FixturePath(Fixture), dir.filePath(QStringLiteral("in.txt"))))
-        return {QStringLiteral("<no input>")};
-    QProcess program;
-    program.setWorkingDirectory(dir.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QLatin1String(name));
-    program.setProcessEnvironment(env);
-    program.start(ProgramPath(), QStringList{QStringLiteral("DTX=in.txt"), QStringLiteral("DTXOUT=out.txt"),
-                                             QStringLiteral("HIDE=1")} + Switches);
-    if (!program.waitForFinished(120000)) {
-        program.kill();
-        program.waitForFinished();
-        return {QStringLiteral("<timeout>")};
-    }
-    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
-        return {QStringLiteral("<failed> ") + QString::fromUtf8(program.readAllStandardError())};
-    QFile out(dir.filePath(QStringLiteral("out.txt")));
-    if (!out.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<no output>")};
-    return Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
-}
-
 TEST(Pit36LBatch, TheBusinessReturnComputedByHand)
 {
     ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
-    const QStringList out = RunBatch(QStringLiteral("pit36l/business_return.txt"), {QStringLiteral("CALC=1")});
+    const QStringList out = RunProgramBatch(QStringLiteral("pit36l/business_return.txt"), {QStringLiteral("CALC=1")});
     ASSERT_TRUE(out.contains(QStringLiteral("ProjectSymbol=PIT36L_8"))) << out.join(QLatin1Char('|')).toStdString();
     for (const char* line : {"23=200000.00", "24=80000.00", "25=120000.00", "1025=120000.00", "34=11000.00",
                              "36=4030.80",  // the IKZE limit for 2012
@@ -61,7 +22,7 @@ TEST(Pit36LBatch, TheBusinessReturnComputedByHand)
         EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.join(QLatin1Char('|')).toStdString();
 
     // without CALC nothing is computed
-    const QStringList asRead = RunBatch(QStringLiteral("pit36l/business_return.txt"), {});
+    const QStringList asRead = RunProgramBatch(QStringLiteral("pit36l/business_return.txt"), {});
     EXPECT_FALSE(asRead.contains(QStringLiteral("37=104969.20")));
 }
 

@@ -1,10 +1,18 @@
 #include "TaxUnitTestSupport.h"
 
+#include "TestSupport.h"
+#include "base/Cp1250.h"
+
 #include "formmodel/FormLoader.h"
 #include "formmodel/FormulFieldList.h"
 #include "formmodel/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace {
@@ -158,4 +166,36 @@ QString Hint(const QString& Text)
 QString Severe(const QString& Text)
 {
     return Listed(TErrorList::ekSevere, Text);
+}
+
+// The program is built beside the test executables: build/<tree>/src/app.
+QString ProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/app/Tavo2012NG"));
+}
+
+QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/batch-XXXXXX"));
+    if (!dir.isValid() || !QFile::copy(FixturePath(Fixture), dir.filePath(QStringLiteral("in.txt"))))
+        return {QStringLiteral("<no input>")};
+    QProcess program;
+    program.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    program.setProcessEnvironment(env);
+    program.start(ProgramPath(), QStringList{QStringLiteral("DTX=in.txt"), QStringLiteral("DTXOUT=out.txt"),
+                                             QStringLiteral("HIDE=1")} + Switches);
+    if (!program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished();
+        return {QStringLiteral("<timeout>")};
+    }
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        return {QStringLiteral("<failed> ") + QString::fromUtf8(program.readAllStandardError())};
+    QFile out(dir.filePath(QStringLiteral("out.txt")));
+    if (!out.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no output>")};
+    return Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
 }

@@ -81,6 +81,12 @@ QString Error(const QString& Text);
 QString Hint(const QString& Text);
 QString Severe(const QString& Text);
 
+// The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
+QString ProgramPath();
+// Runs the program's batch road on a copy of the fixture: DTX, DTXOUT and HIDE plus
+// Switches; the lines written, or one line saying what failed.
+QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches);
+
 // Readable failures.
 inline void PrintTo(const QString& Text, std::ostream* Out)
 {
