@@ -1,5 +1,8 @@
 #include "taxforms/TaxUnitProtocol.h"
 
+#include "declarations/core/UrzedySkarbowe.h"
+#include "formmodel/CalcHelpers.h"
+
 #include <QObject>
 
 namespace {
@@ -65,4 +68,22 @@ void AddDefaultFieldParams(const QString& FormSymbol, std::initializer_list<int>
     InitFormulDataUnit();
     for (const int position : Positions)
         DefFields()->AddParams(FormSymbol, QString::number(position), QString(), Params);
+}
+
+QVariant AnswerTaxOfficeTable(TPITFormulCalc* E)
+{
+    const auto& offices = GetTabUrzedySkarbowe();
+    E->SetChoiceTableCount(offices.data(), GetUrzedySkarboweCount());
+    return 1;
+}
+
+QVariant RunOppChooser(QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulField* Field, int KrsPos, int NamePos)
+{
+    QString name, krs;
+    if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
+        SetPozText(PolaFormul, NamePos, name);
+        SetPozText(PolaFormul, KrsPos, krs);
+        PolaFormul->Recalc(Field, false, false, true, false);
+    }
+    return OwnSelectionAnswer();
 }

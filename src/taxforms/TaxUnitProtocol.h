@@ -63,6 +63,13 @@ TTaxUnitChoosers& TaxUnitChoosers();
 // Returns the previous choosers so that a test can put them back.
 std::unique_ptr<TTaxUnitChoosers> InstallTaxUnitChoosers(std::unique_ptr<TTaxUnitChoosers> Choosers);
 
+// Info code 22 for a tax-office position: hands the engine the tax-office table.
+QVariant AnswerTaxOfficeTable(TPITFormulCalc* E);
+// User-interface code 122 for an OPP position: runs the chooser and, when the user picked an
+// organisation, writes its KRS number and name into the two positions and recalculates.
+QVariant RunOppChooser(QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulField* Field, int KrsPos,
+                       int NamePos);
+
 // The static tables of a unit's form. Units whose tab order depends on the document answer
 // code 18 themselves.
 struct TTaxUnitTables {

@@ -1,7 +1,6 @@
 #include "taxforms/main/PIT36L_8.h"
 
 #include "base/Seams.h"
-#include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
 #include "formmodel/DefFields.h"
@@ -327,8 +326,7 @@ QVariant Pit36LInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
     case 11: return Description(PolaFormul);
     case 22:
         if (NrPola == 5) {
-            PolaFormul->SetChoiceTableCount(GetTabUrzedySkarbowe().data(), GetUrzedySkarboweCount());
-            return 1;
+            return AnswerTaxOfficeTable(PolaFormul);
         }
         return QVariant();
     case 27: return FieldHookName(PolaFormul, NrPola);
@@ -349,13 +347,7 @@ QVariant Pit36LUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QOb
     case 122: {
         if (!opp)
             return QVariant();
-        QString name, krs;
-        if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
-            SetPozText(PolaFormul, 705, name);
-            SetPozText(PolaFormul, 105, krs);
-            PolaFormul->Recalc(Field, false, false, true, false);
-        }
-        return OwnSelectionAnswer();
+        return RunOppChooser(FormWindow, PolaFormul, Field, 105, 705);
     }
     default: return QVariant();
     }

@@ -2,7 +2,6 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
 #include "formmodel/FormulCalcManager.h"
@@ -825,9 +824,7 @@ QVariant Pit36Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
     case 18: AnswerTabOrder(E); return QVariant();
     case 22:
         if (NrPola == 9 || NrPola == 352) {
-            const auto& offices = GetTabUrzedySkarbowe();
-            E->SetChoiceTableCount(offices.data(), GetUrzedySkarboweCount());
-            return 1;
+            return AnswerTaxOfficeTable(E);
         }
         return QVariant();
     case 24: E->AddSubFields(SubFieldTable()); return QVariant();
@@ -856,13 +853,7 @@ QVariant Pit36UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObj
     case 122: {
         if (n != 302 && n != 702)
             return QVariant();
-        QString name, krs;
-        if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
-            SetPozText(PolaFormul, 702, name);
-            SetPozText(PolaFormul, 302, krs);
-            PolaFormul->Recalc(Field, false, false, true, false);
-        }
-        return OwnSelectionAnswer();
+        return RunOppChooser(FormWindow, PolaFormul, Field, 302, 702);
     }
     default:
         return QVariant();

@@ -1,7 +1,6 @@
 #include "taxforms/main/PIT37_18.h"
 
 #include "base/Seams.h"
-#include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
 #include "formmodel/DefFields.h"
@@ -499,9 +498,7 @@ QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
     case 18: AnswerTabOrder(E); return QVariant();
     case 22:
         if (NrPola == 9 || NrPola == 334) {
-            const auto& offices = GetTabUrzedySkarbowe();
-            E->SetChoiceTableCount(offices.data(), GetUrzedySkarboweCount());
-            return 1;
+            return AnswerTaxOfficeTable(E);
         }
         return QVariant();
     case 24: E->AddSubFields(SubFieldTable()); return QVariant();
@@ -528,13 +525,7 @@ QVariant Pit37UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObj
     case 122: {
         if (n != 123 && n != 723)
             return QVariant();
-        QString name, krs;
-        if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
-            SetPozText(PolaFormul, 723, name);
-            SetPozText(PolaFormul, 123, krs);
-            PolaFormul->Recalc(Field, false, false, true, false);
-        }
-        return OwnSelectionAnswer();
+        return RunOppChooser(FormWindow, PolaFormul, Field, 123, 723);
     }
     default:
         return QVariant();

@@ -4,7 +4,6 @@
 #include "base/QelError.h"
 #include "base/QelFields.h"
 #include "base/Rounding.h"
-#include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/IdentifierChecks.h"
@@ -403,9 +402,7 @@ QVariant ZGReturnInfo(TZGReturnCalc* E, const TZGReturnLayout& L, quint8 Nr, qui
                                      + QStringLiteral(" za rok ") + T(E, 4));
     case 22:
         if (NrPola == 5) {
-            const auto& offices = GetTabUrzedySkarbowe();
-            E->SetChoiceTableCount(offices.data(), GetUrzedySkarboweCount());
-            return 1;
+            return AnswerTaxOfficeTable(E);
         }
         return QVariant();
     case 40:
@@ -429,13 +426,7 @@ QVariant ZGReturnUI(const TZGReturnLayout& L, int Code, QObject* FormWindow, TPI
         return OwnSelectionAnswer();
     if (Code != PITUI::RunSelection)
         return QVariant();
-    QString name, krs;
-    if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
-        SetPozText(PolaFormul, L.OppName, name);
-        SetPozText(PolaFormul, L.OppKrs, krs);
-        PolaFormul->Recalc(Field, false, false, true, false);
-    }
-    return OwnSelectionAnswer();
+    return RunOppChooser(FormWindow, PolaFormul, Field, L.OppKrs, L.OppName);
 }
 
 QVariant OppQuestionHook()
