@@ -9,35 +9,16 @@
 
 namespace {
 
-// Income sections D.1 and D.2 and the foreign income; not built yet.
-void Pit36IncomeRules(const TPit36Call&)
+// The section rules that run for every position before the position's own rule.
+void Pit36IncomeRules(const TPit36Call& C)
 {
+    Pit36IncomeRows(C);
 }
 
-// Deductions from income and the tax base; not built yet.
-void Pit36DeductionRules(const TPit36Call&)
+void Pit36DeductionRules(const TPit36Call& C)
 {
-}
-
-// The values of 43-168 and 871-882 the routine computes itself; not built yet.
-void IncomeSectionRule(const TPit36Call&)
-{
-}
-
-// Tax, deductions from tax and the settlement (169-204); not built yet.
-void TaxSectionRule(const TPit36Call&)
-{
-}
-
-bool IsIncomeSectionPosition(int No)
-{
-    switch (No) {
-    case 43: case 62: case 67: case 68: case 72: case 73: case 78: case 86: case 105: case 110: case 111:
-    case 115: case 116: case 121: case 166: case 167: case 871: case 872: case 881: case 882:
-        return true;
-    default:
-        return (No >= 153 && No <= 165) || No == 168;
-    }
+    Pit36LateIncomeRows(C);
+    Pit36DeductionRows(C);
 }
 
 // The 1 % for an organisation and its contact text; true when No was one of their positions.
@@ -60,10 +41,12 @@ void PositionRule(const TPit36Call& C)
 {
     if (OppRule(C))
         return;
-    if (IsIncomeSectionPosition(C.No))
-        IncomeSectionRule(C);
+    if (C.No >= 153 && C.No <= 168 && C.No != 166 && C.No != 167)
+        Pit36TaxBaseValues(C);
     else if (C.No == 169 || (C.No >= 171 && C.No <= 204))
-        TaxSectionRule(C);
+        Pit36TaxValues(C);
+    else
+        Pit36IncomeValues(C);
 }
 
 } // namespace
@@ -89,7 +72,3 @@ void Pit36Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     Pit36SpouseColumnChecks(C);
 }
 
-void Pit36Suggest(quint16, quint16, TPITFormulCalc*)
-{
-    // the proposals of PIT-36 are not built yet: every position shows its value
-}

@@ -66,3 +66,25 @@ void Pit36IncomeCostRules(const TPit36Call& C);
 void Pit36HeaderAttachmentRules(const TPit36Call& C);
 void Pit36PersonLimitRules(const TPit36Call& C);
 void Pit36SpouseColumnChecks(const TPit36Call& C);
+
+// The section rules. Each acts on its own positions only and does nothing for the others.
+// Income sections D.1 and D.2: the rows the group run before every position rule computes
+// (IncomeRows: group of the income rules; LateIncomeRows: the spouse's business row and PIT/M,
+// run with the deductions), and the values the routine itself writes (43 ... 882).
+void Pit36IncomeRows(const TPit36Call& C);
+void Pit36LateIncomeRows(const TPit36Call& C);
+void Pit36IncomeValues(const TPit36Call& C);
+// Deductions from income (135-152, 335, 345-350) and the tax base (153-168).
+void Pit36DeductionRows(const TPit36Call& C);
+void Pit36TaxBaseValues(const TPit36Call& C);
+// Tax, deductions from tax and the settlement (169, 171-204).
+void Pit36TaxValues(const TPit36Call& C);
+
+// Hints that an amount typed into a position will be replaced by the one an attachment gives.
+// They act on the position being calculated; its rule writes it afterwards.
+void AnnouncePitBTransfer(const TPit36Call& C, const QString& What, const QString& Suffix, Currency Value);
+void AnnouncePitZGTransfer(const TPit36Call& C, const QString& What, const QString& Suffix, Currency Value);
+void AnnouncePitMTransfer(const TPit36Call& C, const QString& Suffix, Currency Value);
+void AnnouncePitZTransfer(const TPit36Call& C, const QString& What, const QString& Suffix, Currency Value);
+void AnnouncePitOTransfer(const TPit36Call& C, const QString& Limit, Currency Value);
+void AnnouncePitDTransfer(const TPit36Call& C, const QString& What, const QString& Limit, Currency Value);
