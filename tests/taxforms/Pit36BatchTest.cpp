@@ -1,0 +1,55 @@
+// Two of the hand-computed returns (see Pit36ReturnsTest.cpp) through the program's batch
+// road: load the data text, calculate, write it out, quit. The written text holds plain
+// amounts ("." before the grosze, whole-złoty positions without grosze) and shows an empty
+// amount as 0. The return with foreign pay is not among them: the PIT/ZG revenue and cost
+// sub-fields it needs are made by no unit yet, and a data text cannot bring a field in that
+// its document lacks.
+
+#include "TaxUnitTestSupport.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Calculated(const char* Fixture)
+{
+    const QStringList out = RunProgramBatch(QString::fromLatin1(Fixture), {QStringLiteral("CALC=1")});
+    EXPECT_TRUE(out.contains(QStringLiteral("ProjectSymbol=PIT36_18"))) << out.join(QLatin1Char('|')).toStdString();
+    return out;
+}
+
+void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
+{
+    for (const char* line : Lines)
+        EXPECT_TRUE(Out.contains(QLatin1String(line))) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(Pit36Batch, TaxedAloneWithBusinessAndALossOfPastYears)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/business_alone.txt");
+    ExpectLines(out, {"43=36000.00", "44=1335.00", "45=34665.00", "51=190000.00", "52=98000.00", "53=92000.00",
+                      "55=11495.00", "82=226000.00", "83=99335.00", "84=126665.00", "85=13883.00",
+                      "137=14735.60", "141=103929.40", "165=103929.40", "168=103929", "169=20727.34",
+                      "173=20727.34", "174=5152.13", "183=15575.21", "184=15575", "185=13883.00", "186=1692.00",
+                      "187=0.00", "203=1692.00", "204=0.00", "303=155.70"});
+
+    // without CALC nothing is computed
+    const QStringList asRead = RunProgramBatch(QStringLiteral("pit36/business_alone.txt"), {});
+    EXPECT_FALSE(asRead.contains(QStringLiteral("168=103929")));
+}
+
+TEST(Pit36Batch, SpousesJointlyWithEmploymentAndRent)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/spouses_jointly.txt");
+    ExpectLines(out, {"45=82331.28", "85=6950.00", "88=28665.00", "112=20898.12", "127=49563.12", "128=5619.00",
+                      "141=70814.88", "142=45450.12", "165=116265.00",
+                      "168=58133",  // half of 116 265,00: 58 132,50 goes up
+                      "169=19815.84", "175=2006.24", "183=12192.12", "184=12192", "185=12569.00", "186=0.00",
+                      "187=377.00", "203=0.00", "204=377.00"});
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+// Whole PIT-36 returns for 2012, computed by hand from the law and checked position by
+// position. The law's figures for 2012 (ustawa o podatku dochodowym od osób fizycznych):
+//  - scale (art. 27 ust. 1): up to 85 528 zł 18 % less the tax-reducing amount 556,02 zł;
+//    above it 14 839,02 zł plus 32 % of the excess;
+//  - employee costs (art. 22 ust. 2): 1 335 zł a year for one employment, 1 668,72 zł with
+//    commuting from another town, 2 002,05 zł for several employments together;
+//  - business income is revenue less costs (art. 9 ust. 2); a loss of a source may be
+//    deducted from the income of the same source in the next five years, at most half of it
+//    in one year (art. 9 ust. 3);
+//  - social contributions paid are deducted from income (art. 26 ust. 1 pkt 2), the health
+//    contribution up to 7,75 % of its base from the tax (art. 27b);
+//  - spouses taxed jointly pay twice the tax on half their joint income (art. 6 ust. 2);
+//  - income earned abroad and exempt by a treaty with the exemption-with-progression method
+//    (art. 27 ust. 8): the tax on the domestic and foreign income together sets a rate, the
+//    rate applies to the domestic base;
+//  - the tax base and the tax due are rounded to whole złoty (Ordynacja podatkowa art. 63
+//    § 1: below 50 gr down, from 50 gr up);
+//  - 1 % of the tax due may go to a public-benefit organisation, cut down to whole tens of
+//    grosze (art. 45c).
+// Employees' figures are those an employer's PIT-11 shows: social contributions 13,71 % of
+// the pay, health 7,75 % of the pay less them. Every return is run with all checks reported,
+// as the check before filing runs it, and must come out without any message.
+
+#include "Pit36TestSupport.h"
+
+#include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Shown = std::vector<std::pair<int, const char*>>;
+
+void ExpectShown(const Pit36Set& Set, const Shown& Expected)
+{
+    for (const auto& [n, text] : Expected)
+        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
+}
+
+// Positions First..Last all empty.
+void ExpectEmpty(const Pit36Set& Set, int First, int Last)
+{
+    for (int n = First; n <= Last; ++n)
+        EXPECT_EQ(Set.Text(n), QString()) << "position " << n;
+}
+
+// No message anywhere in the return but the ones listed (position -> messages), and no
+// position left disagreeing with what the verification run computes for it.
+void ExpectOnlyMessages(const Pit36Set& Set, const std::map<int, QStringList>& Expected)
+{
+    for (int n = 1; n <= 1200; ++n) {
+        if (!Set.Return()->Fields().FindField(QString::number(n), QString(), true, false, false))
+            continue;
+        const auto it = Expected.find(n);
+        EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
+    }
+    EXPECT_EQ(Set.DocumentMessages(), QStringList());
+    const TFormulFieldList& fields = Set.Return()->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TFormulField* field = fields.GetField(i);
+        EXPECT_EQ(field->ErrorCode(), 0) << "position " << field->Symbol().toStdString() << "/"
+                                         << field->SubSymbol().toStdString() << ": "
+                                         << field->ErrorText().toStdString();
+    }
+}
+
+// The taxpayer as the form's part B wants him; Id decides whether a birth date is typed
+// (a NIP carries none).
+void Taxpayer(Pit36Set& Set, const char* Id, std::initializer_list<int> Method)
+{
+    Set.Put({{1, Id}, {9, "Urząd Skarbowy Warszawa-Mokotów"}, {11, "KOWALSKI"}, {12, "JAN"},
+             {14, "POLSKA"}, {15, "MAZOWIECKIE"}, {16, "WARSZAWA"}, {17, "WARSZAWA"}, {18, "PUŁAWSKA"},
+             {19, "10"}, {21, "WARSZAWA"}, {22, "02-500"}, {23, "WARSZAWA"}});
+    Set.Tick(6, Method);
+    Set.Tick(10, {1});
+}
+
+// Twelve monthly advances of part N from First on: eleven of Month, the last of Last.
+void MonthlyAdvances(Pit36Set& Set, int First, const char* Month, const char* Last)
+{
+    for (int n = First; n < First + 11; ++n)
+        Set.Field(n)->SetValue(QString::fromLatin1(Month));
+    Set.Field(First + 11)->SetValue(QString::fromLatin1(Last));
+}
+
+// Taxed alone (box 1): employment, a business without PIT/B (revenue and costs typed into
+// 51a and the entry of 52), half of a business loss of 2011, contributions and advances.
+//
+//  Employment (PIT-11): pay 36 000,00; costs of one employment 1 335,00 (art. 22 ust. 2
+//  pkt 1); social 13,71 % x 36 000 = 4 935,60; health 7,75 % x (36 000 - 4 935,60 =
+//  31 064,40) = 2 407,491 -> 2 407,49; advances withheld 18 % x 29 729 (36 000 - 1 335 -
+//  4 935,60 = 29 729,40, whole złoty) - 556,02 - 2 407,49 = 2 387,71 -> 2 388.
+//  Business: revenue 190 000,00, costs 98 000,00: income 92 000,00 (art. 9 ust. 2); own
+//  social contributions paid 9 800,00; health 12 x 228,72 = 2 744,64 (7,75 % of the 2012
+//  base 2 951,25 a month); advances due 11 495 (part N.1: eleven months of 958, one of 957).
+//  Loss of 2011 from the business 16 000,00: at most half, 8 000,00, this year (art. 9
+//  ust. 3), within the business income.
+//
+//   43 = 36 000,00   44 = 1 335,00   45 = 43 - 44 = 34 665,00
+//   51 = 51a = 190 000,00   52 = 98 000,00   53 = 51 - 52 = 92 000,00   55 = 55a = 11 495
+//   82 = 43 + 51 = 226 000,00   83 = 44 + 52 = 99 335,00   84 = 45 + 53 = 126 665,00
+//   85 = 47 + 55 = 2 388 + 11 495 = 13 883
+//  135 = 8 000,00 (sources named in 135a)
+//  137 = 137a = 4 935,60 + 9 800,00 = 14 735,60 (below 84 - 135: not cut)
+//  141 = 84 - (135 + 137) = 126 665,00 - 22 735,60 = 103 929,40
+//  165 = 141 = 103 929,40;  168 = 103 929 (40 gr dropped)
+//  169 = 14 839,02 + 32 % x (103 929 - 85 528 = 18 401) = 14 839,02 + 5 888,32 = 20 727,34
+//  173 = 169;  174 = 174a = 2 407,49 + 2 744,64 = 5 152,13 (below the tax: whole)
+//  183 = 20 727,34 - 5 152,13 = 15 575,21;  184 = 15 575 (21 gr dropped)
+//  185 = 85 = 13 883,00;  186 = 15 575 - 13 883 = 1 692,00 to pay;  187 = 0
+//  188 = 13 883 paid (typed: with business revenue the program does not assume it)
+//  203 = 184 - 188 = 1 692,00;  204 = 0
+//  303 = 1 % x 15 575 = 155,75, cut to 155,70
+TEST(Pit36Returns, TaxedAloneWithBusinessEmploymentAndALossOfPastYears)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "5260250995", {1});
+    set.Put({{13, "15-03-1975"},
+             {543, "36000"}, {444, "1335"}, {47, "2388"},
+             {451, "190000"}, {552, "98000"}, {355, "11495"}, {307, "1"},
+             {135, "8000"}, {335, "strata z pozarolniczej działalności gospodarczej za 2011 r."},
+             {337, "14735,60"}, {374, "5152,13"},
+             {188, "13883"},
+             {302, "0000012345"}});
+    MonthlyAdvances(set, 253, "958", "957");
+    set.Recalc();
+
+    ExpectShown(set, {
+        {5, "2012"},
+        {43, "36 000,00"}, {44, "1 335,00"}, {45, "34 665,00"}, {46, ""},
+        {48, ""}, {49, ""},
+        {51, "190 000,00"}, {52, "98 000,00"},
+        {53, "92 000,00"}, {54, ""},
+        {55, "11 495,00"}, {56, ""},
+        {57, ""}, {59, ""}, {60, ""},
+        {62, ""}, {63, ""}, {64, ""}, {65, ""},
+        {67, ""}, {68, ""}, {69, ""}, {70, ""},
+        {72, ""}, {73, ""}, {74, ""}, {75, ""},
+        {77, ""}, {78, ""}, {79, ""}, {80, ""},
+        {82, "226 000,00"}, {83, "99 335,00"}, {84, "126 665,00"}, {85, "13 883,00"},
+        {135, "8 000,00"}, {136, ""},
+        {137, "14 735,60"}, {138, ""},
+        {141, "103 929,40"}, {142, ""},           // taxed alone: the spouse's income stays empty
+        {143, ""}, {144, ""}, {145, ""}, {149, ""}, {150, ""},
+        {345, ""}, {346, ""}, {349, ""}, {350, ""},
+        {153, ""}, {154, ""},
+        {165, "103 929,40"}, {166, ""}, {167, ""},
+        {168, "103 929"},
+        {169, "20 727,34"},
+        {171, ""}, {172, ""},
+        {173, "20 727,34"},
+        {174, "5 152,13"}, {175, ""},
+        {178, ""}, {179, ""}, {180, ""}, {181, ""}, {182, ""},
+        {183, "15 575,21"},
+        {184, "15 575"},
+        {185, "13 883,00"},
+        {186, "1 692,00"},
+        {187, "0,00"},
+        {191, ""}, {192, ""}, {193, ""}, {194, ""}, {195, ""}, {196, ""}, {197, ""}, {198, ""},
+        {199, "0,00"}, {200, ""}, {201, "0,00"}, {202, ""},
+        {709, ""}, {710, ""}, {711, ""}, {712, ""},
+        {203, "1 692,00"},
+        {204, "0,00"},
+        {303, "155,70"},
+        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+    });
+    ExpectEmpty(set, 86, 132);                    // the spouse's column and part D.3
+    ExpectEmpty(set, 155, 164);
+    EXPECT_EQ(set.Amount(188), Zl("13883"));
+    // the domestic business income that part G reads
+    EXPECT_EQ(set.Amount(1053), Zl("92000"));
+    EXPECT_EQ(set.Amount(1054), Zl("0"));
+    ExpectOnlyMessages(set, {});
+}
+
+// Spouses taxed jointly (box 2): both employed, the spouse also lets a flat.
+//
+//  Taxpayer: pay 84 000,00 commuting from another town: costs 1 668,72 (art. 22 ust. 2
+//  pkt 2); social 13,71 % = 11 516,40; health 7,75 % x 72 483,60 = 5 617,479 -> 5 617,48;
+//  advances withheld 6 950 (a year with a bonus month).
+//  Spouse: pay 30 000,00, costs 1 335,00; social 4 113,00; health 7,75 % x 25 887 =
+//  2 006,2425 -> 2 006,24; advances 1 857. Rent 24 000,00 less costs 3 101,88 = 20 898,12;
+//  advances on the rent 18 % = 3 762 (part N.2: eleven months of 314, one of 308).
+//
+//   43 = 84 000,00   44 = 1 668,72   45 = 82 331,28   47 = 6 950
+//   86 = 30 000,00   87 = 1 335,00   88 = 28 665,00   90 = 1 857
+//  110 = 24 000,00  111 = 3 101,88  112 = 20 898,12  114 = 3 762
+//   82 = 84 000,00   83 = 1 668,72   84 = 82 331,28   85 = 6 950
+//  125 = 54 000,00  126 = 4 436,88  127 = 28 665,00 + 20 898,12 = 49 563,12
+//  128 = 1 857 + 3 762 = 5 619
+//  137 = 11 516,40   138 = 4 113,00
+//  141 = 82 331,28 - 11 516,40 = 70 814,88   142 = 49 563,12 - 4 113,00 = 45 450,12
+//  165 = 141 + 142 = 116 265,00
+//  168 = 116 265,00 / 2 = 58 132,50 -> 58 133 (50 gr go up: Ordynacja art. 63 § 1)
+//  169 = 2 x (18 % x 58 133 - 556,02) = 2 x (10 463,94 - 556,02) = 19 815,84
+//        (the base rounded down instead would give 19 815,48)
+//  173 = 169;  174 = 5 617,48;  175 = 2 006,24 (together below the tax)
+//  183 = 19 815,84 - 5 617,48 - 2 006,24 = 12 192,12;  184 = 12 192
+//  185 = 85 + 128 = 6 950 + 5 619 = 12 569;  186 = 0;  187 = 12 569 - 12 192 = 377,00
+//  188 = 12 569 paid;  203 = 0;  204 = 377,00 overpaid
+TEST(Pit36Returns, SpousesJointlyWithEmploymentAndRent)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "90010100009", {2});
+    set.Put({{2, "92071300002"}, {24, "KOWALSKA"}, {25, "ANNA"}, {27, "POLSKA"}, {28, "MAZOWIECKIE"},
+             {29, "WARSZAWA"}, {30, "WARSZAWA"}, {31, "PUŁAWSKA"}, {32, "10"}, {34, "WARSZAWA"}, {35, "02-500"},
+             {36, "WARSZAWA"}});
+    set.Put({{543, "84000"}, {446, "1668,72"}, {47, "6950"},
+             {586, "30000"}, {487, "1335"}, {90, "1857"},
+             {610, "24000"}, {611, "3101,88"}, {114, "3762"},
+             {337, "11516,40"}, {338, "4113"},
+             {374, "5617,48"}, {375, "2006,24"},
+             {188, "12569"}});
+    MonthlyAdvances(set, 265, "314", "308");
+    set.Recalc();
+
+    ExpectShown(set, {
+        {13, "01-01-1990"}, {26, "13-07-1992"},   // read from the PESEL numbers
+        {43, "84 000,00"}, {44, "1 668,72"}, {45, "82 331,28"}, {46, ""},
+        {51, ""}, {52, ""}, {53, ""}, {54, ""}, {55, ""},
+        {67, ""}, {68, ""}, {69, ""}, {70, ""},
+        {77, ""}, {78, ""}, {79, ""}, {80, ""},
+        {82, "84 000,00"}, {83, "1 668,72"}, {84, "82 331,28"}, {85, "6 950,00"},
+        {86, "30 000,00"}, {87, "1 335,00"}, {88, "28 665,00"}, {89, ""},
+        {91, ""}, {92, ""},
+        {94, ""}, {95, ""}, {96, ""}, {97, ""}, {98, ""}, {99, ""},
+        {100, ""}, {102, ""}, {103, ""},
+        {105, ""}, {106, ""}, {107, ""}, {108, ""},
+        {110, "24 000,00"}, {111, "3 101,88"}, {112, "20 898,12"}, {113, ""},
+        {115, ""}, {116, ""}, {117, ""}, {118, ""},
+        {120, ""}, {121, ""}, {122, ""}, {123, ""},
+        {125, "54 000,00"}, {126, "4 436,88"}, {127, "49 563,12"}, {128, "5 619,00"},
+        {129, ""}, {130, ""}, {131, ""}, {132, ""},
+        {135, ""}, {136, ""},
+        {137, "11 516,40"}, {138, "4 113,00"},
+        {141, "70 814,88"}, {142, "45 450,12"},
+        {143, ""}, {144, ""}, {145, ""}, {149, ""}, {150, ""},
+        {345, ""}, {346, ""}, {349, ""}, {350, ""},
+        {165, "116 265,00"}, {166, ""}, {167, ""},
+        {168, "58 133"},
+        {169, "19 815,84"},
+        {171, ""}, {172, ""},
+        {173, "19 815,84"},
+        {174, "5 617,48"}, {175, "2 006,24"},
+        {178, ""}, {179, ""}, {180, ""}, {181, ""}, {182, ""},
+        {183, "12 192,12"},
+        {184, "12 192"},
+        {185, "12 569,00"},
+        {186, "0,00"},
+        {187, "377,00"},
+        {191, ""}, {192, ""}, {193, ""}, {194, ""}, {195, ""}, {196, ""}, {197, ""}, {198, ""},
+        {199, "0,00"}, {200, "0,00"}, {201, "0,00"}, {202, "0,00"},   // both columns in a joint return
+        {709, ""}, {710, ""}, {711, ""}, {712, ""},
+        {203, "0,00"},
+        {204, "377,00"},
+        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+    });
+    ExpectEmpty(set, 153, 164);
+    EXPECT_EQ(set.Amount(188), Zl("12569"));
+    ExpectOnlyMessages(set, {});
+}
+
+// Taxed alone, with pay from a German employer exempt in Poland by the treaty's
+// exemption-with-progression method (one PIT/ZG) and pay from a Polish employer.
+//
+//  Poland: pay 48 000,00; costs 1 335,00; social 13,71 % = 6 580,80; health 7,75 % x
+//  41 419,20 = 3 209,988 -> 3 209,99; advances 18 % x 40 084 - 556,02 - 3 209,99 =
+//  3 449,11 -> 3 449 (the employer knows nothing of the German pay).
+//  Germany (PIT/ZG row 1, exemption with progression): pay 60 000,00 in złoty, costs of
+//  one employment 1 335,00; exempt income on the PIT/ZG 58 665,00 (its own limit), the
+//  total of that column the same.
+//  Two employments in the year share the limit for several employments, 2 002,05 zł (art. 22
+//  ust. 2 pkt 2): the Polish pay keeps its 1 335,00, the German pay gets the rest, 667,05; so
+//  the foreign income that sets the rate is 60 000,00 - 667,05 = 59 332,95 (the PIT/ZG's
+//  58 665,00 of row 1 is replaced by it in the column total: 58 665,00 - 58 665,00 +
+//  59 332,95).
+//
+//   43 = 48 000,00   44 = 1 335,00   45 = 46 665,00   82, 83, 84 alike;  85 = 3 449
+//  137 = 6 580,80;  141 = 46 665,00 - 6 580,80 = 40 084,20;  165 = 40 084,20
+//  166 = 59 332,95;  168 = 40 084
+//  rate (art. 27 ust. 8): 165 + 166 = 99 417,15; its tax 14 839,02 + 32 % x 13 889,15 =
+//       19 283,548; 19 283,548 / 99 417,15 = 19,3966 % -> 19,40 %
+//  169 = 19,40 % x 40 084 = 7 776,296 -> 7 776,30
+//  173 = 169;  174 = 3 209,99;  183 = 4 566,31;  184 = 4 566
+//  185 = 3 449,00;  186 = 1 117,00;  188 = 3 449 (no advances of one's own: 185 whole)
+//  203 = 4 566 - 3 449 = 1 117,00
+//  The tax paid in Germany is not credited under this method: 171, 881 stay empty.
+TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "90010100009", {1});
+    TFormulData* zg = set.Attach(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG_Z1"));
+    // the identification the return passed on to its attachment
+    set.Put(zg, {{1, "90010100009"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1990"}, {6, "NIEMCY"}});
+    set.PutAmount(zg, 108, "60000");   // row 1: pay, exemption with progression
+    set.PutAmount(zg, 430, "1335");    //        its costs, one employment
+    set.PutAmount(zg, 8, "58665");     //        its income
+    set.PutAmount(zg, 26, "58665");    // row 7: the column's total
+    set.Put({{543, "48000"}, {444, "1335"}, {47, "3449"},
+             {337, "6580,80"}, {374, "3209,99"}});
+    set.Recalc();
+
+    ExpectShown(set, {
+        {13, "01-01-1990"},
+        {43, "48 000,00"}, {44, "1 335,00"}, {45, "46 665,00"}, {46, ""},
+        {51, ""}, {52, ""}, {53, ""}, {54, ""},
+        {62, ""}, {63, ""}, {67, ""}, {68, ""}, {72, ""}, {73, ""}, {77, ""}, {78, ""},
+        {82, "48 000,00"}, {83, "1 335,00"}, {84, "46 665,00"}, {85, "3 449,00"},
+        {137, "6 580,80"},
+        {141, "40 084,20"}, {142, ""},
+        {165, "40 084,20"},
+        {166, "59 332,95"}, {167, ""},
+        {168, "40 084"},
+        {169, "7 776,30"},
+        {171, ""}, {172, ""},
+        {173, "7 776,30"},
+        {174, "3 209,99"}, {175, ""},
+        {181, ""}, {182, ""},
+        {183, "4 566,31"},
+        {184, "4 566"},
+        {185, "3 449,00"},
+        {186, "1 117,00"},
+        {187, "0,00"},
+        {199, "0,00"}, {200, ""}, {201, "0,00"}, {202, ""},
+        {203, "1 117,00"},
+        {204, "0,00"},
+        {312, "1"},
+        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+    });
+    ExpectEmpty(set, 86, 132);
+    ExpectEmpty(set, 153, 164);
+    EXPECT_EQ(set.Amount(188), Zl("3449"));
+    ExpectOnlyMessages(set, {});
+}
+
+} // namespace
