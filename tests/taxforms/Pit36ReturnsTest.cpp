@@ -142,7 +142,7 @@ TEST(Pit36Returns, TaxedAloneWithBusinessEmploymentAndALossOfPastYears)
         {72, ""}, {73, ""}, {74, ""}, {75, ""},
         {77, ""}, {78, ""}, {79, ""}, {80, ""},
         {82, "226 000,00"}, {83, "99 335,00"}, {84, "126 665,00"}, {85, "13 883,00"},
-        {135, "8 000,00"}, {136, ""},
+        {136, ""},
         {137, "14 735,60"}, {138, ""},
         {141, "103 929,40"}, {142, ""},           // taxed alone: the spouse's income stays empty
         {143, ""}, {144, ""}, {145, ""}, {149, ""}, {150, ""},
@@ -170,6 +170,7 @@ TEST(Pit36Returns, TaxedAloneWithBusinessEmploymentAndALossOfPastYears)
     });
     ExpectEmpty(set, 86, 132);                    // the spouse's column and part D.3
     ExpectEmpty(set, 155, 164);
+    EXPECT_EQ(set.Amount(135), Zl("8000"));       // typed, and within the income: kept
     EXPECT_EQ(set.Amount(188), Zl("13883"));
     // the domestic business income that part G reads
     EXPECT_EQ(set.Amount(1053), Zl("92000"));
@@ -284,10 +285,13 @@ TEST(Pit36Returns, SpousesJointlyWithEmploymentAndRent)
 //  137 = 6 580,80;  141 = 46 665,00 - 6 580,80 = 40 084,20;  165 = 40 084,20
 //  166 = 59 332,95;  168 = 40 084
 //  rate (art. 27 ust. 8): 165 + 166 = 99 417,15; its tax 14 839,02 + 32 % x 13 889,15 =
-//       19 283,548; 19 283,548 / 99 417,15 = 19,3966 % -> 19,40 %
+//       19 283,548; 19 283,548 / 99 417,15 = 19,3966 % -> 19,40 % (two decimals, rounded:
+//       cut to 19,39 % the tax would be 7 772,29)
 //  169 = 19,40 % x 40 084 = 7 776,296 -> 7 776,30
 //  173 = 169;  174 = 3 209,99;  183 = 4 566,31;  184 = 4 566
-//  185 = 3 449,00;  186 = 1 117,00;  188 = 3 449 (no advances of one's own: 185 whole)
+//  185 = 3 449,00;  186 = 1 117,00
+//  188 = 3 449: with only advances withheld by an employer the program takes 185, in whole
+//        złoty, as paid
 //  203 = 4 566 - 3 449 = 1 117,00
 //  The tax paid in Germany is not credited under this method: 171, 881 stay empty.
 TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
