@@ -81,7 +81,7 @@ TEST(Pit36Income, PitZGCopiesAddTheirColumnsToTheirPerson)
     // the count stops at the first copy left out of the calculation
     AttachWith(set, PitZG, QStringLiteral("PITZG_Z3"), {{109, "9000"}}, false);
     AttachWith(set, PitZG, QStringLiteral("PITZG_Z4"), {{109, "9000"}});
-    AttachWith(set, PitZG, QStringLiteral("PITZG_M_Z1"), {{109, "700"}, {212, "50"}});
+    AttachWith(set, PitZG, QStringLiteral("PITZG_M_Z1"), {{109, "700"}, {212, "50"}, {245, "80"}});
     PutAll(set, {{543, "2000"}, {451, "10000"}, {552, "4000"}, {377, "50"}, {578, "20"}});
     set.Recalc();
     ExpectTexts(set, {
@@ -91,7 +91,7 @@ TEST(Pit36Income, PitZGCopiesAddTheirColumnsToTheirPerson)
         // the foreign pension comes from PIT/ZG
         {378, "600,00"}, {379, ""}, {77, "1 050,00"}, {78, "120,00"}, {79, "930,00"}, {80, ""},
         // the spouse's copies go to the spouse's column only, also without an own entry
-        {86, "700,00"}, {95, "50,00"}, {97, "50,00"}, {1097, "0,00"},
+        {86, "700,00"}, {95, "50,00"}, {97, "50,00"}, {1097, "0,00"}, {421, "80,00"}, {120, "80,00"},
     });
 }
 

@@ -325,6 +325,12 @@ void PitMRow(const TPit36Call& C)
 
 // ---- foreign income ---------------------------------------------------------------------
 
+// The fields the employment-cost rule of 44 (87) leaves for the foreign income.
+QString HiddenSymbol(const char* Name, const TColumn& Col, const char* Variant)
+{
+    return QLatin1String(Name) + QString::number(Col.P(44)) + QLatin1String(Variant);
+}
+
 TAmount HiddenAmount(const TPit36Call& C, const QString& Symbol)
 {
     return C.E->GetFieldAmount(Symbol, QString());
@@ -332,14 +338,14 @@ TAmount HiddenAmount(const TPit36Call& C, const QString& Symbol)
 
 bool TicketCosts(const TPit36Call& C, const TColumn& Col)
 {
-    return C.E->GetFieldText(QStringLiteral("bilety") + QString::number(Col.P(44)), QString()) == QLatin1String("1");
+    return C.E->GetFieldText(HiddenSymbol("bilety", Col, ""), QString()) == QLatin1String("1");
 }
 
 TAmount ZGSum(const TColumn& Col, std::initializer_list<int> Ns)
 {
     TAmount sum;
     for (int n : Ns)
-        sum += Currency::fromExtended(Col.Spouse ? SumSpousePitZGColumn(n, Col.C.E, 1) : SumPitZGColumn(n, Col.C.E, 1));
+        sum += Col.ZG(n);
     return sum;
 }
 
@@ -348,10 +354,7 @@ TAmount ZGSum(const TColumn& Col, std::initializer_list<int> Ns)
 TAmount PitZGWageIncomeForProgression(const TColumn& Col)
 {
     const TPit36Call& C = Col.C;
-    const TAmount tickets = ZGSum(Col, {434});
-    const TAmount costs = TicketCosts(C, Col)
-                              ? tickets
-                              : HiddenAmount(C, QStringLiteral("kosztyZagr") + QString::number(Col.P(44)) + QStringLiteral("_1"));
+    const TAmount costs = TicketCosts(C, Col) ? ZGSum(Col, {434}) : HiddenAmount(C, HiddenSymbol("kosztyZagr", Col, "_1"));
     return ZGSum(Col, {108}) - (costs + ZGSum(Col, {435}));
 }
 
@@ -360,7 +363,7 @@ TAmount PitZGWageIncomeForCredit(const TColumn& Col)
 {
     const TPit36Call& C = Col.C;
     const TAmount lumpSums = ZGSum(Col, {440, 441, 442, 443});
-    const TAmount limit = HiddenAmount(C, QStringLiteral("limit") + QString::number(Col.P(44)) + QStringLiteral("_1"));
+    const TAmount limit = HiddenAmount(C, HiddenSymbol("limit", Col, "_1"));
     TAmount costs = limit >= lumpSums ? lumpSums : limit;
     if (TicketCosts(C, Col))
         costs = ZGSum(Col, {444});
@@ -376,8 +379,7 @@ void ProgressionIncome(const TPit36Call& C)
         const QString mode = C.T(C.No + 200);
         if (!mode.isEmpty() && mode != QLatin1String("2"))
             return;
-        // the employment costs leave the part of the limit for the foreign wages
-        C.A(col.P(44));
+        C.A(col.P(44));  // the employment costs leave what the limit has for the foreign wages
         const TAmount wages = PitZGWageIncomeForProgression(col);
         TAmount a = (col.ZG(26) + Max0(wages)) - col.ZG(8);
         TAmount j = wages;
@@ -422,6 +424,7 @@ void CreditIncome(const TPit36Call& C)
             else
                 a += Value;
         };
+        C.A(col.P(44));  // the employment costs leave the limit and the ticket choice
         part(PitZGWageIncomeForCredit(col));
         part(col.ZG(112) - col.ZG(212));
         C.A(col.P(63));  // the art. 13 costs are worked out there
