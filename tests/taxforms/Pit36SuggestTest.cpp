@@ -72,6 +72,22 @@ TEST(Pit36Suggest, TheNoteNamesThePositionsComputedByFootnoteFour)
     EXPECT_EQ(spouse.Shown(306), QString());
 }
 
+TEST(Pit36Suggest, TheOrganisationShowsOnlyWithAOnePercentAmount)
+{
+    for (const char* onePercent : {"", "10"}) {
+        SCOPED_TRACE(onePercent);
+        Pit36Set set;
+        set.Tick(6, {1});
+        set.Put({{302, "0000012345"}, {702, "Fundacja"}, {304, "cel"}, {303, onePercent}});
+        set.Field(303)->SetNoCalc(true);
+        set.Recalc();
+        const bool shown = *onePercent != 0;
+        EXPECT_EQ(set.Shown(302), shown ? QStringLiteral("0000012345") : QString());
+        EXPECT_EQ(set.Shown(702), shown ? QStringLiteral("Fundacja") : QString());
+        EXPECT_EQ(set.Shown(304), shown ? QStringLiteral("cel") : QString());
+    }
+}
+
 TEST(Pit36Suggest, IdentifierMarksFollowTheKindOfTheIdentifier)
 {
     Pit36Set set;

@@ -297,6 +297,7 @@ TEST(Pit36Tax, PitODeductionsWithoutRevenueOrWithoutTheAttachment)
 struct PitDCase {
     const char* Name;
     int Box;
+    bool SpouseRole;  // the PIT/D goes with the spouse's own return
     TTyped PitD;
     const char* At180;
     const char* At181;
@@ -307,20 +308,26 @@ TEST(Pit36Tax, PitDDeductionUpToTheTaxLeft)
 {
     // the tax on 10 000: 1 243,98 alone, 2 487,96 jointly
     const std::vector<PitDCase> cases = {
-        {"alone: the amount of 54", 1, {{51, "900"}, {54, "300"}}, "300,00", "300,00", "0,00"},
-        {"alone: 51 when 54 and 55 are empty", 1, {{51, "400"}}, "400,00", "400,00", "0,00"},
-        {"alone: 54 empty but 55 set", 1, {{51, "400"}, {55, "100"}}, "0,00", "", ""},
-        {"jointly: 51, up to the tax", 2, {{51, "3000"}, {54, "300"}}, "3 000,00", "2 487,96", "512,04"},
+        {"alone: the amount of 54", 1, false, {{51, "900"}, {54, "300"}}, "300,00", "300,00", "0,00"},
+        {"alone: 51 when 54 and 55 are empty", 1, false, {{51, "400"}}, "400,00", "400,00", "0,00"},
+        {"alone: 54 empty but 55 set", 1, false, {{51, "400"}, {55, "100"}}, "0,00", "", ""},
+        {"jointly: 51, up to the tax", 2, false, {{51, "3000"}, {54, "300"}}, "3 000,00", "2 487,96", "512,04"},
+        {"for the spouse, alone: 55", 1, true, {{51, "900"}, {54, "300"}, {55, "250"}}, "250,00", "250,00", "0,00"},
     };
     for (const PitDCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Pit36Set set;
         set.Tick(6, {c.Box});
+        if (c.SpouseRole) {
+            set.Add(QStringLiteral("PIT36_18"), Pit36SpouseAlias);
+            set.Tick(318, {2});
+        }
         TFormulData* pitd = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
         for (const auto& [n, text] : c.PitD)
             set.PutAmount(pitd, n, text);
         Fixed(set, {{165, "10000"}, {168, "10000"}});
         set.Recalc();
+        EXPECT_EQ(set.E()->SpouseRole, c.SpouseRole);
         EXPECT_EQ(set.Text(180), QLatin1String(c.At180));
         EXPECT_EQ(set.Text(181), QLatin1String(c.At181));
         EXPECT_EQ(set.Text(182), QLatin1String(c.At182));
