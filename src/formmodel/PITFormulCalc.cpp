@@ -146,14 +146,29 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     }
     bool wasTriggered = false;
     TTypedCaches before;
+    // A rule reads other positions, which calculates them first: the flags and number format
+    // of the field being calculated must survive that, or a read would switch off its blank
+    // zero or hand it the other field's SkipVerify.
+    const bool savedSkipVerify = GetSkipVerify();
+    const bool savedBlankZeroAmount = BlankZeroAmount;
+    const bool savedBlankZeroInteger = BlankZeroInteger;
+    const TCalcNumberFormat savedNumberFormat = NumberFormat;
+    const auto restoreFieldState = [&] {
+        SetSkipVerify(savedSkipVerify);
+        BlankZeroAmount = savedBlankZeroAmount;
+        BlankZeroInteger = savedBlankZeroInteger;
+        NumberFormat = savedNumberFormat;
+    };
     if (Field) {
         SetSkipVerify(false);
         NumberFormat.RoundingStep = Field->Rounding();
         NumberFormat.Decimals = Field->Decimals();
         NumberFormat.Trunc = Field->Trunc();
         // a check box is never calculated (its choice field is), nor marked
-        if (Field->DataType() == fdt_CheckBox)
+        if (Field->DataType() == fdt_CheckBox) {
+            restoreFieldState();
             return;
+        }
         wasTriggered = Field->IsTriggered();
         before = TTypedCaches::Of(Field);
         Field->SetTrackReference(true);
@@ -168,6 +183,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     BlankZeroInteger = false;
     Finally restore{[&] {
         SetCurrentFields(savedCurrent, savedMessage);
+        restoreFieldState();
         if (!Field)
             return;
         if (Field->Modified() && !GetRepeatPass() && !(before == TTypedCaches::Of(Field)))

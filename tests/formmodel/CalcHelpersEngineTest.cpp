@@ -114,6 +114,39 @@ TEST_F(CalcHelpersEngineTest, ResultsOfTheFieldBeingCalculated)
     EXPECT_EQ(Value(20), QStringLiteral("clear"));
 }
 
+// A rule that reads another position makes that one calculate first; the flags the rule set
+// for its own result must survive it, and the other rule's flags must not leak back.
+TEST_F(CalcHelpersEngineTest, FlagsOfTheFieldBeingCalculatedSurviveTheFieldsItReads)
+{
+    Calc = [](quint16 No, quint16, TPITFormulCalc* E) {
+        switch (No) {
+        case 12:
+            E->BlankZeroAmount = true;
+            SkipVerify(E, GetPozAmount(E, 10) == Currency::fromZloty(1));
+            GetPozText(E, 20);  // calculates 20 inside this rule
+            SetResultAmount(E, Currency::fromZloty(GetPozAmount(E, 10) == Currency::fromZloty(2) ? 7 : 0));
+            break;
+        case 20:
+            SkipVerify(E, GetPozAmount(E, 10) == Currency::fromZloty(2));
+            SetResultText(E, QStringLiteral("x"));
+            break;
+        default:
+            break;
+        }
+    };
+    Edit(10, QStringLiteral("3"));
+    EXPECT_EQ(Value(12), QString());  // 0 stays blank
+
+    // a typed amount that differs: SkipVerify of 12 holds, so no mismatch
+    Edit(10, QStringLiteral("1"));
+    Edit(12, QStringLiteral("4"));
+    EXPECT_NE(F(12)->ErrorCode(), 5);
+    // the SkipVerify of 20 does not hide a mismatch of 12
+    Edit(10, QStringLiteral("2"));
+    Edit(12, QStringLiteral("4"));
+    EXPECT_EQ(F(12)->ErrorCode(), 5);
+}
+
 TEST_F(CalcHelpersEngineTest, TaxByScaleKeepsTheScalesErrorCode)
 {
     EXPECT_EQ(Currency::fromExtended(TaxByScale(calc, 2012, Currency::fromZloty(100000))),

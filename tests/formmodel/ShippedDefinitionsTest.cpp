@@ -96,6 +96,18 @@ QMap<int, Position> positions(const TSourceElementList& List, QStringList& Fault
     return out;
 }
 
+// The fields and check-box groups of a shipped definition by position.
+QMap<int, Position> heldPositions(const QString& Symbol)
+{
+    const QStringList lines = definitionLines(Symbol);
+    TSourceElementList list;
+    ParseTextDefinition(&lines, &list, 1);
+    QStringList faults;
+    const QMap<int, Position> held = positions(list, faults);
+    list.FreeAll();
+    return held;
+}
+
 QList<int> numbers(const QString& Ranges)
 {
     QStringList list;
@@ -176,7 +188,7 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
         {"P28_16A", "1..19,6,201,202,130..137,440,441,139,702", "6,201,202,135,136", "702", "2,3"},
         {"PITZG_4A", "1..6,101,102,8..34", "101,102", "", ""},
         {"PITB_11", "1..6,52..55", "", "", ""},
-        {"PITZ_3", "1..5,27", "", "", ""},
+        {"PITZ_3", "1..35", "", "", ""},
         {"PITM_5", "1..5,101,102", "101,102", "", ""},
     };
     const QStringList embedded = EmbeddedDefinitionSymbols();
@@ -204,12 +216,7 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
 
 TEST(ShippedDefinitions, KindsAndDecimalsOfPit37)
 {
-    const QStringList lines = definitionLines(QStringLiteral("PIT37_18"));
-    TSourceElementList list;
-    ParseTextDefinition(&lines, &list, 1);
-    QStringList faults;
-    const QMap<int, Position> held = positions(list, faults);
-    list.FreeAll();
+    const QMap<int, Position> held = heldPositions(QStringLiteral("PIT37_18"));
 
     // kinds by position: text 0, amount 1, whole number 3, date 4, check boxes 7
     QMap<int, int> kinds;
@@ -237,4 +244,23 @@ TEST(ShippedDefinitions, KindsAndDecimalsOfPit37)
     EXPECT_FALSE(held[1].readOnly);
     EXPECT_EQ(held[5].shownDate, QStringLiteral("yyyy"));  // the year only
     EXPECT_EQ(held[13].shownDate, QStringLiteral("dd-MM-yyyy"));
+}
+
+TEST(ShippedDefinitions, KindsAndDecimalsOfPitZ)
+{
+    const QMap<int, Position> held = heldPositions(QStringLiteral("PITZ_3"));
+
+    // the returns read 18-22 (part B) and 32-35 (part C) as amounts in grosze
+    const QList<int> texts = numbers(QStringLiteral("1,3,4")), dates = numbers(QStringLiteral("2,5,27"));
+    EXPECT_EQ(held.keys(), numbers(QStringLiteral("1..35")));
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const int n = it.key();
+        const int kind = texts.contains(n) ? 0 : dates.contains(n) ? 4 : 1;
+        EXPECT_EQ(it->kind, kind) << "position " << n;
+        if (kind == 1)
+            EXPECT_EQ(it->decimals, 2) << "position " << n;
+    }
+    EXPECT_EQ(held[2].shownDate, QStringLiteral("yyyy"));
+    EXPECT_EQ(held[27].shownDate, QStringLiteral("yyyy"));
+    EXPECT_EQ(held[5].shownDate, QStringLiteral("dd-MM-yyyy"));
 }

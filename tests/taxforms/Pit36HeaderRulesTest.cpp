@@ -121,7 +121,7 @@ TEST(Pit36HeaderRules, TotalsOfTheIncomeTable)
 {
     Pit36Set set;
     set.Tick(6, {2});
-    set.Put({{43, "100"}, {48, "200"}, {86, "50"}, {91, "25"}});
+    set.Put({{543, "100"}, {48, "200"}, {586, "50"}, {91, "25"}});
     set.Recalc();
     EXPECT_EQ(set.Amount(82), Zl("300"));
     EXPECT_EQ(set.Amount(125), Zl("75"));
