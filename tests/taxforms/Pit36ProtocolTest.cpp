@@ -125,8 +125,9 @@ TEST(Pit36Protocol, PaidAdvancesTakeTheAdvancesDueInWholeZloty)
     ScriptedUi ui;
     Pit36Set set;
     set.Tick(6, {1});
+    // advances due 1 234,56 zł from employment; the business revenue keeps 188 from following 185
+    set.Put({{47, "1234,56"}, {51, "1"}});
     set.Recalc();
-    set.Field(185)->SetValue(QStringLiteral("1234,56"));
     ui->answers = {ID::YES, ID::OK};
     EXPECT_TRUE(set.Hook(188));
     EXPECT_EQ(set.Amount(188), Zl("1235"));
