@@ -301,6 +301,36 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
     }
 }
 
+// A document that has just joined a set (an attachment added to a return, say) holds no
+// identification yet. Were it left so, the first pull of the return would read its empty
+// fields as a change and wipe the name and identifier the user typed; so the newcomer first
+// takes what the set holds into its empty fields. Check boxes are left alone: unchecked is a
+// value of its own.
+void TCustomFormulCalc::AdoptLinkValues()
+{
+    if (m_linksAdopted || m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData)
+        return;
+    const QList<TFormulData*> documents = LinkDocuments(false);
+    if (documents.isEmpty())
+        return;  // not in a set yet
+    m_linksAdopted = true;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field || field->DataType() == fdt_CheckBox || field->DataType() == fdt_Choices
+            || !field->GetValueText().isEmpty())
+            continue;
+        QString adopted;
+        ForLinkPartners(documents, m_fieldLinks.LinkNamesAt(i), [&](TCustomFormulCalc* Calc, const QString& Key) {
+            if (!adopted.isEmpty())
+                return;
+            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Key))
+                adopted = partner->GetValueText();
+        });
+        if (!adopted.isEmpty())
+            field->SetValue(adopted);
+    }
+}
+
 void TCustomFormulCalc::SaveLinkValues(QStringList& List, bool IncludeEmpty) const
 {
     if (!m_formulData)

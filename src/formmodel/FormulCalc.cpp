@@ -247,6 +247,7 @@ void TCustomFormulCalc::Prepare(bool ClearErrors)
         m_formulData->ResetCalcState(false, false, false, CalcTag);
     m_prepared = true;
     InitFieldLinks();
+    AdoptLinkValues();
 }
 
 void TCustomFormulCalc::CalculateAll(bool ClearErrors)

@@ -192,6 +192,9 @@ public:
     virtual void PushFieldLinks(const QString& Symbol, const QString& SubSymbol);
     virtual int PushLinksOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
     virtual void PullLinks(TFormulField* Field);
+    // Once, when the document first calculates in a set: its empty linked fields take the
+    // values the other documents hold.
+    void AdoptLinkValues();
     // Lines link name "=" value for every link (dates as a day number).
     void SaveLinkValues(QStringList& List, bool IncludeEmpty) const;
     // Sets the linked fields from lines named by a link name (or by it with "_" for "@"); true
@@ -241,6 +244,7 @@ private:
     bool m_suggestMode = false;
     bool m_lookupBusy = false;
     bool m_linksDisabled = false;
+    bool m_linksAdopted = false;
     bool m_repeatPass = false;
     QString m_lastMessageText;
     quint8 m_lastMessageKind = 0;

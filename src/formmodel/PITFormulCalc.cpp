@@ -111,6 +111,7 @@ void TPITFormulCalc::Prepare(bool ClearErrors)
     RefreshSetContext();
     InitFieldLinks();
     FullContext = false;
+    AdoptLinkValues();
 }
 
 void TPITFormulCalc::CalculateAll(bool ClearErrors)
@@ -200,8 +201,13 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
             RefreshSetContext();
         manager->LastEngine = this;
     }
-    if (!m_unitRecord)
+    if (!m_unitRecord) {
+        // a form without a unit of its own still shares the set's identification; left out
+        // of the pull it would keep stale values and hand them back to the other documents
+        if (!GetSuggestMode())
+            PullLinks(Field);
         return;
+    }
     const quint16 no = FieldNo(Field);
     TFormulField* trigger = TriggerField();
     const quint16 triggerNo = trigger && trigger->Document() == FormulData() ? FieldNo(trigger) : 0;

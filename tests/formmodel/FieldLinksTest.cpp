@@ -94,6 +94,32 @@ TEST_F(LinkedSetTest, ReturnAndAttachmentShareIdentityAndAmounts)
     EXPECT_FALSE(att->IsExcluded());
 }
 
+// An attachment added to a return that is already filled in holds no identification yet: it
+// must take the return's, never wipe it, whichever document calculates first and whether or
+// not its form has a unit of its own.
+TEST_F(LinkedSetTest, AnEmptyNewcomerTakesTheSetsIdentityInsteadOfWipingIt)
+{
+    std::unique_ptr<TFormulData> plain = MakeDocument(
+        QStringLiteral("BEZ_JEDNOSTKI"), {{QStringLiteral("2"), {}, fdt_Text, 0, 2, QStringLiteral("nazwisko"),
+                                           QStringLiteral("1")},
+                                          {QStringLiteral("3"), {}, fdt_Text, 0, 3, {}, {}}});
+    TCustomFormulCalc* plainCalc = manager.CreateCalc(plain.get(), false);
+    Edit(manager, F(ret, "2"), QStringLiteral("Kowalska"));
+    manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), true);
+    plain->AddMainData(doc.get());
+    Edit(manager, F(att, "5"), QStringLiteral("10"));
+    Edit(manager, F(ret, "5"), QStringLiteral("x"));
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(att, "2")->GetValueText(), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(plainCalc, "2")->GetValueText(), QStringLiteral("Kowalska"));
+
+    // an identity cleared later still reaches the other documents
+    Edit(manager, F(ret, "2"), QString());
+    Edit(manager, F(att, "5"), QStringLiteral("11"));
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QString());
+    EXPECT_EQ(F(att, "2")->GetValueText(), QString());
+}
+
 TEST_F(LinkedSetTest, ImportedIdentityLinesMeetTheEnginesLinkNames)
 {
     Edit(manager, F(ret, "10"), QStringLiteral("1"));  // the links are built at the first preparation
