@@ -209,10 +209,13 @@ TEST(Pit36Deductions, PitODeductionsAreTakenUpToTheIncome)
     // revenue eaten by its costs: the deduction is cut to nothing, and there is no hint
     // about missing revenue
     Income(set, 0, 1000, 1000);
+    Income(set, 1, 800, 800);
     set.Recalc();
     EXPECT_EQ(set.Text(143), QStringLiteral("0,00"));
     EXPECT_EQ(set.Messages(143), QStringList{Notice(QStringLiteral("Przeniesiono odliczenia podatnika z poz.28 zał. PIT/O "
                                                                    "w wysokości dochodu z poz.141."))});
+    EXPECT_EQ(set.Messages(144), QStringList{Notice(QStringLiteral("Przeniesiono odliczenia małżonka z poz.29 zał. PIT/O "
+                                                                   "w wysokości dochodu z poz.142."))});
     Income(set, 0, 0);
     Income(set, 1, 0);
     set.Recalc();
@@ -462,6 +465,20 @@ TEST(Pit36Deductions, TheTaxpayersShareKeepsWithinTheIncomes)
         set.Recalc();
         EXPECT_EQ(set.Amount(345), c.Share);
         EXPECT_EQ(set.Text(346), QString::fromUtf8(c.Rest));
+    }
+
+    // the taxpayer's income eaten by a typed deduction and the two incomes summing to a grosz: the
+    // ratio is huge, yet the spouse's income takes what it can and the taxpayer the rest
+    {
+        Pit36Set set;
+        set.Tick(6, {2});
+        Income(set, 0, 0);
+        Income(set, 1, 1000001);
+        Type(set, {{143, "1000000"}, {144, "0,99"}, {145, "10000000"}});
+        set.Recalc();
+        EXPECT_EQ(set.Amount(345), Zl("8999999.99"));
+        EXPECT_EQ(set.Text(346), QStringLiteral("1 000 000,01"));
+        EXPECT_EQ(set.Text(165), QStringLiteral("0,00"));
     }
 
     // taxed alone the taxpayer has the whole of it

@@ -377,8 +377,10 @@ TAmount TaxpayerShare(TAmount Total, TAmount A, TAmount B)
 {
     const TAmount both = A + B;
     const long double share = IsZeroAmount(both) ? 1.0L : A.toExtended() / both.toExtended();
-    // limited before the conversion: a tiny sum of incomes gives a huge share
-    TAmount value = Currency::fromExtended(std::min(Total.toExtended() * share, A.toExtended()));
+    // limited before the conversion: a tiny sum of incomes gives a huge share. A part far below
+    // what the spouse's income leaves is raised to that anyway, so it is cut off short of it.
+    const long double part = std::min(Total.toExtended() * share, A.toExtended());
+    TAmount value = Currency::fromExtended(std::max(part, (Total - B).toExtended() - 1));
     if (Exceeds(Total - value - B, Zero))
         value = Total - B;
     return NotBelowZero(value);
