@@ -149,6 +149,28 @@ TEST(Pit36Income, BusinessRowFromPitZAndPitB)
                           {1096, "8 000,00"}});
     }
     {
+        SCOPED_TRACE("the spouse's PIT/Z left out later: the deductions added back as if it never was");
+        const TTyped loss = {{18, "1000"}, {19, "6000"}, {20, "0"}, {21, "5000"}};
+        const auto spouseReturn = [&](Pit36Set& Set, bool Active) {
+            Set.Tick(6, {2});
+            Set.Tick(39, {2});
+            PutAll(Set, {{454, "3000"}});
+            return AttachWith(Set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ_M"), loss, Active);
+        };
+        Pit36Set never;
+        spouseReturn(never, false);
+        never.Recalc();
+        Pit36Set set;
+        TFormulData* pitZ = spouseReturn(set, true);
+        set.Recalc();
+        EXPECT_EQ(set.Amount(1097), Zl("5000"));
+        set.SetActive(pitZ, false);
+        set.Recalc();
+        ExpectTexts(set, {{97, ""}, {1096, "0,00"}, {1097, "0,00"}});
+        for (int n : {156, 158, 162})
+            EXPECT_EQ(set.Text(n), never.Text(n)) << "position " << n;
+    }
+    {
         SCOPED_TRACE("with the box of 39 but no PIT/Z the income typed stands");
         Pit36Set set;
         set.Tick(6, {1});

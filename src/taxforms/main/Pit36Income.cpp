@@ -133,6 +133,9 @@ void BusinessResult(const TPit36Call& C, bool Income)
         }
     } else if (col.Spouse && col.HasPitZ()) {
         value = Zero;
+        // the domestic part goes with the row: a figure an earlier PIT/Z left here would still
+        // steer the deductions added back
+        SetPozAmount(C.E, hidden, Zero);
     } else {
         const TAmount revenue = C.A(col.P(51)), costs = C.A(col.P(52));
         if (!C.Box(39, {col.Box()}) && !C.Box(40, {col.Box()}))
