@@ -86,6 +86,7 @@ TEST(Pit36Tax, AForeignPensionAsTheWholeRevenueLeavesAFifthOfTheFirstBand)
         {{{378, "10000"}, {82, "10000"}, {168, "10000"}}, "0"},                      // never below 0
         {{{378, "15000"}, {82, "20000"}, {168, "20000"}}, "3043.98"},                // other revenue too
         {{{421, "10000"}, {82, "5000"}, {125, "5000"}, {168, "20000"}}, "2894.40"},   // both columns' revenue
+        {{{378, "0,0005"}, {82, "0,0005"}, {168, "20000"}}, "3043.98"},              // no pension below 0,001 zł
     };
     for (const Case& c : cases) {
         Pit36Set set;
@@ -111,6 +112,12 @@ TEST(Pit36Tax, AMissingYearOrScaleIsASevereError)
     set.Recalc();
     EXPECT_EQ(set.Messages(169), QStringList{Severe(QStringLiteral("Pusta lub niewłaściwa skala podatkowa!"))});
     EXPECT_EQ(set.Amount(169), Zl("0"));
+
+    // the year put right while nothing is taxed by the scale: the old error does not stay
+    set.Field(5)->SetValue(QStringLiteral("2012"));
+    Fixed(set, {{165, "0"}, {168, "0"}, {167, "5000"}});
+    set.Recalc();
+    EXPECT_EQ(set.Messages(169), QStringList());
 }
 
 struct CreditCase {
@@ -130,6 +137,9 @@ TEST(Pit36Tax, ForeignTaxCreditIsTheSmallerOfTheTaxPaidAndTheShareOfTheTax)
         {"tax paid below the share", {{871, "50000"}, {881, "5000"}}, "5000", "", "14470.06"},
         {"income without the tax paid", {{871, "50000"}}, "0", "", "19470.06"},
         {"spouse's column, 170 added", {{872, "50000"}, {882, "9000"}, {170, "100"}}, "", "9000", "10570.06"},
+        // incomes adding up to less than 0,001 zł carry no share of the tax
+        {"no income to share", {{84, "0,0005"}, {127, "0"}, {129, "0"}, {130, "0"}, {871, "50000"}, {881, "5000"}}, "0",
+         "", "19470.06"},
     };
     for (const CreditCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -217,6 +227,7 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
         {"jointly, one to three", 2, "300", "900", "150,00", "450,00", "both"},
         {"jointly, they fit", 2, "200", "100", "200,00", "100,00", nullptr},
         {"alone, too much", 1, "900", "", "600,00", "", "alone"},
+        {"jointly, the spouse's below 0,001 zł", 2, "900", "0,0005", "600,00", "0,00", "alone"},
         // filed alone, the spouse's deductions have nowhere to go and take no share
         {"alone, a spouse's amount left on PIT/O", 1, "500", "500", "500,00", "", nullptr},
     };
