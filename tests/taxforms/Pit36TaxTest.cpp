@@ -176,14 +176,16 @@ TEST(Pit36Tax, HealthContributionsComeOffUpToTheTax)
                                      "412,04 zł! Należy skorygować kwotę zagranicznych składek zdrowotnych małżonka."))});
     EXPECT_EQ(set.Text(183), QStringLiteral("0,00"));
 
-    Typed(set, {{374, "7000"}, {375, ""}});
+    Typed(set, {{374, "7000"}, {375, ""}, {176, "6500"}});
     set.Recalc();
     EXPECT_EQ(set.Text(174), QStringLiteral("6 087,96"));
     EXPECT_EQ(set.Messages(174), QStringList{Notice(QStringLiteral(
                                      "W poz.174 skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do wysokości "
                                      "podatku z poz.173."))});
     EXPECT_EQ(set.Text(175), QString());  // nothing typed: empty, not 0,00
-    EXPECT_EQ(set.Messages(176), QStringList());
+    EXPECT_EQ(set.Messages(176), QStringList{Hint(QStringLiteral(
+                                     "Zagraniczne składki zdrowotne podatnika z poz.176 przekraczają składki z poz.174 o "
+                                     "412,04 zł! Należy skorygować kwotę zagranicznych składek zdrowotnych podatnika."))});
 
     // the user's own figure in 174 stays, with what it should be
     set.Edit(174, QStringLiteral("6500"));
@@ -222,6 +224,9 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
                                         "i 179 nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. zdrowotne.");
     const QString alone = QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby nie przekraczała kwoty "
                                          "podatku po odjęciu kwoty składek na ubezp. zdrowotne.");
+    const QString spouse = QStringLiteral("Przeniesiono odliczenia małżonka z poz.43 zał. PIT/O tak aby suma odliczeń z "
+                                          "poz.178 i 179 nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. "
+                                          "zdrowotne.");
     const std::vector<PitOCase> cases = {
         {"jointly, too much", 2, "500", "500", "300,00", "300,00", "both"},
         {"jointly, one to three", 2, "300", "900", "150,00", "450,00", "both"},
@@ -248,6 +253,9 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
         if (c.Notice178)
             expected << Notice(QLatin1String(c.Notice178) == QLatin1String("both") ? both : alone);
         EXPECT_EQ(set.Messages(178), expected);
+        // both cut: the spouse's share is announced on 179
+        const bool bothCut = c.Notice178 && QLatin1String(c.Notice178) == QLatin1String("both");
+        EXPECT_EQ(set.Messages(179), bothCut ? QStringList{Notice(spouse)} : QStringList());
     }
 }
 
@@ -377,6 +385,13 @@ TEST(Pit36Tax, TaxDueAdvancesAndTheSettlement)
     EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));  // no advance paid anywhere: 185 in whole złoty
     EXPECT_EQ(set.Text(203), QStringLiteral("543,00"));
     EXPECT_EQ(set.Text(204), QStringLiteral("0,00"));
+    // a check of a stored return with another amount in 188 does not mark it
+    set.Field(188)->SetValue(QStringLiteral("2100"));
+    set.Verify();
+    EXPECT_NE(set.Field(188)->ErrorCode(), 5);
+    EXPECT_EQ(set.Messages(188), QStringList());
+    set.Recalc();
+    EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));
 
     // advances paid: the user enters what was paid, and enters it again after an advance changes
     Fixed(set, {{51, "1500"}});
