@@ -86,6 +86,7 @@ TEST(Pit36Tax, AForeignPensionAsTheWholeRevenueLeavesAFifthOfTheFirstBand)
         {{{378, "10000"}, {82, "10000"}, {168, "10000"}}, "0"},                      // never below 0
         {{{378, "15000"}, {82, "20000"}, {168, "20000"}}, "3043.98"},                // other revenue too
         {{{421, "10000"}, {82, "5000"}, {125, "5000"}, {168, "20000"}}, "2894.40"},   // both columns' revenue
+        {{{378, "0,0005"}, {82, "0,0005"}, {168, "20000"}}, "3043.98"},              // no pension below 0,001 zł
     };
     for (const Case& c : cases) {
         Pit36Set set;
@@ -111,6 +112,12 @@ TEST(Pit36Tax, AMissingYearOrScaleIsASevereError)
     set.Recalc();
     EXPECT_EQ(set.Messages(169), QStringList{Severe(QStringLiteral("Pusta lub niewłaściwa skala podatkowa!"))});
     EXPECT_EQ(set.Amount(169), Zl("0"));
+
+    // the year put right while nothing is taxed by the scale: the old error does not stay
+    set.Field(5)->SetValue(QStringLiteral("2012"));
+    Fixed(set, {{165, "0"}, {168, "0"}, {167, "5000"}});
+    set.Recalc();
+    EXPECT_EQ(set.Messages(169), QStringList());
 }
 
 struct CreditCase {
@@ -130,6 +137,9 @@ TEST(Pit36Tax, ForeignTaxCreditIsTheSmallerOfTheTaxPaidAndTheShareOfTheTax)
         {"tax paid below the share", {{871, "50000"}, {881, "5000"}}, "5000", "", "14470.06"},
         {"income without the tax paid", {{871, "50000"}}, "0", "", "19470.06"},
         {"spouse's column, 170 added", {{872, "50000"}, {882, "9000"}, {170, "100"}}, "", "9000", "10570.06"},
+        // incomes adding up to less than 0,001 zł carry no share of the tax
+        {"no income to share", {{84, "0,0005"}, {127, "0"}, {129, "0"}, {130, "0"}, {871, "50000"}, {881, "5000"}}, "0",
+         "", "19470.06"},
     };
     for (const CreditCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -166,14 +176,16 @@ TEST(Pit36Tax, HealthContributionsComeOffUpToTheTax)
                                      "412,04 zł! Należy skorygować kwotę zagranicznych składek zdrowotnych małżonka."))});
     EXPECT_EQ(set.Text(183), QStringLiteral("0,00"));
 
-    Typed(set, {{374, "7000"}, {375, ""}});
+    Typed(set, {{374, "7000"}, {375, ""}, {176, "6500"}});
     set.Recalc();
     EXPECT_EQ(set.Text(174), QStringLiteral("6 087,96"));
     EXPECT_EQ(set.Messages(174), QStringList{Notice(QStringLiteral(
                                      "W poz.174 skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do wysokości "
                                      "podatku z poz.173."))});
     EXPECT_EQ(set.Text(175), QString());  // nothing typed: empty, not 0,00
-    EXPECT_EQ(set.Messages(176), QStringList());
+    EXPECT_EQ(set.Messages(176), QStringList{Hint(QStringLiteral(
+                                     "Zagraniczne składki zdrowotne podatnika z poz.176 przekraczają składki z poz.174 o "
+                                     "412,04 zł! Należy skorygować kwotę zagranicznych składek zdrowotnych podatnika."))});
 
     // the user's own figure in 174 stays, with what it should be
     set.Edit(174, QStringLiteral("6500"));
@@ -212,11 +224,15 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
                                         "i 179 nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. zdrowotne.");
     const QString alone = QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby nie przekraczała kwoty "
                                          "podatku po odjęciu kwoty składek na ubezp. zdrowotne.");
+    const QString spouse = QStringLiteral("Przeniesiono odliczenia małżonka z poz.43 zał. PIT/O tak aby suma odliczeń z "
+                                          "poz.178 i 179 nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. "
+                                          "zdrowotne.");
     const std::vector<PitOCase> cases = {
         {"jointly, too much", 2, "500", "500", "300,00", "300,00", "both"},
         {"jointly, one to three", 2, "300", "900", "150,00", "450,00", "both"},
         {"jointly, they fit", 2, "200", "100", "200,00", "100,00", nullptr},
         {"alone, too much", 1, "900", "", "600,00", "", "alone"},
+        {"jointly, the spouse's below 0,001 zł", 2, "900", "0,0005", "600,00", "0,00", "alone"},
         // filed alone, the spouse's deductions have nowhere to go and take no share
         {"alone, a spouse's amount left on PIT/O", 1, "500", "500", "500,00", "", nullptr},
     };
@@ -237,6 +253,9 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
         if (c.Notice178)
             expected << Notice(QLatin1String(c.Notice178) == QLatin1String("both") ? both : alone);
         EXPECT_EQ(set.Messages(178), expected);
+        // both cut: the spouse's share is announced on 179
+        const bool bothCut = c.Notice178 && QLatin1String(c.Notice178) == QLatin1String("both");
+        EXPECT_EQ(set.Messages(179), bothCut ? QStringList{Notice(spouse)} : QStringList());
     }
 }
 
@@ -366,6 +385,13 @@ TEST(Pit36Tax, TaxDueAdvancesAndTheSettlement)
     EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));  // no advance paid anywhere: 185 in whole złoty
     EXPECT_EQ(set.Text(203), QStringLiteral("543,00"));
     EXPECT_EQ(set.Text(204), QStringLiteral("0,00"));
+    // a check of a stored return with another amount in 188 does not mark it
+    set.Field(188)->SetValue(QStringLiteral("2100"));
+    set.Verify();
+    EXPECT_NE(set.Field(188)->ErrorCode(), 5);
+    EXPECT_EQ(set.Messages(188), QStringList());
+    set.Recalc();
+    EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));
 
     // advances paid: the user enters what was paid, and enters it again after an advance changes
     Fixed(set, {{51, "1500"}});

@@ -73,11 +73,13 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
     const int year = C.Year();
     const bool splitting = IsPit36SplittingMode(C);
     const bool anyMethod = C.Box(6, {1, 2, 3, 4});
+    // only a scale read for this tax may report an error, not one left by an earlier year
+    C.E->TaxScaleError = 0;
     long double tax = 0;
     if (Below(Foreign166 + Foreign167)) {
         const TAmount pension = C.A(378) + C.A(421);
         tax = TaxByScale(C.E, quint16(year), Base168);
-        if (!pension.isZero() && NearZero(C.A(82) + C.A(125) - pension)) {
+        if (!NearZero(pension) && NearZero(C.A(82) + C.A(125) - pension)) {
             // a foreign pension as the whole revenue: at least a fifth of the first band's bound is left
             const long double floor = 0.2L * FirstBandBound(C, year);
             const long double base = Base168.toExtended();
@@ -116,7 +118,7 @@ void ForeignTaxCredit(const TPit36Call& C, int IncomeNo, int TaxNo)
 {
     const TAmount all = C.Sum({84, 127, 129, 130});
     TAmount share;
-    if (!all.isZero())
+    if (!NearZero(all))
         share = Currency::fromExtended(C.A(IncomeNo).toExtended() / all.toExtended() * C.A(169).toExtended());
     const TAmount paid = C.A(TaxNo);
     const TAmount value = Exceeds(paid, share) ? share : paid;
@@ -198,7 +200,7 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
             if (Spouse)
                 C.Msg(3, QStringLiteral("Przeniesiono odliczenia małżonka z poz.43 zał. PIT/O tak aby suma odliczeń z poz.")
                              + C.L(178) + QStringLiteral(" i ") + C.L(179) + TaxLeftTail);
-            else if (!other.isZero())
+            else if (!NearZero(other))
                 C.Msg(3, QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby suma odliczeń z poz.")
                              + C.L(178) + QStringLiteral(" i ") + C.L(179) + TaxLeftTail);
             else
