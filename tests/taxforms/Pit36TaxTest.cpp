@@ -235,6 +235,9 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
         {"jointly, the spouse's below 0,001 zł", 2, "900", "0,0005", "600,00", "0,00", "alone"},
         // filed alone, the spouse's deductions have nowhere to go and take no share
         {"alone, a spouse's amount left on PIT/O", 1, "500", "500", "500,00", "", nullptr},
+        // a negative amount on PIT/O is no deduction, and does not let the other exceed the tax left
+        {"jointly, the taxpayer's negative", 2, "-300", "500", "", "500,00", nullptr},
+        {"jointly, the spouse's negative", 2, "900", "-300", "600,00", "", "alone"},
     };
     for (const PitOCase& c : cases) {
         SCOPED_TRACE(c.Name);

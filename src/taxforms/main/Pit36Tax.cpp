@@ -188,9 +188,11 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
     const TAmount room = Max0(C.A(173) - (C.A(174) + C.A(175)));
     if (E.PitOActive && (!Spouse || joint)) {
         const QString alias = ExpandAliasNumber(E.PitOPattern, 1);
-        const TAmount own = C.AOf(alias, Spouse ? 43 : 42);
+        // a negative deduction would raise the tax (and stretch the other's share past the tax
+        // left): it counts as none
+        const TAmount own = Max0(C.AOf(alias, Spouse ? 43 : 42));
         // outside joint mode the spouse's deductions have no position to go to and take no share
-        const TAmount other = joint ? C.AOf(alias, Spouse ? 42 : 43) : Zero;
+        const TAmount other = joint ? Max0(C.AOf(alias, Spouse ? 42 : 43)) : Zero;
         TAmount value = own;
         if (!IsPositive(own)) {
             AnnouncePitOTransfer(C, QStringLiteral("podatku po odliczeniu składek"), own);
