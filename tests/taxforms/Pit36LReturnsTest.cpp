@@ -20,24 +20,7 @@
 
 namespace {
 
-using Shown = std::vector<std::pair<int, const char*>>;
-
-[[maybe_unused]] void ExpectShown(const Pit36LSet& Set, const Shown& Expected)
-{
-    for (const auto& [n, text] : Expected)
-        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
-}
-
-[[maybe_unused]] void ExpectOnlyMessages(const Pit36LSet& Set, const std::map<int, QStringList>& Expected)
-{
-    for (int n = 0; n <= 1100; ++n) {
-        if (!Set.Return()->Fields().FindField(QString::number(n), QString(), true, false, false))
-            continue;
-        const auto it = Expected.find(n);
-        EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
-    }
-    EXPECT_EQ(Set.DocumentMessages(), QStringList());
-}
+using Shown = TShownTexts;
 
 void Identification(Pit36LSet& Set)
 {

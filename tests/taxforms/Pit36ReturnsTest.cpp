@@ -32,39 +32,13 @@
 
 namespace {
 
-using Shown = std::vector<std::pair<int, const char*>>;
-
-void ExpectShown(const Pit36Set& Set, const Shown& Expected)
-{
-    for (const auto& [n, text] : Expected)
-        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
-}
+using Shown = TShownTexts;
 
 // Positions First..Last all empty.
 void ExpectEmpty(const Pit36Set& Set, int First, int Last)
 {
     for (int n = First; n <= Last; ++n)
         EXPECT_EQ(Set.Text(n), QString()) << "position " << n;
-}
-
-// No message anywhere in the return but the ones listed (position -> messages), and no
-// position left disagreeing with what the verification run computes for it.
-void ExpectOnlyMessages(const Pit36Set& Set, const std::map<int, QStringList>& Expected)
-{
-    for (int n = 1; n <= 1200; ++n) {
-        if (!Set.Return()->Fields().FindField(QString::number(n), QString(), true, false, false))
-            continue;
-        const auto it = Expected.find(n);
-        EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
-    }
-    EXPECT_EQ(Set.DocumentMessages(), QStringList());
-    const TFormulFieldList& fields = Set.Return()->Fields();
-    for (int i = 0; i < fields.Count(); ++i) {
-        const TFormulField* field = fields.GetField(i);
-        EXPECT_EQ(field->ErrorCode(), 0) << "position " << field->Symbol().toStdString() << "/"
-                                         << field->SubSymbol().toStdString() << ": "
-                                         << field->ErrorText().toStdString();
-    }
 }
 
 // The taxpayer as the form's part B wants him; Id decides whether a birth date is typed

@@ -22,25 +22,7 @@
 
 namespace {
 
-using Shown = std::vector<std::pair<int, const char*>>;
-
-void ExpectShown(const Pit37Set& Set, const Shown& Expected)
-{
-    for (const auto& [n, text] : Expected)
-        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
-}
-
-// No message anywhere in the return but the ones listed (position -> messages).
-void ExpectOnlyMessages(const Pit37Set& Set, const std::map<int, QStringList>& Expected)
-{
-    for (int n = 1; n <= 800; ++n) {
-        if (!Set.Return()->Fields().FindField(QString::number(n), QString(), true, false, false))
-            continue;
-        const auto it = Expected.find(n);
-        EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
-    }
-    EXPECT_EQ(Set.DocumentMessages(), QStringList());
-}
+using Shown = TShownTexts;
 
 void Identification(Pit37Set& Set, std::initializer_list<int> Method)
 {

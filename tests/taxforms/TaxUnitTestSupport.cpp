@@ -4,6 +4,7 @@
 #include "base/Cp1250.h"
 
 #include "formmodel/FormLoader.h"
+#include "formmodel/FormulField.h"
 #include "formmodel/FormulFieldList.h"
 #include "formmodel/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -198,4 +201,28 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
     if (!out.open(QIODevice::ReadOnly))
         return {QStringLiteral("<no output>")};
     return Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
+}
+
+void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected)
+{
+    for (const auto& [n, text] : Expected)
+        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
+}
+
+void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected)
+{
+    const TFormulFieldList& fields = Set.Return()->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TFormulField* field = fields.GetField(i);
+        bool numbered = false;
+        const int n = field->Symbol().toInt(&numbered);
+        if (numbered && field->SubSymbol().isEmpty() && field->DataType() != fdt_CheckBox) {
+            const auto it = Expected.find(n);
+            EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
+        }
+        EXPECT_EQ(field->ErrorCode(), 0) << "position " << field->Symbol().toStdString() << "/"
+                                         << field->SubSymbol().toStdString() << ": "
+                                         << field->ErrorText().toStdString();
+    }
+    EXPECT_EQ(Set.DocumentMessages(), QStringList());
 }

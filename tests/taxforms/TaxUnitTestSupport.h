@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <memory>
 #include <utility>
@@ -80,6 +81,13 @@ QString Notice(const QString& Text);
 QString Error(const QString& Text);
 QString Hint(const QString& Text);
 QString Severe(const QString& Text);
+
+// Checks of a whole return. Positions as listed show exactly these texts.
+using TShownTexts = std::vector<std::pair<int, const char*>>;
+void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected);
+// No message anywhere in the return but the ones listed (position -> messages), and no
+// position left disagreeing with what the verification run computes for it.
+void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected);
 
 // The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
 QString ProgramPath();
