@@ -140,6 +140,9 @@ TEST(Pit36Tax, ForeignTaxCreditIsTheSmallerOfTheTaxPaidAndTheShareOfTheTax)
         // incomes adding up to less than 0,001 zł carry no share of the tax
         {"no income to share", {{84, "0,0005"}, {127, "0"}, {129, "0"}, {130, "0"}, {871, "50000"}, {881, "5000"}}, "0",
          "", "19470.06"},
+        // a negative entry gives no credit, never a higher tax
+        {"a negative income typed", {{871, "-50000"}, {881, "5000"}}, "0", "", "19470.06"},
+        {"a negative tax paid typed", {{871, "50000"}, {881, "-500"}}, "0", "", "19470.06"},
     };
     for (const CreditCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -121,7 +121,8 @@ void ForeignTaxCredit(const TPit36Call& C, int IncomeNo, int TaxNo)
     if (!NearZero(all))
         share = Currency::fromExtended(C.A(IncomeNo).toExtended() / all.toExtended() * C.A(169).toExtended());
     const TAmount paid = C.A(TaxNo);
-    const TAmount value = Exceeds(paid, share) ? share : paid;
+    // a negative income or tax typed in is flagged by its field; it must not raise the tax
+    const TAmount value = Max0(Exceeds(paid, share) ? share : paid);
     if (C.Texts({IncomeNo, TaxNo}).isEmpty())
         C.AmountBlank(value);
     else
