@@ -2,8 +2,12 @@
 
 #include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/CalcHelpers.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/TaxYearRules.h"
 
 #include <QObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,4 +90,98 @@ QVariant RunOppChooser(QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulF
         PolaFormul->Recalc(Field, false, false, true, false);
     }
     return OwnSelectionAnswer();
+}
+
+namespace {
+
+bool Among(const auto& List, int N)
+{
+    return std::find(List.begin(), List.end(), N) != List.end();
+}
+
+} // namespace
+
+std::vector<int> NumberTable(int First, int Last, int Extra)
+{
+    std::vector<int> numbers;
+    for (int n = First; n <= Last; ++n)
+        numbers.push_back(n);
+    numbers.push_back(Extra);
+    return numbers;
+}
+
+bool AnswerUnitInfo(const TTaxUnitInfo& Info, quint8 Nr, TPITFormulCalc* Engine, quint16 NrPola, QVariant& Answer)
+{
+    switch (Nr) {
+    case 0: Answer = QStringLiteral("01"); return true;
+    case 1: case 201: Answer = Info.Symbol; return true;
+    case 2: Answer = Info.ShortSymbol; return true;
+    case 3: Answer = Info.ShortCaption; return true;
+    case 4:
+        Answer = Info.ShortCaption
+                 + QStringLiteral(" Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku podatkowym");
+        return true;
+    case 9: Answer = QStringLiteral("01. US - Urząd skarbowy"); return true;
+    case 13: Answer = QStringLiteral("Podatek dochodowy - PIT\\Deklaracje"); return true;
+    case 14: Answer = Info.FormVersion; return true;
+    case 28: Answer = 3; return true;
+    case 52: Answer = Info.NumberCount; return true;
+    default: break;
+    }
+    if (Among(Info.FlagCodes, Nr)) {
+        Answer = 1;
+        return true;
+    }
+    if ((Nr == 8 && !Info.GroupSymbol.isEmpty()) || (Nr == 202 && !Info.DisplaySymbol.isEmpty())) {
+        Answer = Nr == 8 ? Info.GroupSymbol : Info.DisplaySymbol;
+        return true;
+    }
+    if (Nr == 51 && !Info.Numbers.empty()) {
+        QVariantList numbers;
+        for (const int n : Info.Numbers)
+            numbers << n;
+        Answer = numbers;
+        return true;
+    }
+    Answer = QVariant();
+    if (!Engine)
+        return true;
+    switch (Nr) {
+    case 10: Answer = GetPozDatePart(Engine, Info.YearPosition, 1); return true;
+    case 22:
+        if (Among(Info.TaxOfficePositions, NrPola))
+            Answer = AnswerTaxOfficeTable(Engine);
+        return true;
+    case 40:
+        if (Info.RefreshContext)
+            Info.RefreshContext(Engine);
+        return true;
+    default: return false;
+    }
+}
+
+QVariant AnswerUnitUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulField* Field,
+                      const std::vector<TSpecialEditorUse>& Editors, int KrsPos, int NamePos)
+{
+    if (!Field)
+        return QVariant();
+    const int n = Field->GetSymbolNo();
+    const bool opp = n == KrsPos || n == NamePos;
+    switch (Code) {
+    case PITUI::FieldEditor:
+        for (const TSpecialEditorUse& use : Editors)
+            if (Among(use.Positions, n))
+                return use.Editor;
+        return QVariant();
+    case PITUI::OwnSelection: return opp ? OwnSelectionAnswer() : QVariant();
+    case PITUI::RunSelection: return opp ? RunOppChooser(FormWindow, PolaFormul, Field, KrsPos, NamePos) : QVariant();
+    default: return QVariant();
+    }
+}
+
+TFieldHookTable WithOppHooks(TFieldHookTable Hooks)
+{
+    Hooks.push_back({QStringLiteral("PytanieOPP"), &PytanieOPP});
+    Hooks.push_back({QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc});
+    return Hooks;
 }

@@ -63,6 +63,40 @@ TTaxUnitChoosers& TaxUnitChoosers();
 // Returns the previous choosers so that a test can put them back.
 std::unique_ptr<TTaxUnitChoosers> InstallTaxUnitChoosers(std::unique_ptr<TTaxUnitChoosers> Choosers);
 
+// The information answers of a unit: what its form says (asked at registration or never) and
+// the few questions about a document that every unit answers alike.
+struct TTaxUnitInfo {
+    QString Symbol;                      // codes 1 and 201
+    QString ShortSymbol;                 // 2: "PIT36"
+    QString ShortCaption;                // 3: "PIT-36(18)(za 2012)"; 4 adds the title of a return
+    QString GroupSymbol;                 // 8; empty: not answered
+    int FormVersion = 0;                 // 14
+    std::vector<quint8> FlagCodes;       // answered with the number 1
+    std::vector<int> Numbers;            // 51; empty: not answered
+    int NumberCount = 0;                 // 52
+    QString DisplaySymbol;               // 202; empty: not answered
+    int YearPosition = 0;                // 10: the year part of this position
+    std::vector<int> TaxOfficePositions; // 22: these choose from the tax-office table
+    void (*RefreshContext)(TPITFormulCalc*) = nullptr; // 40
+};
+// First .. Last and then Extra, for code 51.
+std::vector<int> NumberTable(int First, int Last, int Extra);
+// Answers what Info covers; without an engine every question about the document is answered
+// with nothing. False leaves Nr to the unit.
+bool AnswerUnitInfo(const TTaxUnitInfo& Info, quint8 Nr, TPITFormulCalc* Engine, quint16 NrPola, QVariant& Answer);
+
+// The positions whose special editor is Editor (user-interface code 1).
+struct TSpecialEditorUse {
+    QString Editor;
+    std::vector<int> Positions;
+};
+// User-interface codes 1, 22 and 122 of a unit whose OPP is chosen at KrsPos and NamePos.
+QVariant AnswerUnitUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulField* Field,
+                      const std::vector<TSpecialEditorUse>& Editors, int KrsPos, int NamePos);
+
+// The OPP hooks every unit registers, after its own ones.
+TFieldHookTable WithOppHooks(TFieldHookTable Hooks = {});
+
 // Info code 22 for a tax-office position: hands the engine the tax-office table.
 QVariant AnswerTaxOfficeTable(TPITFormulCalc* E);
 // User-interface code 122 for an OPP position: runs the chooser and, when the user picked an

@@ -8,6 +8,7 @@
 #include "formmodel/SourceElement.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
+#include "taxforms/TaxUnitShared.h"
 
 #include <QObject>
 
@@ -103,12 +104,6 @@ const TTaxUnitTables& Tables()
     return tables;
 }
 
-QString Description(TPITFormulCalc* E)
-{
-    return E->DescriptionToPChar(QStringLiteral("PIT-36L - ") + QString::number(GetPozDatePart(E, 4, 1))
-                                 + QStringLiteral(", ") + GetPozText(E, 7) + QLatin1Char(' ') + GetPozText(E, 8));
-}
-
 QVariant FieldHookName(TPITFormulCalc* E, quint16 N)
 {
     switch (N) {
@@ -124,18 +119,6 @@ QVariant FieldHookName(TPITFormulCalc* E, quint16 N)
 }
 
 // ---- hooks ------------------------------------------------------------------------------
-
-void RecalcAll(TPITFormulCalc* E)
-{
-    BeginCalcOf(E);
-    try {
-        E->Recalc(nullptr, false, false, true, false);
-    } catch (...) {
-        EndCalcOf(E);
-        throw;
-    }
-    EndCalcOf(E);
-}
 
 QString N(int Value)
 {
@@ -156,11 +139,9 @@ std::unique_ptr<TPITFormulCalc> MakeEngine()
 
 TFieldHookTable Hooks()
 {
-    return {{QStringLiteral("PytaniePIT36L_SumaZaliczekWplaconych"), &PytaniePIT36L_SumaZaliczekWplaconych},
-            {QStringLiteral("PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo"),
-             &PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo},
-            {QStringLiteral("PytanieOPP"), &PytanieOPP},
-            {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+    return WithOppHooks({{QStringLiteral("PytaniePIT36L_SumaZaliczekWplaconych"), &PytaniePIT36L_SumaZaliczekWplaconych},
+                         {QStringLiteral("PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo"),
+                          &PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo}});
 }
 
 } // namespace
@@ -180,7 +161,7 @@ void PytaniePIT36L_SumaZaliczekWplaconych(THookQueryProc Query, void* QueryArg, 
         QStringLiteral("Kwota w poz.") + N(58), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON3);
     if (answer == ID::YES) {
         SetPozText(E, 58, GetPozText(E, 55));
-        RecalcAll(E);
+        RecalcWithinCalc(E);
         UserInterface().MessageBox(QStringLiteral("Przeniesiono kwotę z poz.") + N(55) + QStringLiteral(" do poz.") + N(58)
                                        + QStringLiteral("."),
                                    QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
@@ -210,7 +191,7 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THookQueryProc Query, void* 
         const bool hadText = !GetPozText(E, 1038).isEmpty();
         SetPozText(E, 1038, QString());
         if (hadText)
-            RecalcAll(E);
+            RecalcWithinCalc(E);
         return;
     }
     UserInterface().MessageBox(QStringLiteral("W takim przypadku podatnik sam musi obliczyć kwoty w polach części F."),
@@ -221,7 +202,7 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THookQueryProc Query, void* 
             SetPozText(E, n, QString());
     SetPozText(E, 1038, QStringLiteral("1"));
     if (clear)
-        RecalcAll(E);
+        RecalcWithinCalc(E);
 }
 
 void TPolaFormulPIT36L_8::InitFieldLinks()
@@ -235,17 +216,7 @@ void TPolaFormulPIT36L_8::InitFieldLinks()
     for (int n = 7; n <= 19; ++n)
         identity.push_back(n);
     AddFieldLinks(identity, prefix);
-    const auto field = [this](int No) { return FindField(QString::number(No), QString()); };
-    for (int n : {260, 261, 262, 263})
-        if (TFormulField* f = field(n)) {
-            f->SetRoundUp(true);
-            f->SetDecimals(2);
-        }
-    for (int n : {361, 362, 363})
-        if (TFormulField* f = field(n))
-            f->SetDecimals(2);
-    if (TFormulField* f = field(360))
-        f->SetDecimals(0);
+    FormatLumpSumSubFields(this, 60);
 }
 
 void RefreshPit36LContext(TPITFormulCalc* PolaFormul)
@@ -276,81 +247,43 @@ void RefreshPit36LContext(TPITFormulCalc* PolaFormul)
     E->PitZActive = E->HasPitZ && TakesPart(E, E->PitZAlias);
 
     E->PitZGPattern = t ? QStringLiteral("PITZG36L_Z%n") : QStringLiteral("PITZG36L_M_Z%n");
-    E->HasPitZG = false;
-    int count = 0;
-    for (int n = 1; n <= 10; ++n) {
-        const QString alias = ExpandAliasNumber(E->PitZGPattern, n);
-        if (!HasSubDocument(E, alias))
-            break;
-        E->HasPitZG = true;
-        if (TakesPart(E, alias))
-            ++count;
-    }
-    E->PitZGCount = count;
-    E->PitZGActive = count > 0;
+    E->PitZGCount = CountPitZGCopies(E, E->PitZGPattern, E->HasPitZG);
+    E->PitZGActive = E->PitZGCount > 0;
 }
 
 QVariant Pit36LInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
-    switch (Nr) {
-    case 0: return QStringLiteral("01");
-    case 1: case 201: return Pit36LSymbol;
-    case 2: return QStringLiteral("PIT36L");
-    case 3: return QStringLiteral("PIT-36L(8)(za 2012)");
-    case 4:
-        return QStringLiteral("PIT-36L(8)(za 2012) Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku "
-                              "podatkowym");
-    case 6: case 50: case 53: return 1;
-    case 8: return QStringLiteral("RUZIV");
-    case 9: return QStringLiteral("01. US - Urząd skarbowy");
-    case 13: return QStringLiteral("Podatek dochodowy - PIT\\Deklaracje");
-    case 14: return 80;
-    case 28: return 3;
-    case 51: {
-        QVariantList numbers;
-        for (int n = 426540; n <= 426563; ++n)
-            numbers << n;
-        numbers << 238682;
-        return numbers;
-    }
-    case 52: return 25;
-    case 202: return QStringLiteral("PIT-36L");
-    default: break;
-    }
-    if (!PolaFormul)
-        return QVariant();
+    static const TTaxUnitInfo Info = [] {
+        TTaxUnitInfo info{.Symbol = Pit36LSymbol,
+                          .ShortSymbol = QStringLiteral("PIT36L"),
+                          .ShortCaption = QStringLiteral("PIT-36L(8)(za 2012)"),
+                          .GroupSymbol = QStringLiteral("RUZIV"),
+                          .FormVersion = 80,
+                          .FlagCodes = {6, 50, 53},
+                          .NumberCount = 25,
+                          .DisplaySymbol = QStringLiteral("PIT-36L"),
+                          .YearPosition = 4,
+                          .TaxOfficePositions = {5},
+                          .RefreshContext = &RefreshPit36LContext};
+        info.Numbers = NumberTable(426540, 426563, 238682);
+        return info;
+    }();
+    QVariant answer;
+    if (AnswerUnitInfo(Info, Nr, PolaFormul, NrPola, answer))
+        return answer;
     if (AnswerUnitTables(Tables(), Nr, PolaFormul))
         return QVariant();
     switch (Nr) {
-    case 10: return GetPozDatePart(PolaFormul, 4, 1);
-    case 11: return Description(PolaFormul);
-    case 22:
-        if (NrPola == 5) {
-            return AnswerTaxOfficeTable(PolaFormul);
-        }
-        return QVariant();
+    case 11: return NameDescription(PolaFormul, QStringLiteral("PIT-36L"), 4, {7, 8});
     case 27: return FieldHookName(PolaFormul, NrPola);
-    case 40: RefreshPit36LContext(PolaFormul); return QVariant();
     default: return QVariant();
     }
 }
 
 QVariant Pit36LUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject*, TFormulField* Field)
 {
-    if (!Field)
-        return QVariant();
-    const int n = Field->GetSymbolNo();
-    const bool opp = n == 105 || n == 705;
-    switch (Code) {
-    case 1: return n == 52 ? QVariant(SpecialEditor::UlgaAbolicyjnaPIT36L) : QVariant();
-    case 22: return opp ? OwnSelectionAnswer() : QVariant();
-    case 122: {
-        if (!opp)
-            return QVariant();
-        return RunOppChooser(FormWindow, PolaFormul, Field, 105, 705);
-    }
-    default: return QVariant();
-    }
+    static const std::vector<TSpecialEditorUse> Editors = {{SpecialEditor::UlgaAbolicyjnaPIT36L, {52}}};
+    return AnswerUnitUI(Code, FormWindow, PolaFormul, Field, Editors, 105, 705);
 }
 
 void AddPit36LDefaultFields()

@@ -8,6 +8,7 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit36Rules.h"
 
 #include <QObject>
@@ -18,66 +19,53 @@ namespace {
 
 // ---- tables -----------------------------------------------------------------------------
 
-QString Lines(std::initializer_list<QString> Parts)
-{
-    QString text;
-    for (const QString& part : Parts) {
-        if (!text.isEmpty())
-            text += DataTextLineBreak;
-        text += part;
-    }
-    return text;
-}
-
-const QString Choose = QStringLiteral("(wybierz właściwe podpole!)");
-
 const std::vector<TRTabPodpol>& SubFieldTable()
 {
     static const std::vector<TRTabPodpol> table = {
-        {44, 444, QStringLiteral("44"), Lines({QStringLiteral("44a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), Choose})},
-        {44, 445, QStringLiteral("44"), Lines({QStringLiteral("44b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), Choose})},
-        {44, 446, QStringLiteral("44"), Lines({QStringLiteral("44c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), Choose})},
-        {44, 447, QStringLiteral("44"), Lines({QStringLiteral("44d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), Choose})},
-        {44, 448, QStringLiteral("44"), Lines({QStringLiteral("44e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany biletami imiennymi"), Choose})},
-        {44, 449, QStringLiteral("44"), Lines({QStringLiteral("44f. Inne koszty uzyskania przychodu - nielimitowane"), Choose})},
+        {44, 444, QStringLiteral("44"), CaptionLines({QStringLiteral("44a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), ChooseSubFieldLine})},
+        {44, 445, QStringLiteral("44"), CaptionLines({QStringLiteral("44b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), ChooseSubFieldLine})},
+        {44, 446, QStringLiteral("44"), CaptionLines({QStringLiteral("44c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), ChooseSubFieldLine})},
+        {44, 447, QStringLiteral("44"), CaptionLines({QStringLiteral("44d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), ChooseSubFieldLine})},
+        {44, 448, QStringLiteral("44"), CaptionLines({QStringLiteral("44e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany biletami imiennymi"), ChooseSubFieldLine})},
+        {44, 449, QStringLiteral("44"), CaptionLines({QStringLiteral("44f. Inne koszty uzyskania przychodu - nielimitowane"), ChooseSubFieldLine})},
         {51, 451, QStringLiteral("51a"), QStringLiteral("51a. Przychód z pozarolniczej działalności gospodarczej")},
-        {51, 452, QStringLiteral("51b"), Lines({QStringLiteral("51b. Kwoty zwiększające przychód z tytułu utraty przez podatnika"), QStringLiteral(" prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy z"), QStringLiteral(" dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz.1104, z późn. zm.)"), QStringLiteral("- jeśli tej kwoty nie wykazano w przychodzie w załączniku PIT/B podatnika")})},
-        {55, 355, QStringLiteral("55a"), Lines({QStringLiteral("55a. Suma należnych zaliczek"), QStringLiteral("Uwaga! Zaliczki z najmu i działalności gosp. należy wpisać jako jedną kwotę"), QStringLiteral("w poz.55a lub poz.71 - patrz objaśnienia."), Choose})},
-        {55, 356, QStringLiteral("55b"), Lines({QStringLiteral("55b. Kwota zaliczek, jeśli podatnik obliczał zaliczkę metodą uproszczoną "), QStringLiteral("lub korzystał w roku podatkowym ze zwolnienia (art.44 ust.7a ustawy)"), Choose})},
-        {57, 357, QStringLiteral("57a"), Lines({QStringLiteral("57a. Przychód podatnika nieprowadzącego ksiąg"), Choose})},
-        {57, 358, QStringLiteral("57b"), Lines({QStringLiteral("57b. Przychód podatnika prowadzącego księgi,"), QStringLiteral("w kolumnie tej również należy wykazać kwoty zwiększające przychód z tytułu utraty"), QStringLiteral("przez podatnika prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy"), QStringLiteral("z dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz. 1104, z późn. zm.)")})},
-        {100, 500, QStringLiteral("100a"), Lines({QStringLiteral("100a. Przychód małżonka nieprowadzącego ksiąg"), Choose})},
-        {100, 501, QStringLiteral("100b"), Lines({QStringLiteral("100b. Przychód małżonka prowadzącego księgi,"), QStringLiteral("w kolumnie tej również należy wykazać kwoty zwiększające przychód z tytułu utraty"), QStringLiteral("przez małżonka prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy"), QStringLiteral("z dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz. 1104, z późn. zm.)")})},
-        {63, 469, QStringLiteral("63"), Lines({QStringLiteral("63g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), Choose})},
-        {63, 463, QStringLiteral("63"), Lines({QStringLiteral("63a. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {63, 464, QStringLiteral("63"), Lines({QStringLiteral("63b. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {63, 465, QStringLiteral("63"), Lines({QStringLiteral("63c. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {63, 466, QStringLiteral("63"), Lines({QStringLiteral("63d. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {63, 467, QStringLiteral("63"), Lines({QStringLiteral("63e. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {63, 468, QStringLiteral("63"), Lines({QStringLiteral("63f. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu, "), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {77, 378, QStringLiteral("77a"), Lines({QStringLiteral("77a. Emerytury - renty zagraniczne nieubruttowione stosownie do art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniał w dniu 1 stycznia 1992 r. lub po tym dniu)"), Choose})},
-        {77, 379, QStringLiteral("77b"), Lines({QStringLiteral("77b. Emerytury - renty zagraniczne, do których nie stosuje się art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniały przed dniem 1 stycznia 1992 r.)"), Choose})},
-        {77, 377, QStringLiteral("77c"), Lines({QStringLiteral("77c. Inne źródła, niewymienione w wierszach od 1 do 7 i w podpolach 77a i 77b"), Choose})},
-        {87, 487, QStringLiteral("87"), Lines({QStringLiteral("87a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), Choose})},
-        {87, 488, QStringLiteral("87"), Lines({QStringLiteral("87b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), Choose})},
-        {87, 489, QStringLiteral("87"), Lines({QStringLiteral("87c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), Choose})},
-        {87, 490, QStringLiteral("87"), Lines({QStringLiteral("87d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), Choose})},
-        {87, 491, QStringLiteral("87"), Lines({QStringLiteral("87e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany biletami imiennymi"), Choose})},
-        {87, 492, QStringLiteral("87"), Lines({QStringLiteral("87f. Inne koszty nielimitowane uzyskania przychodu"), Choose})},
+        {51, 452, QStringLiteral("51b"), CaptionLines({QStringLiteral("51b. Kwoty zwiększające przychód z tytułu utraty przez podatnika"), QStringLiteral(" prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy z"), QStringLiteral(" dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz.1104, z późn. zm.)"), QStringLiteral("- jeśli tej kwoty nie wykazano w przychodzie w załączniku PIT/B podatnika")})},
+        {55, 355, QStringLiteral("55a"), CaptionLines({QStringLiteral("55a. Suma należnych zaliczek"), QStringLiteral("Uwaga! Zaliczki z najmu i działalności gosp. należy wpisać jako jedną kwotę"), QStringLiteral("w poz.55a lub poz.71 - patrz objaśnienia."), ChooseSubFieldLine})},
+        {55, 356, QStringLiteral("55b"), CaptionLines({QStringLiteral("55b. Kwota zaliczek, jeśli podatnik obliczał zaliczkę metodą uproszczoną "), QStringLiteral("lub korzystał w roku podatkowym ze zwolnienia (art.44 ust.7a ustawy)"), ChooseSubFieldLine})},
+        {57, 357, QStringLiteral("57a"), CaptionLines({QStringLiteral("57a. Przychód podatnika nieprowadzącego ksiąg"), ChooseSubFieldLine})},
+        {57, 358, QStringLiteral("57b"), CaptionLines({QStringLiteral("57b. Przychód podatnika prowadzącego księgi,"), QStringLiteral("w kolumnie tej również należy wykazać kwoty zwiększające przychód z tytułu utraty"), QStringLiteral("przez podatnika prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy"), QStringLiteral("z dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz. 1104, z późn. zm.)")})},
+        {100, 500, QStringLiteral("100a"), CaptionLines({QStringLiteral("100a. Przychód małżonka nieprowadzącego ksiąg"), ChooseSubFieldLine})},
+        {100, 501, QStringLiteral("100b"), CaptionLines({QStringLiteral("100b. Przychód małżonka prowadzącego księgi,"), QStringLiteral("w kolumnie tej również należy wykazać kwoty zwiększające przychód z tytułu utraty"), QStringLiteral("przez małżonka prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy"), QStringLiteral("z dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz. 1104, z późn. zm.)")})},
+        {63, 469, QStringLiteral("63"), CaptionLines({QStringLiteral("63g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), ChooseSubFieldLine})},
+        {63, 463, QStringLiteral("63"), CaptionLines({QStringLiteral("63a. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {63, 464, QStringLiteral("63"), CaptionLines({QStringLiteral("63b. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {63, 465, QStringLiteral("63"), CaptionLines({QStringLiteral("63c. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {63, 466, QStringLiteral("63"), CaptionLines({QStringLiteral("63d. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {63, 467, QStringLiteral("63"), CaptionLines({QStringLiteral("63e. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {63, 468, QStringLiteral("63"), CaptionLines({QStringLiteral("63f. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu, "), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {77, 378, QStringLiteral("77a"), CaptionLines({QStringLiteral("77a. Emerytury - renty zagraniczne nieubruttowione stosownie do art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniał w dniu 1 stycznia 1992 r. lub po tym dniu)"), ChooseSubFieldLine})},
+        {77, 379, QStringLiteral("77b"), CaptionLines({QStringLiteral("77b. Emerytury - renty zagraniczne, do których nie stosuje się art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniały przed dniem 1 stycznia 1992 r.)"), ChooseSubFieldLine})},
+        {77, 377, QStringLiteral("77c"), CaptionLines({QStringLiteral("77c. Inne źródła, niewymienione w wierszach od 1 do 7 i w podpolach 77a i 77b"), ChooseSubFieldLine})},
+        {87, 487, QStringLiteral("87"), CaptionLines({QStringLiteral("87a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), ChooseSubFieldLine})},
+        {87, 488, QStringLiteral("87"), CaptionLines({QStringLiteral("87b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), ChooseSubFieldLine})},
+        {87, 489, QStringLiteral("87"), CaptionLines({QStringLiteral("87c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), ChooseSubFieldLine})},
+        {87, 490, QStringLiteral("87"), CaptionLines({QStringLiteral("87d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), ChooseSubFieldLine})},
+        {87, 491, QStringLiteral("87"), CaptionLines({QStringLiteral("87e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany biletami imiennymi"), ChooseSubFieldLine})},
+        {87, 492, QStringLiteral("87"), CaptionLines({QStringLiteral("87f. Inne koszty nielimitowane uzyskania przychodu"), ChooseSubFieldLine})},
         {94, 394, QStringLiteral("94a"), QStringLiteral("94a. Pozarolnicza działalność gospodarcza")},
-        {94, 395, QStringLiteral("94b"), Lines({QStringLiteral("94b. Kwoty zwiększające przychód z tytułu utraty przez małżonka"), QStringLiteral(" prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy z"), QStringLiteral(" dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz.1104, z późn. zm.)"), QStringLiteral("- jeśli tej kwoty nie wykazano w przychodzie w załączniku PIT/B małżonka")})},
-        {98, 398, QStringLiteral("98a"), Lines({QStringLiteral("98a. Suma należnych zaliczek małżonka"), QStringLiteral("Uwaga! Zaliczki z najmu i działalności gosp. należy wpisać jako jedną kwotę"), QStringLiteral("w poz.98a lub poz.114 - patrz objaśnienia."), Choose})},
-        {98, 399, QStringLiteral("98b"), Lines({QStringLiteral("98b. Kwota zaliczek, jeśli małżonek obliczał zaliczkę metodą uproszczoną "), QStringLiteral("lub korzystał w roku podatkowym ze zwolnienia (art.44 ust.7a ustawy)"), Choose})},
-        {106, 512, QStringLiteral("106"), Lines({QStringLiteral("106g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), Choose})},
-        {106, 506, QStringLiteral("106"), Lines({QStringLiteral("106a. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {106, 507, QStringLiteral("106"), Lines({QStringLiteral("106b. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {106, 508, QStringLiteral("106"), Lines({QStringLiteral("106c. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {106, 509, QStringLiteral("106"), Lines({QStringLiteral("106d. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {106, 510, QStringLiteral("106"), Lines({QStringLiteral("106e. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})},
-        {106, 511, QStringLiteral("106"), Lines({QStringLiteral("106f. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu, "), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})},
-        {120, 421, QStringLiteral("120a"), Lines({QStringLiteral("120a. Emerytury - renty zagraniczne nieubruttowione stosownie do art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniał w dniu 1 stycznia 1992 r. lub po tym dniu)"), Choose})},
-        {120, 422, QStringLiteral("120b"), Lines({QStringLiteral("120b. Emerytury - renty zagraniczne, do których nie stosuje się art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniały przed dniem 1 stycznia 1992 r.)"), Choose})},
-        {120, 420, QStringLiteral("120c"), Lines({QStringLiteral("120c. Inne źródła, niewymienione w wierszach od 1 do 7 i w podpolach 120a i 120b"), Choose})},
+        {94, 395, QStringLiteral("94b"), CaptionLines({QStringLiteral("94b. Kwoty zwiększające przychód z tytułu utraty przez małżonka"), QStringLiteral(" prawa do ulg inwestycyjnych, w związku z art.7 ust.19 i 20 ustawy z"), QStringLiteral(" dnia 9 listopada 2000 r. (Dz.U. Nr 104, poz.1104, z późn. zm.)"), QStringLiteral("- jeśli tej kwoty nie wykazano w przychodzie w załączniku PIT/B małżonka")})},
+        {98, 398, QStringLiteral("98a"), CaptionLines({QStringLiteral("98a. Suma należnych zaliczek małżonka"), QStringLiteral("Uwaga! Zaliczki z najmu i działalności gosp. należy wpisać jako jedną kwotę"), QStringLiteral("w poz.98a lub poz.114 - patrz objaśnienia."), ChooseSubFieldLine})},
+        {98, 399, QStringLiteral("98b"), CaptionLines({QStringLiteral("98b. Kwota zaliczek, jeśli małżonek obliczał zaliczkę metodą uproszczoną "), QStringLiteral("lub korzystał w roku podatkowym ze zwolnienia (art.44 ust.7a ustawy)"), ChooseSubFieldLine})},
+        {106, 512, QStringLiteral("106"), CaptionLines({QStringLiteral("106g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), ChooseSubFieldLine})},
+        {106, 506, QStringLiteral("106"), CaptionLines({QStringLiteral("106a. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {106, 507, QStringLiteral("106"), CaptionLines({QStringLiteral("106b. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 5 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {106, 508, QStringLiteral("106"), CaptionLines({QStringLiteral("106c. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {106, 509, QStringLiteral("106"), CaptionLines({QStringLiteral("106d. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu,"), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 7 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {106, 510, QStringLiteral("106"), CaptionLines({QStringLiteral("106e. Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})},
+        {106, 511, QStringLiteral("106"), CaptionLines({QStringLiteral("106f. Koszty uzyskania przychodu od więcej niż jednego podmiotu albo od tego samego podmiotu, "), QStringLiteral("ale z tytułu KILKU stosunków prawnych - art.13 pkt 9 ustawy"), QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})},
+        {120, 421, QStringLiteral("120a"), CaptionLines({QStringLiteral("120a. Emerytury - renty zagraniczne nieubruttowione stosownie do art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniał w dniu 1 stycznia 1992 r. lub po tym dniu)"), ChooseSubFieldLine})},
+        {120, 422, QStringLiteral("120b"), CaptionLines({QStringLiteral("120b. Emerytury - renty zagraniczne, do których nie stosuje się art.55 ust.6 ustawy"), QStringLiteral("(prawo do emer. - renty i obowiązek podatkowy istniały przed dniem 1 stycznia 1992 r.)"), ChooseSubFieldLine})},
+        {120, 420, QStringLiteral("120c"), CaptionLines({QStringLiteral("120c. Inne źródła, niewymienione w wierszach od 1 do 7 i w podpolach 120a i 120b"), ChooseSubFieldLine})},
         {137, 337, QStringLiteral("137a"), QStringLiteral("137a. Składki na ubezpieczenia społeczne podatnika")},
         {137, 137, QStringLiteral("137"), QStringLiteral("137. Składki na ubezpieczenia społeczne podatnika - w wysokości nieprzekraczającej dochodu")},
         {138, 338, QStringLiteral("138a"), QStringLiteral("138a. Składki na ubezpieczenia społeczne małżonka")},
@@ -90,39 +78,39 @@ const std::vector<TRTabPodpol>& SubFieldTable()
         {149, 350, QStringLiteral("149b"), QStringLiteral("149b. Wydatki mieszkaniowe przypadające na małżonka do odliczenia w roku podatkowym")},
         {153, 453, QStringLiteral("153a"), QStringLiteral("153a. Utrata prawa podatnika do odliczeń z pozarolniczej działalności gospodarczej")},
         {153, 753, QStringLiteral("153b"), QStringLiteral("153b. Utrata prawa podatnika do odliczeń z działów specjalnych produkcji rolnej")},
-        {153, 853, QStringLiteral("153c"), Lines({QStringLiteral("153c. Utrata prawa podatnika do zwolnienia z "), QStringLiteral("pozarolniczej dział. gosp. - na podst. przepisów wykonawczych do "), QStringLiteral("ustawy z dnia 20 października 1994 r. o spec. strefach ekonom.")})},
+        {153, 853, QStringLiteral("153c"), CaptionLines({QStringLiteral("153c. Utrata prawa podatnika do zwolnienia z "), QStringLiteral("pozarolniczej dział. gosp. - na podst. przepisów wykonawczych do "), QStringLiteral("ustawy z dnia 20 października 1994 r. o spec. strefach ekonom.")})},
         {154, 454, QStringLiteral("154a"), QStringLiteral("154a. Utrata prawa małżonka do odliczeń z pozarolniczej działalności gospodarczej")},
         {154, 754, QStringLiteral("154b"), QStringLiteral("154b. Utrata prawa małżonka do odliczeń z działów specjalnych produkcji rolnej")},
-        {154, 854, QStringLiteral("154c"), Lines({QStringLiteral("154c. Utrata prawa małżonka do zwolnienia z "), QStringLiteral("pozarolniczej dział. gosp. - na podst. przepisów wykonawczych do "), QStringLiteral("ustawy z dnia 20 października 1994 r. o spec. strefach ekonom.")})},
+        {154, 854, QStringLiteral("154c"), CaptionLines({QStringLiteral("154c. Utrata prawa małżonka do zwolnienia z "), QStringLiteral("pozarolniczej dział. gosp. - na podst. przepisów wykonawczych do "), QStringLiteral("ustawy z dnia 20 października 1994 r. o spec. strefach ekonom.")})},
         {171, 871, QStringLiteral("171a"), QStringLiteral("171a. Dochód podatnika uzyskany za granicą przeliczony na złote")},
         {171, 881, QStringLiteral("171b"), QStringLiteral("171b. Podatek podatnika zapłacony za granicą przeliczony na złote")},
         {171, 171, QStringLiteral("171"), QStringLiteral("171. Podatek podatnika możliwy do odliczenia przeliczony na złote")},
         {172, 872, QStringLiteral("172a"), QStringLiteral("172a. Dochód małżonka uzyskany za granicą przeliczony na złote")},
         {172, 882, QStringLiteral("172b"), QStringLiteral("172b. Podatek małżonka zapłacony za granicą przeliczony na złote")},
         {172, 172, QStringLiteral("172"), QStringLiteral("172. Podatek małżonka możliwy do odliczenia przeliczony na złote")},
-        {174, 374, QStringLiteral("174a"), Lines({QStringLiteral("174a. Składki na ubezpieczenie zdrowotne podatnika "), QStringLiteral("Kwota składek na ubezpieczenie zdrowotne podatnika, o które zmniejsza się podatek, "), QStringLiteral("nie może przekroczyć 7,75% podstawy wymiaru tych składek.")})},
+        {174, 374, QStringLiteral("174a"), CaptionLines({QStringLiteral("174a. Składki na ubezpieczenie zdrowotne podatnika "), QStringLiteral("Kwota składek na ubezpieczenie zdrowotne podatnika, o które zmniejsza się podatek, "), QStringLiteral("nie może przekroczyć 7,75% podstawy wymiaru tych składek.")})},
         {174, 174, QStringLiteral("174"), QStringLiteral("174. Składki na ubezpieczenie zdrowotne podatnika - w wysokości nieprzekraczającej podatku")},
-        {175, 375, QStringLiteral("175a"), Lines({QStringLiteral("175a. Składki na ubezpieczenie zdrowotne małżonka"), QStringLiteral("Kwota składek na ubezpieczenie zdrowotne małżonka, o które zmniejsza się podatek, "), QStringLiteral("nie może przekroczyć 7,75% podstawy wymiaru tych składek.")})},
+        {175, 375, QStringLiteral("175a"), CaptionLines({QStringLiteral("175a. Składki na ubezpieczenie zdrowotne małżonka"), QStringLiteral("Kwota składek na ubezpieczenie zdrowotne małżonka, o które zmniejsza się podatek, "), QStringLiteral("nie może przekroczyć 7,75% podstawy wymiaru tych składek.")})},
         {175, 175, QStringLiteral("175"), QStringLiteral("175. Składki na ubezpieczenie zdrowotne małżonka - w wysokości nieprzekraczającej podatku")},
-        {191, 791, QStringLiteral("191a"), Lines({QStringLiteral("191a. Zryczałtowany podatek dochodowy podatnika, o którym mowa w art.29, 30 i 30a (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.193, 195, 197 oraz w części L"), QStringLiteral("(po zaokrągleniu do pełnych złotych)")})},
-        {191, 651, QStringLiteral("191b"), Lines({QStringLiteral("191b. Zryczałtowany podatek dochodowy podatnika, o którym mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.193, 195, 197 oraz w części L"), QStringLiteral("(w zł i gr - zgodnie z przypisem \"4)\")")})},
-        {192, 792, QStringLiteral("192a"), Lines({QStringLiteral("192a. Zryczałtowany podatek dochodowy małżonka, o którym mowa w art.29, 30 i 30a (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.194, 196, 198 oraz w części L"), QStringLiteral("(po zaokrągleniu do pełnych złotych)")})},
-        {192, 652, QStringLiteral("192b"), Lines({QStringLiteral("192b. Zryczałtowany podatek dochodowy małżonka, o którym mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.194, 196, 198 oraz w części L"), QStringLiteral("(w zł i gr - zgodnie z przypisem \"4)\")")})},
-        {193, 793, QStringLiteral("193a"), Lines({QStringLiteral("193a. Zryczałtowany podatek podatnika obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-5 (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
-        {193, 653, QStringLiteral("193b"), Lines({QStringLiteral("193b. Zryczałtowany podatek podatnika obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
-        {194, 794, QStringLiteral("194a"), Lines({QStringLiteral("194a. Zryczałtowany podatek małżonka obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-5 (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
-        {194, 654, QStringLiteral("194b"), Lines({QStringLiteral("194b. Zryczałtowany podatek małżonka obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
-        {195, 795, QStringLiteral("195a"), Lines({QStringLiteral("195a. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
-        {195, 655, QStringLiteral("195b"), Lines({QStringLiteral("195b. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
-        {196, 796, QStringLiteral("196a"), Lines({QStringLiteral("196a. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
-        {196, 656, QStringLiteral("196b"), Lines({QStringLiteral("196b. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
-        {197, 797, QStringLiteral("197a"), Lines({QStringLiteral("197a. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
-        {197, 657, QStringLiteral("197b"), Lines({QStringLiteral("197b. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
-        {198, 798, QStringLiteral("198a"), Lines({QStringLiteral("198a. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
-        {198, 658, QStringLiteral("198b"), Lines({QStringLiteral("198b. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
-        {302, 302, QStringLiteral("302"), Lines({QStringLiteral("302. Numer KRS Organizacji Pożytku Publicznego"), QStringLiteral("Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku.")})},
-        {302, 702, QStringLiteral("302a"), Lines({QStringLiteral("302a. Nazwa Organizacji Pożytku Publicznego"), QStringLiteral("To jest pole informacyjne i może pozostać niewypełnione.")})},
-        {303, 803, QStringLiteral("303a"), Lines({QStringLiteral("303a. Maksymalna kwota jaką podatnik (i małżonek) chce przekazać dla OPP "), QStringLiteral("(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)")})},
+        {191, 791, QStringLiteral("191a"), CaptionLines({QStringLiteral("191a. Zryczałtowany podatek dochodowy podatnika, o którym mowa w art.29, 30 i 30a (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.193, 195, 197 oraz w części L"), QStringLiteral("(po zaokrągleniu do pełnych złotych)")})},
+        {191, 651, QStringLiteral("191b"), CaptionLines({QStringLiteral("191b. Zryczałtowany podatek dochodowy podatnika, o którym mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.193, 195, 197 oraz w części L"), QStringLiteral("(w zł i gr - zgodnie z przypisem \"4)\")")})},
+        {192, 792, QStringLiteral("192a"), CaptionLines({QStringLiteral("192a. Zryczałtowany podatek dochodowy małżonka, o którym mowa w art.29, 30 i 30a (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.194, 196, 198 oraz w części L"), QStringLiteral("(po zaokrągleniu do pełnych złotych)")})},
+        {192, 652, QStringLiteral("192b"), CaptionLines({QStringLiteral("192b. Zryczałtowany podatek dochodowy małżonka, o którym mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("jeżeli podatek ten nie został pobrany przez płatnika,"), QStringLiteral("z wyjątkiem podatku wykazanego w poz.194, 196, 198 oraz w części L"), QStringLiteral("(w zł i gr - zgodnie z przypisem \"4)\")")})},
+        {193, 793, QStringLiteral("193a"), CaptionLines({QStringLiteral("193a. Zryczałtowany podatek podatnika obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-5 (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
+        {193, 653, QStringLiteral("193b"), CaptionLines({QStringLiteral("193b. Zryczałtowany podatek podatnika obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
+        {194, 794, QStringLiteral("194a"), CaptionLines({QStringLiteral("194a. Zryczałtowany podatek małżonka obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-5 (Z WYJĄTKIEM art.30a ust.1 pkt 1-3) ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
+        {194, 654, QStringLiteral("194b"), CaptionLines({QStringLiteral("194b. Zryczałtowany podatek małżonka obliczony od przychodów (dochodów), o których mowa w art.30a ust.1 pkt 1-3 ustawy,"), QStringLiteral("uzyskanych poza granicami Rzeczypospolitej Polskiej")})},
+        {195, 795, QStringLiteral("195a"), CaptionLines({QStringLiteral("195a. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
+        {195, 655, QStringLiteral("195b"), CaptionLines({QStringLiteral("195b. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
+        {196, 796, QStringLiteral("196a"), CaptionLines({QStringLiteral("196a. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
+        {196, 656, QStringLiteral("196b"), CaptionLines({QStringLiteral("196b. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.9 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
+        {197, 797, QStringLiteral("197a"), CaptionLines({QStringLiteral("197a. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
+        {197, 657, QStringLiteral("197b"), CaptionLines({QStringLiteral("197b. Podatek podatnika zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
+        {198, 798, QStringLiteral("198a"), CaptionLines({QStringLiteral("198a. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) INNYCH NIŻ wymienione w art.30a ust.1 pkt 1-3 ustawy")})},
+        {198, 658, QStringLiteral("198b"), CaptionLines({QStringLiteral("198b. Podatek małżonka zapłacony za granicą, o którym mowa w art.30a ust.10 ustawy (przeliczony na złote)"), QStringLiteral("dotyczący przychodów (dochodów) wymienionych w art.30a ust.1 pkt 1-3 ustawy")})},
+        {302, 302, QStringLiteral("302"), CaptionLines({QStringLiteral("302. Numer KRS Organizacji Pożytku Publicznego"), QStringLiteral("Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku.")})},
+        {302, 702, QStringLiteral("302a"), CaptionLines({QStringLiteral("302a. Nazwa Organizacji Pożytku Publicznego"), QStringLiteral("To jest pole informacyjne i może pozostać niewypełnione.")})},
+        {303, 803, QStringLiteral("303a"), CaptionLines({QStringLiteral("303a. Maksymalna kwota jaką podatnik (i małżonek) chce przekazać dla OPP "), QStringLiteral("(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)")})},
         {303, 303, QStringLiteral("303"), QStringLiteral("303. Wnioskowana kwota dla OPP (do 1% podatku)")},
     };
     return table;
@@ -179,14 +167,6 @@ void AnswerTabOrder(TPolaFormulPIT36_18* E)
     E->SetTabOrder(kept);
 }
 
-QString Description(TPolaFormulPIT36_18* E)
-{
-    const QString text = QStringLiteral("PIT-36 - ") + QString::number(GetPozDatePart(E, 5, 1)) + QStringLiteral(", ")
-                         + GetPozText(E, 11) + QLatin1Char(' ') + GetPozText(E, 12) + QLatin1Char(' ')
-                         + GetPozText(E, 24) + QLatin1Char(' ') + GetPozText(E, 25);
-    return E->DescriptionToPChar(text);
-}
-
 QVariant PositionHookName(TPolaFormulPIT36_18* E, quint16 N)
 {
     if (N >= 27 && N <= 36) {
@@ -234,19 +214,6 @@ TPolaFormulPIT36_18* HookEngine(THookQueryProc Query, void* QueryArg, const THoo
     return dynamic_cast<TPolaFormulPIT36_18*>(QueryHookContext(Query, QueryArg, Method).Engine);
 }
 
-// A recalculation a hook starts; the calculation bracket is closed also when it fails.
-void HookRecalc(TPolaFormulPIT36_18* E)
-{
-    BeginCalcOf(E);
-    try {
-        E->Recalc(nullptr, false, false, true, false);
-    } catch (...) {
-        EndCalcOf(E);
-        throw;
-    }
-    EndCalcOf(E);
-}
-
 void AskUtrataPrawDoOdliczen(TPolaFormulPIT36_18* E, int N, const QString& Who)
 {
     const QString caption = QStringLiteral("Obliczenia w części G");
@@ -275,7 +242,7 @@ void AskUtrataPrawDoOdliczen(TPolaFormulPIT36_18* E, int N, const QString& Who)
         SetPozText(E, marker, QStringLiteral("1"));
     }
     if (recalc)
-        HookRecalc(E);
+        RecalcWithinCalc(E);
 }
 
 void PytaniePIT36_UtrataPrawDoOdliczen_pod(THookQueryProc Query, void* QueryArg, quint16, const THookQueryMethod& Method,
@@ -305,7 +272,7 @@ void PytaniePIT36_SumaWplaconychZaliczek(THookQueryProc Query, void* QueryArg, q
             return;
         const long double whole = RoundCalcValue(E, 0, false, GetPozAmount(E, 185).toExtended(), 1);
         SetPozAmount(E, 188, Currency::fromExtended(whole));
-        HookRecalc(E);
+        RecalcWithinCalc(E);
         UserInterface().MessageBox(QStringLiteral("Przeniesiono kwotę z poz.185 do poz.188."), info,
                                    MB::OK | MB::ICONINFORMATION);
     } else if (answer == ID::NO) {
@@ -364,14 +331,7 @@ void CzyAdresMalzonka(THookQueryProc Query, void* QueryArg, quint16, const THook
     if (!E)
         return;
     RefreshPit36Context(E);
-    const int answer = UserInterface().MessageBox(
-        QStringLiteral("Czy przepisać dane adresowe podatnika do danych adresowych małżonka?"),
-        QStringLiteral("Pytanie o adres małżonka"), MB::YESNO | MB::ICONQUESTION);
-    if (answer != ID::YES)
-        return;
-    for (int n = 14; n <= 23; ++n)
-        SetPozText(E, n + 13, GetPozText(E, n));
-    E->Recalc(nullptr, false, false, true, false);
+    AskCopyAddressToSpouse(E);
 }
 
 // ---- set context --------------------------------------------------------------------------
@@ -619,20 +579,7 @@ void FullContext(TPolaFormulPIT36_18* E)
     PitDAndPit2K(E);
     Attachments(E);
 
-    bool swap = false;
-    {
-        // the reads of the other documents must not calculate this one
-        const bool wasDisabled = E->GetCalcDisabled();
-        E->SetCalcDisabled(true);
-        try {
-            swap = RolesSwap(E);
-        } catch (...) {
-            E->SetCalcDisabled(wasDisabled);
-            throw;
-        }
-        E->SetCalcDisabled(wasDisabled);
-    }
-    if (swap) {
+    if (WithCalcDisabled(E, [E] { return RolesSwap(E); })) {
         std::swap(E->MainAlias, E->SpouseMainAlias);
         std::swap(E->Pit28Alias, E->SpousePit28Alias);
         E->SpouseRole = !E->SpouseRole;
@@ -680,7 +627,7 @@ std::unique_ptr<TPITFormulCalc> MakePit36Engine()
 
 TFieldHookTable Pit36Hooks()
 {
-    return {{QStringLiteral("PytaniePIT36_UtrataPrawDoOdliczen_mal"), &PytaniePIT36_UtrataPrawDoOdliczen_mal},
+    return WithOppHooks({{QStringLiteral("PytaniePIT36_UtrataPrawDoOdliczen_mal"), &PytaniePIT36_UtrataPrawDoOdliczen_mal},
             {QStringLiteral("PytaniePIT36_UtrataPrawDoOdliczen_pod"), &PytaniePIT36_UtrataPrawDoOdliczen_pod},
             {QStringLiteral("CzyAdresMalzonka"), &CzyAdresMalzonka},
             {QStringLiteral("PytaniePIT36_SumaWplaconychZaliczek"), &PytaniePIT36_SumaWplaconychZaliczek},
@@ -688,47 +635,15 @@ TFieldHookTable Pit36Hooks()
             {QStringLiteral("InfoPIT36_KosztyDzialOsob_mal"), &InfoPIT36_KosztyDzialOsob_mal},
             {QStringLiteral("InfoPIT36_KosztyDzialOsob_pod"), &InfoPIT36_KosztyDzialOsob_pod},
             {QStringLiteral("InfoPIT36_KosztySP_mal"), &InfoPIT36_KosztySP_mal},
-            {QStringLiteral("InfoPIT36_KosztySP_pod"), &InfoPIT36_KosztySP_pod},
-            {QStringLiteral("PytanieOPP"), &PytanieOPP},
-            {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+            {QStringLiteral("InfoPIT36_KosztySP_pod"), &InfoPIT36_KosztySP_pod}});
 }
 
 } // namespace
 
 void TPolaFormulPIT36_18::InitFieldLinks()
 {
-    if (FieldLinks().IsEmpty()) {
-        // read as it stands: the links are made while the round is being prepared
-        TFormulField* method = FindField(QStringLiteral("6"), QString());
-        TChoiceSet jointSet;
-        jointSet.set(2);
-        jointSet.set(3);
-        const bool joint = method && (method->GetChoices() & jointSet).any();
-        if (method)
-            for (int i = 0; i < method->ChildCount(); ++i) {
-                TFormulField* box = method->GetChild(i);
-                box->SetNoEdit(!(joint && (box->ChoiceNo() == 2 || box->ChoiceNo() == 3)));
-            }
-        ClearFieldLinks();
-        const QStringList idName = {QStringLiteral("NIP_PESEL")};
-        const auto range = [](int First, int Last) {
-            std::vector<int> numbers;
-            for (int n = First; n <= Last; ++n)
-                numbers.push_back(n);
-            return numbers;
-        };
-        const QString own = IsTaxpayerReturn ? QStringLiteral("1") : QStringLiteral("2");
-        AddFieldLinksNamed({1}, own, idName, true);
-        AddFieldLinks({9}, own);
-        AddFieldLinks(range(11, 23), own);
-        if (IsTaxpayerReturn && !SpouseFilesPit36 && !SpouseFilesPit37 && joint) {
-            AddFieldLinksNamed({2}, QStringLiteral("2"), idName, true);
-            AddFieldLinks({9}, QStringLiteral("2"));
-            AddFieldLinks(range(24, 36), QStringLiteral("2"));
-        }
-        if (TFormulField* other = FindField(QStringLiteral("320"), QString()))
-            other->SetComplementKeys(QStringLiteral("NIP_PESEL"));
-    }
+    if (FieldLinks().IsEmpty())
+        InitJointReturnLinks(this, IsTaxpayerReturn, SpouseFilesPit36 || SpouseFilesPit37, 320);
     // the advances of part L in whole złoty and in złoty and grosze
     for (int n = 651; n <= 798; ++n) {
         if (n > 658 && n < 791)
@@ -796,68 +711,37 @@ QString FirstSpousePitOAlias()
 
 QVariant Pit36Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
+    static const TTaxUnitInfo Info = {.Symbol = Pit36Symbol,
+                                      .ShortSymbol = QStringLiteral("PIT36"),
+                                      .ShortCaption = QStringLiteral("PIT-36(18)(za 2012)"),
+                                      .GroupSymbol = QStringLiteral("RUZIV"),
+                                      .FormVersion = 180,
+                                      .FlagCodes = {6, 50, 53, 63, 64},
+                                      .NumberCount = 25,
+                                      .DisplaySymbol = QStringLiteral("PIT-36"),
+                                      .YearPosition = 5,
+                                      .TaxOfficePositions = {9, 352},
+                                      .RefreshContext = &RefreshPit36Context};
     auto* E = dynamic_cast<TPolaFormulPIT36_18*>(PolaFormul);
+    QVariant answer;
+    if (AnswerUnitInfo(Info, Nr, E, NrPola, answer))
+        return answer;
     switch (Nr) {
-    case 0: return QStringLiteral("01");
-    case 1: case 201: return Pit36Symbol;
-    case 2: return QStringLiteral("PIT36");
-    case 3: return QStringLiteral("PIT-36(18)(za 2012)");
-    case 4:
-        return QStringLiteral("PIT-36(18)(za 2012) Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku "
-                              "podatkowym");
-    case 6: case 50: case 53: case 63: case 64: return 1;
-    case 8: return QStringLiteral("RUZIV");
-    case 9: return QStringLiteral("01. US - Urząd skarbowy");
-    case 13: return QStringLiteral("Podatek dochodowy - PIT\\Deklaracje");
-    case 14: return 180;
-    case 28: return 3;
-    case 52: return 25;
-    case 202: return QStringLiteral("PIT-36");
-    default: break;
-    }
-    if (!E)
-        return QVariant();
-    switch (Nr) {
-    case 10: return GetPozDatePart(E, 5, 1);
-    case 11: return Description(E);
+    case 11: return NameDescription(E, QStringLiteral("PIT-36"), 5, {11, 12, 24, 25});
     case 15: E->SetCalcOrder(CalcOrderTable()); return QVariant();
     case 18: AnswerTabOrder(E); return QVariant();
-    case 22:
-        if (NrPola == 9 || NrPola == 352) {
-            return AnswerTaxOfficeTable(E);
-        }
-        return QVariant();
     case 24: E->AddSubFields(SubFieldTable()); return QVariant();
     case 27: return FieldHookName(E, NrPola);
-    case 40: RefreshPit36Context(E); return QVariant();
     default: return QVariant();
     }
 }
 
 QVariant Pit36UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject*, TFormulField* Field)
 {
-    if (!Field)
-        return QVariant();
-    const int n = Field->GetSymbolNo();
-    switch (Code) {
-    case 1:
-        if (n == 44 || n == 87)
-            return SpecialEditor::KosztySP;
-        if (n == 63 || n == 106)
-            return SpecialEditor::KosztyDzialOsob;
-        if (n == 166 || n == 167)
-            return SpecialEditor::DochZagrAPIT36;
-        return QVariant();
-    case 22:
-        return n == 302 || n == 702 ? OwnSelectionAnswer() : QVariant();
-    case 122: {
-        if (n != 302 && n != 702)
-            return QVariant();
-        return RunOppChooser(FormWindow, PolaFormul, Field, 302, 702);
-    }
-    default:
-        return QVariant();
-    }
+    static const std::vector<TSpecialEditorUse> Editors = {{SpecialEditor::KosztySP, {44, 87}},
+                                                           {SpecialEditor::KosztyDzialOsob, {63, 106}},
+                                                           {SpecialEditor::DochZagrAPIT36, {166, 167}}};
+    return AnswerUnitUI(Code, FormWindow, PolaFormul, Field, Editors, 302, 702);
 }
 
 void AddPit36DefaultFields()

@@ -8,6 +8,7 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit37Rules.h"
 
 #include <QObject>
@@ -18,29 +19,16 @@ namespace {
 
 // ---- tables -----------------------------------------------------------------------------
 
-QString Lines(std::initializer_list<QString> Parts)
-{
-    QString text;
-    for (const QString& part : Parts) {
-        if (!text.isEmpty())
-            text += DataTextLineBreak;
-        text += part;
-    }
-    return text;
-}
-
-const QString Choose = QStringLiteral("(wybierz właściwe podpole!)");
-
 void AddEmploymentRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
 {
     const QString p = QString::number(Parent);
     const quint16 first = quint16(Parent + 400);
-    Rows.push_back({Parent, first, p, Lines({p + QStringLiteral("a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), Choose})});
-    Rows.push_back({Parent, quint16(first + 1), p, Lines({p + QStringLiteral("b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), Choose})});
-    Rows.push_back({Parent, quint16(first + 2), p, Lines({p + QStringLiteral("c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), Choose})});
-    Rows.push_back({Parent, quint16(first + 3), p, Lines({p + QStringLiteral("d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), Choose})});
-    Rows.push_back({Parent, quint16(first + 4), p, Lines({p + QStringLiteral("e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany imiennymi biletami okresowymi"), Choose})});
-    Rows.push_back({Parent, quint16(first + 5), p, Lines({p + QStringLiteral("f. Inne koszty nielimitowane"), Choose})});
+    Rows.push_back({Parent, first, p, CaptionLines({p + QStringLiteral("a. Koszty uzyskania przychodu z jednego stosunku pracy (jeden PIT-11) max 1335 zł"), ChooseSubFieldLine})});
+    Rows.push_back({Parent, quint16(first + 1), p, CaptionLines({p + QStringLiteral("b. Koszty uzyskania przychodu z wielu stosunków pracy (wiele PIT-11) max 2002,05 zł"), ChooseSubFieldLine})});
+    Rows.push_back({Parent, quint16(first + 2), p, CaptionLines({p + QStringLiteral("c. Koszty uzyskania przychodu z jednego stosunku pracy + dojazd z innej"), QStringLiteral("miejscowości (jeden PIT-11) max 1668,72 zł"), ChooseSubFieldLine})});
+    Rows.push_back({Parent, quint16(first + 3), p, CaptionLines({p + QStringLiteral("d. Koszty uzyskania przychodu z wielu stosunków pracy + dojazd z innej"), QStringLiteral("miejscowości (wiele PIT-11) max 2502,56 zł"), ChooseSubFieldLine})});
+    Rows.push_back({Parent, quint16(first + 4), p, CaptionLines({p + QStringLiteral("e. Koszty uzyskania przychodu z jednego lub wielu stosunków pracy + dojazd"), QStringLiteral("z innej miejscowości udokumentowany imiennymi biletami okresowymi"), ChooseSubFieldLine})});
+    Rows.push_back({Parent, quint16(first + 5), p, CaptionLines({p + QStringLiteral("f. Inne koszty nielimitowane"), ChooseSubFieldLine})});
 }
 
 void AddActivityRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
@@ -53,8 +41,8 @@ void AddActivityRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
         const QChar one = QLatin1Char(char('a' + 2 * i));
         const QChar several = QLatin1Char(char('b' + 2 * i));
         Rows.push_back({Parent, quint16(first + 2 * i), p,
-                        Lines({p + one + QStringLiteral(". Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - ") + article,
-                               QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), Choose})});
+                        CaptionLines({p + one + QStringLiteral(". Koszty uzyskania przychodu z tytułu JEDNEGO stosunku prawnego - ") + article,
+                                      QStringLiteral("(np. z PIT-11, PIT-40); max 1335 zł"), ChooseSubFieldLine})});
         // the captions are the form's own, irregularities included
         QString lead = p + several + QStringLiteral(". ");
         if (Parent == 73 && i == 1)
@@ -63,12 +51,12 @@ void AddActivityRows(std::vector<TRTabPodpol>& Rows, quint16 Parent)
         if (i == 2)
             firstLine += QLatin1Char(' ');
         Rows.push_back({Parent, quint16(first + 2 * i + 1), p,
-                        Lines({firstLine, QStringLiteral("ale z tytułu KILKU stosunków prawnych - ") + article,
-                               QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), Choose})});
+                        CaptionLines({firstLine, QStringLiteral("ale z tytułu KILKU stosunków prawnych - ") + article,
+                                      QStringLiteral("(np. z PIT-11, PIT-40); max 2002,05 zł"), ChooseSubFieldLine})});
     }
     Rows.push_back({Parent, quint16(first + 6), p,
-                    Lines({p + QStringLiteral("g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"),
-                           QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), Choose})});
+                    CaptionLines({p + QStringLiteral("g. Koszty uzyskania przychodu - art.13 pkt 2, 4, 6 i 8 ustawy"),
+                                  QStringLiteral("(np. z PIT-11, PIT-40 z tego tytułu)"), ChooseSubFieldLine})});
 }
 
 const std::vector<TRTabPodpol>& SubFieldTable()
@@ -85,22 +73,22 @@ const std::vector<TRTabPodpol>& SubFieldTable()
         rows.push_back({92, 392, QStringLiteral("92a"), QStringLiteral("92a. Składki na ubezpieczenia społeczne małżonka")});
         rows.push_back({92, 92, QStringLiteral("92"), QStringLiteral("92. Składki na ubezpieczenia społeczne małżonka - w wysokości nieprzekraczającej dochodu")});
         rows.push_back({108, 308, QStringLiteral("108a"),
-                        Lines({QStringLiteral("108a. Składki na ubezpieczenie zdrowotne podatnika "),
-                               QStringLiteral("Kwota składki na ubezpieczenie zdrowotne podatnika, o którą zmniejsza się podatek, "), health})});
+                        CaptionLines({QStringLiteral("108a. Składki na ubezpieczenie zdrowotne podatnika "),
+                                      QStringLiteral("Kwota składki na ubezpieczenie zdrowotne podatnika, o którą zmniejsza się podatek, "), health})});
         rows.push_back({108, 108, QStringLiteral("108"), QStringLiteral("108. Składki na ubezpieczenie zdrowotne podatnika - w wysokości nieprzekraczającej podatku")});
         rows.push_back({109, 309, QStringLiteral("109a"),
-                        Lines({QStringLiteral("109a. Składki na ubezpieczenie zdrowotne małżonka"),
-                               QStringLiteral("Kwota składki na ubezpieczenie zdrowotne małżonka, o którą zmniejsza się podatek, "), health})});
+                        CaptionLines({QStringLiteral("109a. Składki na ubezpieczenie zdrowotne małżonka"),
+                                      QStringLiteral("Kwota składki na ubezpieczenie zdrowotne małżonka, o którą zmniejsza się podatek, "), health})});
         rows.push_back({109, 109, QStringLiteral("109"), QStringLiteral("109. Składki na ubezpieczenie zdrowotne małżonka - w wysokości nieprzekraczającej podatku")});
         rows.push_back({123, 123, QStringLiteral("123"),
-                        Lines({QStringLiteral("123. Numer KRS Organizacji Pożytku Publicznego"),
-                               QStringLiteral("Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku.")})});
+                        CaptionLines({QStringLiteral("123. Numer KRS Organizacji Pożytku Publicznego"),
+                                      QStringLiteral("Numer KRS jest widoczny w formularzu, gdy wystąpi kwota 1% podatku.")})});
         rows.push_back({123, 723, QStringLiteral("123a"),
-                        Lines({QStringLiteral("123a. Nazwa Organizacji Pożytku Publicznego"),
-                               QStringLiteral("To jest pole informacyjne i może pozostać niewypełnione.")})});
+                        CaptionLines({QStringLiteral("123a. Nazwa Organizacji Pożytku Publicznego"),
+                                      QStringLiteral("To jest pole informacyjne i może pozostać niewypełnione.")})});
         rows.push_back({124, 324, QStringLiteral("124a"),
-                        Lines({QStringLiteral("124a. Maksymalna kwota jaką podatnik (i małżonek) chce przekazać dla OPP"),
-                               QStringLiteral("(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)")})});
+                        CaptionLines({QStringLiteral("124a. Maksymalna kwota jaką podatnik (i małżonek) chce przekazać dla OPP"),
+                                      QStringLiteral("(wypełnić w przypadku wnioskowania niższej kwoty niż limit 1% podatku)")})});
         rows.push_back({124, 124, QStringLiteral("124"), QStringLiteral("124. Wnioskowana kwota dla OPP (do 1% podatku)")});
         return rows;
     }();
@@ -176,14 +164,6 @@ void AnswerTabOrder(TPolaFormulPIT37_18* E)
     E->SetTabOrder(out);
 }
 
-QString Description(TPolaFormulPIT37_18* E)
-{
-    const QString text = QStringLiteral("PIT-37 - ") + QString::number(GetPozDatePart(E, 5, 1)) + QStringLiteral(", ")
-                         + GetPozText(E, 11) + QLatin1Char(' ') + GetPozText(E, 12) + QLatin1Char(' ')
-                         + GetPozText(E, 24) + QLatin1Char(' ') + GetPozText(E, 25);
-    return E->DescriptionToPChar(text);
-}
-
 QVariant FieldHookName(TPolaFormulPIT37_18* E, quint16 N)
 {
     if (N >= 27 && N <= 36) {
@@ -213,14 +193,7 @@ void CzyAdresMalzonka(THookQueryProc Query, void* QueryArg, quint16, const THook
     if (!E)
         return;
     RefreshPit37Context(E);
-    const int answer = UserInterface().MessageBox(
-        QStringLiteral("Czy przepisać dane adresowe podatnika do danych adresowych małżonka?"),
-        QStringLiteral("Pytanie o adres małżonka"), MB::YESNO | MB::ICONQUESTION);
-    if (answer != ID::YES)
-        return;
-    for (int n = 14; n <= 23; ++n)
-        SetPozText(E, n + 13, GetPozText(E, n));
-    E->Recalc(nullptr, false, false, true, false);
+    AskCopyAddressToSpouse(E);
 }
 
 void CostNote(const QString& Kind, const QString& Position)
@@ -359,20 +332,7 @@ void FullContext(TPolaFormulPIT37_18* E)
             ++E->PITOCount;
     }
 
-    bool swap = false;
-    {
-        // the reads of the other documents must not calculate this one
-        const bool wasDisabled = E->GetCalcDisabled();
-        E->SetCalcDisabled(true);
-        try {
-            swap = SidesSwap(E);
-        } catch (...) {
-            E->SetCalcDisabled(wasDisabled);
-            throw;
-        }
-        E->SetCalcDisabled(wasDisabled);
-    }
-    if (swap) {
+    if (WithCalcDisabled(E, [E] { return SidesSwap(E); })) {
         std::swap(E->OwnReturnAlias, E->OtherReturnAlias);
         std::swap(E->OwnP28Alias, E->OtherP28Alias);
         std::swap(E->HasOwnPIT36, E->HasOtherPIT36);
@@ -393,13 +353,11 @@ std::unique_ptr<TPITFormulCalc> MakePit37Engine()
 
 TFieldHookTable Pit37Hooks()
 {
-    return {{QStringLiteral("CzyAdresMalzonka"), &CzyAdresMalzonka},
+    return WithOppHooks({{QStringLiteral("CzyAdresMalzonka"), &CzyAdresMalzonka},
             {QStringLiteral("InfoKosztySP_pod"), &InfoKosztySP_pod},
             {QStringLiteral("InfoKosztySP_mal"), &InfoKosztySP_mal},
             {QStringLiteral("InfoKosztyDzialOsob_pod"), &InfoKosztyDzialOsob_pod},
-            {QStringLiteral("InfoKosztyDzialOsob_mal"), &InfoKosztyDzialOsob_mal},
-            {QStringLiteral("PytanieOPP"), &PytanieOPP},
-            {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+            {QStringLiteral("InfoKosztyDzialOsob_mal"), &InfoKosztyDzialOsob_mal}});
 }
 
 } // namespace
@@ -412,44 +370,8 @@ QString TPolaFormulPIT37_18::SideAlias(const QString& Symbol, bool Own) const
 
 void TPolaFormulPIT37_18::InitFieldLinks()
 {
-    if (!FieldLinks().IsEmpty())
-        return;
-    // read as it stands: the links are made while the round is being prepared
-    TFormulField* method = FindField(QStringLiteral("6"), QString());
-    TChoiceSet joint;
-    joint.set(2);
-    joint.set(3);
-    const bool isJoint = method && (method->GetChoices() & joint).any();
-    if (method)
-        for (int i = 0; i < method->ChildCount(); ++i) {
-            TFormulField* box = method->GetChild(i);
-            const bool editable = isJoint && (box->ChoiceNo() == 2 || box->ChoiceNo() == 3);
-            box->SetNoEdit(!editable);
-        }
-    ClearFieldLinks();
-    const QStringList idName = {QStringLiteral("NIP_PESEL")};
-    std::vector<int> identity;
-    for (int n = 11; n <= 23; ++n)
-        identity.push_back(n);
-    if (!IsCalcAliasP(this, Pit37SpouseAlias)) {
-        AddFieldLinksNamed({1}, QStringLiteral("1"), idName, true);
-        AddFieldLinks({9}, QStringLiteral("1"));
-        AddFieldLinks(identity, QStringLiteral("1"));
-        if (!SpousePIT37Present && !SpousePIT36Present && isJoint) {
-            std::vector<int> spouse;
-            for (int n = 24; n <= 36; ++n)
-                spouse.push_back(n);
-            AddFieldLinksNamed({2}, QStringLiteral("2"), idName, true);
-            AddFieldLinks({9}, QStringLiteral("2"));
-            AddFieldLinks(spouse, QStringLiteral("2"));
-        }
-    } else {
-        AddFieldLinksNamed({1}, QStringLiteral("2"), idName, true);
-        AddFieldLinks({9}, QStringLiteral("2"));
-        AddFieldLinks(identity, QStringLiteral("2"));
-    }
-    if (TFormulField* other = FindField(QStringLiteral("134"), QString()))
-        other->SetComplementKeys(QStringLiteral("NIP_PESEL"));
+    if (FieldLinks().IsEmpty())
+        InitJointReturnLinks(this, !IsCalcAliasP(this, Pit37SpouseAlias), SpousePIT37Present || SpousePIT36Present, 134);
 }
 
 void RefreshPit37Context(TPITFormulCalc* PolaFormul)
@@ -471,65 +393,35 @@ void RefreshPit37Context(TPITFormulCalc* PolaFormul)
 
 QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
+    static const TTaxUnitInfo Info = {.Symbol = Pit37Symbol,
+                                      .ShortSymbol = QStringLiteral("PIT37"),
+                                      .ShortCaption = QStringLiteral("PIT-37(18)(za 2012)"),
+                                      .FormVersion = 180,
+                                      .FlagCodes = {6, 50, 53, 63, 64},
+                                      .NumberCount = 25,
+                                      .DisplaySymbol = QStringLiteral("PIT-37"),
+                                      .YearPosition = 5,
+                                      .TaxOfficePositions = {9, 334},
+                                      .RefreshContext = &RefreshPit37Context};
     auto* E = dynamic_cast<TPolaFormulPIT37_18*>(PolaFormul);
+    QVariant answer;
+    if (AnswerUnitInfo(Info, Nr, E, NrPola, answer))
+        return answer;
     switch (Nr) {
-    case 0: return QStringLiteral("01");
-    case 1: case 201: return Pit37Symbol;
-    case 2: return QStringLiteral("PIT37");
-    case 3: return QStringLiteral("PIT-37(18)(za 2012)");
-    case 4:
-        return QStringLiteral("PIT-37(18)(za 2012) Zeznanie o wysokości osiągniętego dochodu (poniesionej straty) w roku "
-                              "podatkowym");
-    case 6: case 50: case 53: case 63: case 64: return 1;
-    case 9: return QStringLiteral("01. US - Urząd skarbowy");
-    case 13: return QStringLiteral("Podatek dochodowy - PIT\\Deklaracje");
-    case 14: return 180;
-    case 28: return 3;
-    case 52: return 25;
-    case 202: return QStringLiteral("PIT-37");
-    default: break;
-    }
-    if (!E)
-        return QVariant();
-    switch (Nr) {
-    case 10: return GetPozDatePart(E, 5, 1);
-    case 11: return Description(E);
+    case 11: return NameDescription(E, QStringLiteral("PIT-37"), 5, {11, 12, 24, 25});
     case 15: E->SetCalcOrder(CalcOrderTable()); return QVariant();
     case 18: AnswerTabOrder(E); return QVariant();
-    case 22:
-        if (NrPola == 9 || NrPola == 334) {
-            return AnswerTaxOfficeTable(E);
-        }
-        return QVariant();
     case 24: E->AddSubFields(SubFieldTable()); return QVariant();
     case 27: return FieldHookName(E, NrPola);
-    case 40: RefreshPit37Context(E); return QVariant();
     default: return QVariant();
     }
 }
 
 QVariant Pit37UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject*, TFormulField* Field)
 {
-    if (!Field)
-        return QVariant();
-    const int n = Field->GetSymbolNo();
-    switch (Code) {
-    case 1:
-        if (n == 38 || n == 65)
-            return SpecialEditor::KosztySP;
-        if (n == 46 || n == 73)
-            return SpecialEditor::KosztyDzialOsob;
-        return QVariant();
-    case 22:
-        return n == 123 || n == 723 ? OwnSelectionAnswer() : QVariant();
-    case 122: {
-        if (n != 123 && n != 723)
-            return QVariant();
-        return RunOppChooser(FormWindow, PolaFormul, Field, 123, 723);
-    }
-    default:
-        return QVariant();
-    }
+    static const std::vector<TSpecialEditorUse> Editors = {{SpecialEditor::KosztySP, {38, 65}},
+                                                           {SpecialEditor::KosztyDzialOsob, {46, 73}}};
+    return AnswerUnitUI(Code, FormWindow, PolaFormul, Field, Editors, 123, 723);
 }
 
 void AddPit37DefaultFields()

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "formmodel/PITFormulCalc.h"
+#include "taxforms/TaxUnitProtocol.h"
 
 #include <QString>
 #include <QVariant>
@@ -40,6 +41,7 @@ struct TZGReturnLayout {
     int Signature = 0;
     int OppKrs = 0, OppName = 0, OppPurpose = 0, OppCheckBox = 0, OppRequested = 0, OppTax = 0, OppOnePercent = 0;
     int OppContactTarget = 0;
+    std::vector<int> Table19Positions; // info code 19 hands each its own range
 };
 
 // The engine of either form; the members describe the PIT/ZG attachments of the return.
@@ -70,8 +72,11 @@ bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No);
 // The lump-sum block, the OPP and contact positions; false when No is none of them.
 bool ZGReturnLumpSumAndOppRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int TriggerNo);
 void ZGReturnSuggest(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int TriggerNo);
-// Info codes both forms answer alike (11, 22, 40); an invalid answer for any other.
-QVariant ZGReturnInfo(TZGReturnCalc* E, const TZGReturnLayout& L, quint8 Nr, quint16 NrPola, bool& Answered);
+// The information answers both forms give alike; each adds what its form says.
+TTaxUnitInfo ZGReturnInfoOf(const TZGReturnLayout& L);
+// Answers Info, code 19 and the description (11); false leaves Nr to the unit.
+bool AnswerZGReturnInfo(const TZGReturnLayout& L, const TTaxUnitInfo& Info, quint8 Nr, TZGReturnCalc* E,
+                        quint16 NrPola, QVariant& Answer);
 QVariant ZGReturnUI(const TZGReturnLayout& L, int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul,
                     TFormulField* Field);
 // "PytanieOPP" for the fields of the organisation unless the featured one is exclusive.

@@ -6,6 +6,7 @@
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/IdentifierChecks.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit36LRules.h"
 
 #include <QDate>
@@ -18,11 +19,6 @@ namespace {
 
 const int TaxYear = 2012;
 
-QString Missing(const QString& Label)
-{
-    return QStringLiteral("Nie wypełniono poz.") + Label + QStringLiteral(".");
-}
-
 // Since the 2011 returns the PIT/Z block counts; before 30 April 2011 it was not filled.
 bool AfterCutOff()
 {
@@ -34,23 +30,16 @@ bool InPoland(const TPit36LCall& C)
     return UpperCasePL(C.T(10)) == QLatin1String("POLSKA");
 }
 
-double FirstOfTaxYear()
-{
-    double serial = 0;
-    EncodeDateSerial(TaxYear, 1, 1, serial);
-    return serial;
-}
-
 void PersonalData(const TPit36LCall& C)
 {
     const int n = C.No;
     if (n == 18 && !C.T(18).isEmpty() && InPoland(C) && !IsValidPostCode(C.T(18)))
         C.Msg(0, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(18) + QStringLiteral("."));
     if (n >= 11 && n <= 13 && C.Empty(n) && InPoland(C) && C.Checking())
-        C.Msg(0, Missing(C.L(n)));
+        C.Msg(0, MissingPositionText(C.L(n)));
     if ((n >= 7 && n <= 10) || n == 15 || n == 17 || n == 18)
         if (C.Checking() && C.Empty(n))
-            C.Msg(0, Missing(C.L(n)));
+            C.Msg(0, MissingPositionText(C.L(n)));
 }
 
 void TaxYearDate(const TPit36LCall& C)
@@ -64,7 +53,7 @@ void TaxYearDate(const TPit36LCall& C)
             d = fromPitZ;
     }
     if (d == 0)
-        SetResultDate(C.E, FirstOfTaxYear());
+        SetResultDate(C.E, FirstDayOfTaxYear());
     else if (d != d0)
         SetResultDate(C.E, d);
     const int year = GetPozDatePart(C.E, 4, 1);
@@ -225,7 +214,7 @@ void Pit36LClosingChecks(const TPit36LCall& C)
     if (!C.Checking())
         return;
     if (C.No == 4 && C.T(4).isEmpty())
-        C.Msg(0, Missing(C.L(4)));
+        C.Msg(0, MissingPositionText(C.L(4)));
     if (C.No == 92 && Present(C.A(27)) && ConcatPozTexts(C.E, {92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103}).isEmpty())
         C.Msg(0, QStringLiteral("Należy wypełnić część M, o ile nie uiszczano zaliczek w formie uproszczonej na podstawie "
                                 "art.44 ust.6b ustawy."));

@@ -5,6 +5,7 @@
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/IdentifierChecks.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit37Rules.h"
 
 // The checks of PIT-37 (identification, section A, the signatures, spouse amounts in a
@@ -20,22 +21,9 @@ bool IsPolska(const TPit37Call& C, int CountryPos)
     return UpperCasePL(C.T(CountryPos)) == Polska;
 }
 
-QString Missing(const QString& Label)
-{
-    return QStringLiteral("Nie wypełniono poz.") + Label + QStringLiteral(".");
-}
-
 QString WithoutDashesAndBlanks(QString Text)
 {
     return Text.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
-}
-
-// The date a year-only position shows when nothing else gives one.
-double FirstOfTaxYear()
-{
-    double serial = 0;
-    EncodeDateSerial(2012, 1, 1, serial);
-    return serial;
 }
 
 void TaxpayerAddress(const TPit37Call& C, bool R)
@@ -45,9 +33,9 @@ void TaxpayerAddress(const TPit37Call& C, bool R)
         return;
     const bool required = (n >= 11 && n <= 14) || n == 19 || (n >= 21 && n <= 23);
     if (required && C.Checking() && C.Empty(n))
-        C.Msg(0, Missing(QString::number(n)));
+        C.Msg(0, MissingPositionText(QString::number(n)));
     if (n >= 15 && n <= 17 && C.Checking() && C.Empty(n) && IsPolska(C, 14))
-        C.Msg(0, Missing(C.L(n)));
+        C.Msg(0, MissingPositionText(C.L(n)));
     if (n == 22 && !C.Empty(22) && IsPolska(C, 14) && !IsValidPostCode(C.T(22)))
         C.Msg(0, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(22) + QStringLiteral("."));
 }
@@ -70,12 +58,12 @@ void SpouseData(const TPit37Call& C, bool R)
         if (C.Box(6, {2})) {
             if (n >= 28 && n <= 30) {
                 if (IsPolska(C, 27))
-                    C.Msg(0, Missing(C.L(n)));
+                    C.Msg(0, MissingPositionText(C.L(n)));
             } else if (n != 31 && n != 33) {
-                C.Msg(0, Missing(QString::number(n)));
+                C.Msg(0, MissingPositionText(QString::number(n)));
             }
         } else if (C.Box(6, {3}) && n >= 24 && n <= 26) {
-            C.Msg(0, Missing(QString::number(n)));
+            C.Msg(0, MissingPositionText(QString::number(n)));
         }
     }
     if (n == 35 && !C.Empty(35) && C.Box(6, {2}) && IsPolska(C, 27) && !IsValidPostCode(C.T(35)))
@@ -340,11 +328,11 @@ void OtherPersonData(const TPit37Call& C)
     }
     if (C.Checking() && C.Empty(134) && C.Empty(234) && C.Empty(334) && C.Box(132, {2}) && C.I(129) == 0
         && C.Box(6, {1}))
-        C.Msg(0, Missing(C.L(n)));
+        C.Msg(0, MissingPositionText(C.L(n)));
     if (n == 134)
         CheckTaxIdKind(C.E, 134, 0, QStringLiteral("małżonka"), false, 1);
     if (C.Checking() && C.Box(132, {2}) && !C.Box(6, {4}) && C.Empty(n))
-        C.Msg(0, Missing(C.L(n)));
+        C.Msg(0, MissingPositionText(C.L(n)));
     if (!C.Box(132, {2}) && !C.Empty(n) && !C.Box(6, {4}))
         C.Msg(0, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(n) + QStringLiteral(" lub nie zaznaczono kwadratu 2 w poz.")
                      + C.L(132) + QStringLiteral("."));
@@ -399,11 +387,11 @@ void Pit37HeaderRules(const TPit37Call& C)
     TPolaFormulPIT37_18& E = *C.E;
     switch (C.No) {
     case 5: {
-        double target = C.Empty(5) ? FirstOfTaxYear() : 0;
+        double target = C.Empty(5) ? FirstDayOfTaxYear() : 0;
         if (E.PITOPresent) {
             double fromPitO = GetPozDateOf(&E, E.PITOAlias, 3);
             if (fromPitO == 0)
-                fromPitO = FirstOfTaxYear();
+                fromPitO = FirstDayOfTaxYear();
             if (fromPitO != (target != 0 ? target : GetPozDate(&E, 5)))
                 target = fromPitO;
         }

@@ -10,8 +10,11 @@
 #include "formmodel/SourceElement.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
+#include "taxforms/TaxUnitShared.h"
 
 #include <QObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,24 +63,17 @@ bool Box1(TZGReturnCalc* E, int N)
     return IsPozInSet(E, N, {1});
 }
 
-double FirstDayOf2012()
-{
-    double serial = 0;
-    EncodeDateSerial(2012, 1, 1, serial);
-    return serial;
-}
-
 void EmptyCheck(TZGReturnCalc* E, int N, bool UseLabel)
 {
     if (E->ReportChecks && IsPozEmpty(E, N))
-        E->AddMessage(0, QStringLiteral("Nie wypełniono poz.") + (UseLabel ? Label(E, N) : Num(N)) + QStringLiteral("."));
+        E->AddMessage(0, MissingPositionText(UseLabel ? Label(E, N) : Num(N)));
 }
 
 void YearRule(TZGReturnCalc* E, const TZGReturnLayout& L)
 {
     const double d0 = GetPozDate(E, 4);
     if (d0 == 0)
-        SetResultDate(E, FirstDayOf2012());
+        SetResultDate(E, FirstDayOfTaxYear());
     double d = d0;
     if (E->PitZGActive)
         for (int n = 1; n <= E->PitZGCount && d == d0; ++n) {
@@ -89,7 +85,7 @@ void YearRule(TZGReturnCalc* E, const TZGReturnLayout& L)
                 d = copy;
         }
     if (d == 0)
-        SetResultDate(E, FirstDayOf2012());
+        SetResultDate(E, FirstDayOfTaxYear());
     else if (d != d0)
         SetResultDate(E, d);
     const int year = GetPozDatePart(E, 4, 1);
@@ -225,18 +221,8 @@ void RefreshZGReturnContext(TZGReturnCalc* E, const TZGReturnLayout& L)
     E->TaxpayerRole = IsCalcAliasP(E, L.Symbol);
     E->SpouseRole = !E->TaxpayerRole;
     E->PitZGPattern = E->TaxpayerRole ? L.ZGPattern : L.SpouseZGPattern;
-    E->HasPitZG = false;
-    int count = 0;
-    for (int n = 1; n <= 10; ++n) {
-        const QString alias = ExpandAliasNumber(E->PitZGPattern, n);
-        if (!HasSubDocument(E, alias))
-            break;
-        E->HasPitZG = true;
-        if (IsPozInSetOf(E, alias, 0, TChoiceSet()))
-            ++count;
-    }
-    E->PitZGActive = count > 0;
-    E->PitZGCount = count;
+    E->PitZGCount = CountPitZGCopies(E, E->PitZGPattern, E->HasPitZG);
+    E->PitZGActive = E->PitZGCount > 0;
 }
 
 bool InitZGReturnLinks(TZGReturnCalc* E, const TZGReturnLayout& L)
@@ -251,14 +237,7 @@ bool InitZGReturnLinks(TZGReturnCalc* E, const TZGReturnLayout& L)
     for (int n = 7; n <= 19; ++n)
         identity.push_back(n);
     E->AddFieldLinks(identity, prefix);
-    for (int i = 0; i < 4; ++i) {
-        if (TFormulField* f = FindFieldNo(E, L.LumpFirst + 200 + i)) {
-            f->SetRoundUp(true);
-            f->SetDecimals(2);
-        }
-        if (TFormulField* f = FindFieldNo(E, L.LumpFirst + 300 + i))
-            f->SetDecimals(i == 0 ? 0 : 2);
-    }
+    FormatLumpSumSubFields(E, L.LumpFirst);
     return true;
 }
 
@@ -393,40 +372,37 @@ void ZGReturnSuggest(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int Tri
     }
 }
 
-QVariant ZGReturnInfo(TZGReturnCalc* E, const TZGReturnLayout& L, quint8 Nr, quint16 NrPola, bool& Answered)
+TTaxUnitInfo ZGReturnInfoOf(const TZGReturnLayout& L)
 {
-    Answered = true;
-    switch (Nr) {
-    case 11:
-        return E->DescriptionToPChar(L.ShortName + QStringLiteral(" - ") + T(E, 7) + QLatin1Char(' ') + T(E, 8)
-                                     + QStringLiteral(" za rok ") + T(E, 4));
-    case 22:
-        if (NrPola == 5) {
-            return AnswerTaxOfficeTable(E);
-        }
-        return QVariant();
-    case 40:
-        RefreshZGReturnContext(E, L);
-        return QVariant();
-    default:
-        Answered = false;
-        return QVariant();
+    return {.Symbol = L.Symbol,
+            .GroupSymbol = QStringLiteral("RUZIV"),
+            .FlagCodes = {50, 53},
+            .YearPosition = 4,
+            .TaxOfficePositions = {5}};
+}
+
+bool AnswerZGReturnInfo(const TZGReturnLayout& L, const TTaxUnitInfo& Info, quint8 Nr, TZGReturnCalc* E,
+                        quint16 NrPola, QVariant& Answer)
+{
+    if (Nr == 19) {
+        if (std::find(L.Table19Positions.begin(), L.Table19Positions.end(), NrPola) != L.Table19Positions.end())
+            IgnoreInfoTable19({{NrPola, NrPola}});
+        Answer = QVariant();
+        return true;
     }
+    if (AnswerUnitInfo(Info, Nr, E, NrPola, Answer))
+        return true;
+    if (Nr != 11)
+        return false;
+    Answer = E->DescriptionToPChar(L.ShortName + QStringLiteral(" - ") + T(E, 7) + QLatin1Char(' ') + T(E, 8)
+                                   + QStringLiteral(" za rok ") + T(E, 4));
+    return true;
 }
 
 QVariant ZGReturnUI(const TZGReturnLayout& L, int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul,
                     TFormulField* Field)
 {
-    if (!Field)
-        return QVariant();
-    const int n = Field->GetSymbolNo();
-    if (n != L.OppKrs && n != L.OppName)
-        return QVariant();
-    if (Code == PITUI::OwnSelection)
-        return OwnSelectionAnswer();
-    if (Code != PITUI::RunSelection)
-        return QVariant();
-    return RunOppChooser(FormWindow, PolaFormul, Field, L.OppKrs, L.OppName);
+    return AnswerUnitUI(Code, FormWindow, PolaFormul, Field, {}, L.OppKrs, L.OppName);
 }
 
 QVariant OppQuestionHook()
@@ -436,5 +412,5 @@ QVariant OppQuestionHook()
 
 TFieldHookTable ZGReturnHooks()
 {
-    return {{QStringLiteral("PytanieOPP"), &PytanieOPP}, {QStringLiteral("InfoCelSzczegolowyProc"), &InfoCelSzczegolowyProc}};
+    return WithOppHooks();
 }

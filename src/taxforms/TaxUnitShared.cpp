@@ -1,0 +1,142 @@
+#include "taxforms/TaxUnitShared.h"
+
+#include "base/QelFields.h"
+#include "base/Seams.h"
+#include "formmodel/CalcHelpers.h"
+#include "formmodel/DataText.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/TaxYearRules.h"
+
+QString CaptionLines(std::initializer_list<QString> Lines)
+{
+    QString text;
+    for (const QString& line : Lines) {
+        if (!text.isEmpty())
+            text += DataTextLineBreak;
+        text += line;
+    }
+    return text;
+}
+
+QString CaptionFromBars(const QString& Text)
+{
+    QString text = Text;
+    text.replace(QLatin1Char('|'), DataTextLineBreak);
+    return text;
+}
+
+QString MissingPositionText(const QString& Label)
+{
+    return QStringLiteral("Nie wypełniono poz.") + Label + QStringLiteral(".");
+}
+
+double FirstDayOfTaxYear()
+{
+    double serial = 0;
+    EncodeDateSerial(2012, 1, 1, serial);
+    return serial;
+}
+
+QString NameDescription(TPITFormulCalc* E, const QString& Name, int YearPosition, std::initializer_list<int> NamePositions)
+{
+    QString text = Name + QStringLiteral(" - ") + QString::number(GetPozDatePart(E, YearPosition, 1)) + QStringLiteral(",");
+    for (const int n : NamePositions)
+        text += QLatin1Char(' ') + GetPozText(E, n);
+    return E->DescriptionToPChar(text);
+}
+
+int CountPitZGCopies(TPITFormulCalc* E, const QString& Pattern, bool& Any)
+{
+    Any = false;
+    int count = 0;
+    for (int n = 1; n <= 10; ++n) {
+        const QString alias = ExpandAliasNumber(Pattern, n);
+        if (!HasSubDocument(E, alias))
+            break;
+        Any = true;
+        if (IsPozInSetOf(E, alias, 0, TChoiceSet()))
+            ++count;
+    }
+    return count;
+}
+
+void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (TFormulField* f = FindFieldNo(E, LumpFirst + 200 + i)) {
+            f->SetRoundUp(true);
+            f->SetDecimals(2);
+        }
+        if (TFormulField* f = FindFieldNo(E, LumpFirst + 300 + i))
+            f->SetDecimals(i == 0 ? 0 : 2);
+    }
+}
+
+void RecalcWithinCalc(TPITFormulCalc* E)
+{
+    BeginCalcOf(E);
+    try {
+        E->Recalc(nullptr, false, false, true, false);
+    } catch (...) {
+        EndCalcOf(E);
+        throw;
+    }
+    EndCalcOf(E);
+}
+
+bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read)
+{
+    const bool wasDisabled = E->GetCalcDisabled();
+    E->SetCalcDisabled(true);
+    bool result = false;
+    try {
+        result = Read();
+    } catch (...) {
+        E->SetCalcDisabled(wasDisabled);
+        throw;
+    }
+    E->SetCalcDisabled(wasDisabled);
+    return result;
+}
+
+void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)
+{
+    // read as it stands: the links are made while the round is being prepared
+    TFormulField* method = FindFieldNo(E, 6);
+    TChoiceSet jointSet;
+    jointSet.set(2);
+    jointSet.set(3);
+    const bool joint = method && (method->GetChoices() & jointSet).any();
+    if (method)
+        for (int i = 0; i < method->ChildCount(); ++i) {
+            TFormulField* box = method->GetChild(i);
+            box->SetNoEdit(!(joint && (box->ChoiceNo() == 2 || box->ChoiceNo() == 3)));
+        }
+    E->ClearFieldLinks();
+    const QStringList idName = {QStringLiteral("NIP_PESEL")};
+    const auto link = [E, &idName](int Id, int First, const QString& Prefix) {
+        std::vector<int> numbers;
+        for (int n = First; n <= First + 12; ++n)
+            numbers.push_back(n);
+        E->AddFieldLinksNamed({Id}, Prefix, idName, true);
+        E->AddFieldLinks({9}, Prefix);
+        E->AddFieldLinks(numbers, Prefix);
+    };
+    link(1, 11, TaxpayerReturn ? QStringLiteral("1") : QStringLiteral("2"));
+    if (TaxpayerReturn && !SpouseFilesOwn && joint)
+        link(2, 24, QStringLiteral("2"));
+    if (TFormulField* other = FindFieldNo(E, OtherPersonPos))
+        other->SetComplementKeys(QStringLiteral("NIP_PESEL"));
+}
+
+void AskCopyAddressToSpouse(TPITFormulCalc* E)
+{
+    const int answer = UserInterface().MessageBox(
+        QStringLiteral("Czy przepisać dane adresowe podatnika do danych adresowych małżonka?"),
+        QStringLiteral("Pytanie o adres małżonka"), MB::YESNO | MB::ICONQUESTION);
+    if (answer != ID::YES)
+        return;
+    for (int n = 14; n <= 23; ++n)
+        SetPozText(E, n + 13, GetPozText(E, n));
+    E->Recalc(nullptr, false, false, true, false);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "formmodel/PITFormulCalc.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+// Pieces of the return units that several forms share, each fed by the positions and texts of
+// its own form.
+
+// ---- captions and texts -----------------------------------------------------------------
+
+// The lines of a sub-field caption, joined by the captions' line-break mark.
+QString CaptionLines(std::initializer_list<QString> Lines);
+// A caption written with "|" where a line breaks.
+QString CaptionFromBars(const QString& Text);
+// The last line of the captions of sub-fields the user has to choose among.
+inline const QString ChooseSubFieldLine = QStringLiteral("(wybierz właściwe podpole!)");
+// "Nie wypełniono poz.<Label>."
+QString MissingPositionText(const QString& Label);
+// 1 January of the tax year as a date serial: what a year-only position shows by default.
+double FirstDayOfTaxYear();
+// "<Name> - <year of YearPosition>, <texts of NamePositions separated by blanks>", the
+// description of a document in the set.
+QString NameDescription(TPITFormulCalc* E, const QString& Name, int YearPosition, std::initializer_list<int> NamePositions);
+
+// ---- attachments and sub-fields ---------------------------------------------------------
+
+// Copies 1..10 of the PIT/ZG Pattern attached to this return, up to the first one missing:
+// Any tells whether there is one, the result how many of them take part.
+int CountPitZGCopies(TPITFormulCalc* E, const QString& Pattern, bool& Any);
+// The lump-sum sub-fields LumpFirst + 200 .. + 203 (rounded up, in grosze) and LumpFirst + 300
+// .. + 303 (the first in whole złoty, the others in grosze).
+void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst);
+
+// ---- hooks ------------------------------------------------------------------------------
+
+// A recalculation a hook starts; the calculation bracket is closed also when it fails.
+void RecalcWithinCalc(TPITFormulCalc* E);
+
+// ---- PIT-36 and PIT-37 ------------------------------------------------------------------
+
+// Runs Read with the calculation of E disabled, so that reading the other documents of the
+// set does not calculate this one; the state is restored also when Read fails.
+bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read);
+// The links of the identification of a return that has the spouse's column (positions 1-36):
+// this person's links, and the spouse's too in a joint taxpayer's return whose spouse files
+// no return of their own; the boxes of the method of taxation (6) for the spouse are editable
+// only in a joint return. OtherPersonPos takes the identifier as a complement key.
+void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos);
+// The hook that offers to copy the taxpayer's address (14-23) to the spouse's (27-36).
+void AskCopyAddressToSpouse(TPITFormulCalc* E);
