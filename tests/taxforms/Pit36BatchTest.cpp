@@ -1,4 +1,4 @@
-// Two of the hand-computed returns (see Pit36ReturnsTest.cpp) through the program's batch
+// Three of the hand-computed returns (see Pit36ReturnsTest.cpp) through the program's batch
 // road: load the data text, calculate, write it out, quit. The written text holds plain
 // amounts ("." before the grosze, whole-złoty positions without grosze) and shows an empty
 // amount as 0. The return with foreign pay is not among them: the PIT/ZG revenue and cost
@@ -59,6 +59,43 @@ TEST(Pit36Batch, SpousesJointlyWithEmploymentAndRent)
                       "168=58133",  // half of 116 265,00: 58 132,50 goes up
                       "169=19815.84", "175=2006.24", "183=12192.12", "184=12192", "185=12569.00", "186=0.00",
                       "187=377.00", "203=0.00", "204=377.00"});
+}
+
+// The lines of the written document whose ProjectSymbol is Symbol: a set with attachments
+// writes one block per document, and the same position numbers recur in them.
+QStringList Block(const QStringList& Out, const QString& Symbol)
+{
+    QStringList lines;
+    bool inside = false;
+    for (const QString& line : Out) {
+        if (line == QLatin1String("[BEGINDATA]"))
+            lines.clear();
+        lines << line;
+        if (line == QStringLiteral("ProjectSymbol=") + Symbol)
+            inside = true;
+        if (line == QLatin1String("[ENDDATA]") && inside)
+            return lines;
+    }
+    return {};
+}
+
+// The return with a PIT/B and a PIT/O (Pit36Returns.TaxedAloneWithPitBAndPitO): the
+// attachments are blocks of their own, tied to the return by MDID1 and told apart by alias.
+TEST(Pit36Batch, TaxedAloneWithPitBAndPitO)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/business_with_attachments.txt");
+    const QStringList pit36 = Block(out, QStringLiteral("PIT36_18"));
+    ExpectLines(pit36, {"451=118400.00", "552=61230.40", "51=118400.00", "52=61230.40", "53=57169.60",
+                        "55=5465.00", "82=118400.00", "83=61230.40", "84=57169.60", "85=5465.00", "137=8472.16",
+                        "141=48697.44", "143=760.00", "165=47937.44", "168=47937", "169=8072.64", "173=8072.64",
+                        "174=2744.64", "178=1112.04", "183=4215.96", "184=4216", "185=5465.00", "186=0.00",
+                        "187=1249.00", "203=0.00", "204=1249.00", "303=42.10", "307=1", "311=1"});
+    // the attachments come back as they went in, still tied to the return
+    ExpectLines(Block(out, QStringLiteral("PITB_11")),
+                {"MDID1=RETURN4-PIT36", "alias=PITB_Z1", "3=1", "52=118400.00", "53=61230.40"});
+    ExpectLines(Block(out, QStringLiteral("PITO_18A")),
+                {"MDID1=RETURN4-PIT36", "alias=PITO_Z1", "28=760.00", "42=1112.04"});
 }
 
 } // namespace

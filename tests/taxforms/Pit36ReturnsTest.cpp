@@ -317,4 +317,91 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
     ExpectOnlyMessages(set, {});
 }
 
+// Taxed alone (box 1), unmarried, with a business whose revenue and costs come from a PIT/B and
+// deductions from a PIT/O: internet (art. 26b: at most 760 zł a year) from the income, the relief
+// for one child (art. 27f: 1 112,04 zł; the taxpayer's income less social contributions stays
+// below the 56 000 zł limit of an unmarried parent) from the tax.
+//
+//  PIT/B (one copy): revenue 52 = 118 400,00, costs 53 = 61 230,40; its 3 says one PIT/B.
+//  Own social contributions paid 8 472,16; health 12 x 228,72 = 2 744,64. Advances due during
+//  the year: 18 % x 48 697 (57 169,60 - 8 472,16 = 48 697,44) - 556,02 - 2 744,64 = 5 464,80
+//  -> 5 465 (part N.1: eleven months of 455, one of 460); the yearly deductions of PIT/O
+//  count only in the return.
+//  PIT/O: 28 = 760,00 (internet), 42 = 1 112,04 (one child).
+//
+//  451 = PIT/B 52 = 118 400,00   552 = PIT/B 53 = 61 230,40
+//   51 = 118 400,00   52 = 61 230,40   53 = 57 169,60   55 = 55a = 5 465
+//   82 = 118 400,00   83 = 61 230,40   84 = 57 169,60   85 = 5 465,00
+//  137 = 137a = 8 472,16;  141 = 57 169,60 - 8 472,16 = 48 697,44
+//  143 = PIT/O 28 = 760,00 (within 141)
+//  165 = 48 697,44 - 760,00 = 47 937,44;  168 = 47 937 (44 gr dropped)
+//  169 = 18 % x 47 937 - 556,02 = 8 628,66 - 556,02 = 8 072,64;  173 = 169
+//  174 = 174a = 2 744,64 (below the tax: whole)
+//  178 = PIT/O 42 = 1 112,04 (within 8 072,64 - 2 744,64 = 5 328,00)
+//  183 = 8 072,64 - 2 744,64 - 1 112,04 = 4 215,96;  184 = 4 216 (96 gr up)
+//  185 = 85 = 5 465,00;  186 = 0;  187 = 5 465 - 4 216 = 1 249,00 overpaid
+//  188 = 5 465 paid (typed);  203 = 0;  204 = 1 249,00
+//  303 = 1 % x 4 216 = 42,16, cut to 42,10
+//  307 = 1 (PIT/B copies);  311 = 1 (PIT/O copies)
+TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "5260250995", {1});
+    TFormulData* pitB = set.Attach(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"));
+    TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
+    // the identification the return passed on to its attachments
+    set.Put(pitB, {{1, "5260250995"}, {2, "2012"}, {3, "1"}, {4, "KOWALSKI"}, {5, "JAN"}, {6, "15-03-1975"},
+                   {52, "118400"}, {53, "61230,40"}});
+    set.Put(pitO, {{1, "5260250995"}, {3, "2012"}, {4, "1"}, {5, "KOWALSKI"}, {6, "JAN"}, {7, "15-03-1975"},
+                   {28, "760"}, {42, "1112,04"}});
+    set.Tick(pitO, 201, {1});
+    set.Put({{13, "15-03-1975"},
+             {355, "5465"},
+             {337, "8472,16"}, {374, "2744,64"},
+             {188, "5465"},
+             {302, "0000012345"}});
+    MonthlyAdvances(set, 253, "455", "460");
+    set.Recalc();
+
+    ExpectShown(set, {
+        {5, "2012"},
+        {43, ""}, {44, ""}, {45, ""},
+        {451, "118 400,00"}, {552, "61 230,40"},
+        {51, "118 400,00"}, {52, "61 230,40"},
+        {53, "57 169,60"}, {54, ""},
+        {55, "5 465,00"}, {56, ""},
+        {57, ""}, {62, ""}, {67, ""}, {72, ""}, {77, ""},
+        {82, "118 400,00"}, {83, "61 230,40"}, {84, "57 169,60"}, {85, "5 465,00"},
+        {135, ""}, {136, ""},
+        {137, "8 472,16"}, {138, ""},
+        {141, "48 697,44"}, {142, ""},
+        {143, "760,00"}, {144, ""},
+        {145, ""}, {149, ""}, {150, ""},
+        {165, "47 937,44"}, {166, ""}, {167, ""},
+        {168, "47 937"},
+        {169, "8 072,64"},
+        {171, ""}, {172, ""},
+        {173, "8 072,64"},
+        {174, "2 744,64"}, {175, ""},
+        {178, "1 112,04"}, {179, ""}, {180, ""}, {181, ""}, {182, ""},
+        {183, "4 215,96"},
+        {184, "4 216"},
+        {185, "5 465,00"},
+        {186, "0,00"},
+        {187, "1 249,00"},
+        {199, "0,00"}, {200, ""}, {201, "0,00"}, {202, ""},
+        {203, "0,00"},
+        {204, "1 249,00"},
+        {303, "42,10"},
+        {307, "1"}, {311, "1"}, {312, ""},
+        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+    });
+    ExpectEmpty(set, 86, 132);                    // the spouse's column and part D.3
+    ExpectEmpty(set, 153, 164);
+    EXPECT_EQ(set.Amount(188), Zl("5465"));
+    EXPECT_EQ(set.Amount(1053), Zl("57169.60"));
+    ExpectOnlyMessages(set, {});
+}
+
 } // namespace
