@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -147,11 +148,16 @@ QStringList TaxFormSet::DocumentMessages(TFormulData* Doc) const
 
 Currency Zl(const char* Text)
 {
-    const QString text = QString::fromLatin1(Text);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString grosze = point < 0 ? QStringLiteral("00") : (text.mid(point + 1) + QStringLiteral("00")).left(2);
-    const qint64 zloty = (point < 0 ? text : text.left(point)).toLongLong();
-    return Currency::fromUnits((zloty * 100 + (zloty < 0 ? -grosze.toLongLong() : grosze.toLongLong())) * 100);
+    // an empty text is an empty position, which reads as 0; a mistyped expectation must stop
+    // the test, not read as 0 and match a wrong result
+    if (!*Text)
+        return Currency();
+    static const QRegularExpression shape(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
+    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(Text));
+    if (!m.hasMatch())
+        qFatal("Zl(\"%s\"): write amounts as 1234.56", Text);
+    const qint64 units = m.captured(2).toLongLong() * Currency::Scale + (m.captured(3) + QStringLiteral("0000")).left(4).toLongLong();
+    return Currency::fromUnits(m.captured(1).isEmpty() ? units : -units);
 }
 
 QString Notice(const QString& Text)

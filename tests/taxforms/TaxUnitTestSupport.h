@@ -73,7 +73,7 @@ private:
     TFormulData* m_return = nullptr;
 };
 
-// A whole amount in złoty and grosze, written as the tests write amounts: "1234.56".
+// An amount written as the tests write amounts: "1234.56" ("" is 0); anything else stops the test.
 Currency Zl(const char* Text);
 
 // A message as Messages() lists it.
