@@ -2,6 +2,8 @@
 
 #include "base/Currency.h"
 
+#include <algorithm>
+
 // An amount as the tax-form rules compute with it. A sum or difference beyond the range of
 // Currency raises EQelOverflow, which the engine reports on the document, instead of
 // wrapping round to a wrong amount (the amounts come from what the user typed).
@@ -33,4 +35,18 @@ inline bool Exceeds(TAmount A, TAmount B)
 inline bool IsPositive(TAmount A)
 {
     return A > AmountTolerance;
+}
+
+inline constexpr TAmount ZeroAmount{};
+
+// The amount, or 0 where it is negative.
+inline TAmount Max0(TAmount A)
+{
+    return std::max(A, ZeroAmount);
+}
+
+// Within the tolerance of 0, either side.
+inline bool NearZero(TAmount A)
+{
+    return !IsPositive(A) && !IsPositive(-A);
 }

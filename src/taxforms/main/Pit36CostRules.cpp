@@ -12,8 +12,6 @@
 
 namespace {
 
-const TAmount Zero;
-
 void StartOfPass(const TPit36Call& C)
 {
     TPolaFormulPIT36_18* E = C.E;
@@ -72,7 +70,7 @@ void Art13Costs(const TPit36Call& C, int N)
         for (int g = 1; g <= 7; ++g)
             for (int i = 1; i <= copies; ++i) {
                 const TAmount y = C.AOf(ExpandAliasNumber(pattern, i), 458 + g);
-                if (y > Zero) {
+                if (y > ZeroAmount) {
                     z[g] += y;
                     ++c[g];
                 }
@@ -96,19 +94,19 @@ void Art13Costs(const TPit36Call& C, int N)
         const int j = i + 1;
         if (IsPositive(z[j]) || (c[i] > 1 && Exceeds(z[i], single))) {
             z[j] += z[i];
-            z[i] = Zero;
+            z[i] = ZeroAmount;
         }
         if (z[i] < AmountTolerance && IsPositive(z[j])) {
             x[j] += x[i];
-            x[i] = Zero;
+            x[i] = ZeroAmount;
         } else if (x[i] < AmountTolerance && IsPositive(x[j])) {
             z[j] += z[i];
-            z[i] = Zero;
+            z[i] = ZeroAmount;
         } else if (IsPositive(z[i]) && IsPositive(x[i])) {
             x[j] = x[i];
-            x[i] = Zero;
+            x[i] = ZeroAmount;
             z[j] = z[i];
-            z[i] = Zero;
+            z[i] = ZeroAmount;
         }
         x[i] += z[i];
         x[j] += z[j];

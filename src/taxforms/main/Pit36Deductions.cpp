@@ -10,13 +10,6 @@
 
 namespace {
 
-const TAmount Zero;
-
-TAmount NotBelowZero(TAmount Value)
-{
-    return std::max(Value, Zero);
-}
-
 bool IsZeroAmount(TAmount Value)
 {
     return !IsPositive(Value) && !IsPositive(-Value);
@@ -99,7 +92,7 @@ void SocialContributions(const TPit36Call& C, int Y)
         value = left;
         corrected = true;
     } else if (left < AmountTolerance && !IsZeroAmount(value)) {
-        value = Zero;
+        value = ZeroAmount;
         corrected = true;
     }
     if (corrected)
@@ -114,7 +107,7 @@ void SocialContributions(const TPit36Call& C, int Y)
 void ForeignContributions(const TPit36Call& C, int Y)
 {
     const TAmount foreign = C.A(139 + Y);
-    if (foreign <= Zero || !Exceeds(foreign, C.A(137 + Y)))
+    if (foreign <= ZeroAmount || !Exceeds(foreign, C.A(137 + Y)))
         return;
     // the spouse's text differs from the taxpayer's only at its end
     C.Msg(1, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(139 + Y)
@@ -132,7 +125,7 @@ void IncomeAfterContributions(const TPit36Call& C, int Y)
                      + QStringLiteral(", ") + C.L(135 + Y) + QStringLiteral(" i ") + C.L(137 + Y)
                      + QStringLiteral(" do wysokości sumy dochodów z poz.") + C.L(IncomeNo(Y)) + QStringLiteral(" i ")
                      + C.L(129 + Y) + QStringLiteral("."));
-        value = Zero;
+        value = ZeroAmount;
     }
     if (Y && C.Box(6, {1, 4}))
         C.AmountBlank(value);
@@ -152,7 +145,7 @@ void PitOIncomeDeduction(const TPit36Call& C, int Y)
         if (!IsPositive(taken)) {
             AnnouncePitOTransfer(C, QStringLiteral("dochodu"), taken);
             // an attachment's negative deduction would add to the income
-            C.AmountBlank(NotBelowZero(taken));
+            C.AmountBlank(Max0(taken));
             return;
         }
         TAmount value = taken;
@@ -172,7 +165,7 @@ void PitOIncomeDeduction(const TPit36Call& C, int Y)
         return;
     }
     if (E->HasPitO) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     if (Y && !Joint(C))
@@ -187,7 +180,7 @@ void PitOIncomeDeduction(const TPit36Call& C, int Y)
         C.Msg(1, QStringLiteral("Kwota odliczeń ") + Whose(Y) + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" jest większa od kwoty dochodu z poz.") + C.L(limitNo) + QStringLiteral(" o ")
                      + C.Amt(typed - limit) + QStringLiteral(" zł! Należy skorygować kwotę odliczeń ") + Whose(Y)
-                     + QStringLiteral(" do kwoty ") + C.Amt(NotBelowZero(limit)) + QStringLiteral(" zł."));
+                     + QStringLiteral(" do kwoty ") + C.Amt(Max0(limit)) + QStringLiteral(" zł."));
 }
 
 // The PIT/D position for this return: Joint is the joint column (32 interest, 42 housing),
@@ -230,7 +223,7 @@ void TypedPitDAmount(const TPit36Call& C)
         C.Msg(1, QStringLiteral("Odliczenie w poz.") + C.L(145) + QStringLiteral(" przekracza sumę kwot z poz.") + C.L(141)
                      + QStringLiteral(" i ") + C.L(142) + QStringLiteral(" pomniejszoną o sumę kwot z poz.") + C.L(143)
                      + QStringLiteral(" i ") + C.L(144) + QStringLiteral(". Należy skorygować wielkość odliczenia do kwoty ")
-                     + C.Amt(NotBelowZero(limit)) + QStringLiteral(" zł."));
+                     + C.Amt(Max0(limit)) + QStringLiteral(" zł."));
 }
 
 // 145: the interest on a housing loan from PIT/D, at most the income left after PIT/O.
@@ -250,7 +243,7 @@ void PitDInterest(const TPit36Call& C)
                          + QStringLiteral(" i ") + C.L(142) + QStringLiteral(" pomniejszonej o sumę kwot z poz.") + C.L(143)
                          + QStringLiteral(" i ") + C.L(144) + QStringLiteral("."));
         }
-        value = NotBelowZero(value);
+        value = Max0(value);
         if (!IsPositive(taken) && ConcatPozTextsOf(C.E, E->PitDAlias, {32, 35, 36}).isEmpty())
             C.AmountBlank(value);
         else
@@ -258,7 +251,7 @@ void PitDInterest(const TPit36Call& C)
         return;
     }
     if (E->HasPitD) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     TypedPitDAmount(C);
@@ -273,11 +266,11 @@ void PitDHousing(const TPit36Call& C)
         AnnouncePitDTransfer(C, QStringLiteral("odliczeń"), QString(), taken);
         // an attachment's negative deduction would add to the income
         if (!ConcatPozTextsOf(C.E, E->PitDAlias, {42, 45, 46}).isEmpty())
-            C.Amount(NotBelowZero(taken));
+            C.Amount(Max0(taken));
         return;
     }
     if (E->HasPitD) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     TypedPitDAmount(C);
@@ -309,7 +302,7 @@ void Reduction(const TPit36Call& C, int Y)
     const TAmount value = C.A(C.No);
     // the interest of a return taxed alone is the taxpayer's, as the hint says
     const TAmount interest = Joint(C) ? C.A(345 + Y) : C.A(145);
-    const TAmount limit = NotBelowZero(C.A(141 + Y) - (C.A(143 + Y) + interest));
+    const TAmount limit = Max0(C.A(141 + Y) - (C.A(143 + Y) + interest));
     if (!Exceeds(value, limit))
         return;
     C.Msg(1, QStringLiteral("Kwota obniżki z poz.") + C.L(C.No) + QStringLiteral(" jest większa od kwoty dochodu z poz.")
@@ -324,7 +317,7 @@ void Reduction(const TPit36Call& C, int Y)
 void HousingExpenses(const TPit36Call& C)
 {
     const TAmount value = C.A(148);
-    const TAmount limit = NotBelowZero(C.A(141) + C.A(142) - C.Sum({143, 144, 145, 146, 147}));
+    const TAmount limit = Max0(C.A(141) + C.A(142) - C.Sum({143, 144, 145, 146, 147}));
     if (value < AmountTolerance)
         C.E->BlankZeroAmount = true;
     C.Amount(Exceeds(value, limit) ? limit : value);
@@ -381,9 +374,9 @@ TAmount TaxpayerShare(TAmount Total, TAmount A, TAmount B)
     // what the spouse's income leaves is raised to that anyway, so it is cut off short of it.
     const long double part = std::min(Total.toExtended() * share, A.toExtended());
     TAmount value = Currency::fromExtended(std::max(part, (Total - B).toExtended() - 1));
-    if (Exceeds(Total - value - B, Zero))
+    if (Exceeds(Total - value - B, ZeroAmount))
         value = Total - B;
-    return NotBelowZero(value);
+    return Max0(value);
 }
 
 void WriteShare(const TPit36Call& C, int N, TAmount Value)
@@ -475,7 +468,7 @@ void LostDeductions(const TPit36Call& C, int Y)
 {
     const TPartG& g = Y ? SpousePartG : TaxpayerPartG;
     const TAmount value = C.Sum({g.Business, g.Agricultural, g.Zone});
-    if (value > Zero || C.Trigger == g.Business || C.Trigger == g.Agricultural || C.Trigger == g.Zone)
+    if (value > ZeroAmount || C.Trigger == g.Business || C.Trigger == g.Agricultural || C.Trigger == g.Zone)
         C.AmountBlank(value);
     if (!IsPositive(value))
         return;
@@ -497,7 +490,7 @@ TAmount BusinessLost(const TPit36Call& C, const TPartG& G)
 // The part P of a lost deduction that the loss L cannot take: it adds to the income.
 TAmount OverLoss(TAmount L, TAmount P)
 {
-    return L - P < -AmountTolerance ? P - L : Zero;
+    return L - P < -AmountTolerance ? P - L : ZeroAmount;
 }
 
 // 155 (156): what is added to the income.
@@ -512,16 +505,16 @@ void AddedToIncome(const TPit36Call& C, const TPartG& G)
     if (!IsNegative(C.A(G.AgriIncome)) && C.A(G.AgriLoss) < AmountTolerance)
         added += C.A(G.Agricultural);
     const TAmount loss = C.A(G.DomesticLoss);
-    added += OverLoss(loss, IsPositive(loss) ? BusinessLost(C, G) : Zero);
+    added += OverLoss(loss, IsPositive(loss) ? BusinessLost(C, G) : ZeroAmount);
     const TAmount agriLoss = C.A(G.AgriLoss);
-    added += OverLoss(agriLoss, agriLoss > Zero ? C.A(G.Agricultural) : Zero);
+    added += OverLoss(agriLoss, agriLoss > ZeroAmount ? C.A(G.Agricultural) : ZeroAmount);
     C.AmountBlank(added);
 }
 
 // 157, 159 (158, 160): what the loss is reduced by, at most the loss.
 void LossReduction(const TPit36Call& C, TAmount Loss, TAmount Lost)
 {
-    TAmount value = IsPositive(Loss) ? Lost : Zero;
+    TAmount value = IsPositive(Loss) ? Lost : ZeroAmount;
     if (Exceeds(value, Loss))
         value = Loss;
     C.AmountBlank(value);
@@ -531,7 +524,7 @@ void LossReduction(const TPit36Call& C, TAmount Loss, TAmount Lost)
 void LossLeft(const TPit36Call& C, TAmount Lost, TAmount Loss, TAmount Reduced)
 {
     if (IsZeroAmount(Lost) || Reduced > Loss)
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     else
         C.AmountBlank(Loss - Reduced);
 }
@@ -574,7 +567,7 @@ void IncomeAfterDeductions(const TPit36Call& C)
         C.Msg(3, QStringLiteral("W sumowaniu poz.") + C.L(165)
                      + QStringLiteral(" skorygowano kwotę odliczeń do wysokości dochodu z poz.") + C.L(141)
                      + QStringLiteral(" i ") + C.L(142) + QStringLiteral("."));
-        value = Zero;
+        value = ZeroAmount;
     }
     C.Amount(value + C.A(155) + C.A(156));
 }

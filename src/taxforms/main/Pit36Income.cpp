@@ -11,13 +11,6 @@
 
 namespace {
 
-const TAmount Zero;
-
-TAmount Max0(TAmount Value)
-{
-    return std::max(Value, Zero);
-}
-
 bool NonZero(TAmount Value)
 {
     return Value > AmountTolerance || Value < -AmountTolerance;
@@ -62,7 +55,7 @@ struct TColumn {
     TAmount ZG(int N) const
     {
         if (!ZGCounts())
-            return Zero;
+            return ZeroAmount;
         return Currency::fromExtended(Spouse ? SumSpousePitZGColumn(N, C.E, 1) : SumPitZGColumn(N, C.E, 1));
     }
     QString ZGTexts(int N) const
@@ -132,10 +125,10 @@ void BusinessResult(const TPit36Call& C, bool Income)
             AnnouncePitZTransfer(C, Income ? QStringLiteral("dochodu") : QStringLiteral("straty"), QString(), own);
         }
     } else if (col.Spouse && col.HasPitZ()) {
-        value = Zero;
+        value = ZeroAmount;
         // the domestic part goes with the row: a figure an earlier PIT/Z left here would still
         // steer the deductions added back
-        SetPozAmount(C.E, hidden, Zero);
+        SetPozAmount(C.E, hidden, ZeroAmount);
     } else {
         const TAmount revenue = C.A(col.P(51)), costs = C.A(col.P(52));
         if (!C.Box(39, {col.Box()}) && !C.Box(40, {col.Box()}))
@@ -149,8 +142,8 @@ void BusinessResult(const TPit36Call& C, bool Income)
         }
         SetPozAmount(C.E, hidden, domestic);
     }
-    const TAmount floor = col.Spouse && !Income ? AmountTolerance : Zero;
-    C.AmountBlank(value < floor ? Zero : value);
+    const TAmount floor = col.Spouse && !Income ? AmountTolerance : ZeroAmount;
+    C.AmountBlank(value < floor ? ZeroAmount : value);
 }
 
 // 56 (99): the income exempt under PIT/Z.
@@ -162,7 +155,7 @@ void ExemptIncome(const TPit36Call& C)
         AnnouncePitZTransfer(C, QStringLiteral("dochodu"), QString(), value);
         C.AmountBlank(value);
     } else if (col.HasPitZ()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
 }
 
@@ -182,7 +175,7 @@ void BusinessFromAttachment(const TPit36Call& C, bool Spouse, int PitZNo, int Pi
         else
             C.Amount(value);
     } else if (col.HasPitZ() || col.HasPitB()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
 }
 
@@ -278,7 +271,7 @@ void ForeignPension(const TPit36Call& C)
         AnnouncePitZGTransfer(C, QStringLiteral("przychodu"), QString(), value);
         C.AmountBlank(Max0(value));
     } else if (col.HasZG()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
     // the taxpayer's check sits on the second sub-field, the spouse's on the first
     if (isFirst != spouse || !C.Checking() || !C.Box(37, {col.Box()}))
@@ -322,7 +315,7 @@ void PitMRow(const TPit36Call& C)
     } else if (has) {
         if (advance && IsPositive(C.A(C.No)))
             clearPaidAdvances();
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
 }
 
@@ -386,18 +379,18 @@ void ProgressionIncome(const TPit36Call& C)
         const TAmount wages = PitZGWageIncomeForProgression(col);
         TAmount a = (col.ZG(26) + Max0(wages)) - col.ZG(8);
         TAmount j = wages;
-        if (a < Zero) {
+        if (a < ZeroAmount) {
             j = a;
-            a = Zero;
+            a = ZeroAmount;
         }
         if (IsPositive(a))
             SetPozAmount(C.E, C.No, a);
-        else if (j >= Zero)
+        else if (j >= ZeroAmount)
             SetPozText(C.E, C.No, QString());
         else
-            SetPozText(C.E, C.No, C.Amt(Zero));
+            SetPozText(C.E, C.No, C.Amt(ZeroAmount));
     } else if (col.HasZG()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
 }
 
@@ -422,7 +415,7 @@ void CreditIncome(const TPit36Call& C)
         TAmount a;
         bool allNonNegative = true;
         const auto part = [&](TAmount Value) {
-            if (Value < Zero)
+            if (Value < ZeroAmount)
                 allNonNegative = false;
             else
                 a += Value;
@@ -449,7 +442,7 @@ void CreditIncome(const TPit36Call& C)
                                 : QStringLiteral("Również do części D.1. został przeniesiony dochód podatnika z "
                                                  "załącznika(-ów) PIT/ZG."));
     } else if (col.HasZG()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     } else if (IsPositive(C.A(C.No))) {
         const TAmount children = C.A(col.Spouse ? 130 : 129);
         const QString part = col.Spouse ? QStringLiteral("D.2.") : QStringLiteral("D.1.");
@@ -497,7 +490,7 @@ void ForeignTax(const TPit36Call& C)
         else
             C.Amount(v);
     } else if (col.HasZG()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     } else {
         const TAmount advances = C.A(col.P(85)) + C.A(col.Spouse ? 132 : 131);
         const TAmount incomes = C.A(col.P(84)) + C.A(col.Spouse ? 130 : 129);

@@ -15,13 +15,6 @@
 
 namespace {
 
-const TAmount Zero;
-
-TAmount Max0(TAmount Value)
-{
-    return std::max(Value, Zero);
-}
-
 bool IsZeroAmount(TAmount Value)
 {
     return Value < Pit36LTolerance && Value > -Pit36LTolerance;
@@ -29,7 +22,7 @@ bool IsZeroAmount(TAmount Value)
 
 TAmount Abs(TAmount Value)
 {
-    return Value < Zero ? -Value : Value;
+    return Value < ZeroAmount ? -Value : Value;
 }
 
 TAmount FlatTax19(TAmount Base)
@@ -98,7 +91,7 @@ void BusinessFromAttachments(const TPit36LCall& C, int PitZPos, int PitBPos, con
         NotePitBTransfer(C, Word, x);
         C.AmountBlank(x);
     } else if (E.HasPitZ || E.HasPitB) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     } else if (Present(C.A(C.No))) {
         C.Msg(1, TypedHint);
     }
@@ -112,7 +105,7 @@ void ForeignFromPitZG(const TPit36LCall& C, int ZGPos, const QString& Word)
         NotePitZGTransfer(C, Word, x);
         C.AmountBlank(x);
     } else if (C.E->HasPitZG) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
     }
 }
 
@@ -146,7 +139,7 @@ void BusinessResult(const TPit36LCall& C, bool Income)
                      Max0(Income ? domesticRevenue - domesticCosts + additions : domesticCosts - domesticRevenue - additions));
     }
     if (x < Pit36LTolerance)
-        x = Zero;
+        x = ZeroAmount;
     if (!(C.C21() && !E.HasPitZ))
         C.AmountBlank(x);
 }
@@ -182,7 +175,7 @@ void CappedFromSub(const TPit36LCall& C, int Sub, TAmount Limit, const QString& 
 void ForeignPartHint(const TPit36LCall& C, int Whole, const QString& Lead, const QString& Tail)
 {
     const TAmount part = C.A(C.No), whole = C.A(Whole);
-    if (part > Zero && Exceeds(part, whole))
+    if (part > ZeroAmount && Exceeds(part, whole))
         C.Msg(1, Lead + C.L(C.No) + QStringLiteral(" przekraczają składki z poz.") + C.L(Whole) + QStringLiteral(" o ")
                      + C.Amt(part - whole) + Tail);
 }
@@ -252,7 +245,7 @@ TAmount CalcArt27gRelief(const TPit36LCall& C)
 {
     const TCountrySums s = CollectPitZGCountries(C);
     if (!Present(s.Income))
-        return Zero;
+        return ZeroAmount;
     const TAmount d = C.Sum({25, 30}) - s.Income;
     const TAmount b = Max0(C.A(37) - s.Income + C.A(34) - C.A(334));
     const TAmount c = Currency::fromExtended(RoundCalcValue(C.E, 0, false, Max0(b + C.A(44) - C.A(37)).toExtended(), 1));
@@ -281,7 +274,7 @@ TAmount Round0(TAmount Value)
 TAmount GroupResult(const TPit36LCall& C, int X1, int X2, int X3, bool Excess)
 {
     if (ConcatPozTexts(C.E, {X1, X2, X3}).isEmpty())
-        return Zero;
+        return ZeroAmount;
     const TAmount a1 = C.A(X1), a2 = C.A(X2), a3 = C.A(X3);
     if (a1 < a2)
         return Excess ? a3 : -a3;
@@ -319,7 +312,7 @@ void Footnote3(const TPit36LCall& C, bool Excess)
 void ForeignLumpSum(const TPit36LCall& C)
 {
     if (ConcatPozTexts(C.E, {262, 362}).isEmpty()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     TAmount a = C.A(262), b = C.A(362);
@@ -342,7 +335,7 @@ void Health(const TPit36LCall& C)
                   QStringLiteral("W poz.") + C.L(50) + QStringLiteral(" skorygowano kwotę składek na ubezpieczenie zdrowotne do ")
                       + QStringLiteral("wysokości podatku z poz.") + C.L(49) + QStringLiteral("."));
     const TAmount held = C.A(50), tax = C.A(49);
-    if (held > Zero && Exceeds(held, tax))
+    if (held > ZeroAmount && Exceeds(held, tax))
         C.Msg(1, QStringLiteral("Kwota składek z poz.") + C.L(50) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49) + QStringLiteral(". Należy zmniejszyć składki do kwoty ") + C.Amt(tax) + QStringLiteral(" zł!"));
 }
@@ -355,7 +348,7 @@ void Art27gRelief(const TPit36LCall& C)
                       + QStringLiteral("podatku z poz.") + C.L(49)
                       + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne."));
     const TAmount held = C.A(52);
-    if (held > Zero && Exceeds(held, room))
+    if (held > ZeroAmount && Exceeds(held, room))
         C.Msg(1, QStringLiteral("Kwota ulgi z poz.") + C.L(52) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49)
                      + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne. Należy zmniejszyć ulgę do "
@@ -371,7 +364,7 @@ void ForeignTaxCredit(const TPit36LCall& C)
     if (Present(income))
         limit = Currency::fromExtended(C.A(46).toExtended() * foreign.toExtended() / income.toExtended());
     const TAmount paid = C.A(348);
-    if (paid > Zero)
+    if (paid > ZeroAmount)
         C.Amount(Exceeds(paid, limit) ? limit : paid);
     else
         C.AmountBlank(paid);
@@ -439,7 +432,7 @@ bool Pit36LIncomeRules(const TPit36LCall& C)
         TAmount x = C.Sum({25, 30}) - C.Sum({33, 34, 36});
         if (x < -Pit36LTolerance) {
             C.Msg(3, QStringLiteral("Skorygowane: Suma odliczeń w części E przekracza dochód o ") + C.Amt(-x) + QStringLiteral(" zł."));
-            x = Zero;
+            x = ZeroAmount;
         }
         C.Amount(x);
         return true;

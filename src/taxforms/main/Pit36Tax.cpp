@@ -16,21 +16,9 @@
 
 namespace {
 
-const TAmount Zero;
-
-TAmount Max0(TAmount Value)
-{
-    return std::max(Value, Zero);
-}
-
 bool Below(TAmount Value)
 {
     return Value < AmountTolerance;
-}
-
-bool NearZero(TAmount Value)
-{
-    return !IsPositive(Value) && !IsPositive(-Value);
 }
 
 TAmount Round0(TAmount Value)
@@ -168,7 +156,7 @@ void ForeignHealthHint(const TPit36Call& C, int WholeNo, const QString& Whose)
 {
     const TAmount part = C.A(C.No);
     const TAmount whole = C.A(WholeNo);
-    if (part > Zero && Exceeds(part, whole))
+    if (part > ZeroAmount && Exceeds(part, whole))
         C.Msg(1, QStringLiteral("Zagraniczne składki zdrowotne ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" przekraczają składki z poz.") + C.L(WholeNo) + QStringLiteral(" o ")
                      + C.Amt(part - whole) + QStringLiteral(" zł! Należy skorygować kwotę zagranicznych składek zdrowotnych ")
@@ -193,7 +181,7 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
         // left): it counts as none
         const TAmount own = Max0(C.AOf(alias, Spouse ? 43 : 42));
         // outside joint mode the spouse's deductions have no position to go to and take no share
-        const TAmount other = joint ? Max0(C.AOf(alias, Spouse ? 42 : 43)) : Zero;
+        const TAmount other = joint ? Max0(C.AOf(alias, Spouse ? 42 : 43)) : ZeroAmount;
         TAmount value = own;
         if (!IsPositive(own)) {
             AnnouncePitOTransfer(C, QStringLiteral("podatku po odliczeniu składek"), own);
@@ -223,7 +211,7 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
         return;
     }
     if (E.HasPitO) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     // no PIT/O: what the user typed stays
@@ -254,7 +242,7 @@ void PitDTaxDeduction(const TPit36Call& C)
     const TPolaFormulPIT36_18& E = *C.E;
     if (!E.PitDActive) {
         if (E.HasPitD)
-            C.AmountBlank(Zero);
+            C.AmountBlank(ZeroAmount);
         return;
     }
     const QString& alias = E.PitDAlias;
@@ -299,7 +287,7 @@ void AdvancesPaid(const TPit36Call& C)
 void ForeignLumpSumTaxPaid(const TPit36Call& C, int Paid1, int Tax1, int Paid2, int Tax2)
 {
     if (C.Texts({Paid1, Paid2}).isEmpty()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     const auto limited = [&C](int Paid, int Tax) {
@@ -321,7 +309,7 @@ void ForeignLumpSumTaxPaid(const TPit36Call& C, int Paid1, int Tax1, int Paid2, 
 TAmount ColumnResult(const TPit36Call& C, int X1, int X2, int X3, bool Excess)
 {
     if (C.Texts({X1, X2, X3}).isEmpty())
-        return Zero;
+        return ZeroAmount;
     const TAmount tax = C.A(X1), paid = C.A(X2), other = C.A(X3);
     if (tax < paid)
         return Excess ? other : -other;

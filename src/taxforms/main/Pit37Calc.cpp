@@ -12,13 +12,6 @@
 
 namespace {
 
-const TAmount Zero;
-
-TAmount NotBelowZero(TAmount Value)
-{
-    return std::max(Value, Zero);
-}
-
 QString PitDTypedHint(const TPit37Call& C, const QString& Lead)
 {
     return Lead + QStringLiteral("Proszę dołączyć i wypełnić PIT/D o ile nie zrobił tego podatnik lub małżonek w osobnym "
@@ -32,7 +25,7 @@ bool LeftOut(const TPit37Call& C, bool Present, bool Exists)
 {
     if (Present || !Exists)
         return false;
-    C.AmountBlank(Zero);
+    C.AmountBlank(ZeroAmount);
     return true;
 }
 
@@ -67,7 +60,7 @@ void EmploymentCosts(const TPit37Call& C, int N)
         C.Msg(1, QStringLiteral("Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"));
     if (count == 0 && C.A(N + 405).isZero() && !(C.Trigger >= N + 400 && C.Trigger <= N + 405))
         return;
-    if (kind && limit > Zero && Exceeds(total, limit)) {
+    if (kind && limit > ZeroAmount && Exceeds(total, limit)) {
         total = limit;
         C.Msg(3, QStringLiteral("W poz.") + C.L(N)
                      + QStringLiteral(" kwotę kosztów uzyskania przychodu ograniczono do przysługującego ")
@@ -167,8 +160,8 @@ void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QStri
 void IncomeAfterContributions(const TPit37Call& C, int IncomePos, int ContributionPos, bool Blank)
 {
     TAmount value = C.A(IncomePos) - C.A(ContributionPos);
-    if (value < Zero) {
-        value = Zero;
+    if (value < ZeroAmount) {
+        value = ZeroAmount;
         C.Msg(3, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral("skorygowano wielkość kwoty składki z poz.")
                      + C.L(ContributionPos) + QStringLiteral(" do wielkości dochodu z poz.") + C.L(IncomePos)
                      + QStringLiteral("."));
@@ -181,7 +174,7 @@ void PitOIncomeDeduction(const TPit37Call& C, bool Spouse)
 {
     const TPolaFormulPIT37_18& E = *C.E;
     if (Spouse && !C.Joint()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     const int limitPos = Spouse ? 96 : 95;
@@ -257,7 +250,7 @@ void PitDInterest(const TPit37Call& C)
                          + C.L(97) + QStringLiteral(" i ") + C.L(98) + QStringLiteral("."));
         }
         if (value < -AmountTolerance)
-            value = Zero;
+            value = ZeroAmount;
         if (value < AmountTolerance && IsPositive(C.A(99))) {
             C.Msg(1, QStringLiteral("Kwota odsetek do poz.") + C.L(99)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D w wysokości ")
@@ -280,7 +273,7 @@ void PitDInterest(const TPit37Call& C)
         C.Msg(1, QStringLiteral("Odliczenie z poz.") + C.L(99) + QStringLiteral(" przekracza dochód z poz.") + C.L(95)
                      + QStringLiteral(" i ") + C.L(96) + QStringLiteral(" pomniejszony o odliczenia z poz.") + C.L(97)
                      + QStringLiteral(" i ") + C.L(98) + QStringLiteral(". Kwotę odliczenia należy zmniejszyć do ")
-                     + C.Amt(limit > Zero ? limit : Zero) + QStringLiteral(" zł."));
+                     + C.Amt(limit > ZeroAmount ? limit : ZeroAmount) + QStringLiteral(" zł."));
 }
 
 // 100 (deduction from income) and 115 (deduction from tax): housing deductions from PIT/D.
@@ -330,7 +323,7 @@ void TaxBase(const TPit37Call& C)
     TAmount base = income;
     if (HalvedBase(C))
         base = Currency::fromExtended(income.toExtended() / 2);
-    if (income > Zero && !C.AnyBox(6))
+    if (income > ZeroAmount && !C.AnyBox(6))
         NoMethodHint(C, QStringLiteral("podstawa opodatkowania w poz.") + C.L(104) + QStringLiteral(" jest poprawnie obliczona! "));
     C.Amount(base);
 }
@@ -358,7 +351,7 @@ void TaxByTheScale(const TPit37Call& C)
 void HealthContribution(const TPit37Call& C, bool Spouse)
 {
     const TAmount tax = C.A(107);
-    const TAmount room = Spouse ? NotBelowZero(tax - C.A(108)) : tax;
+    const TAmount room = Spouse ? Max0(tax - C.A(108)) : tax;
     const int sub = Spouse ? 309 : 308;
     TAmount value = C.A(sub);
     if (Exceeds(value, room)) {
@@ -399,7 +392,7 @@ void ForeignPartHint(const TPit37Call& C, int Whole, const QString& Lead, const 
 // The tax left for the PIT/O deductions: the tax less the health contributions.
 TAmount TaxRoom(const TPit37Call& C)
 {
-    return NotBelowZero(C.A(107) - (C.A(108) + C.A(109)));
+    return Max0(C.A(107) - (C.A(108) + C.A(109)));
 }
 
 // 112 (113): deductions from tax taken from PIT/O. When the taxpayer's and the spouse's
@@ -409,7 +402,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
 {
     const TPolaFormulPIT37_18& E = *C.E;
     if (Spouse && !C.Joint()) {
-        C.AmountBlank(Zero);
+        C.AmountBlank(ZeroAmount);
         return;
     }
     if (E.PITOPresent) {
@@ -424,11 +417,11 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
                 C.SkipVerify();
             }
         } else if (!Spouse) {
-            const TAmount spousePart = C.Joint() ? C.AOf(E.PITOAlias, 43) : Zero;
+            const TAmount spousePart = C.Joint() ? C.AOf(E.PITOAlias, 43) : ZeroAmount;
             const TAmount room = TaxRoom(C);
             const TAmount both = value + spousePart;
             if (Exceeds(both, room)) {
-                value = both.isZero() ? Zero
+                value = both.isZero() ? ZeroAmount
                                       : TAmount(Currency::fromExtended(room.toExtended() * value.toExtended() / both.toExtended()));
                 if (!spousePart.isZero())
                     C.Msg(3, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
@@ -506,10 +499,10 @@ void AmountRule(const TPit37Call& C)
 
     switch (n) {
     case 39: case 47: case 52: case 57: case 66: case 74: case 79: case 84:
-        C.AmountBlank(NotBelowZero(C.A(n - 2) - C.A(n - 1)));
+        C.AmountBlank(Max0(C.A(n - 2) - C.A(n - 1)));
         break;
     case 40: case 48: case 53: case 58: case 67: case 75: case 80: case 85:
-        C.AmountBlank(NotBelowZero(C.A(n - 2) - C.A(n - 3)));
+        C.AmountBlank(Max0(C.A(n - 2) - C.A(n - 3)));
         break;
     case 43: case 70:
         C.AmountBlank(C.A(n - 1));
@@ -563,14 +556,14 @@ void AmountRule(const TPit37Call& C)
         break;
     case 101: {
         const TAmount room = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99));
-        AmountBlankWhenZero(C, NotBelowZero(std::min(C.A(100), room)), C.A(100));
+        AmountBlankWhenZero(C, Max0(std::min(C.A(100), room)), C.A(100));
         break;
     }
     case 102: AmountBlankWhenZero(C, C.A(100) - C.A(101), C.A(100)); break;
     case 103: {
         TAmount value = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99) + C.A(101));
         if (value < -AmountTolerance) {
-            value = Zero;
+            value = ZeroAmount;
             C.Msg(3, QStringLiteral("Obliczono dochód w poz.") + C.L(103)
                          + QStringLiteral(" korygując kwotę odliczeń do wysokości sumy dochodów z poz.") + C.L(95)
                          + QStringLiteral(" i ") + C.L(96) + QStringLiteral("."));
@@ -597,8 +590,8 @@ void AmountRule(const TPit37Call& C)
     case 113: PitOTaxDeduction(C, true); break;
     case 114: {
         TAmount value = C.A(107) - (C.A(108) + C.A(109) + C.A(112) + C.A(113));
-        if (value < Zero) {
-            value = Zero;
+        if (value < ZeroAmount) {
+            value = ZeroAmount;
             C.Msg(3, QStringLiteral("Obliczono podatek w poz.") + C.L(114) + QStringLiteral(" korygując odliczenia z poz.")
                          + C.L(108) + QStringLiteral(" do ") + C.L(113) + QStringLiteral(" do wysokości podatku z poz.")
                          + C.L(107) + QStringLiteral("."));
@@ -609,12 +602,12 @@ void AmountRule(const TPit37Call& C)
     case 115:
         PitDHousing(C, 51, 55, 54, QStringLiteral("Kwotę odliczeń mieszkaniowych od podatku wpisuje się na załączniku PIT/D."));
         break;
-    case 116: AmountBlankWhenZero(C, NotBelowZero(std::min(C.A(115), C.A(114))), C.A(115)); break;
+    case 116: AmountBlankWhenZero(C, Max0(std::min(C.A(115), C.A(114))), C.A(115)); break;
     case 117: AmountBlankWhenZero(C, C.A(115) - C.A(116), C.A(115)); break;
     case 118: C.Amount(C.A(114) - C.A(116)); break;
     case 119: C.Amount(C.A(63) + C.A(90)); break;
-    case 120: C.Amount(NotBelowZero(C.A(118) - C.A(119))); break;
-    case 121: C.Amount(NotBelowZero(C.A(119) - C.A(118))); break;
+    case 120: C.Amount(Max0(C.A(118) - C.A(119))); break;
+    case 121: C.Amount(Max0(C.A(119) - C.A(118))); break;
     case 0: case 123: case 124: case 125: case 126: case 324: case 723:
         CalcOppField(C.E, n, C.Trigger, 125, 126, 324, 118, 124, 123, 723);
         break;
