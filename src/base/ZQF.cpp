@@ -316,7 +316,8 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
     if (inflateInit(&zs) != Z_OK)
         raise(30);
     QByteArray out;
-    // Text packs to about a quarter: start there and grow by half each time.
+    // Text packs to about a quarter: start there and grow by half each time. Every growth is
+    // an exact reserve, so the buffer never exceeds the cap whatever the stream claims.
     out.reserve(std::min<qint64>(std::max<qint64>(kInflateBlock, Stored.size() * 4), MaxInflatedSize));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stored.constData()));
     zs.avail_in = static_cast<uInt>(Stored.size());
@@ -328,6 +329,8 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
         const qint64 room = out.capacity() - used;
         const qint64 block = std::min<qint64>(room >= kInflateBlock ? room : std::max<qint64>(kInflateBlock, used / 2),
                                               MaxInflatedSize - used);
+        if (used + block > out.capacity())
+            out.reserve(used + block);
         out.resize(used + block);
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         zs.avail_out = static_cast<uInt>(block);
@@ -429,7 +432,7 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
     const bool plainName = std::all_of(name8.cbegin(), name8.cend(), [](char c) {
         return static_cast<quint8>(c) > 0x20;
     });
-    if (!nameOk || !plainName || name8.size() > 40)
+    if (!nameOk || !plainName || name8.isEmpty())
         raiseText(QStringLiteral("Nieprawidłowa nazwa danych \"%s\" ."), name);
 
     QByteArray stored;
@@ -461,6 +464,10 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
         kind += 'C';
     const QByteArray header = kEntryMark + "_" + kind + "_V_" + kVersion + ' ' + name8 + ' '
                               + QByteArray::number(h.Size) + ' ' + QByteArray::number(h.Crc) + " \n";
+    // A reader looks for the line feed within its first bytes only: a longer line (a long
+    // name with a large size) would be written but could never be read back.
+    if (header.size() > kEntryHeaderMax)
+        raiseText(QStringLiteral("Nieprawidłowa nazwa danych \"%s\" ."), name);
     writeBytes(header);
     writeBytes(stored);
     ++EntryCount;
@@ -509,6 +516,10 @@ void TZQFFile::ReadNext(QIODevice* Dest, QString& EntryName)
     const TZQFEntryHeader& h = CurrentEntry;
     QByteArray content;
 
+    // No entry of ours comes near the cap: a larger size is damage, refused before any of it
+    // is read or inflated.
+    if (h.Size > MaxInflatedSize)
+        raise(30);
     if (h.Compressed || h.Scrambled) {
         if (h.Size > remaining)
             raise(30);
