@@ -140,3 +140,20 @@ void AskCopyAddressToSpouse(TPITFormulCalc* E)
         SetPozText(E, n + 13, GetPozText(E, n));
     E->Recalc(nullptr, false, false, true, false);
 }
+
+void TEmployeeCostLimitPick::Pick(int LumpSum)
+{
+    const auto lim = [this](int J) { return EmployeeCostLimit(J, Year); };
+    int j = LumpSum + 1;
+    if (LumpSum == 0 && lim(1) == L)
+        j = 2;
+    else if (LumpSum == 0 && lim(3) == L)
+        j = 4;
+    else if (LumpSum == 2 && (lim(3) == L || lim(1) == L))
+        j = 4;
+    const long double a = lim(j);
+    if (a > L) {
+        L = a;
+        Kind = j;
+    }
+}

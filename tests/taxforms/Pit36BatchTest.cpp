@@ -22,19 +22,6 @@ QStringList Calculated(const char* Fixture)
     return out;
 }
 
-// Each "position=value" among the written lines; a line may go on with options after a comma
-// (the advances carry the text they show: "55=11495.00,\"vv=11 495\"").
-void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
-{
-    for (const char* line : Lines) {
-        const QString expected = QLatin1String(line);
-        const bool found = std::any_of(Out.begin(), Out.end(), [&](const QString& written) {
-            return written == expected || written.startsWith(expected + QLatin1Char(','));
-        });
-        EXPECT_TRUE(found) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
-    }
-}
-
 TEST(Pit36Batch, TaxedAloneWithBusinessAndALossOfPastYears)
 {
     ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
