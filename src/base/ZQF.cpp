@@ -129,7 +129,7 @@ QByteArray joinLinesCrLf(const QByteArray& Text)
 
 } // namespace
 
-TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew)
+TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew, bool Salvage)
 {
     FileName = FileName_;
     ReadOnly = false;
@@ -151,7 +151,7 @@ TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew)
     // Others may go on reading it; only the test below asks for writing.
     ReadOnly = TestWriteAccess(FileName) != 0;
     m_current = m_file.get();
-    readTrailer(FileName);
+    readTrailer(FileName, Salvage);
     readFileHeader();
 }
 
@@ -206,7 +206,7 @@ void TZQFFile::newImage()
     m_current = m_imageDevice.get();
 }
 
-void TZQFFile::readTrailer(const QString& Name)
+void TZQFFile::readTrailer(const QString& Name, bool Salvage)
 {
     const qint64 size = m_current->size();
     QByteArray count;
@@ -218,6 +218,11 @@ void TZQFFile::readTrailer(const QString& Name)
                     }) && parseWhole(count, false, value);
     if (!ok) {
         ErrorCode = 4;
+        if (Salvage) {
+            EntryCount = -1;
+            m_current->seek(0);
+            return;
+        }
         raiseText(message(4), Name, 4);
     }
     EntryCount = static_cast<int>(value);
@@ -416,6 +421,25 @@ void TZQFFile::SetPosition(qint64 Position)
 {
     if (m_current)
         m_current->seek(std::clamp<qint64>(Position, 0, m_current->size()));
+}
+
+bool TZQFFile::SkipToNextEntry(qint64 From)
+{
+    if (!m_current)
+        return false;
+    const qint64 start = std::max(From, m_current->pos());
+    if (start >= m_current->size() || !m_current->seek(start)) {
+        m_current->seek(m_current->size());
+        return false;
+    }
+    const QByteArray rest = m_current->peek(m_current->size() - start);
+    const qsizetype next = rest.indexOf(kEntryMark);
+    if (next < 0) {
+        m_current->seek(m_current->size());
+        return false;
+    }
+    m_current->seek(start + next);
+    return true;
 }
 
 void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramble, bool IsBinary,
