@@ -191,11 +191,16 @@ TEST(PasLanguage, NoInputCrashesTheCompiler)
         EXPECT_TRUE(out.errors.front().startsWith(QStringLiteral("Wystąpił błąd kompilacji: MainUnit, wiersz 3")))
             << out.errors.front().toStdString();
     }
-    // a chain of 500 terms is an ordinary script
+    // a chain of 500 terms and 80 else-ifs are ordinary scripts
     QString sum = QStringLiteral("Result := 0");
+    QString chooser = QStringLiteral("Result := 0;\n");
     for (int i = 0; i < 500; ++i)
         sum += QStringLiteral(" + 1");
+    for (int i = 1; i <= 80; ++i)
+        chooser += QStringLiteral("if %1 = 80 then Result := %1 else ").arg(i);
+    chooser += QStringLiteral("Result := -1");
     EXPECT_EQ(RunScript(MainOf(QStringLiteral("Integer"), sum)).text, QStringLiteral("500"));
+    EXPECT_EQ(RunScript(MainOf(QStringLiteral("Integer"), chooser)).text, QStringLiteral("80"));
 }
 
 TEST(PasLanguage, RunawayScriptsEndWithTheirLineAndTheNextRunWorks)

@@ -14,7 +14,7 @@ namespace {
 // walk without exhausting the stack.
 // ---------------------------------------------------------------------------------------
 
-constexpr int kMaxNesting = 100;      // statements and brackets inside each other
+constexpr int kMaxNesting = 200;      // statements and brackets inside each other
 constexpr int kMaxExprDepth = 1000;   // operators chained in one expression
 constexpr int kMaxArgs = 33;          // arguments of one call
 constexpr int kMaxUnits = 16;         // units of one program
