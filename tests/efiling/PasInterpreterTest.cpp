@@ -28,9 +28,12 @@ TEST(PasInterpreter, CompilesOnlyWhenATextChanges)
     I.MarkPasChanged(true);                                                // the main unit only
     EXPECT_EQ(RunScript(I, main, kCounterLib).text, QStringLiteral("3"));
     EXPECT_EQ(RunScript(I, main, kCounterLib + QStringLiteral("\n")).text, QStringLiteral("1"));  // new library
-    I.PasLIB().append(QStringLiteral("// edited in place"));
-    EXPECT_EQ(RunScript(I, main, QString()).text, QString());  // the library is gone: Next is unknown
-    I.Errors.clear();
+    EXPECT_EQ(RunScript(I, main, kCounterLib + QStringLiteral("\n")).text, QStringLiteral("2"));
+    I.PasLIB().append(QStringLiteral("// edited in place"));  // found by comparing texts
+    TScriptVariant result;
+    I.RunFunction(QStringLiteral("Main"), result);
+    EXPECT_EQ(result, TScriptVariant::OfInteger(vt::Integer, 1));
+    EXPECT_TRUE(I.Errors.isEmpty());
 }
 
 TEST(PasInterpreter, ALibraryThatDoesNotCompileStopsTheRun)

@@ -1,8 +1,8 @@
 // passcript [--lib LIBFILE] MAINFILE [FUNCTION]
 // Runs a script of the e-declaration definitions as the sending does: MAINFILE is the body
 // of unit MainUnit, LIBFILE of unit LibUnit, both UTF-8; the built-in functions are
-// registered. Prints the result of FUNCTION (Main by default) on standard output and every
-// error line on standard error; exit status 1 when there were errors, 2 on bad usage.
+// registered. Prints the result of FUNCTION (Main by default; an empty line when the run
+// failed) on standard output and every error line on standard error; exit status 1 when there were errors, 2 on bad usage.
 
 #include "efiling/core/PasInterpreter.h"
 #include "efiling/core/ScriptBuiltins.h"
@@ -69,10 +69,8 @@ int main(int argc, char** argv)
 
     TScriptVariant result;
     interpreter.RunFunction(function, result);
-    if (interpreter.Errors.isEmpty()) {
-        std::fputs(ScriptValueToPlainText(result).toUtf8().constData(), stdout);
-        std::fputs("\n", stdout);
-    }
+    std::fputs(ScriptValueToPlainText(result).toUtf8().constData(), stdout);
+    std::fputs("\n", stdout);
     for (const QString& line : interpreter.Errors)
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     return interpreter.Errors.isEmpty() ? 0 : 1;
