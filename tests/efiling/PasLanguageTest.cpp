@@ -238,18 +238,24 @@ TEST(PasLanguage, StopFromAnotherThreadEndsTheRun)
 {
     TQelPasInterpreter I;
     I.SetStepBudget(std::numeric_limits<qint64>::max());
-    std::atomic<bool> finished{false};
+    std::atomic<bool> started{false}, finished{false};
+    I.RegisterFunction(QStringLiteral("START"), vt::Boolean, {}, [&](TScriptVariant& V, TQelPasInterpreterArgs&) {
+        started = true;
+        V = TScriptVariant(true);
+    }, {});
     ScriptOutcome out;
     std::thread runner([&] {
-        out = RunScript(I, MainOf(QStringLiteral("Integer"), QStringLiteral("  while True do ;")));
+        out = RunScript(I, MainOf(QStringLiteral("Integer"), QStringLiteral("  Start;\n  while True do ;")));
         finished = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(finished.load());
     I.Stop();
     runner.join();
     ASSERT_EQ(out.errors.size(), 1);
-    EXPECT_EQ(out.errors[0], QStringLiteral("Wystąpił błąd: MainUnit, wiersz 3: wykonywanie skryptu przerwano na żądanie "));
+    EXPECT_EQ(out.errors[0], QStringLiteral("Wystąpił błąd: MainUnit, wiersz 4: wykonywanie skryptu przerwano na żądanie "));
 
     out = RunScript(I, MainOf(QStringLiteral("Integer"), QStringLiteral("Result := 1")));
     EXPECT_TRUE(out.errors.isEmpty());

@@ -545,7 +545,12 @@ TScriptVariant Invoke(TPasProgram* program, TPasProgram::Impl* impl, const Funct
     TPasRunLimits* limits = impl->limits;
     CallGuard guard(limits, impl, f.unit);
     Ctx c{program, impl, nullptr, limits};
-    c.step();
+    try {
+        c.step();
+    } catch (EPasRunError& e) {
+        e.locate(f.unit->where(f.line));
+        throw;
+    }
     const size_t slotCount = f.slotTypes.size();
     std::vector<TScriptVariant> store(slotCount);
     std::vector<TScriptVariant*> frame(slotCount);
