@@ -81,6 +81,39 @@ QString FieldKind(TKVD2FieldDefinition* f)
 {
     return GraphicsRegister().KeyNameByClass(QString::fromLatin1(f->ClassName()));
 }
+void PrintInfo(TKVD2Formuls& m, const QStringList& warnings)
+{
+    for (const QString& e : m.ErrorsList())
+        out() << "error " << OneLine(e) << "\n";
+    for (const QString& w : warnings)
+        out() << "error " << OneLine(w) << "\n";
+    std::vector<TKVD2FormulDefinition*> defs;
+    for (int i = 0; i < m.FormulDefinitionCount(); ++i)
+        defs.push_back(m.FormulDefinition(i));
+    std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->DefinitionID() < b->DefinitionID(); });
+    for (TKVD2FormulDefinition* d : defs) {
+        out() << "def " << d->Symbol << " " << d->Version << "\n";
+        for (int i = 0; i < d->DefaultPageCount(); ++i) {
+            const TRDefaultPage p = d->GetDefaultPage(i);
+            out() << "page " << p.ID << " " << p.PageNum << "\n";
+        }
+        for (int i = 0; i < d->DualPagesCount(); ++i) {
+            const TRDualPages p = d->GetDualPage(i);
+            out() << "dual " << p.PageNum << " " << p.Page1ID << " " << p.Page2ID << "\n";
+        }
+        if (TKVD2FormulDesign* g = d->FormulDesign(); g && g->FieldsDefinitions())
+            for (int i = 0; i < g->FieldsDefinitions()->Count(); ++i) {
+                TKVD2FieldDefinition* f = g->FieldsDefinitions()->Fields(i);
+                const auto* real = dynamic_cast<TKVD2RealFieldDefinition*>(f);
+                QStringList ids;
+                for (int k = 0; k < f->GraphicElementCount(); ++k)
+                    ids << QString::number(f->GetGraphicElementID(k));
+                out() << "field " << f->Symbol << " " << FieldKind(f) << " " << (real ? real->Dec() : 0) << " "
+                      << ids.join(QLatin1Char(',')) << "\n";
+            }
+    }
+    }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,45 +192,13 @@ int main(int argc, char** argv)
     TKVD2FormulData* doc = docNo - 1 < int(docIDs.size()) ? m.FormulDataByID(docIDs[size_t(docNo - 1)]) : nullptr;
     TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : FirstDefinition(m);
 
-    if (info) {
-        for (const QString& e : m.ErrorsList())
-            out() << "error " << OneLine(e) << "\n";
-        for (const QString& w : warnings)
-            out() << "error " << OneLine(w) << "\n";
-        std::vector<TKVD2FormulDefinition*> defs;
-        for (int i = 0; i < m.FormulDefinitionCount(); ++i)
-            defs.push_back(m.FormulDefinition(i));
-        std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->DefinitionID() < b->DefinitionID(); });
-        for (TKVD2FormulDefinition* d : defs) {
-            out() << "def " << d->Symbol << " " << d->Version << "\n";
-            for (int i = 0; i < d->DefaultPageCount(); ++i) {
-                const TRDefaultPage p = d->GetDefaultPage(i);
-                out() << "page " << p.ID << " " << p.PageNum << "\n";
-            }
-            for (int i = 0; i < d->DualPagesCount(); ++i) {
-                const TRDualPages p = d->GetDualPage(i);
-                out() << "dual " << p.PageNum << " " << p.Page1ID << " " << p.Page2ID << "\n";
-            }
-            if (TKVD2FormulDesign* g = d->FormulDesign(); g && g->FieldsDefinitions())
-                for (int i = 0; i < g->FieldsDefinitions()->Count(); ++i) {
-                    TKVD2FieldDefinition* f = g->FieldsDefinitions()->Fields(i);
-                    const auto* real = dynamic_cast<TKVD2RealFieldDefinition*>(f);
-                    QStringList ids;
-                    for (int k = 0; k < f->GraphicElementCount(); ++k)
-                        ids << QString::number(f->GetGraphicElementID(k));
-                    out() << "field " << f->Symbol << " " << FieldKind(f) << " " << (real ? real->Dec() : 0) << " "
-                          << ids.join(QLatin1Char(',')) << "\n";
-                }
-        }
-    }
-
-    if (!def || !def->FormulDesign()) {
-        out().flush();
-        return fail(QStringLiteral("brak definicji formularza do narysowania"));
-    }
     const bool draw = pageNo > 0 || !pngOut.isEmpty() || !pdfOut.isEmpty();
-    if (!draw) {
+    if (!draw || !def || !def->FormulDesign()) {
+        if (info)
+            PrintInfo(m, warnings);
         out().flush();
+        if (!def || !def->FormulDesign())
+            return fail(QStringLiteral("brak definicji formularza do narysowania"));
         return 0;
     }
     if (pageNo == 0)
@@ -208,6 +209,8 @@ int main(int argc, char** argv)
             pageID = p.ID;
     TKVD2PageRenderer renderer(def->FormulDesign(), pageID);
     if (!renderer.IsValid()) {
+        if (info)
+            PrintInfo(m, warnings);
         out().flush();
         return fail(QStringLiteral("formularz %1 nie ma strony %2").arg(def->Symbol).arg(pageNo));
     }
@@ -218,8 +221,11 @@ int main(int argc, char** argv)
     o.FormulDataID = doc ? doc->DocID() : QString();
     const QImage img = renderer.RenderImage(o);
     if (info) {
+        // errors found while painting join those of the load
         for (const QString& e : def->FormulDesign()->ErrorsList())
-            out() << "error " << OneLine(e) << "\n";
+            if (!m.ErrorsList().contains(e))
+                warnings << e;
+        PrintInfo(m, warnings);
         TKVD2PageDefinition* page = renderer.Painter()->PageDefinition();
         for (int i = 0; i < page->ElementCount(); ++i)
             if (auto* t = dynamic_cast<TKVD2TextElement*>(page->GetElement(i)))

@@ -279,13 +279,13 @@ void TKVD2CustomCanvas::UseLogPen(const TLogPen& p)
         return;
     }
     QPen pen(ColorToQColor(p.lopnColor));
-    const int w = std::abs(p.lopnWidth.x());
+    const int w = std::min(kMaxCoord, int(std::min<qint64>(std::abs(qint64(p.lopnWidth.x())), kMaxCoord)));
     if (w <= 1) {
         pen.setCosmetic(true);
         pen.setWidth(w <= 1 ? 1 : w);
         pen.setWidthF(0);
     } else {
-        pen.setWidth(w);
+        pen.setWidthF(w);
     }
     switch (style) {
     case PS_DASH: pen.setStyle(Qt::DashLine); break;
@@ -323,7 +323,7 @@ void TKVD2CustomCanvas::UseExtLogPen(const TExtLogPen& p)
     }
     const QColor col = ColorToQColor(p.elpColor);
     QBrush b = p.elpBrushStyle == BS_HATCHED ? QBrush(col, HatchStyle(p.elpHatch)) : QBrush(col);
-    QPen pen(b, std::max(1, std::abs(p.elpWidth)));
+    QPen pen(b, std::clamp<qint64>(std::abs(qint64(p.elpWidth)), 1, kMaxCoord));
     if (p.elpWidth == 0) {
         pen.setCosmetic(true);
         pen.setWidthF(0);
@@ -569,7 +569,7 @@ void TKVD2CustomCanvas::TextOut(int x, int y, const QString& text, const std::ve
     QTransform local;
     local.translate(x, y);
     if (FFont.escapement % 3600 != 0)
-        local.rotate(-FFont.escapement / 10.0);
+        local.rotate(-double(FFont.escapement % 3600) / 10.0);
     local.scale(FFont.hscale, 1);
     FPainter->save();
     FPainter->setCompositionMode(FROP == R2_MASKPENNOT ? QPainter::CompositionMode_Multiply

@@ -964,8 +964,10 @@ bool TKVD2Repeat::GetParamValues(int index, QString& symbol, TVariants& values, 
 
 void TKVD2Repeat::Resolve(bool ownCopies)
 {
-    if (FDrawElementsID.empty() || !FFormulDesign)
+    // A lookup by ID may come back here through this repeat's own ElementByID.
+    if (FDrawElementsID.empty() || !FFormulDesign || FResolving)
         return;
+    FResolving = true;
     for (int id : FDrawElementsID) {
         if (FDrawElements.ItemByID(id))
             continue;
@@ -986,6 +988,7 @@ void TKVD2Repeat::Resolve(bool ownCopies)
         }
         FDupElem = true;
     }
+    FResolving = false;
 }
 
 int TKVD2Repeat::ElementCount()
@@ -1614,7 +1617,7 @@ bool TKVD2Draw::AddParamValues(const QString& symbol, const TVariants& values)
     switch (ValueKeyID(symbol)) {
     case 1: FElementID = FirstIntValue(values); return true;
     case 2: FXY = ValuesToPoints(values); return true;
-    case 3: FAngle = FirstIntValue(values); return true;
+    case 3: FAngle = FirstIntValue(values) % 3600; return true;
     case 4: FVisibleFilters = ValuesToTexts(values); SetText(GetText()); return true;
     case 5: FilterName = FirstTextValue(values); return true;
     default: return false;

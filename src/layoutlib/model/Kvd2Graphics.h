@@ -365,6 +365,7 @@ private:
     void Resolve(bool ownCopies);
     TKVD2BasicGraphList FDrawElements;
     bool FDupElem = false;
+    bool FResolving = false;
     QString FText;
 };
 

@@ -190,7 +190,7 @@ bool TKVD2LabelElement::AddParamValues(const QString& symbol, const TVariants& v
     switch (ValueKeyID(symbol)) {
     case 1: FXY = ValuesToPoints(values); return true;
     case 2: FText = VariantText(values[0]); return true;
-    case 3: FAngle = FirstIntValue(values); return true;
+    case 3: FAngle = FirstIntValue(values) % 3600; return true;
     case 4: {
         QStringList l;
         for (const QVariant& v : values)
@@ -331,7 +331,7 @@ void TKVD2LabelElement::Rotate(const QPoint& c, int a)
     } else {
         TKVD2SimpleElement::Rotate(c, a);
     }
-    FAngle += a;
+    FAngle = (FAngle + a % 3600) % 3600;
 }
 
 void TKVD2LabelElement::ScaleSize(const TKVD2Scaler& s)
@@ -361,7 +361,7 @@ bool TKVD2CellLabelElement::AddParamValues(const QString& symbol, const TVariant
     switch (ValueKeyID(symbol)) {
     case 1: FXY = ValuesToPoints(values); return true;
     case 2: FText = VariantText(values[0]); return true;
-    case 3: FAngle = FirstIntValue(values); return true;
+    case 3: FAngle = FirstIntValue(values) % 3600; return true;
     case 6: return ReadAlign(this, values, FAlign);
     case 7: {
         QStringList l;
@@ -549,7 +549,7 @@ bool TKVD2MemoElement::AddParamValues(const QString& symbol, const TVariants& va
     switch (ValueKeyID(symbol)) {
     case 1: FXY = ValuesToPoints(values); return true;
     case 2: FOrgText = VariantText(values[0]); FText = SplitLines(FOrgText, false); return true;
-    case 3: FAngle = FirstIntValue(values); return true;
+    case 3: FAngle = FirstIntValue(values) % 3600; return true;
     case 4: FFontHeight = ClampCoord(FirstIntValue(values)); return true;
     case 5: FDefLineCount = std::clamp(FirstIntValue(values), 0, 10000); return true;
     case 6: FMaxLines = FirstIntValue(values); return true;
@@ -814,7 +814,7 @@ void TKVD2MemoElement::Rotate(const QPoint& c, int a)
     } else {
         TKVD2SimpleElement::Rotate(c, a);
     }
-    FAngle += a;
+    FAngle = (FAngle + a % 3600) % 3600;
 }
 
 std::vector<std::pair<int, int>> TKVD2MemoElement::FittedExtents() const
