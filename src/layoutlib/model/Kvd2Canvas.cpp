@@ -121,6 +121,7 @@ QString MapFace(const QString& face)
 }
 
 constexpr double kRefPixelSize = 1000.0;
+constexpr qint64 kMaxPenWidth = 32767;  // the painter's limit; 33 cm is no line anyway
 constexpr double kMaxEm = 20000.0;  // 20 cm: anything larger is a broken layout
 
 struct RawKey {
@@ -279,7 +280,7 @@ void TKVD2CustomCanvas::UseLogPen(const TLogPen& p)
         return;
     }
     QPen pen(ColorToQColor(p.lopnColor));
-    const int w = std::min(kMaxCoord, int(std::min<qint64>(std::abs(qint64(p.lopnWidth.x())), kMaxCoord)));
+    const int w = int(std::min<qint64>(std::abs(qint64(p.lopnWidth.x())), kMaxPenWidth));
     if (w <= 1) {
         pen.setCosmetic(true);
         pen.setWidth(w <= 1 ? 1 : w);
@@ -323,7 +324,7 @@ void TKVD2CustomCanvas::UseExtLogPen(const TExtLogPen& p)
     }
     const QColor col = ColorToQColor(p.elpColor);
     QBrush b = p.elpBrushStyle == BS_HATCHED ? QBrush(col, HatchStyle(p.elpHatch)) : QBrush(col);
-    QPen pen(b, std::clamp<qint64>(std::abs(qint64(p.elpWidth)), 1, kMaxCoord));
+    QPen pen(b, double(std::clamp<qint64>(std::abs(qint64(p.elpWidth)), 1, kMaxPenWidth)));
     if (p.elpWidth == 0) {
         pen.setCosmetic(true);
         pen.setWidthF(0);

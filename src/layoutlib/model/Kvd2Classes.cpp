@@ -286,6 +286,8 @@ bool ReadCurrency(const QString& text, Kvd2Currency& out)
 {
     const TFormatSettings& fs = GetCurrentFormatSettings();
     QString t = text.trimmed();
+    if (fs.DecimalSeparator != QLatin1Char('.') && t.contains(QLatin1Char('.')))
+        return false;  // only the decimal separator of the settings is read
     t.replace(fs.DecimalSeparator, QLatin1Char('.'));
     double d = 0;
     if (!ReadDotNumber(t, d) || std::fabs(d) >= 922337203685477.0)

@@ -1514,7 +1514,8 @@ void TKVD2Bitmap::Paint(TPaintParams* pp)
 
 bool TKVD2FieldRectangle::AddAttribute(TKVD2BasicGraph* a)
 {
-    return AcceptPenBrushLayer(a) && TKVD2GraphicElement::AddAttribute(a);
+    // Pen and brush are its own (made by Transform), never the shared ones of the layout.
+    return dynamic_cast<TKVD2CustomLayer*>(a) && TKVD2GraphicElement::AddAttribute(a);
 }
 
 bool TKVD2FieldRectangle::AddParamValues(const QString& symbol, const TVariants& values)
@@ -1560,13 +1561,13 @@ bool TKVD2FieldRectangle::Transform(TPaintParams* pp)
     auto* pen = AttributeOf<TKVD2Pen>();
     if (!pen) {
         KRef<TKVD2BasicGraph> p(new TKVD2Pen(FFormulDesign));
-        AddAttribute(p.get());
+        TKVD2GraphicElement::AddAttribute(p.get());
         pen = AttributeOf<TKVD2Pen>();
     }
     auto* brush = AttributeOf<TKVD2Brush>();
     if (!brush) {
         KRef<TKVD2BasicGraph> b(new TKVD2Brush(FFormulDesign));
-        AddAttribute(b.get());
+        TKVD2GraphicElement::AddAttribute(b.get());
         brush = AttributeOf<TKVD2Brush>();
     }
     if (VisibleMouseFrame()) {
