@@ -385,6 +385,120 @@ QString PagesToText(const TIntegerDynArray& p)
     return items.join(QLatin1Char(','));
 }
 
+void TFormula::SetFormula(const QString& f)
+{
+    if (f == FFormula)
+        return;
+    FFormula = f;
+    FCalculated = false;
+}
+
+double TFormula::ResultValue()
+{
+    if (FCalculated)
+        return FResultValue;
+    const QString t = FFormula.trimmed();
+    FErr = 0;
+    FResultValue = 0;
+    if (!t.isEmpty()) {
+        static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+        bool ok = re.match(t).hasMatch();
+        const double v = ok ? t.toDouble(&ok) : 0;
+        if (ok && std::isfinite(v))
+            FResultValue = v;
+        else
+            FErr = 1;
+    }
+    FCalculated = true;
+    return FResultValue;
+}
+
+void TDateAnalyze::SetDateText(const QString& t)
+{
+    if (t == FDateText)
+        return;
+    FDateText = t;
+    FCalculated = false;
+}
+
+QDate TDateAnalyze::ResultValue()
+{
+    if (FCalculated)
+        return FResultValue;
+    FCalculated = true;
+    FErr = 0;
+    FResultValue = QDate();
+    if (FDateText.isEmpty())
+        return FResultValue;
+    // groups of digits: every other character closes one, even an empty one
+    std::vector<QString> groups{QString()};
+    for (QChar c : FDateText) {
+        if (c.isDigit() && c.unicode() < 128)
+            groups.back() += c;
+        else
+            groups.emplace_back();
+    }
+    int day = 1, month = 1, year = 1900;
+    size_t next = 0;
+    const QString f = DateFormat.toUpper();
+    for (qsizetype i = 0; i < f.size();) {
+        const QChar c = f[i];
+        qsizetype n = 1;
+        while (i + n < f.size() && f[i + n] == c)
+            ++n;
+        const bool dmy = c == QLatin1Char('D') || c == QLatin1Char('M') || c == QLatin1Char('Y');
+        const bool closes = i + n >= f.size() || !(f[i + n] == QLatin1Char('D') || f[i + n] == QLatin1Char('M')
+                                                    || f[i + n] == QLatin1Char('Y'));
+        if (dmy && closes) {
+            const QString g = next < groups.size() ? groups[next] : QString();
+            ++next;
+            const int v = g.size() > 9 ? -1 : g.toInt();
+            if (c == QLatin1Char('D'))
+                day = v;
+            else if (c == QLatin1Char('M'))
+                month = v;
+            else {
+                year = v;
+                if (n == 4 && g.size() <= 2) {
+                    const int cur = LibSeams().Now().date().year();
+                    year = cur / 100 * 100 + v;
+                    if (v > cur % 1000 + 1)
+                        year -= 100;
+                }
+            }
+        }
+        i += n;
+    }
+    const QDate d(year, month, day);
+    if (!d.isValid() || year <= 0)
+        FErr = 1;
+    else
+        FResultValue = d;
+    return FResultValue;
+}
+
+QString DateFormatToWords(const QString& dateFormat, const QString& dateSeparator)
+{
+    QString s = dateFormat;
+    if (!dateSeparator.isEmpty())
+        for (QChar& c : s)
+            if (c != QLatin1Char('d') && c != QLatin1Char('m') && c != QLatin1Char('y'))
+                c = dateSeparator[0];
+    const auto replaceFirst = [&](std::initializer_list<const char*> keys, const QString& word) {
+        for (const char* k : keys) {
+            const qsizetype i = s.indexOf(QLatin1String(k), 0, Qt::CaseInsensitive);
+            if (i >= 0) {
+                s.replace(i, qsizetype(qstrlen(k)), word);
+                return;
+            }
+        }
+    };
+    replaceFirst({"dd", "d"}, QStringLiteral("dzień"));
+    replaceFirst({"mm", "m"}, QStringLiteral("miesiąc"));
+    replaceFirst({"yyyy", "yy", "y"}, QStringLiteral("rok"));
+    return s;
+}
+
 TLibSeams& LibSeams()
 {
     static TLibSeams seams = [] {

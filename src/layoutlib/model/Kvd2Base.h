@@ -96,6 +96,40 @@ constexpr int kMaxPagesRange = 10000;
 TIntegerDynArray ParsePagesText(const QString& text);
 QString PagesToText(const TIntegerDynArray& pages);
 
+// A number formula: the trimmed text read once as a number with "." as decimal point.
+class TFormula {
+public:
+    QString Formula() const { return FFormula; }
+    void SetFormula(const QString& f);
+    double ResultValue();
+    int Err() const { return FErr; }
+
+private:
+    int FErr = 0;
+    QString FFormula;
+    double FResultValue = 0;
+    bool FCalculated = false;
+};
+
+// A date text read by a day/month/year format (groups of digits in the format's order).
+class TDateAnalyze {
+public:
+    QString DateFormat, DateSeparator;
+    QString DateText() const { return FDateText; }
+    void SetDateText(const QString& t);
+    QDate ResultValue();  // invalid (the 0 date) on failure, with Err 1
+    int Err() const { return FErr; }
+
+private:
+    QString FDateText;
+    int FErr = 0;
+    QDate FResultValue;
+    bool FCalculated = false;
+};
+
+// The date format in words for messages: dd.mm.yyyy with "-" gives dzień-miesiąc-rok.
+QString DateFormatToWords(const QString& dateFormat, const QString& dateSeparator);
+
 // Seams: message boxes, busy cursor, shell open and the clock go through these hooks so
 // that tests and batch runs script them.
 struct TLibSeams {

@@ -147,6 +147,9 @@ bool TKVD2BasicGraph::PtIn(TPaintParams* pp, const QPoint& p)
         const TPoints pts = GetPoints(pp, true, true);
         return !pts.empty() && PointInPolygon(p, pts);
     }
+    TFigureUseGuard g(this);
+    if (!g.ok())
+        return false;
     for (int i = 0; i < ElementCount(); ++i)
         if (TKVD2BasicGraph* e = GetElement(i); e && e->PtIn(pp, p))
             return true;
@@ -677,6 +680,9 @@ bool TKVD2FigureDefinition::LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node 
 
 TKVD2BasicGraph* TKVD2FigureDefinition::ElementByID(int id)
 {
+    TFigureUseGuard g(this);
+    if (!g.ok())
+        return nullptr;
     if (TKVD2BasicGraph* e = FElements.ItemByID(id))
         return e;
     for (const auto& e : FElements)

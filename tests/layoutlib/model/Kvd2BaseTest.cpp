@@ -170,3 +170,37 @@ TEST(Kvd2Base, SeamsScriptCursorMessagesAndIdentifiers)
     EXPECT_FALSE(ShellOpenFile(QString(), QString()));
     LibSeams() = saved;
 }
+
+TEST(Kvd2Base, FormulaAndDateTexts)
+{
+    TFormula f;
+    f.SetFormula(QStringLiteral(" 12.5 "));
+    EXPECT_EQ(f.ResultValue(), 12.5);
+    EXPECT_EQ(f.Err(), 0);
+    f.SetFormula(QStringLiteral("12,5"));
+    EXPECT_EQ(f.ResultValue(), 0);
+    EXPECT_EQ(f.Err(), 1);
+    f.SetFormula(QString());
+    EXPECT_EQ(f.ResultValue(), 0);
+
+    const TLibSeams saved = LibSeams();
+    LibSeams().Now = [] { return QDateTime(QDate(2012, 6, 1), QTime(0, 0)); };
+    const struct {
+        const char* format;
+        const char* text;
+        QDate date;
+    } rows[] = {{"dd.mm.yyyy", "5.3.12", QDate(2012, 3, 5)},  {"dd.mm.yyyy", "5.3.98", QDate(1998, 3, 5)},
+                {"dd.mm.yyyy", "05-03-2012", QDate(2012, 3, 5)}, {"yyyy-mm-dd", "2013-04-30", QDate(2013, 4, 30)},
+                {"yy", "12", QDate(12, 1, 1)},                   {"dd.mm.yyyy", "31.2.2012", QDate()},
+                {"dd.mm.yyyy", "", QDate()}};
+    for (const auto& r : rows) {
+        TDateAnalyze d;
+        d.DateFormat = QString::fromUtf8(r.format);
+        d.SetDateText(QString::fromUtf8(r.text));
+        EXPECT_EQ(d.ResultValue(), r.date) << r.format << " " << r.text;
+        EXPECT_EQ(d.Err(), (!r.date.isValid() && qstrlen(r.text) > 0) ? 1 : 0) << r.text;
+    }
+    LibSeams() = saved;
+    EXPECT_EQ(DateFormatToWords(QStringLiteral("dd.mm.yyyy"), QStringLiteral("-")), QStringLiteral("dzień-miesiąc-rok"));
+    EXPECT_EQ(DateFormatToWords(QStringLiteral("d/m/yy"), QString()), QStringLiteral("dzień/miesiąc/rok"));
+}
