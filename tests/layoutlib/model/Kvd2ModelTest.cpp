@@ -194,7 +194,8 @@ TEST(Kvd2Model, AttributesAndKeys)
         "<PN ID=\"1\"><C>0</C><W>20</W><S>SOLID</S></PN><PL ID=\"2\"><XY>0,0,360,360,7</XY></PL>"
         "<PN ID=\"3\"><S>0</S></PN><BR ID=\"4\"><S>Vartical</S></BR><FN ID=\"5\"><N>Arial CE</N><S>Bold</S><S>Italic</S></FN>"
         "<RR ID=\"6\"><R>0,0,100,100</R><P>40</P></RR><ML ID=\"7\"><R>0,0,100,100</R><TX>a</TX><AL>Decimal</AL><MGLT>MarginFixed</MGLT></ML>"
-        "<RT ID=\"8\"><E>2</E><VF>1</VF></RT><BR ID=\"9\"><S>Vertical</S></BR>")));
+        "<RT ID=\"8\"><E>2</E><VF>1</VF></RT><BR ID=\"9\"><S>Vertical</S></BR>"
+        "<BM ID=\"10\"><XY>0,0,10,10</XY><B>424D 0102</B><B>0304</B></BM>")));
     TKVD2FormulDesign* g = DesignOf(*m);
     auto* pen = dynamic_cast<TKVD2Pen*>(g->AttributesList().ItemByID(1));
     ASSERT_TRUE(pen);
@@ -220,6 +221,8 @@ TEST(Kvd2Model, AttributesAndKeys)
     auto* memo = dynamic_cast<TKVD2MemoElement*>(g->GetElementByID(7));
     EXPECT_EQ(memo->FAlign, ata_Decimal);
     EXPECT_EQ(memo->FMarginType[0], 1);
+    // a second BMP node appends to the picture
+    EXPECT_EQ(dynamic_cast<TKVD2Bitmap*>(g->GetElementByID(10))->FBMP, QByteArray::fromHex("424D01020304"));
     auto* rep = dynamic_cast<TKVD2Repeat*>(g->GetElementByID(8));
     EXPECT_TRUE(rep->Has(bgs_hide));  // a filter and no text yet
     rep->SetText(QStringLiteral("1"));
