@@ -1,0 +1,244 @@
+// kvd2render <layout> [--values FILE] [--doc N] [--page N] [--dpi D] [--layers dt,..]
+//            [--correction ID] [--png OUT] [--pdf OUT] [--info]
+// Loads a layout, fills a document with field texts and draws one page.
+#include "layoutlib/model/Kvd2Render.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace formqel;
+
+namespace {
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(const QString& msg)
+{
+    QTextStream(stderr) << "kvd2render: " << msg << Qt::endl;
+    return 2;
+}
+
+QString OneLine(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s.simplified();
+}
+
+// Field texts by document: [form symbol] then symbol=text lines.
+bool ReadValues(const QString& path, std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>>& docs,
+                QString& err)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err = QStringLiteral("nie można otworzyć pliku %1").arg(path);
+        return false;
+    }
+    const QString text = QString::fromUtf8(f.readAll());
+    int lineNo = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        ++lineNo;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.trimmed().endsWith(QLatin1Char(']'))) {
+            const QString t = line.trimmed();
+            docs.push_back({t.mid(1, t.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || docs.empty()) {
+            err = QStringLiteral("%1:%2: oczekiwano [symbol] lub pole=tekst").arg(path).arg(lineNo);
+            return false;
+        }
+        QString value = line.mid(eq + 1);
+        value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        docs.back().second.emplace_back(line.left(eq).trimmed(), value);
+    }
+    return true;
+}
+
+TKVD2FormulDefinition* FirstDefinition(TKVD2Formuls& m)
+{
+    TKVD2FormulDefinition* best = nullptr;
+    for (int i = 0; i < m.FormulDefinitionCount(); ++i) {
+        TKVD2FormulDefinition* d = m.FormulDefinition(i);
+        if (!best || d->DefinitionID() < best->DefinitionID())
+            best = d;
+    }
+    return best;
+}
+
+QString FieldKind(TKVD2FieldDefinition* f)
+{
+    return GraphicsRegister().KeyNameByClass(QString::fromLatin1(f->ClassName()));
+}
+void PrintInfo(TKVD2Formuls& m, const QStringList& warnings)
+{
+    for (const QString& e : m.ErrorsList())
+        out() << "error " << OneLine(e) << "\n";
+    for (const QString& w : warnings)
+        out() << "error " << OneLine(w) << "\n";
+    std::vector<TKVD2FormulDefinition*> defs;
+    for (int i = 0; i < m.FormulDefinitionCount(); ++i)
+        defs.push_back(m.FormulDefinition(i));
+    std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->DefinitionID() < b->DefinitionID(); });
+    for (TKVD2FormulDefinition* d : defs) {
+        out() << "def " << d->Symbol << " " << d->Version << "\n";
+        for (int i = 0; i < d->DefaultPageCount(); ++i) {
+            const TRDefaultPage p = d->GetDefaultPage(i);
+            out() << "page " << p.ID << " " << p.PageNum << "\n";
+        }
+        for (int i = 0; i < d->DualPagesCount(); ++i) {
+            const TRDualPages p = d->GetDualPage(i);
+            out() << "dual " << p.PageNum << " " << p.Page1ID << " " << p.Page2ID << "\n";
+        }
+        if (TKVD2FormulDesign* g = d->FormulDesign(); g && g->FieldsDefinitions())
+            for (int i = 0; i < g->FieldsDefinitions()->Count(); ++i) {
+                TKVD2FieldDefinition* f = g->FieldsDefinitions()->Fields(i);
+                const auto* real = dynamic_cast<TKVD2RealFieldDefinition*>(f);
+                QStringList ids;
+                for (int k = 0; k < f->GraphicElementCount(); ++k)
+                    ids << QString::number(f->GetGraphicElementID(k));
+                out() << "field " << f->Symbol << " " << FieldKind(f) << " " << (real ? real->Dec() : 0) << " "
+                      << ids.join(QLatin1Char(',')) << "\n";
+            }
+    }
+    }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString layout, valuesFile, layers, correction, pngOut, pdfOut;
+    int docNo = 1, pageNo = 0, dpi = 150;
+    bool info = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&](QString& v) {
+            if (i + 1 >= args.size())
+                return false;
+            v = args[++i];
+            return true;
+        };
+        QString v;
+        bool ok = true;
+        if (a == QLatin1String("--values")) ok = next(valuesFile);
+        else if (a == QLatin1String("--doc")) ok = next(v) && (docNo = v.toInt(&ok), ok && docNo >= 1);
+        else if (a == QLatin1String("--page")) ok = next(v) && (pageNo = v.toInt(&ok), ok && pageNo >= 1);
+        else if (a == QLatin1String("--dpi")) ok = next(v) && (dpi = v.toInt(&ok), ok && dpi >= 10 && dpi <= 1200);
+        else if (a == QLatin1String("--layers")) ok = next(layers);
+        else if (a == QLatin1String("--correction")) ok = next(correction);
+        else if (a == QLatin1String("--png")) ok = next(pngOut);
+        else if (a == QLatin1String("--pdf")) ok = next(pdfOut);
+        else if (a == QLatin1String("--info")) info = true;
+        else if (!a.startsWith(QLatin1String("--")) && layout.isEmpty()) layout = a;
+        else ok = false;
+        if (!ok)
+            return fail(QStringLiteral("zły argument %1").arg(a));
+    }
+    if (layout.isEmpty())
+        return fail(QStringLiteral("użycie: kvd2render <layout> [--values PLIK] [--doc N] [--page N] [--dpi D] "
+                                   "[--layers dt,..] [--correction ID] [--png PLIK] [--pdf PLIK] [--info]"));
+    QFile lf(layout);
+    if (!lf.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("nie można otworzyć pliku %1").arg(layout));
+    TKVD2VCLFormuls formuls;
+    TKVD2Formuls& m = *formuls.Formuls();
+    m.LoadFromStrings(QString::fromUtf8(lf.readAll()));
+
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> docs;
+    if (!valuesFile.isEmpty()) {
+        QString err;
+        if (!ReadValues(valuesFile, docs, err))
+            return fail(err);
+    } else if (TKVD2FormulDefinition* d = FirstDefinition(m)) {
+        docs.push_back({d->Symbol, {}});
+    }
+    QStringList warnings;
+    std::vector<QString> docIDs;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        TKVD2FormulDefinition* def = m.FormulDefinitionBySymbol(docs[i].first, QString());
+        if (!def) {
+            warnings << QStringLiteral("Brak definicji formularza %1").arg(docs[i].first);
+            continue;
+        }
+        const QString id = QStringLiteral("doc%1").arg(i + 1);
+        m.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(id, def->Symbol, def->Version, {}, {}, {}, {}));
+        TKVD2FormulData* d = m.FormulDataByID(id);
+        if (!d)
+            continue;
+        docIDs.push_back(id);
+        for (const auto& [field, text] : docs[i].second) {
+            if (TKVD2CustomFieldData* v = d->FieldDataList().ItemBySymbol(field))
+                v->SetValueVisible(0, text);
+            else
+                warnings << QStringLiteral("Nieznane pole %1 formularza %2").arg(field, docs[i].first);
+        }
+    }
+
+    TKVD2FormulData* doc = docNo - 1 < int(docIDs.size()) ? m.FormulDataByID(docIDs[size_t(docNo - 1)]) : nullptr;
+    TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : FirstDefinition(m);
+
+    const bool draw = pageNo > 0 || !pngOut.isEmpty() || !pdfOut.isEmpty();
+    if (!draw || !def || !def->FormulDesign()) {
+        if (info)
+            PrintInfo(m, warnings);
+        out().flush();
+        if (!def || !def->FormulDesign())
+            return fail(QStringLiteral("brak definicji formularza do narysowania"));
+        return 0;
+    }
+    if (pageNo == 0)
+        pageNo = 1;
+    int pageID = 0;
+    for (int i = 0; i < def->DefaultPageCount(); ++i)
+        if (const TRDefaultPage p = def->GetDefaultPage(i); p.PageNum == pageNo && !p.EmptyPage)
+            pageID = p.ID;
+    TKVD2PageRenderer renderer(def->FormulDesign(), pageID);
+    if (!renderer.IsValid()) {
+        if (info)
+            PrintInfo(m, warnings);
+        out().flush();
+        return fail(QStringLiteral("formularz %1 nie ma strony %2").arg(def->Symbol).arg(pageNo));
+    }
+    TKVD2RenderOptions o;
+    o.Dpi = dpi;
+    o.Layers = layers;
+    o.CorrectionID = correction;
+    o.FormulDataID = doc ? doc->DocID() : QString();
+    const QImage img = renderer.RenderImage(o);
+    if (info) {
+        // errors found while painting join those of the load
+        for (const QString& e : def->FormulDesign()->ErrorsList())
+            if (!m.ErrorsList().contains(e))
+                warnings << e;
+        PrintInfo(m, warnings);
+        TKVD2PageDefinition* page = renderer.Painter()->PageDefinition();
+        for (int i = 0; i < page->ElementCount(); ++i)
+            if (auto* t = dynamic_cast<TKVD2TextElement*>(page->GetElement(i)))
+                for (const auto& [x0, x1] : t->FittedExtents())
+                    out() << "text " << t->ID() << " " << x0 << " " << x1 << "\n";
+    }
+    out().flush();
+    if (!pngOut.isEmpty() && (img.isNull() || !img.save(pngOut, "PNG")))
+        return fail(QStringLiteral("nie udało się zapisać %1").arg(pngOut));
+    if (!pdfOut.isEmpty()) {
+        QString err;
+        if (!renderer.RenderPdf(pdfOut, o, &err))
+            return fail(err.isEmpty() ? QStringLiteral("nie udało się zapisać %1").arg(pdfOut) : err);
+    }
+    return 0;
+}
