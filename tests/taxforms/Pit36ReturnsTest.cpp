@@ -277,9 +277,7 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
     // the identification the return passed on to its attachment
     set.Put(zg, {{1, "90010100009"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1990"}, {6, "NIEMCY"}});
     set.PutAmount(zg, 108, "60000");   // row 1: pay, exemption with progression
-    set.PutAmount(zg, 430, "1335");    //        its costs, one employment
-    set.PutAmount(zg, 8, "58665");     //        its income
-    set.PutAmount(zg, 26, "58665");    // row 7: the column's total
+    set.PutAmount(zg, 430, "1335");    //        its costs, one employment: 8 = 26 = 58 665,00
     set.Put({{543, "48000"}, {444, "1335"}, {47, "3449"},
              {337, "6580,80"}, {374, "3209,99"}});
     set.Recalc();
@@ -296,7 +294,7 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
         {166, "59 332,95"}, {167, ""},
         {168, "40 084"},
         {169, "7 776,30"},
-        {171, ""}, {172, ""},
+        {171, "0,00"}, {172, ""},  // the PIT/ZG's credit-method column holds 0,00
         {173, "7 776,30"},
         {174, "3 209,99"}, {175, ""},
         {181, ""}, {182, ""},
@@ -309,8 +307,9 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
         {203, "1 117,00"},
         {204, "0,00"},
         {312, "1"},
-        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+        {871, "0,00"}, {872, ""}, {881, "0,00"}, {882, ""},
     });
+    ExpectShown(set, zg, {{8, "58 665,00"}, {26, "58 665,00"}, {27, "0,00"}, {28, "0,00"}});
     ExpectEmpty(set, 86, 132);
     ExpectEmpty(set, 153, 164);
     EXPECT_EQ(set.Amount(188), Zl("3449"));
@@ -322,7 +321,8 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
 // for one child (art. 27f: 1 112,04 zł; the taxpayer's income less social contributions stays
 // below the 56 000 zł limit of an unmarried parent) from the tax.
 //
-//  PIT/B (one copy): revenue 52 = 118 400,00, costs 53 = 61 230,40; its 3 says one PIT/B.
+//  PIT/B (one copy, one own business): revenue 10 = 52 = 118 400,00, costs 11 = 53 = 61 230,40,
+//  income 12 = 54 = 57 169,60; its 3 counts one PIT/B.
 //  Own social contributions paid 8 472,16; health 12 x 228,72 = 2 744,64. Advances due during
 //  the year: 18 % x 48 697 (57 169,60 - 8 472,16 = 48 697,44) - 556,02 - 2 744,64 = 5 464,80
 //  -> 5 465 (part N.1: eleven months of 455, one of 460); the yearly deductions of PIT/O
@@ -352,7 +352,8 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
     TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
     // the identification the return passed on to its attachments
     set.Put(pitB, {{1, "5260250995"}, {2, "2012"}, {3, "1"}, {4, "KOWALSKI"}, {5, "JAN"}, {6, "15-03-1975"},
-                   {52, "118400"}, {53, "61230,40"}});
+                   {7, "USŁUGI INFORMATYCZNE"}, {8, "123456785"}, {9, "WARSZAWA"},
+                   {10, "118400"}, {11, "61230,40"}});
     set.Put(pitO, {{1, "5260250995"}, {3, "2012"}, {4, "1"}, {5, "KOWALSKI"}, {6, "JAN"}, {7, "15-03-1975"},
                    {28, "760"}, {42, "1112,04"}});
     set.Tick(pitO, 201, {1});
@@ -401,6 +402,7 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
     ExpectEmpty(set, 153, 164);
     EXPECT_EQ(set.Amount(188), Zl("5465"));
     EXPECT_EQ(set.Amount(1053), Zl("57169.60"));
+    ExpectShown(set, pitB, {{3, "1"}, {12, "57 169,60"}, {52, "118 400,00"}, {53, "61 230,40"}, {54, "57 169,60"}, {55, "0,00"}});
     ExpectOnlyMessages(set, {});
 }
 

@@ -211,8 +211,13 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
 
 void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected)
 {
+    ExpectShown(Set, Set.Return(), Expected);
+}
+
+void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Expected)
+{
     for (const auto& [n, text] : Expected)
-        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
+        EXPECT_EQ(Set.Text(Doc, n), QString::fromUtf8(text)) << "position " << n;
 }
 
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected)
