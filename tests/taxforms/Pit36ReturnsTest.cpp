@@ -406,4 +406,61 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
     ExpectOnlyMessages(set, {});
 }
 
+// Taxed alone (box 1), with a quarter share in a partnership from a PIT/B and half of a minor
+// child's income from a PIT/M (art. 7 ust. 1: the child's income goes half to each parent).
+//
+//  PIT/B row of the partnership: revenue 24 = 200 000,00 and costs 26 = 120 000,00 of the
+//  partnership; share 20 = 25 %: 25 = 50 000,00, 27 = 30 000,00; 28 = 80 000,00 (the
+//  partnership's income), 29 = 20 000,00 (the share's); 52 = 50 000,00, 53 = 30 000,00.
+//  Advances paid on the business: twelve of 300 = 3 600 (18 % x 20 000).
+//  PIT/M: first row 6 = 4 000,00 (7 = income 4 000,00); box 1 of 28: 29 = 2 000,00, 30 = 0.
+//
+//  451 = 50 000,00   552 = 30 000,00   53 = 20 000,00   55 = 3 600
+//  129 = PIT/M 29 = 2 000,00   131 = PIT/M 30 = 0
+//  141 = 20 000,00 + 2 000,00 = 22 000,00;  165 = 22 000,00;  168 = 22 000
+//  169 = 18 % x 22 000 - 556,02 = 3 960,00 - 556,02 = 3 403,98;  173 = 183 = 3 403,98
+//  184 = 3 404 (98 gr up);  185 = 3 600,00;  186 = 0;  187 = 3 600 - 3 404 = 196,00 overpaid
+//  203 = 0;  204 = 196,00;  303 = 1 % x 3 404 = 34,04, cut to 34,00
+TEST(Pit36Returns, TaxedAloneWithAPartnershipShareAndAChildsIncome)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "5260250995", {1});
+    TFormulData* pitB = set.Attach(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"));
+    TFormulData* pitM = set.Attach(QStringLiteral("PITM_5"), QStringLiteral("PITM_Z1"));
+    set.Put(pitB, {{19, "KOWALSKI I WSPÓLNICY SPÓŁKA JAWNA"}, {20, "25"}, {21, "5260250995"}, {22, "123456785"},
+                   {23, "WARSZAWA"}, {24, "200000"}, {26, "120000"}});
+    set.Put(pitM, {{6, "4000"}});
+    set.Tick(pitM, 28, {1});
+    set.Put({{13, "15-03-1975"}, {355, "3600"}, {188, "3600"}, {302, "0000012345"}});
+    MonthlyAdvances(set, 253, "300", "300");
+    set.Recalc();
+
+    ExpectShown(set, pitB, {{25, "50 000,00"}, {27, "30 000,00"}, {28, "80 000,00"}, {29, "20 000,00"},
+                            {52, "50 000,00"}, {53, "30 000,00"}, {54, "20 000,00"}});
+    ExpectShown(set, pitM, {{7, "4 000,00"}, {26, "4 000,00"}, {29, "2 000,00"}});
+    ExpectShown(set, {
+        {451, "50 000,00"}, {552, "30 000,00"},
+        {51, "50 000,00"}, {52, "30 000,00"}, {53, "20 000,00"}, {54, ""},
+        {55, "3 600,00"},
+        {129, "2 000,00"}, {131, ""},
+        {141, "22 000,00"},
+        {165, "22 000,00"}, {166, ""}, {167, ""},
+        {168, "22 000"},
+        {169, "3 403,98"},
+        {173, "3 403,98"},
+        {183, "3 403,98"},
+        {184, "3 404"},
+        {185, "3 600,00"},
+        {186, "0,00"},
+        {187, "196,00"},
+        {203, "0,00"},
+        {204, "196,00"},
+        {303, "34,00"},
+        {307, "1"}, {310, "1"},
+    });
+    ExpectEmpty(set, 86, 128);  // the spouse's column
+    ExpectOnlyMessages(set, {});
+}
+
 } // namespace

@@ -209,6 +209,14 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
     return Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
 }
 
+QString AllLinkNames(TCustomFormulCalc* Calc)
+{
+    QStringList names;
+    for (int i = 0; i < Calc->FieldLinks().Count(); ++i)
+        names << Calc->FieldLinks().FieldKeyAt(i) + QLatin1Char('=') + Calc->FieldLinks().LinkNamesAt(i);
+    return names.join(QLatin1Char('\n'));
+}
+
 void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected)
 {
     ExpectShown(Set, Set.Return(), Expected);

@@ -91,6 +91,9 @@ void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Exp
 // position left disagreeing with what the verification run computes for it.
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected);
 
+// The link names of every field link of an engine, one line each.
+QString AllLinkNames(TCustomFormulCalc* Calc);
+
 // The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
 QString ProgramPath();
 // Runs the program's batch road on a copy of the fixture: DTX, DTXOUT and HIDE plus

@@ -1,6 +1,7 @@
 #include "taxforms/other/PITB_11.h"
 
 #include "formmodel/CalcHelpers.h"
+#include "formmodel/FormulField.h"
 #include "formmodel/IdentifierChecks.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxAmount.h"
@@ -179,6 +180,17 @@ void TotalRule(E_t* E, int N)
     }
 }
 
+// The per cent as it stands, without calculating the field (its rule needs the typed share).
+bool PercentEmptyOrZero(E_t* E, int N)
+{
+    const TFormulField* f = FindFieldNo(E, N);
+    if (!f)
+        return true;
+    bool ok = false;
+    const double value = f->GetValueText().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return !ok || value == 0;
+}
+
 void PassStart(E_t* E, int Trigger)
 {
     if (!E->Attached())
@@ -186,8 +198,8 @@ void PassStart(E_t* E, int Trigger)
     else if (!E->FirstCopy && !HasDocument(E, E->CopyAlias(1)))
         AddUnitMessage(E, 1, QStringLiteral("W zestawie brak pierwszego PIT/B. Należy dołączyć pierwszy PIT/B."));
     g_typedShare = 0;
-    if (((Trigger == 25 || Trigger == 36 || Trigger == 47) && GetPozFloat(E, Trigger - 5) == 0)
-        || ((Trigger == 27 || Trigger == 38 || Trigger == 49) && GetPozFloat(E, Trigger - 7) == 0))
+    if (((Trigger == 25 || Trigger == 36 || Trigger == 47) && PercentEmptyOrZero(E, Trigger - 5))
+        || ((Trigger == 27 || Trigger == 38 || Trigger == 49) && PercentEmptyOrZero(E, Trigger - 7)))
         g_typedShare = Trigger;
 }
 

@@ -166,7 +166,7 @@ void EmploymentIncome(E_t* E, int N, int Revenue, int Base)
         const TAmount kindLimit = Currency::fromExtended(EmployeeCostLimit(k + 1, year));
         if (kindLimit > limit) {
             limit = kindLimit;
-            limitText = QLatin1String(kinds[k]);
+            limitText = QString::fromUtf8(kinds[k]);
         }
     }
     const TAmount lumpSums = A(E, Base) + A(E, Base + 1) + A(E, Base + 2) + A(E, Base + 3);
@@ -205,7 +205,7 @@ void PersonalActivityIncome(E_t* E)
         if (IsPositive(x[2 * i]) && IsPositive(x[2 * i + 1]))
             Msg(E, 1, QStringLiteral("Wypełniono poz.") + L(E, 459 + 2 * i) + QStringLiteral(" i ") + L(E, 460 + 2 * i)
                           + QStringLiteral(". Można wypełnić tylko jedną z tych pozycji dotyczących kosztów uzyskania ")
-                          + QLatin1String(texts[i]));
+                          + QString::fromUtf8(texts[i]));
     const TAmount limits[2] = {Currency::fromExtended(EmployeeCostLimit(1, 2012)),
                                Currency::fromExtended(EmployeeCostLimit(2, 2012))};
     TAmount total;
