@@ -2,11 +2,14 @@
 // read from any data text and calculated with every check and every proposal: nothing may
 // crash, hang or overflow, whatever the countries, shares, amounts and texts.
 // The text is cut into blocks at "[BEGINDATA]"; block k goes to document k of the set, in the
-// order of the seeds (the return first).
+// order of the seeds (the return first), further blocks merge into the documents again. The
+// set is made once (loading the forms takes most of the time); every input first empties all
+// its documents.
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "formmodel/FormLoader.h"
+#include "formmodel/FormulCalc.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "taxforms/RegisterUnits.h"
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             blocks.emplace_back();
         blocks.back() << line;
     }
-    FuzzSet set;
-    for (size_t k = 0; k < blocks.size(); ++k)
-        set.docs[k % set.docs.size()]->LoadDataFromStrings(&blocks[k], false, false, false);
+    static FuzzSet& set = *new FuzzSet;
+    const QStringList none;
+    for (size_t k = 0; k < std::max(blocks.size(), set.docs.size()); ++k)
+        set.docs[k % set.docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none, false, true,
+                                                            k >= set.docs.size());
     for (const auto& doc : set.docs) {
         set.Run(doc.get(), false, false);
         set.Run(doc.get(), true, false);
