@@ -84,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t k = 0; k < std::max(blocks.size(), set.docs.size()); ++k)
         set.docs[k % set.docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none, false, true,
                                                             k >= set.docs.size());
-    for (const auto& doc : set.docs) {
-        set.Run(doc.get(), false, false);
+    // every rule with every check once per document (the verification runs the rules and
+    // records their findings), the proposals of the return and of the PIT/ZG
+    for (const auto& doc : set.docs)
         set.Run(doc.get(), true, false);
-        set.Run(doc.get(), false, true);
-    }
+    set.Run(set.docs.front().get(), false, true);
+    set.Run(set.docs.back().get(), false, true);
     return 0;
 }

@@ -53,7 +53,8 @@ TFieldNos Nos(const int (&Fields)[5])
 void IdentifierChecks(E_t* E, int N)
 {
     if (N == 1 && E->FirstCopy && !T(E, 1).isEmpty())
-        CheckTaxIdKind(E, 1, 0, E->Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika"), false, 2);
+        // named after the person of the alias, also for the spouse's copy on the joint return
+        CheckTaxIdKind(E, 1, 0, E->LinkTaxpayer ? QStringLiteral("podatnika") : QStringLiteral("małżonka"), false, 2);
     const QString text = T(E, N);
     if (text.isEmpty())
         return;
