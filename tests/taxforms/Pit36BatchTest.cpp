@@ -110,4 +110,19 @@ TEST(Pit36Batch, ForeignPayUnderExemptionWithProgression)
                 {"MDID1=RETURN5-PIT36", "alias=PITZG_Z1", "108=60000.00", "430=1335.00", "8=58665.00", "26=58665.00"});
 }
 
+// The return with a partnership share and a child's income
+// (Pit36Returns.TaxedAloneWithAPartnershipShareAndAChildsIncome).
+TEST(Pit36Batch, TaxedAloneWithAPartnershipShareAndAChildsIncome)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/partnership_and_child.txt");
+    ExpectLines(Block(out, QStringLiteral("PIT36_18")),
+                {"451=50000.00", "552=30000.00", "53=20000.00", "129=2000.00", "141=22000.00", "165=22000.00",
+                 "168=22000", "169=3403.98", "183=3403.98", "184=3404", "185=3600.00", "187=196.00", "204=196.00",
+                 "303=34.00"});
+    ExpectLines(Block(out, QStringLiteral("PITB_11")),
+                {"3=1", "25=50000.00", "27=30000.00", "29=20000.00", "52=50000.00", "53=30000.00"});
+    ExpectLines(Block(out, QStringLiteral("PITM_5")), {"26=4000.00", "29=2000.00"});
+}
+
 } // namespace
