@@ -7,6 +7,7 @@
 #include "taxforms/main/PIT37_18.h"
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
+#include "taxforms/other/IncomeAttachmentUnits.h"
 
 void RegisterAllTaxUnits()
 {
@@ -23,4 +24,5 @@ void RegisterAllTaxUnits()
     RegisterPIT37_18();
     RegisterPIT38_8();
     RegisterPIT39_4();
+    RegisterIncomeAttachmentUnits();
 }

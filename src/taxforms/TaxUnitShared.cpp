@@ -4,6 +4,9 @@
 #include "base/Seams.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
+#include "formmodel/ErrorList.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/TaxYearRules.h"
 
@@ -70,6 +73,19 @@ void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst)
         if (TFormulField* f = FindFieldNo(E, LumpFirst + 300 + i))
             f->SetDecimals(i == 0 ? 0 : 2);
     }
+}
+
+void AddUnitMessage(TCustomFormulCalc* E, int Kind, const QString& Text)
+{
+    if (E->MessageField()) {
+        E->AddMessage(Kind, Text);
+        return;
+    }
+    static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
+                                        TErrorList::ekNotice};
+    if (Kind < 0 || Kind > 3 || !E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
+        return;
+    E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
 }
 
 void RecalcWithinCalc(TPITFormulCalc* E)

@@ -35,6 +35,13 @@ int CountPitZGCopies(TPITFormulCalc* E, const QString& Pattern, bool& Any);
 // .. + 303 (the first in whole złoty, the others in grosze).
 void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst);
 
+// ---- messages ---------------------------------------------------------------------------
+
+// A finding of the field being calculated; at the start of a pass, when there is no field, it
+// goes on the document's message list (tagged as the engine's own, so the next round clears
+// it). Kind 0 error, 1 hint, 2 severe error, 3 notice.
+void AddUnitMessage(TCustomFormulCalc* E, int Kind, const QString& Text);
+
 // ---- hooks ------------------------------------------------------------------------------
 
 // A recalculation a hook starts; the calculation bracket is closed also when it fails.

@@ -1,9 +1,7 @@
 // Three of the hand-computed returns (see Pit36ReturnsTest.cpp) through the program's batch
 // road: load the data text, calculate, write it out, quit. The written text holds plain
 // amounts ("." before the grosze, whole-złoty positions without grosze) and shows an empty
-// amount as 0. The return with foreign pay is not among them: the PIT/ZG revenue and cost
-// sub-fields it needs are made by no unit yet, and a data text cannot bring a field in that
-// its document lacks.
+// amount as 0.
 
 #include "TaxUnitTestSupport.h"
 
@@ -83,6 +81,35 @@ TEST(Pit36Batch, TaxedAloneWithPitBAndPitO)
                 {"MDID1=RETURN4-PIT36", "alias=PITB_Z1", "3=1", "52=118400.00", "53=61230.40"});
     ExpectLines(Block(out, QStringLiteral("PITO_18A")),
                 {"MDID1=RETURN4-PIT36", "alias=PITO_Z1", "28=760.00", "42=1112.04"});
+}
+
+// The return with foreign pay (Pit36Returns.ForeignPayUnderExemptionWithProgression): the
+// PIT/ZG's pay and cost sub-fields come in with the data text and its unit computes row 1.
+TEST(Pit36Batch, ForeignPayUnderExemptionWithProgression)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/foreign_pay.txt");
+    ExpectLines(Block(out, QStringLiteral("PIT36_18")),
+                {"43=48000.00", "44=1335.00", "45=46665.00", "85=3449.00", "141=40084.20", "165=40084.20",
+                 "166=59332.95", "168=40084", "169=7776.30", "173=7776.30", "174=3209.99", "183=4566.31", "184=4566",
+                 "185=3449.00", "186=1117.00", "203=1117.00", "204=0.00", "312=1"});
+    ExpectLines(Block(out, QStringLiteral("PITZG_4A")),
+                {"MDID1=RETURN5-PIT36", "alias=PITZG_Z1", "108=60000.00", "430=1335.00", "8=58665.00", "26=58665.00"});
+}
+
+// The return with a partnership share and a child's income
+// (Pit36Returns.TaxedAloneWithAPartnershipShareAndAChildsIncome).
+TEST(Pit36Batch, TaxedAloneWithAPartnershipShareAndAChildsIncome)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit36/partnership_and_child.txt");
+    ExpectLines(Block(out, QStringLiteral("PIT36_18")),
+                {"451=50000.00", "552=30000.00", "53=20000.00", "129=2000.00", "141=22000.00", "165=22000.00",
+                 "168=22000", "169=3403.98", "183=3403.98", "184=3404", "185=3600.00", "187=196.00", "204=196.00",
+                 "303=34.00"});
+    ExpectLines(Block(out, QStringLiteral("PITB_11")),
+                {"3=1", "25=50000.00", "27=30000.00", "29=20000.00", "52=50000.00", "53=30000.00"});
+    ExpectLines(Block(out, QStringLiteral("PITM_5")), {"26=4000.00", "29=2000.00"});
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(Pit36HeaderRules, AddressRequiredByCountryComparedInUpperCase)
     EXPECT_TRUE(abroad.Messages(15).isEmpty());
 }
 
-TEST(Pit36HeaderRules, TheYearComesFromThePitM)
+TEST(Pit36HeaderRules, ThePitMTakesTheYearOfTheReturn)
 {
     Pit36Set set;
     set.ReportChecks = true;
@@ -57,9 +57,9 @@ TEST(Pit36HeaderRules, TheYearComesFromThePitM)
     TFormulData* pitM = set.Attach(QStringLiteral("PITM_5"), QStringLiteral("PITM_Z1"));
     set.Put(pitM, {{2, "2011"}});
     set.Recalc();
-    EXPECT_EQ(set.Text(5), QStringLiteral("2011"));
-    EXPECT_EQ(set.Messages(5), QStringList{Hint(QStringLiteral(
-                                   "W poz.5 wpisano nieprawidłowy rok. Formularz służy do rozliczenia 2012 roku."))});
+    EXPECT_EQ(set.Text(5), QStringLiteral("2012"));
+    EXPECT_EQ(set.Text(pitM, 2), QStringLiteral("2012"));
+    EXPECT_EQ(set.Messages(5), QStringList());
 }
 
 TEST(Pit36HeaderRules, AttachmentCounts)

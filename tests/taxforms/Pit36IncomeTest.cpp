@@ -97,14 +97,16 @@ TEST(Pit36Income, PitZGCopiesAddTheirColumnsToTheirPerson)
 
 TEST(Pit36Income, BusinessRowFromPitZAndPitB)
 {
-    const TTyped pitZ = {{18, "20000"}, {19, "12000"}, {20, "8000"}, {21, "0"}, {22, "1500"}, {34, "7000"}, {35, "0"}};
+    // part B of PIT/Z: the revenue and costs (6, 7 -> 18, 19), the income of a second pair
+    // (10 -> 12 -> 20) and of a third (14 -> 16 -> 22)
+    const TTyped pitZByBooks = {{10, "8000"}, {14, "1500"}};
     {
-        SCOPED_TRACE("PIT/Z by books");
+        SCOPED_TRACE("PIT/Z by books: revenue and costs from PIT/B");
         Pit36Set set;
         set.Tick(6, {1});
         set.Tick(39, {1});
-        AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), pitZ);
-        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{52, "99"}, {53, "98"}});
+        AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), pitZByBooks);
+        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{10, "20000"}, {11, "12000"}});
         set.Recalc();
         ExpectTexts(set, {{451, "20 000,00"}, {552, "12 000,00"}, {51, "20 000,00"}, {52, "12 000,00"},
                           {53, "8 000,00"}, {54, ""}, {56, "1 500,00"}, {1053, "8 000,00"}});
@@ -114,26 +116,30 @@ TEST(Pit36Income, BusinessRowFromPitZAndPitB)
         Pit36Set set;
         set.Tick(6, {1});
         set.Tick(39, {1});
+        TTyped pitZ = pitZByBooks;
+        pitZ.insert(pitZ.end(), {{6, "20000"}, {7, "12000"}});  // typed, as there is no PIT/B
         AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), pitZ);
         AttachWith(set, PitZG, QStringLiteral("PITZG_Z1"), {{112, "3000"}, {212, "1000"}});
         set.Recalc();
         ExpectTexts(set, {{51, "23 000,00"}, {53, "10 000,00"}, {54, ""}, {1053, "8 000,00"}, {1054, "0,00"}});
     }
     {
+        // part C: 25 = 30 000 - 25 000 = 5 000; 30 = 28 - 26 = 2 000 - 0; 34 = 31 = 25 + 30 = 7 000
         SCOPED_TRACE("PIT/Z by norms: revenue and costs from PIT/B");
         Pit36Set set;
         set.Tick(6, {1});
         set.Tick(40, {1});
-        AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), pitZ);
-        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{52, "30000"}, {53, "25000"}});
+        TFormulData* pitZ = AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), {{28, "2000"}});
+        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{10, "30000"}, {11, "25000"}});
         set.Recalc();
         ExpectTexts(set, {{451, "30 000,00"}, {552, "25 000,00"}, {53, "7 000,00"}, {56, ""}, {1053, "7 000,00"}});
+        EXPECT_EQ(set.Text(pitZ, 34), QStringLiteral("7 000,00"));
     }
     {
         SCOPED_TRACE("a PIT/B left out of the calculation empties the amounts typed");
         Pit36Set set;
         set.Tick(6, {1});
-        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{52, "30000"}}, false);
+        AttachWith(set, QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), {{10, "30000"}}, false);
         PutAll(set, {{451, "500"}, {552, "100"}});
         set.Recalc();
         ExpectTexts(set, {{451, ""}, {552, ""}, {53, ""}});
@@ -143,6 +149,8 @@ TEST(Pit36Income, BusinessRowFromPitZAndPitB)
         Pit36Set set;
         set.Tick(6, {2});
         set.Tick(39, {2});
+        TTyped pitZ = pitZByBooks;
+        pitZ.insert(pitZ.end(), {{6, "20000"}, {7, "12000"}});
         AttachWith(set, QStringLiteral("PITZ_3"), QStringLiteral("PITZ_M"), pitZ);
         set.Recalc();
         ExpectTexts(set, {{394, "20 000,00"}, {595, "12 000,00"}, {96, "8 000,00"}, {97, ""}, {99, "1 500,00"},
@@ -150,7 +158,8 @@ TEST(Pit36Income, BusinessRowFromPitZAndPitB)
     }
     {
         SCOPED_TRACE("the spouse's PIT/Z left out later: the deductions added back as if it never was");
-        const TTyped loss = {{18, "1000"}, {19, "6000"}, {20, "0"}, {21, "5000"}};
+        // 18 = 6, 19 = 7, 21 = 13 = the second pair's loss, 5 000
+        const TTyped loss = {{6, "1000"}, {7, "6000"}, {11, "5000"}};
         const auto spouseReturn = [&](Pit36Set& Set, bool Active) {
             Set.Tick(6, {2});
             Set.Tick(39, {2});
@@ -186,9 +195,10 @@ TEST(Pit36Income, ChildrensIncomeFromPitM)
 {
     Pit36Set set;
     set.Tick(6, {2});
-    AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_Z1"), {{29, "1000"}, {30, "100"}});
-    AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_Z2"), {{29, "500"}, {30, "50"}});
-    TFormulData* spouse = AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_M_Z1"), {{29, "300"}});
+    // each child's first-row revenue (6, the income 7) and last column (8) count whole (28 not ticked)
+    AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_Z1"), {{6, "1000"}, {8, "100"}});
+    AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_Z2"), {{6, "500"}, {8, "50"}});
+    TFormulData* spouse = AttachWith(set, QStringLiteral("PITM_5"), QStringLiteral("PITM_M_Z1"), {{6, "300"}});
     PutAll(set, {{188, "999"}});
     set.Recalc();
     // the children's advances changed: the advances paid are to be entered again
@@ -215,11 +225,11 @@ TEST(Pit36Income, ForeignIncomeUnderTheExemptionWithProgression)
     };
     const std::vector<Case> cases = {
         // wages 10000 less the employment costs under the limit (1000) and other costs (200),
-        // plus other income 500, less the costs 300
-        {"income", {{108, "10000"}, {430, "1000"}, {435, "200"}, {26, "500"}, {8, "300"}}, "", "9 000,00"},
-        {"income chosen", {{108, "10000"}, {26, "500"}}, "2", "10 500,00"},
-        {"a loss shows as 0,00", {{108, "100"}, {430, "1000"}, {8, "300"}}, "", "0,00"},
-        {"nothing left stays empty", {{26, "300"}, {8, "300"}}, "", ""},
+        // plus the income of another row of the column, 200
+        {"income", {{108, "10000"}, {430, "1000"}, {435, "200"}, {11, "200"}}, "", "9 000,00"},
+        {"income chosen", {{108, "10000"}, {11, "500"}}, "2", "10 500,00"},
+        {"a loss shows as 0,00", {{108, "100"}, {430, "1000"}}, "", "0,00"},
+        {"nothing left stays empty", {}, "", ""},
         {"typed by the user", {{108, "10000"}}, "1", "123"},
     };
     for (const Case& c : cases) {
@@ -242,8 +252,8 @@ TEST(Pit36Income, ForeignIncomeAndTaxUnderTheCreditMethod)
     // other 400 less 100
     AttachWith(set, PitZG, QStringLiteral("PITZG_Z1"),
                {{109, "5000"}, {440, "1000"}, {112, "2000"}, {212, "500"}, {246, "600"}, {273, "400"}, {224, "100"},
-                {28, "700"}});
-    AttachWith(set, PitZG, QStringLiteral("PITZG_M_Z1"), {{109, "300"}, {28, "50"}});
+                {10, "700"}});
+    AttachWith(set, PitZG, QStringLiteral("PITZG_M_Z1"), {{109, "300"}, {10, "50"}});
     set.Recalc();
     ExpectTexts(set, {{871, "6 400,00"}, {881, "700,00"}, {872, "300,00"}, {882, "50,00"}});
     EXPECT_EQ(set.Messages(871), QStringList{Notice(QStringLiteral(

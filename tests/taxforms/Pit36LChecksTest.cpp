@@ -20,11 +20,12 @@ TEST(Pit36LChecks, TaxYearDefaultsToTheFormYearAndAnotherYearGivesTheHint)
     EXPECT_EQ(set.Messages(4), QStringList{Hint(QStringLiteral("W poz.4 wpisano nieprawidłowy rok. Formularz służy do "
                                                                "rozliczenia 2012 roku."))});
 
-    // the year of an attached PIT/Z wins
+    // an attached PIT/Z takes the year of the return
     TFormulData* pitZ = set.Add(QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), set.Return());
     set.Put(pitZ, {{2, "2012"}});
     set.Recalc();
-    EXPECT_EQ(set.Text(4), QStringLiteral("2012"));
+    EXPECT_EQ(set.Text(4), QStringLiteral("2011"));
+    EXPECT_EQ(set.Text(pitZ, 2), QStringLiteral("2011"));
 }
 
 TEST(Pit36LChecks, PitBCountFollowsTheCopiesOrWhatCopyOneStates)
@@ -36,10 +37,10 @@ TEST(Pit36LChecks, PitBCountFollowsTheCopiesOrWhatCopyOneStates)
         const char* Expected;
         QString Message;
     };
-    const QString tooFew = QStringLiteral("W poz.110 wpisano zbyt małą ilość załączników PIT/B.");
+    // copy 1 counts the copies in the set itself, whatever was typed into it
     const Case cases[] = {
-        {"7", 1, "", "7", QString()},       // more than five: copy 1 tells
-        {"3", 2, "", "2", tooFew},          // the copies in the set count, fewer than stated
+        {"7", 1, "", "1", QString()},
+        {"3", 2, "", "2", QString()},
         {"2", 2, "", "2", QString()},
         {"", 3, "", "3", QString()},
     };

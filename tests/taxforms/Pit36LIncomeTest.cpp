@@ -94,17 +94,19 @@ TEST(Pit36LIncome, AttachmentsDecideWhereTheBusinessAmountsComeFrom)
         EXPECT_EQ(set.Text(424), QString());
         EXPECT_EQ(set.Text(25), QString());
     }
-    // with the exemption added back (21) the PIT/Z wins over the PIT/B
+    // with the exemption added back (21) the PIT/Z wins over the PIT/B: its part C takes the
+    // PIT/B's revenue and costs (32, 33) and adds the exemption back: 34 = 31 = 25 + 30 =
+    // (50 000 - 20 000) + (28 - 26 = 5 000) = 35 000
     {
         Pit36LSet set;
         set.AddPitB(1, "50000", "20000", "1");
         TFormulData* pitZ = set.Add(QStringLiteral("PITZ_3"), QStringLiteral("PITZ"), set.Return());
-        set.Put(pitZ, {{32, "40000"}, {33, "15000"}, {34, "25000"}});
+        set.Put(pitZ, {{28, "5000"}});
         set.Tick(21, {1});
         set.Recalc();
-        EXPECT_EQ(set.Text(323), QStringLiteral("40 000,00"));
-        EXPECT_EQ(set.Text(424), QStringLiteral("15 000,00"));
-        EXPECT_EQ(set.Text(25), QStringLiteral("25 000,00"));
+        EXPECT_EQ(set.Text(323), QStringLiteral("50 000,00"));
+        EXPECT_EQ(set.Text(424), QStringLiteral("20 000,00"));
+        EXPECT_EQ(set.Text(25), QStringLiteral("35 000,00"));
         EXPECT_EQ(set.Text(111), QStringLiteral("1"));
     }
     // box 21 without a PIT/Z: 25 and 26 keep what was typed, the hidden amounts are computed

@@ -15,7 +15,8 @@ public:
     TFormulData* AddPitB(int Copy, const char* Revenue, const char* Costs, const char* Count = "")
     {
         TFormulData* doc = Add(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z") + QString::number(Copy), Return());
-        Put(doc, {{52, Revenue}, {53, Costs}, {3, Count}});
+        // one own business: its revenue and costs, which the first copy totals in 52 and 53
+        Put(doc, {{10, Revenue}, {11, Costs}, {3, Count}});
         return doc;
     }
 };

@@ -277,9 +277,7 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
     // the identification the return passed on to its attachment
     set.Put(zg, {{1, "90010100009"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1990"}, {6, "NIEMCY"}});
     set.PutAmount(zg, 108, "60000");   // row 1: pay, exemption with progression
-    set.PutAmount(zg, 430, "1335");    //        its costs, one employment
-    set.PutAmount(zg, 8, "58665");     //        its income
-    set.PutAmount(zg, 26, "58665");    // row 7: the column's total
+    set.PutAmount(zg, 430, "1335");    //        its costs, one employment: 8 = 26 = 58 665,00
     set.Put({{543, "48000"}, {444, "1335"}, {47, "3449"},
              {337, "6580,80"}, {374, "3209,99"}});
     set.Recalc();
@@ -296,7 +294,7 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
         {166, "59 332,95"}, {167, ""},
         {168, "40 084"},
         {169, "7 776,30"},
-        {171, ""}, {172, ""},
+        {171, "0,00"}, {172, ""},  // the PIT/ZG's credit-method column holds 0,00
         {173, "7 776,30"},
         {174, "3 209,99"}, {175, ""},
         {181, ""}, {182, ""},
@@ -309,8 +307,9 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
         {203, "1 117,00"},
         {204, "0,00"},
         {312, "1"},
-        {871, ""}, {872, ""}, {881, ""}, {882, ""},
+        {871, "0,00"}, {872, ""}, {881, "0,00"}, {882, ""},
     });
+    ExpectShown(set, zg, {{8, "58 665,00"}, {26, "58 665,00"}, {27, "0,00"}, {28, "0,00"}});
     ExpectEmpty(set, 86, 132);
     ExpectEmpty(set, 153, 164);
     EXPECT_EQ(set.Amount(188), Zl("3449"));
@@ -322,7 +321,8 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
 // for one child (art. 27f: 1 112,04 zł; the taxpayer's income less social contributions stays
 // below the 56 000 zł limit of an unmarried parent) from the tax.
 //
-//  PIT/B (one copy): revenue 52 = 118 400,00, costs 53 = 61 230,40; its 3 says one PIT/B.
+//  PIT/B (one copy, one own business): revenue 10 = 52 = 118 400,00, costs 11 = 53 = 61 230,40,
+//  income 12 = 54 = 57 169,60; its 3 counts one PIT/B.
 //  Own social contributions paid 8 472,16; health 12 x 228,72 = 2 744,64. Advances due during
 //  the year: 18 % x 48 697 (57 169,60 - 8 472,16 = 48 697,44) - 556,02 - 2 744,64 = 5 464,80
 //  -> 5 465 (part N.1: eleven months of 455, one of 460); the yearly deductions of PIT/O
@@ -352,7 +352,8 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
     TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
     // the identification the return passed on to its attachments
     set.Put(pitB, {{1, "5260250995"}, {2, "2012"}, {3, "1"}, {4, "KOWALSKI"}, {5, "JAN"}, {6, "15-03-1975"},
-                   {52, "118400"}, {53, "61230,40"}});
+                   {7, "USŁUGI INFORMATYCZNE"}, {8, "123456785"}, {9, "WARSZAWA"},
+                   {10, "118400"}, {11, "61230,40"}});
     set.Put(pitO, {{1, "5260250995"}, {3, "2012"}, {4, "1"}, {5, "KOWALSKI"}, {6, "JAN"}, {7, "15-03-1975"},
                    {28, "760"}, {42, "1112,04"}});
     set.Tick(pitO, 201, {1});
@@ -401,6 +402,64 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
     ExpectEmpty(set, 153, 164);
     EXPECT_EQ(set.Amount(188), Zl("5465"));
     EXPECT_EQ(set.Amount(1053), Zl("57169.60"));
+    ExpectShown(set, pitB, {{3, "1"}, {12, "57 169,60"}, {52, "118 400,00"}, {53, "61 230,40"}, {54, "57 169,60"}, {55, "0,00"}});
+    ExpectOnlyMessages(set, {});
+}
+
+// Taxed alone (box 1), with a quarter share in a partnership from a PIT/B and half of a minor
+// child's income from a PIT/M (art. 7 ust. 1: the child's income goes half to each parent).
+//
+//  PIT/B row of the partnership: revenue 24 = 200 000,00 and costs 26 = 120 000,00 of the
+//  partnership; share 20 = 25 %: 25 = 50 000,00, 27 = 30 000,00; 28 = 80 000,00 (the
+//  partnership's income), 29 = 20 000,00 (the share's); 52 = 50 000,00, 53 = 30 000,00.
+//  Advances paid on the business: twelve of 300 = 3 600 (18 % x 20 000).
+//  PIT/M: first row 6 = 4 000,00 (7 = income 4 000,00); box 1 of 28: 29 = 2 000,00, 30 = 0.
+//
+//  451 = 50 000,00   552 = 30 000,00   53 = 20 000,00   55 = 3 600
+//  129 = PIT/M 29 = 2 000,00   131 = PIT/M 30 = 0
+//  141 = 20 000,00 + 2 000,00 = 22 000,00;  165 = 22 000,00;  168 = 22 000
+//  169 = 18 % x 22 000 - 556,02 = 3 960,00 - 556,02 = 3 403,98;  173 = 183 = 3 403,98
+//  184 = 3 404 (98 gr up);  185 = 3 600,00;  186 = 0;  187 = 3 600 - 3 404 = 196,00 overpaid
+//  203 = 0;  204 = 196,00;  303 = 1 % x 3 404 = 34,04, cut to 34,00
+TEST(Pit36Returns, TaxedAloneWithAPartnershipShareAndAChildsIncome)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "5260250995", {1});
+    TFormulData* pitB = set.Attach(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"));
+    TFormulData* pitM = set.Attach(QStringLiteral("PITM_5"), QStringLiteral("PITM_Z1"));
+    set.Put(pitB, {{19, "KOWALSKI I WSPÓLNICY SPÓŁKA JAWNA"}, {20, "25"}, {21, "5260250995"}, {22, "123456785"},
+                   {23, "WARSZAWA"}, {24, "200000"}, {26, "120000"}});
+    set.Put(pitM, {{6, "4000"}});
+    set.Tick(pitM, 28, {1});
+    set.Put({{13, "15-03-1975"}, {355, "3600"}, {188, "3600"}, {302, "0000012345"}});
+    MonthlyAdvances(set, 253, "300", "300");
+    set.Recalc();
+
+    ExpectShown(set, pitB, {{25, "50 000,00"}, {27, "30 000,00"}, {28, "80 000,00"}, {29, "20 000,00"},
+                            {52, "50 000,00"}, {53, "30 000,00"}, {54, "20 000,00"}});
+    ExpectShown(set, pitM, {{7, "4 000,00"}, {26, "4 000,00"}, {29, "2 000,00"}});
+    ExpectShown(set, {
+        {451, "50 000,00"}, {552, "30 000,00"},
+        {51, "50 000,00"}, {52, "30 000,00"}, {53, "20 000,00"}, {54, ""},
+        {55, "3 600,00"},
+        {129, "2 000,00"}, {131, ""},
+        {141, "22 000,00"},
+        {165, "22 000,00"}, {166, ""}, {167, ""},
+        {168, "22 000"},
+        {169, "3 403,98"},
+        {173, "3 403,98"},
+        {183, "3 403,98"},
+        {184, "3 404"},
+        {185, "3 600,00"},
+        {186, "0,00"},
+        {187, "196,00"},
+        {203, "0,00"},
+        {204, "196,00"},
+        {303, "34,00"},
+        {307, "1"}, {310, "1"},
+    });
+    ExpectEmpty(set, 86, 128);  // the spouse's column
     ExpectOnlyMessages(set, {});
 }
 

@@ -12,7 +12,7 @@ using TTyped = std::vector<std::pair<int, const char*>>;
 struct TAttachment {
     const char* Symbol;
     const char* Alias;
-    TTyped Values;
+    TTyped Values;  // as calculated: the entries and the totals they give
 };
 
 struct TransferCase {
@@ -61,15 +61,15 @@ TEST(Pit36Transfer, PitBGivesNothingOrSomethingElse)
 {
     const std::vector<TransferCase> cases = {
         {"nothing in PIT/B", 1, {}, {{"PITB_11", "PITB_Z1", {}}}, {{451, "500"}}, 451, PitBPending},
-        {"0 in PIT/B", 1, {}, {{"PITB_11", "PITB_Z1", {{52, "0"}}}}, {{451, "500"}}, 451, PitBPending},
-        {"another amount", 1, {}, {{"PITB_11", "PITB_Z1", {{52, "800"}}}}, {{451, "500"}, {307, "1"}}, 451, PitBMismatch},
-        {"another amount, PIT/B not all attached", 1, {}, {{"PITB_11", "PITB_Z1", {{52, "800"}}}},
+        {"0 in PIT/B", 1, {}, {{"PITB_11", "PITB_Z1", {{10, "0"}, {52, "0"}}}}, {{451, "500"}}, 451, PitBPending},
+        {"another amount", 1, {}, {{"PITB_11", "PITB_Z1", {{10, "800"}, {52, "800"}}}}, {{451, "500"}, {307, "1"}}, 451, PitBMismatch},
+        {"another amount, PIT/B not all attached", 1, {}, {{"PITB_11", "PITB_Z1", {{10, "800"}, {52, "800"}}}},
          {{451, "500"}, {307, "2"}}, 451, QString()},
-        {"the same amount", 1, {}, {{"PITB_11", "PITB_Z1", {{52, "800"}}}}, {{451, "800"}}, 451, QString()},
+        {"the same amount", 1, {}, {{"PITB_11", "PITB_Z1", {{10, "800"}, {52, "800"}}}}, {{451, "800"}}, 451, QString()},
         {"the spouse's copy counts too", 2, {},
-         {{"PITB_11", "PITB_Z1", {{52, "800"}}}, {"PITB_11", "PITB_M_Z1", {{52, "100"}}}},
+         {{"PITB_11", "PITB_Z1", {{10, "800"}, {52, "800"}}}, {"PITB_11", "PITB_M_Z1", {{10, "100"}, {52, "100"}}}},
          {{451, "500"}, {307, "2"}}, 451, PitBMismatch},
-        {"the spouse's costs", 2, {}, {{"PITB_11", "PITB_M_Z1", {{53, "300"}}}}, {{595, "200"}}, 595,
+        {"the spouse's costs", 2, {}, {{"PITB_11", "PITB_M_Z1", {{11, "300"}, {53, "300"}}}}, {{595, "200"}}, 595,
          QStringLiteral("Kwota w poz.595 jest niezgodna z obliczoną kwotą kosztów na podstawie danych z "
                         "załącznika(-ów) PIT/B.")},
     };
@@ -86,7 +86,7 @@ TEST(Pit36Transfer, PitMHintHasNoBlankBeforeTheSuffix)
          QStringLiteral("Do poz.132 zostanie przeniesiona kwota małżonka z załącznika PIT/M. Proszę wypełnić załącznik "
                         "PIT/M.")},
         // PIT/M has no hint of its own for a difference
-        {"PIT/M gives something else", 2, {}, {{"PITM_5", "PITM_Z1", {{29, "50"}}}}, {{129, "100"}}, 129, QString(),
+        {"PIT/M gives something else", 2, {}, {{"PITM_5", "PITM_Z1", {{6, "50"}, {29, "50"}}}}, {{129, "100"}}, 129, QString(),
          true},
     };
     for (const TransferCase& c : cases)
@@ -120,7 +120,7 @@ TEST(Pit36Transfer, PitZByBooksNotFilledYet)
         {"revenue", 1, {{39, 1}}, {{"PITZ_3", "PITZ", {}}}, {{451, "100"}}, 451,
          QStringLiteral("Do poz.51a zostanie przeniesiona kwota przychodu z załącznika PIT/Z. Proszę wypełnić "
                         "załącznik PIT/Z.")},
-        {"filled", 1, {{39, 1}}, {{"PITZ_3", "PITZ", {{20, "100"}}}}, {{53, "100"}}, 53, QString()},
+        {"filled", 1, {{39, 1}}, {{"PITZ_3", "PITZ", {{10, "100"}, {20, "100"}}}}, {{53, "100"}}, 53, QString()},
     };
     for (const TransferCase& c : cases)
         CheckCase(c);

@@ -129,20 +129,22 @@ TEST(Pit38Unit, MoreThanTenPitZGKeepTheLargerTypedAmount)
     EXPECT_EQ(set.Messages(332), QStringList());
 }
 
-TEST(Pit38Unit, YearFromTheFirstPitZGWithAnotherDate)
+TEST(Pit38Unit, YearOfTheReturnAlsoOnItsPitZG)
 {
     ZGReturnSet empty(QStringLiteral("PIT38_8"));
     empty.Recalc();
     EXPECT_EQ(GetPozDatePart(empty.Engine(), 4, 1), 2012);
     EXPECT_EQ(empty.Messages(4), QStringList());
 
+    // the attachment takes the year of its return, so a year typed on it does not last
     ZGReturnSet set(QStringLiteral("PIT38_8"));
     set.Put({{4, "2012"}});
-    set.Put(set.AddZG(QStringLiteral("PITZG38_Z1")), {{2, "2011"}});
+    TFormulData* zg = set.AddZG(QStringLiteral("PITZG38_Z1"));
+    set.Put(zg, {{2, "2011"}});
     set.Recalc();
-    EXPECT_EQ(GetPozDatePart(set.Engine(), 4, 1), 2011);
-    EXPECT_EQ(set.Messages(4), QStringList{Hint(QStringLiteral(
-                                   "W poz.4 wpisano nieprawidłowy rok. Formularz służy do rozliczenia 2012 roku."))});
+    EXPECT_EQ(GetPozDatePart(set.Engine(), 4, 1), 2012);
+    EXPECT_EQ(GetPozDatePart(set.CalcOf(zg), 2, 1), 2012);
+    EXPECT_EQ(set.Messages(4), QStringList());
 }
 
 TEST(Pit38Unit, FootnoteOnTheLumpSumBalance)

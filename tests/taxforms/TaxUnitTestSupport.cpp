@@ -222,10 +222,23 @@ void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Line
     }
 }
 
+QString AllLinkNames(TCustomFormulCalc* Calc)
+{
+    QStringList names;
+    for (int i = 0; i < Calc->FieldLinks().Count(); ++i)
+        names << Calc->FieldLinks().FieldKeyAt(i) + QLatin1Char('=') + Calc->FieldLinks().LinkNamesAt(i);
+    return names.join(QLatin1Char('\n'));
+}
+
 void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected)
 {
+    ExpectShown(Set, Set.Return(), Expected);
+}
+
+void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Expected)
+{
     for (const auto& [n, text] : Expected)
-        EXPECT_EQ(Set.Text(n), QString::fromUtf8(text)) << "position " << n;
+        EXPECT_EQ(Set.Text(Doc, n), QString::fromUtf8(text)) << "position " << n;
 }
 
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected)

@@ -85,9 +85,14 @@ QString Severe(const QString& Text);
 // Checks of a whole return. Positions as listed show exactly these texts.
 using TShownTexts = std::vector<std::pair<int, const char*>>;
 void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected);
+// The same for another document of the set.
+void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Expected);
 // No message anywhere in the return but the ones listed (position -> messages), and no
 // position left disagreeing with what the verification run computes for it.
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected);
+
+// The link names of every field link of an engine, one line each.
+QString AllLinkNames(TCustomFormulCalc* Calc);
 
 // The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
 QString ProgramPath();
