@@ -421,7 +421,7 @@ void TQelXSDXML::BuildXML(QString& XML)
     m_pathStack.clear();
     m_uniqueNodes.clear();
     m_lastValues.clear();
-    m_generatedNodes = 0;
+    m_passes = 0;
     m_stopped = false;
     m_currentPath.clear();
     m_currentPrefix.clear();
@@ -478,14 +478,6 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
         leave();
         return;
     }
-    if (++m_generatedNodes > MaxGeneratedNodes) {
-        m_stopped = true;
-        addFinding(Class, Class->Name, 0,
-                   QStringLiteral("Schemat wymaga utworzenia ponad %1 elementów; tworzenie dokumentu przerwano.")
-                       .arg(MaxGeneratedNodes));
-        leave();
-        return;
-    }
     int n = std::max(Class->MaxOccurs, Class->MinOccurs);
     if (n == -1)
         n = 0;
@@ -496,6 +488,14 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
     }
     bool use = false;
     for (int i = 0; i <= n && !m_stopped; ++i) {
+        // Every pass counts, so that nested repetitions cannot multiply without end.
+        if (++m_passes > MaxPasses) {
+            m_stopped = true;
+            addFinding(Class, Class->Name, 0,
+                       QStringLiteral("Schemat wymaga utworzenia ponad %1 elementów; tworzenie dokumentu przerwano.")
+                           .arg(MaxPasses));
+            break;
+        }
         bool stop = false;
         generatePass(Class, ParentNode, Index, Prefix, Depth, i, use, stop);
         if (stop)
@@ -705,7 +705,7 @@ void TQelXSDXML::ValidateElementValue(TXSDClass* AElement, QVariant& AValue, QSt
 void TQelXSDXML::validate(TXSDClass* C, QVariant& AValue, QString& AText)
 {
     const QString step1 = AText;
-    QString t;
+    QString t = step1; // what a check that cannot read the value leaves
     const quint16 code = ValueTypeCode(AValue);
     const auto wrongType = [&](const QString& expected) {
         valueError(C, AValue, QStringLiteral("Nieprawidłowy typ \"%1\". %2").arg(ValueTypeName(AValue), expected));
@@ -774,6 +774,7 @@ void TQelXSDXML::validate(TXSDClass* C, QVariant& AValue, QString& AText)
             validateInteger(C, AValue, t);
         break;
     case TXSDCheck::None:
+        t.clear();
         valueError(C, AValue, QStringLiteral("Niezaimplementowany typ danej"));
         break;
     }
@@ -1133,8 +1134,10 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
     QString out;
     out.reserve(text.size() + text.size() / 2);
     int level = 0;
+    // An expanded empty element raises the level without lowering it again, so long runs of
+    // them would indent without end: the indent stops at the deepest nesting a document has.
     const auto indent = [&]() {
-        for (int k = 0; k < level; ++k)
+        for (int k = 0; k < std::min(level, TXSDModel::MaxDepth); ++k)
             out += u;
     };
     const auto startsLevel = [&](std::size_t i) {

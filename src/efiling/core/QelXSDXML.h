@@ -40,7 +40,9 @@ public:
 
     // Limits that keep a hostile schema from hanging the generation.
     static constexpr int MaxOccursCap = 1000;
-    static constexpr int MaxGeneratedNodes = 200000;
+    // Passes of the whole generation (each writes at most one element); a schema asking for
+    // more ends the generation with a finding.
+    int MaxPasses = 200000;
 
     TQelXSDXML();
     ~TQelXSDXML();
@@ -122,6 +124,6 @@ private:
     std::vector<UniqueEntry> m_uniqueNodes;
     QStringList m_lastValues;
     int m_pass = 0;
-    int m_generatedNodes = 0;
+    int m_passes = 0;
     bool m_stopped = false;
 };

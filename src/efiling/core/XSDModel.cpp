@@ -510,6 +510,7 @@ void TXSDModel::resolveType(TXSDClass& Class, int Depth)
     if (seen && !t)
         return; // nothing new to take over, and the children were resolved before
     if (t) {
+        ++m_takeOvers;
         if (byTypeName)
             Class.TypeName.clear();
         for (const auto& a : t->Attributes)
@@ -582,8 +583,16 @@ bool TXSDModel::BuildModel(const pugi::xml_node& RootElementNode, TQelXSDXML* Ge
         types.push_back(c.get());
     for (auto it = types.rbegin(); it != types.rend(); ++it)
         ResolveBaseType(**it);
-    for (auto it = types.rbegin(); it != types.rend(); ++it)
-        ResolveType(**it);
+    // A class may take over a named type whose own type is resolved later in the list: walk
+    // again until nothing more is taken over. Each walk visits every class once.
+    for (int walk = 0; walk < MaxDepth; ++walk) {
+        m_resolved.clear();
+        m_takeOvers = 0;
+        for (auto it = types.rbegin(); it != types.rend(); ++it)
+            ResolveType(**it);
+        if (m_takeOvers == 0)
+            break;
+    }
     if (!isNode(RootElementNode, "element"))
         return false;
     TXSDClass* source = findByName(attr(RootElementNode, "name"));
@@ -601,7 +610,7 @@ bool TXSDModel::BuildModel(const pugi::xml_node& RootElementNode, TQelXSDXML* Ge
         a->Fixed = line.mid(eq + 1);
         Root->AddAttribute(a);
     }
-    m_resolved.erase(Root.get());
+    m_resolved.clear();
     ResolveType(*Root);
     return true;
 }

@@ -180,7 +180,8 @@ private:
 
     std::vector<TXSDClassPtr> m_all;
     std::unordered_set<TXSDClass*> m_resolving;
-    std::unordered_set<TXSDClass*> m_resolved;
+    std::unordered_set<TXSDClass*> m_resolved; // visited in this walk
+    int m_takeOvers = 0;
     TQelXSDXML* m_generator = nullptr;
 };
 
