@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TQelXSDXML gen;
     gen.Active = true;
     gen.UnboundedValue = 3;
+    gen.MaxPasses = 5000; // the limit itself is tested; here it keeps each run short
     gen.XSDFileName = QStringLiteral("main.xsd");
     gen.OnGetXSDStream = [&schema](TQelXSDXML*, const QString&, std::optional<QByteArray>& stream) { stream = schema; };
     int findings = 0;
