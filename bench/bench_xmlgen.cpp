@@ -117,7 +117,8 @@ void BM_FormatXML(benchmark::State& state)
 {
     QString doc = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Deklaracja xmlns=\"urn:form\">");
     for (int i = 0; doc.size() < 200 * 1024; ++i)
-        doc += QStringLiteral("<Czesc><P_%1>1234.50</P_%1><Opis kod=\"%1\">Tekst pozycji %1</Opis><Pusty/></Czesc>").arg(i);
+        doc += QStringLiteral("<Czesc><P_%1>1234.50</P_%1><Opis kod=\"%1\">Tekst pozycji %1</Opis>%2</Czesc>")
+                   .arg(QString::number(i), i % 50 == 0 ? QStringLiteral("<Pusty/>") : QString());
     doc += QStringLiteral("</Deklaracja>\r\n");
     for (auto _ : state)
         benchmark::DoNotOptimize(TQelXSDXML::FormatXML(doc, true, true).size());

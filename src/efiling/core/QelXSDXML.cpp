@@ -1136,9 +1136,10 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
     int level = 0;
     // An expanded empty element raises the level without lowering it again, so long runs of
     // them would indent without end: the indent stops at the deepest nesting a document has.
+    const QString indents = u.repeated(TXSDModel::MaxDepth);
     const auto indent = [&]() {
-        for (int k = 0; k < std::min(level, TXSDModel::MaxDepth); ++k)
-            out += u;
+        if (level > 0)
+            out += QStringView(indents).left(u.size() * std::min(level, TXSDModel::MaxDepth));
     };
     const auto startsLevel = [&](std::size_t i) {
         return i < parts.size() && (parts[i].kind == Open || parts[i].kind == Empty || parts[i].kind == Comment);
