@@ -1090,6 +1090,7 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
         QString expanded;    // an empty element written out as start and end tag
     };
     std::vector<Part> parts;
+    parts.reserve(static_cast<std::size_t>(text.count(u'<')) * 2 + 1);
     qsizetype pos = 0;
     bool anyTag = false;
     while (pos < text.size()) {
@@ -1132,7 +1133,7 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
         return text;
 
     QString out;
-    out.reserve(text.size() + text.size() / 2);
+    out.reserve(text.size() + static_cast<qsizetype>(parts.size()) * (2 + u.size() * 8));
     int level = 0;
     // An expanded empty element raises the level without lowering it again, so long runs of
     // them would indent without end: the indent stops at the deepest nesting a document has.
