@@ -46,10 +46,15 @@ function(tavo_add_library name)
   tavo_target_defaults(${name})
 endfunction()
 
-# One GoogleTest executable per folder of tests/, built from every .cpp in it.
+# One GoogleTest executable per folder of tests/, built from every .cpp in it (or from the
+# files listed after SOURCES).
 function(tavo_add_test_executable name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "LINK;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()

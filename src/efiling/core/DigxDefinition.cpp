@@ -1,0 +1,117 @@
+#include "efiling/core/DigxDefinition.h"
+
+#include "base/QelError.h"
+#include "efiling/core/QelXSDXML.h"
+#include "efiling/core/XSDModel.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+void TDefinitionTable::Clear()
+{
+    m_lines.clear();
+    m_index.clear();
+}
+
+void TDefinitionTable::Add(const QString& Key, const QString& Text)
+{
+    const QString folded = Key.toCaseFolded();
+    if (!m_index.contains(folded)) // the first line of a key wins
+        m_index.insert(folded, static_cast<int>(m_lines.size()));
+    m_lines.emplace_back(Key, Text);
+}
+
+bool TDefinitionTable::Find(const QString& Key, QString& Text) const
+{
+    const auto it = m_index.constFind(Key.toCaseFolded());
+    if (it == m_index.cend())
+        return false;
+    Text = m_lines[static_cast<std::size_t>(*it)].second;
+    return true;
+}
+
+bool TDefinitionTable::FindNotBlank(const QString& Key, QString& Text) const
+{
+    return Find(Key, Text) && !Text.trimmed().isEmpty();
+}
+
+namespace {
+
+// A child found by its name, compared exactly, or by its local name.
+pugi::xml_node childNamed(const pugi::xml_node& parent, const char* name)
+{
+    for (const pugi::xml_node c : parent.children()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char* n = c.name();
+        const char* colon = std::strrchr(n, ':');
+        if (std::strcmp(n, name) == 0 || (colon && std::strcmp(colon + 1, name) == 0))
+            return c;
+    }
+    return {};
+}
+
+EQelError streamError(const QString& what)
+{
+    return EQelError(QStringLiteral("Bląd w strumieniu danych: %1").arg(what));
+}
+
+void readTable(const pugi::xml_node& root, const char* name, TDefinitionTable& table)
+{
+    const pugi::xml_node section = childNamed(root, name);
+    if (!section)
+        throw streamError(QStringLiteral("Brak elementu \"%1\"").arg(QLatin1String(name)));
+    for (const pugi::xml_node c : section.children())
+        if (c.type() == pugi::node_element)
+            table.Add(QString::fromUtf8(c.name()), XmlNodeText(c));
+}
+
+} // namespace
+
+void ReadDefinitionStream(TQelXSDXML& Generator, const QByteArray& Stream)
+{
+    Generator.Conditions.Clear();
+    Generator.Values.Clear();
+    pugi::xml_document doc;
+    QString reason;
+    if (!LoadXmlText(doc, Stream, reason))
+        throw streamError(reason);
+    const pugi::xml_node root = doc.document_element();
+    if (const pugi::xml_node path = childNamed(childNamed(root, "Skrypty"), "SHTTPSciezka"))
+        Generator.HTTPXSDFileName = XmlNodeText(path);
+    if (const pugi::xml_node script = childNamed(root, "SkryptPoczatkowy"))
+        Generator.InitialScript = XmlNodeText(script);
+    readTable(root, "Wartosci", Generator.Values);
+    readTable(root, "Warunki", Generator.Conditions);
+}
+
+QString DefinitionKey(TDefinitionKeyKind Kind, const QString& Path, const QString& Prefix, const TXSDClass* Class,
+                      const QString& AttributeName)
+{
+    if (Kind == TDefinitionKeyKind::Attribute)
+        return Path + u'.' + AttributeName;
+    const QString s = StripNamespacePrefixes(Path);
+    const TXSDClass* first = Class && !Class->Children.empty() ? Class->Children.front().get() : nullptr;
+    const QString firstName = first ? first->Name : QString();
+    const QString firstKind = first ? first->Kind : QString();
+    switch (Kind) {
+    case TDefinitionKeyKind::Element:
+        return Path.isEmpty() ? Prefix + Class->Name : s + u'.' + Prefix + Class->Name;
+    case TDefinitionKeyKind::ChoiceAlternative:
+        if (!Class->Name.isEmpty())
+            return s + QStringLiteral(".choice.") + Prefix + Class->Name;
+        if (Class->IsSequence)
+            return firstName.isEmpty() ? Path + QStringLiteral(".choice.sequence")
+                                       : s + QStringLiteral(".choice.") + Prefix + firstName;
+        return s + QStringLiteral(".choice.") + Prefix + Class->Kind;
+    case TDefinitionKeyKind::OptionalSequence:
+        return firstName.isEmpty() ? s + u'.' + Prefix + firstKind : s + QStringLiteral(".sequence.") + Prefix + firstName;
+    case TDefinitionKeyKind::OptionalChoice:
+        return firstName.isEmpty() ? s + u'.' + Prefix + firstKind
+                                   : s + QStringLiteral(".MinOccchoice.") + Prefix + firstName;
+    case TDefinitionKeyKind::Attribute:
+        break;
+    }
+    return QString();
+}

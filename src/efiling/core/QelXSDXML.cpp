@@ -1,0 +1,1199 @@
+#include "efiling/core/QelXSDXML.h"
+
+#include "base/Currency.h"
+#include "base/QelClasses.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/Rounding.h"
+#include "base/Seams.h"
+
+#include <pugixml.hpp>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// One element of the document being generated.
+struct TQelXSDXML::OutNode {
+    QString Name;
+    std::vector<std::pair<QString, QString>> Attributes; // in the order set
+    QString Text;
+    std::vector<std::unique_ptr<OutNode>> Children;
+
+    OutNode* Append(const QString& ChildName)
+    {
+        Children.push_back(std::make_unique<OutNode>());
+        Children.back()->Name = ChildName;
+        return Children.back().get();
+    }
+    void SetAttribute(const QString& AttrName, const QString& Value)
+    {
+        for (auto& a : Attributes)
+            if (a.first == AttrName) {
+                a.second = Value;
+                return;
+            }
+        Attributes.emplace_back(AttrName, Value);
+    }
+    const OutNode* ChildNamed(const QString& ChildName) const
+    {
+        for (const auto& c : Children)
+            if (c->Name == ChildName)
+                return c.get();
+        return nullptr;
+    }
+};
+
+// A node registered under a unique constraint.
+struct TQelXSDXML::UniqueEntry {
+    QString Constraint;
+    int CallNo;
+    const OutNode* Node;
+};
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString delphiTrim(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+qsizetype codePoints(const QString& s)
+{
+    qsizetype n = 0;
+    for (const QChar c : s)
+        if (!c.isLowSurrogate())
+            ++n;
+    return n;
+}
+
+QString prefixOf(const QString& name)
+{
+    const qsizetype colon = name.indexOf(u':');
+    return colon < 0 ? QString() : name.left(colon + 1);
+}
+
+// Digits after the point up to the last non-zero one.
+int significantDecimals(const QString& fixed)
+{
+    const qsizetype dot = fixed.indexOf(u'.');
+    if (dot < 0)
+        return 0;
+    qsizetype end = fixed.size();
+    while (end > dot + 1 && fixed[end - 1] == u'0')
+        --end;
+    return static_cast<int>(end - dot - 1);
+}
+
+// Decimals of a number written in general format with 15 significant digits; an exponent
+// counts, so that 1e-05 has five.
+int generalDecimals(double x)
+{
+    const QString g = QString::number(x, 'g', 15);
+    const qsizetype e = g.indexOf(u'e');
+    const int mantissa = significantDecimals(e < 0 ? g : g.left(e));
+    const int exponent = e < 0 ? 0 : g.mid(e + 1).toInt();
+    return std::max(0, mantissa - exponent);
+}
+
+int currencyDecimals(Currency c)
+{
+    qint64 u = c.units() < 0 ? -c.units() : c.units();
+    int d = 4;
+    while (d > 0 && u % 10 == 0) {
+        u /= 10;
+        --d;
+    }
+    return d;
+}
+
+QString currencyFixed(Currency c, int decimals)
+{
+    const qint64 units = c.units();
+    const quint64 abs = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    QString frac = QString::number(abs % Currency::Scale).rightJustified(4, u'0');
+    if (decimals < 4)
+        frac.truncate(decimals); // the value was rounded to these decimals before
+    else
+        frac += QString(decimals - 4, u'0');
+    QString s = (units < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / Currency::Scale);
+    if (decimals > 0)
+        s += u'.' + frac;
+    return s;
+}
+
+bool facetNumber(const QVariant& facet, long double& out)
+{
+    bool ok = false;
+    out = QLocale::c().toDouble(facet.toString().trimmed(), &ok);
+    return ok;
+}
+
+bool facetInt(const QVariant& facet, qint64& out)
+{
+    bool ok = false;
+    out = facet.toString().trimmed().toLongLong(&ok);
+    return ok;
+}
+
+QString facetText(const QVariant& facet)
+{
+    return facet.isValid() ? facet.toString() : QStringLiteral("?");
+}
+
+// Texts keep a double quote and attribute values an apostrophe; line breaks and tabs in a
+// value become references so that the parser hands them back unchanged.
+QString escapeXml(const QString& s, bool attribute)
+{
+    QString out;
+    out.reserve(s.size() + 8);
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'\'': out += attribute ? QString(c) : QStringLiteral("&apos;"); break;
+        case u'"': out += attribute ? QStringLiteral("&quot;") : QString(c); break;
+        case u'\t': out += attribute ? QStringLiteral("&#9;") : QString(c); break;
+        case u'\n': out += attribute ? QStringLiteral("&#10;") : QString(c); break;
+        case u'\r': out += QLatin1String("&#13;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Delphi-style comma text of values: a value holding a blank, comma or quote is quoted.
+QString commaText(const QStringList& values)
+{
+    QStringList parts;
+    for (const QString& v : values) {
+        const bool quote = v.isEmpty() || std::any_of(v.begin(), v.end(), [](QChar c) {
+                               return c.unicode() <= u' ' || c == u',' || c == u'"';
+                           });
+        parts.append(quote ? u'"' + QString(v).replace(u'"', QLatin1String("\"\"")) + u'"' : v);
+    }
+    return parts.join(u',');
+}
+
+} // namespace
+
+TQelXSDXML::TQelXSDXML() : m_model(std::make_unique<TXSDModel>()) {}
+
+TQelXSDXML::~TQelXSDXML() = default;
+
+// ---- values
+
+quint16 TQelXSDXML::ValueTypeCode(const QVariant& Value)
+{
+    if (!Value.isValid())
+        return XSDVarType::Empty;
+    if (Value.metaType() == QMetaType::fromType<Currency>())
+        return XSDVarType::Currency;
+    switch (Value.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar: return XSDVarType::String;
+    case QMetaType::Bool: return XSDVarType::Boolean;
+    case QMetaType::Double: return XSDVarType::Double;
+    case QMetaType::Float: return XSDVarType::Single;
+    case QMetaType::Int: return XSDVarType::Integer;
+    case QMetaType::Long:
+    case QMetaType::LongLong: return XSDVarType::Int64;
+    case QMetaType::Short: return XSDVarType::Smallint;
+    case QMetaType::SChar:
+    case QMetaType::Char: return XSDVarType::ShortInt;
+    case QMetaType::UChar: return XSDVarType::Byte;
+    case QMetaType::UShort: return XSDVarType::Word;
+    case QMetaType::UInt: return XSDVarType::LongWord;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return XSDVarType::UInt64;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return XSDVarType::Date;
+    default: return XSDVarType::Empty;
+    }
+}
+
+QString TQelXSDXML::ValueTypeName(const QVariant& Value)
+{
+    switch (ValueTypeCode(Value)) {
+    case XSDVarType::Smallint: return QStringLiteral("Smallint");
+    case XSDVarType::Integer: return QStringLiteral("Integer");
+    case XSDVarType::Single: return QStringLiteral("Single");
+    case XSDVarType::Double: return QStringLiteral("Double");
+    case XSDVarType::Currency: return QStringLiteral("Currency");
+    case XSDVarType::Date: return QStringLiteral("Date");
+    case XSDVarType::Boolean: return QStringLiteral("Boolean");
+    case XSDVarType::ShortInt: return QStringLiteral("ShortInt");
+    case XSDVarType::Byte: return QStringLiteral("Byte");
+    case XSDVarType::Word: return QStringLiteral("Word");
+    case XSDVarType::LongWord: return QStringLiteral("LongWord");
+    case XSDVarType::Int64: return QStringLiteral("Int64");
+    case XSDVarType::UInt64: return QStringLiteral("UInt64");
+    case XSDVarType::String: return QStringLiteral("String");
+    default: return QStringLiteral("Empty");
+    }
+}
+
+QDateTime TQelXSDXML::ZeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QString TQelXSDXML::ValueText(const QVariant& Value)
+{
+    switch (ValueTypeCode(Value)) {
+    case XSDVarType::Empty: return QString();
+    case XSDVarType::String: return Value.toString();
+    case XSDVarType::Boolean: return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case XSDVarType::Double:
+    case XSDVarType::Single: return QString::number(Value.toDouble(), 'g', 15);
+    case XSDVarType::Currency: {
+        const Currency c = Value.value<Currency>();
+        return currencyFixed(c, currencyDecimals(c));
+    }
+    case XSDVarType::Date: {
+        const QDateTime dt = Value.metaType().id() == QMetaType::QDate ? QDateTime(Value.toDate(), QTime(0, 0))
+                                                                       : Value.toDateTime();
+        if (!dt.isValid())
+            return QString();
+        QString s = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (dt.time() != QTime(0, 0))
+            s += u' ' + dt.time().toString(QStringLiteral("hh:mm:ss"));
+        return s;
+    }
+    case XSDVarType::UInt64: return QString::number(Value.toULongLong());
+    default: return QString::number(Value.toLongLong());
+    }
+}
+
+// ---- findings
+
+void TQelXSDXML::ReportErrors(TXSDClass* Sender, const QString& Name, TXSDClass* Element, int ItemIndex)
+{
+    if (OnErrors)
+        OnErrors(Sender, Name, Element, ItemIndex, m_pendingErrors);
+    for (const QString& line : std::as_const(m_pendingErrors))
+        m_reportedErrors.insert(line.toCaseFolded());
+    m_pendingErrors.clear();
+}
+
+void TQelXSDXML::addFinding(TXSDClass* Sender, const QString& Name, int ItemIndex, const QString& Line)
+{
+    if (m_reportedErrors.contains(Line.toCaseFolded()))
+        return;
+    m_pendingErrors.append(Line);
+    ReportErrors(Sender, Name, Sender, ItemIndex);
+}
+
+void TQelXSDXML::valueError(TXSDClass* C, const QVariant& Value, const QString& Message)
+{
+    const QString prefix = m_currentPrefix;
+    const QString name = prefix + C->Kind + QStringLiteral(", ") + m_currentPath;
+    const QString value = ValueText(Value);
+    const QString pass = QString::number(m_pass);
+    const QString line =
+        C->Documentation.isEmpty()
+            ? QStringLiteral("Nazwa: %1, Wartość: %2, Nr Wywołania: %3 Komunikat: %4.").arg(name, value, pass, Message)
+            : QStringLiteral("Nazwa: %1, Opis: %2, Wartość: %3, Nr Wywołania: %4 Komunikat: %5.")
+                  .arg(name, C->Documentation, value, pass, Message);
+    addFinding(C, prefix + C->Kind + QStringLiteral(", ") + prefix + C->Name, m_pass, line);
+}
+
+void TQelXSDXML::attributeError(TXSDClass* Owner, const TXSDAttribute& A, const QVariant& Value,
+                                const QString& Message)
+{
+    const QString line = QStringLiteral("Nazwa: %1, Wartość: %2, Nr Wywołania: %3 Komunikat: %4.")
+                             .arg(A.Name, ValueText(Value), QString::number(m_pass), Message);
+    addFinding(Owner, A.Name, m_pass, line);
+}
+
+// ---- schema reading
+
+bool TQelXSDXML::LoadXSDDocument(pugi::xml_document& Document, const QString& FileName, QString& Reason)
+{
+    std::optional<QByteArray> stream;
+    if (OnGetXSDStream)
+        OnGetXSDStream(this, FileName, stream);
+    if (!stream) {
+        // Only the main schema, which the owner named itself, may come from the file system.
+        if (FileName != XSDFileName) {
+            Reason = QStringLiteral("brak pliku");
+            return false;
+        }
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Reason = QStringLiteral("nie można otworzyć pliku");
+            return false;
+        }
+        if (file.size() > MaxXmlInputSize) {
+            Reason = QStringLiteral("plik jest większy niż %1 MiB").arg(MaxXmlInputSize / (1024 * 1024));
+            return false;
+        }
+        stream = file.readAll();
+    }
+    return LoadXmlText(Document, *stream, Reason);
+}
+
+void TQelXSDXML::GenerateXML(bool Generate, QString& XML)
+{
+    m_model->Uniques.clear();
+    if (!Active) {
+        XML = QStringLiteral("Proszę aktywować komponent");
+        return;
+    }
+    XML.clear();
+    m_model->UnboundedValue = UnboundedValue;
+    m_reportedErrors.clear();
+    const auto reportModelFindings = [this](const QString& file) {
+        for (const QString& f : std::as_const(m_model->Findings))
+            addFinding(nullptr, file, 0, f);
+        m_model->Findings.clear();
+    };
+    if (!XSDFileName.trimmed().isEmpty()) {
+        pugi::xml_document main;
+        QString reason;
+        if (!LoadXSDDocument(main, XSDFileName, reason)) {
+            ShowMessageBox(QStringLiteral("Wybrany plik jest nieprawidlowy"), QStringLiteral("Błąd"),
+                           MB::OK | MB::ICONERROR);
+            addFinding(nullptr, XSDFileName, 0,
+                       QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(XSDFileName, reason));
+            return;
+        }
+        const pugi::xml_node schema = main.document_element();
+        m_model->ParseSchemaNode(schema, nullptr);
+        reportModelFindings(XSDFileName);
+        // The list grows while the included files are read.
+        for (qsizetype i = 0; i < m_model->Included.size(); ++i) {
+            const QString file = m_model->Included[i];
+            pugi::xml_document doc;
+            if (!LoadXSDDocument(doc, file, reason)) {
+                addFinding(nullptr, file, 0, QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(file, reason));
+                continue;
+            }
+            m_model->ParseSchemaNode(doc.document_element(), nullptr);
+            reportModelFindings(file);
+        }
+        pugi::xml_node rootElement;
+        for (const pugi::xml_node c : schema.children())
+            if (std::strcmp(c.name(), "xsd:element") == 0) {
+                rootElement = c;
+                break;
+            }
+        if (!rootElement) {
+            const QString text = QStringLiteral("Nastąpił błąd odczytu pliku - nie znaleziono głównego elementu!");
+            ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+            addFinding(nullptr, XSDFileName, 0, QStringLiteral("%1 (%2)").arg(text, XSDFileName));
+        } else if (!m_model->BuildModel(rootElement, this)) {
+            const QString text = QStringLiteral("Nie znaleziono obiektu na liscie klas");
+            ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+            const QString name = QString::fromUtf8(rootElement.attribute("name").value());
+            addFinding(nullptr, name, 0, QStringLiteral("%1: %2").arg(text, name));
+        }
+        reportModelFindings(XSDFileName);
+    }
+    if (Generate)
+        BuildXML(XML);
+}
+
+QString TQelXSDXML::GetEnumerations(const QString& TypeName) const
+{
+    return m_model->GetEnumerations(TypeName);
+}
+
+// ---- generation
+
+void TQelXSDXML::BuildXML(QString& XML)
+{
+    m_document.reset();
+    m_pathStack.clear();
+    m_uniqueNodes.clear();
+    m_lastValues.clear();
+    m_passes = 0;
+    m_stopped = false;
+    m_currentPath.clear();
+    m_currentPrefix.clear();
+    const std::shared_ptr<TXSDElement> root = m_model->Root;
+    if (root) {
+        m_document = std::make_unique<OutNode>();
+        m_document->Name = root->Name;
+        try {
+            generateNode(root.get(), m_document.get(), -1, QString(), 0);
+        } catch (const EQelError& e) {
+            addFinding(root.get(), root->Name, 0,
+                       QStringLiteral("Nazwa: %1, Komunikat: Błąd podczas tworzenia elementu: %2.").arg(root->Name, e.message()));
+        } catch (const std::exception& e) {
+            addFinding(root.get(), root->Name, 0,
+                       QStringLiteral("Nazwa: %1, Komunikat: Błąd podczas tworzenia elementu: %2.")
+                           .arg(root->Name, QString::fromLocal8Bit(e.what())));
+        }
+    }
+    XML = serialize();
+    LogicalXMLBody = FormatXML(XML, true, true);
+    m_reportedErrors.clear();
+}
+
+void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, QString Prefix, int Depth)
+{
+    if (m_stopped)
+        return;
+    const QString refName = !Class->Ref.isEmpty() ? Class->Ref : Class->ResolvedRef;
+    if (refName.contains(u':'))
+        Prefix = prefixOf(refName);
+    const bool named = !Class->Name.isEmpty();
+    bool pushed = false;
+    if (named) {
+        m_currentPath = m_currentPath.isEmpty() ? Prefix + Class->Name
+                                                : StripNamespacePrefixes(m_currentPath) + u'.' + Prefix + Class->Name;
+        if (m_pathStack.isEmpty() || m_pathStack.last() != m_currentPath) {
+            m_pathStack.append(m_currentPath);
+            pushed = true;
+        }
+    }
+    const auto leave = [&]() {
+        if (named && pushed) {
+            m_pathStack.removeLast();
+            m_currentPath = m_pathStack.isEmpty() ? QString() : m_pathStack.last();
+        }
+    };
+    m_currentPrefix = Prefix;
+    m_pass = std::max(Index, 0);
+    if (Depth > TXSDModel::MaxDepth) {
+        valueError(Class, QVariant(),
+                   QStringLiteral("Zbyt głębokie zagnieżdżenie elementów schematu (ponad %1 poziomy); "
+                                  "dalszych elementów nie utworzono")
+                       .arg(TXSDModel::MaxDepth));
+        leave();
+        return;
+    }
+    int n = std::max(Class->MaxOccurs, Class->MinOccurs);
+    if (n == -1)
+        n = 0;
+    if (n > MaxOccursCap) {
+        valueError(Class, QVariant(),
+                   QStringLiteral("Liczba wystąpień %1 przekracza dopuszczalne %2").arg(n).arg(MaxOccursCap));
+        n = MaxOccursCap;
+    }
+    bool use = false;
+    for (int i = 0; i <= n && !m_stopped; ++i) {
+        // Every pass counts, so that nested repetitions cannot multiply without end.
+        if (++m_passes > MaxPasses) {
+            m_stopped = true;
+            addFinding(Class, Class->Name, 0,
+                       QStringLiteral("Schemat wymaga utworzenia ponad %1 elementów; tworzenie dokumentu przerwano.")
+                           .arg(MaxPasses));
+            break;
+        }
+        bool stop = false;
+        generatePass(Class, ParentNode, Index, Prefix, Depth, i, use, stop);
+        if (stop)
+            break;
+    }
+    leave();
+}
+
+void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int Depth,
+                              int i, bool& Use, bool& Stop)
+{
+    const int callNo = std::max(i, Index);
+    const bool named = !Class->Name.isEmpty();
+    QString text;
+    if (Class->IsChoice) {
+        bool selected = false;
+        for (const auto& child : Class->Children) {
+            if (selected) {
+                child->ChoiceSelected = false;
+                continue;
+            }
+            const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, Prefix, child.get());
+            if (Conditions.FindNotBlank(key, text)) {
+                Use = true;
+                if (OnGetCondition)
+                    OnGetCondition(child.get(), text, callNo, Use);
+                child->ChoiceSelected = Use;
+                selected = Use;
+            }
+        }
+    }
+    OutNode* node = nullptr;
+    bool madeNode = false;
+    if (named) {
+        const QString key = m_currentPath;
+        if (Conditions.FindNotBlank(key, text)) {
+            Use = true;
+            if (OnGetCondition)
+                OnGetCondition(Class, text, callNo, Use);
+        } else {
+            Use = true;
+        }
+        if (Class->Parent && Class->Parent->IsChoice)
+            Use = Class->ChoiceSelected;
+        if (!Use) {
+            Stop = true;
+            return;
+        }
+        QVariant value;
+        if (Values.Find(key, text) && OnGetValue)
+            OnGetValue(Class, text, Class->TypeCode(), callNo, Use, value);
+        // Required occurrences are always written.
+        if (Class->MinOccurs >= callNo + 1 || Class->MinOccurs == -1)
+            Use = true;
+        QString elementText;
+        m_currentPrefix = Prefix;
+        m_pass = i;
+        if (Use)
+            ValidateElementValue(Class, value, elementText);
+        if (Use) {
+            node = Index == -1 ? ParentNode : ParentNode->Append(Prefix + Class->Name);
+            madeNode = true;
+            if (value.isValid())
+                node->Text = elementText;
+        }
+        if (node) {
+            for (const auto& a : Class->Attributes) {
+                QVariant attrValue;
+                if (Values.Find(DefinitionKey(TDefinitionKeyKind::Attribute, key, Prefix, Class, a->Name), text)) {
+                    if (OnGetValue)
+                        OnGetValue(Class, text, a->TypeCode(), callNo, Use, attrValue);
+                    ValidateAttribute(Class, *a, attrValue);
+                }
+                if (attrValue.isValid())
+                    node->SetAttribute(a->Name, ValueText(attrValue));
+            }
+        }
+    } else {
+        if (Class->MinOccurs == 0 && (Class->IsSequence || Class->IsChoice)) {
+            const QString key = DefinitionKey(Class->IsSequence ? TDefinitionKeyKind::OptionalSequence
+                                                                : TDefinitionKeyKind::OptionalChoice,
+                                              m_currentPath, Prefix, Class);
+            if (Conditions.FindNotBlank(key, text)) {
+                Use = true;
+                if (OnGetCondition)
+                    OnGetCondition(Class, text, callNo, Use);
+            }
+        } else {
+            Use = true;
+        }
+        node = ParentNode;
+    }
+    QString childPrefix = prefixOf(Class->DeclaredTypeName);
+    if (childPrefix.isEmpty())
+        childPrefix = prefixOf(!Class->Ref.isEmpty() ? Class->Ref : Class->ResolvedRef);
+    if (childPrefix.isEmpty())
+        childPrefix = Prefix;
+    if (Use && node) {
+        // Children may be shared with other classes: walk a copy of the list.
+        const std::vector<TXSDClassPtr> children = Class->Children;
+        for (const auto& child : children) {
+            if (m_stopped)
+                break;
+            if (Class->IsChoice && !child->ChoiceSelected)
+                continue;
+            const QString path = m_currentPath;
+            const QStringList stack = m_pathStack;
+            try {
+                generateNode(child.get(), node, callNo, childPrefix, Depth + 1);
+            } catch (const std::exception& e) {
+                // The child's output is incomplete: say so and go on with the next child.
+                m_currentPath = path;
+                m_pathStack = stack;
+                const QString what = dynamic_cast<const EQelError*>(&e) ? static_cast<const EQelError&>(e).message()
+                                                                        : QString::fromLocal8Bit(e.what());
+                const QString childName = childPrefix + (child->Name.isEmpty() ? child->Kind : child->Name);
+                addFinding(child.get(), childName, callNo,
+                           QStringLiteral("Nazwa: %1, Nr Wywołania: %2 Komunikat: Błąd podczas tworzenia elementu: %3.")
+                               .arg(m_currentPath.isEmpty() ? childName : m_currentPath + u'.' + childName,
+                                    QString::number(callNo), what));
+            }
+        }
+        m_currentPrefix = Prefix;
+    }
+    if (named && Class->IsUnique && madeNode)
+        checkUnique(Class, node, Prefix, i);
+}
+
+void TQelXSDXML::checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i)
+{
+    const QString name = Prefix + Class->Kind + QStringLiteral(", ") + Prefix + Class->Name;
+    const auto it = m_model->Uniques.find(Class->UniqueName);
+    if (it == m_model->Uniques.end()) {
+        m_pendingErrors.append(QStringLiteral("Nazwa: %1, Nr Wywołania: %2, UniqueName: %3 ,Komunikat: Nie znaleziono obiektu Unique")
+                                   .arg(name, QString::number(i), Class->UniqueName));
+        ReportErrors(Class, name, Class, i);
+        return;
+    }
+    const TXSDUnique& u = *it->second;
+    const auto fieldValues = [&u](const OutNode* n) {
+        QStringList values;
+        for (const QString& f : u.Fields) {
+            const OutNode* c = n->ChildNamed(f);
+            values.append(c ? c->Text : QString());
+        }
+        return values;
+    };
+    for (const UniqueEntry& e : m_uniqueNodes) {
+        if (e.Constraint != u.Name || e.Node->Name != u.Selector || Node->Name != u.Selector)
+            continue;
+        m_lastValues = fieldValues(Node);
+        if (fieldValues(e.Node) == m_lastValues) {
+            m_pendingErrors.append(
+                QStringLiteral("Nazwa: %1, Nr Wywołania: %2,UniqueName: %3 ,Komunikat: Wystąpiło niedozwolone powtórzenie danych: %4")
+                    .arg(name, QString::number(i), Class->UniqueName, commaText(m_lastValues)));
+            ReportErrors(Class, name, Class, i);
+            return;
+        }
+    }
+    m_uniqueNodes.push_back({u.Name, i, Node});
+}
+
+// ---- validation
+
+void TQelXSDXML::ValidateAttribute(TXSDClass* Owner, const TXSDAttribute& A, QVariant& Value)
+{
+    if (A.Fixed.isValid()) {
+        Value = A.Fixed;
+        return;
+    }
+    if (!Value.isValid()) {
+        attributeError(Owner, A, QVariant(), QStringLiteral("Brak Wartości"));
+        return;
+    }
+    if (ValueTypeCode(Value) != A.TypeCode())
+        attributeError(Owner, A, Value, QStringLiteral("Niezgodność Typów"));
+}
+
+void TQelXSDXML::ValidateElementValue(TXSDClass* AElement, QVariant& AValue, QString& AText)
+{
+    AText = ValueText(AValue);
+    if (!AElement)
+        throw EQelError(QStringLiteral("Wystąpił błąd w kodzie programu: W ValidateElementValue parametr AElement=nil"));
+    TXSDClass* c = AElement;
+    if (c->Fixed.isValid()) {
+        if (!VarSameValue(AValue, c->Fixed))
+            valueError(c, AValue, QStringLiteral("Wartość elementu różna od wartości fixed ") + c->Fixed.toString());
+        return;
+    }
+    if (c->Enumerations.size() == 1 && c->Enumerations.front().Value.isValid()) {
+        const QVariant& only = c->Enumerations.front().Value;
+        if (!VarSameValue(AValue, only))
+            valueError(c, AValue,
+                       QStringLiteral("Wartość elementu różna od wartości pojedyćczego elementu enumeration ") + only.toString());
+        return;
+    }
+    if (!AValue.isValid())
+        return;
+    const QString step1 = AText;
+    try {
+        validate(c, AValue, AText);
+    } catch (const std::exception&) {
+        AText = step1;
+    }
+}
+
+void TQelXSDXML::validate(TXSDClass* C, QVariant& AValue, QString& AText)
+{
+    const QString step1 = AText;
+    QString t = step1; // what a check that cannot read the value leaves
+    const quint16 code = ValueTypeCode(AValue);
+    const auto wrongType = [&](const QString& expected) {
+        valueError(C, AValue, QStringLiteral("Nieprawidłowy typ \"%1\". %2").arg(ValueTypeName(AValue), expected));
+        t = step1;
+    };
+    switch (XSDBuiltinType(C->BaseType).Check) {
+    case TXSDCheck::Text:
+        if (code != XSDVarType::String)
+            wrongType(QStringLiteral("Oczekiwany typ tekstowy."));
+        else
+            validateText(C, AValue, t);
+        break;
+    case TXSDCheck::Boolean:
+        if (code == XSDVarType::Boolean)
+            t = AValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (code == XSDVarType::Byte)
+            t = AValue.toUInt() > 0 ? QStringLiteral("1") : QStringLiteral("0");
+        else {
+            valueError(C, AValue, QStringLiteral("Nieprawidłowy typ"));
+            t = step1;
+        }
+        break;
+    case TXSDCheck::Decimal:
+        if (code != XSDVarType::Double && code != XSDVarType::Single && code != XSDVarType::Currency &&
+            code != XSDVarType::String)
+            wrongType(QStringLiteral("Oczekiwany typ zmiennoprzecinkowy."));
+        else
+            validateDecimal(C, AValue, t);
+        break;
+    case TXSDCheck::DateTime:
+    case TXSDCheck::Time:
+    case TXSDCheck::Date:
+        if (code != XSDVarType::Date) {
+            wrongType(QStringLiteral("Oczekiwany typ \"DataCzas\"."));
+        } else if (XSDBuiltinType(C->BaseType).Check == TXSDCheck::Date) {
+            validateDate(C, AValue, t);
+        } else {
+            const QDateTime dt = AValue.metaType().id() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0))
+                                                                            : AValue.toDateTime();
+            if (!dt.isValid())
+                valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość"));
+            else if (XSDBuiltinType(C->BaseType).Check == TXSDCheck::Time)
+                t = dt.time().toString(QStringLiteral("hh:mm:ss"));
+            else
+                t = ValueText(dt);
+        }
+        break;
+    case TXSDCheck::Year:
+        if (code != XSDVarType::Date && code != XSDVarType::Word && code != XSDVarType::Integer &&
+            code != XSDVarType::String)
+            wrongType(QStringLiteral("Oczekiwany typ \"DataCzas\", \"Word\", \"Integer\" lub tekstowy."));
+        else
+            validateYearOrMonth(C, AValue, t, true);
+        break;
+    case TXSDCheck::Month:
+        if (code != XSDVarType::Date && code != XSDVarType::Word && code != XSDVarType::Integer &&
+            code != XSDVarType::String)
+            wrongType(QStringLiteral("Oczekiwany typ \"DataCzas\", \"Integer\", \"Word\" lub tekstowy."));
+        else
+            validateYearOrMonth(C, AValue, t, false);
+        break;
+    case TXSDCheck::Integer:
+        if (code != 3 && code != 20 && code != 16 && code != 2 && code != 17 && code != 19)
+            wrongType(QStringLiteral("Oczekiwany typ całkowity."));
+        else
+            validateInteger(C, AValue, t);
+        break;
+    case TXSDCheck::None:
+        t.clear();
+        valueError(C, AValue, QStringLiteral("Niezaimplementowany typ danej"));
+        break;
+    }
+    if (!C->Enumerations.empty()) {
+        bool found = false;
+        QStringList values;
+        for (const auto& e : C->Enumerations) {
+            values.append(e.Value.toString());
+            found = found || VarSameValue(e.Value, AValue);
+        }
+        if (!found)
+            valueError(C, AValue, QStringLiteral("Element musi przyjąć jedną z wartości: %1").arg(values.join(QStringLiteral(", "))));
+    }
+    if (C->Restriction)
+        AText = t;
+}
+
+void TQelXSDXML::validateText(TXSDClass* C, QVariant& AValue, QString& T)
+{
+    T = delphiTrim(AValue.toString());
+    if (C->BaseType == 0) {
+        T.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        T.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    } else {
+        T.remove(u'\n').remove(u'\r').remove(u'\t');
+    }
+    const qsizetype l = codePoints(T);
+    if (C->MinLength > 0) {
+        if (l < C->MinLength)
+            valueError(C, AValue,
+                       C->MinLength == 1
+                           ? QStringLiteral("Tekst nie może być pusty")
+                           : QStringLiteral("Ilość znaków tekstu nie może być mniejsza niż %1 znak/ów").arg(C->MinLength));
+        return;
+    }
+    if (C->MaxLength > 0) {
+        if (l > C->MaxLength)
+            valueError(C, AValue, QStringLiteral("Ilość znaków tekstu nie może przekraczać %1 znak/ów").arg(C->MaxLength));
+        return;
+    }
+    if (!C->Restriction || C->Restriction->Patterns.isEmpty())
+        return;
+    bool lastCompiled = false;
+    QString last;
+    for (const QString& p : std::as_const(C->Restriction->Patterns)) {
+        const QRegularExpression* re = m_patterns.Compile(p);
+        if (!re) {
+            valueError(C, AValue, QStringLiteral("Nieprawidłowy \"xs:pattern\" %1").arg(p));
+            lastCompiled = false;
+            continue;
+        }
+        lastCompiled = true;
+        last = p;
+        if (TXSDPatternCache::MatchesFromStart(*re, T)) {
+            lastCompiled = false;
+            break;
+        }
+    }
+    if (lastCompiled)
+        valueError(C, AValue,
+                   T.isEmpty() ? QStringLiteral("Brak wartości")
+                               : QStringLiteral("Tekst %1 zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym "
+                                                "formacie. Wymagany format to:%2 ")
+                                     .arg(T, last));
+    AValue = AValue.toString();
+}
+
+void TQelXSDXML::validateDecimal(TXSDClass* C, QVariant& AValue, QString& T)
+{
+    const quint16 code = ValueTypeCode(AValue);
+    const bool isCurrency = code == XSDVarType::Currency;
+    Currency cur;
+    long double x = 0;
+    try {
+        if (code == XSDVarType::String) {
+            bool ok = false;
+            x = QLocale::c().toDouble(AValue.toString().trimmed(), &ok);
+            if (!ok)
+                throw EQelError(QString());
+        } else if (isCurrency) {
+            cur = AValue.value<Currency>();
+            x = cur.toExtended();
+        } else {
+            x = AValue.toDouble();
+        }
+        if (!std::isfinite(static_cast<double>(x)))
+            throw EQelError(QString());
+        const int d = C->FractionDigits >= 0 ? C->FractionDigits : 10;
+        const int q = C->TotalDigits >= 0 ? C->TotalDigits : 30;
+        if (C->FractionDigits >= 0) {
+            const int decimals = isCurrency ? currencyDecimals(cur) : generalDecimals(static_cast<double>(x));
+            if (decimals > C->FractionDigits)
+                valueError(C, AValue,
+                           C->FractionDigits == 0
+                               ? QStringLiteral("Oczekiwana liczba bez cyfr po przecinku.")
+                               : QStringLiteral("Ilość cyfr po przecinku przekracza %1.").arg(C->FractionDigits));
+        }
+        const int significant = isCurrency ? currencyDecimals(cur)
+                                           : significantDecimals(QString::number(static_cast<double>(x), 'f', d + 1));
+        if (significant > d) {
+            if (d > 18)
+                throw EQelOverflow();
+            if (isCurrency) {
+                cur = RoundUpToDigitsCurr(static_cast<qint8>(-d), x);
+                x = cur.toExtended();
+            } else {
+                x = RoundUpToDigits(static_cast<qint8>(-d), x);
+            }
+        }
+        T = isCurrency ? currencyFixed(cur, d) : QString::number(static_cast<double>(x), 'f', d).trimmed();
+        // Digits without sign, leading and trailing zeros and a trailing point, as counted always.
+        qsizetype b = 0, e = T.size();
+        while (b < e && T[b].unicode() <= u'0')
+            ++b;
+        while (e > b && T[e - 1].unicode() <= u'0')
+            --e;
+        const QString core = T.mid(b, e - b);
+        qsizetype digits = core.size();
+        if (core.contains(u'.'))
+            --digits;
+        if (d > 0)
+            --digits;
+        if (digits > q)
+            valueError(C, AValue, QStringLiteral("Ilość cyfr przekracza %1").arg(q));
+        AValue = isCurrency ? QVariant::fromValue(cur) : QVariant(static_cast<double>(x));
+    } catch (const std::exception&) {
+        valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość"));
+        return;
+    }
+    long double m = 0;
+    const auto bad = [&]() { valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość")); };
+    if (C->MaxExclusive.isValid()) {
+        if (!facetNumber(C->MaxExclusive, m))
+            return bad();
+        if (x >= m)
+            valueError(C, AValue, QStringLiteral("Wartość jest większa lub równa %1").arg(facetText(C->MaxExclusive)));
+    } else if (C->MaxInclusive.isValid()) {
+        if (!facetNumber(C->MaxInclusive, m))
+            return bad();
+        if (x > m)
+            valueError(C, AValue, QStringLiteral("Wartość jest większa od %1").arg(facetText(C->MaxInclusive)));
+    }
+    if (C->MinExclusive.isValid()) {
+        if (!facetNumber(C->MinExclusive, m))
+            return bad();
+        if (x <= m)
+            valueError(C, AValue, QStringLiteral("Wartość jest mniejsza lub równa %1").arg(facetText(C->MinExclusive)));
+    } else if (C->MinInclusive.isValid()) {
+        if (!facetNumber(C->MinInclusive, m))
+            return bad();
+        if (x < m)
+            valueError(C, AValue, QStringLiteral("Wartość jest mniejsza od %1").arg(facetText(C->MinInclusive)));
+    }
+}
+
+void TQelXSDXML::validateInteger(TXSDClass* C, QVariant& AValue, QString& T)
+{
+    const qint64 v = AValue.toLongLong();
+    const auto bad = [&]() { valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość")); };
+    if (v < INT32_MIN || v > INT32_MAX)
+        return bad();
+    T = QString::number(v);
+    qint64 m = 0;
+    if (C->MaxExclusive.isValid()) {
+        if (!facetInt(C->MaxExclusive, m))
+            return bad();
+        if (v >= m)
+            valueError(C, AValue, QStringLiteral("Liczba musi być mniejsza od %1").arg(m));
+    } else {
+        if (!C->MaxInclusive.isValid())
+            C->MaxInclusive = QString::number(GetXSDMaxInt(C->BaseType));
+        if (!facetInt(C->MaxInclusive, m))
+            return bad();
+        if (v > m)
+            valueError(C, AValue, QStringLiteral("Liczba musi być mniejsza od %1").arg(m + 1));
+    }
+    if (C->MinExclusive.isValid()) {
+        if (!facetInt(C->MinExclusive, m))
+            return bad();
+        if (v <= m)
+            valueError(C, AValue, QStringLiteral("Liczba musi być większa od %1").arg(m));
+    } else {
+        if (!C->MinInclusive.isValid())
+            C->MinInclusive = QString::number(GetXSDMinInt(C->BaseType));
+        if (!facetInt(C->MinInclusive, m))
+            return bad();
+        if (v < m)
+            valueError(C, AValue, QStringLiteral("Liczba musi być większa od %1").arg(m - 1));
+    }
+}
+
+void TQelXSDXML::validateDate(TXSDClass* C, const QVariant& AValue, QString& T)
+{
+    const QDate date = AValue.metaType().id() == QMetaType::QDate ? AValue.toDate() : AValue.toDateTime().date();
+    if (!date.isValid()) {
+        valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość"));
+        return;
+    }
+    const auto facet = [&](const QVariant& f, QDate& out) {
+        out = QDate::fromString(f.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!out.isValid())
+            valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość"));
+        return out.isValid();
+    };
+    QDate m;
+    if (C->MaxExclusive.isValid() && facet(C->MaxExclusive, m) && date >= m)
+        valueError(C, AValue, QStringLiteral("Data nie może być późniejsza od %1").arg(facetText(C->MaxExclusive)));
+    if (C->MaxInclusive.isValid() && facet(C->MaxInclusive, m) && date > m)
+        valueError(C, AValue, QStringLiteral("Data musi być wczesniejsza od %1").arg(facetText(C->MaxInclusive)));
+    if (C->MinExclusive.isValid() && facet(C->MinExclusive, m) && date <= m)
+        valueError(C, AValue, QStringLiteral("Data nie może być wcześniejsza od %1").arg(facetText(C->MinExclusive)));
+    if (C->MinInclusive.isValid() && facet(C->MinInclusive, m) && date < m) {
+        if (date == ZeroDate().date() && m == QDate(1900, 1, 1))
+            valueError(C, AValue, QStringLiteral("Data nie może być pusta"));
+        else
+            valueError(C, AValue, QStringLiteral("Data musi być późniejsza od %1").arg(facetText(C->MinInclusive)));
+    }
+    T = date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void TQelXSDXML::validateYearOrMonth(TXSDClass* C, QVariant& AValue, QString& T, bool Year)
+{
+    qint64 v = 0;
+    if (ValueTypeCode(AValue) == XSDVarType::Date) {
+        const QDate date = AValue.metaType().id() == QMetaType::QDate ? AValue.toDate() : AValue.toDateTime().date();
+        v = Year ? date.year() : date.month();
+        AValue = static_cast<int>(v);
+    } else {
+        bool ok = false;
+        v = AValue.toString().trimmed().toInt(&ok);
+        if (!ok) {
+            valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość"));
+            return;
+        }
+    }
+    const QString before = Year ? QStringLiteral("Rok musi być wcześniejszy od %1r")
+                                : QStringLiteral("Miesiąc musi być wcześniejszy od %1r");
+    const QString after = Year ? QStringLiteral("Rok musi być późniejszy od %1r")
+                               : QStringLiteral("Miesiąc musi być późniejszy od %1r");
+    qint64 m = 0;
+    const auto bad = [&]() { valueError(C, AValue, QStringLiteral("Nieprawidłowa wartość")); };
+    if (C->MaxExclusive.isValid()) {
+        if (!facetInt(C->MaxExclusive, m))
+            return bad();
+        if (v >= m)
+            valueError(C, AValue, before.arg(m));
+    } else if (C->MaxInclusive.isValid()) {
+        if (!facetInt(C->MaxInclusive, m))
+            return bad();
+        if (v > m)
+            valueError(C, AValue, before.arg(m + 1));
+    }
+    if (C->MinExclusive.isValid()) {
+        if (!facetInt(C->MinExclusive, m))
+            return bad();
+        if (v <= m)
+            valueError(C, AValue, after.arg(m));
+    } else if (C->MinInclusive.isValid()) {
+        if (!facetInt(C->MinInclusive, m))
+            return bad();
+        if (v < m)
+            valueError(C, AValue, after.arg(m - 1));
+    }
+    T = QString::number(v);
+}
+
+// ---- XML text
+
+QString TQelXSDXML::serialize() const
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kCRLF;
+    const auto write = [&out](const auto& self, const OutNode& n) -> void {
+        out += u'<';
+        out += n.Name;
+        for (const auto& [name, value] : n.Attributes) {
+            out += u' ';
+            out += name;
+            out += QLatin1String("=\"");
+            out += escapeXml(value, true);
+            out += u'"';
+        }
+        if (n.Text.isEmpty() && n.Children.empty()) {
+            out += QLatin1String("/>");
+            return;
+        }
+        out += u'>';
+        out += escapeXml(n.Text, false);
+        for (const auto& c : n.Children)
+            self(self, *c);
+        out += QLatin1String("</");
+        out += n.Name;
+        out += u'>';
+    };
+    if (m_document)
+        write(write, *m_document);
+    out += kCRLF;
+    return out;
+}
+
+QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent)
+{
+    const QString b = Indent ? kCRLF : QString();
+    const QString u = Indent ? QStringLiteral("  ") : QString();
+    QString text = Text;
+    if (!b.isEmpty())
+        text.remove(b);
+    text = text.trimmed();
+
+    enum Kind { TextPart, Open, Empty, Close, Decl, Comment };
+    struct Part {
+        Kind kind;
+        qsizetype from, len; // a span of text, or of the tag
+        QString expanded;    // an empty element written out as start and end tag
+    };
+    std::vector<Part> parts;
+    parts.reserve(static_cast<std::size_t>(text.count(u'<')) * 2 + 1);
+    qsizetype pos = 0;
+    bool anyTag = false;
+    while (pos < text.size()) {
+        const qsizetype lt = text.indexOf(u'<', pos);
+        const qsizetype gt = lt < 0 ? -1 : text.indexOf(u'>', lt);
+        if (lt < 0 || gt < 0) {
+            // text after the last tag is kept as text
+            const QStringView rest = QStringView(text).mid(pos);
+            if (!rest.trimmed().isEmpty())
+                parts.push_back({TextPart, pos, rest.size(), {}});
+            break;
+        }
+        anyTag = true;
+        const QStringView before = QStringView(text).mid(pos, lt - pos);
+        if (!before.trimmed().isEmpty())
+            parts.push_back({TextPart, pos, before.size(), {}});
+        const QStringView tag = QStringView(text).mid(lt, gt - lt + 1);
+        Part p{Open, lt, tag.size(), {}};
+        if (tag.endsWith(QLatin1String("/>"))) {
+            if (ExpandEmpty) {
+                const QStringView content = tag.mid(1, tag.size() - 3);
+                qsizetype nameEnd = 0;
+                while (nameEnd < content.size() && !content[nameEnd].isSpace())
+                    ++nameEnd;
+                p.expanded = u'<' + content.toString() + QLatin1String("></") + content.left(nameEnd).toString() + u'>';
+            } else {
+                p.kind = Empty;
+            }
+        } else if (tag.startsWith(QLatin1String("</"))) {
+            p.kind = Close;
+        } else if (tag.startsWith(QLatin1String("<?")) && tag.endsWith(QLatin1String("?>"))) {
+            p.kind = Decl;
+        } else if (tag.startsWith(QLatin1String("<!--")) && tag.endsWith(QLatin1String("-->"))) {
+            p.kind = Comment;
+        }
+        parts.push_back(std::move(p));
+        pos = gt + 1;
+    }
+    if (!anyTag)
+        return text;
+
+    QString out;
+    out.reserve(text.size() + static_cast<qsizetype>(parts.size()) * (2 + u.size() * 8));
+    int level = 0;
+    // An expanded empty element raises the level without lowering it again, so long runs of
+    // them would indent without end: the indent stops at the deepest nesting a document has.
+    const QString indents = u.repeated(TXSDModel::MaxDepth);
+    const auto indent = [&]() {
+        if (level > 0)
+            out += QStringView(indents).left(u.size() * std::min(level, TXSDModel::MaxDepth));
+    };
+    const auto startsLevel = [&](std::size_t i) {
+        return i < parts.size() && (parts[i].kind == Open || parts[i].kind == Empty || parts[i].kind == Comment);
+    };
+    const auto closes = [&](std::size_t i) { return i < parts.size() && parts[i].kind == Close; };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Part& p = parts[i];
+        const bool hasPrev = i > 0;
+        const Kind prev = hasPrev ? parts[i - 1].kind : TextPart;
+        const QStringView span = QStringView(text).mid(p.from, p.len);
+        switch (p.kind) {
+        case TextPart:
+            out += span;
+            if (startsLevel(i + 1)) {
+                out += b;
+                ++level;
+            }
+            break;
+        case Open:
+            indent();
+            if (p.expanded.isEmpty())
+                out += span;
+            else
+                out += p.expanded;
+            if (startsLevel(i + 1)) {
+                out += b;
+                ++level;
+            }
+            break;
+        case Empty:
+            if (hasPrev && prev != TextPart)
+                indent();
+            out += span;
+            out += b;
+            if (closes(i + 1))
+                --level;
+            break;
+        case Close:
+            if (hasPrev && prev != TextPart && prev != Open)
+                indent();
+            out += span;
+            out += b;
+            if (closes(i + 1))
+                --level;
+            break;
+        case Decl:
+        case Comment:
+            if (hasPrev && prev != TextPart)
+                indent();
+            out += span;
+            out += b;
+            break;
+        }
+    }
+    return out;
+}
