@@ -7,6 +7,9 @@
 #include "taxforms/main/PIT37_18.h"
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
+#include "taxforms/other/PIT2K_6.h"
+#include "taxforms/other/PITD_22A.h"
+#include "taxforms/other/PITO_18A.h"
 
 void RegisterAllTaxUnits()
 {
@@ -23,4 +26,7 @@ void RegisterAllTaxUnits()
     RegisterPIT37_18();
     RegisterPIT38_8();
     RegisterPIT39_4();
+    RegisterPITO_18A();
+    RegisterPIT2K_6();
+    RegisterPITD_22A();
 }

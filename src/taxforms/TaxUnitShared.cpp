@@ -4,6 +4,8 @@
 #include "base/Seams.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
+#include "formmodel/ErrorList.h"
+#include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/TaxYearRules.h"
 
@@ -139,4 +141,18 @@ void AskCopyAddressToSpouse(TPITFormulCalc* E)
     for (int n = 14; n <= 23; ++n)
         SetPozText(E, n + 13, GetPozText(E, n));
     E->Recalc(nullptr, false, false, true, false);
+}
+
+void AddUnitMessage(TPITFormulCalc* E, int Kind, const QString& Text)
+{
+    if (E->MessageField()) {
+        E->AddMessage(Kind, Text);
+        return;
+    }
+    static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
+                                        TErrorList::ekNotice};
+    if (Kind < 0 || Kind > 3 || !E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
+        return;
+    // tagged as the engine's own findings, so that the next round clears them
+    E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
 }

@@ -22,19 +22,6 @@ QStringList Calculated(const char* Fixture)
     return out;
 }
 
-// Each "position=value" among the written lines; a line may go on with options after a comma
-// (the advances carry the text they show: "55=11495.00,\"vv=11 495\"").
-void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
-{
-    for (const char* line : Lines) {
-        const QString expected = QLatin1String(line);
-        const bool found = std::any_of(Out.begin(), Out.end(), [&](const QString& written) {
-            return written == expected || written.startsWith(expected + QLatin1Char(','));
-        });
-        EXPECT_TRUE(found) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
-    }
-}
-
 TEST(Pit36Batch, TaxedAloneWithBusinessAndALossOfPastYears)
 {
     ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
@@ -61,22 +48,9 @@ TEST(Pit36Batch, SpousesJointlyWithEmploymentAndRent)
                       "187=377.00", "203=0.00", "204=377.00"});
 }
 
-// The lines of the written document whose ProjectSymbol is Symbol: a set with attachments
-// writes one block per document, and the same position numbers recur in them.
 QStringList Block(const QStringList& Out, const QString& Symbol)
 {
-    QStringList lines;
-    bool inside = false;
-    for (const QString& line : Out) {
-        if (line == QLatin1String("[BEGINDATA]"))
-            lines.clear();
-        lines << line;
-        if (line == QStringLiteral("ProjectSymbol=") + Symbol)
-            inside = true;
-        if (line == QLatin1String("[ENDDATA]") && inside)
-            return lines;
-    }
-    return {};
+    return WrittenBlock(Out, QStringLiteral("ProjectSymbol=") + Symbol);
 }
 
 // The return with a PIT/B and a PIT/O (Pit36Returns.TaxedAloneWithPitBAndPitO): the

@@ -9,12 +9,6 @@
 
 namespace {
 
-void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
-{
-    for (const char* line : Lines)
-        EXPECT_TRUE(Out.contains(QLatin1String(line))) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
-}
-
 TEST(ZGReturnsBatch, Pit38GainAndPit39SaleWithTheHousingExemption)
 {
     ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();

@@ -4,6 +4,7 @@
 #include "formmodel/ErrorList.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
+#include "taxforms/TaxUnitShared.h"
 
 TAmount TPit36Call::A(int N) const
 {
@@ -112,16 +113,7 @@ void TPit36Call::AmountBlank(Currency Value) const
 
 void TPit36Call::Msg(int Kind, const QString& Text) const
 {
-    if (E->MessageField()) {
-        E->AddMessage(Kind, Text);
-        return;
-    }
-    static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
-                                        TErrorList::ekNotice};
-    if (Kind < 0 || Kind > 3 || !E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
-        return;
-    // tagged as the engine's own findings, so that the next round clears them
-    E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
+    AddUnitMessage(E, Kind, Text);
 }
 
 void TPit36Call::MoveTo(int N) const
