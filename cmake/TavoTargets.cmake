@@ -55,8 +55,7 @@ function(tavo_add_test_executable name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tavo_testsupport ${ARG_LINK} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE TAVO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-                                             TAVO_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+  target_compile_definitions(${name} PRIVATE TAVO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tavo_target_defaults(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

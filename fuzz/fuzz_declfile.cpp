@@ -8,6 +8,7 @@
 #include "base/ZQF.h"
 #include "formmodel/FormLoader.h"
 #include "formmodel/FormulData.h"
+#include "shell/core/BatchText.h"
 #include "shell/core/DeclarationFile.h"
 
 #include <QBuffer>
@@ -47,10 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QBuffer source(&bytes);
             source.open(QIODevice::ReadOnly);
             auto zqf = TZQFFile::CreateFromStream(&source, false);
+            // As the frame opens a file: a damaged entry is passed over to the next one.
             for (int i = 0; i < zqf->EntryCount && i < 50 && !zqf->Eof(); ++i) {
                 QStringList lines;
                 QString entry;
-                zqf->ReadNextStrings(lines, entry);
+                const qint64 start = zqf->GetPosition();
+                try {
+                    zqf->ReadNextStrings(lines, entry);
+                } catch (const EQelError&) {
+                    if (!zqf->SkipToNextEntry(start + 1))
+                        break;
+                    if (zqf->GetPosition() <= start)
+                        abort();
+                    continue;
+                }
                 readBlock(lines);
                 if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
                     break;
@@ -59,7 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    QStringList lines = TextToLines(Cp1250ToWide(bytes));
+    // As the batch road reads a data text: its encoding guessed, its blocks named.
+    const TBatchText text = DecodeBatchText(bytes, QStringLiteral("f"));
+    if (!text.Error.isEmpty() && !text.Lines.isEmpty())
+        abort();
+    QStringList lines = text.Lines;
+    BatchBlockSymbols(lines);
     while (true) {
         while (!lines.isEmpty() && lines.constFirst().trimmed().isEmpty())
             lines.removeFirst();
@@ -69,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read == 0)
             break;
         lines.erase(lines.begin(), lines.begin() + read);
+        UnreadableFields(&document());
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 // The exported code dictionaries and text helpers live in a static library: referencing
@@ -25,10 +27,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     SetCmdLineParams(arguments);
-    // A hidden run needs no display: without one, the platform must be chosen before the
-    // application object exists.
-    if (HasCmdLineParam(QStringLiteral("HIDE")) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // Without a display the platform must be chosen before the application object exists: a
+    // hidden run needs none, a window does, and Qt would only abort.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (!HasCmdLineParam(QStringLiteral("HIDE"))) {
+            std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n"
+                       "Zadanie wsadowe, bez okna, uruchom z przełącznikiem HIDE=1, np.:\n"
+                       "  Tavo2012NG DTX=zestaw.txt CALC=1 DTXOUT=wynik.txt HIDE=1\n",
+                       stderr);
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     return RunProgram(argc, argv, arguments);
 }

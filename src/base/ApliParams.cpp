@@ -116,7 +116,10 @@ QString NormalizeSectionName(const QString& Name)
 // ---------------------------------------------------------------------------------------
 
 TApliParamsStore::TApliParamsStore(const QString& FileName, const QString& Prefix, bool CanCreate)
-    : m_ini(std::make_unique<TIniFile>(FileName, IniFlags::NoWriteBack)), m_prefix(Prefix), m_canCreate(CanCreate)
+    // The registry layout stands in for the registry, which holds any text: it is kept in
+    // UTF-8. The INI files keep the code page 1250 that other programs read them in.
+    : m_ini(std::make_unique<TIniFile>(FileName, IniFlags::NoWriteBack | (Prefix.isEmpty() ? 0 : IniFlags::Utf8))),
+      m_prefix(Prefix), m_canCreate(CanCreate)
 {
 }
 
@@ -135,6 +138,17 @@ QString TApliParamsStore::ReadString(const QString& Section, const QString& Iden
 bool TApliParamsStore::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
     return m_ini->WriteString(physical(Section), Ident, Value);
+}
+
+bool TApliParamsStore::WriteKeptElsewhere(const QString& Section, const QString& Ident, const QString& Value)
+{
+    if (WriteString(Section, Ident, Value))
+        return true;
+    if (IsRegistry() || m_ini->IsUtf8() || IsCp1250Text(Section + Ident + Value))
+        return false;
+    // An older value left in the file would win over the registry layout at the next load.
+    DeleteKey(Section, Ident);
+    return true;
 }
 
 bool TApliParamsStore::WriteBool(const QString& Section, const QString& Ident, bool Value)
@@ -286,11 +300,16 @@ QVariant TApliParams::GetSectionValue(const QString& Section, const QString& Key
     return GetSectionDefault(Key);
 }
 
-void TApliParams::SetSectionValue(const QString& Section, const QString& Key, const QVariant& Value)
+bool TApliParams::SetSectionValue(const QString& Section, const QString& Key, const QVariant& Value)
 {
     if (Key.isEmpty())
-        return;
+        return false;
+    // With INI files the sections live there alone: a text their code page cannot hold is
+    // refused here, once, rather than failing every save.
+    if (ToIniFile && !IsCp1250Text(Section + Key + variantText(Value)))
+        return false;
     section(Section).Values.Set(Key, Value);
+    return true;
 }
 
 void TApliParams::SetSectionScope(const QString& Section, quint8 Scope)
@@ -387,8 +406,10 @@ bool TApliParams::writeHistory(TApliParamsStore& Store) const
 {
     Store.EraseSection(HistoryName);
     bool ok = true;
-    for (int i = 0; i < m_history.size() && i < kHistorySaved; ++i)
-        ok = Store.WriteString(HistoryName, QString::number(i + 1), m_history[i]) && ok;
+    for (int i = 0, n = 0; i < m_history.size() && i < kHistorySaved; ++i)
+        if (Store.IsRegistry() || IsCp1250Text(m_history[i]))
+            ok = Store.WriteString(HistoryName, QString::number(++n), m_history[i]) && ok;
+    // An entry the INI file cannot hold stays in the registry layout (see loadPass).
     return ok;
 }
 
@@ -515,11 +536,19 @@ void TApliParams::loadPass(bool AIniFile)
     const auto machine = OpenMachineStore(false, !AIniFile);
     const auto copy = OpenMachineCopyStore(!AIniFile);
 
+    QStringList lines;
+    user->ReadSectionValues(HistoryName, lines);
     QStringList history;
-    user->ReadSectionValues(HistoryName, history);
-    m_history.clear();
-    for (const QString& line : history)
-        m_history.append(GetIniLineValue(line));
+    for (const QString& line : lines)
+        history.append(GetIniLineValue(line));
+    // The INI file's history wins unless it is the registry layout's without the entries that
+    // code page 1250 cannot hold (which the INI file leaves out).
+    QStringList held;
+    for (const QString& item : std::as_const(m_history))
+        if (IsCp1250Text(item))
+            held.append(item);
+    if (!AIniFile || held != history)
+        m_history = history;
 
     readParams(*user, false);
     readSections(*user);
@@ -613,7 +642,7 @@ void TApliParams::savePass(bool AIniFile, QStringList& Errors)
     const auto user = OpenUserStore(true, !AIniFile);
     bool valuesOk = true;
     for (const auto& [upper, item] : m_values.Items())
-        valuesOk = user->WriteString(kParams, item.first, variantText(item.second)) && valuesOk;
+        valuesOk = user->WriteKeptElsewhere(kParams, item.first, variantText(item.second)) && valuesOk;
     valuesOk = writeHistory(*user) && valuesOk;
     if (listSections)
         valuesOk = writeSections(*user, 0) && valuesOk;

@@ -23,7 +23,10 @@ class TIniFile;
 //   (system data folder), used as well when ToIniFile is on, and winning over the first.
 // System folders are normally not writable: the machine store then goes to a copy in the
 // user's own folder, which a load reads over the system one, so no setting is lost.
-// Every value is stored as text (code page 1250).
+// Every value is stored as text: the registry layout in UTF-8 (its files begin with the
+// UTF-8 byte-order mark; a file without it, written before, is read as code page 1250), the
+// INI files in code page 1250, leaving out a text that the code page cannot hold (the
+// registry layout keeps it).
 
 QString NormalizeSectionName(const QString& Name);
 
@@ -38,6 +41,9 @@ public:
     // False when the text cannot be stored (see TIniFile::WriteString).
     bool WriteString(const QString& Section, const QString& Ident, const QString& Value);
     bool WriteBool(const QString& Section, const QString& Ident, bool Value);
+    // WriteString, but an INI file leaves out (and deletes) a text that only its code page
+    // cannot hold, for values the registry layout keeps as well.
+    bool WriteKeptElsewhere(const QString& Section, const QString& Ident, const QString& Value);
     void ReadSection(const QString& Section, QStringList& Names) const;
     void ReadSectionValues(const QString& Section, QStringList& Lines) const;
     // Erases the section with every section below it ("A\" takes "A\B\" with it).
@@ -100,7 +106,9 @@ public:
     void SetDefaultParam(const QString& Name, const QVariant& Value);
 
     QVariant GetSectionValue(const QString& Section, const QString& Key) const;
-    void SetSectionValue(const QString& Section, const QString& Key, const QVariant& Value);
+    // False (nothing set) for an empty Key, and with ToIniFile for a text that code page 1250
+    // cannot hold: the INI files that then keep the sections could not store it.
+    bool SetSectionValue(const QString& Section, const QString& Key, const QVariant& Value);
     void SetSectionScope(const QString& Section, quint8 Scope);
     bool SectionValueExists(const QString& Section, const QString& Key) const;
     QVariant GetSectionDefault(const QString& Key) const;

@@ -75,9 +75,11 @@ bool startsAsHeader(const QString& Line)
     return i < Line.size() && Line[i] == QLatin1Char('[');
 }
 
-bool storable(const QString& Text)
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+bool storable(const QString& Text, bool Utf8)
 {
-    return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && IsCp1250Text(Text);
+    return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && (Utf8 || IsCp1250Text(Text));
 }
 
 QString programFileName()
@@ -98,10 +100,13 @@ public:
     int flags = 0;
     bool modified = false;
     bool loadFailed = false;
+    bool utf8Marked = false; // the file read began with the UTF-8 mark
     qint64 fileTime = -1;
     qint64 lastCheckMs = 0;
     int refCount = 0;
     bool inCache = false;
+
+    bool utf8() const { return utf8Marked || (flags & IniFlags::Utf8); }
 
     tDaneSekcji* section(const QString& Name)
     {
@@ -144,6 +149,7 @@ public:
     {
         sections.clear();
         loadFailed = false;
+        utf8Marked = false;
         TFileLayer& layer = FileLayer();
         QByteArray bytes;
         qint64 firstFailure = -1;
@@ -180,7 +186,8 @@ public:
         }
         fileTime = modificationTime(fileName);
         lastCheckMs = layer.MonotonicMs();
-        parse(SplitTextLines(Cp1250ToWide(bytes)), false);
+        utf8Marked = bytes.startsWith(kUtf8Mark);
+        parse(SplitTextLines(utf8Marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : Cp1250ToWide(bytes)), false);
     }
 
     QString text() const
@@ -208,7 +215,7 @@ public:
             return true;
         }
         TFileLayer& layer = FileLayer();
-        const QByteArray bytes = WideToCp1250(text());
+        const QByteArray bytes = utf8() ? kUtf8Mark + text().toUtf8() : WideToCp1250(text());
         // An image of a file that could not be read must never replace that file.
         int error = loadFailed ? EIO : 0;
         qint64 firstFailure = -1;
@@ -409,6 +416,11 @@ bool TIniFile::LoadFailed() const
     return m_image->loadFailed;
 }
 
+bool TIniFile::IsUtf8() const
+{
+    return m_image->utf8();
+}
+
 QString TIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
 {
     if (Ident.isEmpty())
@@ -420,8 +432,9 @@ QString TIniFile::ReadString(const QString& Section, const QString& Ident, const
 
 bool TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
-    if (Ident.isEmpty() || Ident.contains(QLatin1Char('=')) || startsAsHeader(Ident) || !storable(Section)
-        || !storable(Ident) || !storable(Value))
+    const bool utf8 = m_image->utf8();
+    if (Ident.isEmpty() || Ident.contains(QLatin1Char('=')) || startsAsHeader(Ident) || !storable(Section, utf8)
+        || !storable(Ident, utf8) || !storable(Value, utf8))
         return false;
     tDaneSekcji* sec = m_image->section(Section);
     if (!sec) {

@@ -13,14 +13,16 @@
 // the settings store's files. Every file is held once, as an in-memory image shared by
 // all TIniFile objects naming it, through a program-wide cache: an image is re-read when
 // the file changed on disk and written back (safely, SafeFile.h) only after an explicit
-// write changed it. Texts on disk are code page 1250; section and key names compare
-// without regard to letter case. Main thread only.
+// write changed it. Texts on disk are code page 1250, or UTF-8 when the file begins with
+// the UTF-8 byte-order mark (files opened with IniFlags::Utf8 are written so); section and
+// key names compare without regard to letter case. Main thread only.
 
 namespace IniFlags {
 enum : int {
     FromLines = 2,   // built from a list of lines, never written
     Standard = 4,    // set by every constructor; changes nothing
     NoWriteBack = 8, // written only by an explicit UpdateFile, never on release
+    Utf8 = 16,       // written in UTF-8 behind a byte-order mark: holds any text
 };
 }
 
@@ -45,11 +47,13 @@ public:
     QString FileName() const { return m_fileName; }
     bool Modified() const;
     bool LoadFailed() const;
+    // True when the file is kept in UTF-8 (see IniFlags::Utf8).
+    bool IsUtf8() const;
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // False (and nothing changed) when the text cannot be stored in the file: a line break,
-    // an empty key, a key holding "=" or starting like a section header, or a character
-    // that code page 1250 lacks.
+    // an empty key, a key holding "=" or starting like a section header, or (in a code page
+    // 1250 file) a character that code page 1250 lacks.
     bool WriteString(const QString& Section, const QString& Ident, const QString& Value);
     int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
     bool WriteInteger(const QString& Section, const QString& Ident, int Value);

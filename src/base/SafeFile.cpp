@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +40,32 @@ QString resolveTarget(const QString& FileName)
         path = info.symLinkTarget();
     }
     return path;
+}
+
+// Temporary files of saves of Target that a killed process left behind: ".<name>.tmp<pid>-<n>"
+// beside it, whose pid is no running process. A save still running elsewhere keeps its file.
+void removeStaleTemporaries(TFileLayer& Layer, const QString& Dir, const QString& Name)
+{
+    const QString prefix = QLatin1Char('.') + Name + QStringLiteral(".tmp");
+    const QStringList entries = QDir(Dir).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QString rest = entry.mid(prefix.size());
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        if (dash <= 0 || dash == rest.size() - 1)
+            continue;
+        const auto digitsOnly = [](QStringView Text) {
+            return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        };
+        if (!digitsOnly(QStringView(rest).left(dash)) || !digitsOnly(QStringView(rest).mid(dash + 1)))
+            continue;
+        bool ok = false;
+        const qint64 pid = QStringView(rest).left(dash).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > INT_MAX || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        Layer.Remove(Dir + QLatin1Char('/') + entry);
+    }
 }
 
 } // namespace
@@ -145,6 +174,10 @@ std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer)
 
 int TestWriteAccess(const QString& Path)
 {
+    // A file without write bits was protected on purpose: the superuser keeps it too.
+    struct stat st {};
+    if (::stat(nativePath(Path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+        return EACCES;
     TFileLayer& layer = FileLayer();
     const int fd = layer.Open(Path, O_WRONLY, 0);
     if (fd < 0)
@@ -210,6 +243,7 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data)
         layer.Sync(dirFd);
         layer.Close(dirFd);
     }
+    removeStaleTemporaries(layer, dir, info.fileName());
     return 0;
 }
 

@@ -33,13 +33,15 @@ TFileLayer& FileLayer();
 // Returns the previous layer so that a test can put it back.
 std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer);
 
-// 0 when the existing file Path can be opened for writing (it is not changed), else the
-// errno of the attempt. This, not the permission bits, decides whether a file is
-// read-only: the superuser may write a file without write bits.
+// 0 when the existing file Path may be written (it is not changed), else an errno: EACCES
+// for a file without any write bit (also for the superuser, who could open it: the bits
+// are the user's protection), else the errno of an open for writing.
 int TestWriteAccess(const QString& Path);
 
 // Replaces FileName by Data safely (see above); keeps the permission bits of the file it
 // replaces and follows a symbolic link to its target. 0 or the errno of the failing step.
+// A success also removes the temporary files of earlier saves of the same target that a
+// killed process left (".<name>.tmp<pid>-<n>" with a pid no longer running).
 int SafeWriteFile(const QString& FileName, const QByteArray& Data);
 
 // True for failures that another process holding the file can cause and that go away by

@@ -129,7 +129,7 @@ QByteArray joinLinesCrLf(const QByteArray& Text)
 
 } // namespace
 
-TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew)
+TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew, bool Salvage)
 {
     FileName = FileName_;
     ReadOnly = false;
@@ -151,7 +151,7 @@ TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew)
     // Others may go on reading it; only the test below asks for writing.
     ReadOnly = TestWriteAccess(FileName) != 0;
     m_current = m_file.get();
-    readTrailer(FileName);
+    readTrailer(FileName, Salvage);
     readFileHeader();
 }
 
@@ -206,7 +206,7 @@ void TZQFFile::newImage()
     m_current = m_imageDevice.get();
 }
 
-void TZQFFile::readTrailer(const QString& Name)
+void TZQFFile::readTrailer(const QString& Name, bool Salvage)
 {
     const qint64 size = m_current->size();
     QByteArray count;
@@ -218,6 +218,11 @@ void TZQFFile::readTrailer(const QString& Name)
                     }) && parseWhole(count, false, value);
     if (!ok) {
         ErrorCode = 4;
+        if (Salvage) {
+            EntryCount = -1;
+            m_current->seek(0);
+            return;
+        }
         raiseText(message(4), Name, 4);
     }
     EntryCount = static_cast<int>(value);
@@ -316,7 +321,8 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
     if (inflateInit(&zs) != Z_OK)
         raise(30);
     QByteArray out;
-    // Text packs to about a quarter: start there and grow by half each time.
+    // Text packs to about a quarter: start there and grow by half each time. Every growth is
+    // an exact reserve, so the buffer never exceeds the cap whatever the stream claims.
     out.reserve(std::min<qint64>(std::max<qint64>(kInflateBlock, Stored.size() * 4), MaxInflatedSize));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stored.constData()));
     zs.avail_in = static_cast<uInt>(Stored.size());
@@ -328,6 +334,8 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
         const qint64 room = out.capacity() - used;
         const qint64 block = std::min<qint64>(room >= kInflateBlock ? room : std::max<qint64>(kInflateBlock, used / 2),
                                               MaxInflatedSize - used);
+        if (used + block > out.capacity())
+            out.reserve(used + block);
         out.resize(used + block);
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         zs.avail_out = static_cast<uInt>(block);
@@ -415,6 +423,25 @@ void TZQFFile::SetPosition(qint64 Position)
         m_current->seek(std::clamp<qint64>(Position, 0, m_current->size()));
 }
 
+bool TZQFFile::SkipToNextEntry(qint64 From)
+{
+    if (!m_current)
+        return false;
+    const qint64 start = std::max(From, m_current->pos());
+    if (start >= m_current->size() || !m_current->seek(start)) {
+        m_current->seek(m_current->size());
+        return false;
+    }
+    const QByteArray rest = m_current->peek(m_current->size() - start);
+    const qsizetype next = rest.indexOf(kEntryMark);
+    if (next < 0) {
+        m_current->seek(m_current->size());
+        return false;
+    }
+    m_current->seek(start + next);
+    return true;
+}
+
 void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramble, bool IsBinary,
                          const QString& Name, QString& EntryName)
 {
@@ -429,7 +456,7 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
     const bool plainName = std::all_of(name8.cbegin(), name8.cend(), [](char c) {
         return static_cast<quint8>(c) > 0x20;
     });
-    if (!nameOk || !plainName || name8.size() > 40)
+    if (!nameOk || !plainName || name8.isEmpty())
         raiseText(QStringLiteral("Nieprawidłowa nazwa danych \"%s\" ."), name);
 
     QByteArray stored;
@@ -461,6 +488,10 @@ void TZQFFile::AddStream(QIODevice* Stream, bool Compress, const QString& Scramb
         kind += 'C';
     const QByteArray header = kEntryMark + "_" + kind + "_V_" + kVersion + ' ' + name8 + ' '
                               + QByteArray::number(h.Size) + ' ' + QByteArray::number(h.Crc) + " \n";
+    // A reader looks for the line feed within its first bytes only: a longer line (a long
+    // name with a large size) would be written but could never be read back.
+    if (header.size() > kEntryHeaderMax)
+        raiseText(QStringLiteral("Nieprawidłowa nazwa danych \"%s\" ."), name);
     writeBytes(header);
     writeBytes(stored);
     ++EntryCount;
@@ -509,6 +540,10 @@ void TZQFFile::ReadNext(QIODevice* Dest, QString& EntryName)
     const TZQFEntryHeader& h = CurrentEntry;
     QByteArray content;
 
+    // No entry of ours comes near the cap: a larger size is damage, refused before any of it
+    // is read or inflated.
+    if (h.Size > MaxInflatedSize)
+        raise(30);
     if (h.Compressed || h.Scrambled) {
         if (h.Size > remaining)
             raise(30);

@@ -34,7 +34,9 @@ struct TZQFEntryHeader {
 
 class TZQFFile {
 public:
-    TZQFFile(const QString& FileName, bool CreateNew);
+    // Salvage (reading only): a file whose trailer is lost (cut short) is read all the same,
+    // with ErrorCode 4 and EntryCount -1, as far as its entries go.
+    TZQFFile(const QString& FileName, bool CreateNew, bool Salvage = false);
     // An in-memory container; Source (nullptr allowed) is copied whole and never changed.
     static std::unique_ptr<TZQFFile> CreateFromStream(QIODevice* Source, bool CreateNew);
     ~TZQFFile();
@@ -62,6 +64,9 @@ public:
 
     qint64 GetPosition() const;
     void SetPosition(qint64 Position);
+    // After an entry that could not be read: moves to the next entry header at or after
+    // From (and the current position); false, at the end, when there is none.
+    bool SkipToNextEntry(qint64 From);
 
     QString FileName;
     int ErrorCode = 0;
@@ -81,7 +86,7 @@ private:
     [[noreturn]] void raise(int Code);
     void openFile();
     void newImage();
-    void readTrailer(const QString& Name);
+    void readTrailer(const QString& Name, bool Salvage = false);
     void readFileHeader();
     void parseEntryHeader(const QByteArray& Line);
     QByteArray readBytes(qint64 Count);

@@ -156,3 +156,20 @@ void AddUnitMessage(TPITFormulCalc* E, int Kind, const QString& Text)
     // tagged as the engine's own findings, so that the next round clears them
     E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
 }
+
+void TEmployeeCostLimitPick::Pick(int LumpSum)
+{
+    const auto lim = [this](int J) { return EmployeeCostLimit(J, Year); };
+    int j = LumpSum + 1;
+    if (LumpSum == 0 && lim(1) == L)
+        j = 2;
+    else if (LumpSum == 0 && lim(3) == L)
+        j = 4;
+    else if (LumpSum == 2 && (lim(3) == L || lim(1) == L))
+        j = 4;
+    const long double a = lim(j);
+    if (a > L) {
+        L = a;
+        Kind = j;
+    }
+}

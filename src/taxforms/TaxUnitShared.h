@@ -58,3 +58,15 @@ bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read);
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos);
 // The hook that offers to copy the taxpayer's address (14-23) to the spouse's (27-36).
 void AskCopyAddressToSpouse(TPITFormulCalc* E);
+
+// The employee-cost limit that the lump sums met so far allow, in the order they are met:
+// Pick (Kind) with 0 to 3 for the lump sums a to d (one employment, several, one with
+// commuting, several with commuting). The limit only grows, and a second amount of a
+// one-employment kind makes it the limit of several employments. Kind is the limit's kind
+// (1 to 4; 0 before any Pick), L its amount in złoty (-1 before any Pick).
+struct TEmployeeCostLimitPick {
+    int Year = 0;
+    int Kind = 0;
+    long double L = -1;
+    void Pick(int LumpSum);
+};

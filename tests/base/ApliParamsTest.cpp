@@ -57,10 +57,14 @@ struct SettingsTest : ::testing::Test {
         p->LoadParams(false);
         return p;
     }
+    // Code page 1250, or UTF-8 (its mark kept as U+FEFF) when the file begins with the mark.
     static QString text(const QString& Path)
     {
         QFile f(Path);
-        return f.open(QIODevice::ReadOnly) ? Cp1250ToWide(f.readAll()) : QStringLiteral("<missing>");
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("<missing>");
+        const QByteArray bytes = f.readAll();
+        return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : Cp1250ToWide(bytes);
     }
 };
 
@@ -244,9 +248,62 @@ TEST_F(SettingsTest, AFailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(text(userRegistry()), before);
 
     layer->writeBudget = -1;
-    p->SetParam(QStringLiteral("Nazwa"), QStringLiteral("Жук")); // no code page 1250 letters for it
-    EXPECT_THROW(p->SaveParams(false), EQelError);
+    p->SaveParams(false);
     EXPECT_EQ(restart()->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("30")));
+}
+
+// The registry layout holds any text, as the registry did; the INI files keep code page 1250.
+TEST_F(SettingsTest, AnyTextSurvivesARestartWithoutAnErrorAtExit)
+{
+    const QString folder = QStringLiteral("/home/jürgen/Документы/año/");
+    for (const bool toIni : {false, true}) {
+        SCOPED_TRACE(toIni);
+        auto p = store();
+        p->ToIniFile = toIni;
+        p->SetParam(QStringLiteral("LastDir"), folder);
+        p->AddHistory(QStringLiteral("/dok/zwykły.tvo"));
+        p->AddHistory(folder + QStringLiteral("zeznanie.tvo"));
+        p->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("ImportPopDir"), QStringLiteral("/dok/Łódź/"));
+        // With INI files the sections live there alone: refused where it is set, not at exit.
+        EXPECT_EQ(p->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"), folder), !toIni);
+        EXPECT_NO_THROW(p->SaveParams(false));
+        EXPECT_NO_THROW(p->SaveParams(false)); // and not at the next exit either
+        auto q = restart();
+        EXPECT_EQ(q->ToIniFile, toIni);
+        EXPECT_EQ(q->GetParam(QStringLiteral("LastDir")), QVariant(folder));
+        ASSERT_EQ(q->HistoryCount(), 2);
+        EXPECT_EQ(q->GetHistoryItem(0), folder + QStringLiteral("zeznanie.tvo"));
+        EXPECT_EQ(q->GetHistoryItem(1), QStringLiteral("/dok/zwykły.tvo"));
+        EXPECT_EQ(q->GetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("ImportPopDir")),
+                  QVariant(QStringLiteral("/dok/Łódź/")));
+        EXPECT_EQ(q->GetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def")),
+                  toIni ? QVariant() : QVariant(folder));
+        if (toIni)
+            EXPECT_EQ(text(userIni()).indexOf(QStringLiteral("LastDir")), -1); // no stale value to win
+        QFile::remove(userRegistry());
+        QFile::remove(userIni());
+        QFile::remove(machineCopy());
+        QFile::remove(dir.path() + QStringLiteral("/share/QELTV/TAVO2012NG.local.ini"));
+        FreeIniCache();
+    }
+}
+
+TEST_F(SettingsTest, AFileWrittenInCodePage1250StillReads)
+{
+    QDir().mkpath(QFileInfo(userRegistry()).absolutePath());
+    QFile f(userRegistry());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(WideToCp1250(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\r\n"
+                                        "LastDir=/dok/Zażółć gęślą jaźń/\r\n")));
+    f.close();
+    auto p = restart();
+    EXPECT_EQ(p->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Zażółć gęślą jaźń/")));
+    p->SetParam(QStringLiteral("ScaleStep"), 20);
+    p->SaveParams(false); // now in UTF-8, and still the same text
+    QFile saved(userRegistry());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(restart()->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Zażółć gęślą jaźń/")));
 }
 
 TEST_F(SettingsTest, TheProgramWideStore)

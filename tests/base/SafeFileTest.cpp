@@ -3,11 +3,16 @@
 #include "TestFileLayer.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,4 +73,35 @@ TEST(SafeFile, EveryFailingStepLeavesTheOldFile)
     EXPECT_TRUE(IsTransientFileError(EBUSY));
     EXPECT_FALSE(IsTransientFileError(EACCES));
     EXPECT_FALSE(IsTransientFileError(ENOENT));
+}
+
+TEST(SafeFile, ASaveRemovesOnlyTheTemporariesOfDeadSavesOfItsTarget)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString dead = QString::number(INT_MAX - 1); // no process has this number
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList left{".a.txt.tmp" + dead + "-1", ".a.txt.tmp" + dead + "-22"};
+    const QStringList kept{".a.txt.tmp" + self + "-7", ".a.txt.tmp1-3", ".a.txt.tmpx-1", ".a.txt.tmp" + dead,
+                           ".b.txt.tmp" + dead + "-1", "a.txt.tmp" + dead + "-1"};
+    for (const QString& name : left + kept) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(SafeWriteFile(dir.filePath("a.txt"), "new"), 0);
+    QStringList expected = kept;
+    expected << "a.txt";
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+TEST(SafeFile, AFileWithoutWriteBitsIsReadOnlyForEveryone)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString file = dir.filePath("a.txt");
+    ASSERT_EQ(SafeWriteFile(file, "one"), 0);
+    EXPECT_EQ(TestWriteAccess(file), 0);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(TestWriteAccess(file), EACCES); // also when the test runs as root
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    EXPECT_EQ(TestWriteAccess(file) == 0, ::geteuid() == 0);
 }

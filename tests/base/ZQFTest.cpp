@@ -358,6 +358,31 @@ TEST(Zqf, InflationStopsAtTheCap)
     EXPECT_EQ(name, QStringLiteral("bomb"));
 }
 
+TEST_F(ZqfTest, AnEntryLargerThanTheCapIsRefusedUnread)
+{
+    // A sparse file: the entry claims more than the cap and the file really holds that much.
+    const QString file = path("huge.zqf");
+    const QByteArray head = fileHeader() + entry("BinZ", "big", QByteArray(), "1.0.0", TZQFFile::MaxInflatedSize + 1, 0);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        ASSERT_TRUE(f.resize(head.size() + TZQFFile::MaxInflatedSize + 1));
+        f.seek(f.size());
+        f.write(trailer(1));
+    }
+    TZQFFile zqf(file, false);
+    QString name;
+    try {
+        readEntry(zqf, name);
+        ADD_FAILURE();
+    } catch (const EQelError& e) {
+        EXPECT_EQ(e.code(), 30);
+    }
+    EXPECT_EQ(name, QStringLiteral("big"));
+    EXPECT_EQ(zqf.GetPosition(), head.size()); // none of the payload was read
+}
+
 TEST(Zqf, TextEntriesAreRecutAtTheNextEntry)
 {
     const QByteArray second = entry("Text", "b", "drugi");
@@ -482,7 +507,7 @@ TEST(Zqf, NamesThatWouldBreakTheHeaderAreRefused)
     QByteArray data("x");
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    for (const QString& bad : {QStringLiteral("a b"), QStringLiteral("a\nb"), QString(41, QLatin1Char('n')),
+    for (const QString& bad : {QStringLiteral("a b"), QStringLiteral("a\nb"), QString(60, QLatin1Char('n')),
                                QStringLiteral("Ж")}) {
         QString name;
         EXPECT_THROW(zqf->AddStream(&buffer, false, QString(), true, bad, name), EQelError) << bad.toStdString();
@@ -491,6 +516,48 @@ TEST(Zqf, NamesThatWouldBreakTheHeaderAreRefused)
     const QStringList cyrillic{QStringLiteral("Ж")};
     QString name;
     EXPECT_THROW(zqf->AddStrings(&cyrillic, false, QString(), false, name), EQelError);
+}
+
+// The reader finds an entry's header line within its first 82 bytes: the writer takes every
+// name whose whole line fits, and no other, so whatever it writes reads back.
+TEST(Zqf, WhatTheWriterAcceptsReadsBack)
+{
+    QByteArray noise(1 << 20, Qt::Uninitialized); // does not pack: the stored size keeps 7 digits
+    quint32 x = 2; // its stored CRC has ten digits
+    for (char& c : noise)
+        c = char((x = x * 1103515245u + 12345u) >> 24);
+    const struct {
+        QString name;
+        QByteArray data;
+        bool compress;
+        bool accepted;
+    } cases[] = {
+        {QString(45, QLatin1Char('n')), "x", false, true},
+        {QString(40, QLatin1Char('n')), noise, true, false}, // the line would be 83 bytes long
+        {QString(20, QLatin1Char('n')), noise, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        auto zqf = TZQFFile::CreateFromStream(nullptr, true);
+        QByteArray data = c.data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QString written;
+        if (!c.accepted) {
+            EXPECT_THROW(zqf->AddStream(&buffer, c.compress, QStringLiteral("s"), false, c.name, written), EQelError);
+            EXPECT_EQ(zqf->EntryCount, 0);
+            continue;
+        }
+        zqf->AddStream(&buffer, c.compress, QStringLiteral("s"), false, c.name, written);
+        QString read;
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        zqf->Reset();
+        ASSERT_NO_THROW(zqf->ReadNext(&out, read));
+        EXPECT_EQ(read, c.name);
+        EXPECT_EQ(bytes, c.data);
+    }
 }
 
 TEST(Zqf, IntactTextsAreNeverRecut)

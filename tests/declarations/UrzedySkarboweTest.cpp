@@ -44,10 +44,10 @@ std::vector<CodedOffice> officesOfCodeList()
     return offices;
 }
 
-// The separately derived table of the shared data, with the province of every code.
+// The separately derived table (a fixture), with the province of every code.
 std::vector<CodedOffice> officesOfSharedTable()
 {
-    QFile f(QStringLiteral(TAVO_SHARED_DATA_DIR "/tax-offices/urzedy_skarbowe_KodyUrzedowSkarbowych_v4-0E.csv"));
+    QFile f(FixturePath(QStringLiteral("offices/urzedy_skarbowe_KodyUrzedowSkarbowych_v4-0E.csv")));
     std::vector<CodedOffice> offices;
     if (!f.open(QIODevice::ReadOnly))
         return offices;
@@ -97,8 +97,6 @@ TEST(UrzedySkarbowe, ListsEveryOfficeOfTheCodeListWithItsCode)
 TEST(UrzedySkarbowe, AgreesWithTheSharedTableOnCodesAndProvinces)
 {
     const auto shared = officesOfSharedTable();
-    if (shared.empty())
-        GTEST_SKIP() << "shared data not beside the repository";
     ASSERT_EQ(shared.size(), 400u);
     QString province;
     int headings = 0;

@@ -79,7 +79,7 @@ TEST(TaxYearRules, EmployeeCostLimits)
 // codes in the same order, and the same names but for two the program spells its own way.
 TEST(TaxYearRules, CountryTableMatchesTheOfficialCodeList)
 {
-    QFile xsd(QStringLiteral(TAVO_SHARED_DATA_DIR "/countries/KodyKrajow_v3-0.xsd"));
+    QFile xsd(FixturePath(QStringLiteral("countries/KodyKrajow_v3-0.xsd")));
     ASSERT_TRUE(xsd.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(xsd.readAll());
     static const QRegularExpression entry(

@@ -24,11 +24,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 struct Entry {
     QByteArray Text;
@@ -160,12 +155,12 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     const QString backup = file("zestaw.~TAVO2012NG");
     ASSERT_TRUE(frame->SaveAs(path));
     EXPECT_FALSE(QFile::exists(backup)) << "nothing to keep yet";
-    const QByteArray first = readBytes(path);
+    const QByteArray first = ReadFileBytes(path);
 
     frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
     ASSERT_TRUE(frame->SaveData(nullptr, false, false, false, false));
-    EXPECT_EQ(readBytes(backup), first);
-    const QByteArray second = readBytes(path);
+    EXPECT_EQ(ReadFileBytes(backup), first);
+    const QByteArray second = ReadFileBytes(path);
     EXPECT_NE(second, first);
 
     // The disk fills up half-way: the file stays as it was and the set stays modified.
@@ -177,7 +172,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
         EXPECT_THROW(frame->SaveData(nullptr, false, false, false, false), EQelError);
         InstallFileLayer(std::move(previous));
     }
-    EXPECT_EQ(readBytes(path), second);
+    EXPECT_EQ(ReadFileBytes(path), second);
     EXPECT_TRUE(frame->IsModified());
     EXPECT_FALSE(frame->Saving);
 
@@ -194,7 +189,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     ASSERT_FALSE(ui->shown.empty());
     EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Plik istniejący na dysku jest zabezpieczony")));
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("UWAGA!"));
-    EXPECT_EQ(readBytes(path), second);
+    EXPECT_EQ(ReadFileBytes(path), second);
     EXPECT_TRUE(frame->IsModified());
 }
 
@@ -289,7 +284,7 @@ TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
     ApliParams()->SetParam(QStringLiteral("NOZIP"), true);
     ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
     ApliParams()->SetParam(QStringLiteral("NOZIP"), false);
-    QByteArray bytes = readBytes(file("zestaw.TAVO2012NG"));
+    QByteArray bytes = ReadFileBytes(file("zestaw.TAVO2012NG"));
     const qsizetype at = bytes.indexOf("drugi");
     ASSERT_GT(at, 0);
     bytes[at + 4] = 'o'; // edited by hand: the stored check sum no longer fits
@@ -307,6 +302,60 @@ TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
     EXPECT_EQ(b->Messages().GetKind(0), 9);
     EXPECT_EQ(b->Messages().GetText(0), QStringLiteral("W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!"));
     EXPECT_EQ(other.TabDocument(0)->Messages().Count(), 0);
+}
+
+// A damaged compressed entry, or a file cut short, costs only the documents it holds: the
+// others open, the user is told which are missing, and the file stays as it is.
+TEST_F(FrameFiles, ADamagedOrCutFileOpensWhatIsIntact)
+{
+    makeSet();
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    const QByteArray saved = ReadFileBytes(file("zestaw.TAVO2012NG"));
+    const QByteArray mark("\xFE\xFE\xFEZQF_");
+    const qsizetype second = saved.indexOf(mark, saved.indexOf(mark) + 1);
+    const qsizetype third = saved.indexOf(mark, second + 1);
+    ASSERT_GT(third, second);
+    const qsizetype secondPayload = saved.indexOf('\n', second) + 1;
+
+    QByteArray damaged = saved;
+    damaged[(secondPayload + third) / 2] = char(damaged[(secondPayload + third) / 2] ^ 0x55);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList opened;
+        QString missing;
+        QString damage;
+    } cases[] = {
+        {"damaged", damaged, {"TSTA_1", "TSTC_1"}, "TSTB_1 (dane \"", "Dane w pliku \"%1\" są uszkodzone !"},
+        {"cut short", saved.left(saved.indexOf('\n', third) + 10), {"TSTA_1", "TSTB_1"}, "TSTC_1 (dane \"", "Dane w pliku \"%1\" są uszkodzone !"},
+        {"cut after an entry", saved.left(third), {"TSTA_1", "TSTB_1"}, "TSTC_1 (brak w pliku)",
+         "Uszkodzony plik %1 - brak poprawnego zakończenia pliku !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file("uszkodzony.TAVO2012NG");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ui->shown.clear();
+        {
+            TFrame_FormulWindow other;
+            ASSERT_TRUE(other.OpenData(path, false, nullptr, false, true, false, false));
+            QStringList opened;
+            for (int i = 0; i < other.TabCount(); ++i)
+                opened << other.TabDocument(i)->FormSymbol;
+            EXPECT_EQ(opened, c.opened);
+            EXPECT_EQ(fieldText(other.TabDocument(0), "1"), QStringLiteral("Łukasz Żółć"));
+            ASSERT_EQ(ui->shown.size(), 1u);
+            EXPECT_TRUE(ui->shown[0].text.startsWith(c.damage.arg(path) + QLatin1Char('\n')))
+                << ui->shown[0].text.toStdString();
+            EXPECT_TRUE(ui->shown[0].text.contains(QStringLiteral("Nie wczytano dokumentów: ") + c.missing))
+                << ui->shown[0].text.toStdString();
+            EXPECT_FALSE(other.IsModified());
+        }
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    }
 }
 
 TEST_F(FrameFiles, SetDataTextRoundTrip)

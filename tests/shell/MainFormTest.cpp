@@ -11,6 +11,7 @@
 #include "formmodel/FormulDocList.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
+#include "shell/app/Startup.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +247,11 @@ TEST_F(StartUp, CaptionsNameTheFileAndTheWindow)
     window->SetReadOnly(true);
     EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012 (Tylko do przeglądania)"));
     EXPECT_TRUE(window->FormCloseQuery()) << "a read-only set closes without a question";
+}
+
+TEST(StartUpTexts, QtsOwnButtonsSpeakPolish)
+{
+    QTranslator texts;
+    ASSERT_TRUE(LoadQtTranslations(texts)) << "qt6-translations-l10n missing";
+    EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
 }

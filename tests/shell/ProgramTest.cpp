@@ -41,6 +41,14 @@ ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir)
     return run;
 }
 
+
+// A set of one PIT-37 document with these field lines.
+QByteArray pit37Set(const QByteArray& Fields)
+{
+    return "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n" + Fields
+           + "[ENDDATA]\r\n";
+}
+
 QStringList readLines(const QString& Path)
 {
     QFile f(Path);
@@ -104,4 +112,125 @@ TEST_F(ProgramBatch, AFailedStepEndsWithAnErrorStatus)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(out)))
         << run.errors.toStdString();
+}
+
+// Whatever a failed data text is, nothing is written: an existing output stays as it was,
+// and so does the input when the output names it.
+TEST_F(ProgramBatch, AFailedDataTextWritesNothing)
+{
+    const QByteArray unknownForm = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=XYZ_1\r\n[FormulData]\r\n1=1\r\n[ENDDATA]\r\n";
+    const struct {
+        const char* name;
+        QByteArray content; // "<none>": no such file; "<big>": over the size cap
+        QString message;
+    } cases[] = {
+        {"missing", "<none>", "Nie znalazłem pliku: %1 "},
+        {"empty", "", "Plik %1 jest pusty"},
+        {"blank", " \r\n\r\n", "Plik %1 jest pusty"},
+        {"not a data text", "Drogi Urzędzie,\r\nproszę o zwrot.\r\n", "Plik %1 nie jest tekstem danych"},
+        {"binary", QByteArray("\xFF\xFF\xFFZQF_V_1.0.0 1 \n\0\0", 20), "Plik %1 nie jest tekstem danych"},
+        {"big", "<big>", "Plik %1 jest za duży"},
+        {"unknown form", unknownForm, "Nie znalazłem definicji dokumentu o symbolu XYZ_1"},
+        {"read in part", pit37Set("37=\"45000,50\"\r\n") + "\r\n" + unknownForm,
+         "Tekst danych %1 wczytano tylko w części: pominięto bloki 2 (XYZ_1)."},
+    };
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    for (const auto& c : cases) {
+        for (const bool intoInput : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (intoInput ? " into the input" : ""));
+            QFile::remove(in);
+            if (c.content == "<big>") {
+                QFile f(in);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));
+            } else if (c.content != "<none>") {
+                ASSERT_TRUE(WriteFileBytes(in, c.content));
+            }
+            ASSERT_TRUE(WriteFileBytes(out, "previous output"));
+            const QByteArray inBefore = ReadFileBytes(in);
+            const ProgramRun run =
+                runProgram({"DTX=in.txt", "CALC=1", intoInput ? "DTXOUT=in.txt" : "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(c.message.arg(in))) << run.errors.toStdString();
+            EXPECT_EQ(ReadFileBytes(in), inBefore);
+            EXPECT_EQ(ReadFileBytes(out), QByteArray("previous output"));
+            if (QByteArray(c.name) != "missing")
+                EXPECT_FALSE(run.errors.contains(QStringLiteral("Nie znalazłem pliku")));
+        }
+    }
+}
+
+TEST_F(ProgramBatch, UnreadableEntriesAreListedKeptAndReported)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")),
+               pit37Set("37=\"64.800,00\"\r\n38=abc\r\n41=12345678901234567890123\r\n")));
+    const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    for (const char* line : {"PIT37_18 poz. 37: \"64.800,00\" - ", "PIT37_18 poz. 38: \"abc\" - ",
+                             "PIT37_18 poz. 41: \"12345678901234567890123\" - "})
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(line))) << line << "\n" << run.errors.toStdString();
+    const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+    EXPECT_TRUE(out.contains(QStringLiteral("37=\"64.800,00\"")));
+    EXPECT_TRUE(out.contains(QStringLiteral("38=abc")));
+    EXPECT_TRUE(out.contains(QStringLiteral("41=12345678901234567890123")));
+}
+
+// A file without write bits is the user's protection: refused also when the run is root's.
+TEST_F(ProgramBatch, AWriteProtectedOutputIsRefused)
+{
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    ASSERT_TRUE(WriteFileBytes(out, "protected"));
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(out)));
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("zabezpieczony przed zapisem"))) << run.errors.toStdString();
+    EXPECT_EQ(ReadFileBytes(out), QByteArray("protected"));
+    EXPECT_EQ(QFile::permissions(out) & 0x7077, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// Data texts are code page 1250; a Linux editor's UTF-8 is recognised, the output stays 1250.
+TEST_F(ProgramBatch, TheInputsEncodingIsRecognised)
+{
+    const QString polish = QStringLiteral("21=\"UL. PÓŁNOCNA\"\r\n9=\"Łucja Żółć\"\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", pit37Set(polish.toUtf8())},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + pit37Set(polish.toUtf8())},
+        {"code page 1250", pit37Set(WideToCp1250(polish))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), c.bytes));
+        const ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QByteArray out = ReadFileBytes(dir.filePath(QStringLiteral("out.txt")));
+        EXPECT_TRUE(out.contains(WideToCp1250(QStringLiteral("\r\n21=\"UL. PÓŁNOCNA\"\r\n"))));
+        EXPECT_TRUE(out.contains(WideToCp1250(QStringLiteral("\r\n9=\"Łucja Żółć\"\r\n"))));
+    }
+
+    // A letter code page 1250 lacks is reported like an unreadable entry and never written
+    // over the text it came from.
+    const QByteArray cyrillic = "\xEF\xBB\xBF" + pit37Set(QStringLiteral("9=Жук\r\n").toUtf8());
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), cyrillic));
+    ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 9: \"Жук\" - "))) << run.errors.toStdString();
+    EXPECT_TRUE(readLines(dir.filePath(QStringLiteral("out.txt"))).contains(QStringLiteral("9=???")));
+    run = runProgram({"DTX=in.txt", "DTXOUT=in.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("in.txt"))), cyrillic);
+}
+
+// Without a display a window cannot open: the program says so and how to run a batch job,
+// instead of an abort.
+TEST_F(ProgramBatch, WithoutADisplayTheProgramSaysWhatToDo)
+{
+    const ProgramRun run = runProgram({"DTX=in.txt"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("potrzebuje sesji graficznej"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("HIDE=1")));
 }

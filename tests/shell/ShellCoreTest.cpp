@@ -14,23 +14,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void writeBytes(const QString& Path, const QByteArray& Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
-
-QByteArray readBytes(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
-
 TEST(DeclarationFile, BlockHeaderAndItsReading)
 {
     const QStringList first = DeclarationBlockHeader(true, {QStringLiteral("PIT37_18"), QStringLiteral("PITO_18A")},
@@ -69,8 +52,8 @@ TEST(DeclarationFile, ProjectIsLookedUpByItsNameOnly)
 {
     QTemporaryDir defs(TestRootDir() + QStringLiteral("/defs-XXXXXX"));
     QTemporaryDir elsewhere(TestRootDir() + QStringLiteral("/other-XXXXXX"));
-    writeBytes(defs.path() + QStringLiteral("/PIT37_18.KVDDef"), "x");
-    writeBytes(elsewhere.path() + QStringLiteral("/Evil.KVDDef"), "x");
+    ASSERT_TRUE(WriteFileBytes(defs.path() + QStringLiteral("/PIT37_18.KVDDef"), "x"));
+    ASSERT_TRUE(WriteFileBytes(elsewhere.path() + QStringLiteral("/Evil.KVDDef"), "x"));
     const QStringList folders{QString(), defs.path()};
 
     // Written on Windows, upper-cased by the reader: found by name in any letter case.
@@ -89,14 +72,17 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batch-XXXXXX"));
     const QString file = dir.path() + QStringLiteral("/in.txt");
-    writeBytes(file, QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n\r\n[ENDDATA]\n"));
-    QStringList lines;
-    ASSERT_TRUE(ReadBatchText(file, lines));
-    EXPECT_EQ(lines, QStringList({"[BEGINDATA]", "1=Łódź", "", "[ENDDATA]"}));
-    EXPECT_FALSE(ReadBatchText(dir.path(), lines));
-    EXPECT_TRUE(lines.isEmpty());
-    EXPECT_FALSE(ReadBatchText(dir.path() + QStringLiteral("/missing.txt"), lines));
-    EXPECT_FALSE(ReadBatchText(QString(), lines));
+    ASSERT_TRUE(WriteFileBytes(file, QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n\r\n[ENDDATA]\n")));
+    TBatchText text = ReadBatchText(file);
+    EXPECT_EQ(text.Error, QString());
+    EXPECT_EQ(text.Lines, QStringList({"[BEGINDATA]", "1=Łódź", "", "[ENDDATA]"}));
+    EXPECT_FALSE(text.Utf8);
+    text = ReadBatchText(dir.path());
+    EXPECT_TRUE(text.Error.startsWith(dir.path() + QStringLiteral(" jest folderem"))) << text.Error.toStdString();
+    EXPECT_TRUE(text.Lines.isEmpty());
+    EXPECT_EQ(ReadBatchText(dir.path() + QStringLiteral("/missing.txt")).Error,
+              QStringLiteral("Nie znalazłem pliku: %1/missing.txt ").arg(dir.path()));
+    EXPECT_FALSE(ReadBatchText(QString()).Error.isEmpty());
 
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -105,12 +91,46 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     QDir::setCurrent(cwd);
 }
 
+// UTF-8 is taken only where code page 1250 text could not be: behind its mark, or valid
+// multi-byte UTF-8 whose every letter the code page holds.
+TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
+{
+    const QByteArray head("[FormulData]\r\n9=");
+    const struct {
+        QByteArray bytes;
+        bool utf8;
+        QString value;
+    } cases[] = {
+        {head + "\xC5\x81\xC3\xB3" "d\xC5\xBA", true, QStringLiteral("Łódź")},         // UTF-8
+        {head + "\xA3\xF3\x64\x9F", false, QStringLiteral("Łódź")},                   // code page 1250
+        {head + "P\xD3\xA3NOCNA", false, QStringLiteral("PÓŁNOCNA")},                 // valid UTF-8 too, but Cyrillic
+        {"\xEF\xBB\xBF" + head + "\xD0\x96", true, QStringLiteral("Ж")},            // marked: kept to be reported
+        {"\xEF\xBB\xBF" + head + "\xC5", true, QStringLiteral("\uFFFD")},            // marked, broken
+        {head + "abc", false, QStringLiteral("abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const TBatchText text = DecodeBatchText(c.bytes, QStringLiteral("f"));
+        EXPECT_EQ(text.Error, QString());
+        EXPECT_EQ(text.Utf8, c.utf8);
+        EXPECT_EQ(text.Lines.value(1), QStringLiteral("9=") + c.value);
+    }
+    for (const QByteArray& bad : {QByteArray(), QByteArray("\xEF\xBB\xBF \r\n"), QByteArray("9=1\r\n"),
+                                  QByteArray("[FormulData]\r\n\x01")}) {
+        SCOPED_TRACE(bad.toHex().toStdString());
+        EXPECT_FALSE(DecodeBatchText(bad, QStringLiteral("f")).Error.isEmpty());
+    }
+    EXPECT_EQ(BatchBlockSymbols({"[BEGINDATA]", "ProjectSymbol=A", "[ENDDATA]", "", "[BEGINDATA]", "[FormulData]",
+                                 "[ENDDATA]", "ProjectSymbol=C"}),
+              QStringList({"A", "", "C"}));
+}
+
 TEST(BatchText, WritingNeverLeavesAHalfFile)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batchout-XXXXXX"));
     const QString file = dir.path() + QStringLiteral("/out.txt");
     WriteBatchText(file, {QStringLiteral("[BEGINDATA]"), QStringLiteral("1=Łódź")});
-    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
 
     EXPECT_THROW(WriteBatchText(file, {QStringLiteral("1=日本")}), EQelError);
     EXPECT_THROW(WriteBatchText(dir.path() + QStringLiteral("/no/such/out.txt"), {QStringLiteral("x")}), EQelError);
@@ -121,7 +141,7 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
         EXPECT_THROW(WriteBatchText(file, {QStringLiteral("a long line that does not fit")}), EQelError);
         InstallFileLayer(std::move(previous));
     }
-    EXPECT_EQ(readBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.txt"}));
 }
 
@@ -141,7 +161,7 @@ TEST(FormulUtils, DocumentsFolderFromTheUserOrTheMachine)
     EXPECT_EQ(GetDocumentsDir(false), user + QLatin1Char('/'));
 
     // A folder that cannot be made gives an empty name.
-    writeBytes(TestRootDir() + QStringLiteral("/plainfile"), "x");
+    ASSERT_TRUE(WriteFileBytes(TestRootDir() + QStringLiteral("/plainfile"), "x"));
     settings->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"),
                               TestRootDir() + QStringLiteral("/plainfile/docs"));
     ClearFormulFolderCache();

@@ -1,8 +1,22 @@
 #include "TestSupport.h"
 
+#include <QFile>
+
 QString FixturePath(const QString& relative)
 {
     return QStringLiteral(TAVO_FIXTURES_DIR_STR "/") + relative;
+}
+
+QByteArray ReadFileBytes(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool WriteFileBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly) && f.write(Bytes) == Bytes.size() && f.flush();
 }
 
 int ScriptedUserInterface::MessageBox(const QString& text, const QString& caption, int flags)

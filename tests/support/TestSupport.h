@@ -3,6 +3,7 @@
 #include "base/Seams.h"
 
 #include <QDateTime>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,11 @@ QString TestRootDir();
 
 // Path of a file below tests/fixtures/.
 QString FixturePath(const QString& relative);
+
+// The whole file, or "<missing>" when it cannot be read.
+QByteArray ReadFileBytes(const QString& Path);
+// Bytes as the whole file; false when it cannot be written.
+bool WriteFileBytes(const QString& Path, const QByteArray& Bytes);
 
 // A user interface that records every message box and answers from a queue (the default
 // button when the queue is empty).

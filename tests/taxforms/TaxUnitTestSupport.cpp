@@ -217,6 +217,17 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
     return Cp1250ToWide(out.readAll()).split(QStringLiteral("\r\n"));
 }
 
+void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
+{
+    for (const char* line : Lines) {
+        const QString expected = QLatin1String(line);
+        const bool found = std::any_of(Out.begin(), Out.end(), [&](const QString& written) {
+            return written == expected || written.startsWith(expected + QLatin1Char(','));
+        });
+        EXPECT_TRUE(found) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 void ExpectShown(const TaxFormSet& Set, const TShownTexts& Expected)
 {
     for (const auto& [n, text] : Expected)

@@ -1,6 +1,7 @@
 #include "shell/app/MainForm.h"
 
 #include "base/ApliParams.h"
+#include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -113,10 +114,17 @@ void TForm_MainFormFormul::ProcessCommandLine()
     DefaultDataFileName = HasCmdLineParam(QStringLiteral("DN")) ? GetCmdLineParam(QStringLiteral("DN")) : QString();
     m_hidden = HasCmdLineParam(QStringLiteral("HIDE"));
 
-    if (HasCmdLineParam(QStringLiteral("DTX")))
-        loadDataText(GetCmdLineParam(QStringLiteral("DTX")));
-    if (HasCmdLineParam(QStringLiteral("DTXOUT")))
-        writeDataText(GetCmdLineParam(QStringLiteral("DTXOUT")));
+    // A data text that could not be read leaves the output as it was: with DTXOUT naming the
+    // input itself, writing would replace the user's text by an empty set.
+    const bool dataRead = !HasCmdLineParam(QStringLiteral("DTX")) || loadDataText(GetCmdLineParam(QStringLiteral("DTX")));
+    if (HasCmdLineParam(QStringLiteral("DTXOUT"))) {
+        if (dataRead)
+            writeDataText(GetCmdLineParam(QStringLiteral("DTXOUT")));
+        else
+            QTextStream(stderr) << QStringLiteral("Pliku %1 nie zapisano.")
+                                       .arg(ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTXOUT"))))
+                                << Qt::endl;
+    }
 
     if (m_hidden) {
         // A quit asked before the message loop runs would be lost: queue it behind the opens
@@ -128,35 +136,79 @@ void TForm_MainFormFormul::ProcessCommandLine()
     }
 }
 
-void TForm_MainFormFormul::loadDataText(const QString& Name)
+bool TForm_MainFormFormul::loadDataText(const QString& Name)
 {
     const QString fileName = ResolveBatchFileName(Name);
-    QStringList lines;
-    if (!ReadBatchText(fileName, lines)) {
-        batchFailure(QStringLiteral("Nie znalazłem pliku: %1 ").arg(fileName), QStringLiteral("UWAGA!"));
-        return;
+    TBatchText text = ReadBatchText(fileName);
+    if (!text.Error.isEmpty()) {
+        batchFailure(text.Error, QStringLiteral("UWAGA!"));
+        return false;
     }
+    const QStringList blocks = BatchBlockSymbols(text.Lines);
+    TFrame_FormulWindow* frame = m_firstWindow->FormulWindowFrame();
     bool opened = false;
     const bool run = RunGuarded([&] {
-        opened = m_firstWindow->FormulWindowFrame()->OpenData(QString(), false, &lines, false, !m_hidden,
-                                                              HasCmdLineParam(QStringLiteral("CALC")), false);
+        opened = frame->OpenData(QString(), false, &text.Lines, false, !m_hidden, HasCmdLineParam(QStringLiteral("CALC")),
+                                 false);
     });
-    if (!run || !opened)
-        m_exitCode = 1;
+    if (!run || !opened) {
+        // The frame has told why where it knows; a definition nobody could choose it leaves to us.
+        QString reason = frame->LoadFailure;
+        const int read = frame->Documents().Count();
+        if (read > 0 && read < blocks.size()) {
+            QStringList skipped;
+            for (int i = read; i < blocks.size(); ++i)
+                skipped << QStringLiteral("%1 (%2)").arg(i + 1).arg(blocks[i].isEmpty() ? QStringLiteral("bez symbolu") : blocks[i]);
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n"))
+                      + QStringLiteral("Tekst danych %1 wczytano tylko w części: pominięto bloki %2.")
+                            .arg(fileName, skipped.join(QStringLiteral(", ")));
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("Nie wczytano tekstu danych z pliku %1.").arg(fileName);
+        batchFailure(reason, QStringLiteral("UWAGA!"));
+        return false;
+    }
+    // Entries the documents could not take as typed are kept as text and listed: the run
+    // still calculates and writes, and its status says so.
+    QStringList unreadable;
+    for (int i = 0; i < frame->Documents().Count(); ++i)
+        for (const TUnreadableField& field : UnreadableFields(frame->Documents().GetData(i))) {
+            unreadable << UnreadableFieldLine(field);
+            m_unheldText = m_unheldText || !IsCp1250Text(field.Text);
+        }
+    if (!unreadable.isEmpty()) {
+        QTextStream(stderr) << QStringLiteral("Nie można odczytać wpisów z pliku %1:").arg(fileName) << Qt::endl
+                            << unreadable.join(QLatin1Char('\n')) << Qt::endl;
+        if (m_exitCode == 0)
+            m_exitCode = 2;
+    }
+    return true;
 }
 
 void TForm_MainFormFormul::writeDataText(const QString& Name)
 {
     const QString fileName = ResolveBatchFileName(Name);
+    const QString failure = QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(fileName);
+    // A character code page 1250 lacks is written as "?", but never over the text it came
+    // from.
+    if (m_unheldText && HasCmdLineParam(QStringLiteral("DTX"))
+        && QFileInfo(fileName) == QFileInfo(ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTX"))))) {
+        batchFailure(failure + QStringLiteral("\nTekst zawiera znaki spoza strony kodowej 1250: nie zastąpię nimi "
+                                              "pliku, z którego je wczytano."),
+                     QStringLiteral("Uwaga !"));
+        return;
+    }
     QStringList lines;
     try {
         if (!m_firstWindow->FormulWindowFrame()->SaveData(&lines, true, true, false, false))
             throw EQelError(QStringLiteral("Nie można zapisać danych."));
-        WriteBatchText(fileName, lines);
+        WriteBatchText(fileName, lines, true);
     } catch (const EAbort&) {
         m_exitCode = 1;
+    } catch (const EQelError& e) {
+        batchFailure(failure + QLatin1Char('\n') + e.message(), QStringLiteral("Uwaga !"));
     } catch (const std::exception&) {
-        batchFailure(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(fileName), QStringLiteral("Uwaga !"));
+        batchFailure(failure, QStringLiteral("Uwaga !"));
     }
 }
 

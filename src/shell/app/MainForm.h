@@ -32,7 +32,8 @@ public:
 
     void ProcessCommandLine();
 
-    // Non-zero when a batch step failed (input not read, output not written).
+    // 1 when a batch step failed (input not read, output not written), 2 when the data text
+    // held entries that could not be read (listed on standard error), else 0.
     int ExitCode() const { return m_exitCode; }
     // HIDE given: no window is shown and no dialog waits for an answer.
     bool Hidden() const { return m_hidden; }
@@ -55,7 +56,8 @@ private:
 
     void queueOpen(const QString& FileName, bool NewWindow);
     void WMOpenFile();
-    void loadDataText(const QString& Name);
+    // False when the data text could not be read whole (the failure is reported).
+    bool loadDataText(const QString& Name);
     void writeDataText(const QString& Name);
     void batchFailure(const QString& Text, const QString& Caption);
     void applicationActivate();
@@ -69,4 +71,6 @@ private:
     bool m_showHint = true;
     bool m_closing = false;
     int m_exitCode = 0;
+    // The data text held characters that code page 1250 lacks.
+    bool m_unheldText = false;
 };

@@ -20,6 +20,9 @@
 #include "taxforms/RegisterUnits.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPointer>
 #include <QTextStream>
 
@@ -43,6 +46,12 @@ void ConnectOppList()
 }
 
 } // namespace
+
+bool LoadQtTranslations(QTranslator& Translator)
+{
+    return Translator.load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
 
 void InitializeProgramUnits()
 {
@@ -82,6 +91,9 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator qtTexts;
+    if (LoadQtTranslations(qtTexts))
+        QCoreApplication::installTranslator(&qtTexts);
     SetCmdLineParams(Arguments);
     InitializeProgramUnits();
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+class QTranslator;
+
 // The program's title: the caption of a message box that names none.
 inline constexpr char ApplicationTitle[] = "Tavo 2012 - Rozliczenia PIT za 2012 rok";
 
@@ -14,3 +16,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments);
 // The units' start-up and shut-down around the application object (tests run them too).
 void InitializeProgramUnits();
 void FinalizeProgramUnits();
+
+// Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt
+// translations; false when they are not installed.
+bool LoadQtTranslations(QTranslator& Translator);

@@ -4,37 +4,168 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "shell/core/DeclarationFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <cerrno>
+
+namespace {
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// A data text is lines of text with at least one of its section lines.
+bool looksLikeDataText(const QString& Text)
+{
+    for (const QChar c : Text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    for (const QString& line : TextToLines(Text)) {
+        const QString section = UpperCasePL(line.trimmed());
+        if (section == QLatin1String(BeginDataLine) || section == QLatin1String("[FILES]")
+            || section == QLatin1String("[PARAM]") || section == QLatin1String("[FORMULDATA]"))
+            return true;
+    }
+    return false;
+}
+
+// Valid UTF-8 with at least one multi-byte sequence: bytes that code page 1250 text
+// practically never forms.
+bool isMultiByteUtf8(const QByteArray& Bytes, QString& Text)
+{
+    if (std::all_of(Bytes.cbegin(), Bytes.cend(), [](char c) { return static_cast<quint8>(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    Text = decoder(Bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
 
 QString ResolveBatchFileName(const QString& Name)
 {
     return Name.isEmpty() ? Name : QDir::current().absoluteFilePath(Name);
 }
 
-bool ReadBatchText(const QString& FileName, QStringList& Lines)
+TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
 {
-    Lines.clear();
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
-        return false;
-    QByteArray data;
-    if (FileLayer().ReadAll(FileName, data, MaxBatchTextSize) != 0)
-        return false;
-    Lines = TextToLines(Cp1250ToWide(data));
-    return true;
+    TBatchText result;
+    QString text;
+    if (Bytes.startsWith(kUtf8Mark)) {
+        // Marked as UTF-8: a letter code page 1250 lacks is reported where it lands.
+        text = QString::fromUtf8(Bytes.mid(kUtf8Mark.size()));
+        result.Utf8 = true;
+    } else if (QString utf8; isMultiByteUtf8(Bytes, utf8) && IsCp1250Text(utf8)) {
+        text = utf8;
+        result.Utf8 = true;
+    } else {
+        text = Cp1250ToWide(Bytes);
+    }
+    if (text.trimmed().isEmpty()) {
+        result.Error = QStringLiteral("Plik %1 jest pusty: nie ma w nim danych do wczytania.").arg(FileName);
+        return result;
+    }
+    if (!looksLikeDataText(text)) {
+        result.Error = QStringLiteral("Plik %1 nie jest tekstem danych (brak wierszy \"[BEGINDATA]\", \"[PARAM]\" "
+                                      "lub \"[FormulData]\").")
+                           .arg(FileName);
+        return result;
+    }
+    result.Lines = TextToLines(text);
+    return result;
 }
 
-void WriteBatchText(const QString& FileName, const QStringList& Lines)
+TBatchText ReadBatchText(const QString& FileName)
 {
+    TBatchText result;
+    const QFileInfo info(FileName);
+    if (FileName.isEmpty() || !info.exists()) {
+        result.Error = QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName);
+        return result;
+    }
+    if (info.isDir()) {
+        result.Error = QStringLiteral("%1 jest folderem, a nie plikiem z tekstem danych.").arg(FileName);
+        return result;
+    }
+    QByteArray data;
+    const int error = FileLayer().ReadAll(FileName, data, MaxBatchTextSize);
+    if (error == EFBIG) {
+        result.Error = QStringLiteral("Plik %1 jest za duży na tekst danych (więcej niż %2 MB).")
+                           .arg(FileName)
+                           .arg(MaxBatchTextSize >> 20);
+        return result;
+    }
+    if (error != 0) {
+        result.Error = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(FileName, QString::fromLocal8Bit(strerror(error)));
+        return result;
+    }
+    return DecodeBatchText(data, FileName);
+}
+
+void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Replace)
+{
+    const QString protectedText =
+        QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
+                       "Usuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej nazwie.");
+    // A replacing save would pass over a protected file: it is refused as a declaration save is.
+    if (QFileInfo::exists(FileName) && TestWriteAccess(FileName) != 0)
+        throw EQelError(protectedText);
     QString text;
     for (const QString& line : Lines)
         text += line + QStringLiteral("\r\n");
     bool ok = false;
     const QByteArray bytes = WideToCp1250(text, &ok);
-    if (!ok)
+    if (!ok && !Replace)
         throw EQelError(QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku \"%1\" .").arg(FileName));
     if (SafeWriteFile(FileName, bytes) != 0)
         throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" !").arg(FileName));
+}
+
+QStringList BatchBlockSymbols(const QStringList& Lines)
+{
+    QStringList symbols;
+    QStringList block;
+    const auto close = [&] {
+        if (!block.isEmpty())
+            symbols << ReadDeclarationBlockInfo(block).ProjectSymbol;
+        block.clear();
+    };
+    for (const QString& line : Lines) {
+        if (block.isEmpty() && line.trimmed().isEmpty())
+            continue;
+        block << line;
+        if (UpperCasePL(line) == QLatin1String(EndDataLine))
+            close();
+    }
+    close();
+    return symbols;
+}
+
+QList<TUnreadableField> UnreadableFields(TFormulData* Document)
+{
+    QList<TUnreadableField> fields;
+    if (!Document)
+        return fields;
+    TFormulFieldList& list = Document->Fields();
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormulField* field = list.GetField(i);
+        const QString text = field->GetValueText();
+        const bool unreadable = field->ErrorCode() >= 1 && field->ErrorCode() <= 4;
+        const bool unheld = !IsCp1250Text(text);
+        if (!unreadable && !unheld)
+            continue;
+        fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                       unreadable ? field->GetErrorText()
+                                  : QStringLiteral("Znaku spoza strony kodowej 1250 nie można zapisać (zapisano \"?\").")});
+    }
+    return fields;
+}
+
+QString UnreadableFieldLine(const TUnreadableField& Field)
+{
+    return QStringLiteral("%1 poz. %2: \"%3\" - %4").arg(Field.FormSymbol, Field.Label, Field.Text, Field.Message);
 }

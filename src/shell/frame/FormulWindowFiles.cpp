@@ -11,6 +11,7 @@
 #include "base/SafeFile.h"
 #include "base/Seams.h"
 #include "base/ZQF.h"
+#include "formmodel/DataText.h"
 #include "formmodel/FormulCalc.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
@@ -50,6 +51,19 @@ void makeBackup(const QString& FileName)
     QByteArray content;
     if (FileLayer().ReadAll(FileName, content, qint64(1) << 31) == 0)
         SafeWriteFile(backup, content);
+}
+
+// The form symbols of a set's documents in file order, as its first block lists them.
+QStringList declarationSetSymbols(const QStringList& FirstBlock)
+{
+    for (const QString& line : FirstBlock) {
+        if (UpperCasePL(line) == QLatin1String("[FILES]"))
+            break;
+        if (ExtractNamePart(line).compare(QLatin1String("UseSymbols"), Qt::CaseInsensitive) == 0) {
+            return DataTextSplitCommaText(ExtractValuePart(line));
+        }
+    }
+    return {};
 }
 
 // Resets the reference flag when leaving the scope.
@@ -249,8 +263,11 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
             request.Filter = QStringLiteral("Definicja formularza|*") + DefinitionExt;
             request.DefaultExt = DefinitionExt.mid(1);
             const QStringList files = FileDialogs().OpenFiles(this, request);
-            if (files.isEmpty())
+            if (files.isEmpty()) {
+                LoadFailure = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
+                                  .arg(symbol, ProjectNamePart(project));
                 return 0;
+            }
             definition = files.constFirst();
             chosen = true;
         }
@@ -268,6 +285,7 @@ bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringLis
                                    bool Calculate, bool SuggestOnly)
 {
     OpenContainer.reset();
+    LoadFailure.clear();
     if (!FileName.isEmpty() && !QFileInfo(FileName).isFile()) {
         ShowMessageBox(QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName), kCaption, MB::OK | MB::ICONERROR);
         return false;
@@ -335,8 +353,8 @@ bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringLis
                                                "uszkodzony")
                                     .arg(FileName);
         try {
-            OpenContainer = std::make_unique<TZQFFile>(FileName, false);
-            if (OpenContainer->EntryCount <= 0)
+            OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
+            if (OpenContainer->EntryCount == 0)
                 throw EQelError(unknown);
             QString entry;
             OpenContainer->ReadNextStrings(first, entry);
@@ -377,23 +395,60 @@ bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringLis
                 return false;
             }
         }
+        // A damaged entry costs its own document only: the others open, and the user is told
+        // which documents are missing (the first entry names the set's symbols in order).
+        const bool cutShort = OpenContainer->EntryCount < 0;
+        const QStringList symbols = declarationSetSymbols(first);
+        const auto documentName = [&](int Entry) {
+            return symbols.value(Entry, QStringLiteral("nr %1").arg(Entry + 1));
+        };
+        QStringList lost;
+        QString damage;
         QStringList lines = first;
-        bool damaged = OpenContainer->ErrorCode != 0;
-        for (int entries = 1;; ++entries) {
-            if (damaged)
-                lines << QStringLiteral("[PARAM]")
-                      << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
-            if (loadBlock(lines) == 0) {
-                OpenContainer.reset();
-                return false;
+        bool damaged = OpenContainer->ErrorCode == 30;
+        bool haveLines = true;
+        int entries = 1;
+        for (;; ++entries) {
+            if (haveLines) {
+                if (damaged)
+                    lines << QStringLiteral("[PARAM]")
+                          << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
+                if (loadBlock(lines) == 0) {
+                    OpenContainer.reset();
+                    return false;
+                }
+                if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
+                    break;
             }
-            const bool lastBlock = !lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]");
-            if (lastBlock || entries >= OpenContainer->EntryCount || OpenContainer->Eof())
+            if ((!cutShort && entries >= OpenContainer->EntryCount) || OpenContainer->Eof())
                 break;
+            const qint64 start = OpenContainer->GetPosition();
             QString entry;
-            OpenContainer->ReadNextStrings(lines, entry);
-            damaged = OpenContainer->ErrorCode != 0;
+            try {
+                OpenContainer->ErrorCode = 0;
+                OpenContainer->ReadNextStrings(lines, entry);
+                damaged = OpenContainer->ErrorCode != 0;
+                haveLines = true;
+            } catch (const EQelError& e) {
+                damage = e.message();
+                lost << QStringLiteral("%1 (dane \"%2\" uszkodzone)").arg(documentName(entries), entry);
+                haveLines = false;
+                if (!OpenContainer->SkipToNextEntry(start + 1)) {
+                    ++entries;
+                    break;
+                }
+            }
         }
+        for (int i = entries; i < symbols.size(); ++i)
+            lost << QStringLiteral("%1 (brak w pliku)").arg(documentName(i));
+        if (cutShort && damage.isEmpty())
+            damage = QStringLiteral("Uszkodzony plik %1 - brak poprawnego zakończenia pliku !").arg(FileName);
+        if (!lost.isEmpty() || cutShort)
+            ShowMessageBox(damage + QStringLiteral("\n")
+                               + (lost.isEmpty() ? QStringLiteral("Dokumenty mogą być niekompletne.")
+                                                 : QStringLiteral("Nie wczytano dokumentów: ") + lost.join(QStringLiteral(", "))
+                                                       + QLatin1Char('.')),
+                           kCaption, MB::OK | MB::ICONWARNING);
         m_formulData1->SetVariable(QStringLiteral("DataFileName"), Add && tabsBefore > 0 ? namedBefore : FileName);
         OpenContainer.reset();
         if (TabCount() > 0) {

@@ -105,6 +105,10 @@ public:
     bool NoSave = false;
     bool SaveAsMode = false;
     bool Saving = false;
+    // Why the last OpenData read no document from a block whose definition could not be had
+    // (none found and none chosen); empty otherwise. A batch run, which has no dialog,
+    // reports it.
+    QString LoadFailure;
     QString TempFileToDelete;
     std::unique_ptr<TZQFFile> OpenContainer;
 

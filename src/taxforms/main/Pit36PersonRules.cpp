@@ -4,6 +4,7 @@
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 
 #include <QDate>
 
@@ -20,32 +21,14 @@ long double Zl(TAmount Value)
 
 // ---- employment costs ---------------------------------------------------------------------
 
-struct TEmploymentLimit {
-    int Year = 0;
-    long double L = -1;
-    QString Text;
-
-    // The limit only grows: a second single-employment amount makes it several employments.
-    void Pick(int Kind)
-    {
-        static const char* const Texts[] = {"z jednego stosunku pracy", "z wielu stosunków pracy",
-                                            "z jednego stosunku pracy z dojazdem z innej miejscowości",
-                                            "z wielu stosunków pracy z dojazdem z innej miejscowości"};
-        const auto lim = [this](int J) { return Pit36EmployeeCostLimit(J, Year); };
-        int j = Kind + 1;
-        if (Kind == 0 && lim(1) == L)
-            j = 2;
-        else if (Kind == 0 && lim(3) == L)
-            j = 4;
-        else if (Kind == 2 && (lim(3) == L || lim(1) == L))
-            j = 4;
-        const long double a = lim(j);
-        if (a > L) {
-            L = a;
-            Text = QString::fromUtf8(Texts[j - 1]);
-        }
-    }
-};
+// The limit's text in PIT-36's notices, by its kind (1 to 4).
+QString EmploymentLimitText(int Kind)
+{
+    static const char* const Texts[] = {"z jednego stosunku pracy", "z wielu stosunków pracy",
+                                        "z jednego stosunku pracy z dojazdem z innej miejscowości",
+                                        "z wielu stosunków pracy z dojazdem z innej miejscowości"};
+    return Kind >= 1 && Kind <= 4 ? QString::fromUtf8(Texts[Kind - 1]) : QString();
+}
 
 void WriteHidden(TPolaFormulPIT36_18* E, const QString& Symbol, long double Value)
 {
@@ -74,7 +57,7 @@ void EmploymentCosts(const TPit36Call& C)
     };
     const auto copyAmount = [&](int I, int Pos) { return Zl(C.AOf(ExpandAliasNumber(pattern, I), Pos)); };
 
-    TEmploymentLimit limit;
+    TEmployeeCostLimitPick limit;
     limit.Year = C.Year();
     int count = 0;
     long double O = 0, S = 0, M = 0, N = 0;
@@ -128,7 +111,7 @@ void EmploymentCosts(const TPit36Call& C)
             S = L;
             QString notice = QStringLiteral("W PIT-36 kwotę kosztów uzyskania przychodu ") + who
                              + QStringLiteral(" ze stosunku pracy ograniczono do przysługującego ")
-                             + QStringLiteral("limitu kosztów ") + limit.Text + QStringLiteral(" w wysokości ")
+                             + QStringLiteral("limitu kosztów ") + EmploymentLimitText(limit.Kind) + QStringLiteral(" w wysokości ")
                              + C.Amt(Currency::fromExtended(L)) + QStringLiteral(" zł.");
             if (O > 0.001L)
                 notice += QStringLiteral(" UWAGA! Zostały uwzględnione ")

@@ -2,6 +2,7 @@
 
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit37Rules.h"
 
 #include <algorithm>
@@ -32,26 +33,29 @@ bool LeftOut(const TPit37Call& C, bool Present, bool Exists)
 // ---- section C: income table ------------------------------------------------------------
 
 // Employment costs of position N (38 taxpayer, 65 spouse) from its sub-fields a-f: the lump
-// sums a-d are limited by the yearly limit of the last kind filled, the tickets (e) count
-// within that limit, the other costs (f) without limit.
+// sums a-d are limited by the yearly limit they reach together (two lump sums of one
+// employment make the limit of several, as in PIT-36), the tickets (e) count within that
+// limit, the other costs (f) without limit.
 void EmploymentCosts(const TPit37Call& C, int N)
 {
     static const char* const KindTexts[] = {"z jednego stosunku pracy", "z wielu stosunków pracy",
                                             "z jednego stosunku pracy z dojazdem",
                                             "z wielu stosunków pracy z dojazdem"};
+    const int year = C.Year();
+    TEmployeeCostLimitPick pick;
+    pick.Year = year;
     TAmount total;
     int count = 0;
-    int kind = 0;
     for (int i = 0; i < 5; ++i) {
         const TAmount value = C.A(N + 400 + i);
         total += value;
         if (IsPositive(value)) {
             ++count;
             if (i < 4)
-                kind = i + 1;
+                pick.Pick(i);
         }
     }
-    const int year = C.Year();
+    const int kind = pick.Kind;
     TAmount limit;
     if (kind)
         limit = Currency::fromExtended(EmployeeCostLimit(kind, year));
