@@ -279,14 +279,3 @@ QStringList WrittenBlock(const QStringList& Out, const QString& Line)
     }
     return {};
 }
-
-void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines)
-{
-    for (const char* line : Lines) {
-        const QString expected = QLatin1String(line);
-        const bool found = std::any_of(Out.begin(), Out.end(), [&](const QString& written) {
-            return written == expected || written.startsWith(expected + QLatin1Char(','));
-        });
-        EXPECT_TRUE(found) << line << "\n" << Out.join(QLatin1Char('|')).toStdString();
-    }
-}

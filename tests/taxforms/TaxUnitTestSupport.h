@@ -96,10 +96,6 @@ void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>&
 // case ignored): a set with attachments writes one block per document, and the same position
 // numbers recur in them.
 QStringList WrittenBlock(const QStringList& Out, const QString& Line);
-// Each "position=value" among the written lines; a line may go on with options after a comma
-// (the advances carry the text they show: "55=11495.00,\"vv=11 495\"").
-void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines);
-
 // Positions of Doc with their kind (a TFieldDataType) and, for amounts, their decimals.
 struct ExpectedKind {
     std::vector<std::pair<int, int>> Ranges;
