@@ -8,6 +8,9 @@
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
 #include "taxforms/other/IncomeAttachmentUnits.h"
+#include "taxforms/other/PIT2K_6.h"
+#include "taxforms/other/PITD_22A.h"
+#include "taxforms/other/PITO_18A.h"
 
 void RegisterAllTaxUnits()
 {
@@ -25,4 +28,7 @@ void RegisterAllTaxUnits()
     RegisterPIT38_8();
     RegisterPIT39_4();
     RegisterIncomeAttachmentUnits();
+    RegisterPITO_18A();
+    RegisterPIT2K_6();
+    RegisterPITD_22A();
 }

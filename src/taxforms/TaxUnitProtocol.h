@@ -42,6 +42,9 @@ inline const QString KosztySP = QStringLiteral("TFrame_KosztySPField");
 inline const QString KosztyDzialOsob = QStringLiteral("TFrame_KosztyDzialOsobField");
 inline const QString DochZagrAPIT36 = QStringLiteral("TFrame_DochZagrAPIT36");
 inline const QString UlgaAbolicyjnaPIT36L = QStringLiteral("TFrame_UlgaAbolicyjnaPIT36L_2012");
+inline const QString Rehabilitacyjne = QStringLiteral("TFrame_RehabilitacyjneField_2012");
+inline const QString UlgaProrodzinna = QStringLiteral("TFrame_UlgaProrodzinna_2012");
+inline const QString UlgaOdsetkowa = QStringLiteral("TFrame_UlgaOdsetkowaField");
 }
 
 // The answer to user-interface code 22 for a field whose selection the unit runs itself.

@@ -46,22 +46,9 @@ TEST(Pit36Batch, SpousesJointlyWithEmploymentAndRent)
                       "187=377.00", "203=0.00", "204=377.00"});
 }
 
-// The lines of the written document whose ProjectSymbol is Symbol: a set with attachments
-// writes one block per document, and the same position numbers recur in them.
 QStringList Block(const QStringList& Out, const QString& Symbol)
 {
-    QStringList lines;
-    bool inside = false;
-    for (const QString& line : Out) {
-        if (line == QLatin1String("[BEGINDATA]"))
-            lines.clear();
-        lines << line;
-        if (line == QStringLiteral("ProjectSymbol=") + Symbol)
-            inside = true;
-        if (line == QLatin1String("[ENDDATA]") && inside)
-            return lines;
-    }
-    return {};
+    return WrittenBlock(Out, QStringLiteral("ProjectSymbol=") + Symbol);
 }
 
 // The return with a PIT/B and a PIT/O (Pit36Returns.TaxedAloneWithPitBAndPitO): the

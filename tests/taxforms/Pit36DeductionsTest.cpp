@@ -197,6 +197,7 @@ TEST(Pit36Deductions, PitODeductionsAreTakenUpToTheIncome)
     Income(set, 0, 10000);
     Income(set, 1, 800, 300);
     TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), Alias);
+    set.Freeze(pitO);
     Type(set, pitO, {{28, "3000"}, {29, "1000"}});
     Type(set, {{143, "1"}, {144, "2"}});
     set.Recalc();
@@ -281,8 +282,13 @@ TEST(Pit36Deductions, ANegativeAttachmentAmountIsNoDeduction)
     Pit36Set set;
     set.Tick(6, {1});
     Income(set, 0, 10000);
-    Type(set, set.Attach(QStringLiteral("PITO_18A"), Alias), {{28, "-500"}});
-    Type(set, set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD")), {{32, "-400"}, {42, "-300"}});
+    TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), Alias);
+    TFormulData* pitD = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+    set.Freeze(pitD);
+    set.Freeze(pitO);
+    set.Freeze(pitD);
+    Type(set, pitO, {{28, "-500"}});
+    Type(set, pitD, {{32, "-400"}, {42, "-300"}});
     set.Recalc();
     EXPECT_EQ(set.Text(143), QString());
     EXPECT_EQ(set.Text(145), QStringLiteral("0,00"));
@@ -296,6 +302,7 @@ TEST(Pit36Deductions, TheSpousesOwnReturnReadsTheSpousesPitO)
     set.Tick(6, {1});
     Income(set, 0, 10000);
     TFormulData* own = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_M_Z1"));
+    set.Freeze(own);
     Type(set, own, {{28, "400"}});
     set.Recalc();
     EXPECT_EQ(set.Text(143), QStringLiteral("400,00"));
@@ -328,7 +335,10 @@ TEST(Pit36Deductions, PitDAmountsComeFromTheColumnOfTheMethod)
         Pit36Set set;
         set.Tick(6, {c.Method});
         Income(set, 0, 90000);
-        Type(set, set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD")), c.PitD);
+        TFormulData* pitD = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+    set.Freeze(pitD);
+        set.Freeze(pitD);
+        Type(set, pitD, c.PitD);
         Type(set, {{148, "9,99"}});
         set.Recalc();
         EXPECT_EQ(set.Text(145), QString::fromUtf8(c.Interest));
@@ -344,7 +354,10 @@ TEST(Pit36Deductions, PitDAmountsComeFromTheColumnOfTheMethod)
     set.Add(QStringLiteral("PIT36_18"), Pit36SpouseAlias);
     set.Tick(318, {2});
     Income(set, 0, 90000);
-    Type(set, set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD")), all);
+    TFormulData* pitD = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+    set.Freeze(pitD);
+    set.Freeze(pitD);
+    Type(set, pitD, all);
     set.Recalc();
     ASSERT_TRUE(set.E()->SpouseRole);
     EXPECT_EQ(set.Text(145), QStringLiteral("200,00"));
@@ -359,6 +372,7 @@ TEST(Pit36Deductions, PitDInterestIsLimitedToTheIncomeLeftAfterPitO)
     Income(set, 1, 10000);
     Type(set, {{143, "1000"}, {144, "500"}});
     TFormulData* pitD = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+    set.Freeze(pitD);
     Type(set, pitD, {{32, "50000"}});
     set.Recalc();
     EXPECT_EQ(set.Text(145), QStringLiteral("28 500,00"));

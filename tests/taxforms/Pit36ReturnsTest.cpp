@@ -327,7 +327,8 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
 //  the year: 18 % x 48 697 (57 169,60 - 8 472,16 = 48 697,44) - 556,02 - 2 744,64 = 5 464,80
 //  -> 5 465 (part N.1: eleven months of 455, one of 460); the yearly deductions of PIT/O
 //  count only in the return.
-//  PIT/O: 28 = 760,00 (internet), 42 = 1 112,04 (one child).
+//  PIT/O: internet 19a = 760,00 (at the limit) gives 19 = 28 = 760,00; one child the whole
+//  year, the relief computed from part E: 35a = 12 x 92,67 = 1 112,04 = 35 = 42.
 //
 //  451 = PIT/B 52 = 118 400,00   552 = PIT/B 53 = 61 230,40
 //   51 = 118 400,00   52 = 61 230,40   53 = 57 169,60   55 = 55a = 5 465
@@ -355,8 +356,9 @@ TEST(Pit36Returns, TaxedAloneWithPitBAndPitO)
                    {7, "USŁUGI INFORMATYCZNE"}, {8, "123456785"}, {9, "WARSZAWA"},
                    {10, "118400"}, {11, "61230,40"}});
     set.Put(pitO, {{1, "5260250995"}, {3, "2012"}, {4, "1"}, {5, "KOWALSKI"}, {6, "JAN"}, {7, "15-03-1975"},
-                   {28, "760"}, {42, "1112,04"}});
+                   {219, "760"}, {91, "05231512348"}, {335, "2"}});
     set.Tick(pitO, 201, {1});
+    set.Tick(pitO, 95, {1});
     set.Put({{13, "15-03-1975"},
              {355, "5465"},
              {337, "8472,16"}, {374, "2744,64"},

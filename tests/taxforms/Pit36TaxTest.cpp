@@ -247,6 +247,7 @@ TEST(Pit36Tax, PitODeductionsShareTheTaxLeftInProportion)
         Pit36Set set;
         set.Tick(6, {c.Box});
         TFormulData* pito = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
+        set.Freeze(pito);
         set.Put(pito, {{42, c.Own}, {43, c.Spouse}});
         // jointly 6 087,96 less 5 487,96 of health contributions, alone 6 643,98 less 6 043,98: 600 left
         const bool single = c.Box == 1;
@@ -271,6 +272,7 @@ TEST(Pit36Tax, PitODeductionsWithoutRevenueOrWithoutTheAttachment)
     set.ReportChecks = true;
     set.Tick(6, {2});
     TFormulData* pito = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
+    set.Freeze(pito);
     set.Put(pito, {{42, "500"}, {43, "500"}});
     Fixed(set, {{165, "40000"}, {168, "20000"}});  // no revenue in 82 nor 125
     Typed(set, {{374, "3000"}, {375, "2487,96"}});
@@ -348,6 +350,7 @@ TEST(Pit36Tax, PitDDeductionUpToTheTaxLeft)
             set.Tick(318, {2});
         }
         TFormulData* pitd = set.Attach(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+        set.Freeze(pitd);
         for (const auto& [n, text] : c.PitD)
             set.PutAmount(pitd, n, text);
         Fixed(set, {{165, "10000"}, {168, "10000"}});

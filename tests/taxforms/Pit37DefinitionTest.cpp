@@ -12,24 +12,6 @@
 
 namespace {
 
-struct Expected {
-    std::vector<std::pair<int, int>> Ranges;
-    TFieldDataType Kind;
-    int Decimals;  // amounts only
-};
-
-void CheckPositions(const Pit37Set& Set, TFormulData* Doc, const std::vector<Expected>& Table)
-{
-    for (const Expected& e : Table)
-        for (const auto& [first, last] : e.Ranges)
-            for (int n = first; n <= last; ++n) {
-                const TFormulField* f = Set.Field(Doc, n);
-                EXPECT_EQ(f->DataType(), e.Kind) << Doc->GetAlias().toStdString() << " position " << n;
-                if (e.Kind == fdt_Amount)
-                    EXPECT_EQ(f->Decimals(), e.Decimals) << Doc->GetAlias().toStdString() << " position " << n;
-            }
-}
-
 TEST(Pit37Definition, EveryPositionTheUnitUsesHasItsKindAndDecimals)
 {
     Pit37Set set;

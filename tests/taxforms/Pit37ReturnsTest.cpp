@@ -24,15 +24,6 @@ namespace {
 
 using Shown = TShownTexts;
 
-void Identification(Pit37Set& Set, std::initializer_list<int> Method)
-{
-    Set.Put({{1, "90010100009"}, {9, "Urząd Skarbowy Warszawa-Mokotów"}, {11, "KOWALSKI"}, {12, "JAN"},
-             {14, "POLSKA"}, {15, "MAZOWIECKIE"}, {16, "WARSZAWA"}, {17, "WARSZAWA"}, {18, "PUŁAWSKA"},
-             {19, "10"}, {21, "WARSZAWA"}, {22, "02-500"}, {23, "WARSZAWA"}});
-    Set.Tick(6, Method);
-    Set.Tick(10, {1});
-}
-
 TEST(Pit37Returns, SingleTaxpayerInTheUpperBand)
 {
     Pit37Set set;
@@ -137,8 +128,10 @@ TEST(Pit37Returns, SingleParentWithTheChildRelief)
     Pit37Set set;
     Identification(set, {4});
     TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
-    // two children: 2 x 1 112,04
-    set.Put(pito, {{3, "2012"}, {42, "2224,08"}});
+    // two children the whole year, the relief computed from part E: 2 x 12 x 92,67 = 2 224,08
+    set.Put(pito, {{3, "2012"}, {91, "05231512348"}, {101, "08230112342"}, {335, "2"}});
+    set.Tick(pito, 95, {1});
+    set.Tick(pito, 105, {1});
     set.Put({{37, "50000"}, {438, "1335"}, {41, "5100"},
              // 13,71 % of 50 000; health 7,75 % of 43 145 = 3 343,7375
              {291, "6855"}, {308, "3343,74"}});

@@ -110,6 +110,7 @@ TEST(Pit37Tax, PitODeductionsShareTheTaxLeftInProportion)
         Pit37Set set;
         set.Tick(6, {2});
         TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
+        set.Freeze(pito);
         set.Put(pito, {{42, c.Taxpayer}, {43, c.Spouse}});
         // tax 6 087,96 less health contributions 5 487,96 leaves 600
         set.Put({{37, "20000"}, {64, "20000"}, {308, "3000"}, {309, "2487,96"}});
@@ -135,6 +136,7 @@ TEST(Pit37Tax, PitOIncomeDeductionsStopAtTheIncome)
     Pit37Set set;
     set.Tick(6, {1});
     TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
+    set.Freeze(pito);
     set.Put(pito, {{28, "6000"}});
     set.Edit(37, QStringLiteral("5000"));
     EXPECT_EQ(set.Text(97), QStringLiteral("5 000,00"));

@@ -10,3 +10,7 @@ public:
     Pit37Set();
     TPolaFormulPIT37_18* Engine(TFormulData* Doc = nullptr);
 };
+
+// The taxpayer of the whole returns (KOWALSKI JAN of Warsaw) with the method of taxation
+// ticked in position 6.
+void Identification(Pit37Set& Set, std::initializer_list<int> Method);

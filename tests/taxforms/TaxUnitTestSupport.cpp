@@ -70,6 +70,12 @@ TCustomFormulCalc* TaxFormSet::Calc(TFormulData* Doc) const
     return m_manager->CalcOfData(Doc ? Doc : m_return);
 }
 
+void TaxFormSet::Freeze(TFormulData* Doc)
+{
+    if (auto* engine = dynamic_cast<TPITFormulCalc*>(Calc(Doc)))
+        engine->SetCalcDisabled(true);
+}
+
 TFormulField* TaxFormSet::Field(TFormulData* Doc, int N) const
 {
     // as the engine looks positions up: an empty sub-symbol never finds a check box
@@ -257,4 +263,32 @@ void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>&
                                          << field->ErrorText().toStdString();
     }
     EXPECT_EQ(Set.DocumentMessages(), QStringList());
+}
+
+void CheckPositions(const TaxFormSet& Set, TFormulData* Doc, const std::vector<ExpectedKind>& Table)
+{
+    for (const ExpectedKind& e : Table)
+        for (const auto& [first, last] : e.Ranges)
+            for (int n = first; n <= last; ++n) {
+                const TFormulField* f = Set.Field(Doc, n);
+                EXPECT_EQ(int(f->DataType()), e.Kind) << Doc->GetAlias().toStdString() << " position " << n;
+                if (e.Kind == fdt_Amount)
+                    EXPECT_EQ(f->Decimals(), e.Decimals) << Doc->GetAlias().toStdString() << " position " << n;
+            }
+}
+
+QStringList WrittenBlock(const QStringList& Out, const QString& Line)
+{
+    QStringList lines;
+    bool inside = false;
+    for (const QString& line : Out) {
+        if (line == QLatin1String("[BEGINDATA]"))
+            lines.clear();
+        lines << line;
+        if (line.compare(Line, Qt::CaseInsensitive) == 0)
+            inside = true;
+        if (line == QLatin1String("[ENDDATA]") && inside)
+            return lines;
+    }
+    return {};
 }

@@ -31,6 +31,9 @@ public:
     // The return made by the constructor.
     TFormulData* Return() const { return m_return; }
     TCustomFormulCalc* Calc(TFormulData* Doc = nullptr) const;
+    // The unit of Doc computes nothing: what the test typed into it stays, so that a rule of
+    // another document can be tested on amounts the attachment itself would never give.
+    void Freeze(TFormulData* Doc);
 
     TFormulField* Field(TFormulData* Doc, int N) const;
     TFormulField* Field(int N) const { return Field(m_return, N); }
@@ -93,6 +96,17 @@ void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>&
 
 // The link names of every field link of an engine, one line each.
 QString AllLinkNames(TCustomFormulCalc* Calc);
+// The block of a written set text ([BEGINDATA] .. [ENDDATA]) that holds the line Line (letter
+// case ignored): a set with attachments writes one block per document, and the same position
+// numbers recur in them.
+QStringList WrittenBlock(const QStringList& Out, const QString& Line);
+// Positions of Doc with their kind (a TFieldDataType) and, for amounts, their decimals.
+struct ExpectedKind {
+    std::vector<std::pair<int, int>> Ranges;
+    int Kind;
+    int Decimals;  // amounts only
+};
+void CheckPositions(const TaxFormSet& Set, TFormulData* Doc, const std::vector<ExpectedKind>& Table);
 
 // The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
 QString ProgramPath();

@@ -1,0 +1,111 @@
+#include "taxforms/other/HousingContext.h"
+
+#include "formmodel/CalcHelpers.h"
+#include "formmodel/FormulCalcManager.h"
+
+namespace {
+
+struct TMark {
+    const char* Alias;
+    int Pos;
+};
+
+void ReadPerson(TPITFormulCalc* E, THousingPerson& P, const char* Pit36, const char* Pit37, const char* P28)
+{
+    if ((P.Has36 = HousingPresent(E, QLatin1String(Pit36))))
+        P.MainAlias = QLatin1String(Pit36);
+    else if ((P.Has37 = HousingPresent(E, QLatin1String(Pit37))))
+        P.MainAlias = QLatin1String(Pit37);
+    if ((P.Has28 = HousingPresent(E, QLatin1String(P28))))
+        P.P28Alias = QLatin1String(P28);
+}
+
+// The mark of where the shared document is filed, on the person's first return.
+bool FirstReturnMark(TPITFormulCalc* E, const TMark (&Marks)[3], int Choice)
+{
+    for (const TMark& m : Marks)
+        if (HousingPresent(E, QLatin1String(m.Alias)))
+            return IsPozInSetOf(E, QLatin1String(m.Alias), m.Pos, {Choice});
+    return false;
+}
+
+} // namespace
+
+QString THousingContext::OwnPrefix() const
+{
+    return (SpouseCopy || (!TaxpayerCopy && Swapped)) ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+QString THousingContext::OtherPrefix() const
+{
+    return Swapped ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+bool HousingPresent(TPITFormulCalc* E, const QString& Alias)
+{
+    return HasSetDocumentP(E, Alias) && IsPozInSetOf(E, Alias, 0, TChoiceSet());
+}
+
+QString HousingAlias(const THousingContext& Context, const QString& Base)
+{
+    if (Context.TaxpayerCopy)
+        return Base + QStringLiteral("_P");
+    if (Context.SpouseCopy)
+        return Base + QStringLiteral("_M");
+    return Base;
+}
+
+THousingContext ReadHousingContext(TPITFormulCalc* E, const QString& Base)
+{
+    THousingContext c;
+    c.TaxpayerCopy = IsCalcAliasP(E, Base + QStringLiteral("_P"));
+    c.SpouseCopy = !c.TaxpayerCopy && IsCalcAliasP(E, Base + QStringLiteral("_M"));
+    if (!c.SpouseCopy)
+        ReadPerson(E, c.Own, "PIT36_18", "PIT37_18", "P28_16A");
+    if (!c.TaxpayerCopy)
+        ReadPerson(E, c.Other, "PIT36_18_M", "PIT37_18_M", "P28_16A_M");
+    if (c.SpouseCopy) {
+        c.Own = c.Other;
+        c.Other = THousingPerson();
+    }
+    if (c.TaxpayerCopy || c.SpouseCopy)
+        return c;
+    static const TMark Taxpayer[] = {{"PIT36_18", 318}, {"PIT37_18", 132}, {"P28_16A", 135}};
+    static const TMark Spouse[] = {{"PIT36_18_M", 318}, {"PIT37_18_M", 132}, {"P28_16A_M", 135}};
+    if (c.Other.AnyReturn())
+        c.Swapped = FirstReturnMark(E, Taxpayer, 2);
+    if (!c.Swapped)
+        c.Swapped = !c.Own.AnyReturn() || FirstReturnMark(E, Spouse, 1);
+    if (c.Swapped)
+        std::swap(c.Own, c.Other);
+    return c;
+}
+
+void AddHousingLinks(TPITFormulCalc* E, const THousingContext& Context, int OwnFirst, int OtherFirst)
+{
+    const auto block = [](int First) {
+        std::vector<int> numbers;
+        for (int n = First; n <= First + 12; ++n)
+            numbers.push_back(n);
+        return numbers;
+    };
+    E->AddFieldLinksNamed({1}, Context.OwnPrefix(), {QStringLiteral("NIP_PESEL")}, true);
+    E->AddFieldLinks(block(OwnFirst), Context.OwnPrefix());
+    if (Context.TaxpayerCopy || Context.SpouseCopy)
+        return;
+    E->AddFieldLinksNamed({2}, Context.OtherPrefix(), {QStringLiteral("NIP_PESEL")}, true);
+    E->AddFieldLinks(block(OtherFirst), Context.OtherPrefix());
+}
+
+void RefreshPartner(TPITFormulCalc* E, const QString& Alias)
+{
+    TFormulCalcManager* manager = E->CalcManager();
+    auto* partner = manager ? dynamic_cast<TPITFormulCalc*>(manager->FindCalcByAlias(Alias)) : nullptr;
+    if (!partner || partner == E)
+        return;
+    const bool saved = partner->FullContext;
+    partner->FullContext = true;
+    partner->RefreshSetContext();
+    partner->FullContext = saved;
+    partner->InitFieldLinks();
+}

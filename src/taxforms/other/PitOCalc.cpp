@@ -1,0 +1,736 @@
+#include "formmodel/ErrorList.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/IdentifierChecks.h"
+#include "formmodel/TaxYearRules.h"
+#include "taxforms/other/PITO_18A.h"
+#include "taxforms/other/UnitCall.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TPitOCall : TUnitCall {
+    TPolaFormulPITO_18A* O;
+
+    // Field 4 names another copy than the first (the two tests differ on purpose).
+    bool Later() const { return I(4) != 1 && !Empty(4); }
+    bool Copy2OrMore() const { return I(4) > 1; }
+    // Spouse data are not wanted: a PIT-28, or a PIT-36/37 taxed alone.
+    bool NoSpouse() const { return O->ParentIs28 || ((O->ParentIs36 || O->ParentIs37) && !O->Joint); }
+    bool IsParent(int N, std::initializer_list<int> Boxes) const { return BoxOf(O->ParentSymbol, N, Boxes); }
+    // The same fields of the other copies of the own series, for the first copy.
+    TAmount OtherCopies(std::initializer_list<int> Ns) const
+    {
+        TAmount sum;
+        if (O->ParentKnown && O->CopyNo == 1 && O->CopyCount > 1)
+            for (int n = 2; n <= O->CopyCount; ++n)
+                for (int f : Ns)
+                    sum += AOf(ExpandAliasNumber(O->OwnPattern, n), f);
+        return sum;
+    }
+};
+
+const QString Pit28NotFilled = QStringLiteral(" nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28.");
+const QString SpouseWith28 = QStringLiteral(
+    "Nie należy wpisywać odliczeń małżonka, jeśli jest wypełniany PIT-28! Osobny PIT/O należy dołączyć do oddzielnego "
+    "zeznania małżonka PIT-28, 36 lub 37!");
+const QString SpouseNotJoint = QStringLiteral(
+    "Nie należy wpisywać odliczeń małżonka, jeśli w zeznaniu PIT-36 lub PIT-37 w poz.6 nie zaznaczono kwadratu 2 lub 3. "
+    "Jeśli małżonek składa osobne zeznanie, należy wypełnić oddzielny PIT/O i dołączyć do zeznania małżonka.");
+const QString ChildrenOverLimit =
+    QStringLiteral("Suma kwot ulgi na dzieci przekracza limit obliczony na podstawie danych w części(-ach) E.");
+
+// ---- the texts naming the bases --------------------------------------------------------
+
+enum class Base { TaxpayerDonation, SpouseDonation, Taxpayer, Spouse, Tax };
+
+QString BaseText(const TPitOCall& C, Base B)
+{
+    const TPolaFormulPITO_18A* O = C.O;
+    if (O->ParentIs37) {
+        switch (B) {
+        case Base::TaxpayerDonation: return QStringLiteral("dochodu podatnika wykazanego w poz.62 zeznania PIT-37.");
+        case Base::SpouseDonation: return QStringLiteral("dochodu małżonka wykazanego w poz.89 zeznania PIT-37.");
+        case Base::Taxpayer: return QStringLiteral("dochodu podatnika wykazanego w poz.95 zeznania PIT-37.");
+        case Base::Spouse: return QStringLiteral("dochodu małżonka wykazanego w poz.96 zeznania PIT-37.");
+        case Base::Tax: return QStringLiteral("podatku po odjęciu składek zdrowotnych wykazanego w zeznaniu PIT-37.");
+        }
+    }
+    if (O->ParentIs36) {
+        switch (B) {
+        case Base::TaxpayerDonation: return QStringLiteral("sumy dochodów podatnika z poz.84 i 129 zeznania PIT-36.");
+        case Base::SpouseDonation: return QStringLiteral("sumy dochodów małżonka z poz.127 i 130 zeznania PIT-36.");
+        case Base::Taxpayer: return QStringLiteral("sumy dochodów podatnika z poz.141 zeznania PIT-36.");
+        case Base::Spouse: return QStringLiteral("sumy dochodów małżonka z poz.142 zeznania PIT-36.");
+        case Base::Tax: return QStringLiteral("podatku po odjęciu składek zdrowotnych wykazanego w zeznaniu PIT-36.");
+        }
+    }
+    if (O->ParentIs28) {
+        switch (B) {
+        case Base::TaxpayerDonation: return QStringLiteral("przychodu podatnika z poz.42 i 49 zeznania PIT-28.");
+        case Base::Taxpayer:
+            return QStringLiteral("przychodu podatnika po odliczeniu składek na ubezpieczenia społeczne i strat.");
+        case Base::Tax: return QStringLiteral("ryczałtu po odjęciu składek zdrowotnych wykazanego w zeznaniu PIT-28.");
+        default: return QString();
+        }
+    }
+    return QString();
+}
+
+TAmount DonationIncome(const TPitOCall& C, bool Spouse)
+{
+    const TPolaFormulPITO_18A* O = C.O;
+    const QString& p = O->ParentSymbol;
+    if (O->ParentIs37)
+        return C.AOf(p, Spouse ? 89 : 62);
+    if (O->ParentIs36)
+        return Spouse ? C.AOf(p, 127) + C.AOf(p, 130) : C.AOf(p, 84) + C.AOf(p, 129);
+    if (O->ParentIs28 && !Spouse)
+        return C.AOf(p, 42) + C.AOf(p, 49);
+    return ZeroAmount;
+}
+
+// ---- the two limits ---------------------------------------------------------------------
+
+// X limited by the base left after the rows above: the person's income (part B) or the tax
+// after health contributions (part C).
+TAmount Limit(const TPitOCall& C, bool Spouse, std::initializer_list<int> Rows, TAmount X, bool ByTax)
+{
+    if (X < AmountTolerance)
+        return X;
+    TPolaFormulPITO_18A* O = C.O;
+    TAmount base = ByTax ? O->TaxAfterHealth() : (Spouse ? O->SpouseBase() : O->TaxpayerBase());
+    TAmount above;
+    if (IsPositive(base)) {
+        above = C.Sum(Rows);
+        base = base - above;
+    }
+    base = Max0(base);
+    if (!Exceeds(X, base))
+        return X;
+    X = base;
+    if (Spouse && !O->Joint)
+        return X;
+    QString text = BaseText(C, ByTax ? Base::Tax : (Spouse ? Base::Spouse : Base::Taxpayer));
+    if (text.isEmpty())
+        return X;
+    if (IsPositive(above)) {
+        text.chop(1);
+        text += ByTax ? QStringLiteral(" pomniejszonego o odliczenia z wierszy powyższych części C.")
+                      : QStringLiteral(" pomniejszonego o odliczenia z wierszy powyższych części B.");
+    }
+    C.Msg(3, (Spouse ? QStringLiteral("Skorygowano kwotę odliczenia małżonka z poz.")
+                     : QStringLiteral("Skorygowano kwotę odliczenia podatnika z poz."))
+                 + C.L(C.No) + QStringLiteral(" do wysokości ") + text);
+    return X;
+}
+
+TAmount LimitByIncome(const TPitOCall& C, bool Spouse, std::initializer_list<int> Rows, TAmount X)
+{
+    return Limit(C, Spouse, Rows, X, false);
+}
+
+TAmount LimitByTax(const TPitOCall& C, bool Spouse, std::initializer_list<int> Rows, TAmount X)
+{
+    return Limit(C, Spouse, Rows, X, true);
+}
+
+void LaterCopyHint(const TPitOCall& C, const QString& Label)
+{
+    C.Msg(1, QStringLiteral("Kwoty odliczeń darowizn do poz.") + Label
+                 + QStringLiteral(" należy wpisywać w części(-ach) D i następnie zsumować je w poz.") + Label
+                 + QStringLiteral(" załącznika PIT/O nr 1."));
+}
+
+// An amount typed into a donation row of a later copy: it belongs in part D.
+void LaterCopyRow(const TPitOCall& C, const QString& Label)
+{
+    if (C.Copy2OrMore() && !NearZero(C.A(C.No))) {
+        LaterCopyHint(C, Label);
+        C.SkipVerify();
+    }
+}
+
+// A typed amount that part D will replace.
+void FillPartDHint(const TPitOCall& C, TAmount Other, TAmount Computed)
+{
+    if (!NearZero(Computed) || NearZero(C.A(C.No)) || !NearZero(Other))
+        return;
+    C.Msg(1, QStringLiteral("Kwota w poz.") + C.L(C.No)
+                 + QStringLiteral(" zostanie obliczona na podstawie kwot wpisanych w części(-ach) D. Proszę w PIT/O najpierw "
+                                  "wypełnić część D!"));
+    C.SkipVerify();
+}
+
+// Blank zero results when Blank, then the result.
+void Write(const TPitOCall& C, TAmount X, bool Blank)
+{
+    C.E->BlankZeroAmount = Blank;
+    C.Amount(X);
+}
+
+// ---- part A -----------------------------------------------------------------------------
+
+void ParentContext(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    if (O->ParentIs28) {
+        if (C.No == 0)
+            O->Joint = false;
+    } else if (O->ParentIs36 || O->ParentIs37) {
+        if (C.No == 0)
+            O->Joint = (O->ParentIs36 || O->ForTaxpayer)
+                       && (C.IsParent(6, {2, 3}) || !C.IsParent(6, {1, 2, 3, 4}));
+    }
+    if (C.No == 3 && O->ParentKnown && C.I(4) <= 1) {
+        const double date = GetPozDateOf(C.E, O->ParentSymbol, O->ParentIs28 ? 4 : 5);
+        if (date != GetPozDate(C.E, 3))
+            SetResultDate(C.E, date);
+    }
+}
+
+bool SameIdentifier(const TPitOCall& C)
+{
+    const auto plain = [&C](int N) {
+        return C.T(N).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    };
+    return !C.Empty(2) && plain(1) == plain(2);
+}
+
+void IdentificationRules(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const QString laterField = QStringLiteral("W kolejnych załącznikach PIT/O nie należy wypełniać poz.");
+    const auto later = [&](const char* Name) {
+        if (!C.Empty(C.No) && C.Copy2OrMore())
+            C.Msg(0, laterField + C.L(C.No) + QStringLiteral(" \"") + QString::fromUtf8(Name) + QStringLiteral("\"."));
+    };
+    switch (C.No) {
+    case 1:
+        if (O->ForTaxpayer)
+            CheckTaxIdMarks(C.E, 1, 7, QStringLiteral("podatnika"), false, 201, 202);
+        else if (O->ForSpouse)
+            CheckTaxIdMarks(C.E, 1, 7, QStringLiteral("małżonka"), false, 201, 202);
+        break;
+    case 2:
+        CheckTaxIdMarks(C.E, 2, 10, QStringLiteral("małżonka"), false, 203, 204);
+        if (SameIdentifier(C))
+            C.Msg(0, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam, jak numer podatnika. Należy poprawić "
+                                    "identyfikator podatkowy podatnika lub małżonka."));
+        break;
+    case 3: later("Rok"); break;
+    case 4:
+        if (O->CopyNo > 0)
+            SetResultInteger(C.E, O->CopyNo);
+        break;
+    case 5: case 8: later("Nazwisko"); break;
+    case 6: later("Imię"); break;
+    case 9:
+        later("Imię");
+        if (C.I(4) == 1 && !(C.Empty(6) && C.Empty(9)) && C.T(6) == C.T(9))
+            C.Msg(0, QStringLiteral("Imię małżonka jest takie samo jak imię podatnika?"));
+        break;
+    case 7: case 10: later("Data urodzenia"); break;
+    default: break;
+    }
+}
+
+void PartAFieldRules(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const int F = C.No;
+    switch (F) {
+    case 0:
+        C.E->RefreshTabOrder();
+        if (O->ParentKnown && O->CopyNo > 1 && !HasDocument(C.E, ExpandAliasNumber(O->OwnPattern, 1)))
+            C.Msg(1, QStringLiteral("W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."));
+        break;
+    case 2:
+        if (!C.Empty(2) && C.NoSpouse())
+            C.Msg(0, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" niepotrzebnie wpisano Identyfikator podatkowy małżonka."));
+        break;
+    case 3:
+        if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0 && !(C.I(4) != 1 && O->CopyNo != 1))
+            C.Msg(1, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
+        break;
+    case 5: case 6: case 7:
+        if (C.Checking() && !C.Later() && C.Empty(F))
+            C.Msg(0, QStringLiteral("Nie wypełniono danych podatnika w poz.") + C.L(F) + QStringLiteral("."));
+        break;
+    case 8: case 9: case 10:
+        if (!C.Empty(F)) {
+            if (C.NoSpouse() && !C.Later())
+                C.Msg(0, QStringLiteral("W poz.") + C.L(F) + QStringLiteral(" niepotrzebnie wpisano dane małżonka."));
+            break;
+        }
+        {
+            const TAmount d = C.A(61) + C.A(81);
+            const QString missing = QStringLiteral("Nie wypełniono danych małżonka w poz.") + C.L(F) + QStringLiteral(".");
+            if (C.Checking() && O->Joint && !C.Later()
+                && !((d + C.A(29) + C.A(43)).isZero() && C.Empty(2) && C.Empty(8) && C.Empty(10)))
+                C.Msg(0, missing);
+            if (!O->ParentKnown && !C.Later()
+                && !((d + C.A(29) + C.A(41)).isZero() && C.Empty(2) && C.Empty(8) && C.Empty(9) && C.Empty(10)))
+                C.Msg(0, missing);
+        }
+        break;
+    default: break;
+    }
+}
+
+// ---- part B donations -------------------------------------------------------------------
+
+void DonationRules(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const int F = C.No;
+    switch (F) {
+    case 211: case 212: {
+        const bool spouse = F == 212;
+        if (C.Later()) {
+            LaterCopyRow(C, spouse ? QStringLiteral("12a") : QStringLiteral("11a"));
+            return;
+        }
+        const int a = spouse ? 261 : 260, b = a + 20;
+        const TAmount x = C.Sum({a, b}) + C.OtherCopies({a, b});
+        if (!O->ParentKnown)
+            C.SkipVerify();
+        C.AmountBlank(x);
+        FillPartDHint(C, C.Sum({a + 100, b + 100}), x);
+        return;
+    }
+    case 11: case 12: {
+        const bool spouse = F == 12;
+        if (spouse && !O->Joint) {
+            if (O->ParentIs28 && !C.Empty(12))
+                C.Msg(1, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
+            return;
+        }
+        if (C.Later() || (spouse && O->ParentIs28)) {
+            LaterCopyRow(C, QString::number(F));
+        } else {
+            C.SkipVerify();
+            TAmount x = C.A(F + 200);
+            const TAmount income = DonationIncome(C, spouse);
+            if (IsPositive(x) && IsPositive(income)) {
+                const long double sixPercent = income.toExtended() * 0.06L;
+                const TAmount cap = spouse ? TAmount(Currency::fromExtended(sixPercent)) : TAmount(RoundToGrosz(sixPercent));
+                if (Exceeds(x, cap)) {
+                    x = Currency::fromExtended(sixPercent);
+                    C.Msg(3, (spouse ? QStringLiteral("Skorygowano kwotę darowizny małżonka z poz.")
+                                     : QStringLiteral("Skorygowano kwotę darowizny podatnika z poz."))
+                                 + C.L(F) + QStringLiteral(" do wysokości 6% ")
+                                 + BaseText(C, spouse ? Base::SpouseDonation : Base::TaxpayerDonation));
+                }
+            }
+            const TAmount unlimited = x;
+            x = LimitByIncome(C, spouse, {}, x);
+            C.SkipVerify();
+            Write(C, x, (spouse && !O->Joint) || unlimited < AmountTolerance);
+            FillPartDHint(C, C.Sum({spouse ? 361 : 360, spouse ? 381 : 380}), x);
+        }
+        if (spouse && O->ParentIs28 && !C.Empty(12))
+            C.Msg(1, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
+        return;
+    }
+    case 13: case 14: {
+        const bool spouse = F == 14;
+        if (C.Later() || (spouse && O->ParentIs28)) {
+            LaterCopyRow(C, QString::number(F));
+        } else {
+            C.SkipVerify();
+            const int a = spouse ? 361 : 360;
+            TAmount x = C.Sum({a, a + 20}) + C.OtherCopies({a, a + 20});
+            const TAmount unlimited = x;
+            x = spouse ? LimitByIncome(C, true, {12}, x) : LimitByIncome(C, false, {11}, x);
+            Write(C, x, (spouse && !O->Joint) || unlimited < AmountTolerance);
+            FillPartDHint(C, C.Sum({a - 100, a - 80}), x);
+        }
+        if (spouse && O->ParentIs28 && !C.Empty(14))
+            C.Msg(1, QStringLiteral("Poz.") + C.L(14) + Pit28NotFilled);
+        return;
+    }
+    default: return;
+    }
+}
+
+// ---- cross-attachment checks -------------------------------------------------------------
+
+struct TCrossRow {
+    bool Applies;
+    QString Pattern;
+    int OtherOffset;  // the other copy's field, relative to the own one
+    QString Person;
+    const char* End;
+};
+
+const char* const EndPlain = " zł. Odliczenia należy skorygować!";
+const char* const EndSpaced = " zł. Odliczenia należy skorygować !";
+
+std::vector<TCrossRow> CrossRows(const TPitOCall& C)
+{
+    const TPolaFormulPITO_18A* O = C.O;
+    const QString taxpayer = QStringLiteral("podatnika"), wife = QStringLiteral("żony"), spouse = QStringLiteral("małżonka");
+    if (C.No == 19 || C.No == 15)
+        return {{O->ForTaxpayer && O->FirstCopy28, PitOTaxpayer28Pattern, 0, taxpayer, EndPlain},
+                {O->ForSpouse && O->FirstSpouseCopy28, PitOSpouse28Pattern, 0, wife, EndPlain},
+                {O->ForTaxpayer28 && O->FirstMainCopy, PitOTaxpayerPattern, 0, taxpayer, C.No == 19 ? EndSpaced : EndPlain},
+                {O->ForSpouse28 && O->FirstSpouseMainCopy, PitOSpousePattern, 0, wife, C.No == 19 ? EndSpaced : EndPlain},
+                {O->ForSpouse28 && !O->FirstSpouseMainCopy && O->FirstMainCopy, PitOTaxpayerPattern, C.No == 19 ? 1 : 20,
+                 spouse, C.No == 19 ? EndSpaced : EndPlain}};
+    return {{O->Joint && O->ForTaxpayer && O->FirstSpouseCopy28, PitOSpouse28Pattern, 0, spouse,
+             C.No == 20 ? EndSpaced : EndPlain}};
+}
+
+void InternetChecks(const TPitOCall& C, TAmount X)
+{
+    for (const TCrossRow& row : CrossRows(C)) {
+        if (!row.Applies)
+            continue;
+        const int other = C.No == 20 ? 20 : 19 + row.OtherOffset;
+        if (Exceeds(C.AOf(ExpandAliasNumber(row.Pattern, 1), other) + X, InternetLimit))
+            C.Msg(1, QStringLiteral("Suma odliczeń \"internetowych\" na obu PIT/O ") + row.Person
+                         + QStringLiteral(" nie może przekraczać 760") + QString::fromUtf8(row.End));
+    }
+}
+
+void RehabilitationChecks(const TPitOCall& C)
+{
+    const int own = C.No == 15 ? 800 : 820;
+    for (const TCrossRow& row : CrossRows(C)) {
+        if (!row.Applies)
+            continue;
+        const int other = C.No == 16 ? 820 : 800 + row.OtherOffset;
+        for (int k = 13; k <= 15; ++k) {
+            const TAmount mine = std::min(C.A(own + k), TAmount(RehabilitationItemLimit));
+            const TAmount theirs = std::min(C.AOf(ExpandAliasNumber(row.Pattern, 1), other + k), TAmount(RehabilitationItemLimit));
+            if (Exceeds(mine + theirs, RehabilitationItemLimit)) {
+                // this row's message has no blank before "zł"
+                const bool tight = C.No == 15 && row.Pattern == PitOTaxpayer28Pattern;
+                C.Msg(1, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + row.Person
+                             + QStringLiteral(" nie może przekraczać 2280") + (tight ? QStringLiteral("zł") : QStringLiteral(" zł"))
+                             + QStringLiteral(". Odliczenia należy skorygować!"));
+            }
+        }
+    }
+}
+
+// ---- rows of parts B and C --------------------------------------------------------------
+
+void InternetRow(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const bool spouse = C.No == 20;
+    if (C.Later())
+        return;
+    TAmount x = C.A(C.No + 200);
+    if (Exceeds(x, InternetLimit)) {
+        x = InternetLimit;
+        C.Msg(3, QStringLiteral("Skorygowano kwotę wydatków poniesionych z tytułu użytkowania sieci Internet ")
+                     + (spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika")) + QStringLiteral(" do 760 zł."));
+    }
+    const TAmount unlimited = x;
+    x = spouse ? LimitByIncome(C, true, {12, 14, 16, 18}, x) : LimitByIncome(C, false, {11, 13, 15, 17}, x);
+    Write(C, x, (spouse && !O->Joint) || unlimited < AmountTolerance);
+    InternetChecks(C, x);
+}
+
+struct TGroupRow {
+    int Field;
+    bool ByTax;
+    bool Spouse;
+    std::initializer_list<int> Above;
+};
+
+const TGroupRow* GroupRow(int F)
+{
+    static const TGroupRow rows[] = {
+        {15, false, false, {11, 13}},
+        {16, false, true, {12, 14}},
+        {17, false, false, {11, 13, 15}},
+        {18, false, true, {12, 14, 16}},
+        {21, false, false, {11, 13, 15, 17, 19}},
+        {22, false, true, {12, 14, 16, 18, 20}},
+        {23, false, false, {11, 13, 15, 17, 19, 21}},
+        {24, false, true, {12, 14, 16, 18, 20, 22}},
+        {26, false, false, {11, 13, 15, 17, 19, 21, 23}},
+        {27, false, true, {12, 14, 16, 18, 20, 22, 24}},
+        {30, true, false, {}},
+        {31, true, true, {30}},
+        {32, true, false, {230, 231}},
+        {33, true, true, {230, 231, 32}},
+        {37, true, false, {230, 231, 32, 33}},
+        {38, true, true, {230, 231, 32, 33, 37}},
+        {40, true, false, {230, 231, 32, 33, 35, 36, 37, 38}},
+        {41, true, true, {230, 231, 32, 33, 35, 36, 37, 38, 40}},
+    };
+    for (const TGroupRow& r : rows)
+        if (r.Field == F)
+            return &r;
+    return nullptr;
+}
+
+bool InGroup(int F)
+{
+    static const int fields[] = {15,  16,  17,  18,  21,  22,  23,  24,  26,  27,  30,  31,  32,  33,  35,  36,
+                                 37,  38,  40,  41,  216, 218, 221, 222, 223, 224, 227, 231, 233, 235, 236, 241};
+    return std::find(std::begin(fields), std::end(fields), F) != std::end(fields);
+}
+
+void GroupRule(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const int F = C.No;
+    const QString atFirst = QStringLiteral("Kwotę odliczenia z poz.") + C.L(F) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
+    if (O->ParentIs28 && !C.Empty(F)) {
+        if (F == 21 || F == 22 || F == 24 || F == 35 || F == 36) {
+            C.Msg(1, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
+        } else if (C.Copy2OrMore()) {
+            C.Msg(1, atFirst);
+            C.SkipVerify();
+        }
+    } else if (!O->ParentIs28 && C.Copy2OrMore() && !NearZero(C.A(F))) {
+        C.Msg(1, atFirst);
+        C.SkipVerify();
+    }
+    if (C.Later())
+        return;
+    if (const TGroupRow* row = GroupRow(F)) {
+        const bool isSpouse = row->Spouse;
+        TAmount x = C.A(F + 200);
+        const TAmount entry = x;
+        x = row->ByTax ? LimitByTax(C, isSpouse, row->Above, x) : LimitByIncome(C, isSpouse, row->Above, x);
+        if ((F == 23 || F == 24) && Exceeds(x, IkzeLimit)) {
+            if (TFormulField* field = C.E->CurrentField())
+                field->Messages().Clear(QString());
+            x = IkzeLimit;
+            C.Msg(3, QStringLiteral("W poz.") + C.L(F)
+                         + (F == 23 ? QStringLiteral(" kwotę wpłat podatnika na indywidualne konto zabezpieczenia emerytalnego (IKZE) ")
+                                    : QStringLiteral(" kwotę wpłat małżonka na indywidualne konto zabezpieczenia emerytalnego (IKZE) "))
+                         + QStringLiteral("skorygowano do górnego limitu ") + C.Amt(IkzeLimit) + QStringLiteral(" zł."));
+        }
+        Write(C, x, (isSpouse && !O->Joint) || entry < AmountTolerance);
+        if (F == 15 || F == 16) {
+            if (TFormulField* field = C.E->CurrentField())
+                field->SetAllowNegative(false);
+            RehabilitationChecks(C);
+        }
+    }
+    if (F == 36) {
+        const int n = C.I(34);
+        const TAmount max = Currency::fromExtended(n * ChildReliefPerYear.toExtended());
+        if (n >= 1 && O->Joint && Exceeds(C.Sum({35, 36}), max))
+            C.Msg(1, QStringLiteral("Suma odliczeń podatnika i małżonka z tytułu wychowywania dzieci (") + QString::number(n)
+                         + QStringLiteral(") nie może przekraczać ") + C.Amt(max)
+                         + QStringLiteral(" zł. Należy skorygować kwoty odliczeń!"));
+    }
+}
+
+// ---- totals -----------------------------------------------------------------------------
+
+void Totals(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const int F = C.No;
+    const bool spouse = F == 29 || F == 43;
+    TAmount x = F == 28   ? C.Sum({11, 13, 15, 17, 19, 21, 23, 26})
+                : F == 29 ? C.Sum({12, 14, 16, 18, 20, 22, 24, 27})
+                : F == 42 ? C.Sum({30, 32, 35, 37, 40})
+                          : C.Sum({31, 33, 36, 38, 41});
+    if (!spouse) {
+        if (O->ParentKnown) {
+            if (O->CopyNo == 1 && !C.Later())
+                C.Amount(x);
+        } else if (!C.Later()) {
+            C.SkipVerify();
+        }
+        return;
+    }
+    if (O->ParentKnown) {
+        if (O->CopyNo == 1 && (C.I(4) == 1 || C.Empty(4)))
+            C.Amount(x);
+        else
+            x = ZeroAmount;
+    } else if (C.I(4) == 1 || C.Empty(4)) {
+        C.SkipVerify();
+    }
+    if (!O->Joint)
+        C.AmountBlank(x);
+    if (F == 43) {
+        const TAmount both = C.A(29) + x;
+        const bool moved = x.isZero();
+        if (O->ParentIs28 && IsPositive(both)) {
+            C.Msg(1, SpouseWith28);
+            if (moved)
+                C.MoveTo(29);
+        } else if ((O->ParentIs36 || O->ParentIs37) && !O->Joint && IsPositive(both)) {
+            C.Msg(1, SpouseNotJoint);
+            if (moved)
+                C.MoveTo(29);
+        }
+    }
+}
+
+void AbolitionRelief(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const bool taxpayer = C.No == 237;
+    if (O->CopyNo != 1 || !IsPositive(C.A(C.No)) || (!taxpayer && !O->Joint))
+        return;
+    const int box = taxpayer ? 7 : 8;
+    const QString who = taxpayer ? QStringLiteral("Podatnik") : QStringLiteral("Małżonek");
+    const bool is36 = taxpayer ? (O->ParentIs36 || O->Spouse36InSet) : O->ParentIs36;
+    const bool is37 = taxpayer ? (O->ParentIs37 || O->Spouse37InSet) : O->ParentIs37;
+    const QString form = is36 ? QStringLiteral("PIT-36") : QStringLiteral("PIT-37");
+    if ((is36 || is37) && C.IsParent(box, {1}))
+        C.Msg(1, who + QStringLiteral(" nie może odliczyć ulgi abolicyjnej, gdy w zeznaniu ") + form
+                     + QStringLiteral(" zaznaczono kwadrat w poz.") + C.L(box) + QStringLiteral("."));
+}
+
+// ---- part C rows with their own rules ----------------------------------------------------
+
+void RowRules(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const int F = C.No;
+    const QString atFirst = QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
+    switch (F) {
+    case 25:
+        if (C.Later()) {
+            if (C.Copy2OrMore() && !C.Empty(25))
+                C.Msg(1, QStringLiteral("Rodzaj ulgi z poz.") + C.L(25) + atFirst);
+        } else if (C.Empty(25) && IsPositive(C.Sum({26, 27}))) {
+            C.Msg(1, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(25) + QStringLiteral("."));
+        }
+        break;
+    case 35: case 36: {
+        if (C.Later())
+            break;
+        const bool spouse = F == 36;
+        TAmount x = C.A(F + 200);
+        const TAmount unlimited = x;
+        const int n = C.I(34);
+        TAmount max = Currency::fromExtended(n * ChildReliefPerYear.toExtended());
+        if (spouse)
+            max = max - C.A(35);
+        if (Exceeds(x, max))
+            x = max;
+        x = spouse ? LimitByTax(C, true, {30, 31, 32, 33, 37, 38, 35}, x) : LimitByTax(C, false, {30, 31, 32, 33, 37, 38}, x);
+        C.E->BlankZeroAmount = (spouse && !O->Joint) || C.Empty(F + 200);
+        if (unlimited <= AmountTolerance && n < 1)
+            C.AmountBlank(x);
+        else
+            C.Amount(x);
+        break;
+    }
+    case 39:
+        if (C.Empty(39) && IsPositive(C.Sum({40, 41})) && !C.Later())
+            C.Msg(1, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(39) + QStringLiteral("."));
+        if (C.Copy2OrMore() && !C.Empty(39))
+            C.Msg(1, QStringLiteral("Rodzaj ulgi z poz.") + C.L(39) + atFirst);
+        break;
+    case 226:
+        if (!C.Checking())
+            break;
+        if (!O->Joint && !C.Empty(25) && C.A(226) < AmountTolerance && !C.Later())
+            C.Msg(1, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(226) + QStringLiteral("."));
+        if (!O->ParentIs28 && O->Joint && !C.Empty(25) && C.Sum({226, 227}) < AmountTolerance && !C.Later())
+            C.Msg(1, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(26) + QStringLiteral(" lub/i poz.") + C.L(27) + QStringLiteral("."));
+        break;
+    case 240:
+        if (!C.Checking() || C.Empty(39) || C.Later())
+            break;
+        if (O->Joint && !O->ParentIs28 && C.Sum({240, 241}).isZero())
+            C.Msg(1, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral(" i/lub poz.") + C.L(241) + QStringLiteral("."));
+        if (!O->Joint && C.A(240).isZero())
+            C.Msg(1, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral("."));
+        break;
+    default: break;
+    }
+}
+
+// ---- new technologies -------------------------------------------------------------------
+
+void NewTechnologies(const TPitOCall& C)
+{
+    TPolaFormulPITO_18A* O = C.O;
+    const bool spouse = C.No == 22;
+    C.SkipVerify();
+    const TAmount x = C.A(C.No);
+    const TAmount business = O->ParentIs36 ? Max0(C.AOf(O->ParentSymbol, spouse ? 96 : 53)) : ZeroAmount;
+    const QString who = spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika");
+    if (IsPositive(x) && Exceeds(x, business)) {
+        if (O->ParentIs36)
+            C.Msg(1, QStringLiteral("Kwota w poz.") + C.L(C.No) + QStringLiteral(" przekracza kwotę dochodu uzyskanego przez ") + who
+                         + QStringLiteral(" z pozarolniczej działalności gospodarczej (wykazaną w części ")
+                         + (spouse ? QStringLiteral("D.2") : QStringLiteral("D.1")) + QStringLiteral(" na PIT-36)."));
+        else if (O->ParentIs37)
+            C.Msg(1, QStringLiteral("Kwotę wydatków ") + who
+                         + QStringLiteral(" na nabycie nowych technologii można odliczyć tylko od dochodów osiągniętych z "
+                                          "pozarolniczej działalności gospodarczej."));
+    }
+    if (IsPositive(x) && O->ParentIs36 && (spouse ? O->HasSpouseSser : O->HasSser))
+        C.Msg(1, (spouse ? QStringLiteral("Małżonek") : QStringLiteral("Podatnik"))
+                     + QStringLiteral(" nie powinien odliczać wydatków na nabycie nowych technologii, jeśli uzyskiwał dochody z "
+                                      "pozarolniczej działalności gospodarczej prowadzonej na podstawie zezwolenia na terenie "
+                                      "specjalnej strefy ekonomicznej."));
+}
+
+void ClosingRule(const TPitOCall& C)
+{
+    static const int fields[] = {216, 218, 220, 222, 224, 227, 231, 233, 236, 238, 241};
+    if (std::find(std::begin(fields), std::end(fields), C.No) == std::end(fields))
+        return;
+    if (!C.Empty(C.No) && !C.Later() && C.NoSpouse())
+        C.Msg(1, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano odliczenia małżonka."));
+}
+
+} // namespace
+
+// Part D and part E rules (PitOChildren.cpp).
+void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O);
+void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A* O);
+void PitODonationSums(const TUnitCall& C);
+void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step);
+void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O);
+void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
+
+void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    auto* O = dynamic_cast<TPolaFormulPITO_18A*>(PolaFormul);
+    if (!O)
+        return;
+    const TPitOCall C{{O, NrPola, TriggerNo}, O};
+    const int F = NrPola;
+    ParentContext(C);
+    if (F == 0)
+        RebuildChildrenTable(O);
+    IdentificationRules(C);
+    PitODonee(C, O);
+    if (F == 25 || F == 35 || F == 36 || F == 39 || F == 226 || F == 240)
+        RowRules(C);
+    if (F == 235 || F == 236)
+        PitOChildRelief(C, O);
+    PitOChildRules(C, O, 4);
+    PartAFieldRules(C);
+    DonationRules(C);
+    if (F == 19 || F == 20)
+        InternetRow(C);
+    if (InGroup(F))
+        GroupRule(C);
+    if (F == 28 || F == 29 || F == 42 || F == 43)
+        Totals(C);
+    if (F == 34)
+        PitOChildCount(C, O);
+    if (F == 237 || F == 238)
+        AbolitionRelief(C);
+    PitODonationSums(C);
+    if (F == 21 || F == 22) {
+        if (!C.Later())
+            NewTechnologies(C);
+    } else {
+        PitOChildRules(C, O, 6);
+    }
+    PitODoneeAddress(C, O);
+    ClosingRule(C);
+}

@@ -1,0 +1,52 @@
+#include "taxforms/other/UnitCall.h"
+
+#include "formmodel/IdentifierChecks.h"
+#include "taxforms/TaxUnitShared.h"
+
+bool TUnitCall::AnyBox(int N) const
+{
+    TChoiceSet all;
+    all.set();
+    return E->FieldInSet(QString::number(N), QString(), all);
+}
+
+void TUnitCall::Msg(int Kind, const QString& Text) const
+{
+    AddUnitMessage(E, Kind, Text);
+}
+
+QString WholeZloty(Currency Value)
+{
+    return QString::number(Value.units() / Currency::Scale);
+}
+
+bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark)
+{
+    if (N == 1 || N == 2) {
+        const QString id = GetPozText(E, N);
+        if (GetIdentifierKind(id) == 2)
+            SetResultText(E, FormatTaxId(id, 0));
+        return true;
+    }
+    if (N < FirstMark || N > FirstMark + 3)
+        return false;
+    const int first = N < FirstMark + 2 ? FirstMark : FirstMark + 2;
+    if (!IsPozEmpty(E, first) || !IsPozEmpty(E, first + 1))
+        return true;
+    const int kind = GetIdentifierKind(GetPozText(E, first == FirstMark ? 1 : 2));
+    // the first mark crosses out "NIP" (a PESEL was written), the second "PESEL"
+    const bool marked = N == first ? kind == 3 : kind == 2;
+    SetResultText(E, marked ? QStringLiteral("01") : QString());
+    return true;
+}
+
+void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, const TChoiceSet& Dropped)
+{
+    if (Dropped.none()) {
+        E->SetTabOrder(List);
+        return;
+    }
+    std::vector<quint16> out(List.size() + 1, 0);
+    FilterFieldNumbers(E, List, out, int(List.size()), Dropped, 0);
+    E->SetTabOrder(out);
+}
