@@ -10,11 +10,11 @@
 namespace {
 
 // "[a,b,...]" or the half-sheet form " a, b" (each item preceded by ", ", first comma dropped).
-QString sheetItems(int From, int Count, int LastPage, bool HalfSheet)
+QString sheetItems(qint64 From, int Count, int LastPage, bool HalfSheet)
 {
     QString out;
     for (int k = 0; k < Count; ++k) {
-        const int page = From + k;
+        const qint64 page = From + k;
         const QString number = page <= LastPage ? QString::number(page) : QString();
         if (HalfSheet)
             out += QStringLiteral(", ") + number;
@@ -61,14 +61,14 @@ void BuildNUpPageOrder(quint16 PagesPerSheet, quint8 Flags, int FirstPage, int L
     // 64-bit counters: a LastPage near the top of int must not overflow the step.
     if (Flags & NUp::Sequential)
         for (qint64 c = FirstPage; c <= LastPage; c += PagesPerSheet)
-            sheets << QLatin1Char('[') + sheetItems(int(c), PagesPerSheet, LastPage, false) + QLatin1Char(']');
+            sheets << QLatin1Char('[') + sheetItems(c, PagesPerSheet, LastPage, false) + QLatin1Char(']');
     for (const quint8 kind : {NUp::BookletOneSided, NUp::BookletTwoSided}) {
         if (!(Flags & kind))
             continue;
         const int half = PagesPerSheet / 2;
         QStringList halves;
         for (qint64 c = FirstPage; c <= LastPage; c += half)
-            halves << sheetItems(int(c), half, LastPage, true);
+            halves << sheetItems(c, half, LastPage, true);
         const QString blank = QString(QStringLiteral(", ")).repeated(half - 1);
         const int multiple = kind == NUp::BookletOneSided ? 2 : 4;
         while (halves.size() % multiple != 0)

@@ -86,9 +86,10 @@ TEST(PageViewPageOrder, MapsTheColoursOfColouredRecordsOnly)
     EXPECT_TRUE(PlayMetafileMapped(records, nullptr));
     EXPECT_EQ(records, original);
     EXPECT_TRUE(PlayMetafileMapped(records, [](quint32 C) { return C == 0xFF ? 0x00FF0000u : C; }));
-    EXPECT_EQ(qFromLittleEndian<quint32>(d + 8), 0x00FF0000u);
-    EXPECT_EQ(qFromLittleEndian<quint32>(d + 20), 0x000000FFu);  // background stays
-    EXPECT_EQ(qFromLittleEndian<quint32>(d + 48), 0x00FF0000u);
+    const auto* mapped = reinterpret_cast<const uchar*>(records.constData());
+    EXPECT_EQ(qFromLittleEndian<quint32>(mapped + 8), 0x00FF0000u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(mapped + 20), 0x000000FFu);  // background stays
+    EXPECT_EQ(qFromLittleEndian<quint32>(mapped + 48), 0x00FF0000u);
 
     // a record running past the end is refused, never read beyond
     QByteArray broken = original.left(30);

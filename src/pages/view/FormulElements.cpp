@@ -109,10 +109,12 @@ void TAdvLine::Paint(QPainter& Painter) const
         // Thick styled lines: dots every fifth pen width along the line.
         Painter.setPen(Qt::NoPen);
         Painter.setBrush(Color);
-        const int n = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
-        for (int i = 0; i <= n; i += 5 * w) {
-            const int x = n ? a.x() + (b.x() - a.x()) * i / n : a.x();
-            const int y = n ? a.y() + (b.y() - a.y()) * i / n : a.y();
+        const qint64 n = std::max(std::llabs(qint64(b.x()) - a.x()), std::llabs(qint64(b.y()) - a.y()));
+        // a page line never needs more dots than this, however absurd the definition
+        const qint64 step = std::max<qint64>(5 * qint64(w), n / 20000 + 1);
+        for (qint64 i = 0; i <= n; i += step) {
+            const int x = n ? int(a.x() + (qint64(b.x()) - a.x()) * i / n) : a.x();
+            const int y = n ? int(a.y() + (qint64(b.y()) - a.y()) * i / n) : a.y();
             if (h >= 2)
                 Painter.drawEllipse(QRect(x - h, y - h, 2 * h, 2 * h));
             else

@@ -248,6 +248,9 @@ void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTe
 {
     if (Cells <= 0 || Rect.width() <= 0)
         return;
+    // Forms have a few dozen cells; an absurd count must not pad a text to millions.
+    constexpr int kMaxCells = 1024;
+    Cells = std::min(Cells, kMaxCells);
     const int cellWidth = Rect.width() / Cells;
     QFont font = Painter.font();
     if (cellWidth < QFontMetrics(font).horizontalAdvance(QLatin1Char('W'))) {
@@ -260,8 +263,9 @@ void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTe
         if (t.size() < Cells)
             t = QString(Cells - t.size(), QLatin1Char(' ')) + t;
     } else if (align & Qt::AlignHCenter) {
-        for (bool front = true; t.size() < Cells; front = !front)
-            t = front ? QLatin1Char(' ') + t : t + QLatin1Char(' ');
+        const qsizetype missing = Cells - t.size();
+        if (missing > 0)
+            t = QString((missing + 1) / 2, QLatin1Char(' ')) + t + QString(missing / 2, QLatin1Char(' '));
     }
     const double step = double(Rect.width()) / Cells;
     const int count = std::min<int>(Cells, int(t.size()));
