@@ -154,3 +154,8 @@ const TStoredPicture* FindPicture(const QString& Name)
     const auto it = store->constFind(Name);
     return it == store->constEnd() ? nullptr : &it.value();
 }
+
+QString LastDocScaleKey(const QString& FormSymbol)
+{
+    return QStringLiteral("LDS_") + FormSymbol;
+}

@@ -18,12 +18,15 @@ QString PadLeftZeros(const QString& Text, int Width);
 // Every occurrence of Old replaced by New, left to right without overlaps, case counting.
 QString ReplaceAllText(const QString& Text, const QString& Old, const QString& New);
 
+// The settings key of the last zoom of a form: "LDS_" + form symbol.
+QString LastDocScaleKey(const QString& FormSymbol);
+
 // The program's file name without folder and extension; set once at start-up.
 QString ProgramShortName();
 void SetProgramShortName(const QString& Name);
 
 // The picture store: pictures are kept as their bytes, reference counted by name, until
-// the page view draws them. Kind 1 is an enhanced metafile; any other kind stays empty.
+// the page view draws them. Kind 1 is a bitmap; the page view decodes no other kind.
 struct TStoredPicture {
     QByteArray bytes;
     int kind = 0;

@@ -64,7 +64,7 @@ enum Group : int {
 
 // A definition is written by hand; corners far outside any sheet are a damaged text, and
 // keeping them small keeps every later sum of corners within range.
-constexpr int kMaxCoordinate = 1000000;
+constexpr int kMaxCoordinate = kMaxDefinitionCoordinate;
 // Field keys, palette entries, comb separators and comb boxes one text may make. The
 // largest form needs a few thousand; the limit stops a damaged text from taking the
 // memory of the machine.

@@ -7,6 +7,9 @@
 
 class TSourceElementList;
 
+// Every coordinate of a definition lies within +- this many logical units.
+constexpr int kMaxDefinitionCoordinate = 1000000;
+
 // Parses a text definition (the INI-like form description inside a definition project)
 // into definition elements and appends them to Output, grouped by kind: the data element,
 // palettes, sheets, background areas and pictures, drawing, texts, fields, check boxes,

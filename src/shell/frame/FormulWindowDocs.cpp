@@ -7,7 +7,12 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
+#include "pages/view/FormulScrollBox.h"
+#include "base/FormUtils.h"
 
+#include "base/ApliParams.h"
+
+#include <QStackedLayout>
 #include <QTabBar>
 
 namespace {
@@ -65,11 +70,69 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
     doc->OnSaveParams = m_formulData1->OnSaveParams;
     doc->OnLoadParam = m_formulData1->OnLoadParam;
     if (Show) {
+        auto* view = new TFormulScrollBox(m_windowPanel);
+        const TFormulScrollBox* t = m_formulWindow1;
+        view->setVisible(false);
+        view->SetColCount(t->ColCount());
+        view->SetTopMarg(t->TopMarg());
+        view->SetLeftMarg(t->LeftMarg());
+        view->SetPageNumberCaption(t->PageNumberCaption());
+        view->SetPageNumberTemplate(t->PageNumberTemplate());
+        view->setFrameShape(t->frameShape());
+        view->setFocusPolicy(t->focusPolicy());
+        view->OnResize = t->OnResize;
+        view->OnScroll = t->OnScroll;
+        view->OnChangeControlFrame = t->OnChangeControlFrame;
+        view->SetScale(beginScale());
+        view->SetFormulData(doc);
+        m_views->addWidget(view);
+        m_docViews.emplace_back(doc, view);
         const QSignalBlocker quiet(m_tabControl);
         const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
         m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(doc)));
     }
     return doc;
+}
+
+TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data) const
+{
+    for (const auto& [doc, view] : m_docViews)
+        if (doc == Data)
+            return view;
+    return nullptr;
+}
+
+void TFrame_FormulWindow::freeView(TFormulData* Data)
+{
+    const auto it = std::find_if(m_docViews.begin(), m_docViews.end(), [&](const auto& v) { return v.first == Data; });
+    if (it == m_docViews.end())
+        return;
+    TFormulScrollBox* view = it->second;
+    m_docViews.erase(it);
+    if (CurrentView == view)
+        CurrentView = nullptr;
+    delete view;
+}
+
+double TFrame_FormulWindow::beginScale()
+{
+    TApliParams* settings = ApliParams();
+    const auto param = [&](const char* Name) { return settings->GetParam(QString::fromLatin1(Name)).toDouble(); };
+    double scale = 0;
+    switch (settings->GetParam(QStringLiteral("BeginDocScaleId")).toInt()) {
+    case 0: scale = TFormulScrollBox::Fit; break;
+    case 1: scale = param("BeginDocScale"); break;
+    case 2: scale = param("LastScale"); break;
+    default: break;
+    }
+    if (scale == 0) {
+        switch (settings->GetParam(QStringLiteral("BeginScaleId")).toInt()) {
+        case 0: scale = TFormulScrollBox::Fit; break;
+        case 1: scale = param("BeginScale"); break;
+        default: break;
+        }
+    }
+    return scale == TFormulScrollBox::Fit ? scale : std::clamp(scale, 10.0, 1000.0);
 }
 
 void TFrame_FormulWindow::freeDocument(TFormulData* Data)
@@ -121,6 +184,7 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
             }
         if (CurrentData == Doc)
             CurrentData = nullptr;
+        freeView(Doc);
         m_documents->RemoveData(Doc);
         freeDocument(Doc);
     };
@@ -166,6 +230,11 @@ void TFrame_FormulWindow::TabControlChange()
         return;
     const int index = m_tabControl->currentIndex();
     CurrentData = index >= 0 ? tabData(m_tabControl, index) : nullptr;
+    CurrentView = DocumentView(CurrentData);
+    if (CurrentView) {
+        m_views->setCurrentWidget(CurrentView);
+        CurrentView->setVisible(true);
+    }
     RefreshDocumentCaptions();
     RestartMenuUpdate();
 }
@@ -210,6 +279,15 @@ void TFrame_FormulWindow::SetUpLoadedDocument(TFormulData* Data, bool Show)
     if (Show) {
         m_tabControl->setVisible(TabsWhenSeveral ? m_tabControl->count() > 1 : m_tabControl->count() > 0);
         TabControlChange();
+        if (TFormulScrollBox* view = DocumentView(Data);
+            view && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
+            const QString key = LastDocScaleKey(Data->FormSymbol);
+            const double stored = ApliParams()->GetParam(key).toDouble();
+            if (stored != 0)
+                view->SetScale(stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0));
+            else
+                ApliParams()->SetParam(key, view->Scale());
+        }
         applyDocParams(Data);
     }
     Data->SetActive(true);

@@ -8,8 +8,11 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
+#include "pages/view/FormulScrollBox.h"
+#include "pages/view/PageView.h"
 #include "shell/core/HandleException.h"
 
+#include <QStackedLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -40,7 +43,18 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_tabControl = new QTabBar(this);
     m_tabControl->setVisible(false);
     layout->addWidget(m_tabControl);
-    layout->addStretch(1);
+    RegisterPageViewDefaults();
+    m_windowPanel = new QWidget(this);
+    m_views = new QStackedLayout(m_windowPanel);
+    m_views->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_windowPanel, 1);
+    m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
+    m_formulWindow1->SetTopMarg(30);
+    m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
+    m_pageCaption = new TPageNumLabel(m_windowPanel);
+    m_pageCaption->setVisible(false);
+    m_formulWindow1->SetPageNumberCaption(m_pageCaption);
+    m_formulWindow1->setVisible(false);
     QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
 
     FormulWindowList().append(this);

@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+class QStackedLayout;
 class QTabBar;
 class TFormulCalcManager;
+class TFormulScrollBox;
 class TFormulData;
 class TZQFFile;
 
@@ -23,8 +26,9 @@ class TZQFFile;
 // own document FormulData1 is no member of the set: it carries the set's variables
 // ("DataFileName") and the caption of a new set.
 //
-// Page views, edit managers, the error panel, tool bars and menus come with the screens;
-// until then a shown document is a tab whose object is the document.
+// Each shown document has its page view, made like the template view FormulWindow1 and
+// freed with the document. Edit managers, the error panel, tool bars and menus come with
+// the screens.
 class TFrame_FormulWindow : public QWidget {
 public:
     explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
@@ -36,6 +40,12 @@ public:
     TFormulCalcManager& CalcManager() const { return *m_calcManager; }
     // The document of the selected tab, or nullptr.
     TFormulData* CurrentData = nullptr;
+    // The page view of the selected tab, or nullptr.
+    TFormulScrollBox* CurrentView = nullptr;
+    // The template of every document's page view (never shown itself).
+    TFormulScrollBox* FormulWindow1() const { return m_formulWindow1; }
+    // The page view of a shown document, or nullptr.
+    TFormulScrollBox* DocumentView(const TFormulData* Data) const;
 
     int TabCount() const;
     TFormulData* TabDocument(int Index) const;
@@ -142,7 +152,16 @@ private:
     std::unique_ptr<TFormulCalcManager> m_calcManager;
     // The set's documents; the list above only refers to them.
     std::vector<std::unique_ptr<TFormulData>> m_owned;
+    // The first scale of a new view, from the settings.
+    static double beginScale();
+    void freeView(TFormulData* Data);
+
     QTabBar* m_tabControl = nullptr;  // child widget
+    QWidget* m_windowPanel = nullptr;  // child widget holding the page views
+    QStackedLayout* m_views = nullptr;
+    TFormulScrollBox* m_formulWindow1 = nullptr;  // child of m_windowPanel
+    QLabel* m_pageCaption = nullptr;              // the template of the page captions
+    std::vector<std::pair<TFormulData*, TFormulScrollBox*>> m_docViews;
     bool m_readOnly = false;
     bool m_destroying = false;
 };

@@ -1,0 +1,151 @@
+// The page view's speed: painting the busiest PIT-36 page (goal 8 ms a repaint; the first
+// paint, which builds the page, is reported too), one zoom step of a 1280 x 900 view with
+// what it shows painted (goal 50 ms), and the 4-page PIT-37 fixture set opened in a window
+// with its first screen painted (goal 100 ms). Runs under the offscreen platform.
+
+#include "formmodel/DefinitionProject.h"
+#include "formmodel/FormulData.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "pages/view/PageView.h"
+#include "shell/app/Startup.h"
+#include "shell/core/BatchText.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+std::unique_ptr<TFormulData> loadForm(const QString& Symbol)
+{
+    auto doc = std::make_unique<TFormulData>();
+    const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(Symbol));
+    if (p.Result < 0)
+        return nullptr;
+    doc->LoadDefinition(p.Definitions[size_t(p.Result)].Lines, 2, 1);
+    doc->SetActive(true);
+    return doc;
+}
+
+int busiestPage(const TFormulData& Doc)
+{
+    std::map<int, int> count;
+    for (int i = 0; i < Doc.Elements().Count(); ++i)
+        ++count[Doc.Elements().GetElement(i)->Page];
+    int best = 1;
+    for (const auto& [page, n] : count)
+        if (n > count[best])
+            best = page;
+    return best;
+}
+
+void BM_PagePaintPit36(benchmark::State& State)
+{
+    const auto doc = loadForm(QStringLiteral("PIT36_18"));
+    if (!doc) {
+        State.SkipWithError("no PIT36_18");
+        return;
+    }
+    TFormulPanel panel;
+    panel.SetActivePage(busiestPage(*doc));
+    panel.SetFormulData(doc.get());
+    panel.BuildElements();
+    QImage image(panel.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        panel.PaintPage(p, QRect());
+    }
+    for (auto _ : State) {
+        QPainter p(&image);
+        panel.PaintPage(p, QRect());
+    }
+    State.counters["elements"] = panel.Elements().Count();
+}
+BENCHMARK(BM_PagePaintPit36)->Unit(benchmark::kMillisecond);
+
+void BM_PageFirstPaintPit36(benchmark::State& State)
+{
+    const auto doc = loadForm(QStringLiteral("PIT36_18"));
+    if (!doc) {
+        State.SkipWithError("no PIT36_18");
+        return;
+    }
+    const int page = busiestPage(*doc);
+    for (auto _ : State) {
+        TFormulPanel panel;
+        panel.SetActivePage(page);
+        panel.SetFormulData(doc.get());
+        panel.BuildElements();
+        QImage image(panel.size(), QImage::Format_RGB32);
+        QPainter p(&image);
+        panel.PaintPage(p, QRect());
+    }
+}
+BENCHMARK(BM_PageFirstPaintPit36)->Unit(benchmark::kMillisecond);
+
+void BM_PageZoomPit36(benchmark::State& State)
+{
+    const auto doc = loadForm(QStringLiteral("PIT36_18"));
+    if (!doc) {
+        State.SkipWithError("no PIT36_18");
+        return;
+    }
+    TFormulScrollBox view;
+    view.resize(1280, 900);
+    view.SetScale(100);
+    view.SetFormulData(doc.get());
+    view.show();
+    QApplication::processEvents();
+    view.grab();
+    bool in = true;
+    for (auto _ : State) {
+        view.Zoom(in ? 10 : -10);
+        in = !in;
+        view.grab();
+    }
+}
+BENCHMARK(BM_PageZoomPit36)->Unit(benchmark::kMillisecond);
+
+void BM_PageOpenPit37(benchmark::State& State)
+{
+    QStringList set;
+    if (!ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/shell/pit37_set.txt"), set)) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    for (auto _ : State) {
+        TFrame_FormulWindow frame;
+        frame.resize(1280, 900);
+        QStringList lines = set;
+        frame.OpenData(QString(), false, &lines, false, true, false, false);
+        frame.show();
+        QApplication::processEvents();
+        frame.grab();
+    }
+}
+BENCHMARK(BM_PageOpenPit37)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir settings;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+        qputenv(name, settings.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitializeProgramUnits();
+    RegisterPageViewDefaults();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FinalizeProgramUnits();
+    return 0;
+}

@@ -1,0 +1,276 @@
+#include "pages/view/TextFit.h"
+
+#include "base/QelUtils.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Pixel sizes beyond this draw nothing useful and only cost time and memory.
+constexpr int kMaxPixelSize = 4000;
+constexpr int kMaxStretch = 4000;
+
+// Cell height per em of a family, measured once at a large size.
+double cellPerEm(const QFont& Font)
+{
+    static QHash<QString, double> cache;
+    const QString key = Font.family() + QLatin1Char('|') + QString::number(Font.weight()) +
+                        QLatin1Char('|') + QString::number(int(Font.italic()));
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QFont probe(Font);
+    probe.setStretch(100);
+    probe.setPixelSize(1000);
+    const QFontMetricsF fm(probe);
+    double r = (fm.ascent() + fm.descent()) / 1000.0;
+    if (!(r > 0.5 && r < 3))
+        r = 1.12;
+    cache.insert(key, r);
+    return r;
+}
+
+void setCellHeight(QFont& Font, int CellHeight)
+{
+    const int px = int(std::lround(std::max(1, CellHeight) / cellPerEm(Font)));
+    Font.setPixelSize(std::clamp(px, 1, kMaxPixelSize));
+}
+
+int averageWidth(const QFont& Font)
+{
+    QFont plain(Font);
+    plain.setStretch(100);
+    return std::max(1, QFontMetrics(plain).averageCharWidth());
+}
+
+// Character width in the sense of a logical font: the average character width the font
+// is stretched to.
+void setCharWidth(QFont& Font, int Width, int BaseAverage)
+{
+    const long stretch = std::lround(double(std::max(1, Width)) * 100.0 / std::max(1, BaseAverage));
+    Font.setStretch(int(std::clamp<long>(stretch, 1, kMaxStretch)));
+}
+
+int horizontalFlags(TTextFormat Format)
+{
+    return Format & Qt::AlignHorizontal_Mask;
+}
+
+struct Extent {
+    int width = 0, height = 0;
+};
+
+Extent measure(const QFont& Font, const QString& Text, bool MultiLine, int RectWidth, TTextFormat Format)
+{
+    const QFontMetrics fm(Font);
+    if (!MultiLine)
+        return {fm.horizontalAdvance(Text), fm.height()};
+    const QRect b = fm.boundingRect(QRect(0, 0, std::max(1, RectWidth), 1 << 20),
+                                    horizontalFlags(Format) | Qt::AlignTop | Qt::TextWordWrap, Text);
+    return {b.width(), b.height()};
+}
+
+void condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int LeftMargin, int RightMargin,
+              TTextFormat Format)
+{
+    const int base = averageWidth(Font);
+    int fontWidth = base;
+    setCharWidth(Font, fontWidth, base);
+    Extent e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    const int availH = Rect.height();
+    if (MultiLine && availH < e.height && e.height > 0) {
+        setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * availH / e.height)));
+        e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    }
+    const int avail = Rect.width();
+    if (e.width > avail && e.width > 0) {
+        fontWidth = int(double(avail) / e.width * fontWidth);
+        setCharWidth(Font, fontWidth, base);
+        e = measure(Font, Text, MultiLine, Rect.width(), Format);
+        if (e.width > avail && fontWidth > 1 && e.width > 0) {
+            int w = int(double(avail) / e.width * fontWidth);
+            if (w == fontWidth)
+                --w;
+            fontWidth = std::max(1, w);
+            setCharWidth(Font, fontWidth, base);
+            e = measure(Font, Text, MultiLine, Rect.width(), Format);
+        }
+    }
+    const int free = Rect.width() - e.width;
+    if (free > 0) {
+        const int h = horizontalFlags(Format);
+        if (h & Qt::AlignRight)
+            Rect.setRight(Rect.right() - (RightMargin < free ? RightMargin : free - 1));
+        else if (!(h & Qt::AlignHCenter))
+            Rect.setLeft(Rect.left() + (LeftMargin < free ? LeftMargin : free - 1));
+    }
+}
+
+} // namespace
+
+QFont FontForCellHeight(const QString& Family, int CellHeight)
+{
+    QFont f(Family.isEmpty() ? QStringLiteral("Arial") : Family);
+    setCellHeight(f, CellHeight);
+    return f;
+}
+
+int CellHeightOf(const QFont& Font)
+{
+    const QFontMetrics fm(Font);
+    return fm.ascent() + fm.descent();
+}
+
+int TextWidthOf(const QFont& Font, const QString& Text)
+{
+    return QFontMetrics(Font).horizontalAdvance(Text);
+}
+
+void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fold, bool Shrink, QRect& Rect,
+             int LeftMargin, int RightMargin, TTextFormat Format)
+{
+    if (FontSet)
+        return;
+    Extent e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    const int rw = std::max(1, Rect.width());
+    if (Fold && e.width > rw && e.width / rw > 1) {
+        MultiLine = true;
+        Text = SplitIntoLines(Text, e.width / rw).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    }
+    if (e.width > Rect.width()) {
+        const int g = Rect.width() + LeftMargin + RightMargin;
+        const int h = g - e.width;
+        const int align = horizontalFlags(Format);
+        if (align & Qt::AlignRight) {
+            Rect.setRight(Rect.right() + (e.width < g && RightMargin > 0 ? h : RightMargin));
+            Rect.setLeft(Rect.left() - LeftMargin);
+        } else {
+            const bool byMargin = (align & Qt::AlignHCenter) || e.width >= g || LeftMargin <= 0;
+            Rect.setLeft(Rect.left() - (byMargin ? LeftMargin : h));
+            Rect.setRight(Rect.right() + RightMargin);
+        }
+    }
+    if (Shrink) {
+        if (e.width > Rect.width()) {
+            condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+        } else if (MultiLine && Rect.height() < e.height && e.height > 0) {
+            setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * Rect.height() / e.height)));
+            e = measure(Font, Text, MultiLine, Rect.width(), Format);
+            if (e.width > Rect.width())
+                condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+        }
+    }
+    FontSet = true;
+}
+
+void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArray& Pitch)
+{
+    const int length = int(Text.size());
+    Pitch.assign(size_t(length) + 1, 0);
+    if (length <= 1)
+        return;
+    const QFontMetrics fm(Font);
+    qint64 textWidth = 0;
+    for (int i = 0; i < length; ++i) {
+        Pitch[size_t(i)] = fm.horizontalAdvance(Text[i]);
+        textWidth += Pitch[size_t(i)];
+    }
+    const int n = length - 1;
+    qint64 d = qint64(Width) - textWidth;
+    if (n < std::llabs(d)) {
+        for (int i = 0; i < n; ++i)
+            Pitch[size_t(i)] += int(d / n);
+        d %= n;
+    }
+    const int sign = d < 0 ? -1 : 1;
+    qint64 l = length;
+    for (qint64 left = std::llabs(d); left > 0; --left) {
+        const qint64 index = l / (left + 1);
+        const qint64 at = index + n - l;
+        if (at >= 0 && at < length)
+            Pitch[size_t(at)] += sign;
+        l -= index;
+    }
+}
+
+void ApplyAALevel(QPainter& Painter, int AALevel)
+{
+    Painter.setRenderHint(QPainter::TextAntialiasing, AALevel >= 1);
+    QFont f = Painter.font();
+    f.setStyleStrategy(AALevel >= 1 ? QFont::PreferAntialias : QFont::NoAntialias);
+    Painter.setFont(f);
+}
+
+void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
+{
+    if (Mem.Text.isEmpty())
+        Mem.Text = Text;
+    if (MultiLine)
+        Mem.MultiLine = true;
+    if (Squeeze) {
+        if (Mem.FitRect.isNull())
+            Mem.FitRect = Rect;
+        if (!Mem.FontSet)
+            Mem.Font = Painter.font();
+        FitText(Mem.Font, Mem.FontSet, Mem.Text, Mem.MultiLine, Fold, true, Mem.FitRect, LeftMargin, RightMargin, Format);
+        Painter.setFont(Mem.Font);
+        if (Mem.MultiLine)
+            Format |= Qt::TextWordWrap;
+        Rect = Mem.FitRect;
+    }
+    ApplyAALevel(Painter, AALevel);
+    if (AutoAdjust && !Mem.Text.contains(QLatin1Char('\n'))) {
+        const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
+        if (Mem.PitchArray.size() != size_t(Mem.Text.size()) + 1)
+            CalcPitchArray(Painter.font(), Mem.Text, box.width(), Mem.PitchArray);
+        const QFontMetrics fm(Painter.font());
+        int x = box.left();
+        const int y = box.top() + fm.ascent();
+        for (qsizetype i = 0; i < Mem.Text.size(); ++i) {
+            Painter.drawText(QPoint(x, y), QString(Mem.Text[i]));
+            x += Mem.PitchArray[size_t(i)];
+        }
+        return;
+    }
+    Mem.PitchArray.clear();
+    Painter.drawText(Rect, (Format & ~Qt::AlignVertical_Mask) | Qt::AlignTop, Mem.Text);
+}
+
+void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells)
+{
+    if (Cells <= 0 || Rect.width() <= 0)
+        return;
+    // Forms have a few dozen cells; an absurd count must not pad a text to millions.
+    constexpr int kMaxCells = 1024;
+    Cells = std::min(Cells, kMaxCells);
+    const int cellWidth = Rect.width() / Cells;
+    QFont font = Painter.font();
+    if (cellWidth < QFontMetrics(font).horizontalAdvance(QLatin1Char('W'))) {
+        setCharWidth(font, cellWidth / 2, averageWidth(font));
+        Painter.setFont(font);
+    }
+    QString t = Text;
+    const int align = horizontalFlags(Format);
+    if (align & Qt::AlignRight) {
+        if (t.size() < Cells)
+            t = QString(Cells - t.size(), QLatin1Char(' ')) + t;
+    } else if (align & Qt::AlignHCenter) {
+        const qsizetype missing = Cells - t.size();
+        if (missing > 0)
+            t = QString((missing + 1) / 2, QLatin1Char(' ')) + t + QString(missing / 2, QLatin1Char(' '));
+    }
+    const double step = double(Rect.width()) / Cells;
+    const int count = std::min<int>(Cells, int(t.size()));
+    for (int i = 0; i < count; ++i) {
+        const int x = Rect.left() + int(std::lround(i * step));
+        Painter.drawText(QRect(x, Rect.top(), cellWidth, Rect.height() + 1), Qt::AlignCenter, QString(t[i]));
+    }
+}

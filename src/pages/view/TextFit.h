@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+// Putting a definition's text into its box: folding into lines, widening into the margins,
+// condensing the font, spreading over the box width with a pitch array, comb cells.
+
+using TPitchArray = std::vector<int>;
+
+// Text format of the drawing routines: Qt alignment flags plus Qt::TextWordWrap.
+using TTextFormat = int;
+
+// One label's fit, kept between paints so that fitting is done once.
+struct TLabelMemValues {
+    TPitchArray PitchArray;
+    QFont Font;           // the fitted font
+    bool FontSet = false; // Font holds a fit
+    QRect FitRect;        // empty until the first fit
+    bool MultiLine = false;
+    QString Text;
+    void Clear() { *this = TLabelMemValues(); }
+};
+
+// A font whose cell (ascent plus descent) is CellHeight pixels, as definitions give heights.
+// Heights below 1 give 1; absurd ones are capped.
+QFont FontForCellHeight(const QString& Family, int CellHeight);
+// The cell height of Font in pixels.
+int CellHeightOf(const QFont& Font);
+
+// Rectangle width and height as the fitting counts them: |Right - Left| + 1 (QRect's own).
+int TextWidthOf(const QFont& Font, const QString& Text);
+
+// Fits Text into Rect: folds it (Fold, into about width / rect-width lines), widens Rect
+// into the margins, and with Shrink lowers or condenses Font until it fits. Nothing but
+// the font is re-made when Font already holds a fit (FontSet).
+void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fold, bool Shrink, QRect& Rect,
+             int LeftMargin, int RightMargin, TTextFormat Format);
+
+// Advances of Text's characters so that it spans exactly Width pixels (Text length + 1
+// entries; a one-character text gets {0}).
+void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArray& Pitch);
+
+// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call.
+void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem);
+
+// One character per cell, centred in it; right-aligned text fills the last cells.
+void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells);
+
+// AA level 0 draws without anti-aliasing; 1 to 4 with it.
+void ApplyAALevel(QPainter& Painter, int AALevel);
+
+// The default levels of the settings "AALevel" and "AALevelPrint".
+constexpr int DefaultAALevel = 1;
+constexpr int DefaultAALevelPrint = 0;

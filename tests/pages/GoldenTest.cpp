@@ -1,0 +1,40 @@
+// Pages compared with golden images: every kind of element at two zooms, and page 1 of
+// PIT-37 with the fixture set's data.
+
+#include "PageViewTestSupport.h"
+#include "TestSupport.h"
+
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "formmodel/FormulField.h"
+#include "shell/core/BatchText.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <gtest/gtest.h>
+
+TEST(PageViewGolden, EveryKindOfElementAtTwoZooms)
+{
+    auto doc = LoadFixtureDocument(QStringLiteral("pages/elements.def"));
+    doc->FindField(QStringLiteral("1"))->SetValue(QStringLiteral("Kowalska-Żółkiewska Jadwiga"));
+    doc->FindField(QStringLiteral("2"))->SetValue(QStringLiteral("1234,5"));
+    doc->FindField(QStringLiteral("3"))->SetValue(QStringLiteral("12"));
+    doc->FindField(QStringLiteral("4"))->SetValue(QStringLiteral("pole bez liczby wierszy"));
+    doc->FindField(QStringLiteral("6"), QStringLiteral("1"))->SetChecked(true);
+    for (const int zoom : {100, 200}) {
+        const QImage page = RenderPage(doc.get(), 1, zoom);
+        EXPECT_TRUE(MatchesGolden(page, QStringLiteral("elements_%1").arg(zoom)));
+    }
+}
+
+TEST(PageViewGolden, Pit37FirstPageWithTheFixtureSet)
+{
+    QStringList lines;
+    ASSERT_TRUE(ReadBatchText(FixturePath(QStringLiteral("shell/pit37_set.txt")), lines));
+    TFrame_FormulWindow frame;
+    ASSERT_TRUE(frame.OpenData(QString(), false, &lines, false, false, false, false));
+    ASSERT_EQ(frame.Documents().Count(), 1);
+    TFormulData* doc = frame.Documents().GetData(0);
+    const QImage page = RenderPage(doc, 1, 100);
+    EXPECT_EQ(page.size(), QSize(794, 1123));  // A4 at 96 dots per inch
+    EXPECT_TRUE(MatchesGolden(page, QStringLiteral("pit37_page1")));
+}

@@ -1,0 +1,87 @@
+#include "PageViewTestSupport.h"
+
+#include "TestSupport.h"
+
+#include "pages/view/FormulPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+QStringList FixtureDefinitionLines(const QString& Relative)
+{
+    QFile f(FixturePath(Relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+std::unique_ptr<TFormulData> LoadFixtureDocument(const QString& Relative)
+{
+    auto doc = std::make_unique<TFormulData>();
+    doc->LoadDefinition(FixtureDefinitionLines(Relative), 2, 1);
+    doc->SetActive(true);
+    return doc;
+}
+
+QImage RenderPage(TFormulData* Doc, int Page, double Zoom)
+{
+    TFormulPanel panel;
+    panel.SetAALevel(1);
+    panel.SetActivePage(Page);
+    panel.SetFormulData(Doc);
+    panel.SetScale(Zoom);
+    panel.BuildElements();
+    QImage image(panel.PagePixelSize(), QImage::Format_RGB32);
+    QPainter p(&image);
+    panel.PaintPage(p, QRect());
+    return image;
+}
+
+::testing::AssertionResult MatchesGolden(const QImage& Actual, const QString& Name)
+{
+    const QString golden = FixturePath(QStringLiteral("pages/") + Name + QStringLiteral(".png"));
+    if (qEnvironmentVariableIntValue("TAVO_UPDATE_GOLDEN") == 1) {
+        if (!Actual.save(golden))
+            return ::testing::AssertionFailure() << "cannot write " << golden.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    const QImage actual = Actual.convertToFormat(QImage::Format_RGB32);
+    const QString outDir = TestRootDir() + QStringLiteral("/golden");
+    QDir().mkpath(outDir);
+    const auto keep = [&](const QImage& Diff) {
+        actual.save(outDir + QLatin1Char('/') + Name + QStringLiteral(".actual.png"));
+        if (!Diff.isNull())
+            Diff.save(outDir + QLatin1Char('/') + Name + QStringLiteral(".diff.png"));
+    };
+    if (expected.isNull() || expected.size() != actual.size()) {
+        keep({});
+        return ::testing::AssertionFailure() << Name.toStdString() << ": size " << actual.width() << "x"
+                                             << actual.height() << " against the golden image "
+                                             << golden.toStdString() << "; actual in " << outDir.toStdString();
+    }
+    QImage diff(actual.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    qint64 off = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < actual.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(e[x]))});
+            if (d > 40) {
+                ++off;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    const qint64 allowed = qint64(actual.width()) * actual.height() * 2 / 1000;
+    if (off <= allowed)
+        return ::testing::AssertionSuccess();
+    keep(diff);
+    return ::testing::AssertionFailure() << Name.toStdString() << ": " << off << " pixels off (at most " << allowed
+                                         << "); actual and diff in " << outDir.toStdString();
+}

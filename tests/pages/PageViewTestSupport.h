@@ -1,0 +1,26 @@
+#pragma once
+
+#include "formmodel/FormulData.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Helpers of the page view's tests.
+
+// The lines of a text definition under tests/fixtures/ (UTF-8) or resources/definitions/.
+QStringList FixtureDefinitionLines(const QString& Relative);
+// A document of that definition, active (so that page panels build on it).
+std::unique_ptr<TFormulData> LoadFixtureDocument(const QString& Relative);
+// Page Page of Doc painted by a panel at Zoom percent, sized as the sheet.
+QImage RenderPage(TFormulData* Doc, int Page, double Zoom);
+
+// Compares Actual with the PNG tests/fixtures/pages/<Name>.png: passes when at most 0.2 % of
+// the pixels differ by more than 40 levels in a channel. On failure the actual image and a
+// diff image are written to the test folder and the message says where. With
+// TAVO_UPDATE_GOLDEN=1 in the environment the fixture is (re)written instead.
+::testing::AssertionResult MatchesGolden(const QImage& Actual, const QString& Name);

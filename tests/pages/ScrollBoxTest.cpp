@@ -1,0 +1,169 @@
+// The page container: arranging, captions, zoom, fit, scrolling and marks.
+
+#include "PageViewTestSupport.h"
+
+#include "formmodel/FormulField.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three pages of the small test page.
+QStringList threePages()
+{
+    QStringList lines = FixtureDefinitionLines(QStringLiteral("pages/elements.def"));
+    for (int page = 2; page <= 3; ++page)
+        lines << QStringLiteral("[KARTKA]") << QStringLiteral("NRSTR=%1").arg(page) << QStringLiteral("P1.X=0")
+              << QStringLiteral("P1.Y=0") << QStringLiteral("SZER=700") << QStringLiteral("WYS=420")
+              << QStringLiteral("[POLE]") << QStringLiteral("NRSTR=%1").arg(page) << QStringLiteral("P1.X=30")
+              << QStringLiteral("P1.Y=30") << QStringLiteral("SZER=300") << QStringLiteral("WYS=46")
+              << QStringLiteral("NRP=%1").arg(page * 10) << QStringLiteral("TYPPOLA=0") << QStringLiteral("MAXLINII=1");
+    return lines;
+}
+
+class PageViewContainer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc = std::make_unique<TFormulData>();
+        doc->LoadDefinition(threePages(), 2, 1);
+        caption.setText(QStringLiteral("x"));
+        box = std::make_unique<TFormulScrollBox>();
+        box->resize(600, 200);
+        box->SetPageNumberCaption(&caption);
+        box->SetFormulData(doc.get());
+        doc->SetActive(true);
+        box->show();
+    }
+    void TearDown() override
+    {
+        box.reset();
+        doc.reset();
+    }
+    TFormulPanel* panel(int Page) { return box->FindPagePanel(Page); }
+
+    std::unique_ptr<TFormulData> doc;
+    TPageNumLabel caption;
+    std::unique_ptr<TFormulScrollBox> box;
+};
+
+} // namespace
+
+TEST_F(PageViewContainer, ArrangesPagesTopDownWithCaptionsAbove)
+{
+    ASSERT_EQ(box->Panels().Count(), 3);
+    EXPECT_EQ(panel(1)->pos(), QPoint(10, 10));
+    EXPECT_EQ(panel(2)->y(), panel(1)->geometry().bottom() + 1 + 25);
+    EXPECT_EQ(panel(2)->x(), 10);
+    for (int page = 1; page <= 3; ++page) {
+        QWidget* c = panel(page)->PageNumberCaption();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->geometry().bottom() + 1, panel(page)->y() - 1);
+    }
+    // an empty template shows the page number alone
+    EXPECT_EQ(static_cast<QLabel*>(panel(2)->PageNumberCaption())->text(), QStringLiteral("2"));
+
+    box->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
+    box->CreatePanels(false);
+    EXPECT_EQ(static_cast<QLabel*>(panel(3)->PageNumberCaption())->text(), QStringLiteral("Strona 3 / 3"));
+}
+
+TEST_F(PageViewContainer, ZoomsWithinTenToAThousandPercent)
+{
+    box->SetScale(980);
+    box->Zoom(50);
+    EXPECT_EQ(box->Scale(), 1000);
+    EXPECT_EQ(panel(1)->GetScaleX(), 1000);
+    box->SetScale(40);
+    box->Zoom(-50);
+    EXPECT_EQ(box->Scale(), 10);
+    box->SetScaleHeight(200);
+    EXPECT_EQ(panel(2)->GetScaleY(), 20);
+
+    // fit: pages as wide as the view (less 4 pixels), and with two columns half of it
+    box->SetScaleHeight(100);
+    box->SetScale(TFormulScrollBox::Fit);
+    QCoreApplication::processEvents();
+    const int client = box->viewport()->width();  // less the vertical scroll bar the pages need
+    EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+    EXPECT_NEAR(panel(1)->width() - 1, client - 4, 2);
+    box->SetColCount(2);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(panel(1)->width() - 1, box->viewport()->width() / 2 - 4, 2);
+    EXPECT_EQ(panel(2)->y(), panel(1)->y());
+
+    // zooming from fit starts at the fitted scale
+    box->SetColCount(1);
+    box->SetScale(TFormulScrollBox::Fit);
+    const double fitted = panel(1)->GetScaleX();
+    box->Zoom(10);
+    EXPECT_NEAR(box->Scale(), fitted + 10, 1e-6);
+}
+
+TEST_F(PageViewContainer, ScrollsToPagesAndFindsFields)
+{
+    box->SetScale(100);
+    box->ScrollToPage(2);
+    EXPECT_EQ(box->ScrollPos().y(), panel(2)->y() - 25);
+    box->ScrollToPage(1);
+    EXPECT_EQ(box->ScrollPos().y(), 0);
+    EXPECT_EQ(box->GetCurrentPage(), 1);
+
+    int scrolls = 0;
+    box->OnScroll = [&](TFormulScrollBox*) { ++scrolls; };
+    box->SetScrollPos(QPoint(0, 60));
+    EXPECT_EQ(scrolls, 1);
+    box->SetScrollPos(QPoint(0, 60));
+    EXPECT_EQ(scrolls, 1);  // a position already there tells nobody
+
+    panel(1)->BuildElements();
+    TFormulElement* e = panel(1)->Elements().FindByKey(QStringLiteral("1"));
+    ASSERT_NE(e, nullptr);
+    const QPoint at = panel(1)->pos() + e->ElementRect().center();
+    EXPECT_EQ(box->FieldAtPoint(at, 0, 0), doc->FindField(QStringLiteral("1")));
+    EXPECT_EQ(box->PanelAtPoint(at, 0, 0), panel(1));
+    EXPECT_EQ(box->PanelAtPoint(QPoint(5, 5), 0, 0), nullptr);
+    EXPECT_EQ(box->PanelAtPoint(QPoint(5, 12), 6, 0), panel(1));
+
+    const QRect visible = box->GetVisibleRect(panel(1));
+    EXPECT_FALSE(visible.isEmpty());
+    EXPECT_EQ(box->GetVisibleRect(nullptr), QRect());
+}
+
+TEST_F(PageViewContainer, MarksFieldsAndUnmarksThemAll)
+{
+    std::vector<TFormulField*> fields = {doc->FindField(QStringLiteral("1")), doc->FindField(QStringLiteral("2")),
+                                         doc->FindField(QStringLiteral("20"))};
+    int frames = 0;
+    box->OnChangeControlFrame = [&](TFormulScrollBox*, TFormulField*, TFormulElement*) { ++frames; };
+    for (TFormulField* f : fields) {
+        ASSERT_NE(f, nullptr);
+        box->MarkField(f, true);
+        EXPECT_TRUE(box->IsMarked(f));
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(panel(2)->Elements().FindByKey(QStringLiteral("20"))->MarkState(), 1);
+    box->UnmarkAll();
+    EXPECT_EQ(frames, 6);
+    for (TFormulField* f : fields)
+        EXPECT_FALSE(box->IsMarked(f));
+    EXPECT_EQ(panel(1)->Elements().FindByKey(QStringLiteral("1"))->MarkState(), 0);
+}
+
+TEST_F(PageViewContainer, ClosingTheDocumentClearsThePages)
+{
+    doc->SetActive(false);
+    EXPECT_EQ(box->Panels().Count(), 0);
+    doc->SetActive(true);
+    EXPECT_EQ(box->Panels().Count(), 3);
+    // the document goes first: the view forgets it
+    doc->SetActive(false);
+    doc.reset();
+    box->CreatePanels(false);
+    EXPECT_EQ(box->Panels().Count(), 0);
+}

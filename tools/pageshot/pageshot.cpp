@@ -1,0 +1,193 @@
+// pageshot: renders the pages of a form definition, optionally filled with a data set, to
+// PNG files through the page view's own panel, under the offscreen platform.
+//
+//   pageshot --def <symbol|file> [--data <set>] [--zoom P | --dpi D] [--page N] --out <dir>
+//
+// A symbol names a definition the program ships; a file is a text definition. --data opens a
+// set's data text (as the batch switch DTX reads it) and calculates it; the documents of the
+// set whose form symbol is the --def symbol are rendered. --dpi draws the sheet at exactly D
+// pixels per inch. One PNG per page: <symbol>_<page>.png (with _<n> for the n-th document of
+// the same form after the first).
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "formmodel/DefinitionProject.h"
+#include "formmodel/FormulData.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/PageView.h"
+#include "shell/app/Startup.h"
+#include "shell/core/BatchText.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+// A text definition file: UTF-8 as the sources keep them, else code page 1250.
+QStringList readDefinitionFile(const QString& Path)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EQelError(QStringLiteral("Nie można odczytać pliku: %1").arg(Path));
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = Cp1250ToWide(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.split(QLatin1Char('\n'));
+}
+
+int render(TFormulData* Doc, double Zoom, int OnlyPage, const QString& OutDir, const QString& Name)
+{
+    int written = 0;
+    for (int page = 1; page <= Doc->GetPageCount(); ++page) {
+        if (OnlyPage > 0 && page != OnlyPage)
+            continue;
+        TFormulPanel panel;
+        panel.SetActivePage(page);
+        panel.SetFormulData(Doc);
+        panel.SetScale(Zoom);
+        panel.BuildElements();
+        panel.BuildElements();
+        const QSize size = panel.PagePixelSize();
+        if (size.isEmpty()) {
+            err() << QStringLiteral("Strona %1 nie ma arkusza.").arg(page) << Qt::endl;
+            continue;
+        }
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        panel.PaintPage(painter, QRect());
+        painter.end();
+        const QString file = QDir(OutDir).filePath(QStringLiteral("%1_%2.png").arg(Name).arg(page));
+        if (!image.save(file, "PNG")) {
+            err() << QStringLiteral("Nie można zapisać pliku: %1").arg(file) << Qt::endl;
+            return -1;
+        }
+        QTextStream(stdout) << file << Qt::endl;
+        ++written;
+    }
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Strony formularza jako pliki PNG"));
+    parser.addHelpOption();
+    const QCommandLineOption def(QStringLiteral("def"), QStringLiteral("Symbol lub plik definicji."), QStringLiteral("def"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Plik danych zestawu."), QStringLiteral("set"));
+    const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("Skala w procentach."), QStringLiteral("P"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Punkty na cal."), QStringLiteral("D"));
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Tylko ta strona."), QStringLiteral("N"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder plików PNG."), QStringLiteral("dir"));
+    parser.addOptions({def, data, zoom, dpi, page, out});
+    parser.process(app);
+    if (!parser.isSet(def) || !parser.isSet(out) || (parser.isSet(zoom) && parser.isSet(dpi))) {
+        err() << QStringLiteral("Użycie: pageshot --def <symbol|plik> [--data <zestaw>] [--zoom P | --dpi D] "
+                                "[--page N] --out <folder>")
+              << Qt::endl;
+        return 2;
+    }
+    bool ok = true;
+    double scale = 100;
+    if (parser.isSet(zoom))
+        scale = parser.value(zoom).toDouble(&ok);
+    if (parser.isSet(dpi)) {
+        const double d = parser.value(dpi).toDouble(&ok);
+        // The panel draws at the screen's logical resolution; the zoom makes up the rest.
+        TFormulPanel probe;
+        scale = d * 100.0 / probe.logicalDpiX();
+    }
+    if (!ok || !(scale >= 10 && scale <= 1000)) {
+        err() << QStringLiteral("Skala poza zakresem 10 - 1000 %.") << Qt::endl;
+        return 2;
+    }
+    int onlyPage = 0;
+    if (parser.isSet(page)) {
+        onlyPage = parser.value(page).toInt(&ok);
+        if (!ok || onlyPage < 1) {
+            err() << QStringLiteral("Błędny numer strony.") << Qt::endl;
+            return 2;
+        }
+    }
+    const QString outDir = parser.value(out);
+    if (!QDir().mkpath(outDir)) {
+        err() << QStringLiteral("Nie można utworzyć folderu: %1").arg(outDir) << Qt::endl;
+        return 1;
+    }
+
+    InitializeProgramUnits();
+    RegisterPageViewDefaults();
+    int rc = 0;
+    try {
+        const QString defArg = parser.value(def);
+        int written = 0;
+        if (parser.isSet(data)) {
+            QStringList lines;
+            if (!ReadBatchText(parser.value(data), lines))
+                throw EQelError(QStringLiteral("Nie znalazłem pliku: %1 ").arg(parser.value(data)));
+            TFrame_FormulWindow frame;
+            if (!frame.OpenData(QString(), false, &lines, false, false, true, false))
+                throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data)));
+            int n = 0;
+            for (TFormulData* doc : frame.DocumentsInSaveOrder()) {
+                if (doc->FormSymbol.compare(defArg, Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString name = n == 0 ? doc->FormSymbol : QStringLiteral("%1_%2").arg(doc->FormSymbol).arg(n + 1);
+                ++n;
+                const int w = render(doc, scale, onlyPage, outDir, name);
+                if (w < 0)
+                    throw EQelError(QStringLiteral("Zapis stron przerwany."));
+                written += w;
+            }
+        } else {
+            TFormulData doc;
+            if (QFileInfo(defArg).isFile()) {
+                doc.LoadDefinition(readDefinitionFile(defArg), 2, 1);
+            } else {
+                const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(defArg));
+                if (p.Result < 0)
+                    throw EQelError(QStringLiteral("Nie znalazłem definicji: %1").arg(defArg));
+                doc.LoadDefinition(p.Definitions[size_t(p.Result)].Lines, 2, 1);
+            }
+            doc.SetActive(true);
+            const QString name = doc.FormSymbol.isEmpty() ? QFileInfo(defArg).completeBaseName() : doc.FormSymbol;
+            written = render(&doc, scale, onlyPage, outDir, name);
+            doc.SetActive(false);
+            if (written < 0)
+                throw EQelError(QStringLiteral("Zapis stron przerwany."));
+        }
+        if (written == 0) {
+            err() << QStringLiteral("Nie ma stron do zapisania.") << Qt::endl;
+            rc = 1;
+        }
+    } catch (const std::exception& e) {
+        const auto* q = dynamic_cast<const EQelError*>(&e);
+        err() << (q ? q->message() : QString::fromLocal8Bit(e.what())) << Qt::endl;
+        rc = 1;
+    }
+    FinalizeProgramUnits();
+    return rc;
+}
