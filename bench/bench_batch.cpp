@@ -65,12 +65,12 @@ struct Workspace {
     }
 };
 
-void runProgram(benchmark::State& state, const QStringList& Arguments)
+void runProgram(benchmark::State& state, const QStringList& Arguments, const QString& Program = programPath())
 {
     Workspace workspace;
-    const QString program = programPath();
+    const QString program = Program;
     if (!QFileInfo(program).isExecutable()) {
-        state.SkipWithError("Tavo2012NG is not built");
+        state.SkipWithError("the program is not built");
         return;
     }
     for (auto _ : state) {
@@ -104,6 +104,13 @@ void BM_BatchSeparateReturns50(benchmark::State& state)
                        QStringLiteral("HIDE=1")});
 }
 
+// A bare QGuiApplication of the same Qt, started and stopped: what any Qt program costs.
+void BM_MinimalQGuiApplicationStart(benchmark::State& state)
+{
+    const QString bench = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    runProgram(state, {}, bench + QStringLiteral("/qt_bare_start"));
+}
+
 void BM_BareHiddenStart(benchmark::State& state)
 {
     runProgram(state, {QStringLiteral("HIDE=1")});
@@ -111,6 +118,7 @@ void BM_BareHiddenStart(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_MinimalQGuiApplicationStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareHiddenStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchPit37Set)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
