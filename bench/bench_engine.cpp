@@ -121,6 +121,18 @@ std::unique_ptr<TFormulData> MakeDocument(const QString& FormSymbol, int Fields)
     return doc;
 }
 
+// Apart so that callgrind can count it alone (--toggle-collect='*MeasuredEdit*').
+[[gnu::noinline]] void MeasuredEdit(TFormulCalcManager& Manager, TCustomFormulCalc* Calc, TFormulField* Field,
+                                    const QString& Text)
+{
+    // the window's sequence after an edit
+    Field->SetValue(Text);
+    Manager.BeginCalc();
+    Calc->ResetCache();
+    Calc->Recalc(Field, false, false, true, false);
+    Manager.EndCalc();
+}
+
 // Arguments: positions of the return, of each linked document, and how many linked documents.
 void BM_RecalculateSetAfterOneEdit(benchmark::State& state)
 {
@@ -145,14 +157,8 @@ void BM_RecalculateSetAfterOneEdit(benchmark::State& state)
     manager.CheckAll(false);
     TFormulField* edited = main->FindField(QStringLiteral("6"));
     int round = 0;
-    for (auto _ : state) {
-        // the window's sequence after an edit
-        edited->SetValue(QString::number(1000 + (round++ % 2)));
-        manager.BeginCalc();
-        calc->ResetCache();
-        calc->Recalc(edited, false, false, true, false);
-        manager.EndCalc();
-    }
+    for (auto _ : state)
+        MeasuredEdit(manager, calc, edited, QString::number(1000 + (round++ % 2)));
     if (linked.back()->FindField(QStringLiteral("1"))->GetValueText() != QStringLiteral("85010112345"))
         state.SkipWithError("the identity did not reach the linked documents");
 }

@@ -55,6 +55,13 @@ struct TJointReturn {
     }
 };
 
+// Apart so that callgrind can count it alone (--toggle-collect='*MeasuredEdit*').
+[[gnu::noinline]] void MeasuredEdit(TJointReturn& Set, TFormulField* Field, const QString& Text)
+{
+    Field->SetValue(Text);
+    Set.Recalc(Field);
+}
+
 void BM_Pit36EditJointReturn(benchmark::State& State)
 {
     int argc = 1;
@@ -64,10 +71,8 @@ void BM_Pit36EditJointReturn(benchmark::State& State)
     TJointReturn set;
     TFormulField* wage = set.Field(543);
     int i = 0;
-    for (auto _ : State) {
-        wage->SetValue(QString::number(84000 + (++i % 7)));
-        set.Recalc(wage);
-    }
+    for (auto _ : State)
+        MeasuredEdit(set, wage, QString::number(84000 + (++i % 7)));
     State.counters["fields"] = set.Doc->Fields().Count();
     const TFormulField* tax = set.Field(169);
     if (!tax || tax->GetValueText().isEmpty())

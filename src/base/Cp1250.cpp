@@ -93,6 +93,12 @@ bool IsCp1250Text(const QString& text)
 
 QString UpperCaseWide(const QString& text)
 {
+    // most keys are upper case or numbers already: those share the text instead of copying it
+    qsizetype first = 0;
+    while (first < text.size() && text[first].toUpper() == text[first])
+        ++first;
+    if (first == text.size())
+        return text;
     QString out = text;
     for (QChar& ch : out)
         ch = ch.toUpper();

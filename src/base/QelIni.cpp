@@ -218,6 +218,15 @@ public:
         const QByteArray bytes = utf8() ? kUtf8Mark + text().toUtf8() : WideToCp1250(text());
         // An image of a file that could not be read must never replace that file.
         int error = loadFailed ? EIO : 0;
+        // A file that already holds these bytes is left alone: a run that changed no setting
+        // neither touches it nor waits for the disk (the machine-wide file, as root).
+        QByteArray present;
+        if (!loadFailed && layer.ReadAll(fileName, present, kMaxIniFileSize) == 0 && present == bytes) {
+            fileTime = modificationTime(fileName);
+            lastCheckMs = layer.MonotonicMs();
+            modified = false;
+            return true;
+        }
         qint64 firstFailure = -1;
         while (!loadFailed) {
             error = SafeWriteFile(fileName, bytes);

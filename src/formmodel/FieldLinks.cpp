@@ -8,6 +8,8 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulFieldList.h"
 
+#include <QSet>
+
 #include <cmath>
 
 int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
@@ -193,13 +195,22 @@ void TCustomFormulCalc::AddFieldLinksNamed(const std::vector<int>& Nos, const QS
 
 QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 {
+    // the same walk until a document of the set changes its relations
+    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
+    const quint64 relations = TFormulData::RelationsGeneration();
+    if (cached.Valid && cached.Relations == relations && cached.Of == m_formulData)
+        return cached.List;
     QList<TFormulData*> list;
-    if (WithOwn)
+    QSet<const TFormulData*> listed;
+    if (WithOwn) {
         list.append(m_formulData);
+        listed.insert(m_formulData);
+    }
     std::function<void(TFormulData*)> add = [&](TFormulData* Data) {
         const auto take = [&](TFormulData* Other) {
-            if (Other && !list.contains(Other)) {
+            if (Other && !listed.contains(Other)) {
                 list.append(Other);
+                listed.insert(Other);
                 add(Other);
             }
         };
@@ -211,6 +222,7 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
             take(Data->GetLinkedData(i));
     };
     add(m_formulData);
+    cached = {list, m_formulData, relations, true};
     return list;
 }
 

@@ -288,10 +288,14 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
             manager->VerifyFlag = savedVerify;
             m_suggestMode = false;
             manager->AutoCalc = savedAutoCalc;
+            if (m_triggerField)
+                manager->ContextChanged();
             m_triggerField = nullptr;
             m_busy = false;
         }};
         try {
+            if (Sender != m_triggerField)
+                manager->ContextChanged();
             m_triggerField = Sender;
             ReportChecks = ReportChecks_;
             if (Full) {
@@ -457,7 +461,7 @@ TCustomFormulCalc* TCustomFormulCalc::LookupInDocuments(const QString& Alias, TF
 
 TCustomFormulCalc* TCustomFormulCalc::LookupCalc(const QString& Alias)
 {
-    if (!m_calcManager || m_lookupBusy || !m_formulData)
+    if (!m_calcManager || m_lookupBusy || !m_formulData || !m_calcManager->MayFindAlias(Alias))
         return nullptr;
     TCustomFormulCalc* cached = nullptr;
     if (m_calcManager->FindCachedAlias(Alias, cached))

@@ -214,7 +214,6 @@ protected:
         m_currentField = Current;
         m_messageField = Message;
     }
-    void SetTriggerField(TFormulField* Field) { m_triggerField = Field; }
     // Compare instead of write for the current field.
     bool CompareMode() const;
     void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
@@ -255,4 +254,12 @@ private:
     bool m_excluded = false;
     bool m_prepared = false;
     TFieldLinkList m_fieldLinks;
+    // LinkDocuments without and with the own document, while the relations stay as they were.
+    struct TLinkDocuments {
+        QList<TFormulData*> List;
+        const TFormulData* Of = nullptr;
+        quint64 Relations = 0;
+        bool Valid = false;
+    };
+    mutable TLinkDocuments m_linkDocuments[2];
 };

@@ -37,6 +37,8 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
 {
     if (!Calc || m_destroying)
         return;
+    m_aliasIndexValid = false;
+    ContextChanged();
     const auto byEngine = [Calc](const auto& Entry) { return Entry.second == Calc; };
     if (std::none_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), byEngine)) {
         if (Data && Data->GetAlias().isEmpty())
@@ -54,8 +56,10 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
         return;
     if (Data->GetAlias().isEmpty())
         Data->SetAlias(Calc->GetAliasSymbol());
-    if (!CalcOfData(Data))
+    if (!CalcOfData(Data)) {
         m_calcsByData.emplace_back(Data, Calc);
+        m_calcOfData.insert(Data, Calc);
+    }
 }
 
 void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
@@ -63,11 +67,14 @@ void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
     const auto byEngine = [Calc](const auto& Entry) { return Entry.second == Calc; };
     std::erase_if(m_calcsByAlias, byEngine);
     std::erase_if(m_calcsByData, byEngine);
+    m_calcOfData.removeIf([Calc](const auto& Entry) { return Entry.value() == Calc; });
     Forget(Calc);
 }
 
 void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
 {
+    m_aliasIndexValid = false;
+    ContextChanged();
     for (auto& set : m_calculated)
         set.remove(Calc);
     for (auto& set : m_suggested)
@@ -101,12 +108,7 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
 {
-    if (!Data)
-        return nullptr;
-    for (const auto& [data, calc] : m_calcsByData)
-        if (data == Data)
-            return calc;
-    return nullptr;
+    return Data ? m_calcOfData.value(Data, nullptr) : nullptr;
 }
 
 TCustomFormulCalc* TFormulCalcManager::FindCalcForField(const TFormulField* Field) const
@@ -171,12 +173,15 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
     }
     PulledFields.clear();
     m_aliasCache.clear();
+    m_aliasIndexValid = false;
+    ContextChanged();
 }
 
 // ---- rounds ----------------------------------------------------------------------------------
 
 void TFormulCalcManager::ClearRound()
 {
+    ContextChanged();
     m_aliasCache.clear();
     PulledFields.clear();
     for (auto& set : m_calculated)
@@ -197,6 +202,24 @@ void TFormulCalcManager::EndCalc()
 {
     ClearRound();
     m_state &= quint8(~csCreating);
+}
+
+bool TFormulCalcManager::MayFindAlias(const QString& Alias)
+{
+    const quint64 relations = TFormulData::RelationsGeneration();
+    if (!m_aliasIndexValid || m_aliasIndexRelations != relations) {
+        m_aliasIndex.clear();
+        for (const auto& entry : m_calcsByData)
+            m_aliasIndex.insert(UpperCasePL(entry.first->GetAlias()));
+        m_aliasIndexRelations = relations;
+        m_aliasIndexValid = true;
+    }
+    return m_aliasIndex.contains(UpperCasePL(Alias));
+}
+
+TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
+{
+    return {m_contextRound, TFormulData::RelationsGeneration()};
 }
 
 bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const
@@ -221,6 +244,7 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
         VerifyFlag = false;
         EndCalc();
         --m_recalcDepth;
+        ContextChanged();
     }};
     BeginCalc();
     VerifyFlag = Verify;

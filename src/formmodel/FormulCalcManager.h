@@ -83,6 +83,20 @@ public:
     QSet<const TFormulField*> PulledFields;
     QSet<const TCustomFormulCalc*>& CalculatedEngines(bool Verify) { return m_calculated[Verify ? 1 : 0]; }
     QSet<const TCustomFormulCalc*>& SuggestedEngines(bool Verify) { return m_suggested[Verify ? 1 : 0]; }
+    // False when no document with an engine of this manager goes by Alias (letter case
+    // ignored), so that no look-up can find it; kept current as documents join, leave or
+    // change their aliases.
+    bool MayFindAlias(const QString& Alias);
+    // Changes whenever the set context of an engine may change: a new round, a recalculation
+    // of the whole set starting or ending, an engine's trigger field, a document joining,
+    // leaving or changing its relations. An engine reads its set context again only then.
+    struct TContextStamp {
+        quint64 Round = 0;
+        quint64 Relations = 0;
+        bool operator==(const TContextStamp&) const = default;
+    };
+    TContextStamp ContextStamp() const;
+    void ContextChanged() { ++m_contextRound; }
     // Alias look-ups of this round (letter case ignored); a cached nullptr means none.
     bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
     void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
@@ -99,6 +113,7 @@ private:
 
     std::vector<std::pair<QString, TCustomFormulCalc*>> m_calcsByAlias;  // sorted, letter case ignored
     std::vector<std::pair<const TFormulData*, TCustomFormulCalc*>> m_calcsByData;
+    QHash<const TFormulData*, TCustomFormulCalc*> m_calcOfData;  // the same, to look up
     std::vector<std::unique_ptr<TCustomFormulCalc>> m_owned;
     quint8 m_state = 0;
     QSet<const TCustomFormulCalc*> m_calculated[2];
@@ -106,4 +121,8 @@ private:
     QHash<QString, TCustomFormulCalc*> m_aliasCache;  // upper-cased alias
     int m_recalcDepth = 0;
     bool m_destroying = false;
+    quint64 m_contextRound = 1;
+    QSet<QString> m_aliasIndex;  // upper-cased aliases of the documents with engines
+    quint64 m_aliasIndexRelations = 0;
+    bool m_aliasIndexValid = false;
 };

@@ -11,6 +11,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_set>
 
 namespace {
 
@@ -42,6 +44,15 @@ TFormulData* findByAlias(const TAliasedDatas& list, const QString& alias)
 {
     const int i = list.IndexOf(alias);
     return i < 0 ? nullptr : list.GetData(i);
+}
+
+// Every change of any document's alias, form symbol or relations.
+std::atomic<quint64> g_relationsGeneration{0};
+
+// False when Doc was entered already.
+bool enter(std::unordered_set<const TFormulData*>& Visited, const TFormulData* Doc)
+{
+    return Visited.insert(Doc).second;
 }
 
 template <class List>
@@ -82,6 +93,7 @@ TFormulData::TFormulData()
 
 TFormulData::~TFormulData()
 {
+    ++g_relationsGeneration;
     m_destroying = true;
     for (const QString& name : m_memBufferNames)
         ReleaseMemFile(name);
@@ -145,6 +157,7 @@ void TFormulData::Assign(const TFormulData* Source)
 
 void TFormulData::ApplyFormElement(const TSourceData& e)
 {
+    ++g_relationsGeneration;
     FormSymbol = e.FormSymbol;
     Test = e.Test;
     SetCaption(e.Caption);
@@ -233,6 +246,11 @@ void TFormulData::SetDataList(TFormulDataList* List)
         former->RemoveData(this);
 }
 
+quint64 TFormulData::RelationsGeneration()
+{
+    return g_relationsGeneration.load(std::memory_order_relaxed);
+}
+
 QString TFormulData::GetAlias() const
 {
     return m_alias.isEmpty() ? FormSymbol : m_alias;
@@ -242,6 +260,7 @@ void TFormulData::SetAlias(const QString& Value)
 {
     if (Value == m_alias)
         return;
+    ++g_relationsGeneration;
     const std::vector<TFormulData*> mains = docsOf(m_mainDatas);
     for (TFormulData* main : mains)
         removeFrom(main->m_subDatas, this);
@@ -654,6 +673,7 @@ void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErr
 
 void TFormulData::AddMainData(TFormulData* Main)
 {
+    ++g_relationsGeneration;
     if (!Main)
         return;
     if (m_mainDatas.IndexOfData(Main) < 0)
@@ -664,6 +684,7 @@ void TFormulData::AddMainData(TFormulData* Main)
 
 void TFormulData::RemoveMainData(TFormulData* Main)
 {
+    ++g_relationsGeneration;
     if (!Main || m_destroying || Main->m_destroying)
         return;
     removeFrom(m_mainDatas, Main);
@@ -672,6 +693,7 @@ void TFormulData::RemoveMainData(TFormulData* Main)
 
 void TFormulData::RemoveSubData(TFormulData* Sub)
 {
+    ++g_relationsGeneration;
     if (!Sub || m_destroying || Sub->m_destroying)
         return;
     removeFrom(m_subDatas, Sub);
@@ -680,15 +702,22 @@ void TFormulData::RemoveSubData(TFormulData* Sub)
 
 TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
 {
-    if (m_inFindSubData)
-        return nullptr;
-    ReentryGuard guard(m_inFindSubData);
-    if (TFormulData* d = findByAlias(m_subDatas, Alias))
-        return d;
-    return Deep ? findAcross(Alias, true) : nullptr;
+    TSearchVisits visited;
+    TFormulData* found = findSubData(Alias, Deep, visited);
+    m_lastSearchVisits = int(visited.size());
+    return found;
 }
 
-TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub)
+TFormulData* TFormulData::findSubData(const QString& Alias, bool Deep, TSearchVisits& Visited)
+{
+    if (!enter(Visited, this))
+        return nullptr;
+    if (TFormulData* d = findByAlias(m_subDatas, Alias))
+        return d;
+    return Deep ? findAcross(Alias, true, Visited) : nullptr;
+}
+
+TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub, TSearchVisits& Visited)
 {
     for (TFormulData* listed : Sub ? docsOf(m_subDatas) : docsOf(m_linkedDatas)) {
         const std::vector<TFormulData*> others = Sub ? docsOf(listed->m_mainDatas) : docsOf(listed->m_linkedDatas);
@@ -699,7 +728,7 @@ TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub)
                 continue;
             if (SameTextPL(d->GetAlias(), Alias))
                 return d;
-            if (TFormulData* found = Sub ? d->FindSubData(Alias, true) : d->FindLinkedData(Alias))
+            if (TFormulData* found = Sub ? d->findSubData(Alias, true, Visited) : d->findLinkedData(Alias, Visited))
                 return found;
         }
     }
@@ -708,6 +737,7 @@ TFormulData* TFormulData::findAcross(const QString& Alias, bool Sub)
 
 void TFormulData::AddLinkedData(TFormulData* Other)
 {
+    ++g_relationsGeneration;
     if (!Other || m_inAddLinkedData || IndexOfLinkedData(Other) >= 0)
         return;
     ReentryGuard guard(m_inAddLinkedData);
@@ -717,6 +747,7 @@ void TFormulData::AddLinkedData(TFormulData* Other)
 
 void TFormulData::RemoveLinkedData(TFormulData* Other)
 {
+    ++g_relationsGeneration;
     if (!Other || m_destroying || Other->m_destroying)
         return;
     removeFrom(m_linkedDatas, Other);
@@ -725,16 +756,24 @@ void TFormulData::RemoveLinkedData(TFormulData* Other)
 
 TFormulData* TFormulData::FindLinkedData(const QString& Alias)
 {
-    if (m_inFindLinkedData)
+    TSearchVisits visited;
+    TFormulData* found = findLinkedData(Alias, visited);
+    m_lastSearchVisits = int(visited.size());
+    return found;
+}
+
+TFormulData* TFormulData::findLinkedData(const QString& Alias, TSearchVisits& Visited)
+{
+    if (!enter(Visited, this))
         return nullptr;
-    ReentryGuard guard(m_inFindLinkedData);
     if (TFormulData* d = findByAlias(m_linkedDatas, Alias))
         return d;
-    return findAcross(Alias, false);
+    return findAcross(Alias, false, Visited);
 }
 
 void TFormulData::RelinkLinkedDatas()
 {
+    ++g_relationsGeneration;
     TTempFormulList docs;
     std::vector<TFormulData*> stack{this};
     while (!stack.empty()) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -194,7 +195,13 @@ public:
     void ReapplyValues();
     void ClearAllowNegative();
 
-    void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue) { m_tabsQueue = Queue; }
+    void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue)
+    {
+        m_tabsQueue = Queue;
+        ++m_tabsQueueVersion;
+    }
+    // Changes with every SetTabsQueue.
+    quint64 TabsQueueVersion() const { return m_tabsQueueVersion; }
     int TabsQueueCount() const { return int(m_tabsQueue.size()); }
     int IndexOfTab(const QString& Symbol, const QString& SubSymbol) const;
     TFormulField* FindNextField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
@@ -232,6 +239,12 @@ public:
     QString GetLinkedDataID(int Index) const { return m_linkedDataIds.at(Index); }
     void AddLinkedDataID(const QString& Id) { m_linkedDataIds.append(Id); }
     TFormulData* FindLinkedData(const QString& Alias);
+    // Grows with every change of any document's alias, form symbol or relations (main, sub
+    // and linked documents), so that an index of a set can tell it is out of date.
+    static quint64 RelationsGeneration();
+    // How many documents the last FindSubData or FindLinkedData called on this document
+    // entered; each is entered at most once per search.
+    int LastSearchVisits() const { return m_lastSearchVisits; }
     // Links every document reachable through linked documents again as one chain.
     void RelinkLinkedDatas();
 
@@ -295,9 +308,14 @@ private:
     void forAllFields(const std::function<void(TFormulField*)>& Action);
     TFormulField* tabStep(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
                           const TFormulFieldList* Exclude, bool Wrap, bool Forward) const;
+    // The documents one search has entered: a set linked all round is walked once, not
+    // along every path through it.
+    using TSearchVisits = std::unordered_set<const TFormulData*>;
+    TFormulData* findSubData(const QString& Alias, bool Deep, TSearchVisits& Visited);
+    TFormulData* findLinkedData(const QString& Alias, TSearchVisits& Visited);
     // A document under Alias found through a sub (linked) document that has more than one
     // main (linked) document.
-    TFormulData* findAcross(const QString& Alias, bool Sub);
+    TFormulData* findAcross(const QString& Alias, bool Sub, TSearchVisits& Visited);
     bool printedWalk(bool IncludeSelf, bool Set, bool Printed, std::vector<TFormulData*>& Visited);
     struct TReadState;
     void resetDisplaySettings();
@@ -322,6 +340,7 @@ private:
     QStringList m_memBufferNames;
     std::vector<TDataLink*> m_dataLinks;
     std::vector<TRecTabsQueue> m_tabsQueue;
+    quint64 m_tabsQueueVersion = 0;
 
     TMainDatas m_mainDatas;
     TSubDatas m_subDatas;
@@ -339,8 +358,7 @@ private:
     TFormulField* m_lastChangedField = nullptr;
 
     bool m_destroying = false;
-    bool m_inFindSubData = false;
-    bool m_inFindLinkedData = false;
+    int m_lastSearchVisits = 0;
     bool m_inAddLinkedData = false;
     bool m_inResetCalcState = false;
 };

@@ -12,6 +12,7 @@
 #include "formmodel/SourceElement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 const QString TFormulField::ErrInvalidText = QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.");
@@ -82,8 +83,23 @@ QString DefaultRealText(long double X)
 
 TFormulField::TFormulField() = default;
 
+namespace {
+std::atomic<quint64> g_structureGeneration{0};
+} // namespace
+
+quint64 TFormulField::StructureGeneration()
+{
+    return g_structureGeneration.load(std::memory_order_relaxed);
+}
+
+void TFormulField::StructureChanged()
+{
+    g_structureGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 TFormulField::~TFormulField()
 {
+    StructureChanged();
     m_destroying = true;
     if (m_document && !GetExtKey().isEmpty())
         m_document->Fields().RemoveExtKey(GetExtKey(), this);
@@ -965,6 +981,7 @@ bool TFormulField::GetShownChecked()
 
 void TFormulField::SetParent(TFormulField* Choice)
 {
+    StructureChanged();
     if (Choice == m_parent)
         return;
     if (m_parent)
@@ -981,6 +998,7 @@ void TFormulField::SetParent(TFormulField* Choice)
 
 void TFormulField::RemoveChild(TFormulField* Child)
 {
+    StructureChanged();
     std::erase_if(m_children, [Child](const auto& e) { return e.second == Child; });
 }
 
@@ -1063,6 +1081,7 @@ QString TFormulField::GetHintText() const
 
 void TFormulField::SetLinkField(TFormulField* Master)
 {
+    StructureChanged();
     if (m_linkField)
         m_linkField->RemoveLinked(this);
     m_linkField = Master;
@@ -1072,6 +1091,7 @@ void TFormulField::SetLinkField(TFormulField* Master)
 
 void TFormulField::RemoveLinked(TFormulField* Field)
 {
+    StructureChanged();
     if (!m_destroying)
         std::erase(m_linked, Field);
 }

@@ -72,8 +72,18 @@ public:
     const QString& Symbol() const { return m_symbol; }
     const QString& SubSymbol() const { return m_subSymbol; }
     const QString& ExtSymbol() const { return m_extSymbol; }
-    void SetSymbol(const QString& Text) { m_symbol = Text; }
-    void SetSubSymbol(const QString& Text) { m_subSymbol = Text; }
+    void SetSymbol(const QString& Text)
+    {
+        if (Text != m_symbol)
+            StructureChanged();
+        m_symbol = Text;
+    }
+    void SetSubSymbol(const QString& Text)
+    {
+        if (Text != m_subSymbol)
+            StructureChanged();
+        m_subSymbol = Text;
+    }
     // Splits a data key at the first "/" into Symbol and SubSymbol.
     void SetKey(const QString& Key);
     // Keeps the document's extended-key index in step.
@@ -111,7 +121,12 @@ public:
     quint8 StrikeOut() const { return m_strikeOut; }
     quint8 StrikeOutType() const { return m_strikeOutType; }
 
-    void SetDataType(quint8 Kind) { m_dataType = static_cast<TFieldDataType>(Kind); }
+    void SetDataType(quint8 Kind)
+    {
+        if (Kind != m_dataType)
+            StructureChanged();
+        m_dataType = static_cast<TFieldDataType>(Kind);
+    }
     void SetDecimals(quint8 Value) { m_decimals = Value; }
     void SetRounding(double Value) { m_rounding = Value; }
     void SetTrunc(bool Value) { m_trunc = Value; }
@@ -245,6 +260,11 @@ public:
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
     QString GetHintText() const;
+
+    // Grows with every change of any field's symbols, data type, choice group or links and of
+    // any field list, so that what was built from them can tell it is out of date.
+    static quint64 StructureGeneration();
+    static void StructureChanged();
 
     // --- links ----------------------------------------------------------------------------
     TFormulField* LinkField() const { return m_linkField; }

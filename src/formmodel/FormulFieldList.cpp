@@ -26,6 +26,21 @@ bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol)
 
 namespace {
 
+// The number a symbol writes plainly (digits, no leading zero, up to 65535), or -1.
+int plainPositionNumber(const QString& Symbol)
+{
+    const qsizetype size = Symbol.size();
+    if (size == 0 || size > 5 || (size > 1 && Symbol[0] == QLatin1Char('0')))
+        return -1;
+    int n = 0;
+    for (QChar c : Symbol) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n <= 0xFFFF ? n : -1;
+}
+
 // Most keys are position numbers: they need no case mapping.
 QString upperKey(const QString& Key)
 {
@@ -108,11 +123,17 @@ QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
+    TFormulField::StructureChanged();
     m_items.push_back(Field);
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
         m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+    if (const int n = plainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
+        if (size_t(n) >= m_positions.size())
+            m_positions.resize(size_t(n) + 1, nullptr);
+        m_positions[size_t(n)] = Field;
+    }
     const QString ext = Field->GetExtKey();
     if (!ext.isEmpty())
         AddExtKey(ext, Field);
@@ -148,7 +169,10 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
                                           bool FirstSub, bool SkipLocked) const
 {
     TFormulField* found = nullptr;
-    if (!SubSymbol.isEmpty() || BySubSymbol) {
+    const int position = SubSymbol.isEmpty() && BySubSymbol ? plainPositionNumber(Symbol) : -1;
+    if (position >= 0) {
+        found = size_t(position) < m_positions.size() ? m_positions[size_t(position)] : nullptr;
+    } else if (!SubSymbol.isEmpty() || BySubSymbol) {
         found = m_subSymbols.FindKey(Symbol, SubSymbol);
     } else {
         const int i = m_symbols.FindFirst(Symbol);
@@ -260,7 +284,9 @@ void TFormulFieldList::ClearFlags()
 
 void TFormulFieldList::Clear()
 {
+    TFormulField::StructureChanged();
     m_items.clear();
+    m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
     m_extKeys.Clear();

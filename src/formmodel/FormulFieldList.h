@@ -104,6 +104,9 @@ private:
 
     std::vector<TFormulField*> m_items;
     std::vector<std::unique_ptr<TFormulField>> m_owned;
+    // The newest field without SubSymbol under each position number written plainly ("7",
+    // not "07"): the engine looks positions up by number thousands of times a recalculation.
+    std::vector<TFormulField*> m_positions;
     TFieldIndex m_symbols;
     TSubSymbolList m_subSymbols;
     TFieldIndex m_extKeys;

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 TInfoHelperSlots InfoHelperSlots;
 
 namespace {
@@ -262,6 +264,13 @@ void TPITFormulCalc::RefreshSetContext()
 {
     if (m_contextBusy)
         return;
+    // read again only when something it depends on may have changed, or for the full analysis
+    TFormulCalcManager* manager = CalcManager();
+    const TFormulCalcManager::TContextStamp stamp = manager ? manager->ContextStamp() : TFormulCalcManager::TContextStamp{};
+    if (manager && !FullContext && m_contextRead && m_contextStamp == stamp)
+        return;
+    m_contextStamp = stamp;
+    m_contextRead = true;
     m_contextBusy = true;
     Finally release{[this] { m_contextBusy = false; }};
     Ask(PITInfo::SetContext, 0);
@@ -379,6 +388,13 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
     TFormulData* data = FormulData();
     if (!data)
         return;
+    // The unit answers its tab order on every pass; the queue is built again only when the
+    // answer or the fields it is built from changed, or someone else set the queue since.
+    std::vector<quint16> numbers(Numbers, Numbers + std::max(Count, 0));
+    const TTabOrderBuilt built{data, data->TabsQueueVersion(), TFormulField::StructureGeneration(), LinkedFieldTabs,
+                               numbers};
+    if (m_tabOrderBuilt && *m_tabOrderBuilt == built)
+        return;
     struct Entry {
         QString Text;
         TFormulField* Field;
@@ -419,6 +435,8 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
             queue.push_back(TRecTabsQueue{entry.Text, QString()});
     }
     data->SetTabsQueue(queue);
+    m_tabOrderBuilt = built;
+    m_tabOrderBuilt->QueueVersion = data->TabsQueueVersion();
 }
 
 void TPITFormulCalc::SetChoiceTableCount(const TTabWyboruRec* Items, int Count)

@@ -2,6 +2,7 @@
 
 #include "base/TabWyboru.h"
 #include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
 #include "formmodel/PITUnitManager.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What the field editor shows as a field's selection list: a caption and lines
@@ -98,6 +100,18 @@ private:
     bool m_stopRequested = false;
     TTabWyboru m_choiceTable;
     bool m_contextBusy = false;
+    bool m_contextRead = false;
+    // What the tab order last set was built from.
+    struct TTabOrderBuilt {
+        const TFormulData* Data = nullptr;
+        quint64 QueueVersion = 0;
+        quint64 Structure = 0;
+        bool LinkedFieldTabs = true;
+        std::vector<quint16> Numbers;
+        bool operator==(const TTabOrderBuilt&) const = default;
+    };
+    std::optional<TTabOrderBuilt> m_tabOrderBuilt;
+    TFormulCalcManager::TContextStamp m_contextStamp;
     bool m_calcOrderPending = false;
 };
 

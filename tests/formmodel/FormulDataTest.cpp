@@ -116,6 +116,41 @@ TEST(FormulData, MainSubAndLinkedDocuments)
     a.ResetCalcState(true, false, false, QString());  // walks the remaining relations safely
 }
 
+// A look-up enters each document of the set once: before, a set linked all round was walked
+// along every path through it, and a dozen returns hung the program (ctest's timeout tells).
+TEST(FormulData, ALookUpEntersEachDocumentOfTheSetOnce)
+{
+    constexpr int Returns = 12;
+    std::vector<std::unique_ptr<TFormulData>> star;
+    for (int i = 0; i < Returns; ++i) {
+        star.push_back(std::make_unique<TFormulData>());
+        star.back()->SetAlias(QStringLiteral("R%1").arg(i));
+        if (i > 0)
+            star.back()->AddLinkedData(star.front().get());
+    }
+    TFormulData& leaf = *star.back();
+    EXPECT_EQ(leaf.FindLinkedData(QStringLiteral("none")), nullptr);
+    EXPECT_LE(leaf.LastSearchVisits(), Returns);
+    EXPECT_EQ(leaf.FindLinkedData(QStringLiteral("r1")), star[1].get());
+    EXPECT_LE(leaf.LastSearchVisits(), Returns);
+
+    // returns that share their attachments: every return reaches every other through each
+    std::vector<std::unique_ptr<TFormulData>> returns, attachments;
+    for (int i = 0; i < 2; ++i) {
+        attachments.push_back(std::make_unique<TFormulData>());
+        attachments.back()->SetAlias(QStringLiteral("PITO_Z%1").arg(i + 1));
+    }
+    for (int i = 0; i < Returns; ++i) {
+        returns.push_back(std::make_unique<TFormulData>());
+        returns.back()->SetAlias(QStringLiteral("R%1").arg(i));
+        for (const auto& attachment : attachments)
+            attachment->AddMainData(returns.back().get());
+    }
+    EXPECT_EQ(returns.front()->FindSubData(QStringLiteral("none"), true), nullptr);
+    EXPECT_LE(returns.front()->LastSearchVisits(), Returns);
+    EXPECT_EQ(returns.front()->FindSubData(QStringLiteral("R11"), true), returns.back().get());
+}
+
 TEST(FormulData, PrintedStateKeepsTheFirstPrintingAndSpreadsOverTheSet)
 {
     PinnedClock clock(QDateTime(QDate(2013, 3, 1), QTime(10, 0)));

@@ -57,6 +57,11 @@ TEST(FormulFieldList, DuplicatesAndKeyLookups)
     EXPECT_EQ(list.FindByKey(QStringLiteral("5/2")), nullptr);
     EXPECT_EQ(list.FindByExtKey(QStringLiteral("5\\1")), box);
     EXPECT_EQ(list.FindField(QStringLiteral("5"), QString(), false, true), b);  // the choice field first
+    // a number is looked up as written: "07" is not "7"
+    TFormulField* padded = addField(list, QStringLiteral("07"));
+    EXPECT_EQ(list.FindByKey(QStringLiteral("07")), padded);
+    for (const char* absent : {"7", "070", "99999", "-5", ""})
+        EXPECT_EQ(list.FindByKey(QLatin1String(absent)), nullptr) << absent;
 
     TFormulFieldList both;
     EXPECT_TRUE(list.CollectFields(QStringLiteral("5"), QString(), &both));
