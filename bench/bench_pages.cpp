@@ -115,8 +115,9 @@ BENCHMARK(BM_PageZoomPit36)->Unit(benchmark::kMillisecond);
 
 void BM_PageOpenPit37(benchmark::State& State)
 {
-    QStringList set;
-    if (!ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/shell/pit37_set.txt"), set)) {
+    const TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/shell/pit37_set.txt"));
+    const QStringList& set = text.Lines;
+    if (!text.Error.isEmpty()) {
         State.SkipWithError("no fixture set");
         return;
     }

@@ -28,8 +28,9 @@ TEST(PageViewGolden, EveryKindOfElementAtTwoZooms)
 
 TEST(PageViewGolden, Pit37FirstPageWithTheFixtureSet)
 {
-    QStringList lines;
-    ASSERT_TRUE(ReadBatchText(FixturePath(QStringLiteral("shell/pit37_set.txt")), lines));
+    TBatchText text = ReadBatchText(FixturePath(QStringLiteral("shell/pit37_set.txt")));
+    ASSERT_TRUE(text.Error.isEmpty()) << text.Error.toStdString();
+    QStringList& lines = text.Lines;
     TFrame_FormulWindow frame;
     ASSERT_TRUE(frame.OpenData(QString(), false, &lines, false, false, false, false));
     ASSERT_EQ(frame.Documents().Count(), 1);

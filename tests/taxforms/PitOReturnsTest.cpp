@@ -160,7 +160,7 @@ TEST(PitOReturns, Pit36WhosePitOIsCutByItsTax)
     set.Tick(6, {1});
     set.Tick(10, {1});
     TFormulData* pitB = set.Attach(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"));
-    set.Put(pitB, {{52, "118400"}, {53, "61230,40"}});
+    set.Put(pitB, {{7, "USŁUGI INFORMATYCZNE"}, {8, "123456785"}, {9, "WARSZAWA"}, {10, "118400"}, {11, "61230,40"}});
     TFormulData* pitO = set.Attach(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"));
     const char* const children[] = {"05210111119", "06220222224", "07230333339", "08240444444", "09250555559"};
     for (int k = 0; k < 5; ++k) {

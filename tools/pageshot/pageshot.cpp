@@ -145,9 +145,10 @@ int main(int argc, char** argv)
         const QString defArg = parser.value(def);
         int written = 0;
         if (parser.isSet(data)) {
-            QStringList lines;
-            if (!ReadBatchText(parser.value(data), lines))
-                throw EQelError(QStringLiteral("Nie znalazłem pliku: %1 ").arg(parser.value(data)));
+            TBatchText text = ReadBatchText(parser.value(data));
+            if (!text.Error.isEmpty())
+                throw EQelError(text.Error);
+            QStringList& lines = text.Lines;
             TFrame_FormulWindow frame;
             if (!frame.OpenData(QString(), false, &lines, false, false, true, false))
                 throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data)));
