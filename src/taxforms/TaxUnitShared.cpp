@@ -157,20 +157,6 @@ void AskCopyAddressToSpouse(TPITFormulCalc* E)
     E->Recalc(nullptr, false, false, true, false);
 }
 
-void AddUnitMessage(TPITFormulCalc* E, int Kind, const QString& Text)
-{
-    if (E->MessageField()) {
-        E->AddMessage(Kind, Text);
-        return;
-    }
-    static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
-                                        TErrorList::ekNotice};
-    if (Kind < 0 || Kind > 3 || !E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
-        return;
-    // tagged as the engine's own findings, so that the next round clears them
-    E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
-}
-
 void TEmployeeCostLimitPick::Pick(int LumpSum)
 {
     const auto lim = [this](int J) { return EmployeeCostLimit(J, Year); };

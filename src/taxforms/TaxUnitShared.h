@@ -26,12 +26,6 @@ double FirstDayOfTaxYear();
 // description of a document in the set.
 QString NameDescription(TPITFormulCalc* E, const QString& Name, int YearPosition, std::initializer_list<int> NamePositions);
 
-// ---- messages ---------------------------------------------------------------------------
-
-// A message of the field being calculated (kind 0 error, 1 hint, 2 severe, 3 notice); at the
-// start of a pass, where there is no field, it goes to the document's own list.
-void AddUnitMessage(TPITFormulCalc* E, int Kind, const QString& Text);
-
 // ---- attachments and sub-fields ---------------------------------------------------------
 
 // Copies 1..10 of the PIT/ZG Pattern attached to this return, up to the first one missing:
