@@ -121,6 +121,8 @@ public:
     virtual bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull);
     virtual bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node);
     virtual bool LoadFromStrings(const QString& text);
+    // Appends the object's XML text, one line per entry.
+    virtual void SaveToStrings(QStringList&, bool /*formulsDefinitions*/, bool /*formulData*/) {}
     bool LoadParamsFromNode(pugi::xml_node node, const TKVD2ClassesRegister& reg);
     // Keys whose element text is taken whole (trimmed, one quote off each end).
     virtual bool IsRawTextKey(const QString&) const { return false; }

@@ -398,6 +398,7 @@ public:
     void Clear() override;
     void Notification(TKVD2BasicComponent* c, int operation) override;
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
+    void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
 
     TKVD2PageDefinition* PageDefByID(int id) const;
     int PageDefCount() const { return FPageDefsList.Count(); }
@@ -460,6 +461,7 @@ public:
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     bool LoadFromStrings(const QString& text) override;
+    void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
     void UpdateMaxID() override;
     int DefaultPageCount();
     TRDefaultPage GetDefaultPage(int index);  // throws std::out_of_range "Przekroczenie zakresu."
@@ -553,6 +555,7 @@ public:
     const TKVD2ClassesRegister& OwnRegister() const override { return DocumentsRegister(); }
     void Clear() override;
     bool LoadFromStrings(const QString& text) override;
+    void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
     TKVD2FormulData* FormulDataByID(const QString& id) const;
     int FormulDataCount() const { return int(FFormulDataList.size()); }
     TKVD2FormulData* FormulData(int i) const;

@@ -434,7 +434,13 @@ bool TKVD2Font::GetParamValues(int index, QString& symbol, TVariants& values, bo
         switch (index) {
         case 1: values = {int(Color)}; break;
         case 2: values = {FFontName}; break;
-        case 3: values = {int(Style)}; break;
+        case 3:
+            // By name: a number here is read back as one style's ordinal, not as the set's bits.
+            values.clear();
+            for (int n = 0; n < 4; ++n)
+                if (Style & (1u << n))
+                    values << ValueKeyName(10 + n);
+            break;
         default: values = {FWeight};
         }
         isNull = index == 3 && Style == 0;
@@ -1322,6 +1328,18 @@ bool TKVD2PolyPolygon::AddParamValues(const QString& symbol, const TVariants& va
     }
 }
 
+bool TKVD2PolyPolygon::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index != 2)
+        return TKVD2SimpleElement::GetParamValues(index, symbol, values, isNull);
+    symbol = ValueKeyName(2);
+    values.clear();
+    for (int n : FPolygonsPointCount)
+        values << n;
+    isNull = false;
+    return true;
+}
+
 TKVD2BasicGraph* TKVD2PolyPolygon::GetDuplicate(bool copy)
 {
     TKVD2BasicGraph* d = TKVD2SimpleElement::GetDuplicate(copy);
@@ -1365,6 +1383,16 @@ bool TKVD2PolyBezier::AddParamValues(const QString& symbol, const TVariants& val
     }
     default: return true;
     }
+}
+
+bool TKVD2PolyBezier::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index != 2)
+        return TKVD2SimpleElement::GetParamValues(index, symbol, values, isNull);
+    symbol = ValueKeyName(2);
+    values = {ValueKeyName(10)};
+    isNull = !FFill;
+    return true;
 }
 
 void TKVD2PolyBezier::Paint(TPaintParams* pp)
@@ -1444,6 +1472,16 @@ bool TKVD2RoundRect::AddParamValues(const QString& symbol, const TVariants& valu
     }
 }
 
+bool TKVD2RoundRect::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index != 2)
+        return TKVD2SimpleElement::GetParamValues(index, symbol, values, isNull);
+    symbol = ValueKeyName(2);
+    values = {FRadius.x(), FRadius.y()};
+    isNull = false;
+    return true;
+}
+
 void TKVD2RoundRect::Paint(TPaintParams* pp)
 {
     if (!CheckPaint(pp) || !pp || !pp->MetaGraphic)
@@ -1499,6 +1537,16 @@ bool TKVD2Bitmap::AddParamValues(const QString& symbol, const TVariants& values)
     }
 }
 
+bool TKVD2Bitmap::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index != 2 && index != 3)
+        return TKVD2SimpleElement::GetParamValues(index, symbol, values, isNull);
+    symbol = ValueKeyName(index);
+    values = {index == 2 ? QVariant(BufferToHex(FBMP).toUpper()) : QVariant(FIB)};
+    isNull = false;
+    return true;
+}
+
 TKVD2BasicGraph* TKVD2Bitmap::GetDuplicate(bool copy)
 {
     TKVD2BasicGraph* d = TKVD2SimpleElement::GetDuplicate(copy);
@@ -1539,6 +1587,16 @@ bool TKVD2FieldRectangle::AddParamValues(const QString& symbol, const TVariants&
     case 3: FieldSymbol = FirstTextValue(values); return true;
     default: return false;
     }
+}
+
+bool TKVD2FieldRectangle::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index != 2)
+        return TKVD2SimpleElement::GetParamValues(index, symbol, values, isNull);
+    symbol = ValueKeyName(3);
+    values = {FieldSymbol};
+    isNull = false;
+    return true;
 }
 
 void TKVD2FieldRectangle::SetText(const QString& v)

@@ -244,6 +244,7 @@ public:
     }
     TKVD2BasicGraph* AttributeByID(int id) const { return FAttributesList.ItemByID(id); }
     int AttributeCount() const { return FAttributesList.Count(); }
+    TKVD2BasicGraph* GetAttribute(int i) const { return FAttributesList.Items(i); }
     void RemoveAttributes(const std::vector<TKVD2BasicGraph*>& attrs);
 
 protected:
@@ -421,6 +422,7 @@ public:
     KVD2_GRAPH_CLASS(TKVD2PolyPolygon)
     bool AddAttribute(TKVD2BasicGraph* a) override;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     void Paint(TPaintParams* pp) override;
     std::vector<int> FPolygonsPointCount;
@@ -432,6 +434,7 @@ public:
     KVD2_GRAPH_CLASS(TKVD2PolyBezier)
     bool AddAttribute(TKVD2BasicGraph* a) override;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     void Paint(TPaintParams* pp) override;
     bool FFill = false;
 };
@@ -458,6 +461,7 @@ public:
     using TKVD2RectCustom::TKVD2RectCustom;
     KVD2_GRAPH_CLASS(TKVD2RoundRect)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     void Paint(TPaintParams* pp) override;
     QPoint FRadius;
 };
@@ -476,6 +480,7 @@ public:
     KVD2_GRAPH_CLASS(TKVD2Bitmap)
     bool AddAttribute(TKVD2BasicGraph* a) override;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     void Paint(TPaintParams* pp) override;
     QByteArray FBMP;
@@ -488,6 +493,7 @@ public:
     KVD2_GRAPH_CLASS(TKVD2FieldRectangle)
     bool AddAttribute(TKVD2BasicGraph* a) override;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     void SetText(const QString& v) override;
     QString GetText() const override { return FText; }
     void UpdateTextAndParam(TPaintParams* pp) override;
