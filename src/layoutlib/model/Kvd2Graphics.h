@@ -122,6 +122,8 @@ public:
     using TKVD2CustomLayer::TKVD2CustomLayer;
     KVD2_GRAPH_CLASS(TKVD2Layer)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    // A caption is a phrase: read whole, not cut at its first blank.
+    bool IsRawTextKey(const QString& key) const override { return ValueKeyID(key) == 2; }
     bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     void Paint(TPaintParams* pp) override;
@@ -188,6 +190,8 @@ public:
     using TKVD2CustomFont::TKVD2CustomFont;
     KVD2_GRAPH_CLASS(TKVD2Font)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    // Face names hold blanks ("Times New Roman"): read whole, not cut at the first blank.
+    bool IsRawTextKey(const QString& key) const override { return ValueKeyID(key) == 2; }
     bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     void Paint(TPaintParams* pp) override;

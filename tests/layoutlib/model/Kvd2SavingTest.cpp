@@ -56,7 +56,7 @@ TEST(Kvd2Saving, TextsWithQuotesMarkupAndBlanksSurvive)
 {
     const QString text = QStringLiteral("  \"Zażółć\" <b>, 1 & 2 < 3 \"");
     const QString layout = OnePageLayout(
-        QStringLiteral("<LY ID=\"5\"><S>w</S></LY>"
+        QStringLiteral("<LY ID=\"5\"><S>w</S><CP>Dane osobowe</CP></LY>"
                        "<FN ID=\"6\"><N>Times New Roman</N></FN>"
                        "<LL ID=\"7\"><R>100,100,5000,600</R><TX>x</TX><HF>!!a b,\"c,d\"</HF></LL>"));
     auto m = LoadLayout(layout);
@@ -66,6 +66,7 @@ TEST(Kvd2Saving, TextsWithQuotesMarkupAndBlanksSurvive)
     label->SetText(text);
     auto* layer1 = label->AttributeOf<TKVD2Layer>();
     ASSERT_NE(layer1, nullptr);
+    EXPECT_EQ(layer1->Caption, QStringLiteral("Dane osobowe"));
     layer1->Symbol = QStringLiteral("w,arstwa");
     layer1->Caption = QStringLiteral("\"A & B\" <C>");
 
@@ -81,12 +82,11 @@ TEST(Kvd2Saving, TextsWithQuotesMarkupAndBlanksSurvive)
     EXPECT_EQ(layer->Caption, QStringLiteral("\"A & B\" <C>"));
     auto* font = label2->AttributeOf<TKVD2Font>();
     ASSERT_NE(font, nullptr);
+    EXPECT_EQ(label->AttributeOf<TKVD2Font>()->FontName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(font->FontName(), QStringLiteral("Times New Roman"));
     QString sym;
     TVariants v1, v2;
     bool isNull = false;
-    label->AttributeOf<TKVD2Font>()->GetParamValues(2, sym, v1, isNull);
-    font->GetParamValues(2, sym, v2, isNull);
-    EXPECT_EQ(v2, v1);
     label->GetParamValues(4, sym, v1, isNull);
     label2->GetParamValues(4, sym, v2, isNull);
     EXPECT_EQ(v2, v1);
