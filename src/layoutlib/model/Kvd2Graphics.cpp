@@ -156,16 +156,23 @@ bool TKVD2BasicGraph::PtIn(TPaintParams* pp, const QPoint& p)
     return false;
 }
 
-void TKVD2BasicGraph::UpdateTextAndParam(TPaintParams* pp)
+bool TKVD2BasicGraph::TakeVisibleText(TPaintParams* pp, TRParamForFieldData& param)
 {
     if (FID == 0 || Has(bgs_NoTextChange) || !FFormulDesign)
-        return;
+        return false;
     QString text;
-    TRParamForFieldData param;
-    if (FFormulDesign->GetVisibleTextAndParamForElement(this, pp ? pp->FormulDataID : QString(), text, param))
-        SetText(text);
-    else
+    if (!FFormulDesign->GetVisibleTextAndParamForElement(this, pp ? pp->FormulDataID : QString(), text, param)) {
         Include(bgs_NoTextChange);
+        return false;
+    }
+    SetText(text);
+    return true;
+}
+
+void TKVD2BasicGraph::UpdateTextAndParam(TPaintParams* pp)
+{
+    TRParamForFieldData param;
+    TakeVisibleText(pp, param);
 }
 
 // ---------------------------------------------------------------- attributes
@@ -1143,6 +1150,17 @@ void TKVD2Repeat::Paint(TPaintParams* pp)
 
 // ---------------------------------------------------------------- simple elements
 
+// Key 1 of every simple element is its points.
+bool TKVD2SimpleElement::AddParamValues(const QString& symbol, const TVariants& values)
+{
+    if (TKVD2BasicGraph::AddParamValues(symbol, values))
+        return true;
+    if (ValueKeyID(symbol) != 1)
+        return false;
+    FXY = ValuesToPoints(values);
+    return true;
+}
+
 bool TKVD2SimpleElement::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
 {
     if (index == 1) {
@@ -1242,16 +1260,10 @@ void TKVD2SimpleGraphElement::SetBrushColor(TColor c)
 
 void TKVD2SimpleGraphElement::UpdateTextAndParam(TPaintParams* pp)
 {
-    if (FID == 0 || Has(bgs_NoTextChange) || !FFormulDesign)
-        return;
-    QString text;
     TRParamForFieldData param;
-    if (FFormulDesign->GetVisibleTextAndParamForElement(this, pp ? pp->FormulDataID : QString(), text, param)) {
-        SetText(text);
+    if (TakeVisibleText(pp, param)) {
         SetPenColor(param.DataColor);
         SetBrushColor(param.DataColor);
-    } else {
-        Include(bgs_NoTextChange);
     }
 }
 
@@ -1271,16 +1283,6 @@ bool TKVD2PolyLine::AddAttribute(TKVD2BasicGraph* a)
     return AcceptPenLayer(a) && TKVD2GraphicElement::AddAttribute(a);
 }
 
-bool TKVD2PolyLine::AddParamValues(const QString& symbol, const TVariants& values)
-{
-    if (TKVD2BasicGraph::AddParamValues(symbol, values))
-        return true;
-    if (ValueKeyID(symbol) != 1)
-        return false;
-    FXY = ValuesToPoints(values);
-    return true;
-}
-
 void TKVD2PolyLine::Paint(TPaintParams* pp)
 {
     if (!CheckPaint(pp) || !pp || !pp->MetaGraphic)
@@ -1292,16 +1294,6 @@ void TKVD2PolyLine::Paint(TPaintParams* pp)
 bool TKVD2Polygon::AddAttribute(TKVD2BasicGraph* a)
 {
     return AcceptPenBrushLayer(a) && TKVD2GraphicElement::AddAttribute(a);
-}
-
-bool TKVD2Polygon::AddParamValues(const QString& symbol, const TVariants& values)
-{
-    if (TKVD2BasicGraph::AddParamValues(symbol, values))
-        return true;
-    if (ValueKeyID(symbol) != 1)
-        return false;
-    FXY = ValuesToPoints(values);
-    return true;
 }
 
 void TKVD2Polygon::Paint(TPaintParams* pp)
@@ -1432,16 +1424,6 @@ void TKVD2RectCustom::Rotate(const QPoint& c, int a)
     TKVD2SimpleElement::Rotate(c, a);
 }
 
-bool TKVD2Rectangle::AddParamValues(const QString& symbol, const TVariants& values)
-{
-    if (TKVD2BasicGraph::AddParamValues(symbol, values))
-        return true;
-    if (ValueKeyID(symbol) != 1)
-        return false;
-    FXY = ValuesToPoints(values);
-    return true;
-}
-
 void TKVD2Rectangle::Paint(TPaintParams* pp)
 {
     if (!CheckPaint(pp) || !pp || !pp->MetaGraphic)
@@ -1488,16 +1470,6 @@ void TKVD2RoundRect::Paint(TPaintParams* pp)
         return;
     PaintAttributes(pp);
     pp->MetaGraphic->RoundRect(FXY, FRadius);
-}
-
-bool TKVD2Ellipse::AddParamValues(const QString& symbol, const TVariants& values)
-{
-    if (TKVD2BasicGraph::AddParamValues(symbol, values))
-        return true;
-    if (ValueKeyID(symbol) != 1)
-        return false;
-    FXY = ValuesToPoints(values);
-    return true;
 }
 
 void TKVD2Ellipse::Paint(TPaintParams* pp)
@@ -1798,15 +1770,9 @@ void TKVD2Draw::Paint(TPaintParams* pp)
 
 void TKVD2Draw::UpdateTextAndParam(TPaintParams* pp)
 {
-    if (FID == 0 || Has(bgs_NoTextChange) || !FFormulDesign)
-        return;
-    QString text;
     TRParamForFieldData param;
-    if (!FFormulDesign->GetVisibleTextAndParamForElement(this, pp ? pp->FormulDataID : QString(), text, param)) {
-        Include(bgs_NoTextChange);
+    if (!TakeVisibleText(pp, param))
         return;
-    }
-    SetText(text);
     Resolve();
     if (auto* s = dynamic_cast<TKVD2SimpleGraphElement*>(FElement.get())) {
         s->SetPenColor(param.DataColor);

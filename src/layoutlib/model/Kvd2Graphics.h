@@ -9,6 +9,8 @@
 namespace formqel {
 
 class TKVD2FormulDesign;
+struct TRParamForFieldData;
+
 class TKVD2BasicGraph;
 using TKVD2BasicGraphList = TKVD2IDList<TKVD2BasicGraph>;
 
@@ -81,6 +83,10 @@ public:
     QStringList LocalErrors;  // errors of an object without a design
 
 protected:
+    // The element's field text and its parameters from the design's document: sets the text
+    // and answers true; an element no field feeds is marked so that it is not asked again.
+    bool TakeVisibleText(TPaintParams* pp, TRParamForFieldData& param);
+
     TKVD2FormulDesign* FFormulDesign;
     unsigned FState = 0;
 };
@@ -379,6 +385,7 @@ public:
     using TKVD2GraphicElement::TKVD2GraphicElement;
     const TPoints& XY() const { return FXY; }
     void SetXY(const TPoints& p) { FXY = p; Exclude(bgs_transform); }
+    bool AddParamValues(const QString& symbol, const TVariants& values) override;
     bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     TPoints GetPoints(TPaintParams* pp, bool useTransform, bool onlyRect) override;
@@ -407,7 +414,6 @@ public:
     using TKVD2SimpleGraphElement::TKVD2SimpleGraphElement;
     KVD2_GRAPH_CLASS(TKVD2PolyLine)
     bool AddAttribute(TKVD2BasicGraph* a) override;
-    bool AddParamValues(const QString& symbol, const TVariants& values) override;
     void Paint(TPaintParams* pp) override;
 };
 
@@ -416,7 +422,6 @@ public:
     using TKVD2SimpleGraphElement::TKVD2SimpleGraphElement;
     KVD2_GRAPH_CLASS(TKVD2Polygon)
     bool AddAttribute(TKVD2BasicGraph* a) override;
-    bool AddParamValues(const QString& symbol, const TVariants& values) override;
     void Paint(TPaintParams* pp) override;
 };
 
@@ -456,7 +461,6 @@ class TKVD2Rectangle : public TKVD2RectCustom {
 public:
     using TKVD2RectCustom::TKVD2RectCustom;
     KVD2_GRAPH_CLASS(TKVD2Rectangle)
-    bool AddParamValues(const QString& symbol, const TVariants& values) override;
     void Paint(TPaintParams* pp) override;
 };
 
@@ -474,7 +478,6 @@ class TKVD2Ellipse : public TKVD2RectCustom {
 public:
     using TKVD2RectCustom::TKVD2RectCustom;
     KVD2_GRAPH_CLASS(TKVD2Ellipse)
-    bool AddParamValues(const QString& symbol, const TVariants& values) override;
     void Paint(TPaintParams* pp) override;
 };
 

@@ -83,15 +83,9 @@ bool TKVD2TextElement::UpdateHidden(const QString& v)
 
 void TKVD2TextElement::UpdateTextAndParam(TPaintParams* pp)
 {
-    if (FID == 0 || Has(bgs_NoTextChange) || !FFormulDesign)
-        return;
-    QString text;
     TRParamForFieldData param;
-    if (!FFormulDesign->GetVisibleTextAndParamForElement(this, pp ? pp->FormulDataID : QString(), text, param)) {
-        Include(bgs_NoTextChange);
+    if (!TakeVisibleText(pp, param))
         return;
-    }
-    SetText(text);
     FontColor = param.DataColor;
     FontName = param.FontName;
     FontStyles = param.FontStyles;
