@@ -180,8 +180,8 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
          "366,367,404..407,688,705,1053,1054,1096,1097,1153,1154,1173..1175", "3,4,709..712"},
         {"PIT36L_8", "1..116,233,164,165,352,404..407,1025,1026,1038", "6,20,21,108",
          "164,165,352,404..407,1025,1026,1038", "2,3"},
-        {"PIT38_8", "1..44,58..65,101,102,141,142,404..407", "6,61,101,102", "141,142,404..407", "2,3"},
-        {"PIT39_4", "1..37,51..58,101,102,134,135,404..407", "6,54,101,102", "134,135,404..407", "2,3"},
+        {"PIT38_8", "1..65,101,102,141,142,404..407", "6,61,101,102", "141,142,404..407", "2,3"},
+        {"PIT39_4", "1..58,101,102,134,135,404..407", "6,54,101,102", "134,135,404..407", "2,3"},
         {"PITO_18A",
          "1..43,51..61,71..81,91..98,101..108,111..118,121..128,131..138,201..204,215,216,335,800..815,820..835,"
          "840..875",
@@ -247,6 +247,35 @@ TEST(ShippedDefinitions, KindsAndDecimalsOfPit37)
     EXPECT_FALSE(held[1].readOnly);
     EXPECT_EQ(held[5].shownDate, QStringLiteral("yyyy"));  // the year only
     EXPECT_EQ(held[13].shownDate, QStringLiteral("dd-MM-yyyy"));
+}
+
+TEST(ShippedDefinitions, KindsAndDecimalsOfPartFOfPit38AndPit39)
+{
+    // four rows of revenue, rate and lump-sum tax, then the total: the interest row's tax and
+    // the total in grosze, the other taxes in whole zloty, the rates percentages (numbers)
+    struct Form {
+        const char* symbol;
+        int first;
+    } forms[] = {{"PIT38_8", 45}, {"PIT39_4", 38}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.symbol);
+        const QMap<int, Position> held = heldPositions(QLatin1String(f.symbol));
+        for (int row = 0; row < 4; ++row) {
+            const int revenue = f.first + 3 * row, rate = revenue + 1, tax = revenue + 2;
+            EXPECT_EQ(held.value(revenue).kind, 1) << "position " << revenue;
+            EXPECT_EQ(held.value(revenue).decimals, 2) << "position " << revenue;
+            EXPECT_EQ(held.value(rate).kind, 2) << "position " << rate;
+            EXPECT_EQ(held.value(rate).decimals, 0) << "position " << rate;
+            EXPECT_EQ(held.value(tax).kind, 1) << "position " << tax;
+            EXPECT_EQ(held.value(tax).decimals, row == 0 ? 2 : 0) << "position " << tax;
+        }
+        const int total = f.first + 12;
+        EXPECT_EQ(held.value(total).kind, 1);
+        EXPECT_EQ(held.value(total).decimals, 2);
+        for (int n = f.first; n <= total; ++n)
+            EXPECT_FALSE(held.value(n).readOnly || held.value(n).hidden) << "position " << n;
+        EXPECT_TRUE(IsDefinitionComplete(QLatin1String(f.symbol)));
+    }
 }
 
 TEST(ShippedDefinitions, KindsAndDecimalsOfPitZ)

@@ -1,13 +1,16 @@
 // pageshot: renders the pages of a form definition, optionally filled with a data set, to
 // PNG files through the page view's own panel, under the offscreen platform.
 //
-//   pageshot --def <symbol|file> [--data <set>] [--zoom P | --dpi D] [--page N] --out <dir>
+//   pageshot --def <symbol|file> [--data <set>] [--zoom P | --dpi D] [--page N] [--check] [--out <dir>]
 //
 // A symbol names a definition the program ships; a file is a text definition. --data opens a
 // set's data text (as the batch switch DTX reads it) and calculates it; the documents of the
 // set whose form symbol is the --def symbol are rendered. --dpi draws the sheet at exactly D
 // pixels per inch. One PNG per page: <symbol>_<page>.png (with _<n> for the n-th document of
-// the same form after the first).
+// the same form after the first). --check lists every element of the pages that breaks a rule
+// of the finished forms (FacsimileCheck.h) and then exits 1; without --out it writes no PNG.
+
+#include "FacsimileCheck.h"
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
@@ -55,7 +58,9 @@ QStringList readDefinitionFile(const QString& Path)
     return text.split(QLatin1Char('\n'));
 }
 
-int render(TFormulData* Doc, double Zoom, int OnlyPage, const QString& OutDir, const QString& Name)
+// Renders the pages; with Faults each page is checked as well. An empty OutDir writes nothing.
+int render(TFormulData* Doc, double Zoom, int OnlyPage, const QString& OutDir, const QString& Name,
+           QStringList* Faults)
 {
     int written = 0;
     for (int page = 1; page <= Doc->GetPageCount(); ++page) {
@@ -76,13 +81,19 @@ int render(TFormulData* Doc, double Zoom, int OnlyPage, const QString& OutDir, c
         QPainter painter(&image);
         panel.PaintPage(painter, QRect());
         painter.end();
+        if (Faults) {
+            for (const QString& f : CheckFacsimilePage(panel))
+                *Faults << QStringLiteral("%1 %2").arg(Name, f);
+        }
+        ++written;
+        if (OutDir.isEmpty())
+            continue;
         const QString file = QDir(OutDir).filePath(QStringLiteral("%1_%2.png").arg(Name).arg(page));
         if (!image.save(file, "PNG")) {
             err() << QStringLiteral("Nie można zapisać pliku: %1").arg(file) << Qt::endl;
             return -1;
         }
         QTextStream(stdout) << file << Qt::endl;
-        ++written;
     }
     return written;
 }
@@ -102,11 +113,13 @@ int main(int argc, char** argv)
     const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Punkty na cal."), QStringLiteral("D"));
     const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Tylko ta strona."), QStringLiteral("N"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder plików PNG."), QStringLiteral("dir"));
-    parser.addOptions({def, data, zoom, dpi, page, out});
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Sprawdza układ stron."));
+    parser.addOptions({def, data, zoom, dpi, page, out, check});
     parser.process(app);
-    if (!parser.isSet(def) || !parser.isSet(out) || (parser.isSet(zoom) && parser.isSet(dpi))) {
+    const bool checking = parser.isSet(check);
+    if (!parser.isSet(def) || (!parser.isSet(out) && !checking) || (parser.isSet(zoom) && parser.isSet(dpi))) {
         err() << QStringLiteral("Użycie: pageshot --def <symbol|plik> [--data <zestaw>] [--zoom P | --dpi D] "
-                                "[--page N] --out <folder>")
+                                "[--page N] [--check] [--out <folder>]")
               << Qt::endl;
         return 2;
     }
@@ -133,7 +146,7 @@ int main(int argc, char** argv)
         }
     }
     const QString outDir = parser.value(out);
-    if (!QDir().mkpath(outDir)) {
+    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
         err() << QStringLiteral("Nie można utworzyć folderu: %1").arg(outDir) << Qt::endl;
         return 1;
     }
@@ -141,6 +154,8 @@ int main(int argc, char** argv)
     InitializeProgramUnits();
     RegisterPageViewDefaults();
     int rc = 0;
+    QStringList faults;
+    QStringList* checked = checking ? &faults : nullptr;
     try {
         const QString defArg = parser.value(def);
         int written = 0;
@@ -158,7 +173,7 @@ int main(int argc, char** argv)
                     continue;
                 const QString name = n == 0 ? doc->FormSymbol : QStringLiteral("%1_%2").arg(doc->FormSymbol).arg(n + 1);
                 ++n;
-                const int w = render(doc, scale, onlyPage, outDir, name);
+                const int w = render(doc, scale, onlyPage, outDir, name, checked);
                 if (w < 0)
                     throw EQelError(QStringLiteral("Zapis stron przerwany."));
                 written += w;
@@ -175,13 +190,19 @@ int main(int argc, char** argv)
             }
             doc.SetActive(true);
             const QString name = doc.FormSymbol.isEmpty() ? QFileInfo(defArg).completeBaseName() : doc.FormSymbol;
-            written = render(&doc, scale, onlyPage, outDir, name);
+            written = render(&doc, scale, onlyPage, outDir, name, checked);
             doc.SetActive(false);
             if (written < 0)
                 throw EQelError(QStringLiteral("Zapis stron przerwany."));
         }
         if (written == 0) {
             err() << QStringLiteral("Nie ma stron do zapisania.") << Qt::endl;
+            rc = 1;
+        }
+        for (const QString& f : faults)
+            err() << f << Qt::endl;
+        if (!faults.isEmpty()) {
+            err() << QStringLiteral("Błędów układu: %1.").arg(faults.size()) << Qt::endl;
             rc = 1;
         }
     } catch (const std::exception& e) {

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Writes the text-definition elements of a form part in the house conventions
+(resources/definitions/README.md) so that hand-added parts keep the geometry of the rest.
+
+The .def files stay the source the build packs: this script only prints a part (or shifts
+the elements below a point of a page), and its output is pasted into the file and read.
+
+    tools/defgen/defgen.py partf PIT38_8      # part F of PIT-38 (45-57) on page 2
+    tools/defgen/defgen.py partf PIT39_4      # part F of PIT-39 (38-50) on page 2
+    tools/defgen/defgen.py shift FILE PAGE FROM_Y DY   # moves a page's elements at or below FROM_Y
+
+Text widths come from the metrics of Liberation Sans (those of Arial) plus 3.5 %, as the
+definitions measure them.
+"""
+
+import struct
+import sys
+
+FONT_DIR = "/usr/share/fonts/truetype/liberation2/"
+
+
+class Metrics:
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        tables = {}
+        count = struct.unpack(">H", data[4:6])[0]
+        for i in range(count):
+            tag, _, offset, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+            tables[tag.decode()] = data[offset:offset + length]
+        self.em = struct.unpack(">H", tables["head"][18:20])[0]
+        hhea = tables["hhea"]
+        ascent, descent = struct.unpack(">hh", hhea[4:8])
+        self.cell = (ascent - descent) / self.em
+        metrics_count = struct.unpack(">H", hhea[34:36])[0]
+        hmtx = tables["hmtx"]
+        advances = [struct.unpack(">H", hmtx[4 * i:4 * i + 2])[0] for i in range(metrics_count)]
+        self.glyph_of = self._cmap(tables["cmap"])
+        self.advance = lambda g: advances[min(g, metrics_count - 1)]
+
+    @staticmethod
+    def _cmap(cmap):
+        count = struct.unpack(">H", cmap[2:4])[0]
+        for i in range(count):
+            platform, encoding, offset = struct.unpack(">HHI", cmap[4 + 8 * i:12 + 8 * i])
+            if platform == 3 and encoding == 1:
+                sub = cmap[offset:]
+                seg2 = struct.unpack(">H", sub[6:8])[0]
+                ends = struct.unpack(">%dH" % (seg2 // 2), sub[14:14 + seg2])
+                starts = struct.unpack(">%dH" % (seg2 // 2), sub[16 + seg2:16 + 2 * seg2])
+                deltas = struct.unpack(">%dh" % (seg2 // 2), sub[16 + 2 * seg2:16 + 3 * seg2])
+                range_at = 16 + 3 * seg2
+                ranges = struct.unpack(">%dH" % (seg2 // 2), sub[range_at:range_at + seg2])
+
+                def glyph(ch):
+                    c = ord(ch)
+                    for k, end in enumerate(ends):
+                        if c <= end:
+                            if c < starts[k]:
+                                return 0
+                            if ranges[k] == 0:
+                                return (c + deltas[k]) & 0xFFFF
+                            at = range_at + 2 * k + ranges[k] + 2 * (c - starts[k])
+                            g = struct.unpack(">H", sub[at:at + 2])[0]
+                            return (g + deltas[k]) & 0xFFFF if g else 0
+                    return 0
+
+                return glyph
+        raise ValueError("no Unicode cmap")
+
+    def width(self, text, height):
+        """Width in 0.1 mm of text whose cell is height high, with the margin the sources keep."""
+        size = height / self.cell
+        units = sum(self.advance(self.glyph_of(ch)) for ch in text)
+        return int(units * size / self.em * 1.035) + 1
+
+
+REGULAR = Metrics(FONT_DIR + "LiberationSans-Regular.ttf")
+BOLD = Metrics(FONT_DIR + "LiberationSans-Bold.ttf")
+
+
+def wrap(text, width, height=25):
+    lines, line = [], ""
+    for word in text.split(" "):
+        candidate = (line + " " + word).strip()
+        if line and REGULAR.width(candidate, height) > width:
+            lines.append(line)
+            line = word
+        else:
+            line = candidate
+    return lines + [line]
+
+
+class Page:
+    def __init__(self, number):
+        self.number = number
+        self.out = []
+
+    def element(self, section, x, y, w, h, **keys):
+        lines = ["[%s]" % section, "NRSTR=%d" % self.number, "P1.X=%d" % x, "P1.Y=%d" % y,
+                 "SZER=%d" % w, "WYS=%d" % h]
+        lines += ["%s=%s" % (k, v) for k, v in keys.items()]
+        self.out.append("\n".join(lines) + "\n")
+
+    def comment(self, text):
+        self.out.append("; %s\n" % text)
+
+    def area(self, x, y, w, h, colour):
+        self.element("OBSZAR", x, y, w, h, NRKOLORU=colour)
+
+    def text(self, x, y, text, height=25, bold=False, field=None, width=None):
+        metrics = BOLD if bold else REGULAR
+        keys = {"NAPIS": text}
+        if bold:
+            keys["GR"] = 700
+        if field is not None:
+            keys["POLA"] = field
+        self.element("NAPIS", x, y, width or metrics.width(text, height), height, **keys)
+
+    def centred_text(self, x, y, w, text, height=25):
+        tw = REGULAR.width(text, height)
+        self.text(x + (w - tw) // 2, y, text, height)
+
+    def field(self, x, y, w, number, kind, decimals=None):
+        keys = {"NRP": number, "TYPPOLA": kind}
+        if decimals is not None:
+            keys["DOKL"] = decimals
+        keys.update({"WYR": 2 if kind != 0 else 0, "WSPMARG": 10, "MAXLINII": 1})
+        self.element("POLE", x, y, w, 46, **keys)
+
+    def numbered_cell(self, x, y, w, number, kind, decimals=None, h=83):
+        """A table cell: white, the number at its top left, the field at its bottom."""
+        self.comment("poz. %d" % number)
+        self.out.append("\n")
+        self.area(x, y, w, h, 9)
+        self.out.append("\n")
+        self.text(x + 8, y + 4, "%d." % number)
+        self.out.append("\n")
+        self.field(x + 4, y + h - 5 - 46, w - 8, number, kind, decimals)
+        self.out.append("\n")
+
+    def text_block(self):
+        return "".join(self.out)
+
+
+# Part F of PIT-38 and PIT-39: the lump-sum tax by kind of revenue, which the part E caption
+# keeps apart from its own lump-sum position.
+PART_F_ROWS = [
+    ("Odsetki i dyskonto, o których mowa w art. 30a ust. 1 pkt 1-3 ustawy", 2),
+    ("Dywidendy i inne przychody z tytułu udziału w zyskach osób prawnych (art. 30a ust. 1 pkt 4 ustawy)", 0),
+    ("Dochody z tytułu udziału w funduszach kapitałowych (art. 30a ust. 1 pkt 5 ustawy)", 0),
+    ("Inne przychody (dochody) opodatkowane zryczałtowanym podatkiem (art. 29 i 30 ustawy)", 0),
+]
+PART_F_HEADING = "F. ZRYCZAŁTOWANY PODATEK DOCHODOWY WEDŁUG RODZAJÓW PRZYCHODÓW (DOCHODÓW)"
+PART_F_FIRST = {"PIT38_8": 45, "PIT39_4": 38}
+PART_F_TOP = 860
+
+
+def part_f(symbol):
+    first = PART_F_FIRST[symbol]
+    p = Page(2)
+    top = PART_F_TOP
+    columns = [(996, 400, "Przychód (dochód)"), (1404, 200, "Stawka (%)"), (1612, 400, "Zryczałtowany podatek")]
+    row_h, step = 83, 91
+    rows_top = top + 75
+    bottom = rows_top + step * (len(PART_F_ROWS) + 1) - 8 + 8
+    p.comment("--- " + PART_F_HEADING)
+    p.out.append("\n")
+    p.area(80, top, 1940, bottom - top, 2)
+    p.out.append("\n")
+    p.text(88, top + 6, PART_F_HEADING, height=30, bold=True)
+    p.out.append("\n")
+    for x, w, head in columns:
+        p.centred_text(x, top + 42, w, head)
+        p.out.append("\n")
+    number = first
+    for i, (caption, tax_decimals) in enumerate(PART_F_ROWS):
+        y = rows_top + i * step
+        lines = wrap(caption, 980 - 92)
+        for k, line in enumerate(lines):
+            p.text(92, y + 4 + 25 * k, line, field="%d,%d,%d" % (number, number + 1, number + 2))
+            p.out.append("\n")
+        p.numbered_cell(columns[0][0], y, columns[0][1], number, 1, 2)
+        p.numbered_cell(columns[1][0], y, columns[1][1], number + 1, 2, 0)
+        p.numbered_cell(columns[2][0], y, columns[2][1], number + 2, 1, tax_decimals)
+        number += 3
+    y = rows_top + len(PART_F_ROWS) * step
+    taxes = [first + 2 + 3 * i for i in range(len(PART_F_ROWS))]
+    total = "Razem zryczałtowany podatek (suma kwot z poz. %s i %d)" % (", ".join(map(str, taxes[:-1])), taxes[-1])
+    p.text(92, y + 4, total, field=number)
+    p.out.append("\n")
+    p.numbered_cell(columns[2][0], y, columns[2][1], number, 1, 2)
+    return p.text_block(), bottom - top
+
+
+def shift(path, page, from_y, dy):
+    """Moves every element of a page whose top lies at or below from_y (and above the footer)."""
+    out, block = [], []
+
+    def flush():
+        keys = dict(l.split("=", 1) for l in block if "=" in l and not l.startswith(";"))
+        moved = keys.get("NRSTR") == str(page) and "P1.Y" in keys and from_y <= int(keys["P1.Y"]) < 2850
+        for l in block:
+            out.append("P1.Y=%d" % (int(keys["P1.Y"]) + dy) if moved and l.startswith("P1.Y=") else l)
+        block.clear()
+
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("[") or line.startswith(";") or not line:
+            flush()
+            out.append(line)
+        else:
+            block.append(line)
+    flush()
+    open(path, "w", encoding="utf-8").write("\n".join(out))
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["partf"]:
+        text, height = part_f(sys.argv[2])
+        sys.stdout.write(text)
+        sys.stderr.write("part height %d\n" % height)
+    elif sys.argv[1:2] == ["shift"]:
+        shift(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1:2] == ["width"]:
+        print(REGULAR.width(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 25))
+    else:
+        sys.exit(__doc__)

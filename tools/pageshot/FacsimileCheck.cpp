@@ -1,0 +1,191 @@
+#include "FacsimileCheck.h"
+
+#include "formmodel/SourceElement.h"
+#include "pages/view/FormulElements.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/TextFit.h"
+
+#include <QHash>
+#include <QRect>
+
+#include <vector>
+
+namespace {
+
+// Below this stretch a condensed caption no longer reads as the form's print.
+constexpr int kMinStretch = 90;
+
+// Mark: what the parser draws for a check box (its frame, the cross shown when checked).
+enum class Kind { Area, Text, Field, Box, Mark, Other };
+
+struct Item {
+    TFormulElement* Element = nullptr;
+    const TSourceElement* Source = nullptr;
+    Kind Type = Kind::Other;
+    QRect Rect;  // logical units, corners inclusive
+    QString Key; // the position a field, box or mark belongs to
+};
+
+QRect logicalRect(const TSourceElement& S)
+{
+    return QRect(QPoint(S.X1, S.Y1), QPoint(S.X2, S.Y2)).normalized();
+}
+
+QString keyOf(const QString& Symbol, const QString& SubSymbol)
+{
+    return SubSymbol.isEmpty() ? Symbol : Symbol + QLatin1Char('/') + SubSymbol;
+}
+
+QString describe(const Item& I)
+{
+    const TSourceElement& s = *I.Source;
+    const QString at = QStringLiteral("(%1, %2; %3 x %4)").arg(s.X1).arg(s.Y1).arg(s.GetWidth()).arg(s.GetHeight());
+    switch (I.Type) {
+    case Kind::Field: return QStringLiteral("pole poz. %1 %2").arg(s.Symbol, at);
+    case Kind::Box: return QStringLiteral("kratka poz. %1/%2 %3").arg(s.Symbol, s.SubSymbol, at);
+    case Kind::Text: return QStringLiteral("napis \"%1\" %2").arg(s.Text, at);
+    case Kind::Area: return QStringLiteral("obszar %1").arg(at);
+    case Kind::Mark: return QStringLiteral("znak kratki poz. %1 %2").arg(I.Key, at);
+    case Kind::Other: break;
+    }
+    return QStringLiteral("element %1").arg(at);
+}
+
+bool ofBox(const Item& I)
+{
+    return I.Type == Kind::Box || I.Type == Kind::Mark;
+}
+
+// A box that strikes out a word lies over that word's own text: the one overlap allowed.
+// Its frame and cross go with it.
+bool isMarkOverWord(const Item& A, const Item& B, const QHash<QString, QRect>& Boxes)
+{
+    if (ofBox(B) && A.Type == Kind::Text)
+        return isMarkOverWord(B, A, Boxes);
+    return ofBox(A) && B.Type == Kind::Text && Boxes.contains(A.Key) && B.Rect.contains(Boxes.value(A.Key));
+}
+
+// Parts of one position (a box, its frame and cross), and the comb lines inside a field.
+bool belongTogether(const Item& A, const Item& B)
+{
+    if (!A.Key.isEmpty() && A.Key == B.Key)
+        return true;
+    return (A.Type == Kind::Other && B.Type == Kind::Field && B.Rect.contains(A.Rect)) ||
+           (B.Type == Kind::Other && A.Type == Kind::Field && A.Rect.contains(B.Rect));
+}
+
+bool startsWithNumber(const QString& Caption, const QString& Number)
+{
+    const QString t = Caption.trimmed();
+    return t.startsWith(Number + QLatin1Char('.')) &&
+           (t.size() == Number.size() + 1 || t.at(Number.size() + 1).isSpace());
+}
+
+} // namespace
+
+QStringList CheckFacsimilePage(TFormulPanel& Panel)
+{
+    QStringList faults;
+    const int page = Panel.ActivePage();
+    auto fault = [&](const Item& I, const QString& Rule) {
+        faults << QStringLiteral("strona %1: %2: %3").arg(page).arg(describe(I), Rule);
+    };
+
+    std::vector<Item> items;
+    QHash<QString, QRect> boxes;
+    TFormulElementList& list = Panel.Elements();
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormulElement* e = list.Items(i);
+        const TSourceElement* s = e->Source();
+        if (!s || s->Hidden)
+            continue;
+        Item it{e, s, Kind::Other, logicalRect(*s), keyOf(s->Symbol, s->SubSymbol)};
+        if (dynamic_cast<TFormulFieldCheckBox*>(e)) {
+            it.Type = Kind::Box;
+            boxes.insert(it.Key, it.Rect);
+        } else if (auto* f = dynamic_cast<TFormulFieldLabel*>(e)) {
+            if (!f->LabelControl())
+                continue;  // a field the document hides
+            it.Type = Kind::Field;
+        } else if (dynamic_cast<TFormulLabel*>(e)) {
+            it.Type = Kind::Text;
+            it.Key.clear();
+        } else if (!s->ShowWhenSymbol.isEmpty()) {
+            it.Type = Kind::Mark;
+            it.Key = keyOf(s->ShowWhenSymbol, s->ShowWhenSubSymbol);
+        } else if (!s->Symbol.isEmpty()) {
+            it.Type = Kind::Mark;
+        } else if (dynamic_cast<TFormulRectangle*>(e)) {
+            it.Type = Kind::Area;
+        } else if (!e->HasControl()) {
+            continue;
+        }
+        items.push_back(it);
+    }
+
+    if (const TSourceElement* sheet = Panel.GetSheetElement()) {
+        const QRect sheetRect = logicalRect(*sheet);
+        for (const Item& it : items)
+            if (!sheetRect.contains(it.Rect))
+                fault(it, QStringLiteral("poza arkuszem"));
+    }
+
+    for (size_t a = 0; a < items.size(); ++a) {
+        for (size_t b = a + 1; b < items.size(); ++b) {
+            const Item& A = items[a];
+            const Item& B = items[b];
+            if (!A.Rect.intersects(B.Rect))
+                continue;
+            if (A.Type == Kind::Area && A.Rect.contains(B.Rect))
+                continue;
+            if (B.Type == Kind::Area && B.Rect.contains(A.Rect))
+                continue;
+            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B))
+                continue;
+            fault(B, QStringLiteral("zachodzi na: %1").arg(describe(A)));
+        }
+    }
+
+    for (const Item& it : items) {
+        if (it.Type == Kind::Text) {
+            const TLabelMemValues& mem = static_cast<TFormulLabel*>(it.Element)->LabelControl().Mem();
+            if (mem.MultiLine || mem.Text.contains(QLatin1Char('\n')))
+                fault(it, QStringLiteral("napis złamany na wiersze"));
+            else if (mem.FontSet && mem.Font.stretch() > 0 && mem.Font.stretch() < kMinStretch)
+                fault(it, QStringLiteral("napis zwężony do %1 %").arg(mem.Font.stretch()));
+        } else if (it.Type == Kind::Field) {
+            const TLabelForFormulFieldLabel* l = static_cast<TFormulFieldLabel*>(it.Element)->LabelControl();
+            const int lines = std::max(1, l->DefLineCount);
+            // One pixel of rounding between the box and the font made for it is no fault.
+            if (l->Bounds().height() / lines + 1 < CellHeightOf(l->Font()))
+                fault(it, QStringLiteral("pole niższe niż wiersz jego czcionki"));
+        }
+    }
+
+    for (const Item& it : items) {
+        if (it.Type != Kind::Field && it.Type != Kind::Box)
+            continue;
+        bool mark = false;
+        for (const Item& t : items)
+            mark = mark || isMarkOverWord(it, t, boxes);
+        if (mark)
+            continue;
+        const Item* cell = nullptr;
+        for (const Item& c : items)
+            if (c.Type == Kind::Area && c.Rect.contains(it.Rect) &&
+                (!cell || cell->Rect.width() * qint64(cell->Rect.height()) > c.Rect.width() * qint64(c.Rect.height())))
+                cell = &c;
+        const bool office = it.Source->NoEdit && it.Source->ExtSymbol.isEmpty();
+        if (!cell || (!office && cell->Source->FillColor != clWhite)) {
+            fault(it, QStringLiteral("pozycja poza białą komórką"));
+            continue;
+        }
+        bool captioned = false;
+        for (const Item& t : items)
+            captioned = captioned || (t.Type == Kind::Text && cell->Rect.contains(t.Rect) &&
+                                      startsWithNumber(t.Source->Text, it.Source->Symbol));
+        if (!captioned)
+            fault(it, QStringLiteral("komórka bez podpisu zaczętego numerem pozycji"));
+    }
+    return faults;
+}
