@@ -8,6 +8,7 @@ the elements below a point of a page), and its output is pasted into the file an
     tools/defgen/defgen.py partf PIT38_8      # part F of PIT-38 (45-57) on page 2
     tools/defgen/defgen.py partf PIT39_4      # part F of PIT-39 (38-50) on page 2
     tools/defgen/defgen.py shift FILE PAGE FROM_Y DY   # moves a page's elements at or below FROM_Y
+    tools/defgen/defgen.py dress FILE         # palette, heading bands, office cells, text boxes
 
 Text widths come from the metrics of Liberation Sans (those of Arial) plus 3.5 %, as the
 definitions measure them.
@@ -213,6 +214,120 @@ def shift(path, page, from_y, dy):
     open(path, "w", encoding="utf-8").write("\n".join(out))
 
 
+# The palette of the finished pages: the parser's default colours 1-10, then the band under
+# a part's heading (11) and the office positions (12). Colours are 0x00BBGGRR.
+def grey(v):
+    return v * 0x010101
+
+
+PALETTE = [grey(110), grey(220), 0xEFEEFF, 0xEFEEFF, 0x8080FF, 0x8080FF, grey(220), grey(110), grey(255),
+           0x8080FF, grey(190), grey(165)]
+BAND, OFFICE, WHITE, PART = 11, 12, 9, 2
+RAW_SECTIONS = ("[OPIS]", "[ZESTAW]", "[HELPINDEX]", "[KOREKTY]", "[KOLORY]")
+
+
+def read_chunks(path):
+    """Comment and blank lines as text; elements as [section, [key, value] ...]; the data
+    sections as text, line by line."""
+    chunks, element, raw = [], None, False
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith("["):
+            raw = line in RAW_SECTIONS
+            element = None if raw else [line]
+            chunks.append(line if raw else element)
+        elif raw or element is None or not line or line.startswith(";"):
+            element = None if not raw else element
+            chunks.append(line)
+        else:
+            k, v = line.split("=", 1)
+            element.append([k, v])
+    return chunks
+
+
+def write_chunks(path, chunks):
+    out = []
+    for c in chunks:
+        if isinstance(c, str):
+            out.append(c)
+        else:
+            out.append(c[0])
+            out += ["%s=%s" % (k, v) for k, v in c[1:]]
+    open(path, "w", encoding="utf-8").write("\n".join(out))
+
+
+def get(e, key, default=None):
+    for k, v in e[1:]:
+        if k == key:
+            return v
+    return default
+
+
+def put(e, key, value):
+    for kv in e[1:]:
+        if kv[0] == key:
+            kv[1] = str(value)
+            return
+    e.append([key, str(value)])
+
+
+def rect(e):
+    x, y = int(get(e, "P1.X")), int(get(e, "P1.Y"))
+    return x, y, x + int(get(e, "SZER")) - 1, y + int(get(e, "WYS")) - 1
+
+
+def inside(a, b):
+    return b[0] <= a[0] and b[1] <= a[1] and a[2] <= b[2] and a[3] <= b[3]
+
+
+def area(page, x, y, w, h, colour):
+    return ["[OBSZAR]", ["NRSTR", str(page)], ["P1.X", str(x)], ["P1.Y", str(y)], ["SZER", str(w)],
+            ["WYS", str(h)], ["NRKOLORU", str(colour)]]
+
+
+def dress(path):
+    chunks = read_chunks(path)
+    elements = [c for c in chunks if not isinstance(c, str)]
+    if "[KOLORY]" not in chunks:
+        # the palette takes every line up to the next header, so no comment may follow it
+        at = chunks.index("[OPIS]")
+        chunks[at:at] = ["[KOLORY]"] + ["%d=%d" % (n + 1, c) for n, c in enumerate(PALETTE)] + [""]
+    areas = [e for e in elements if e[0] == "[OBSZAR]"]
+    texts = [e for e in elements if e[0] == "[NAPIS]"]
+    marks = [e for e in elements if e[0] == "[PRZELACZNIK]" and get(e, "TYP") == "5"]
+    inserts = []
+    for t in texts:
+        page, r = get(t, "NRSTR"), rect(t)
+        if get(t, "GR") == "700" and get(t, "WYS") == "30":
+            part = [a for a in areas if get(a, "NRSTR") == page and get(a, "NRKOLORU") == str(PART) and inside(r, rect(a))]
+            if part and not any(get(a, "NRKOLORU") == str(BAND) and inside(r, rect(a)) for a in areas):
+                p = rect(part[0])
+                inserts.append((t, area(page, p[0], p[1], p[2] - p[0] + 1, r[3] + 4 - p[1] + 1, BAND)))
+        elif int(get(t, "WYS")) >= 60 and get(t, "NAPIS").startswith("PIT-"):
+            if not any(get(a, "NRKOLORU") == str(WHITE) and inside(r, rect(a)) for a in areas):
+                inserts.append((t, area(page, r[0] - 4, r[1] - 4, r[2] - r[0] + 9, r[3] - r[1] + 9, WHITE)))
+        # a box wider than its text spreads the letters over it: fit the box to the text
+        text = get(t, "NAPIS")
+        metrics = BOLD if get(t, "GR") == "700" else REGULAR
+        natural, width = metrics.width(text, int(get(t, "WYS"))), int(get(t, "SZER"))
+        if len(text) > 1 and width > natural * 1.06 + 4:
+            shift = {"1": (width - natural) // 2, "2": width - natural}.get(get(t, "WYR", "0"), 0)
+            for m in marks:
+                if get(m, "NRSTR") == page and get(m, "P1.X") == get(t, "P1.X") and get(m, "SZER") == get(t, "SZER"):
+                    put(m, "P1.X", r[0] + shift)
+                    put(m, "SZER", natural)
+            put(t, "P1.X", r[0] + shift)
+            put(t, "SZER", natural)
+    for e in elements:
+        if e[0] == "[POLE]" and (get(e, "NRTX") or "").startswith("-"):
+            r = rect(e)
+            for a in areas:
+                if get(a, "NRSTR") == get(e, "NRSTR") and get(a, "NRKOLORU") == str(WHITE) and inside(r, rect(a)):
+                    put(a, "NRKOLORU", OFFICE)
+    for t, band in inserts:
+        chunks[chunks.index(t):chunks.index(t)] = [band, ""]
+    write_chunks(path, chunks)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["partf"]:
         text, height = part_f(sys.argv[2])
@@ -220,6 +335,8 @@ if __name__ == "__main__":
         sys.stderr.write("part height %d\n" % height)
     elif sys.argv[1:2] == ["shift"]:
         shift(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+    elif sys.argv[1:2] == ["dress"]:
+        dress(sys.argv[2])
     elif sys.argv[1:2] == ["width"]:
         print(REGULAR.width(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 25))
     else:
