@@ -1,0 +1,39 @@
+// The layout check of pageshot --check on a page that breaks each rule once.
+
+#include "PageViewTestSupport.h"
+
+#include "FacsimileCheck.h"
+#include "pages/view/FormulPanel.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+TEST(FacsimileCheck, NamesEachBrokenRuleAndNothingElse)
+{
+    auto doc = LoadFixtureDocument(QStringLiteral("pages/facsimile_faults.def"));
+    for (const double zoom : {100.0, 200.0}) {
+        SCOPED_TRACE(zoom);
+        TFormulPanel panel;
+        panel.SetActivePage(1);
+        panel.SetFormulData(doc.get());
+        panel.SetScale(zoom);
+        panel.BuildElements();
+        QImage image(panel.PagePixelSize(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        panel.PaintPage(painter, QRect());
+        painter.end();
+
+        const QStringList faults = CheckFacsimilePage(panel);
+        const QStringList expected = {
+            QStringLiteral("strona 1: napis \"Poza arkuszem\" (900, 590; 150 x 25): poza arkuszem"),
+            QStringLiteral("strona 1: napis \"Drugi napis\" (500, 160; 200 x 25): zachodzi na: napis \"Pierwszy napis\""),
+            QStringLiteral("strona 1: napis \"Napis znacznie dłuższy niż jego pole\" (400, 250; 150 x 25): napis zwężony do"),
+            QStringLiteral("strona 1: pole poz. 3 (42, 182; 280 x 44): pozycja poza białą komórką"),
+            QStringLiteral("strona 1: pole poz. 2 (650, 87; 308 x 44): komórka bez podpisu zaczętego numerem pozycji"),
+        };
+        ASSERT_EQ(faults.size(), expected.size()) << faults.join(QLatin1Char('\n')).toStdString();
+        for (const QString& e : expected)
+            EXPECT_EQ(faults.filter(e).size(), 1) << e.toStdString() << "\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
