@@ -1,4 +1,5 @@
-// The layout check of pageshot --check on a page that breaks each rule once.
+// The layout check of pageshot --check on a page that breaks each rule once, beside a clean
+// cell with its NIP mark and an entry lying on its position.
 
 #include "PageViewTestSupport.h"
 

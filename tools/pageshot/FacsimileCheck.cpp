@@ -74,6 +74,13 @@ bool belongTogether(const Item& A, const Item& B)
            (B.Type == Kind::Other && A.Type == Kind::Field && A.Rect.contains(B.Rect));
 }
 
+// An entry typed over a computed position (PIT-36's 543 over 43) lies exactly on that
+// position's box: the user types the entry, the position shows the total beneath it.
+bool isEntryOverPosition(const Item& A, const Item& B)
+{
+    return A.Type == Kind::Field && B.Type == Kind::Field && A.Rect == B.Rect;
+}
+
 bool startsWithNumber(const QString& Caption, const QString& Number)
 {
     const QString t = Caption.trimmed();
@@ -140,7 +147,7 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 continue;
             if (B.Type == Kind::Area && B.Rect.contains(A.Rect))
                 continue;
-            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B))
+            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B) || isEntryOverPosition(A, B))
                 continue;
             fault(B, QStringLiteral("zachodzi na: %1").arg(describe(A)));
         }
@@ -180,10 +187,16 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
             fault(it, QStringLiteral("pozycja poza białą komórką"));
             continue;
         }
+        // An entry over a position goes by the number of the position beneath it.
+        QStringList numbers{it.Source->Symbol};
+        for (const Item& other : items)
+            if (&other != &it && isEntryOverPosition(it, other))
+                numbers << other.Source->Symbol;
         bool captioned = false;
         for (const Item& t : items)
-            captioned = captioned || (t.Type == Kind::Text && cell->Rect.contains(t.Rect) &&
-                                      startsWithNumber(t.Source->Text, it.Source->Symbol));
+            for (const QString& number : numbers)
+                captioned = captioned || (t.Type == Kind::Text && cell->Rect.contains(t.Rect) &&
+                                          startsWithNumber(t.Source->Text, number));
         if (!captioned)
             fault(it, QStringLiteral("komórka bez podpisu zaczętego numerem pozycji"));
     }
