@@ -286,8 +286,11 @@ TEST_F(UspSlip, IdentifiersOfficeAndAccountHandedOverInHiddenFields)
     EXPECT_EQ(set.Text(10), QStringLiteral("P"));
     EXPECT_EQ(set.Text(1), Kielce);
     EXPECT_EQ(set.Text(3), PitAccount(KielceStem));
-    for (int n : {801, 802, 803, 804, 805, 810, 811})
+    // and, hidden, show no text of the slip's own fields
+    for (int n : {801, 802, 803, 804, 805, 810, 811}) {
         EXPECT_EQ(set.Text(n), QString()) << n;
+        EXPECT_EQ(set.Field(n)->GetVisibleText(), QString()) << n;
+    }
     // a typed office stays once the hand-over is gone
     set.Recalc();
     EXPECT_EQ(set.Text(1), Kielce);

@@ -639,6 +639,9 @@ void UspwSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         E->LoadOptions();
         return;
     }
+    // the hidden fields (801 and on) are no copies of the slip: they propose nothing
+    if (NrPola > 400)
+        return;
     TSlipTexts slip;
     slip.Text = [E](int N) { return GetPozText(E, N); };
     slip.Amount = GetPozAmount(E, 5);
