@@ -1,5 +1,5 @@
-// A declaration set of a joint PIT-36 with its business, foreign and children's attachments,
-// read from any data text and calculated with every check and every proposal: nothing may
+// A declaration set of a joint PIT-36 with its business, foreign and children's attachments
+// and its payment slip, read from any data text and calculated with every check and every proposal: nothing may
 // crash, hang or overflow, whatever the countries, shares, amounts and texts.
 // The text is cut into blocks at "[BEGINDATA]"; block k goes to document k of the set, in the
 // order of the seeds (the return first), further blocks merge into the documents again. The
@@ -34,7 +34,7 @@ struct FuzzSet {
         const char* const forms[][2] = {
             {"PIT36_18", "PIT36_18"}, {"PITB_11", "PITB_Z1"}, {"PITB_11", "PITB_Z2"}, {"PITB_11", "PITB_M_Z1"},
             {"PITZ_3", "PITZ"},       {"PITZ_3", "PITZ_M"},   {"PITM_5", "PITM_Z1"},  {"PITM_5", "PITM_M_Z2"},
-            {"PITZG_4A", "PITZG_Z1"}, {"PITZG_4A", "PITZG_M_Z2"}};
+            {"PITZG_4A", "PITZG_Z1"}, {"PITZG_4A", "PITZG_M_Z2"}, {"USP5_2", "USPW"}};
         for (const auto& f : forms) {
             std::unique_ptr<TFormulData> doc = LoadFormFromProject(QLatin1String(f[0]), QStringLiteral("/nonexistent/"));
             doc->SetAlias(QLatin1String(f[1]));
@@ -85,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         set.docs[k % set.docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none, false, true,
                                                             k >= set.docs.size());
     // every rule with every check once per document (the verification runs the rules and
-    // records their findings), the proposals of the return and of the PIT/ZG
+    // records their findings), the proposals of the return, of the PIT/ZG and of the slip,
+    // and the slip calculated, so that it fills itself from the return
     for (const auto& doc : set.docs)
         set.Run(doc.get(), true, false);
+    const size_t slip = set.docs.size() - 1;
     set.Run(set.docs.front().get(), false, true);
-    set.Run(set.docs.back().get(), false, true);
+    set.Run(set.docs[slip - 1].get(), false, true);
+    set.Run(set.docs[slip].get(), false, false);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "taxforms/other/PIT2K_6.h"
 #include "taxforms/other/PITD_22A.h"
 #include "taxforms/other/PITO_18A.h"
+#include "taxforms/other/USPW0_2.h"
 
 void RegisterAllTaxUnits()
 {
@@ -31,4 +32,5 @@ void RegisterAllTaxUnits()
     RegisterPITO_18A();
     RegisterPIT2K_6();
     RegisterPITD_22A();
+    RegisterUSPW_2();
 }
