@@ -115,17 +115,15 @@ int main(int argc, char** argv)
             value = QStringLiteral("var r: integer; begin r := 0; if TAK(%1, [1]) then r := 1; Result := r; end;")
                         .arg(n);
         if (xsd) {
+            // Other sets of boxes get a type of the form's own schema, "TWybor" and the numbers
+            // of its boxes ("TWybor1_2_3_4"); the schema defines each one it names.
             if (type.isEmpty()) {
-                QStringList enums;
+                QStringList numbers;
                 for (int c : p.Choices)
-                    enums << QStringLiteral("<xsd:enumeration value=\"%1\"/>").arg(c);
-                out << QStringLiteral("<xsd:element name=\"P_%1\" minOccurs=\"0\"><xsd:simpleType><xsd:restriction "
-                                      "base=\"xsd:byte\">%2</xsd:restriction></xsd:simpleType></xsd:element>\n")
-                           .arg(n)
-                           .arg(enums.join(QString()));
-            } else {
-                out << QStringLiteral("<xsd:element name=\"P_%1\" type=\"%2\" minOccurs=\"0\"/>\n").arg(n).arg(type);
+                    numbers << QString::number(c);
+                type = QStringLiteral("TWybor") + numbers.join(QLatin1Char('_'));
             }
+            out << QStringLiteral("<xsd:element name=\"P_%1\" type=\"%2\" minOccurs=\"0\"/>\n").arg(n).arg(type);
         } else {
             const QString key = QStringLiteral("%1.P_%2").arg(args[3]).arg(n);
             out << "<" << key << ">" << value << "</" << key << ">\n";

@@ -8,6 +8,7 @@ persons, attachments, scripts) is written here. Run after a definition changes:
 
 and commit what it wrote.
 """
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -294,6 +295,14 @@ def write_return(edekpos, target, r):
   </xsd:element>
 </xsd:schema>
 """
+    choice_types = sorted(set(re.findall(r'type="(TWybor[0-9_]+)"', schema)))
+    defined = "".join(
+        f'  <xsd:simpleType name="{t}">\n    <xsd:restriction base="xsd:byte">\n'
+        + "".join(f'      <xsd:enumeration value="{v}"/>\n' for v in t[len("TWybor"):].split("_"))
+        + "    </xsd:restriction>\n  </xsd:simpleType>\n"
+        for t in choice_types
+    )
+    schema = schema.replace("  <xsd:element name=\"Deklaracja\">", defined + "  <xsd:element name=\"Deklaracja\">", 1)
     schema = "\n".join(line for line in schema.splitlines() if line.strip()) + "\n"
     (target / r["schema"]).write_text(schema, encoding="utf-8")
 
