@@ -12,6 +12,7 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -218,6 +219,39 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
         EXPECT_EQ(status, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(e.join(QString()).trimmed().isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// Schemas come from the module folders, the program's resources and the schema archive, by
+// file name only.
+TEST(DeclarationXml, SchemasAreFoundByFileName)
+{
+    ScriptedQuestions questions;
+    TSelectFormulToSendCore core(&questions);
+    core.XSDArchive = std::make_unique<tHTAFile>();
+    QByteArray bytes = BuildHTAArchive({{QStringLiteral("Archiwalny.xsd"), QByteArray("<xsd:schema/>")}});
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    core.XSDArchive->LoadFromStream(&b);
+    std::optional<QByteArray> stream;
+    core.HandleGetXSDStream(nullptr, QStringLiteral("http://example.invalid/a/b/Archiwalny.xsd"), stream);
+    EXPECT_EQ(stream.value_or(QByteArray()), QByteArray("<xsd:schema/>"));
+    core.HandleGetXSDStream(nullptr, QStringLiteral("../../StrukturyDanych_v3-0E.xsd"), stream);
+    EXPECT_EQ(stream.value_or(QByteArray()), ReadFileBytes(EDeklaracjePath(QStringLiteral("StrukturyDanych_v3-0E.xsd"))));
+    EXPECT_EQ(questions.Reported.at(questions.Reported.size() - 2),
+              QStringLiteral("Czytanie pliku:\"res:StrukturyDanych_v3-0E.xsd\"."));
+    // A name found nowhere is not read from the current folder either.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(TestRootDir()));
+    ASSERT_TRUE(WriteFileBytes(QStringLiteral("TylkoTutaj.xsd"), QByteArray("<x/>")));
+    core.HandleGetXSDStream(nullptr, QStringLiteral("TylkoTutaj.xsd"), stream);
+    QFile::remove(QStringLiteral("TylkoTutaj.xsd"));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(stream.has_value());
+    EXPECT_EQ(questions.Reported.last(), QStringLiteral("Trwa odczyt pliku:\"TylkoTutaj.xsd\"."));
 }
 
 } // namespace

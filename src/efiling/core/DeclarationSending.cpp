@@ -361,6 +361,24 @@ void TSelectFormulToSendCore::HandleGetXSDStream(TQelXSDXML*, const QString& URL
         LogReport(QStringLiteral("Odczytano plik (wielkość %1B).").arg(Stream->size()));
         return;
     }
+    if (!XSDArchive && RCDataExists(QStringLiteral("xsdFiles.hta"))) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        LoadRCDataStream(QStringLiteral("xsdFiles.hta"), buffer);
+        auto archive = std::make_unique<tHTAFile>();
+        try {
+            archive->LoadFromStream(&buffer);
+            XSDArchive = std::move(archive);
+        } catch (const EQelError& e) {
+            LogReport(e.message());
+        }
+    }
+    if (XSDArchive && XSDArchive->HasMember(name)) {
+        LogReport(QStringLiteral("Czytanie pliku:\"res:%1\".").arg(name));
+        Stream = XSDArchive->Extract(name);
+        LogReport(QStringLiteral("Odczytano plik (wielkość %1B).").arg(Stream->size()));
+        return;
+    }
     LogReport(QStringLiteral("Trwa odczyt pliku:\"%1\".").arg(URL));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/HTAFile.h"
 #include "efiling/core/PasInterpreter.h"
 #include "efiling/core/QelXSDXML.h"
 
@@ -126,6 +127,8 @@ public:
     QString ChosenOfficeName;
     TQelXSDXML* Generator = nullptr;
     TQelPasInterpreter* Interpreter = nullptr;
+    // The schema archive "xsdFiles.hta" of the program's resources, read on first need.
+    std::unique_ptr<tHTAFile> XSDArchive;
 
     // The published methods of the script functions.
     Q_INVOKABLE void GetKWOTA(TScriptVariant& Value, TQelPasInterpreterArgs& Args);
