@@ -49,7 +49,7 @@ TEST(DeclarationXml, SetsGiveValidXmlWithTheCalculatedPositions)
 {
     const SetRow rows[] = {
         {"pit37_alone.txt", "", {"Podmiot1"}},
-        {"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D"}},
+        {"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
         {"pit37_correction.txt", "", {"ORD-ZU"}},
         {"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
         {"pit36_attachments.txt", "", {"PIT-B", "PIT-O"}},

@@ -115,6 +115,22 @@ TEST(EDeklaracjeContent, EveryDefinitionLoadsAndEveryKeyIsAskedFor)
         // The exports the sending reads come from the start of every return.
         for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR", "NIP", "PESEL"})
             EXPECT_TRUE(gen.InitialScript.contains(QStringLiteral("EKSPORT('%1')").arg(QString::fromUtf8(name)))) << name;
+        // Every value and condition script compiles and runs (without a document the
+        // functions give their empty values; only the sums and TAK say they have none).
+        for (const TDefinitionTable* table : {&gen.Values, &gen.Conditions})
+            for (const auto& [key, text] : table->Lines()) {
+                core.XMLErrors.clear();
+                core.Interpreter = &I;
+                bool use = true;
+                QVariant value;
+                if (table == &gen.Values)
+                    core.HandleGetValue(nullptr, text, XSDVarType::String, 0, use, value);
+                else
+                    core.HandleGetCondition(nullptr, text, 0, use);
+                const QString errors = core.XMLErrors.join(QLatin1Char('\n'));
+                EXPECT_TRUE(errors.isEmpty() || errors.contains(QStringLiteral("nie ma formularza do odczytu")))
+                    << key.toStdString() << "\n" << errors.toStdString();
+            }
         const std::set<QString> never = KeysNeverAsked(file);
         EXPECT_TRUE(never.empty()) << QStringList(never.begin(), never.end()).join(QLatin1Char('\n')).toStdString();
     }

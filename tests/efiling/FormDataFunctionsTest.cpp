@@ -15,7 +15,7 @@
 namespace {
 
 // A return of a set with the sending's state on it, scripts run as value scripts.
-class Functions : public ::testing::Test {
+class FormDataFunctions : public ::testing::Test {
 protected:
     void Open(const QString& Fixture, const QString& Alias = QString())
     {
@@ -52,7 +52,7 @@ protected:
     TQelPasInterpreter interpreter;
 };
 
-TEST_F(Functions, ReadTheReturnAndItsAttachments)
+TEST_F(FormDataFunctions, ReadTheReturnAndItsAttachments)
 {
     Open(QStringLiteral("pit37_joint_pito_pitd.txt"));
     struct Row {
@@ -84,7 +84,7 @@ TEST_F(Functions, ReadTheReturnAndItsAttachments)
     }
 }
 
-TEST_F(Functions, UnknownAliasesAndFieldsAndMissingDocumentsAreErrors)
+TEST_F(FormDataFunctions, UnknownAliasesAndFieldsAndMissingDocumentsAreErrors)
 {
     Open(QStringLiteral("pit37_alone.txt"));
     struct Row {
@@ -119,7 +119,7 @@ TEST_F(Functions, UnknownAliasesAndFieldsAndMissingDocumentsAreErrors)
     }
 }
 
-TEST_F(Functions, ServicesOfTheSending)
+TEST_F(FormDataFunctions, ServicesOfTheSending)
 {
     Open(QStringLiteral("pit37_alone.txt"));
     EXPECT_EQ(Run(QStringLiteral("var a: string; begin EKSPORT('Nip') := '123'; Result := IMPORT('NIP'); end;")),
@@ -139,7 +139,7 @@ TEST_F(Functions, ServicesOfTheSending)
 
 // An office the table does not know is asked for once while the sending lives: the
 // taxpayer's second return (another set here) is not asked again.
-TEST_F(Functions, AnUnknownOfficeIsAskedOnce)
+TEST_F(FormDataFunctions, AnUnknownOfficeIsAskedOnce)
 {
     Open(QStringLiteral("pit37_alone.txt"));
     core->CurrentReturn->FindField(QStringLiteral("9"))->SetValue(QStringLiteral("Urząd nad rzeką"));
@@ -164,7 +164,7 @@ TEST_F(Functions, AnUnknownOfficeIsAskedOnce)
     EXPECT_TRUE(Errors().contains(QStringLiteral("nie można odczytać urzędu skarbowego.")));
 }
 
-TEST_F(Functions, CodesFromTheSchemaListAreLookedUpAndChosenOnce)
+TEST_F(FormDataFunctions, CodesFromTheSchemaListAreLookedUpAndChosenOnce)
 {
     Open(QStringLiteral("pit37_alone.txt"));
     core->CodeLists.GetList(QStringLiteral("TKodKraju")) = QStringList{QStringLiteral("NIEMCY=DE"),

@@ -13,7 +13,7 @@
 
 namespace {
 
-class Handlers : public ::testing::Test {
+class ValueHandlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -49,7 +49,7 @@ protected:
     TQelPasInterpreter interpreter;
 };
 
-TEST_F(Handlers, ValueTexts)
+TEST_F(ValueHandlers, ValueTexts)
 {
     struct Row {
         const char* element;
@@ -85,7 +85,7 @@ TEST_F(Handlers, ValueTexts)
     EXPECT_FALSE(Value(QStringLiteral("P_7"), QString(), XSDVarType::String).use);
 }
 
-TEST_F(Handlers, AGroszeAmountInAWholeZlotyPositionIsAFinding)
+TEST_F(ValueHandlers, AGroszeAmountInAWholeZlotyPositionIsAFinding)
 {
     core->CurrentReturn->FindField(QStringLiteral("37"))->SetValue(QStringLiteral("100,50"));
     Value(QStringLiteral("P_37"), QString(), XSDVarType::Int64);
@@ -93,13 +93,13 @@ TEST_F(Handlers, AGroszeAmountInAWholeZlotyPositionIsAFinding)
     EXPECT_TRUE(core->XMLErrors[0].contains(QStringLiteral("pozycja 37 ma kwotę z groszami (100.50)")));
 }
 
-TEST_F(Handlers, AReferenceToAMissingFieldThrowsAndReports)
+TEST_F(ValueHandlers, AReferenceToAMissingFieldThrowsAndReports)
 {
     EXPECT_THROW(Value(QStringLiteral("P_999"), QString(), XSDVarType::String), EQelError);
     EXPECT_EQ(questions.Reported.last(), QStringLiteral("W formularzu PIT37_18 brak pola: 999"));
 }
 
-TEST_F(Handlers, ScriptErrorsMakeOneBlockPerErrorAndText)
+TEST_F(ValueHandlers, ScriptErrorsMakeOneBlockPerErrorAndText)
 {
     Value(QStringLiteral("A"), QStringLiteral("KWOTA(999)"), XSDVarType::Currency);
     Value(QStringLiteral("B"), QStringLiteral("KWOTA(999)"), XSDVarType::Currency);
@@ -109,7 +109,7 @@ TEST_F(Handlers, ScriptErrorsMakeOneBlockPerErrorAndText)
     EXPECT_TRUE(interpreter.Errors.isEmpty());
 }
 
-TEST_F(Handlers, Conditions)
+TEST_F(ValueHandlers, Conditions)
 {
     struct Row {
         const char* text;
@@ -127,7 +127,7 @@ TEST_F(Handlers, Conditions)
 
 // A condition reads the main return whatever document the values switched to, and puts the
 // switched one back, also when its script fails.
-TEST_F(Handlers, AConditionRestoresTheScriptDocument)
+TEST_F(ValueHandlers, AConditionRestoresTheScriptDocument)
 {
     TFormulData other;
     core->ScriptDocument = &other;

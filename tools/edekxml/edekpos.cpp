@@ -25,6 +25,7 @@ namespace {
 struct Position {
     TFormulField* Field = nullptr;
     std::set<int> Choices; // the choice numbers of a position's boxes
+    bool Several = false;  // more than one box may be ticked (months of a year)
 };
 
 QString ChoiceType(const std::set<int>& Choices)
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
             Position& p = positions[f->Parent()->Symbol().toInt()];
             p.Field = f->Parent();
             p.Choices.insert(f->ChoiceNo());
+            p.Several = p.Several || f->SingleChoice() == 0;
             continue;
         }
         if (!f->SubSymbol().isEmpty())
@@ -100,6 +102,12 @@ int main(int argc, char** argv)
         case fdt_Integer: type = QStringLiteral("etd:TCalkowity"); break;
         case fdt_Date: type = QStringLiteral("etd:TData"); break;
         case fdt_Choices:
+            if (p.Several && p.Choices.size() > 1) {
+                // every ticked box, their numbers separated by blanks
+                type = QStringLiteral("TWyboryLista");
+                value = QStringLiteral("Zaznaczone(%1, %2, %3)").arg(n).arg(*p.Choices.begin()).arg(*p.Choices.rbegin());
+                break;
+            }
             type = ChoiceType(p.Choices);
             value = QStringLiteral("DAJNUMERPRZELACZNIKA(%1)").arg(n);
             break;

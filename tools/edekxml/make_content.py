@@ -36,6 +36,18 @@ begin
   k := TRIM(TEKST(Pole));
   Result := (k = '') or (k = 'POLSKA') or (k = 'Polska') or (k = 'PL');
 end;
+function Zaznaczone(Pole, Pierwszy, Ostatni: integer): string;
+var i: integer; s: string;
+begin
+  s := '';
+  for i := Pierwszy to Ostatni do
+    if TAK(Pole, [i]) then
+    begin
+      if s <> '' then s := s + ' ';
+      s := s + INTTOSTR(i);
+    end;
+  Result := s;
+end;
 procedure Eksportuj(PoleId, PoleNazwisko, PoleImie, PoleData: integer; Opis: string);
 begin
   EKSPORT('JESTBEZPODPISU') := 1;
@@ -296,13 +308,22 @@ def write_return(edekpos, target, r):
 </xsd:schema>
 """
     choice_types = sorted(set(re.findall(r'type="(TWybor[0-9_]+)"', schema)))
+    if 'type="TWyboryLista"' in schema:
+        defined_list = (
+            '  <xsd:simpleType name="TWyboryLista">\n'
+            '    <xsd:annotation><xsd:documentation>Numery zaznaczonych kwadratów oddzielone spacją</xsd:documentation></xsd:annotation>\n'
+            '    <xsd:restriction base="xsd:token">\n      <xsd:pattern value="[0-9]+( [0-9]+)*"/>\n'
+            '    </xsd:restriction>\n  </xsd:simpleType>\n'
+        )
+    else:
+        defined_list = ""
     defined = "".join(
         f'  <xsd:simpleType name="{t}">\n    <xsd:restriction base="xsd:byte">\n'
         + "".join(f'      <xsd:enumeration value="{v}"/>\n' for v in t[len("TWybor"):].split("_"))
         + "    </xsd:restriction>\n  </xsd:simpleType>\n"
         for t in choice_types
     )
-    schema = schema.replace("  <xsd:element name=\"Deklaracja\">", defined + "  <xsd:element name=\"Deklaracja\">", 1)
+    schema = schema.replace("  <xsd:element name=\"Deklaracja\">", defined + defined_list + "  <xsd:element name=\"Deklaracja\">", 1)
     schema = "\n".join(line for line in schema.splitlines() if line.strip()) + "\n"
     (target / r["schema"]).write_text(schema, encoding="utf-8")
 
