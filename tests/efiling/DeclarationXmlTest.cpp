@@ -53,6 +53,7 @@ TEST(DeclarationXml, SetsGiveValidXmlWithTheCalculatedPositions)
         {"pit37_correction.txt", "", {"ORD-ZU"}},
         {"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
         {"pit36_attachments.txt", "", {"PIT-B", "PIT-O"}},
+        {"pit36l_return.txt", "", {"Podmiot1"}},
     };
     for (const SetRow& row : rows) {
         SCOPED_TRACE(row.fixture);
