@@ -8,53 +8,12 @@
 #include "TestSupport.h"
 #include "base/QelError.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
 #include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void collect(void* sink, xmlErrorPtr error)
-{
-    if (error && error->message)
-        static_cast<QStringList*>(sink)->append(QString::fromUtf8(error->message).trimmed());
-}
-
-struct Verdict {
-    bool valid = false;
-    QStringList errors;
-};
-
-// Validates Document against the schema held in memory, or read from the file SchemaPath
-// (whose imports libxml2 resolves beside it).
-Verdict libxmlValidate(const QByteArray& Schema, const QByteArray& Document, const QString& SchemaPath = QString())
-{
-    Verdict v;
-    xmlSchemaParserCtxtPtr pc = SchemaPath.isEmpty()
-                                    ? xmlSchemaNewMemParserCtxt(Schema.constData(), static_cast<int>(Schema.size()))
-                                    : xmlSchemaNewParserCtxt(QFile::encodeName(SchemaPath).constData());
-    xmlSchemaSetParserStructuredErrors(pc, collect, &v.errors);
-    xmlSchemaPtr schema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    if (!schema) {
-        v.errors.prepend(QStringLiteral("schema not compiled"));
-        return v;
-    }
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(vc, collect, &v.errors);
-    xmlDocPtr doc = xmlReadMemory(Document.constData(), static_cast<int>(Document.size()), "doc.xml", nullptr,
-                                  XML_PARSE_NONET);
-    v.valid = doc && xmlSchemaValidateDoc(vc, doc) == 0;
-    if (doc)
-        xmlFreeDoc(doc);
-    xmlSchemaFreeValidCtxt(vc);
-    xmlSchemaFree(schema);
-    return v;
-}
 
 struct Row {
     const char* what;

@@ -1,5 +1,10 @@
 #include "XsdTestSupport.h"
 
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <QFile>
+
 QString SchemaText(const QString& Body, const QString& SchemaAttributes)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -73,4 +78,35 @@ QStringList XsdHarness::Messages() const
         out.append(m);
     }
     return out;
+}
+
+static void collect(void* sink, xmlErrorPtr error)
+{
+    if (error && error->message)
+        static_cast<QStringList*>(sink)->append(QString::fromUtf8(error->message).trimmed());
+}
+
+Verdict libxmlValidate(const QByteArray& Schema, const QByteArray& Document, const QString& SchemaPath)
+{
+    Verdict v;
+    xmlSchemaParserCtxtPtr pc = SchemaPath.isEmpty()
+                                    ? xmlSchemaNewMemParserCtxt(Schema.constData(), static_cast<int>(Schema.size()))
+                                    : xmlSchemaNewParserCtxt(QFile::encodeName(SchemaPath).constData());
+    xmlSchemaSetParserStructuredErrors(pc, collect, &v.errors);
+    xmlSchemaPtr schema = xmlSchemaParse(pc);
+    xmlSchemaFreeParserCtxt(pc);
+    if (!schema) {
+        v.errors.prepend(QStringLiteral("schema not compiled"));
+        return v;
+    }
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(vc, collect, &v.errors);
+    xmlDocPtr doc = xmlReadMemory(Document.constData(), static_cast<int>(Document.size()), "doc.xml", nullptr,
+                                  XML_PARSE_NONET);
+    v.valid = doc && xmlSchemaValidateDoc(vc, doc) == 0;
+    if (doc)
+        xmlFreeDoc(doc);
+    xmlSchemaFreeValidCtxt(vc);
+    xmlSchemaFree(schema);
+    return v;
 }

@@ -54,3 +54,13 @@ public:
 private:
     QString m_xml;
 };
+
+// libxml2's verdict on a document.
+struct Verdict {
+    bool valid = false;
+    QStringList errors;
+};
+
+// Validates Document against the schema held in memory, or read from the file SchemaPath
+// (whose imports libxml2 resolves beside it).
+Verdict libxmlValidate(const QByteArray& Schema, const QByteArray& Document, const QString& SchemaPath = QString());

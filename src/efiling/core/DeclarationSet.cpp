@@ -1,0 +1,167 @@
+#include "efiling/core/DeclarationSet.h"
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/ZQF.h"
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "shell/core/BatchText.h"
+#include "shell/core/DeclarationFile.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QFile>
+
+TDeclarationSet::TDeclarationSet() : m_manager(std::make_unique<TFormulCalcManager>())
+{
+    RegisterAllTaxUnits();
+}
+
+TDeclarationSet::~TDeclarationSet()
+{
+    // the engines go before their documents
+    m_manager.reset();
+}
+
+bool TDeclarationSet::loadBlock(const QStringList& Lines, int& Read)
+{
+    Read = 0;
+    const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Lines);
+    const QString symbol = UpperCasePL(info.ProjectSymbol.trimmed());
+    if (!info.HasProjectSymbol || symbol.isEmpty()) {
+        Error = QStringLiteral("Blok danych nr %1 nie podaje symbolu formularza (ProjectSymbol).").arg(m_docs.size() + 1);
+        return false;
+    }
+    std::unique_ptr<TFormulData> doc;
+    try {
+        // the embedded definitions only: a data text never names the definition it is read with
+        doc = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    } catch (const EQelError&) {
+        Error = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1.").arg(symbol);
+        return false;
+    }
+    TFormulData* raw = doc.get();
+    m_docs.push_back(std::move(doc));
+    TCustomFormulCalc* calc = m_manager->CreateCalc(raw, true);
+    Read = raw->LoadDataFromStrings(&Lines, true, false, false);
+    if (calc)
+        calc->SetAliasSymbol(raw->GetAlias());
+    if (Read <= 0) {
+        Error = QStringLiteral("Nie wczytano danych dokumentu %1.").arg(symbol);
+        return false;
+    }
+    return true;
+}
+
+bool TDeclarationSet::LoadLines(const QStringList& Lines)
+{
+    Error.clear();
+    QStringList rest = Lines;
+    while (true) {
+        while (!rest.isEmpty() && rest.constFirst().trimmed().isEmpty())
+            rest.removeFirst();
+        if (rest.isEmpty())
+            break;
+        int read = 0;
+        if (!loadBlock(rest, read)) {
+            link();
+            return false;
+        }
+        rest.erase(rest.begin(), rest.begin() + std::min<qsizetype>(read, rest.size()));
+    }
+    link();
+    if (m_docs.empty()) {
+        Error = QStringLiteral("Tekst danych nie zawiera żadnego dokumentu.");
+        return false;
+    }
+    return true;
+}
+
+bool TDeclarationSet::LoadFile(const QString& FileName)
+{
+    Error.clear();
+    QFile probe(FileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
+        return false;
+    }
+    const QByteArray head = probe.read(16);
+    probe.close();
+    // A declaration file is a container; anything else is read as a data text.
+    if (!head.startsWith("[") && !head.startsWith("\xEF\xBB\xBF") && !head.trimmed().isEmpty()) {
+        try {
+            TZQFFile container(FileName, false, true);
+            if (container.EntryCount != 0) {
+                while (!container.Eof()) {
+                    QStringList lines;
+                    QString entry;
+                    container.ReadNextStrings(lines, entry);
+                    if (lines.isEmpty())
+                        continue;
+                    int read = 0;
+                    if (!loadBlock(lines, read)) {
+                        link();
+                        return false;
+                    }
+                }
+                link();
+                if (!m_docs.empty())
+                    return true;
+            }
+        } catch (const EQelError&) {
+            // not a container: tried as a data text below
+        }
+    }
+    const TBatchText text = ReadBatchText(FileName);
+    if (!text.Error.isEmpty()) {
+        Error = text.Error;
+        return false;
+    }
+    return LoadLines(text.Lines);
+}
+
+void TDeclarationSet::link()
+{
+    for (const auto& d : m_docs)
+        for (int i = 0; i < d->MainDataIDCount(); ++i)
+            for (const auto& m : m_docs)
+                if (m != d && !m->GetID().isEmpty()
+                    && m->GetID().compare(d->GetMainDataID(i), Qt::CaseInsensitive) == 0
+                    && d->MainDataCount() <= i)
+                    d->AddMainData(m.get());
+    TFormulData* first = nullptr;
+    for (TFormulData* r : MainReturns()) {
+        if (first)
+            r->AddLinkedData(first);
+        else
+            first = r;
+    }
+}
+
+std::vector<TFormulData*> TDeclarationSet::MainReturns() const
+{
+    std::vector<TFormulData*> out;
+    for (const auto& d : m_docs)
+        if (d->MainDataCount() == 0)
+            out.push_back(d.get());
+    return out;
+}
+
+void TDeclarationSet::Calculate()
+{
+    const auto run = [this](TFormulData* Doc) {
+        TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
+        if (!calc)
+            return;
+        m_manager->BeginCalc();
+        calc->ResetCache();
+        calc->Recalc(nullptr, false, false, true, false);
+        m_manager->EndCalc();
+    };
+    for (const auto& d : m_docs)
+        if (d->MainDataCount() > 0)
+            run(d.get());
+    for (TFormulData* r : MainReturns())
+        run(r);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TFormulCalcManager;
+class TFormulData;
+
+// A declaration set read without windows, as the batch road reads it: one document per data
+// block from the program's embedded definitions, attachments hung on the return their
+// "MDID" names, every document calculated by its unit. What the command line, the tests and
+// the benchmarks generate declaration XML from.
+class TDeclarationSet {
+public:
+    TDeclarationSet();
+    ~TDeclarationSet();
+    TDeclarationSet(const TDeclarationSet&) = delete;
+    TDeclarationSet& operator=(const TDeclarationSet&) = delete;
+
+    // A data text (its lines) or a declaration file. False with a Polish reason in Error;
+    // the documents read before the failure stay.
+    bool LoadLines(const QStringList& Lines);
+    bool LoadFile(const QString& FileName);
+    // Calculates the attachments, then the returns, as the batch road does after loading.
+    void Calculate();
+
+    // The documents that are no attachment, in the set's order.
+    std::vector<TFormulData*> MainReturns() const;
+    const std::vector<std::unique_ptr<TFormulData>>& Documents() const { return m_docs; }
+    QString Error;
+
+private:
+    bool loadBlock(const QStringList& Lines, int& Read);
+    void link();
+
+    std::unique_ptr<TFormulCalcManager> m_manager;
+    std::vector<std::unique_ptr<TFormulData>> m_docs;
+};

@@ -1,0 +1,258 @@
+// Whole returns to declaration XML through the shipped definitions and schemas: libxml2
+// accepts what the program would send, the positions are those the calculation gives, and
+// every reason not to send is a finding.
+
+#include "EDeklaracjeTestSupport.h"
+#include "TestSupport.h"
+#include "XsdTestSupport.h"
+
+#include "base/Currency.h"
+#include "base/Folders.h"
+#include "base/QelError.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TReturnXml Generate(TFormulData* Return, ScriptedQuestions* Questions = nullptr)
+{
+    ScriptedQuestions own;
+    TSelectFormulToSendCore core(Questions ? Questions : &own);
+    return core.GenerateReturn(Return);
+}
+
+Verdict Validate(const QString& Symbol, const QString& Xml)
+{
+    return libxmlValidate(QByteArray(), Xml.toUtf8(), SchemaFileOf(Symbol));
+}
+
+Currency Amount(const QString& Text)
+{
+    return Currency::fromExtended(Text.toDouble());
+}
+
+struct SetRow {
+    const char* fixture;
+    const char* alias;
+    std::vector<const char*> parts; // element names the XML must hold
+};
+
+TEST(DeclarationXml, SetsGiveValidXmlWithTheCalculatedPositions)
+{
+    const SetRow rows[] = {
+        {"pit37_alone.txt", "", {"Podmiot1"}},
+        {"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
+        {"pit37_correction.txt", "", {"ORD-ZU"}},
+        {"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
+        {"pit36_attachments.txt", "", {"PIT-B", "PIT-O"}},
+        {"pit36l_return.txt", "", {"Podmiot1"}},
+    };
+    for (const SetRow& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        auto set = LoadSet(QString::fromUtf8(row.fixture));
+        TFormulData* ret = ReturnOf(*set, QString::fromUtf8(row.alias));
+        const TReturnXml xml = Generate(ret);
+        EXPECT_EQ(xml.XMLErrors, QStringList());
+        const Verdict v = Validate(ret->FormSymbol, xml.XML);
+        EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+        for (const char* part : row.parts)
+            EXPECT_TRUE(xml.XML.contains(QStringLiteral("<%1").arg(QString::fromUtf8(part)))) << part;
+        // Every amount the return holds is in the XML as calculated, and nothing else.
+        const std::map<int, QString> positions = PositionsIn(xml.XML, QStringLiteral("PozycjeSzczegolowe"));
+        int amounts = 0;
+        for (int n = 37; n < 200; ++n) {
+            TFormulField* f = ret->FindField(QString::number(n));
+            if (!f || f->DataType() != fdt_Amount || f->Hidden())
+                continue;
+            const auto it = positions.find(n);
+            if (f->GetValueText().isEmpty()) {
+                EXPECT_TRUE(it == positions.end()) << n;
+                continue;
+            }
+            ++amounts;
+            ASSERT_TRUE(it != positions.end()) << n;
+            EXPECT_EQ(Amount(it->second), f->GetAmount()) << n << " " << it->second.toStdString();
+        }
+        EXPECT_GT(amounts, 5);
+        // The exports the sending reads.
+        for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR"})
+            EXPECT_EQ(xml.Exports.count(QString::fromUtf8(name)), 1u) << name;
+        EXPECT_EQ(xml.Exports.count(QStringLiteral("NIP")) + xml.Exports.count(QStringLiteral("PESEL")), 1u);
+    }
+}
+
+// What libxml2 rejects in a document, the findings report in the return it came from.
+TEST(DeclarationXml, WhatTheSchemaRejectsIsAFinding)
+{
+    auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
+    TFormulData* ret = ReturnOf(*set);
+    const QString good = Generate(ret).XML;
+    ASSERT_TRUE(Validate(ret->FormSymbol, good).valid);
+    struct Row {
+        const char* what;
+        QString xml;                    // the good document changed so
+        std::function<void()> change;   // the return changed so
+        const char* finding;
+        std::function<void()> undo;
+    };
+    const Row rows[] = {
+        {"grosze in a whole-złoty position",
+         QString(good).replace(QStringLiteral("<P_41>5000</P_41>"), QStringLiteral("<P_41>5000.50</P_41>")),
+         [&] { ret->FindField(QStringLiteral("41"))->SetValue(QStringLiteral("5000,50")); },
+         "pozycja 41 ma kwotę z groszami",
+         [&] { ret->FindField(QStringLiteral("41"))->SetValue(QStringLiteral("5000")); }},
+        {"no Podmiot1",
+         QString(good).remove(QRegularExpression(QStringLiteral("<Podmiot1.*</Podmiot1>"))),
+         [&] {
+             for (const char* f : {"1", "11", "12", "13"})
+                 ret->FindField(QString::fromUtf8(f))->SetValue(QString());
+         },
+         "Deklaracja.Podmiot1.OsobaFizyczna.etd:Nazwisko",
+         [] {}},
+        {"an unknown position",
+         QString(good).replace(QStringLiteral("</PozycjeSzczegolowe>"), QStringLiteral("<P_999>1</P_999></PozycjeSzczegolowe>")),
+         [] {}, nullptr, [] {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FALSE(Validate(ret->FormSymbol, r.xml).valid);
+        if (!r.finding)
+            continue;
+        r.change();
+        const TReturnXml xml = Generate(ret);
+        EXPECT_TRUE(xml.XMLErrors.join(QLatin1Char('\n')).contains(QString::fromUtf8(r.finding)))
+            << xml.XMLErrors.join(QLatin1Char('\n')).toStdString();
+        r.undo();
+    }
+}
+
+// A definition whose position names a field the form lacks stops the return with a finding
+// (the element is not left out in silence). The definition is read from the program's DigX/
+// folder under a symbol of its own.
+TEST(DeclarationXml, APositionTheFormLacksStopsTheReturn)
+{
+    QString digx = QString::fromUtf8(ReadFileBytes(EDeklaracjePath(QStringLiteral("PIT37_18.DIGX"))));
+    digx.replace(QStringLiteral("<Deklaracja.PozycjeSzczegolowe.P_37></Deklaracja.PozycjeSzczegolowe.P_37>"),
+                 QStringLiteral("<Deklaracja.PozycjeSzczegolowe.P_37>P999</Deklaracja.PozycjeSzczegolowe.P_37>"));
+    ASSERT_TRUE(digx.contains(QStringLiteral("P999")));
+    QDir().mkpath(GetProgramDir() + QStringLiteral("DigX"));
+    const QString path = GetProgramDir() + QStringLiteral("DigX/TESTBRAKPOLA.DIGX");
+    ASSERT_TRUE(WriteFileBytes(path, digx.toUtf8()));
+    auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
+    TFormulData* ret = ReturnOf(*set);
+    ret->FormSymbol = QStringLiteral("TESTBRAKPOLA");
+    ScriptedQuestions questions;
+    const TReturnXml xml = Generate(ret, &questions);
+    QFile::remove(path);
+    EXPECT_TRUE(questions.Reported.contains(QStringLiteral("Czytanie pliku definicji: %1").arg(path)));
+    EXPECT_TRUE(xml.XMLErrors.join(QLatin1Char('\n')).contains(QStringLiteral("W formularzu TESTBRAKPOLA brak pola: 999")))
+        << xml.XMLErrors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(xml.XML.contains(QStringLiteral("<P_37>")));
+}
+
+TEST(DeclarationXml, AReturnWithoutDefinitionIsRefused)
+{
+    auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
+    TFormulData* ret = ReturnOf(*set);
+    for (const char* symbol : {"PIT39_4", "../PIT37_18", "/tmp/PIT37_18"}) {
+        ret->FormSymbol = QString::fromUtf8(symbol);
+        try {
+            Generate(ret);
+            ADD_FAILURE() << symbol;
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nie odnaleziono danych %1.DIGX.").arg(ret->FormSymbol));
+        }
+    }
+}
+
+QStringList RunEdekxml(const QStringList& Args, int& Status, QString* Out = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVO_EDEKXML), Args);
+    p.waitForFinished(120000);
+    Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (Out)
+        *Out = QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
+}
+
+TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
+{
+    int status = -1;
+    QString out;
+    RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status, &out);
+    EXPECT_EQ(status, 0);
+    const Verdict v = Validate(QStringLiteral("PIT37_18"), out);
+    EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+
+    RunEdekxml({QStringLiteral("--logical"), FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status, &out);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("\n  <Naglowek>"))) << out.left(300).toStdString();
+
+    // Without the surname.
+    QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
+    text.replace("11=KOWALSKI\r\n", "").replace("11=KOWALSKI\n", "");
+    const QString noName = TestRootDir() + QStringLiteral("/bez_nazwiska.txt");
+    ASSERT_TRUE(WriteFileBytes(noName, text));
+    const QStringList err = RunEdekxml({noName}, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QStringLiteral("etd:Nazwisko"))) << err.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Wystąpiły błędy podczas tworzenia pliku XML. Wysyłanie zeznania nie może być kontynuowane.")));
+
+    // Sets that cannot be read, and a return that is not there.
+    const QString junk = TestRootDir() + QStringLiteral("/smieci.txt");
+    ASSERT_TRUE(WriteFileBytes(junk, QByteArray("\x01\x02 to nie jest zestaw", 22)));
+    for (const QStringList& args : {QStringList{junk}, QStringList{TestRootDir() + QStringLiteral("/brak.txt")},
+                                    QStringList{FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")), QStringLiteral("NIEMA")},
+                                    QStringList{}}) {
+        const QStringList e = RunEdekxml(args, status);
+        EXPECT_EQ(status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(e.join(QString()).trimmed().isEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Schemas come from the module folders, the program's resources and the schema archive, by
+// file name only.
+TEST(DeclarationXml, SchemasAreFoundByFileName)
+{
+    ScriptedQuestions questions;
+    TSelectFormulToSendCore core(&questions);
+    core.XSDArchive = std::make_unique<tHTAFile>();
+    QByteArray bytes = BuildHTAArchive({{QStringLiteral("Archiwalny.xsd"), QByteArray("<xsd:schema/>")}});
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    core.XSDArchive->LoadFromStream(&b);
+    std::optional<QByteArray> stream;
+    core.HandleGetXSDStream(nullptr, QStringLiteral("http://example.invalid/a/b/Archiwalny.xsd"), stream);
+    EXPECT_EQ(stream.value_or(QByteArray()), QByteArray("<xsd:schema/>"));
+    core.HandleGetXSDStream(nullptr, QStringLiteral("../../StrukturyDanych_v3-0E.xsd"), stream);
+    EXPECT_EQ(stream.value_or(QByteArray()), ReadFileBytes(EDeklaracjePath(QStringLiteral("StrukturyDanych_v3-0E.xsd"))));
+    EXPECT_EQ(questions.Reported.at(questions.Reported.size() - 2),
+              QStringLiteral("Czytanie pliku:\"res:StrukturyDanych_v3-0E.xsd\"."));
+    // A name found nowhere is not read from the current folder either.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(TestRootDir()));
+    ASSERT_TRUE(WriteFileBytes(QStringLiteral("TylkoTutaj.xsd"), QByteArray("<x/>")));
+    core.HandleGetXSDStream(nullptr, QStringLiteral("TylkoTutaj.xsd"), stream);
+    QFile::remove(QStringLiteral("TylkoTutaj.xsd"));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(stream.has_value());
+    EXPECT_EQ(questions.Reported.last(), QStringLiteral("Trwa odczyt pliku:\"TylkoTutaj.xsd\"."));
+}
+
+} // namespace

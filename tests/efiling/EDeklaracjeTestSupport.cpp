@@ -1,0 +1,110 @@
+#include "EDeklaracjeTestSupport.h"
+
+#include "TestSupport.h"
+#include "base/Seams.h"
+#include "formmodel/FormulData.h"
+
+#include <pugixml.hpp>
+
+int ScriptedQuestions::MessageBox(const QString& Text, const QString&, int Flags)
+{
+    Asked << QStringLiteral("box:") + Text;
+    if (Buttons.empty())
+        return DefaultMessageBoxResult(Flags);
+    const int b = Buttons.front();
+    Buttons.pop_front();
+    return b;
+}
+
+bool ScriptedQuestions::InputBox(const QString& Caption, const QString&, QString& Value)
+{
+    Asked << QStringLiteral("input:") + Caption;
+    if (Inputs.empty())
+        return false;
+    Value = Inputs.front();
+    Inputs.pop_front();
+    return true;
+}
+
+int ScriptedQuestions::SelectFromList(const QString& Caption, const QStringList& Items, QString& Text)
+{
+    Asked << QStringLiteral("list:") + Caption;
+    Text.clear();
+    if (Picks.empty())
+        return -1;
+    const QString pick = Picks.front();
+    Picks.pop_front();
+    for (int i = 0; i < Items.size(); ++i)
+        if (Items[i].startsWith(pick)) {
+            Text = Items[i];
+            return i;
+        }
+    return -1;
+}
+
+bool ScriptedQuestions::EditMemo(const QString& Caption, QString& Text)
+{
+    Asked << QStringLiteral("memo:") + Caption;
+    if (Memos.empty())
+        return false;
+    Text = Memos.front();
+    Memos.pop_front();
+    return true;
+}
+
+void ScriptedQuestions::Report(const QString& Line)
+{
+    Reported << Line;
+}
+
+std::unique_ptr<TDeclarationSet> LoadSet(const QString& Fixture)
+{
+    auto set = std::make_unique<TDeclarationSet>();
+    const QString path = Fixture.contains(QLatin1Char('/')) ? FixturePath(Fixture)
+                                                           : FixturePath(QStringLiteral("edeklaracje/") + Fixture);
+    if (!set->LoadFile(path))
+        qFatal("set %s not read: %s", qPrintable(path), qPrintable(set->Error));
+    set->Calculate();
+    return set;
+}
+
+TFormulData* ReturnOf(const TDeclarationSet& Set, const QString& Alias)
+{
+    for (TFormulData* r : Set.MainReturns())
+        if (Alias.isEmpty() || r->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0)
+            return r;
+    qFatal("no return %s", qPrintable(Alias));
+}
+
+QString EDeklaracjePath(const QString& File)
+{
+    return QStringLiteral(TAVO_EDEKLARACJE_DIR "/") + File;
+}
+
+QString SchemaFileOf(const QString& Symbol)
+{
+    if (Symbol == QLatin1String("PIT37_18"))
+        return EDeklaracjePath(QStringLiteral("PIT-37(18)_v1-0E.xsd"));
+    if (Symbol == QLatin1String("PIT36_18"))
+        return EDeklaracjePath(QStringLiteral("PIT-36(18)_v1-0E.xsd"));
+    if (Symbol == QLatin1String("PIT36L_8"))
+        return EDeklaracjePath(QStringLiteral("PIT-36L(8)_v1-0E.xsd"));
+    return QString();
+}
+
+std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent)
+{
+    std::map<int, QString> out;
+    pugi::xml_document doc;
+    const QByteArray bytes = Xml.toUtf8();
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return out;
+    const std::string parent = Parent.toStdString();
+    const pugi::xpath_node node = doc.select_node(("//*[local-name()='" + parent + "']").c_str());
+    for (pugi::xml_node c : node.node().children()) {
+        const QString name = QString::fromUtf8(c.name());
+        if (name.startsWith(QLatin1String("P_")))
+            out[name.mid(2).toInt()] = QString::fromUtf8(c.child_value());
+    }
+    return out;
+}

@@ -1,0 +1,96 @@
+// The declaration XML of one return of a set, from the command line:
+//
+//   edekxml [--logical] SET [ALIAS]
+//
+// SET is a data text (the batch road's format) or a declaration file. The set is calculated
+// as the batch road does, the return with ALIAS (default the first main return) is generated
+// from its .DIGX and schema, and the XML (with --logical its indented copy) goes to standard
+// output; findings and report lines go to standard error, questions are answered as a
+// cancelled dialog. Exit status: 0 the XML can be sent, 1 with findings, 2 the set or the
+// return could not be read.
+
+#include "base/QelError.h"
+#include "efiling/core/DeclarationSending.h"
+#include "efiling/core/DeclarationSet.h"
+#include "formmodel/FormulData.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+// Report lines are HTML for the report window; the terminal gets their text.
+QString PlainLine(QString Line)
+{
+    Line.replace(QRegularExpression(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("\n"));
+    Line.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return Line;
+}
+
+class TCommandLineQuestions : public TCancelledQuestions {
+public:
+    explicit TCommandLineQuestions(QTextStream& Err) : m_err(Err) {}
+    int MessageBox(const QString& Text, const QString& Caption, int Flags) override
+    {
+        m_err << Text << Qt::endl;
+        return TCancelledQuestions::MessageBox(Text, Caption, Flags);
+    }
+    void Report(const QString& Line) override { m_err << PlainLine(Line) << Qt::endl; }
+
+private:
+    QTextStream& m_err;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    const bool logical = args.removeAll(QStringLiteral("--logical")) > 0;
+    if (args.isEmpty() || args.size() > 2 || args.constFirst().startsWith(QLatin1Char('-'))) {
+        err << "Użycie: edekxml [--logical] ZESTAW [ALIAS]" << Qt::endl;
+        return 2;
+    }
+    TDeclarationSet set;
+    if (!set.LoadFile(args[0])) {
+        err << set.Error << Qt::endl;
+        return 2;
+    }
+    set.Calculate();
+    TFormulData* target = nullptr;
+    for (TFormulData* r : set.MainReturns())
+        if (args.size() < 2 || r->GetAlias().compare(args[1], Qt::CaseInsensitive) == 0) {
+            target = r;
+            break;
+        }
+    if (!target) {
+        err << (args.size() < 2 ? QStringLiteral("Zestaw nie zawiera zeznania.")
+                                : QStringLiteral("Zestaw nie zawiera zeznania o aliasie %1.").arg(args[1]))
+            << Qt::endl;
+        return 2;
+    }
+    TCommandLineQuestions questions(err);
+    TSelectFormulToSendCore core(&questions);
+    TReturnXml xml;
+    try {
+        xml = core.GenerateReturn(target);
+    } catch (const EQelError& e) {
+        err << e.message() << Qt::endl;
+        return 2;
+    }
+    out << (logical ? xml.LogicalXML : xml.XML);
+    if (!xml.XMLErrors.isEmpty()) {
+        err << QStringLiteral("Wystąpiły błędy podczas tworzenia pliku XML. Wysyłanie zeznania nie może być "
+                              "kontynuowane.")
+            << Qt::endl;
+        for (const QString& line : std::as_const(xml.XMLErrors))
+            err << line << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
