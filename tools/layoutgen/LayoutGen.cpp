@@ -149,7 +149,8 @@ struct TFont {
     QString Name;
     qint32 Colour;
     QString Style;
-    auto key() const { return std::make_tuple(Name, Colour, Style); }
+    int Weight;  // the reader takes the weight from here, not from the Bold style
+    auto key() const { return std::make_tuple(Name, Colour, Style, Weight); }
 };
 
 // The field definition of one position and the elements that show it.
@@ -367,6 +368,7 @@ void Generator::font(pugi::xml_node Parent, const TFont& F)
         child(n, "C", QString::number(F.Colour));
         if (!F.Style.isEmpty())
             child(n, "S", F.Style);
+        child(n, "W", QString::number(F.Weight));
     });
 }
 
@@ -392,7 +394,7 @@ TFont fontOf(const TSourceElement* E, qint32 Colour)
     if (E->Italic > 0)
         style << QStringLiteral("Italic");
     return {E->FontName.isEmpty() ? QStringLiteral("Arial") : E->FontName, Colour == clNone ? 0 : Colour,
-            style.join(QLatin1Char(','))};
+            style.join(QLatin1Char(',')), E->FontWeight > 0 ? std::clamp(E->FontWeight, 100, 900) : 400};
 }
 
 QString rect10(const TSourceElement* E)

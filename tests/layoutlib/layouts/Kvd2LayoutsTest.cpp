@@ -253,11 +253,12 @@ TEST(Kvd2LayoutsGenerator, PrintIniSettingsReachTheLayout)
 {
     const QString def = QString::fromUtf8(kHead) + QString::fromUtf8(kHead).mid(QString::fromUtf8(kHead).indexOf(QLatin1String("[KARTKA]"))).replace(
                                                        QLatin1String("NRSTR=1"), QLatin1String("NRSTR=2")) +
-                        QStringLiteral("[NAPIS]\nNRSTR=1\nP1.X=1\nP1.Y=1\nSZER=20\nWYS=25\nNAPIS=\"<&>\"\n");
+                        QStringLiteral("[NAPIS]\nNRSTR=1\nP1.X=1\nP1.Y=1\nSZER=20\nWYS=25\nGR=700\nNAPIS=\"<&>\"\n");
     const QByteArray plain = layoutgen::GenerateLayout(def.split(QLatin1Char('\n')), QStringLiteral("d.def"),
                                                        layoutgen::TPrintIni::Parse({}, QStringLiteral("print.ini")));
     EXPECT_TRUE(plain.contains("<DUALPAGESLIST>\"1=1,2\"</DUALPAGESLIST>"));
     EXPECT_TRUE(plain.contains("<TX>\"\"&lt;&amp;&gt;\"\"</TX>")) << plain.constData();
+    EXPECT_TRUE(plain.contains("<S>Bold</S>\n     <W>700</W>"));  // the reader weighs by W alone
     const QByteArray set = layoutgen::GenerateLayout(
         def.split(QLatin1Char('\n')), QStringLiteral("d.def"),
         layoutgen::TPrintIni::Parse(QStringLiteral("[zly_1]\nDUALPAGES=2,0;1,0\nMARGINS=100,200,300,400\nROTATION=900\n"),
