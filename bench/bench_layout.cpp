@@ -2,6 +2,7 @@
 // 150 dpi: load alone, build and replay, and replay alone. Repaints run the replay only.
 
 #include "layoutlib/model/Kvd2Render.h"
+#include "printing/PrintLayouts.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -67,6 +68,58 @@ void BM_ReplayBusyPage150(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReplayBusyPage150)->Unit(benchmark::kMillisecond);
+
+// A generated layout, as printing hands it to the library.
+QString LayoutText(const QString& symbol)
+{
+    QFile f(QStringLiteral(TAVO_LAYOUTS_DIR "/") + symbol + QStringLiteral(".KVD2"));
+    return f.open(QIODevice::ReadOnly) ? PrepareLayoutText(f.readAll()) : QString();
+}
+
+void BM_LoadLayoutPIT36(benchmark::State& state)
+{
+    const QString text = LayoutText(QStringLiteral("PIT36_18"));
+    for (auto _ : state) {
+        TKVD2Formuls m;
+        m.LoadFromStrings(text);
+        benchmark::DoNotOptimize(m.FormulDefinitionCount());
+    }
+}
+BENCHMARK(BM_LoadLayoutPIT36)->Unit(benchmark::kMillisecond);
+
+// The form's page with the most elements, every field filled, built and replayed at 150 dpi.
+void BM_RenderBusyPage150(benchmark::State& state, const char* form)
+{
+    TKVD2Formuls m;
+    m.LoadFromStrings(LayoutText(QString::fromLatin1(form)));
+    TKVD2FormulDefinition* def = m.FormulDefinitionBySymbol(QString::fromLatin1(form), QString());
+    if (!def) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    TKVD2FormulDesign* g = def->FormulDesign();
+    int busiest = 0, most = -1;
+    for (int i = 0; i < g->PageDefCount(); ++i)
+        if (g->GetPageDef(i)->ElementCount() > most) {
+            most = g->GetPageDef(i)->ElementCount();
+            busiest = g->GetPageDef(i)->ID();
+        }
+    m.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(QStringLiteral("d"), def->Symbol, def->Version, {}, {}, {}, {}));
+    TKVD2FormulData* doc = m.FormulDataByID(QStringLiteral("d"));
+    TKVD2DataFieldsDefinitions* fields = g->FieldsDefinitions();
+    for (int i = 0; doc && fields && i < fields->Count(); ++i)
+        if (TKVD2CustomFieldData* v = doc->FieldDataList().ItemBySymbol(fields->Fields(i)->Symbol))
+            v->SetValueVisible(0, QStringLiteral("1234"));
+    QImage img = A4At150();
+    TKVD2RenderOptions o;
+    o.FormulDataID = doc ? doc->DocID() : QString();
+    for (auto _ : state) {
+        TKVD2PageRenderer r(g, busiest);
+        img.fill(Qt::white);
+        r.Render(&img, o);
+    }
+}
+BENCHMARK_CAPTURE(BM_RenderBusyPage150, PIT36, "PIT36_18")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,92 @@
+#include "printing/PrintHandOver.h"
+
+#include "base/Cp1250.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
+
+#include <algorithm>
+
+QString PrintFieldKey(const TFormulField* Field)
+{
+    return Field->SubSymbol().isEmpty() ? Field->Symbol() : Field->Symbol() + QLatin1Char('\\') + Field->SubSymbol();
+}
+
+QString PrintFieldText(const TFormulField* Field, const TFormulData* Document)
+{
+    if (Field->DataType() == fdt_Choices) {
+        // The group's field is hidden (its boxes show it), yet it carries the marks the
+        // print draws; so it hands over its choices whatever its hidden state.
+        const QString v = Field->GetVisibleText();
+        return v.isEmpty() ? QString(QLatin1String("")) : v.mid(1);
+    }
+    if (Field->DataType() == fdt_CheckBox || Field->Hidden())
+        return QString();
+    const QString visible = Field->GetVisibleText();
+    const quint8 mode = Document ? Document->StrikeOut() : 0;
+    const bool empty = visible.isEmpty();
+    const bool marker = UpperCasePL(visible) == QLatin1String("X");
+    const bool strike = (mode == 2 && empty) || (mode == 3 && marker) || (mode == 4 && (empty || marker));
+    if (strike) {
+        switch (Document->StrikeOutType()) {
+        case 1: return QStringLiteral("!!X");
+        case 2: return QStringLiteral("!!\\");
+        case 3: return QStringLiteral("!!-");
+        default: return QString();
+        }
+    }
+    QString text = visible.isNull() ? QString(QLatin1String("")) : visible;
+    if (Document && Document->UpperCase)
+        text = UpperCaseWide(text);
+    return text;
+}
+
+namespace {
+
+void passDocument(TFormulData* Doc, std::vector<TPrintFormTexts>& Out)
+{
+    TPrintFormTexts form;
+    form.Document = Doc;
+    form.FormSymbol = Doc->FormSymbol;
+    form.TitleShort = Doc->ShortUserCaption;
+    form.Title = Doc->UserCaption;
+    const TFormulFieldList& fields = Doc->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TFormulField* f = fields.GetField(i);
+        const QString text = PrintFieldText(f, Doc);
+        if (!text.isNull())
+            form.Fields.push_back({PrintFieldKey(f), text});
+    }
+    Out.push_back(std::move(form));
+}
+
+void walk(TFormulData* Doc, std::vector<TFormulData*>& Passed, std::vector<TPrintFormTexts>& Out)
+{
+    const auto pass = [&](TFormulData* D) {
+        if (std::find(Passed.begin(), Passed.end(), D) != Passed.end())
+            return false;
+        Passed.push_back(D);
+        passDocument(D, Out);
+        return true;
+    };
+    pass(Doc);
+    std::vector<TFormulData*> subs;
+    for (int i = 0; i < Doc->SubDataCount(); ++i)
+        if (TFormulData* s = Doc->GetSubData(i); s && pass(s))
+            subs.push_back(s);
+    for (TFormulData* s : subs)
+        if (s->MainDataCount() > 0)
+            walk(s, Passed, Out);
+}
+
+} // namespace
+
+std::vector<TPrintFormTexts> PrintHandOver(TFormulData* Current)
+{
+    std::vector<TPrintFormTexts> out;
+    if (!Current)
+        return out;
+    std::vector<TFormulData*> passed;
+    walk(Current, passed, out);
+    return out;
+}

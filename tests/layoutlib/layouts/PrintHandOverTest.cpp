@@ -1,0 +1,122 @@
+// The texts a document hands to the layout library: strike markers by the document's mode and
+// type, choices of a check-box group, nothing for single boxes and hidden fields.
+#include "printing/PrintHandOver.h"
+
+#include "formmodel/DefFields.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kDefinition = R"([OPIS]
+SYMBOL=WYDR_1
+OPIS=Wydruk próbny
+OPISK=Wydruk
+[KARTKA]
+NRSTR=1
+P1.X=0
+P1.Y=0
+SZER=2100
+WYS=2970
+[POLE]
+NRSTR=1
+P1.X=100
+P1.Y=100
+SZER=800
+WYS=46
+NRP=1
+TYPPOLA=0
+[POLE]
+NRSTR=1
+P1.X=100
+P1.Y=200
+SZER=800
+WYS=46
+NRP=3
+TYPPOLA=0
+UKRYTE=1
+[PRZELACZNIK]
+NRSTR=1
+P1.X=100
+P1.Y=300
+SZER=32
+WYS=32
+NRP=6
+NRPRZEL=1
+TYP=1
+[PRZELACZNIK]
+NRSTR=1
+P1.X=200
+P1.Y=300
+SZER=32
+WYS=32
+NRP=6
+NRPRZEL=2
+TYP=1
+[PRZELACZNIK]
+NRSTR=1
+P1.X=300
+P1.Y=300
+SZER=32
+WYS=32
+NRP=6
+NRPRZEL=3
+TYP=1
+)";
+
+std::unique_ptr<TFormulData> document()
+{
+    InitFormulDataUnit();
+    auto doc = std::make_unique<TFormulData>();
+    doc->LoadDefinition(QString::fromUtf8(kDefinition).split(QLatin1Char('\n')), 2, 1);
+    return doc;
+}
+
+TEST(PrintHandOver, StrikeMarkersFollowTheDocumentsModeAndType)
+{
+    struct Case {
+        int mode, type;
+        const char* value;
+        const char* sent;  // nullptr: nothing handed over
+    } cases[] = {
+        {3, 1, "x", "!!X"}, {3, 1, "", ""},     {2, 1, "", "!!X"},       {4, 2, "", "!!\\"}, {4, 3, "X", "!!-"},
+        {0, 1, "", ""},     {2, 0, "", nullptr}, {3, 1, "abc", "abc"}, {1, 1, "", ""},
+    };
+    auto doc = document();
+    TFormulField* f = doc->FindField(QStringLiteral("1"));
+    ASSERT_NE(f, nullptr);
+    for (const Case& c : cases) {
+        doc->SetStrikeOut(quint8(c.mode));
+        doc->SetStrikeOutType(quint8(c.type));
+        f->SetValue(QString::fromUtf8(c.value));
+        const QString sent = PrintFieldText(f, doc.get());
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " type " << c.type << " value '" << c.value << "'");
+        if (!c.sent)
+            EXPECT_TRUE(sent.isNull()) << sent.toStdString();
+        else {
+            EXPECT_FALSE(sent.isNull());
+            EXPECT_EQ(sent, QString::fromUtf8(c.sent));
+        }
+    }
+}
+
+TEST(PrintHandOver, BoxesHandOverTheirGroupsChoicesAndHiddenFieldsNothing)
+{
+    auto doc = document();
+    doc->FindField(QStringLiteral("6"), QStringLiteral("1"))->SetChecked(true);
+    doc->FindField(QStringLiteral("6"), QStringLiteral("3"))->SetChecked(true);
+    doc->FindField(QStringLiteral("1"))->SetValue(QStringLiteral("żółw"));
+    doc->UpperCase = true;
+    const std::vector<TPrintFormTexts> forms = PrintHandOver(doc.get());
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0].FormSymbol, QStringLiteral("WYDR_1"));
+    std::map<QString, QString> sent;
+    for (const TPrintFieldText& f : forms[0].Fields)
+        sent[f.Symbol] = f.Text;
+    EXPECT_EQ(sent, (std::map<QString, QString>{{QStringLiteral("1"), QStringLiteral("ŻÓŁW")}, {QStringLiteral("6"), QStringLiteral("101")}}));
+    EXPECT_TRUE(PrintHandOver(nullptr).empty());
+}
+
+} // namespace
