@@ -8,6 +8,8 @@
 #include "taxforms/main/PIT38_8.h"
 #include "taxforms/main/PIT39_4.h"
 #include "taxforms/other/IncomeAttachmentUnits.h"
+#include "taxforms/other/Pit28Attachments.h"
+#include "taxforms/other/PIT28_16A.h"
 #include "taxforms/other/PIT2K_6.h"
 #include "taxforms/other/PITD_22A.h"
 #include "taxforms/other/PITO_18A.h"
@@ -33,4 +35,7 @@ void RegisterAllTaxUnits()
     RegisterPIT2K_6();
     RegisterPITD_22A();
     RegisterUSPW_2();
+    RegisterP28_16A();
+    RegisterP28A_13();
+    RegisterP28B_11();
 }

@@ -1,6 +1,7 @@
 #include "taxforms/TaxUnitShared.h"
 
 #include "base/QelFields.h"
+#include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/DataText.h"
@@ -98,6 +99,17 @@ void RecalcWithinCalc(TPITFormulCalc* E)
         throw;
     }
     EndCalcOf(E);
+}
+
+void SetLinksForPitDOwner(TPITFormulCalc* E)
+{
+    bool disable = E->CalcManager() && E->CalcManager()->RecalcDepth() > 0;
+    static const std::pair<const char*, int> OwnerPositions[] = {{"PIT36_18", 318}, {"PIT36_18_M", 318},
+                                                                 {"PIT37_18", 132}, {"PIT37_18_M", 132},
+                                                                 {"P28_16A", 135},  {"P28_16A_M", 135}};
+    for (const auto& [alias, pos] : OwnerPositions)
+        disable = disable || StrToIntVal(E->GetTriggerSymbolOf(QLatin1String(alias))) == pos;
+    SetLinksDisabled(E, disable);
 }
 
 bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read)

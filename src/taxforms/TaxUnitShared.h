@@ -47,7 +47,12 @@ void AddUnitMessage(TCustomFormulCalc* E, int Kind, const QString& Text);
 // A recalculation a hook starts; the calculation bracket is closed also when it fails.
 void RecalcWithinCalc(TPITFormulCalc* E);
 
-// ---- PIT-36 and PIT-37 ------------------------------------------------------------------
+// ---- PIT-36, PIT-37 and PIT-28 ----------------------------------------------------------
+
+// The field links of a return that may carry the set's PIT/D stay off while the whole set is
+// recalculated or while the edited position is one that says where the PIT/D goes (PIT-36
+// 318, PIT-37 132, PIT-28 135, of either person); otherwise they are on.
+void SetLinksForPitDOwner(TPITFormulCalc* E);
 
 // Runs Read with the calculation of E disabled, so that reading the other documents of the
 // set does not calculate this one; the state is restored also when Read fails.

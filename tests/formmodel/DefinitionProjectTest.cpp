@@ -75,7 +75,7 @@ TEST(DefinitionProject, EmbeddedProjectsHoldTheirDefinitions)
     EXPECT_EQ(d.Lines, expected);
 
     EXPECT_TRUE(IsDefinitionComplete(QStringLiteral("PIT37_18")));
-    EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("P28_16A")));
+    EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("PIT38_8")));
     EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("NIEMA_1")));
 }
 

@@ -22,7 +22,7 @@
 namespace {
 
 // The folders of whole-return fixtures, and single ones elsewhere.
-const char* const WholeReturnFolders[] = {"deductions", "pit36", "pit36l", "pit37", "pit38", "pit39"};
+const char* const WholeReturnFolders[] = {"deductions", "pit28", "pit36", "pit36l", "pit37", "pit38", "pit39"};
 const char* const WholeReturnFiles[] = {"shell/pit37_set.txt"};
 
 QStringList wholeReturnFixtures()

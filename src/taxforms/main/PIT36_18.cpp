@@ -662,14 +662,7 @@ void RefreshPit36Context(TPITFormulCalc* PolaFormul)
     auto* E = dynamic_cast<TPolaFormulPIT36_18*>(PolaFormul);
     if (!E)
         return;
-    // no links while the whole set is recalculated or while the PIT/D's owner changes
-    bool suspend = E->CalcManager() && E->CalcManager()->RecalcDepth() > 0;
-    static const std::pair<const char*, int> OwnerPositions[] = {{"PIT36_18", 318}, {"PIT36_18_M", 318},
-                                                                 {"PIT37_18", 132}, {"PIT37_18_M", 132},
-                                                                 {"P28_16A", 135},  {"P28_16A_M", 135}};
-    for (const auto& [alias, pos] : OwnerPositions)
-        suspend = suspend || StrToIntVal(E->GetTriggerSymbolOf(QLatin1String(alias))) == pos;
-    SetLinksDisabled(E, suspend);
+    SetLinksForPitDOwner(E);
     if (E->FullContext)
         FullContext(E);
 }

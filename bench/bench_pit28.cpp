@@ -1,0 +1,105 @@
+// One edit in a PIT-28/A of a full PIT-28 set (ten PIT-28/A, ten PIT-28/B, a PIT/O and a
+// PIT/D) and the recalculation the document window runs after it: the copy, then the return
+// with every check and its proposals.
+
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
+#include "formmodel/PITFormulCalc.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TPit28Set {
+    std::unique_ptr<TFormulCalcManager> Manager = std::make_unique<TFormulCalcManager>();
+    std::vector<std::unique_ptr<TFormulData>> Docs;
+    TFormulData* Return = nullptr;
+    TFormulData* FirstCopy = nullptr;
+
+    TFormulData* Add(const QString& Symbol, const QString& Alias)
+    {
+        std::unique_ptr<TFormulData> doc = LoadFormFromProject(Symbol, QStringLiteral("/nonexistent/"));
+        doc->SetAlias(Alias);
+        if (Return)
+            doc->AddMainData(Return);
+        Manager->CreateCalc(doc.get(), true);
+        Docs.push_back(std::move(doc));
+        return Docs.back().get();
+    }
+    static TFormulField* Field(TFormulData* Doc, int N)
+    {
+        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+    }
+    void Run(TFormulData* Doc, TFormulField* Sender, bool Checks, bool SuggestOnly)
+    {
+        TCustomFormulCalc* calc = Manager->CalcOfData(Doc);
+        Manager->BeginCalc();
+        calc->ResetCache();
+        calc->Recalc(Sender, false, Checks, true, SuggestOnly);
+        Manager->EndCalc();
+    }
+
+    TPit28Set()
+    {
+        RegisterAllTaxUnits();
+        Return = Add(QStringLiteral("P28_16A"), QStringLiteral("P28_16A"));
+        for (int n = 1; n <= 10; ++n) {
+            TFormulData* a = Add(QStringLiteral("P28A_13"), QStringLiteral("PIT28A_Z%1").arg(n));
+            TFormulData* b = Add(QStringLiteral("P28B_11"), QStringLiteral("PIT28B_Z%1").arg(n));
+            Run(a, nullptr, false, false);  // makes the sub-fields
+            Run(b, nullptr, false, false);
+            Field(a, 209)->SetValue(QString::number(10000 * n));
+            Field(a, 211)->SetValue(QStringLiteral("5000"));
+            Field(b, 22)->SetValue(QStringLiteral("50"));
+            Field(b, 227)->SetValue(QString::number(2000 * n));
+            if (n == 1)
+                FirstCopy = a;
+        }
+        Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_28_Z1"));
+        Add(QStringLiteral("PITD_22A"), QStringLiteral("PITD"));
+        for (const auto& doc : Docs)
+            Run(doc.get(), nullptr, false, false);
+        Run(Return, nullptr, false, false);
+    }
+    // the engines go before their documents
+    ~TPit28Set() { Manager.reset(); }
+};
+
+// Apart so that callgrind can count it alone (--toggle-collect='*MeasuredEdit*').
+[[gnu::noinline]] void MeasuredEdit(TPit28Set& Set, TFormulField* Field, const QString& Text)
+{
+    Field->SetValue(Text);
+    Set.Run(Set.FirstCopy, Field, true, false);
+    Set.Run(Set.Return, nullptr, true, false);
+    Set.Run(Set.Return, nullptr, false, true);
+}
+
+void BM_Pit28EditInACopy(benchmark::State& State)
+{
+    int argc = 1;
+    char name[] = "bench_pit28";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    TPit28Set set;
+    TFormulField* revenue = TPit28Set::Field(set.FirstCopy, 209);
+    int i = 0;
+    for (auto _ : State)
+        MeasuredEdit(set, revenue, QString::number(10000 + (++i % 7)));
+    const TFormulField* due = TPit28Set::Field(set.Return, 105);
+    if (!due || due->GetValueText().isEmpty())
+        State.SkipWithError("no lump sum computed");
+    else
+        State.SetLabel("lump sum " + due->GetValueText().toStdString());
+}
+BENCHMARK(BM_Pit28EditInACopy)->Unit(benchmark::kMillisecond);
+
+} // namespace
