@@ -120,17 +120,9 @@ protected:
         SetDictStrings({});
         ApliParams()->SetParam(QStringLiteral("AutoSave"), true);
         ApliParams()->SetParam(QStringLiteral("AutoSaveCount"), 3);
-        doc = LoadFixtureDocument(QStringLiteral("pages/editing.def"));
-        box = std::make_unique<TFormulScrollBox>();
-        box->resize(900, 600);
-        box->SetScale(100);
-        box->SetFormulData(doc.get());
-        box->show();
-        QApplication::processEvents();
-        manager = std::make_unique<TFormulEditManager>();
-        manager->SetFormulData(doc.get());
-        manager->SetFormulScrollBox(box.get());
-        box->setFocus();
+        page = std::make_unique<TEditingPage>(QStringLiteral("pages/editing.def"));
+        doc = page->Doc.get();
+        manager = page->Manager.get();
     }
     void type(const QString& Text)
     {
@@ -148,9 +140,9 @@ protected:
         AutoCompleteDict().ReadSection(QStringLiteral("imie1"), names);
         return names;
     }
-    std::unique_ptr<TFormulData> doc;
-    std::unique_ptr<TFormulScrollBox> box;
-    std::unique_ptr<TFormulEditManager> manager;
+    std::unique_ptr<TEditingPage> page;
+    TFormulData* doc = nullptr;
+    TFormulEditManager* manager = nullptr;
 };
 
 } // namespace

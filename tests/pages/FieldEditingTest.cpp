@@ -33,33 +33,24 @@ class FieldEditing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        doc = LoadFixtureDocument(QStringLiteral("pages/editing.def"));
+        page = std::make_unique<TEditingPage>(QStringLiteral("pages/editing.def"));
+        doc = page->Doc.get();
+        box = page->Box.get();
+        manager = page->Manager.get();
         std::vector<TRecTabsQueue> queue;
         for (const char* s : {"1", "2", "3", "4", "5", "7"})
             queue.push_back({QString::fromLatin1(s), QString()});
         doc->SetTabsQueue(queue);
-        box = std::make_unique<TFormulScrollBox>();
-        box->resize(900, 600);
-        box->SetScale(100);
-        box->SetFormulData(doc.get());
-        box->show();
-        QApplication::processEvents();
-        manager = std::make_unique<TFormulEditManager>();
-        manager->SetFormulData(doc.get());
-        manager->SetFormulScrollBox(box.get());
         manager->OnChangeValue = [this](TFormulEditManager* M) {
             ++changes;
             lastChanged = M->ChangedField;
         };
         manager->OnStoreError = [this](const QString& Message) { errors.append(Message); };
-        box->setFocus();
     }
     void TearDown() override
     {
         SetDialogRunner({});
-        manager.reset();
-        box.reset();
-        doc.reset();
+        page.reset();
     }
     TFormulField* field(const char* Symbol) { return doc->FindField(QString::fromLatin1(Symbol)); }
     TEditorMemo* open(const char* Symbol)
@@ -81,9 +72,10 @@ protected:
         return r.center();
     }
 
-    std::unique_ptr<TFormulData> doc;
-    std::unique_ptr<TFormulScrollBox> box;
-    std::unique_ptr<TFormulEditManager> manager;
+    std::unique_ptr<TEditingPage> page;
+    TFormulData* doc = nullptr;
+    TFormulScrollBox* box = nullptr;
+    TFormulEditManager* manager = nullptr;
     int changes = 0;
     TFormulField* lastChanged = nullptr;
     QStringList errors;
@@ -372,7 +364,7 @@ TEST_F(FieldEditing, CoreCodeEndsTheOpenEditorThroughTheHook)
     InitFieldEditing();
     TEditorMemo* memo = open("1");
     QTest::keyClicks(memo, QStringLiteral("Zapisane"));
-    StopEditOn(doc.get());
+    StopEditOn(doc);
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_EQ(field("1")->GetValueText(), QStringLiteral("Zapisane"));
     TFormulData other;
