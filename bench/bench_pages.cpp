@@ -1,10 +1,14 @@
 // The page view's speed: painting the busiest PIT-36 page (goal 8 ms a repaint; the first
 // paint, which builds the page, is reported too), one zoom step of a 1280 x 900 view with
 // what it shows painted (goal 50 ms), and the 4-page PIT-37 fixture set opened in a window
-// with its first screen painted (goal 100 ms). Runs under the offscreen platform.
+// with its first screen painted (goal 100 ms), and one amount stored through the field
+// editor with Enter in a filled joint PIT-36, with its recalculation and the repaint of the
+// page in view (goal 30 ms). Runs under the offscreen platform.
 
 #include "formmodel/DefinitionProject.h"
 #include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
@@ -13,6 +17,7 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -132,6 +137,51 @@ void BM_PageOpenPit37(benchmark::State& State)
     }
 }
 BENCHMARK(BM_PageOpenPit37)->Unit(benchmark::kMillisecond);
+
+void BM_EditStorePit36(benchmark::State& State)
+{
+    const TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/pit36/spouses_jointly.txt"));
+    if (!text.Error.isEmpty()) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    TFrame_FormulWindow frame;
+    frame.resize(1280, 900);
+    QStringList lines = text.Lines;
+    frame.OpenData(QString(), false, &lines, false, true, true, false);
+    frame.show();
+    frame.activateWindow();
+    QApplication::processEvents();
+    TFormulEditManager* manager = frame.CurrentEditManager;
+    if (!manager) {
+        State.SkipWithError("no edit manager");
+        return;
+    }
+    int recalculations = 0;
+    const auto recalc = manager->OnChangeValue;
+    manager->OnChangeValue = [&](TFormulEditManager* M) {
+        ++recalculations;
+        recalc(M);
+    };
+    frame.CurrentView->setFocus();
+    manager->GoToField(QStringLiteral("114"), QString());
+    QApplication::processEvents();
+    TEditorMemo* memo = manager->Editor() ? manager->Editor()->Memo() : nullptr;
+    if (!memo || QApplication::focusWidget() != memo) {
+        State.SkipWithError("no editor with the focus");
+        return;
+    }
+    int n = 0;
+    for (auto _ : State) {
+        memo->setPlainText(QString::number(3700 + (n++ % 50)));
+        memo->document()->setModified(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(memo, &enter);
+        frame.CurrentView->viewport()->repaint();
+    }
+    State.counters["recalculations"] = recalculations;
+}
+BENCHMARK(BM_EditStorePit36)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,10 +115,11 @@ QString NormalizeSectionName(const QString& Name)
 
 // ---------------------------------------------------------------------------------------
 
-TApliParamsStore::TApliParamsStore(const QString& FileName, const QString& Prefix, bool CanCreate)
+TApliParamsStore::TApliParamsStore(const QString& FileName, const QString& Prefix, bool CanCreate, bool OwnerOnly)
     // The registry layout stands in for the registry, which holds any text: it is kept in
     // UTF-8. The INI files keep the code page 1250 that other programs read them in.
-    : m_ini(std::make_unique<TIniFile>(FileName, IniFlags::NoWriteBack | (Prefix.isEmpty() ? 0 : IniFlags::Utf8))),
+    : m_ini(std::make_unique<TIniFile>(FileName, IniFlags::NoWriteBack | (Prefix.isEmpty() ? 0 : IniFlags::Utf8) |
+                                                     (OwnerOnly ? IniFlags::OwnerOnly : 0))),
       m_prefix(Prefix), m_canCreate(CanCreate)
 {
 }
@@ -442,7 +443,7 @@ std::unique_ptr<TApliParamsStore> TApliParams::registryStore(int Scope, bool Can
     if (!prefix.endsWith(QLatin1Char('\\')))
         prefix += QLatin1Char('\\');
     return std::unique_ptr<TApliParamsStore>(
-        new TApliParamsStore(folder + root + QStringLiteral(".ini"), prefix, CanCreate || Copy));
+        new TApliParamsStore(folder + root + QStringLiteral(".ini"), prefix, CanCreate || Copy, user));
 }
 
 std::unique_ptr<TApliParamsStore> TApliParams::iniStore(int Scope, bool Copy) const
@@ -461,7 +462,7 @@ std::unique_ptr<TApliParamsStore> TApliParams::iniStore(int Scope, bool Copy) co
     if (!QDir(folder).exists())
         return nullptr;
     const QString file = folder + (Scope == 0 ? GetUserIniFileName() : GetLocalIniFileName());
-    return std::unique_ptr<TApliParamsStore>(new TApliParamsStore(file, QString(), true));
+    return std::unique_ptr<TApliParamsStore>(new TApliParamsStore(file, QString(), true, Scope == 0 && !Copy));
 }
 
 std::unique_ptr<TApliParamsStore> TApliParams::OpenUserStore(bool CanCreate, bool UseRegistry) const

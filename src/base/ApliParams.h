@@ -59,7 +59,9 @@ public:
 
 private:
     friend class TApliParams;
-    TApliParamsStore(const QString& FileName, const QString& Prefix, bool CanCreate);
+    // OwnerOnly: the user's own store, which holds names, identifiers and account numbers
+    // (the dictionary of earlier entries), is written readable by its owner only.
+    TApliParamsStore(const QString& FileName, const QString& Prefix, bool CanCreate, bool OwnerOnly = false);
     QString physical(const QString& Section) const;
 
     std::unique_ptr<TIniFile> m_ini;

@@ -229,7 +229,7 @@ public:
         }
         qint64 firstFailure = -1;
         while (!loadFailed) {
-            error = SafeWriteFile(fileName, bytes);
+            error = SafeWriteFile(fileName, bytes, (flags & IniFlags::OwnerOnly) ? 0600 : -1);
             if (error == 0 || !IsTransientFileError(error))
                 break;
             const qint64 now = layer.MonotonicMs();

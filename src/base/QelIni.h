@@ -23,6 +23,7 @@ enum : int {
     Standard = 4,    // set by every constructor; changes nothing
     NoWriteBack = 8, // written only by an explicit UpdateFile, never on release
     Utf8 = 16,       // written in UTF-8 behind a byte-order mark: holds any text
+    OwnerOnly = 32,  // written readable and writable by its owner only (personal data)
 };
 }
 

@@ -186,7 +186,7 @@ int TestWriteAccess(const QString& Path)
     return 0;
 }
 
-int SafeWriteFile(const QString& FileName, const QByteArray& Data)
+int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
     TFileLayer& layer = FileLayer();
     const QString target = resolveTarget(FileName);
@@ -210,8 +210,10 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data)
 
     int error = 0;
     struct stat old {};
-    if (::stat(nativePath(target).constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777); // best effort: a fake descriptor of a test layer fails here
+    if (Mode >= 0)
+        ::fchmod(fd, mode_t(Mode) & 07777); // best effort: a fake descriptor of a test layer fails here
+    else if (::stat(nativePath(target).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
 
     const char* p = Data.constData();
     qint64 left = Data.size();

@@ -42,7 +42,9 @@ int TestWriteAccess(const QString& Path);
 // replaces and follows a symbolic link to its target. 0 or the errno of the failing step.
 // A success also removes the temporary files of earlier saves of the same target that a
 // killed process left (".<name>.tmp<pid>-<n>" with a pid no longer running).
-int SafeWriteFile(const QString& FileName, const QByteArray& Data);
+// With Mode 0 or more the new file gets exactly those permission bits instead (a file
+// that holds personal data is kept readable by its owner only).
+int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode = -1);
 
 // True for failures that another process holding the file can cause and that go away by
 // waiting; a missing file or a refused permission never does.

@@ -1,5 +1,10 @@
 #include "PageViewTestSupport.h"
 
+#include "pages/editing/FormulEditor.h"
+#include "pages/view/FormulScrollBox.h"
+
+#include <QApplication>
+
 #include "TestSupport.h"
 
 #include "pages/view/FormulPanel.h"
@@ -84,4 +89,26 @@ QImage RenderPage(TFormulData* Doc, int Page, double Zoom)
     keep(diff);
     return ::testing::AssertionFailure() << Name.toStdString() << ": " << off << " pixels off (at most " << allowed
                                          << "); actual and diff in " << outDir.toStdString();
+}
+
+TEditingPage::TEditingPage(const QString& Relative)
+{
+    Doc = LoadFixtureDocument(Relative);
+    Box = std::make_unique<TFormulScrollBox>();
+    Box->resize(900, 600);
+    Box->SetScale(100);
+    Box->SetFormulData(Doc.get());
+    Box->show();
+    QApplication::processEvents();
+    Manager = std::make_unique<TFormulEditManager>();
+    Manager->SetFormulData(Doc.get());
+    Manager->SetFormulScrollBox(Box.get());
+    Box->setFocus();
+}
+
+TEditingPage::~TEditingPage()
+{
+    Manager.reset();
+    Box.reset();
+    Doc.reset();
 }

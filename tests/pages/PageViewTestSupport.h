@@ -16,6 +16,19 @@
 QStringList FixtureDefinitionLines(const QString& Relative);
 // A document of that definition, active (so that page panels build on it).
 std::unique_ptr<TFormulData> LoadFixtureDocument(const QString& Relative);
+class TFormulEditManager;
+class TFormulScrollBox;
+
+// A document of the fixture definition shown in a page view (900 x 600, 100 %) with its edit
+// manager, the view focused: what the field-editing tests type into.
+struct TEditingPage {
+    std::unique_ptr<TFormulData> Doc;
+    std::unique_ptr<TFormulScrollBox> Box;
+    std::unique_ptr<TFormulEditManager> Manager;
+    TEditingPage(const QString& Relative);
+    ~TEditingPage();
+};
+
 // Page Page of Doc painted by a panel at Zoom percent, sized as the sheet.
 QImage RenderPage(TFormulData* Doc, int Page, double Zoom);
 

@@ -18,6 +18,7 @@
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
 #include "taxforms/RegisterUnits.h"
+#include "pages/editing/FieldEditing.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -69,10 +70,12 @@ void InitializeProgramUnits()
     ConnectOppList();
     InitFormulDataUnit();
     RegisterAllTaxUnits();
+    InitFieldEditing();
 }
 
 void FinalizeProgramUnits()
 {
+    DoneFieldEditing();
     StopUrzedySkarbowe();
     try {
         FreeApliParams();

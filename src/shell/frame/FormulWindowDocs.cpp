@@ -7,6 +7,7 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
+#include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulScrollBox.h"
 #include "base/FormUtils.h"
 
@@ -87,6 +88,12 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
         view->SetFormulData(doc);
         m_views->addWidget(view);
         m_docViews.emplace_back(doc, view);
+        auto* manager = new TFormulEditManager(this);
+        manager->SetFormulData(doc);
+        manager->SetFormulScrollBox(view);
+        manager->EnterTab = false;
+        manager->OnChangeValue = [this](TFormulEditManager* M) { EditManagerChangeValue(M); };
+        m_docManagers.emplace_back(doc, manager);
         const QSignalBlocker quiet(m_tabControl);
         const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
         m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(doc)));
@@ -102,8 +109,50 @@ TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data) con
     return nullptr;
 }
 
+TFormulEditManager* TFrame_FormulWindow::DocumentEditManager(const TFormulData* Data) const
+{
+    for (const auto& [doc, manager] : m_docManagers)
+        if (doc == Data)
+            return manager;
+    return nullptr;
+}
+
+bool TFrame_FormulWindow::StopEditing()
+{
+    for (auto it = m_docManagers.rbegin(); it != m_docManagers.rend(); ++it)
+        if (!it->second->StopEdit())
+            return false;
+    return true;
+}
+
+void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
+{
+    TFormulData* data = Manager ? Manager->FormulData() : nullptr;
+    TCustomFormulCalc* calc = data ? m_calcManager->CalcOfData(data) : nullptr;
+    if (!calc)
+        return;
+    m_calcManager->BeginCalc();
+    try {
+        TWaitCursor wait;
+        calc->ResetCache();
+        calc->Recalc(Manager->GetCurrentField(), false, CalcAllErrors, true, false);
+    } catch (...) {
+        m_calcManager->EndCalc();
+        throw;
+    }
+    m_calcManager->EndCalc();
+    RefreshDocumentCaptions();
+}
+
 void TFrame_FormulWindow::freeView(TFormulData* Data)
 {
+    const auto m = std::find_if(m_docManagers.begin(), m_docManagers.end(), [&](const auto& v) { return v.first == Data; });
+    if (m != m_docManagers.end()) {
+        if (CurrentEditManager == m->second)
+            CurrentEditManager = nullptr;
+        delete m->second;
+        m_docManagers.erase(m);
+    }
     const auto it = std::find_if(m_docViews.begin(), m_docViews.end(), [&](const auto& v) { return v.first == Data; });
     if (it == m_docViews.end())
         return;
@@ -228,9 +277,13 @@ void TFrame_FormulWindow::TabControlChange()
 {
     if (m_destroying)
         return;
+    // a value typed in the document being left is kept
+    if (CurrentEditManager)
+        CurrentEditManager->StoreIfModified();
     const int index = m_tabControl->currentIndex();
     CurrentData = index >= 0 ? tabData(m_tabControl, index) : nullptr;
     CurrentView = DocumentView(CurrentData);
+    CurrentEditManager = DocumentEditManager(CurrentData);
     if (CurrentView) {
         m_views->setCurrentWidget(CurrentView);
         CurrentView->setVisible(true);

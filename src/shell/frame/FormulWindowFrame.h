@@ -15,6 +15,7 @@ class QLabel;
 class QStackedLayout;
 class QTabBar;
 class TFormulCalcManager;
+class TFormulEditManager;
 class TFormulScrollBox;
 class TFormulData;
 class TZQFFile;
@@ -46,6 +47,10 @@ public:
     TFormulScrollBox* FormulWindow1() const { return m_formulWindow1; }
     // The page view of a shown document, or nullptr.
     TFormulScrollBox* DocumentView(const TFormulData* Data) const;
+    // The field edit manager of the selected tab, or nullptr.
+    TFormulEditManager* CurrentEditManager = nullptr;
+    // The field edit manager of a shown document, or nullptr.
+    TFormulEditManager* DocumentEditManager(const TFormulData* Data) const;
 
     int TabCount() const;
     TFormulData* TabDocument(int Index) const;
@@ -95,7 +100,10 @@ public:
     // ---- state --------------------------------------------------------------------------------
     bool CloseQuery();
     int QuerySaveChanges();
-    bool StopEditing() { return true; }
+    // Asks every edit manager of the frame to end its editing; false at the first refusal.
+    bool StopEditing();
+    // The recalculation after the editor stored a value.
+    void EditManagerChangeValue(TFormulEditManager* Manager);
     bool IsModified() const;
     void SetModified(bool Value);
     void SetReadOnly(bool Value);
@@ -162,6 +170,8 @@ private:
     TFormulScrollBox* m_formulWindow1 = nullptr;  // child of m_windowPanel
     QLabel* m_pageCaption = nullptr;              // the template of the page captions
     std::vector<std::pair<TFormulData*, TFormulScrollBox*>> m_docViews;
+    // Children of the frame, freed with their document's view.
+    std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
     bool m_destroying = false;
 };

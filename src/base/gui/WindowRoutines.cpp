@@ -1,0 +1,165 @@
+#include "base/gui/WindowRoutines.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+struct THandlerEntry {
+    QObject* Key;  // identity only, never dereferenced
+    QPointer<QObject> Owner;
+    TAppMessageHandler Handler;
+};
+
+// One application event filter offers each event to the handlers in order.
+class TAppMessageFilter : public QObject {
+public:
+    std::vector<THandlerEntry> Entries;
+
+    bool eventFilter(QObject* Receiver, QEvent* Event) override
+    {
+        // A handler may add or remove handlers (or free its owner) while it runs: walk a
+        // copy of the keys and look each one up again.
+        std::vector<QObject*> keys;
+        keys.reserve(Entries.size());
+        for (const THandlerEntry& e : Entries)
+            keys.push_back(e.Key);
+        for (QObject* key : keys) {
+            const auto it = std::find_if(Entries.begin(), Entries.end(), [&](const THandlerEntry& e) { return e.Key == key; });
+            if (it == Entries.end() || !it->Owner)
+                continue;
+            const TAppMessageHandler handler = it->Handler;
+            bool handled = false;
+            handler(Receiver, Event, handled);
+            if (handled)
+                return true;
+        }
+        return false;
+    }
+};
+
+TAppMessageFilter* filter(bool Create)
+{
+    static QPointer<TAppMessageFilter> instance;
+    if (!instance && Create && QCoreApplication::instance()) {
+        instance = new TAppMessageFilter;
+        instance->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(instance);
+    }
+    return instance;
+}
+
+TDialogRunner& dialogRunner()
+{
+    static TDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler)
+{
+    TAppMessageFilter* f = filter(true);
+    if (!f || !Owner || !Handler)
+        return;
+    for (const THandlerEntry& e : f->Entries)
+        if (e.Key == Owner && e.Owner)
+            return;
+    std::erase_if(f->Entries, [&](const THandlerEntry& e) { return e.Key == Owner || !e.Owner; });
+    f->Entries.push_back({Owner, Owner, std::move(Handler)});
+}
+
+void RemoveAppMessageHandler(QObject* Owner)
+{
+    if (TAppMessageFilter* f = filter(false))
+        std::erase_if(f->Entries, [&](const THandlerEntry& e) { return e.Key == Owner || !e.Owner; });
+}
+
+int AppMessageHandlerCount()
+{
+    TAppMessageFilter* f = filter(false);
+    return f ? int(std::count_if(f->Entries.begin(), f->Entries.end(), [](const THandlerEntry& e) { return bool(e.Owner); }))
+             : 0;
+}
+
+void SetFormOwner(QWidget* Form, QWidget* OwnerForm)
+{
+    if (!Form)
+        return;
+    Form->setAttribute(Qt::WA_NativeWindow);
+    QWindow* w = Form->windowHandle();
+    if (!w) {
+        Form->winId();
+        w = Form->windowHandle();
+    }
+    QWindow* owner = nullptr;
+    if (OwnerForm) {
+        QWidget* top = OwnerForm->window();
+        top->winId();
+        owner = top->windowHandle();
+    }
+    if (w)
+        w->setTransientParent(owner);
+}
+
+int RunDialog(QDialog& Dialog)
+{
+    if (const TDialogRunner& runner = dialogRunner())
+        return runner(Dialog);
+    return Dialog.exec();
+}
+
+TDialogRunner SetDialogRunner(TDialogRunner Runner)
+{
+    TDialogRunner old = std::move(dialogRunner());
+    dialogRunner() = std::move(Runner);
+    return old;
+}
+
+QRect AvailableScreenRect(QPoint Point)
+{
+    QScreen* s = QGuiApplication::screenAt(Point);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect FitRectInto(QRect R, const QRect& Area)
+{
+    if (R.right() > Area.right())
+        R.moveRight(Area.right());
+    if (R.bottom() > Area.bottom())
+        R.moveBottom(Area.bottom());
+    if (R.left() < Area.left())
+        R.moveLeft(Area.left());
+    if (R.top() < Area.top())
+        R.moveTop(Area.top());
+    return R;
+}
+
+void KeepOnScreen(QWidget* Form)
+{
+    if (!Form)
+        return;
+    const QRect frame = Form->frameGeometry();
+    const QRect fitted = FitRectInto(frame, AvailableScreenRect(frame.center()));
+    if (fitted.topLeft() != frame.topLeft())
+        Form->move(Form->pos() + (fitted.topLeft() - frame.topLeft()));
+}
+
+void PostKey(QObject* Receiver, int Key, int Modifiers)
+{
+    if (!Receiver)
+        return;
+    const auto mods = Qt::KeyboardModifiers(Modifiers);
+    QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyPress, Key, mods));
+    QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyRelease, Key, mods));
+}

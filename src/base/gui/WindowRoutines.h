@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <functional>
+
+class QDialog;
+class QEvent;
+class QObject;
+class QWidget;
+
+// The window routines the pages, the shell, the declarations and printing share: handlers
+// that see every event of the application before it is delivered, owner windows of tool
+// and popup windows, the one road by which modal dialogs run, and keeping windows on the
+// screen.
+
+// Sees Event on its way to Receiver; Handled = true consumes it.
+using TAppMessageHandler = std::function<void(QObject* Receiver, QEvent* Event, bool& Handled)>;
+
+// Registers Handler under Owner (one handler per owner; a second registration of the same
+// owner is ignored). Handlers are asked in the order they were registered until one
+// consumes the event. A handler whose owner is destroyed is never called again.
+void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler);
+// Takes the handler of Owner out; nothing when there is none.
+void RemoveAppMessageHandler(QObject* Owner);
+// How many handlers are registered (tests).
+int AppMessageHandlerCount();
+
+// Form stays on top of OwnerForm's window and goes with it (a transient parent); nullptr
+// removes the owner. Nothing for a null Form.
+void SetFormOwner(QWidget* Form, QWidget* OwnerForm);
+
+// Runs Dialog modally and returns its result (QDialog::Accepted, Rejected or a done()
+// code). Every modal dialog of the program opens here, so that a test can put a script in
+// place of the user: the script gets the dialog, works its controls and returns the result.
+int RunDialog(QDialog& Dialog);
+using TDialogRunner = std::function<int(QDialog& Dialog)>;
+// Installs Runner in place of exec(); an empty one restores exec(). Returns the previous.
+TDialogRunner SetDialogRunner(TDialogRunner Runner);
+
+// The available geometry of the screen that holds Point (else the primary screen's).
+QRect AvailableScreenRect(QPoint Point);
+// Moves Form so that its frame lies on the available geometry of its screen.
+void KeepOnScreen(QWidget* Form);
+// R moved (not resized, unless larger) so that it lies inside Area.
+QRect FitRectInto(QRect R, const QRect& Area);
+
+// Sends Key as a key press (and release) to Receiver later, as a re-posted key message.
+void PostKey(QObject* Receiver, int Key, int Modifiers = 0);

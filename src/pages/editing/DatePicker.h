@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QCalendarWidget;
+class QDateEdit;
+class QPushButton;
+
+// The date picker: a month calendar and a date edit kept in step, OK and Cancel.
+class TForm_Calendar : public QDialog {
+public:
+    explicit TForm_Calendar(QWidget* Parent = nullptr);
+    void SetDate(const QDate& Date);
+    QDate Date() const;
+
+    QCalendarWidget* Calendar = nullptr;
+    QDateEdit* e_DateEdit = nullptr;
+    QPushButton* b_OK = nullptr;
+    QPushButton* b_Cancel = nullptr;
+
+private:
+    bool CalendarChanging = false;
+    bool EditChanging = false;
+};
+
+// Where the picker of Size opens for a control whose bottom-left corner is Anchor (screen
+// coordinates, ControlHeight high): below it, above it when it would pass the bottom of
+// WorkArea, further left when it would pass the right edge.
+QPoint DatePickerPosition(QPoint Anchor, int ControlHeight, QSize Size, const QRect& WorkArea);
+
+// Opens the picker under Control with Date (today when invalid); true and Date set when
+// the user chose a date with OK.
+bool ShowDatePicker(QWidget* Control, QDate& Date);

@@ -1,0 +1,500 @@
+// Field editing in place on a small page with a field of every kind: storing by kind, the
+// keyboard walk and its bound, clicks, the calendar and the select list through scripted
+// dialogs, failures kept inside the editor, and the pick list.
+
+#include "PageViewTestSupport.h"
+
+#include "base/QelError.h"
+#include "base/gui/WindowRoutines.h"
+#include "formmodel/EditSeam.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/DatePicker.h"
+#include "pages/editing/FieldEditing.h"
+#include "pages/editing/FieldToolbar.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "shell/tools/UniversalListBox.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FieldEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page = std::make_unique<TEditingPage>(QStringLiteral("pages/editing.def"));
+        doc = page->Doc.get();
+        box = page->Box.get();
+        manager = page->Manager.get();
+        std::vector<TRecTabsQueue> queue;
+        for (const char* s : {"1", "2", "3", "4", "5", "7"})
+            queue.push_back({QString::fromLatin1(s), QString()});
+        doc->SetTabsQueue(queue);
+        manager->OnChangeValue = [this](TFormulEditManager* M) {
+            ++changes;
+            lastChanged = M->ChangedField;
+        };
+        manager->OnStoreError = [this](const QString& Message) { errors.append(Message); };
+    }
+    void TearDown() override
+    {
+        SetDialogRunner({});
+        page.reset();
+    }
+    TFormulField* field(const char* Symbol) { return doc->FindField(QString::fromLatin1(Symbol)); }
+    TEditorMemo* open(const char* Symbol)
+    {
+        manager->GoToField(QString::fromLatin1(Symbol), QString());
+        EXPECT_TRUE(manager->IsEditing()) << Symbol;
+        return manager->Editor() ? manager->Editor()->Memo() : nullptr;
+    }
+    QString edited() const
+    {
+        return manager->GetEditedField() ? manager->GetEditedField()->Symbol() : QStringLiteral("(none)");
+    }
+    QPoint centreOf(const char* Symbol, TFormulPanel*& Panel)
+    {
+        TFormulField* f = field(Symbol);
+        Panel = box->FindPagePanel(f->GetPage());
+        QRect r;
+        Panel->ElementRectOf(f->Element(), r);
+        return r.center();
+    }
+
+    std::unique_ptr<TEditingPage> page;
+    TFormulData* doc = nullptr;
+    TFormulScrollBox* box = nullptr;
+    TFormulEditManager* manager = nullptr;
+    int changes = 0;
+    TFormulField* lastChanged = nullptr;
+    QStringList errors;
+};
+
+} // namespace
+
+TEST_F(FieldEditing, EnterStoresEachKindAsTheFieldReadsItAndKeepsTheEditorOpen)
+{
+    struct Case {
+        const char* symbol;
+        const char* typed;   // typed key by key; "\n" is a pasted line break
+        const char* value;   // the field's value text afterwards
+        const char* formula;
+        int errorCode;
+        const char* errorText;
+    };
+    const Case cases[] = {
+        {"2", "100+20.5", "120,50", "100+20,5", 0, ""},
+        {"2", "2*3^2", "36,00", "2*3^2", 0, ""},
+        {"2", "12*", "12*", "12*", -1, "Syntax error"},
+        {"2", "(1+2", "(1+2", "(1+2", -1, "Invalid condition (no cramp)"},
+        {"2", "1/0", "1/0", "1/0", -1, "Divide by zero"},
+        {"7", "-1.5*2", "-3,00", "-3,00", 0, ""},
+        {"1", "Kowalski\nJan", "Kowalski", "", 0, ""},
+        {"4", "ul. Długa 1\n00-950 Warszawa", "ul. Długa 1\r\n00-950 Warszawa", "", 0, ""},
+        {"5", "30-04-2012", "30-04-2012", "30-04-2012", 0, ""},
+        {"5", "30-02-2012", "30-02-2012", "30-02-2012", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.typed);
+        TEditorMemo* memo = open(c.symbol);
+        ASSERT_NE(memo, nullptr);
+        memo->selectAll();
+        const QString typed = QString::fromUtf8(c.typed);
+        if (typed.contains(QLatin1Char('\n'))) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(memo, Qt::Key_Delete);
+            QTest::keyClicks(memo, typed);
+        }
+        const int before = changes;
+        QTest::keyClick(memo, Qt::Key_Return);
+        TFormulField* f = field(c.symbol);
+        EXPECT_EQ(changes, before + 1);
+        EXPECT_EQ(lastChanged, f);
+        EXPECT_TRUE(manager->IsEditing());
+        EXPECT_EQ(edited(), QString::fromLatin1(c.symbol));
+        if (f->DataType() == fdt_Number) {
+            EXPECT_EQ(f->GetValueText().isEmpty(), false);
+            EXPECT_DOUBLE_EQ(double(f->GetNumber()), -3.0);
+        } else if (f->DataType() != fdt_Amount || c.errorCode == 0) {
+            EXPECT_EQ(f->GetVisibleText().isEmpty() ? f->GetValueText() : f->GetVisibleText(), QString::fromUtf8(c.value));
+        }
+        if (f->DataType() == fdt_Amount || f->DataType() == fdt_Date)
+            EXPECT_EQ(f->GetFormula(), QString::fromUtf8(c.formula));
+        if (c.errorCode >= 0)
+            EXPECT_EQ(f->ErrorCode(), c.errorCode);
+        else
+            EXPECT_NE(f->ErrorCode(), 0);
+        if (*c.errorText)
+            EXPECT_EQ(f->ErrorText(), QString::fromLatin1(c.errorText));
+        // the multi-line memo types its line break, a one-line one never does
+        if (f->Element()->MaxLines <= 1)
+            EXPECT_FALSE(memo->toPlainText().contains(QLatin1Char('\n')));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(FieldEditing, AnAmountTypedAgainOrClearedStillCountsAsAChange)
+{
+    TEditorMemo* memo = open("2");
+    QTest::keyClicks(memo, QStringLiteral("10"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    ASSERT_EQ(changes, 1);
+    EXPECT_EQ(field("2")->GetAmount(), Currency::fromZloty(10));
+    ASSERT_TRUE(manager->StopEdit());
+    // reopened: the formula shows again, and the same amount typed over it is a change
+    memo = open("2");
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("10"));
+    memo->selectAll();
+    QTest::keyClicks(memo, QStringLiteral("10,00"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(field("2")->Modified());
+    EXPECT_EQ(field("2")->GetVisibleText(), QStringLiteral("10,00"));  // still shown on the page
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(field("2")->GetValueText().isEmpty());
+    EXPECT_TRUE(field("2")->GetFormula().isEmpty());
+    EXPECT_EQ(field("2")->ErrorCode(), 0);
+}
+
+TEST_F(FieldEditing, TabWalksTheTabOrderPastComputedFieldsAndStopsAfterOnePass)
+{
+    struct Case {
+        const char* from;
+        bool backward;
+        std::vector<const char*> computed;
+        bool tabResult;
+        const char* expected;  // "" : the editor closes, the view keeps the focus
+    };
+    const Case cases[] = {
+        {"1", false, {}, false, "2"},
+        {"1", false, {"2"}, false, "3"},
+        {"1", false, {"2", "3", "4"}, false, "5"},
+        {"1", false, {"2"}, true, "2"},
+        {"3", true, {"2"}, false, "1"},
+        {"7", false, {}, false, "1"},  // wraps to the first
+        {"1", false, {"2", "3", "4", "5", "7"}, false, "1"},  // round to itself
+        {"1", false, {"1", "2", "3", "4", "5", "7"}, false, ""},
+        {"3", true, {"1", "2", "3", "4", "5", "7"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.backward ? " back" : " forward") + " -> " + c.expected);
+        for (const char* s : {"1", "2", "3", "4", "5", "7"})
+            field(s)->SetCalculated(false);
+        for (const char* s : c.computed)
+            field(s)->SetCalculated(true);
+        manager->TabResult = c.tabResult;
+        TEditorMemo* memo = open(c.from);
+        ASSERT_NE(memo, nullptr);
+        QTest::keyClick(memo, c.backward ? Qt::Key_Backtab : Qt::Key_Tab, c.backward ? Qt::ShiftModifier : Qt::NoModifier);
+        if (*c.expected) {
+            EXPECT_EQ(edited(), QString::fromLatin1(c.expected));
+            EXPECT_TRUE(manager->Editor()->IsFocused());
+        } else {
+            EXPECT_EQ(manager->Editor(), nullptr);
+            EXPECT_TRUE(box->hasFocus());
+        }
+        manager->StopEdit();
+    }
+    // a computed field with an error is a stop of its own
+    field("2")->SetCalculated(true);
+    field("2")->SetErrorCode(5);
+    manager->TabResult = false;
+    QTest::keyClick(open("1"), Qt::Key_Tab);
+    EXPECT_EQ(edited(), QStringLiteral("2"));
+    EXPECT_EQ(manager->Editor()->Memo()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(FieldEditing, AClickOpensTheFieldOnlyWhenThePressAndReleaseLieWithinTwoPixels)
+{
+    struct Case {
+        QPoint move;
+        bool opens;
+    };
+    for (const Case& c : {Case{{0, 0}, true}, Case{{2, 2}, true}, Case{{3, 0}, false}, Case{{0, -3}, false}}) {
+        SCOPED_TRACE(c.move.x() * 10 + c.move.y());
+        manager->StopEdit();
+        TFormulPanel* panel = nullptr;
+        const QPoint at = centreOf("3", panel);
+        QTest::mousePress(panel, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, at + c.move);
+        EXPECT_EQ(manager->IsEditing(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(edited(), QStringLiteral("3"));
+            EXPECT_TRUE(manager->Editor()->IsFocused());
+            // the memo lies over the box, narrowed by the field's margins
+            QRect r;
+            panel->ElementRectOf(field("3")->Element(), r);
+            EXPECT_TRUE(r.adjusted(0, 0, 0, 1).contains(manager->Editor()->Control()->geometry()));
+        }
+    }
+    // a click on the check box opens it and ticks it at once; a read-only field stays
+    manager->StopEdit();
+    TFormulField* check = field("6")->ChildCount() ? field("6")->GetChild(0) : field("6");
+    TFormulPanel* panel = box->FindPagePanel(check->GetPage());
+    QRect r;
+    ASSERT_TRUE(panel->ElementRectOf(check->Element(), r));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(manager->IsEditing());
+    EXPECT_TRUE(check->GetChecked());
+    EXPECT_EQ(changes, 1);
+    manager->OnFieldReadOnlyQuery = [](TFormulEditManager*, const TFormulField*, bool& ReadOnly, bool) { ReadOnly = true; };
+    QTest::mouseClick(manager->Editor()->CheckBox(), Qt::LeftButton);
+    EXPECT_TRUE(check->GetChecked());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(FieldEditing, EscClosesTheEditorKeepingTheTypedValueAndTheViewTakesTheFocus)
+{
+    TEditorMemo* memo = open("1");
+    QTest::keyClicks(memo, QStringLiteral("Nowak"));
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(field("1")->GetValueText(), QStringLiteral("Nowak"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(box->hasFocus());
+}
+
+TEST_F(FieldEditing, CtrlDOpensTheCalendarUnlessTheFieldIsReadOnly)
+{
+    int shown = 0;
+    SetDialogRunner([&](QDialog& D) {
+        ++shown;
+        auto* picker = dynamic_cast<TForm_Calendar*>(&D);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(picker->Calendar->selectedDate(), picker->e_DateEdit->date());
+        picker->e_DateEdit->setDate(QDate(2013, 4, 30));
+        EXPECT_EQ(picker->Calendar->selectedDate(), QDate(2013, 4, 30));
+        return int(QDialog::Accepted);
+    });
+    TEditorMemo* memo = open("5");
+    QTest::keyClick(memo, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("30-04-2013"));
+    EXPECT_TRUE(manager->IsModified());
+    // the same date again does not count as a change
+    manager->Editor()->SetModified(false);
+    QTest::keyClick(memo, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(manager->IsModified());
+    // a text field gets the date as text; a read-only one refuses the calendar
+    memo = open("1");
+    QTest::keyClick(memo, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("30-04-2013"));
+    manager->OnFieldReadOnlyQuery = [](TFormulEditManager*, const TFormulField*, bool& ReadOnly, bool) { ReadOnly = true; };
+    memo = open("5");
+    QTest::keyClick(memo, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, 3);
+    // amounts take no date
+    manager->OnFieldReadOnlyQuery = nullptr;
+    QTest::keyClick(open("2"), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(FieldEditing, F2ShowsTheOwnersListAndTheChosenValueFillsTheField)
+{
+    manager->OnGetFieldSelectList = [](TFormulEditManager*, TFormulField* F, TSelectList& L) {
+        if (F->Symbol() != QLatin1String("1"))
+            return;
+        L.Caption = QStringLiteral("Urzędy");
+        L.Items = {QStringLiteral("Pierwszy Urząd Skarbowy=0201"), QStringLiteral("Drugi Urząd Skarbowy=0202"),
+                   QStringLiteral("Trzeci Urząd Skarbowy=0203")};
+    };
+    int shown = 0;
+    SetDialogRunner([&](QDialog& D) {
+        ++shown;
+        auto& list = dynamic_cast<TForm_UniversalListBox&>(D);
+        EXPECT_EQ(list.windowTitle(), QStringLiteral("Urzędy"));
+        list.e_Szukaj->setText(QStringLiteral("drugi"));
+        list.ApplyFilter();
+        EXPECT_EQ(list.ListBox->count(), 1);
+        list.ListBox->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    });
+    TEditorMemo* memo = open("1");
+    QTest::keyClick(memo, Qt::Key_F2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(field("1")->GetValueText(), QStringLiteral("0202"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("0202"));
+    EXPECT_TRUE(manager->IsModified());
+    // a field without a list shows nothing
+    QTest::keyClick(open("4"), Qt::Key_F2);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(FieldEditing, AFailedStoreIsToldAndTheEditorKeepsWhatWasTyped)
+{
+    manager->OnChangeValue = [](TFormulEditManager*) { throw EQelError(QStringLiteral("Obliczenie przerwane.")); };
+    TEditorMemo* memo = open("3");
+    QTest::keyClicks(memo, QStringLiteral("99"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0), QStringLiteral("Obliczenie przerwane."));
+    EXPECT_EQ(edited(), QStringLiteral("3"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("99"));
+    EXPECT_TRUE(manager->IsModified());
+    // an amount beyond what the field can hold is refused the same way
+    manager->OnChangeValue = nullptr;
+    memo->selectAll();
+    QTest::keyClicks(memo, QStringLiteral("9^99"));
+    EXPECT_FALSE(manager->StopEdit());
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("9^99"));
+}
+
+TEST_F(FieldEditing, CoreCodeEndsTheOpenEditorThroughTheHook)
+{
+    InitFieldEditing();
+    TEditorMemo* memo = open("1");
+    QTest::keyClicks(memo, QStringLiteral("Zapisane"));
+    StopEditOn(doc);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(field("1")->GetValueText(), QStringLiteral("Zapisane"));
+    TFormulData other;
+    StopEditOn(&other);  // no manager: nothing
+    SetStopEditHook({});
+}
+
+TEST_F(FieldEditing, ZoomPlacesTheOpenEditorOverTheBoxAgain)
+{
+    TEditorMemo* memo = open("2");
+    TFormulPanel* panel = box->FindPagePanel(1);
+    const int before = memo->width();
+    box->SetScale(200);
+    QApplication::processEvents();
+    QRect r;
+    panel->ElementRectOf(field("2")->Element(), r);
+    EXPECT_GT(memo->width(), before * 3 / 2);
+    EXPECT_TRUE(r.adjusted(0, 0, 0, 1).contains(memo->geometry()));
+}
+
+TEST(FieldEditingPickList, SearchIgnoresCaseAndPunctuationAndAnswersFullListPositions)
+{
+    EXPECT_EQ(PickListSearchKey(QStringLiteral("a.b")), PickListSearchKey(QStringLiteral("A B")));
+    EXPECT_EQ(PickListSearchKey(QStringLiteral("\"x\",/`y")), QStringLiteral("XY"));
+    TForm_UniversalListBox box;
+    box.SetList({QStringLiteral("A B"), QStringLiteral("cd"), QStringLiteral("ab"), QStringLiteral("Ab.c")});
+    box.e_Szukaj->setText(QStringLiteral("a.b"));
+    box.ApplyFilter();
+    ASSERT_EQ(box.ListBox->count(), 3);
+    box.ListBox->setCurrentRow(1);
+    EXPECT_EQ(box.SelectedPosition(), 2);
+    EXPECT_EQ(box.SelectedText(), QStringLiteral("ab"));
+    box.e_Szukaj->setText(QStringLiteral("zz"));
+    box.ApplyFilter();
+    EXPECT_EQ(box.ListBox->count(), 0);
+    EXPECT_EQ(box.SelectedPosition(), -1);
+    // Enter with nothing to choose gives -1
+    SetDialogRunner([](QDialog& D) {
+        auto& l = dynamic_cast<TForm_UniversalListBox&>(D);
+        l.e_Szukaj->setText(QStringLiteral("zz"));
+        l.ApplyFilter();
+        QTest::keyClick(l.e_Szukaj, Qt::Key_Return);
+        return l.result();
+    });
+    EXPECT_EQ(SelectFromList(QStringLiteral("x"), {QStringLiteral("a")}), -1);
+    EXPECT_EQ(SelectFromList(QStringLiteral("x"), {}), -1);
+    SetDialogRunner({});
+}
+
+TEST(FieldEditingPickList, PopupsStayOnTheWorkArea)
+{
+    const QRect area(0, 0, 1000, 800);
+    const QSize size(444, 319);
+    struct Case {
+        QPoint anchor;
+        QPoint expected;
+    };
+    const Case below[] = {
+        {{100, 100}, {100, 100}},
+        {{100, 600}, {100, 600 - 20 - 319}},  // opens above the control
+        {{800, 100}, {1000 - 444, 100}},      // moved left
+    };
+    for (const Case& c : below) {
+        EXPECT_EQ(PickListBelowPosition(c.anchor, 20, size, area), c.expected);
+        EXPECT_EQ(DatePickerPosition(c.anchor, 20, size, area), c.expected);
+    }
+    EXPECT_EQ(PickListMousePosition({500, 700}, {-50, -10}, size, area), QPoint(450, 700 - 319));
+    EXPECT_EQ(PickListMousePosition({10, 10}, {-50, -10}, size, area), QPoint(0, 0));
+}
+
+TEST(FieldEditingAppMessages, HandlersSeeEventsInOrderAndADestroyedOneIsNeverCalled)
+{
+    QWidget target;
+    std::vector<int> calls;
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    AddAppMessageHandler(first.get(), [&](QObject* R, QEvent* E, bool&) {
+        if (R == &target && E->type() == QEvent::User)
+            calls.push_back(1);
+    });
+    AddAppMessageHandler(first.get(), [&](QObject*, QEvent*, bool&) { calls.push_back(99); });  // ignored
+    AddAppMessageHandler(&second, [&](QObject* R, QEvent* E, bool& Handled) {
+        if (R == &target && E->type() == QEvent::User) {
+            calls.push_back(2);
+            Handled = true;
+        }
+    });
+    QEvent e(QEvent::User);
+    QCoreApplication::sendEvent(&target, &e);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    first.reset();
+    calls.clear();
+    QCoreApplication::sendEvent(&target, &e);
+    EXPECT_EQ(calls, (std::vector<int>{2}));
+    RemoveAppMessageHandler(&second);
+    calls.clear();
+    QCoreApplication::sendEvent(&target, &e);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FieldEditing, TheFieldToolbarLiesUnderTheEditorAndItsButtonsReachTheOwner)
+{
+    manager->OnGetToolbarbuttons = [](TFormulEditManager*, TFormulField* F, TToolbarButtons& B) {
+        if (F->Symbol() == QLatin1String("5"))
+            B = ToolbarButton(tb_Help) | ToolbarButton(tb_Calendar);
+    };
+    int helps = 0, calendars = 0;
+    manager->OnFieldHelpExec = [&](TFormulEditManager*, TFormulField* F, bool&) {
+        ++helps;
+        EXPECT_EQ(F, field("5"));
+    };
+    SetDialogRunner([&](QDialog&) {
+        ++calendars;
+        return int(QDialog::Rejected);
+    });
+    TEditorMemo* memo = open("5");
+    TFrame_FieldToolbar* bar = manager->Editor()->Toolbar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->size(), QSize(30, 18));
+    EXPECT_EQ(bar->pos(), QPoint(memo->x(), memo->y() + memo->height() + 1));
+    QTest::mouseClick(bar->Button(tb_Calendar), Qt::LeftButton);
+    QTest::mouseClick(bar->Button(tb_Help), Qt::LeftButton);
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(helps, 1);
+    EXPECT_TRUE(manager->ExecFieldHelp());
+    EXPECT_EQ(helps, 2);
+    EXPECT_FALSE(bar->Button(tb_Note)->isVisible());
+    // a field without buttons has no toolbar
+    open("2");
+    EXPECT_EQ(manager->Editor()->Toolbar(), nullptr);
+    EXPECT_FALSE(manager->ExecFieldHelp());
+}
