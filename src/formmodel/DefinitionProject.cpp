@@ -211,10 +211,10 @@ QStringList EmbeddedDefinitionSymbols()
     return symbols;
 }
 
-bool IsDefinitionComplete(const QString& Symbol)
+bool IsDefinitionComplete(const QString& Symbol, const QString& ProgramDir)
 {
     try {
-        const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(Symbol));
+        const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(Symbol), ProgramDir);
         if (project.Result < 0)
             return false;
         const QStringList& lines = project.Definitions[size_t(project.Result)].Lines;

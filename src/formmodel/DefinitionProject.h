@@ -73,4 +73,4 @@ QStringList EmbeddedDefinitionSymbols();
 
 // False for a definition whose second line says "; status: incomplete": such a form is
 // not offered to users yet. False also when the project is missing or unreadable.
-bool IsDefinitionComplete(const QString& Symbol);
+bool IsDefinitionComplete(const QString& Symbol, const QString& ProgramDir = GetProgramDir());

@@ -75,8 +75,13 @@ TEST(DefinitionProject, EmbeddedProjectsHoldTheirDefinitions)
     EXPECT_EQ(d.Lines, expected);
 
     EXPECT_TRUE(IsDefinitionComplete(QStringLiteral("PIT37_18")));
-    EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("PIT38_8")));
     EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("NIEMA_1")));
+    // every shipped definition is complete; one beside the program may say otherwise
+    QTemporaryDir dir;
+    writeProject(dir, DefinitionProjectName(QStringLiteral("PIT38_8")),
+                 {{".DIG_V_1.0.0#D=2013-02-01#U=1##", "; PIT-38", "; status: incomplete, part F missing", "[OPIS]"}});
+    EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("PIT38_8"), dir.path() + QLatin1Char('/')));
+    EXPECT_TRUE(IsDefinitionComplete(QStringLiteral("PIT38_8")));
 }
 
 TEST(DefinitionProject, FileBesideTheProgramWins)
