@@ -1,9 +1,12 @@
 // Parsing text definitions: a generated definition of 3000 lines shaped like the shipped
 // ones (texts, fields with combs, check boxes, areas), and the real PIT-37 definition read
 // from its embedded project. Opening a form parses its definition once; about a
-// millisecond for 3000 lines keeps that unnoticed.
+// millisecond for 3000 lines keeps that unnoticed. Every further document of the form takes
+// the project and the parse already made and builds only its own fields.
 
 #include "formmodel/DefinitionProject.h"
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulData.h"
 #include "formmodel/SourceElement.h"
 #include "formmodel/TextDefParser.h"
 
@@ -83,5 +86,14 @@ void BM_ReadPit37Project(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadPit37Project)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadPit37Document(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto doc = LoadFormFromProject(QStringLiteral("PIT37_18"), QStringLiteral("/nonexistent/"));
+        benchmark::DoNotOptimize(doc->Fields().Count());
+    }
+}
+BENCHMARK(BM_LoadPit37Document)->Unit(benchmark::kMicrosecond);
 
 } // namespace

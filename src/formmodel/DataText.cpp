@@ -170,16 +170,16 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
 
     QStringList items{value};
     if (WithParams) {
-        const TSourceElement* e = f->Element();
+        const bool e = f->Element() != nullptr;
         const bool store = f->StoreAttributes();
         const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-        if (store || (!e && f->DataType() != fdt_Text) || (e && f->DataType() != e->DataType))
+        if (store || (!e && f->DataType() != fdt_Text) || (e && f->DataType() != f->DefinedDataType()))
             items.append(QStringLiteral("dt=%1").arg(int(f->DataType())));
-        if (store || !e || f->Hidden() != (e->Hidden != 0))
+        if (store || !e || f->Hidden() != f->DefinedHidden())
             items.append(QStringLiteral("hi=") + flag(f->Hidden()));
-        if (store || !e || f->NoEdit() != (e->NoEdit != 0))
+        if (store || !e || f->NoEdit() != f->DefinedNoEdit())
             items.append(QStringLiteral("ne=") + flag(f->NoEdit()));
-        if (store || !e || f->NoTab() != (e->NoTab != 0))
+        if (store || !e || f->NoTab() != f->DefinedNoTab())
             items.append(QStringLiteral("nt=") + flag(f->NoTab()));
     }
     if (!visible.isEmpty())

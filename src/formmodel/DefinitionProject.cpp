@@ -7,14 +7,23 @@
 #include "base/Resources.h"
 #include "base/Rounding.h"
 #include "base/ZQF.h"
+#include "formmodel/SourceElement.h"
+#include "formmodel/TextDefParser.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
+#include <map>
 #include <memory>
+
+struct TDefinitionParses {
+    std::map<int, std::shared_ptr<TSourceElementList>> ByDefaultPage;
+};
 
 namespace {
 
@@ -72,16 +81,9 @@ QString itemValue(const QStringList& Items, const QString& Name)
     return QString();
 }
 
-std::unique_ptr<TZQFFile> openProject(TDefinitionProject& Project, const QString& ProgramDir)
+std::unique_ptr<TZQFFile> openResource(TDefinitionProject& Project)
 {
-    const QString& name = Project.FileName;
-    const QString path = name.contains(QLatin1Char('/')) ? name : ProgramDir + name;
-    if (QFileInfo(path).isFile()) {
-        Project.Found = true;
-        Project.Source = path;
-        return std::make_unique<TZQFFile>(path, false);
-    }
-    const QString resource = QFileInfo(name).fileName();
+    const QString resource = QFileInfo(Project.FileName).fileName();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -92,6 +94,42 @@ std::unique_ptr<TZQFFile> openProject(TDefinitionProject& Project, const QString
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
     return TZQFFile::CreateFromStream(&buffer, false);
+}
+
+void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project);
+
+// The projects read so far, by source, with the bytes a file had when it was read. Never
+// freed: the parses hold references in the picture store, which may be gone at exit.
+struct TReadProject {
+    QByteArray Bytes;
+    TDefinitionProject Project;
+};
+QHash<QString, TReadProject>& readProjects()
+{
+    static auto* projects = new QHash<QString, TReadProject>();
+    return *projects;
+}
+
+QByteArray fileBytes(const QString& Path, bool& Read)
+{
+    QFile file(Path);
+    Read = file.open(QIODevice::ReadOnly);
+    return Read ? file.readAll() : QByteArray();
+}
+
+// The copy handed out names the file as asked for; the parses stay shared.
+TDefinitionProject asAskedFor(const TDefinitionProject& Project, const QString& FileName)
+{
+    TDefinitionProject copy = Project;
+    copy.FileName = FileName;
+    return copy;
+}
+
+void remember(const QString& Source, const QByteArray& Bytes, TDefinitionProject& Project)
+{
+    for (TDefinitionText& definition : Project.Definitions)
+        definition.Parses = std::make_shared<TDefinitionParses>();
+    readProjects().insert(Source, TReadProject{Bytes, Project});
 }
 
 } // namespace
@@ -110,9 +148,41 @@ TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString&
 {
     TDefinitionProject project;
     project.FileName = FileName;
-    const auto zqf = openProject(project, ProgramDir);
+    const QString path = FileName.contains(QLatin1Char('/')) ? FileName : ProgramDir + FileName;
+    if (QFileInfo(path).isFile()) {
+        // A file may change while the program runs: its bytes decide whether it is new.
+        bool read = false;
+        const QByteArray bytes = fileBytes(path, read);
+        const auto known = readProjects().constFind(path);
+        if (read && known != readProjects().constEnd() && known->Bytes == bytes)
+            return asAskedFor(known->Project, FileName);
+        project.Found = true;
+        project.Source = path;
+        TZQFFile zqf(path, false);
+        unpackProject(zqf, project);
+        bool again = false;
+        if (read && fileBytes(path, again) == bytes && again)
+            remember(path, bytes, project);
+        return project;
+    }
+    const QString resource = QLatin1String(ProgramResourceRoot) + QLatin1Char('/')
+                           + RCDataResourceName(QFileInfo(FileName).fileName());
+    if (const auto known = readProjects().constFind(resource); known != readProjects().constEnd())
+        return asAskedFor(known->Project, FileName);
+    const auto zqf = openResource(project);
     if (!zqf)
         return project;
+    unpackProject(*zqf, project);
+    remember(project.Source, QByteArray(), project);
+    return project;
+}
+
+namespace {
+
+void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
+{
+    TDefinitionProject& project = Project;
+    TZQFFile* zqf = &Zqf;
     project.FileId = zqf->FileId;
 
     // Messages go to the definition they arise with, else to the last one read, else they
@@ -197,7 +267,23 @@ TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString&
         block.Content = lf < 0 ? QByteArray() : payload.mid(lf + 1);
         project.OtherBlocks.push_back(std::move(block));
     }
-    return project;
+}
+
+} // namespace
+
+std::shared_ptr<TSourceElementList> SharedDefinitionElements(const TDefinitionText& Definition, int DefaultPage)
+{
+    std::shared_ptr<TSourceElementList>* kept = nullptr;
+    if (Definition.Parses) {
+        kept = &Definition.Parses->ByDefaultPage[DefaultPage];
+        if (*kept)
+            return *kept;
+    }
+    auto elements = std::make_shared<TSourceElementList>();
+    ParseTextDefinition(&Definition.Lines, elements.get(), DefaultPage);
+    if (kept)
+        *kept = elements;
+    return elements;
 }
 
 QStringList EmbeddedDefinitionSymbols()

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+class TSourceElementList;
+struct TDefinitionParses;
 
 // Reading a definition project: the Zqf container of a form's text definition, its help
 // archives and other blocks, embedded in the program as the data resource <SYMBOL>_KVDDEF or
@@ -45,6 +49,9 @@ struct TDefinitionText {
     // The messages of this document in the order they arose, the earlier ones of the
     // project included.
     std::vector<TDefinitionMessage> Messages;
+    // The parsed elements, made on first use and shared by every read of the same project
+    // content; none for a definition made otherwise.
+    std::shared_ptr<TDefinitionParses> Parses;
 };
 
 struct TDefinitionProject {
@@ -66,7 +73,15 @@ QString DefinitionProjectName(const QString& Symbol);
 // Reads the project FileName: the file itself when FileName names a folder, else the file
 // of that name in ProgramDir, else the embedded resource (first "." read as "_"). Found is
 // false when there is none. A container that cannot be read throws EQelError.
+// Each project is unpacked once per process: a file is read again every time and unpacked
+// again only when its bytes differ from those read last from the same path.
 TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString& ProgramDir = GetProgramDir());
+
+// The elements of the definition's text parsed with DefaultPage for the elements that name
+// no page: parsed once for every read of the same project content, then shared, so the
+// documents must not change them. A definition read otherwise is parsed anew. A text the
+// parser refuses throws EQelError.
+std::shared_ptr<TSourceElementList> SharedDefinitionElements(const TDefinitionText& Definition, int DefaultPage);
 
 // The symbols of the embedded definition projects, sorted.
 QStringList EmbeddedDefinitionSymbols();

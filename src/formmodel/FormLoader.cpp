@@ -13,7 +13,7 @@ std::unique_ptr<TFormulData> LoadFormFromProject(const QString& Symbol, const QS
         throw EQelError(QStringLiteral("Definicja formularza %1 jest uszkodzona.").arg(Symbol));
     const TDefinitionText& definition = project.Definitions[size_t(project.Result)];
     auto doc = std::make_unique<TFormulData>();
-    doc->LoadDefinition(definition.Lines, 2, 1);
+    doc->LoadDefinition(definition, 1);
     for (const TDefinitionMessage& m : definition.Messages)
         doc->Messages().Add(m.Text, m.Kind);
     return doc;

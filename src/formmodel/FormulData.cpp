@@ -5,6 +5,7 @@
 #include "base/Seams.h"
 #include "formmodel/DataText.h"
 #include "formmodel/DefFields.h"
+#include "formmodel/DefinitionProject.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/TextDefParser.h"
 
@@ -88,6 +89,7 @@ TDataLink::~TDataLink()
 TFormulData::TFormulData()
     : FormatSettings(DefaultFormatSettings())
     , m_id(MakeUniqueId())
+    , m_elements(std::make_shared<TSourceElementList>())
 {
 }
 
@@ -115,12 +117,37 @@ TFormulData::~TFormulData()
     SetDataList(nullptr);
 }
 
-void TFormulData::Clear()
+void TFormulData::dropDefinition()
 {
     // the fields point at their elements: they go first
     m_lastChangedField = nullptr;
     m_fields.FreeFields();
-    m_elements.FreeAll();
+    m_changedElements.clear();
+    if (m_elements.use_count() == 1)
+        m_elements->FreeAll();
+    else
+        m_elements = std::make_shared<TSourceElementList>();  // the others keep theirs
+}
+
+const TElementAttributes* TFormulData::ChangedElement(const TSourceElement* Element) const
+{
+    if (m_changedElements.empty())
+        return nullptr;
+    const auto it = m_changedElements.find(Element);
+    return it == m_changedElements.end() ? nullptr : &it->second;
+}
+
+TElementAttributes& TFormulData::ChangeElement(const TSourceElement* Element)
+{
+    const auto [it, made] = m_changedElements.try_emplace(Element);
+    if (made)
+        it->second = AttributesOf(*Element);
+    return it->second;
+}
+
+void TFormulData::Clear()
+{
+    dropDefinition();
     m_layers.Refresh();
     m_corrections.clear();
 }
@@ -129,10 +156,18 @@ void TFormulData::LoadDefinition(const QStringList& Lines, int Kind, int Option)
 {
     TWaitCursor wait;
     TUpdateHold hold(*this);
-    m_lastChangedField = nullptr;
-    m_fields.FreeFields();
-    m_elements.FreeAll();
+    dropDefinition();
     LoadDefinitionKind(Lines, Kind, Option);
+}
+
+void TFormulData::LoadDefinition(const TDefinitionText& Definition, int Option)
+{
+    TWaitCursor wait;
+    TUpdateHold hold(*this);
+    dropDefinition();
+    m_elements = SharedDefinitionElements(Definition, Option);
+    BuildFieldList(this, &m_fields);
+    RebuildLayers();
 }
 
 void TFormulData::LoadDefinitionFromStream(QIODevice& Stream, int Kind, int Option)
@@ -143,7 +178,9 @@ void TFormulData::LoadDefinitionFromStream(QIODevice& Stream, int Kind, int Opti
 void TFormulData::LoadDefinitionKind(const QStringList& Lines, int Kind, int Option)
 {
     if (Kind == 2) {
-        ParseTextDefinition(&Lines, &m_elements, Option);
+        if (m_elements.use_count() > 1)
+            m_elements = std::make_shared<TSourceElementList>();  // never parse into a shared list
+        ParseTextDefinition(&Lines, m_elements.get(), Option);
         BuildFieldList(this, &m_fields);
     }
     RebuildLayers();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 class QIODevice;
 class QObject;
 class TFormulData;
+struct TDefinitionText;
 
 // A listener's hook on a document: the page views, the error panel and the calculation
 // objects each own one and attach it with AddDataLink. A link knows its document and leaves
@@ -122,8 +124,15 @@ public:
     // --- definition ----------------------------------------------------------------------
     TFormulFieldList& Fields() { return m_fields; }
     const TFormulFieldList& Fields() const { return m_fields; }
-    TSourceElementList& Elements() { return m_elements; }
-    const TSourceElementList& Elements() const { return m_elements; }
+    // A definition loaded from a project shares its elements with every document of the same
+    // form and content: nobody changes them. A document built by hand owns its list.
+    TSourceElementList& Elements() { return *m_elements; }
+    const TSourceElementList& Elements() const { return *m_elements; }
+    // This document's copy of the attributes of a definition element that its fields changed;
+    // nullptr while they are as parsed.
+    const TElementAttributes* ChangedElement(const TSourceElement* Element) const;
+    // Makes the copy on first use.
+    TElementAttributes& ChangeElement(const TSourceElement* Element);
     TErrorList& Messages() { return m_messages; }
     // Lines of a field key, "=" and a help topic.
     const THelpIndex& HelpIndex() const { return m_helpIndex; }
@@ -141,6 +150,9 @@ public:
     void Clear();
     // Empties elements and fields, then builds from Lines; updates are held meanwhile.
     void LoadDefinition(const QStringList& Lines, int Kind, int Option);
+    // The same for a text definition of a project (Option as below), whose elements are parsed
+    // once per process and shared by every document that loads the same definition.
+    void LoadDefinition(const TDefinitionText& Definition, int Option);
     // Kind 2 is a text definition, parsed into the elements (Option is the page of elements
     // that name none), from which the fields are built; other kinds build nothing. A
     // definition the parser refuses throws EQelError.
@@ -151,7 +163,7 @@ public:
     void Assign(const TFormulData* Source);
     // Called by the field builder for the form element.
     void ApplyFormElement(const TSourceData& Element);
-    int GetPageCount() const { return m_elements.MaxPage(); }
+    int GetPageCount() const { return m_elements->MaxPage(); }
     // "1,2,...,n"; empty without pages.
     QString GetPageListText() const;
 
@@ -330,7 +342,11 @@ private:
     QString m_alias;
     QString m_note;
     TErrorList m_messages;
-    TSourceElementList m_elements;
+    // Empties elements and fields before a definition is loaded.
+    void dropDefinition();
+
+    std::shared_ptr<TSourceElementList> m_elements;
+    std::unordered_map<const TSourceElement*, TElementAttributes> m_changedElements;
     TFormulFieldList m_fields;
     TVariantList m_variables;
     THelpIndex m_helpIndex;

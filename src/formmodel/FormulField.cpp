@@ -186,6 +186,51 @@ void TFormulField::SetStrikeOutType(quint8 Value)
     Change();
 }
 
+TElementAttributes TFormulField::defined() const
+{
+    if (!m_element)
+        return {};
+    if (m_document)
+        if (const TElementAttributes* changed = m_document->ChangedElement(m_element))
+            return *changed;
+    return AttributesOf(*m_element);
+}
+
+TElementAttributes* TFormulField::changeDefined()
+{
+    return m_element && m_document ? &m_document->ChangeElement(m_element) : nullptr;
+}
+
+void TFormulField::SetDefinedDataType(quint8 Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->DataType = Value;
+}
+
+void TFormulField::SetDefinedDecimals(quint8 Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->Decimals = Value;
+}
+
+void TFormulField::SetDefinedHidden(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->Hidden = Value;
+}
+
+void TFormulField::SetDefinedNoEdit(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->NoEdit = Value;
+}
+
+void TFormulField::SetDefinedNoTab(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->NoTab = Value;
+}
+
 void TFormulField::AssignProperties(const TFormulField& Other)
 {
     m_dataType = Other.m_dataType;
@@ -816,7 +861,7 @@ QString TFormulField::FormatNumber(long double X) const
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = QLatin1Char(' ');
     int decimals = m_decimals;
-    if (m_element && m_element->Decimals == 10) {
+    if (m_element && defined().Decimals == 10) {
         const QString general = FloatToGeneralText(X, 18, fs.DecimalSeparator);
         if (fs.ThousandSeparator.isNull())
             return chopTrailingSpaces(general);

@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "base/QelError.h"
 #include "formmodel/ErrorList.h"
+#include "formmodel/SourceElement.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class TFormulData;
-class TSourceElement;
 struct TFormatSettings;
 
 // The value kinds of a field ("dt=" in the data text).
@@ -113,7 +113,18 @@ public:
     const QString& KeySection() const { return m_keySection; }
     const QString& VarNo() const { return m_varNo; }
     int VarType() const { return m_varType; }
-    TSourceElement* Element() const { return m_element; }
+    // The definition element the field was made from; shared by every document of the form,
+    // so never changed through a field.
+    const TSourceElement* Element() const { return m_element; }
+    // What the field's definition element, as this document's default field parameters and
+    // units changed it, says: the data text writes the data type and the flags only where the
+    // field differs from it. The changes are kept by the document, for every field made from
+    // the element alike; the element itself stays as parsed.
+    quint8 DefinedDataType() const { return defined().DataType; }
+    quint8 DefinedDecimals() const { return defined().Decimals; }
+    bool DefinedHidden() const { return defined().Hidden; }
+    bool DefinedNoEdit() const { return defined().NoEdit; }
+    bool DefinedNoTab() const { return defined().NoTab; }
     TFormulData* Document() const { return m_document; }
     const QString& HelpTopic() const { return m_helpTopic; }
     const QString& SubLabel() const { return m_subLabel; }
@@ -153,7 +164,13 @@ public:
     void SetMarkChar(QChar C) { m_markChar = C; }
     void SetDocument(TFormulData* Document) { m_document = Document; }
     void SetChangeHandler(TChangeHandler Handler) { m_changeHandler = std::move(Handler); }
-    void SetDefinitionElement(TSourceElement* Element) { m_element = Element; }
+    void SetDefinitionElement(const TSourceElement* Element) { m_element = Element; }
+    // Without an element nothing is defined, so these do nothing.
+    void SetDefinedDataType(quint8 Value);
+    void SetDefinedDecimals(quint8 Value);
+    void SetDefinedHidden(bool Value);
+    void SetDefinedNoEdit(bool Value);
+    void SetDefinedNoTab(bool Value);
     void SetStrikeOut(quint8 Value);
     void SetStrikeOutType(quint8 Value);
     // Copies the definition attributes (not the value) of Other.
@@ -297,6 +314,8 @@ private:
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);
     void SetEngineFlag(bool TFormulField::*Flag, bool Value);
+    TElementAttributes defined() const;
+    TElementAttributes* changeDefined();
     void RemoveChild(TFormulField* Child);
     void RemoveLinked(TFormulField* Field);
 
@@ -312,7 +331,7 @@ private:
     int m_tabOrder = 0, m_choiceNo = 0;
     QString m_complementKeys, m_keySection, m_varNo;
     int m_varType = 0;
-    TSourceElement* m_element = nullptr;
+    const TSourceElement* m_element = nullptr;
     TFormulData* m_document = nullptr;
     TChangeHandler m_changeHandler;
     QString m_helpTopic, m_subLabel;

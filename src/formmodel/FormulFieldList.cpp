@@ -320,41 +320,31 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
 {
     if (!Field || !Params)
         return;
-    TSourceElement* e = Field->Element();
+    // The parameters become part of what the definition says of the field; the element itself
+    // is shared by the form's documents and stays as parsed.
     for (int i = 0; i < Params->Count(); ++i) {
         const TParamRec p = Params->Get(i);
         if (p.Name == QLatin1String("HIDE")) {
             Field->SetHidden(p.Value.toBool());
-            if (e)
-                e->Hidden = p.Value.toBool();
+            Field->SetDefinedHidden(p.Value.toBool());
         } else if (p.Name == QLatin1String("NOEDIT")) {
             Field->SetNoEdit(p.Value.toBool());
-            if (e)
-                e->NoEdit = p.Value.toBool();
+            Field->SetDefinedNoEdit(p.Value.toBool());
         } else if (p.Name == QLatin1String("NOTAB")) {
             Field->SetNoTab(p.Value.toBool());
-            if (e)
-                e->NoTab = p.Value.toBool();
+            Field->SetDefinedNoTab(p.Value.toBool());
         } else if (p.Name == QLatin1String("DATATYPE")) {
             Field->SetDataType(quint8(p.Value.toInt()));
-            if (e)
-                e->DataType = quint8(p.Value.toInt());
+            Field->SetDefinedDataType(quint8(p.Value.toInt()));
         } else if (p.Name == QLatin1String("DECIMAL")) {
             Field->SetDecimals(quint8(p.Value.toInt()));
-            if (e)
-                e->Decimals = quint8(p.Value.toInt());
+            Field->SetDefinedDecimals(quint8(p.Value.toInt()));
         } else if (p.Name == QLatin1String("ROUND")) {
             Field->SetRounding(p.Value.toDouble());
-            if (e)
-                e->Rounding = p.Value.toDouble();
         } else if (p.Name == QLatin1String("DATEFORMAT")) {
             Field->SetDateFormat(p.Value.toString());
-            if (e)
-                e->DateFormat = p.Value.toString();
         } else if (p.Name == QLatin1String("DATEFORMATVISIBLE")) {
             Field->SetDateFormatVisible(p.Value.toString());
-            if (e)
-                e->DateFormatVisible = p.Value.toString();
         }
     }
 }
@@ -368,7 +358,7 @@ bool isFieldElement(const TSourceElement* e)
     return dynamic_cast<const TSourceField*>(e) || dynamic_cast<const TSourceCheckBox*>(e);
 }
 
-std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, TSourceElement* e)
+std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSourceElement* e)
 {
     auto f = std::make_unique<TFormulField>();
     f->SetDocument(Document);
@@ -430,8 +420,8 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         return;
     const TSourceElementList& elements = Document->Elements();
     for (int i = 0; i < elements.Count(); ++i) {
-        TSourceElement* e = elements.GetElement(i);
-        if (auto* data = dynamic_cast<TSourceData*>(e)) {
+        const TSourceElement* e = elements.GetElement(i);
+        if (const auto* data = dynamic_cast<const TSourceData*>(e)) {
             Document->ApplyFormElement(*data);
             continue;
         }

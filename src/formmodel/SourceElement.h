@@ -148,6 +148,19 @@ public:
     virtual const char* ClassName() const = 0;
 };
 
+// The attributes of a field element that the form's default field parameters and the tax
+// units may change for one document (the document keeps the changed copies).
+struct TElementAttributes {
+    quint8 DataType = 0;
+    quint8 Decimals = 0;
+    bool Hidden = false, NoEdit = false, NoTab = false;
+};
+
+inline TElementAttributes AttributesOf(const TSourceElement& E)
+{
+    return {E.DataType, E.Decimals, E.Hidden != 0, E.NoEdit != 0, E.NoTab != 0};
+}
+
 #define TAVO_SOURCE_ELEMENT(Name)                                                                                      \
     class Name : public TSourceElement {                                                                               \
     public:                                                                                                            \
@@ -170,7 +183,8 @@ TAVO_SOURCE_ELEMENT(TSourceCheckBox);
 
 // The elements of one definition in order, with the highest page and an index by Symbol
 // (letter case ignored, duplicates kept). The list owns its elements; FreeAll destroys them
-// (the document does so when it reloads its definition), TakeAll hands them over.
+// (the document does so when it reloads its definition), TakeAll hands them over. A list
+// parsed from a project is shared by the documents of that form: they read it only.
 class TSourceElementList {
 public:
     TSourceElementList() = default;
@@ -180,7 +194,8 @@ public:
 
     // -1 for no element; else its index.
     int AddElement(std::unique_ptr<TSourceElement> Element);
-    TSourceElement* GetElement(int Index) const { return m_items.at(size_t(Index)).get(); }
+    TSourceElement* GetElement(int Index) { return m_items.at(size_t(Index)).get(); }
+    const TSourceElement* GetElement(int Index) const { return m_items.at(size_t(Index)).get(); }
     int Count() const { return int(m_items.size()); }
     int MaxPage() const { return m_maxPage; }
 

@@ -53,7 +53,8 @@ TEST(DefFields, LaterRegistrationReplacesAndKeysAreExact)
     ApplyFieldParams(f41, nullptr);
     EXPECT_EQ(f41->Decimals(), 2);
     EXPECT_EQ(f41->Rounding(), 0.01);
-    EXPECT_EQ(f41->Element()->Decimals, 2);  // the writer compares against the new values
+    EXPECT_EQ(f41->DefinedDecimals(), 2);  // the writer compares against the new values
+    EXPECT_EQ(f41->Element()->Decimals, 0);  // the element, shared by the form's documents, stays
     EXPECT_EQ(f41->DataType(), fdt_Amount);
     EXPECT_FALSE(f41->NoEdit());
     EXPECT_TRUE(f41b->NoEdit());

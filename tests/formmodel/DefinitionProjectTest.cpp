@@ -1,7 +1,10 @@
 #include "formmodel/DefinitionProject.h"
 
+#include "TestSupport.h"
 #include "base/QelError.h"
 #include "base/ZQF.h"
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,4 +215,51 @@ TEST(DefinitionProject, UnreadableContainers)
     EXPECT_TRUE(p.Found);
     EXPECT_TRUE(p.Definitions.empty());
     EXPECT_EQ(p.Result, -1);
+}
+
+TEST(DefinitionProject, DocumentsOfOneFormShareOneParse)
+{
+    ScriptedUi ui;
+    const QString symbol = QStringLiteral("PITM_5");
+    const auto a = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    const auto b = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    ASSERT_GT(a->Elements().Count(), 0);
+    EXPECT_EQ(&a->Elements(), &b->Elements());
+    // the fields and what is done to them stay each document's own
+    TFormulField* fa = a->Fields().FindByKey(QStringLiteral("29"));
+    TFormulField* fb = b->Fields().FindByKey(QStringLiteral("29"));
+    ASSERT_TRUE(fa && fb && fa != fb);
+    EXPECT_EQ(fa->Element(), fb->Element());
+    fa->SetAmount(Currency::fromZloty(5));
+    fa->SetNoEdit(!fa->NoEdit());
+    fa->SetDefinedNoEdit(fa->NoEdit());
+    EXPECT_TRUE(fb->GetValueText().isEmpty());
+    EXPECT_EQ(fb->DefinedNoEdit(), fb->Element()->NoEdit != 0);
+
+    // a file beside the program is shared while its bytes stay, and read again once they change
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + QLatin1Char('/');
+    const QString name = DefinitionProjectName(symbol);
+    QStringList lines = ReadDefinitionProject(name, QStringLiteral("/nonexistent/")).Definitions.at(0).Lines;
+    const auto withCaption = [&](const QString& Caption) {
+        for (QString& line : lines)
+            if (line.startsWith(QLatin1String("OPISK=")))
+                line = QStringLiteral("OPISK=") + Caption;
+        writeProject(dir, name, {QStringList{QStringLiteral(".DIG_V_1.0.0#D=2013-02-01##")} + lines});
+    };
+    withCaption(QStringLiteral("PIT/M pierwszy"));
+    const auto c = LoadFormFromProject(symbol, programDir);
+    const auto d = LoadFormFromProject(symbol, programDir);
+    EXPECT_EQ(&c->Elements(), &d->Elements());
+    EXPECT_NE(&c->Elements(), &a->Elements());
+    EXPECT_EQ(c->ShortCaption, QStringLiteral("PIT/M pierwszy"));
+
+    withCaption(QStringLiteral("PIT/M drugi"));
+    const auto e = LoadFormFromProject(symbol, programDir);
+    EXPECT_NE(&e->Elements(), &c->Elements());
+    EXPECT_EQ(e->ShortCaption, QStringLiteral("PIT/M drugi"));
+    // the documents made before keep the definition they were made from
+    EXPECT_EQ(c->ShortCaption, QStringLiteral("PIT/M pierwszy"));
+    EXPECT_EQ(c->Elements().Count(), a->Elements().Count());
+    EXPECT_EQ(c->Fields().Count(), e->Fields().Count());
 }

@@ -144,7 +144,7 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
     ASSERT_TRUE(f41 && f41a && f41 != f41a);
     EXPECT_EQ(f41->Decimals(), 2);
     EXPECT_TRUE(f41->NoTab());
-    EXPECT_EQ(f41->Element()->NoTab, 1);
+    EXPECT_TRUE(f41->DefinedNoTab());
     EXPECT_FALSE(f41a->NoTab());
     EXPECT_EQ(f41a->DataType(), fdt_Amount);
     EXPECT_EQ(f41a->StrikeOut(), 4);

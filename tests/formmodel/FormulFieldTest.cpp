@@ -192,11 +192,13 @@ TEST_F(Fields, NumberTextsFollowTheFormats)
 {
     TFormulField* f = add(fdt_Amount);
     EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("-1 234,50"));
-    f->Element()->NegCurrFormat = 0;
+    TSourceElement* e = doc.Elements().GetElement(doc.Elements().Count() - 1);
+    ASSERT_EQ(f->Element(), e);
+    e->NegCurrFormat = 0;
     EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("(1 234,50)"));
-    f->Element()->ThousandSeparator = QLatin1Char(',');  // equal to the decimal one: a blank
+    e->ThousandSeparator = QLatin1Char(',');  // equal to the decimal one: a blank
     EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1 234,50"));
-    f->Element()->Decimals = 10;
+    f->SetDefinedDecimals(10);
     EXPECT_EQ(f->FormatNumber(1234567.125L), QStringLiteral("1 234 567,125"));
     f->SetDefinitionElement(nullptr);  // the document's formats, always Decimals decimals
     doc.FormatSettings.DecimalSeparator = QLatin1Char('.');

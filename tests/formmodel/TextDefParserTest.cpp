@@ -33,15 +33,15 @@ struct Parsed {
         const QStringList l = lines(Text);
         ParseTextDefinition(&l, &list, DefaultPage);
     }
-    std::vector<TSourceElement*> of(const char* ClassName) const
+    std::vector<const TSourceElement*> of(const char* ClassName) const
     {
-        std::vector<TSourceElement*> found;
+        std::vector<const TSourceElement*> found;
         for (int i = 0; i < list.Count(); ++i)
             if (qstrcmp(list.GetElement(i)->ClassName(), ClassName) == 0)
                 found.push_back(list.GetElement(i));
         return found;
     }
-    TSourceElement& one(const char* ClassName) const
+    const TSourceElement& one(const char* ClassName) const
     {
         const auto found = of(ClassName);
         if (found.size() != 1)

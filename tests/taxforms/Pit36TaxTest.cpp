@@ -477,8 +477,7 @@ TEST(Pit36Tax, FootnoteFourWhenTheWholeZlotyColumnIsRoundedOnItsOwn)
     EXPECT_EQ(set.Text(199), QStringLiteral("150,00"));
     EXPECT_EQ(Helper(set, 709), QString());
     EXPECT_TRUE(set.Field(709)->NoEdit());
-    if (TSourceElement* element = set.Field(709)->Element())
-        EXPECT_EQ(element->NoEdit, 1);
+    EXPECT_TRUE(set.Field(709)->DefinedNoEdit());  // so the data text does not store the lock
     EXPECT_EQ(set.Messages(199), QStringList());
     EXPECT_EQ(set.E()->Footnote4Flags, (std::array<bool, 4>{}));
 }

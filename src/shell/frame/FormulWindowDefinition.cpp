@@ -62,7 +62,7 @@ TFormulData* TFrame_FormulWindow::loadDefinition(const QString& FileName, TFormu
         doc->SetVariable(QStringLiteral("DataFileName"), QString());
         if (!Add)
             m_formulData1->SetVariable(QStringLiteral("DataFileName"), QString());
-        doc->LoadDefinition(definition.Lines, 2, 1);
+        doc->LoadDefinition(definition, 1);
         const QString prefix = definition.UserMade ? QStringLiteral("User") : QString();
         doc->SetVariable(prefix + QStringLiteral("ProjectId"), project.FileId);
         doc->SetVariable(prefix + QStringLiteral("ProjectDate"), definition.Date);

@@ -102,8 +102,7 @@ void TPolaFormulPIT38_8::InitFieldLinks()
     for (int n : {141, 142})
         if (TFormulField* f = FindFieldNo(this, n)) {
             f->SetNoEdit(false);
-            if (f->Element())
-                f->Element()->NoEdit = 0;
+            f->SetDefinedNoEdit(false);
         }
 }
 

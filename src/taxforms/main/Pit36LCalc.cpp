@@ -301,8 +301,7 @@ void Footnote3(const TPit36LCall& C, bool Excess)
     flag = applies;
     if (TFormulField* f = FindFieldNo(C.E, marker)) {
         f->SetNoEdit(!applies);
-        if (TSourceElement* element = f->Element())
-            element->NoEdit = applies ? 0 : 1;
+        f->SetDefinedNoEdit(!applies);
         f->SetNoCalc(false);
         f->SetNotStored(!applies);
         f->SetErrorCode(0);

@@ -348,8 +348,7 @@ void Footnote4Position(const TPit36Call& C)
     if (!field)
         return;
     field->SetNoEdit(!applies);
-    if (TSourceElement* element = field->Element())
-        element->NoEdit = applies ? 0 : 1;
+    field->SetDefinedNoEdit(!applies);
     field->SetNotStored(!applies);
     field->SetErrorCode(0);
 }

@@ -137,8 +137,7 @@ void SetFootnoteMark(TZGReturnCalc* E, int Mark, bool Applies)
     if (!f)
         return;
     f->SetNoEdit(!Applies);
-    if (f->Element())
-        f->Element()->NoEdit = Applies ? 0 : 1;
+    f->SetDefinedNoEdit(!Applies);
     f->SetNoCalc(false);
     f->SetNotStored(!Applies);
     f->SetErrorCode(0);
