@@ -193,6 +193,24 @@ TEST_F(UspSlip, TheSpousesSlipPaysTheSpousesReturn)
     EXPECT_EQ(set.Text(slip, 1), Mokotow);
 }
 
+TEST_F(UspSlip, OnAPit28TheSlipPaysItsAmountDue)
+{
+    // the rental-only return of Pit28Returns: lump sum 2 995, monthly lump sums 2 805: 190 to pay
+    // (110); the return is frozen with that figure, so only the slip calculates here
+    TaxFormSet set(QStringLiteral("P28_16A"), QStringLiteral("P28_16A"));
+    set.Freeze(set.Return());
+    set.Put({{1, "75031512345"}, {5, Kielce.toUtf8().constData()}, {7, "NOWAK"}, {8, "ANNA"}, {110, "190"}});
+    TFormulData* slip = set.Add(QStringLiteral("USP1_2"), QStringLiteral("USPW_28"), set.Return());
+    set.Recalc(slip);
+    EXPECT_EQ(Slip(set, slip)->MainAlias, QStringLiteral("P28_16A"));
+    EXPECT_EQ(Slip(set, slip)->MainIndex, 1);
+    EXPECT_EQ(set.Amount(slip, 5), Zl("190"));
+    EXPECT_EQ(set.Text(slip, 1), Kielce);
+    EXPECT_EQ(set.Text(slip, 3), PitAccount(KielceStem));
+    EXPECT_EQ(set.Text(slip, 9), QStringLiteral("75031512345"));
+    EXPECT_EQ(set.Text(slip, 12), QStringLiteral("PIT-28"));
+}
+
 TEST_F(UspSlip, AccountFormsOfASlipTypedByHand)
 {
     struct Case {
