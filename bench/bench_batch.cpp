@@ -32,7 +32,7 @@ QByteArray returnsText(int Count, bool Linked)
             text += "LDID1=RETURN1\r\n";
         if (i > 1)
             text += "alias=PIT37_18_" + QByteArray::number(i) + "\r\n";
-        text += "[FormulData]\r\n1=1234563218\r\n13=KOWALSKI\r\n14=JAN\r\n37=\"" + QByteArray::number(40000 + i)
+        text += "[FormulData]\r\n1=1234563218\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"" + QByteArray::number(40000 + i)
                 + ",00\"\r\n38=\"1335,00\"\r\n[ENDDATA]\r\n";
     }
     return text;
@@ -50,7 +50,7 @@ struct Workspace {
         QFile in(dir.filePath(QStringLiteral("in.txt")));
         if (in.open(QIODevice::WriteOnly))
             in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n"
-                     "9=Urzad Skarbowy Warszawa-Mokotow\r\n13=KOWALSKI\r\n14=JAN\r\n37=\"45000,50\"\r\n38=\"1335,00\"\r\n"
+                     "9=Urzad Skarbowy Warszawa-Mokotow\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"45000,50\"\r\n38=\"1335,00\"\r\n"
                      "40=\"3850,00\"\r\n[ENDDATA]\r\n");
     }
     QProcessEnvironment environment() const

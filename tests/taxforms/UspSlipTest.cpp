@@ -15,6 +15,7 @@
 #include "taxforms/other/USPW0_2.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -456,3 +457,15 @@ TEST(UspDefinitions, KindsOfThePositionsOfEverySlipOnThePage)
 }
 
 } // namespace
+
+// The PIT-37 of Pit37Batch with advances of 4 000 instead of 5 000: due 4 300, to pay 300. Its
+// slip, through the program's batch road, takes the amount, the identifier and the symbol.
+TEST(UspBatch, ASlipOnAPit37ThroughTheBatchRoad)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = RunProgramBatch(QStringLiteral("attachments/pit37_with_slip.txt"), {QStringLiteral("CALC=1")});
+    ExpectLines(WrittenBlock(out, QStringLiteral("ProjectSymbol=PIT37_18")), {"118=4300", "119=4000.00", "120=300"});
+    const QStringList slip = WrittenBlock(out, QStringLiteral("ProjectSymbol=USP1_2"));
+    ASSERT_FALSE(slip.isEmpty()) << out.join(QLatin1Char('|')).toStdString();
+    ExpectLines(slip, {"5=300.00", "9=90010100009", "12=PIT-37"});
+}
