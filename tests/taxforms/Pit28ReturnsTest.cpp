@@ -205,4 +205,17 @@ TEST(Pit28Batch, RentalOnly)
     ExpectLines(p28, {"34=36000.00", "42=36000.00", "66=36000.00", "90=3060.00", "105=3060", "123=2805.00", "110=255"});
 }
 
+// The spouses of Pit28Returns: the husband's PIT-37 carries the PIT/D, the wife's PIT-28 takes
+// her column of it (the same figures as there).
+TEST(Pit28Batch, SpousesWithAPit37AndAPit28SharingAPitD)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit28/spouses_with_pit37.txt");
+    const QStringList p28 = WrittenBlock(out, QStringLiteral("ProjectSymbol=P28_16A"));
+    ASSERT_FALSE(p28.isEmpty()) << out.join(QLatin1Char('|')).toStdString();
+    ExpectLines(p28, {"66=74000.00", "68=73000.00", "72=7000.00", "89=4015.00", "105=2015", "110=365",
+                      "137=75031512345", "440=\"KOWALSKI JAN\""});
+    ExpectLines(WrittenBlock(out, QStringLiteral("ProjectSymbol=PIT37_18")), {"129=1"});
+}
+
 } // namespace
