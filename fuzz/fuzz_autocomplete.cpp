@@ -8,30 +8,14 @@
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/SpinFloatEdit.h"
 
-#include <QApplication>
+#include "OffscreenApplication.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_autocomplete";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    application();
+    OffscreenApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString text = QString::fromUtf8(bytes);
     SetDictText(text);

@@ -10,32 +10,17 @@
 #include "formmodel/FormulData.h"
 #include "pages/view/FormulPanel.h"
 
-#include <QApplication>
+#include "OffscreenApplication.h"
+
 #include <QImage>
 #include <QPainter>
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_pagerender";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    application();
+    OffscreenApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList lines = TextToLines(Cp1250ToWide(bytes));
     {

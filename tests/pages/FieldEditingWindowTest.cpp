@@ -3,6 +3,7 @@
 // dialogs, and what the page shows and the document holds equals what the same entries
 // give through the document API.
 
+#include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
 #include "base/QelUtils.h"
@@ -58,18 +59,9 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
 {
     RegisterAllTaxUnits();
     InitFieldEditing();
-    QTemporaryDir dir(TestRootDir() + QStringLiteral("/editing-XXXXXX"));
-    const QString set = dir.filePath(QStringLiteral("in.txt"));
-    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("shell/pit37_set.txt")), set));
-    const QStringList arguments = {QStringLiteral("DTX=") + set};
-    SetCmdLineParams(arguments);
-    auto main = std::make_unique<TForm_MainFormFormul>(arguments);
-    main->FormCreate();
-    ASSERT_EQ(FormWindowList().size(), 1);
-    TForm_FormWindow* window = FormWindowList().at(0);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
+    TOpenedPit37Set opened;
+    TForm_FormWindow* window = opened.Window;
+    ASSERT_NE(window, nullptr);
     TFrame_FormulWindow* frame = window->FormulWindowFrame();
     TFormulData* doc = frame->CurrentData;
     TFormulScrollBox* view = frame->CurrentView;
@@ -145,7 +137,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
 
     // the same entries through the document API
     TFrame_FormulWindow reference;
-    QFile in(set);
+    QFile in(opened.SetFile);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_TRUE(reference.OpenData(QString(), false, &lines, false, false, true, false));
@@ -192,11 +184,4 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty())
         window->grab().save(keep + QStringLiteral("/editor_open.png"));
 
-    main.reset();
-    for (TForm_FormWindow* w : FormWindowList())
-        w->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCmdLineParams({});
-    MainFormCreated = false;
-    ClearFormulFolderCache();
 }

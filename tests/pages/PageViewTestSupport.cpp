@@ -7,7 +7,11 @@
 
 #include "TestSupport.h"
 
+#include "base/QelUtils.h"
 #include "pages/view/FormulPanel.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/core/FormulUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,4 +115,34 @@ TEditingPage::~TEditingPage()
     Manager.reset();
     Box.reset();
     Doc.reset();
+}
+
+TOpenedPit37Set::TOpenedPit37Set()
+    : Dir(std::make_unique<QTemporaryDir>(TestRootDir() + QStringLiteral("/window-XXXXXX")))
+{
+    SetFile = Dir->filePath(QStringLiteral("in.txt"));
+    if (!QFile::copy(FixturePath(QStringLiteral("shell/pit37_set.txt")), SetFile))
+        return;
+    const QStringList arguments = {QStringLiteral("DTX=") + SetFile};
+    SetCmdLineParams(arguments);
+    Main = std::make_unique<TForm_MainFormFormul>(arguments);
+    Main->FormCreate();
+    if (FormWindowList().size() != 1)
+        return;
+    Window = FormWindowList().at(0);
+    Window->resize(1280, 900);
+    Window->show();
+    QApplication::processEvents();
+}
+
+// Closes the windows and leaves the program's state as a fresh test finds it.
+TOpenedPit37Set::~TOpenedPit37Set()
+{
+    Main.reset();
+    for (TForm_FormWindow* w : FormWindowList())
+        w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetCmdLineParams({});
+    MainFormCreated = false;
+    ClearFormulFolderCache();
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -27,6 +28,21 @@ struct TEditingPage {
     std::unique_ptr<TFormulEditManager> Manager;
     TEditingPage(const QString& Relative);
     ~TEditingPage();
+};
+
+class TForm_FormWindow;
+class TForm_MainFormFormul;
+
+// The set tests/fixtures/shell/pit37_set.txt opened as the batch switch DTX opens it: the main
+// form on a copy of the file in a test folder, its one document window shown at 1280 x 900.
+// Window is null when the program did not open exactly one window.
+struct TOpenedPit37Set {
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString SetFile;  // the copy the window opened
+    std::unique_ptr<TForm_MainFormFormul> Main;
+    TForm_FormWindow* Window = nullptr;
+    TOpenedPit37Set();
+    ~TOpenedPit37Set();
 };
 
 // Page Page of Doc painted by a panel at Zoom percent, sized as the sheet.

@@ -1,5 +1,6 @@
 // A declaration set opened as the batch switch DTX opens it, in a real document window.
 
+#include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
 #include "formmodel/FormulData.h"
@@ -20,18 +21,9 @@
 
 TEST(PageViewWindow, TheTypedAmountsShowInsideTheirBoxes)
 {
-    QTemporaryDir dir(TestRootDir() + QStringLiteral("/window-XXXXXX"));
-    const QString set = dir.filePath(QStringLiteral("in.txt"));
-    ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("shell/pit37_set.txt")), set));
-    const QStringList arguments = {QStringLiteral("DTX=") + set};
-    SetCmdLineParams(arguments);
-    auto main = std::make_unique<TForm_MainFormFormul>(arguments);
-    main->FormCreate();
-    ASSERT_EQ(FormWindowList().size(), 1);
-    TForm_FormWindow* window = FormWindowList().at(0);
-    window->resize(1280, 900);
-    window->show();
-    QApplication::processEvents();
+    TOpenedPit37Set opened;
+    TForm_FormWindow* window = opened.Window;
+    ASSERT_NE(window, nullptr);
 
     TFrame_FormulWindow* frame = window->FormulWindowFrame();
     TFormulScrollBox* view = frame->CurrentView;
@@ -65,11 +57,4 @@ TEST(PageViewWindow, TheTypedAmountsShowInsideTheirBoxes)
         EXPECT_GT(ink, 20) << key;
         EXPECT_EQ(inkAround, 0) << key;
     }
-    main.reset();
-    for (TForm_FormWindow* w : FormWindowList())
-        w->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCmdLineParams({});
-    MainFormCreated = false;
-    ClearFormulFolderCache();
 }
