@@ -461,51 +461,43 @@ TFormStorage::TFormStorage(QWidget* Owner) : TFormPlacement(Owner)
 {
 }
 
-QObject* TFormStorage::target(const QString& Entry, QByteArray& Property) const
+QObject* TFormStorage::target(const QString& Entry, QMetaProperty& Property) const
 {
     const int dot = Entry.lastIndexOf(QLatin1Char('.'));
     const QString name = dot < 0 ? QString() : Entry.left(dot).trimmed();
-    Property = Entry.mid(dot + 1).trimmed().toLatin1();
-    if (Property.isEmpty() || !Form())
+    const QByteArray property = Entry.mid(dot + 1).trimmed().toLatin1();
+    if (property.isEmpty() || !Form())
         return nullptr;
-    if (name.isEmpty() || name == Form()->objectName())
-        return Form();
-    return Form()->findChild<QObject*>(name);
+    QObject* o = name.isEmpty() || name == Form()->objectName() ? Form() : Form()->findChild<QObject*>(name);
+    const int index = o ? o->metaObject()->indexOfProperty(property.constData()) : -1;
+    if (index < 0)
+        return nullptr;
+    Property = o->metaObject()->property(index);
+    return o;
 }
 
 void TFormStorage::SaveProps(TAppStorage& Storage, const QString& Path)
 {
     for (const QString& entry : std::as_const(StoredProps)) {
-        QByteArray property;
-        const QObject* o = target(entry, property);
-        if (!o)
-            continue;
-        const int index = o->metaObject()->indexOfProperty(property.constData());
-        if (index < 0)
-            continue;
-        Storage.WriteString(Path, entry.trimmed(), SettingText(o->metaObject()->property(index).read(o)));
+        QMetaProperty property;
+        if (const QObject* o = target(entry, property))
+            Storage.WriteString(Path, entry.trimmed(), SettingText(property.read(o)));
     }
 }
 
 void TFormStorage::RestoreProps(const TAppStorage& Storage, const QString& Path)
 {
+    // an absent value keeps the control as the window made it
+    static const QString absent(QChar(1));
     for (const QString& entry : std::as_const(StoredProps)) {
-        QByteArray property;
+        QMetaProperty property;
         QObject* o = target(entry, property);
-        if (!o)
+        if (!o || !property.isWritable())
             continue;
-        const int index = o->metaObject()->indexOfProperty(property.constData());
-        if (index < 0)
-            continue;
-        const QMetaProperty meta = o->metaObject()->property(index);
-        // an absent value keeps the control as the window made it
-        static const QString absent(QChar(1));
         const QString text = Storage.ReadString(Path, entry.trimmed(), absent);
-        if (text == absent || !meta.isWritable())
-            continue;
         QVariant value;
-        if (propertyValue(text, meta.metaType(), value))
-            meta.write(o, value);
+        if (text != absent && propertyValue(text, property.metaType(), value))
+            property.write(o, value);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLineEdit;
+class QMetaProperty;
 class QToolButton;
 class TApliParamsStore;
 class TIniFile;
@@ -173,7 +174,8 @@ protected:
     void RestoreProps(const TAppStorage& Storage, const QString& Path) override;
 
 private:
-    QObject* target(const QString& Entry, QByteArray& Property) const;
+    // The object and property Entry names; nullptr when there is no such property.
+    QObject* target(const QString& Entry, QMetaProperty& Property) const;
 };
 
 // A font combo box whose font name is the selected item's text.
