@@ -169,6 +169,10 @@ TEST(FieldEditingDictionary, TheListMenuEditsAndDeletesTheSelectedText)
     QApplication::processEvents();
     EXPECT_TRUE(popup->PopupMenu1->isVisible());
     EXPECT_TRUE(ac.PopupShown());
+    if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty()) {
+        popup->grab().save(keep + QStringLiteral("/completion_list.png"));
+        popup->PopupMenu1->grab().save(keep + QStringLiteral("/completion_menu.png"));
+    }
     popup->PopupMenu1->hide();
 
     popup->m_Edit->trigger();

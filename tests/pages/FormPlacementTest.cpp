@@ -280,6 +280,10 @@ TEST(FormPlacement, TheFileNameEditTakesTheNameChosenInTheDialog)
     EXPECT_EQ(edit.FileName(), chosen);
     EXPECT_EQ(changes, 1);
 
+    if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty()) {
+        edit.resize(320, edit.sizeHint().height());
+        edit.grab().save(keep + QStringLiteral("/file_name_edit.png"));
+    }
     SetDialogRunner([](QDialog&) { return QDialog::Rejected; });
     EXPECT_FALSE(edit.DoDialog());
     EXPECT_EQ(edit.FileName(), chosen);
