@@ -50,6 +50,10 @@ void passDocument(TFormulData* Doc, std::vector<TPrintFormTexts>& Out)
     form.FormSymbol = Doc->FormSymbol;
     form.TitleShort = Doc->ShortUserCaption;
     form.Title = Doc->UserCaption;
+    form.FontColor = Doc->FontColor;
+    form.FontName = Doc->FontName;
+    form.FontBold = Doc->FontStyle & 1;
+    form.FontItalic = Doc->FontStyle & 2;
     const TFormulFieldList& fields = Doc->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const TFormulField* f = fields.GetField(i);

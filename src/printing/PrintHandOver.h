@@ -20,6 +20,10 @@ struct TPrintFormTexts {
     QString FormSymbol;
     QString Title, TitleShort;
     std::vector<TPrintFieldText> Fields;
+    // The document's font, which every field of the form takes in the print.
+    qint32 FontColor = 0;  // as definitions hold colours (0x00BBGGRR)
+    QString FontName;      // empty: the layout's face stays
+    bool FontBold = false, FontItalic = false;
 };
 
 // The key under which a field appears in a print layout: its symbol, or symbol "\" sub-symbol

@@ -9,7 +9,15 @@
 //   (a) lines, rectangles and shading outside the text elements: the ink of each must find
 //       ink in the other within 2 px, for at least 98 % of its pixels, both ways;
 //   (b) each text element: its ink boxes agree within 0.5 mm, and so do its line counts;
+//       a text drawn at its natural width (a field's memo) may end 3 % of its length
+//       further or nearer on the side away from its alignment: the screen sets a whole
+//       pixel size (up to half a pixel from the exact one, 2-4 % at the 12-25 px of form
+//       text at 150 dpi) with whole-pixel advances, the print the exact size. Texts spread
+//       over their box (labels, combs) have both ends fixed and get no such slack;
 //   (c) every field's text stays inside its box in both.
+// A field's ink is text ink only: what the layout draws without any data (its "tl" layer:
+// frames, comb separators, captions), widened by 2 px, is taken out first, so a frame line
+// beside a field is never counted as text leaving it.
 // Written to DIR: <SYMBOL>_<page>_screen.png, _print.png, _diff.png (black: both, red: the
 // screen only, blue: the print only) and values.ini, the handed-over texts for kvd2render.
 // Exit 0 when every page agrees, 1 when one does not, 2 on bad arguments or input.
@@ -74,24 +82,27 @@ TInk binarise(const QImage& Image, int Limit)
     return ink;
 }
 
-// Every pixel within R (Chebyshev distance) of ink.
+// Every pixel within R (Chebyshev distance) of ink: a running count over a window of
+// 2R + 1, along the rows and then along the columns.
 TInk dilate(const TInk& In, int R)
 {
     TInk row = In, outInk = In;
-    for (int y = 0; y < In.H; ++y)
-        for (int x = 0; x < In.W; ++x) {
-            bool v = false;
-            for (int d = -R; d <= R && !v; ++d)
-                v = In.at(x + d, y);
-            row.Bits[size_t(y) * In.W + x] = v;
+    const auto pass = [R](const quint8* Src, quint8* Dst, int N, size_t Step) {
+        int count = 0;
+        for (int i = 0; i < std::min(R, N); ++i)
+            count += Src[size_t(i) * Step] != 0;
+        for (int i = 0; i < N; ++i) {
+            if (i + R < N)
+                count += Src[size_t(i + R) * Step] != 0;
+            if (i - R - 1 >= 0)
+                count -= Src[size_t(i - R - 1) * Step] != 0;
+            Dst[size_t(i) * Step] = count > 0;
         }
+    };
     for (int y = 0; y < In.H; ++y)
-        for (int x = 0; x < In.W; ++x) {
-            bool v = false;
-            for (int d = -R; d <= R && !v; ++d)
-                v = row.at(x, y + d);
-            outInk.Bits[size_t(y) * In.W + x] = v;
-        }
+        pass(In.Bits.data() + size_t(y) * In.W, row.Bits.data() + size_t(y) * In.W, In.W, 1);
+    for (int x = 0; x < In.W; ++x)
+        pass(row.Bits.data() + x, outInk.Bits.data() + x, In.H, size_t(In.W));
     return outInk;
 }
 
@@ -147,6 +158,12 @@ struct TTextPlace {
     QRect Rect;
     int Lines = 1;
     QString Field;  // empty for the form's own texts
+    QString Text;   // the form's own text, to name it
+    // Where a text of natural width is anchored: -1 left, 1 right, 0 centre (or turned:
+    // its ends are not known here, both get half the slack);
+    // 2 for a text spread over its box, whose ends are both fixed.
+    int Anchor = 2;
+    bool Turned = false;  // runs up or down the page
 };
 
 struct TPageResult {
@@ -154,11 +171,23 @@ struct TPageResult {
     QStringList Faults;
 };
 
-TPageResult compare(const QImage& Screen, const QImage& Print, const std::vector<TTextPlace>& Texts, int Dpi, QImage& Diff)
+// Ink less what Background explains.
+TInk without(const TInk& Ink, const TInk& Background)
+{
+    TInk r = Ink;
+    for (size_t i = 0; i < r.Bits.size() && i < Background.Bits.size(); ++i)
+        r.Bits[i] = r.Bits[i] && !Background.Bits[i];
+    return r;
+}
+
+TPageResult compare(const QImage& Screen, const QImage& Print, const QImage& Background, const std::vector<TTextPlace>& Texts,
+                    int Dpi, QImage& Diff)
 {
     TPageResult r;
     const TInk sLight = binarise(Screen, 240), pLight = binarise(Print, 240);
     const TInk sDark = binarise(Screen, 128), pDark = binarise(Print, 128);
+    const TInk static_ = dilate(binarise(Background, 240), 2);
+    const TInk sText = without(sDark, static_), pText = without(pDark, static_);
     const int w = std::min(sLight.W, pLight.W), h = std::min(sLight.H, pLight.H);
     TInk mask;
     mask.W = w;
@@ -197,20 +226,33 @@ TPageResult compare(const QImage& Screen, const QImage& Print, const std::vector
 
     const double tolerance = 0.5 * Dpi / 25.4;
     for (const TTextPlace& t : Texts) {
-        const QString name = t.Field.isEmpty() ? QStringLiteral("tekst %1").arg(t.ID) : QStringLiteral("pole %1").arg(t.Field);
-        const QRect sBox = inkBox(sDark, t.Rect), pBox = inkBox(pDark, t.Rect);
+        const QString name = t.Field.isEmpty() ? QStringLiteral("tekst „%1”").arg(t.Text.left(40)) : QStringLiteral("pole %1").arg(t.Field);
+        const TInk& sInk = t.Field.isEmpty() ? sDark : sText;
+        const TInk& pInk = t.Field.isEmpty() ? pDark : pText;
+        // Lines of text are stacked rectangle on rectangle, and the screen's glyphs, set at a
+        // whole pixel size on a whole pixel baseline, may reach a pixel into the next one:
+        // the top and bottom pixel rows are the neighbours' as much as this text's.
+        const QRect own = t.Rect.height() > 4 ? t.Rect.adjusted(0, 1, 0, -1) : t.Rect;
+        const QRect sBox = inkBox(sInk, own), pBox = inkBox(pInk, own);
         if (sBox.isNull() != pBox.isNull()) {
             r.Faults << QStringLiteral("%1: tusz tylko na %2").arg(name, sBox.isNull() ? QStringLiteral("wydruku") : QStringLiteral("ekranie"));
             continue;
         }
         if (!sBox.isNull()) {
-            const bool near = std::abs(sBox.left() - pBox.left()) <= tolerance && std::abs(sBox.right() - pBox.right()) <= tolerance &&
-                              std::abs(sBox.top() - pBox.top()) <= tolerance && std::abs(sBox.bottom() - pBox.bottom()) <= tolerance;
+            const bool turned = t.Anchor != 2 && t.Turned;
+            const double slack = t.Anchor == 2 ? 0.0 : 0.03 * std::max(turned ? sBox.height() : sBox.width(), turned ? pBox.height() : pBox.width());
+            const double start = t.Anchor == 2 || t.Anchor == -1 ? 0.0 : t.Anchor == 1 ? slack : slack / 2;
+            const double end = t.Anchor == 2 || t.Anchor == 1 ? 0.0 : t.Anchor == -1 ? slack : slack / 2;
+            const auto within = [&](int A, int B, double Extra) { return std::abs(A - B) <= tolerance + Extra; };
+            const bool near = turned ? within(sBox.left(), pBox.left(), 0) && within(sBox.right(), pBox.right(), 0) &&
+                                           within(sBox.top(), pBox.top(), slack / 2) && within(sBox.bottom(), pBox.bottom(), slack / 2)
+                                     : within(sBox.left(), pBox.left(), start) && within(sBox.right(), pBox.right(), end) &&
+                                           within(sBox.top(), pBox.top(), 0) && within(sBox.bottom(), pBox.bottom(), 0);
             if (!near)
                 r.Faults << QStringLiteral("%1: ramka tuszu ekranu %2, wydruku %3").arg(name, boxText(sBox), boxText(pBox));
             if (t.Lines > 1) {
                 const int step = std::max(1, t.Rect.height() / t.Lines);
-                const int sl = lineCount(sDark, t.Rect, 2, step / 4), pl = lineCount(pDark, t.Rect, 2, step / 4);
+                const int sl = lineCount(sInk, t.Rect, 2, step / 4), pl = lineCount(pInk, t.Rect, 2, step / 4);
                 if (sl != pl)
                     r.Faults << QStringLiteral("%1: wierszy na ekranie %2, w wydruku %3").arg(name).arg(sl).arg(pl);
             }
@@ -218,7 +260,7 @@ TPageResult compare(const QImage& Screen, const QImage& Print, const std::vector
         if (!t.Field.isEmpty()) {
             // a field's text must not leave its box: no ink in the ring just outside it
             const QRect ring = t.Rect.adjusted(-2, -2, 2, 2);
-            for (const auto& [ink, side] : {std::pair{&sDark, "ekranie"}, std::pair{&pDark, "wydruku"}}) {
+            for (const auto& [ink, side] : {std::pair{&sText, "ekranie"}, std::pair{&pText, "wydruku"}}) {
                 const QRect all = inkBox(*ink, ring);
                 if (!all.isNull() && !t.Rect.adjusted(-1, -1, 1, 1).contains(all))
                     r.Faults << QStringLiteral("%1: tekst wychodzi poza pole na %2 (%3)").arg(name, QString::fromLatin1(side), boxText(all));
@@ -278,8 +320,11 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
     if (!kdoc)
         throw EQelError(QStringLiteral("Nie można utworzyć dokumentu układu wydruku."));
     for (const TPrintFieldText& f : texts.Fields)
-        if (TKVD2CustomFieldData* v = kdoc->FieldDataList().ItemBySymbol(f.Symbol))
+        if (TKVD2CustomFieldData* v = kdoc->FieldDataList().ItemBySymbol(f.Symbol)) {
             v->SetValueVisible(0, f.Text);
+            v->ParamForFieldData = {formqel::TColor(texts.FontColor), texts.FontName,
+                                    (texts.FontBold ? unsigned(fsBold) : 0u) | (texts.FontItalic ? unsigned(fsItalic) : 0u)};
+        }
     TKVD2DataFieldsDefinitions* fields = def->FormulDesign()->FieldsDefinitions();
 
     const QString screenDir = QDir(OutDir).filePath(QStringLiteral("screen"));
@@ -309,6 +354,11 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
         o.Dpi = Dpi;
         o.FormulDataID = kdoc->DocID();
         const QImage print = renderer.RenderImage(o);
+        TKVD2PageRenderer staticRenderer(def->FormulDesign(), p.ID);
+        TKVD2RenderOptions so = o;
+        so.Layers = QStringLiteral("tl");
+        so.FormulDataID.clear();
+        const QImage background = staticRenderer.RenderImage(so);
 
         std::vector<TTextPlace> places;
         TKVD2PageDefinition* page = renderer.Painter()->PageDefinition();
@@ -321,14 +371,24 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
             TTextPlace place;
             place.ID = t->ID();
             place.Rect = QRect(QPoint(px(r.Left), px(r.Top)), QPoint(px(r.Right), px(r.Bottom)));
-            if (auto* memo = dynamic_cast<TKVD2MemoElement*>(t))
+            if (auto* memo = dynamic_cast<TKVD2MemoElement*>(t)) {
                 place.Lines = std::max(1, memo->FDefLineCount);
+                place.Turned = memo->Angle() % 1800 != 0;
+                place.Anchor = place.Turned                ? 0
+                               : memo->FAlign == ata_Left ? -1
+                               : memo->FAlign == ata_Center ? 0
+                                                            : 1;
+                if (std::abs(memo->Angle() % 3600) == 1800)
+                    place.Anchor = -place.Anchor;  // upside down: its start is on the right
+            }
             if (TKVD2FieldDefinition* f = fields ? fields->GetFieldByElementID(t->ID()) : nullptr)
                 place.Field = f->Symbol;
+            else
+                place.Text = t->GetText();
             places.push_back(place);
         }
         QImage diff;
-        const TPageResult result = compare(screen, print, places, Dpi, diff);
+        const TPageResult result = compare(screen, print, background, places, Dpi, diff);
         screen.save(QDir(OutDir).filePath(stem + QStringLiteral("_screen.png")), "PNG");
         print.save(QDir(OutDir).filePath(stem + QStringLiteral("_print.png")), "PNG");
         diff.save(QDir(OutDir).filePath(stem + QStringLiteral("_diff.png")), "PNG");

@@ -428,7 +428,10 @@ void Generator::line(pugi::xml_node Page, const TSourceElement* E)
     child(Page.append_child("PL"), "XY", xy);
 }
 
-// [NAPIS]: a memo in its cell height, never a label (which would stretch the text).
+// [NAPIS]: the page spreads a one-line text over its whole box (the definitions' boxes are
+// a little wider than their texts), so the print does too: a label, whose font is the box
+// height and whose text is fitted to the box width. A text of several lines cannot be spread
+// and stays a memo of one line per cell.
 void Generator::text(pugi::xml_node Page, const TSourceElement* E)
 {
     if (E->Text.isEmpty())
@@ -441,14 +444,17 @@ void Generator::text(pugi::xml_node Page, const TSourceElement* E)
     }
     layer(Page, false);
     font(Page, fontOf(E, E->FontColor));
-    pugi::xml_node n = Page.append_child("ML");
+    const bool oneLine = !E->Text.contains(QLatin1Char('\n')) && !E->Text.contains(QLatin1Char('\r'));
+    pugi::xml_node n = Page.append_child(oneLine ? "LL" : "ML");
     child(n, "R", rect10(E));
     child(n, "TX", quoted(E->Text));
     if (E->Angle != 0)
         child(n, "AE", QString::number(E->Angle * 10));
-    child(n, "FH", QString::number((qint64(E->Y2) - E->Y1 + 1) * 10));
-    child(n, "LC", QStringLiteral("1"));
-    child(n, "AL", alignment(E->Alignment));
+    if (!oneLine) {
+        child(n, "FH", QString::number((qint64(E->Y2) - E->Y1 + 1) * 10));
+        child(n, "LC", QStringLiteral("1"));
+        child(n, "AL", alignment(E->Alignment));
+    }
     for (const QString& key : E->FieldKeys)
         m_captions[key].append(E->Text);
 }

@@ -537,10 +537,10 @@ bool TKVD2Basic::LoadParamsFromNode(pugi::xml_node node, const TKVD2ClassesRegis
             t.chop(1);
         values << t;
     } else {
-        const int type = reg.ValueTypeByName(QString::fromLatin1(ClassName()), name);
+        const int type = reg.ValueTypeByName(ClassName(), name);
         QStringList errors;
         for (const QString& item : SplitCommaText(text)) {
-            if (reg.IsValueName(QString::fromLatin1(ClassName()), item)) {
+            if (reg.IsValueName(ClassName(), item)) {
                 values << item;
                 continue;
             }
@@ -560,7 +560,7 @@ bool TKVD2Basic::LoadParamsFromNode(pugi::xml_node node, const TKVD2ClassesRegis
 
 int TKVD2Basic::ValueKeyID(const QString& name) const
 {
-    return OwnRegister().ValueIDByName(QString::fromLatin1(ClassName()), name);
+    return OwnRegister().ValueIDByName(ClassName(), name);
 }
 
 QString TKVD2Basic::ValueKeyName(int code) const
@@ -644,10 +644,15 @@ void TKVD2BasicManager::RegisterID(int id)
 
 // ---------------------------------------------------------------- registry
 
-const TRegisteredClasses* TKVD2ClassesRegister::Find(const QString& className) const
+const TRegisteredClasses* TKVD2ClassesRegister::Find(std::string_view className) const
 {
     const auto it = FByClass.find(className);
     return it == FByClass.end() ? nullptr : &RegisteredClassesList[it->second];
+}
+
+const TRegisteredClasses* TKVD2ClassesRegister::Find(const QString& className) const
+{
+    return Find(std::string_view(className.toLatin1().toStdString()));
 }
 
 void TKVD2ClassesRegister::RegisterClass(const QString& className, TKVD2BasicFactory factory,
@@ -668,13 +673,13 @@ void TKVD2ClassesRegister::RegisterClass(const QString& className, TKVD2BasicFac
     RegisteredClassesList.push_back(rc);
     for (const QString& k : rc.KeyNames)
         FByKey[k] = RegisteredClassesList.size() - 1;
-    FByClass[className] = RegisteredClassesList.size() - 1;
+    FByClass[className.toLatin1().toStdString()] = RegisteredClassesList.size() - 1;
 }
 
 void TKVD2ClassesRegister::RegisterValuesKey(const QString& className, int code, const QStringList& names,
                                              int valueType)
 {
-    const auto it = FByClass.find(className);
+    const auto it = FByClass.find(className.toLatin1().toStdString());
     if (it == FByClass.end())
         return;
     TRegisteredClasses& rc = RegisteredClassesList[it->second];
@@ -688,6 +693,8 @@ void TKVD2ClassesRegister::RegisterValuesKey(const QString& className, int code,
         v.ValueKeyNames << n.toUpper();
     v.ValueKeyCode = code;
     v.ValueType = valueType;
+    for (const QString& n : v.ValueKeyNames)
+        rc.ValueByName.insert(n, rc.RegisteredValues.size());
     rc.RegisteredValues.push_back(v);
 }
 
@@ -721,13 +728,43 @@ QString TKVD2ClassesRegister::KeyNameByClass(const QString& className) const
     return best;
 }
 
+const TRegisteredVal* TKVD2ClassesRegister::FindValue(const TRegisteredClasses* rc, const QString& name) const
+{
+    if (!rc || name.isEmpty())
+        return nullptr;
+    auto it = rc->ValueByName.constFind(name);
+    if (it == rc->ValueByName.constEnd()) {
+        const QString upper = name.toUpper();
+        if (upper == name)
+            return nullptr;
+        it = rc->ValueByName.constFind(upper);
+        if (it == rc->ValueByName.constEnd())
+            return nullptr;
+    }
+    return &rc->RegisteredValues[*it];
+}
+
 int TKVD2ClassesRegister::ValueIDByName(const QString& className, const QString& name) const
 {
-    if (const TRegisteredClasses* rc = Find(className))
-        for (const TRegisteredVal& v : rc->RegisteredValues)
-            if (v.ValueKeyNames.contains(name.toUpper()))
-                return v.ValueKeyCode;
-    return 0;
+    const TRegisteredVal* v = FindValue(Find(className), name);
+    return v ? v->ValueKeyCode : 0;
+}
+
+int TKVD2ClassesRegister::ValueIDByName(const char* className, const QString& name) const
+{
+    const TRegisteredVal* v = FindValue(Find(std::string_view(className)), name);
+    return v ? v->ValueKeyCode : 0;
+}
+
+int TKVD2ClassesRegister::ValueTypeByName(const char* className, const QString& name) const
+{
+    const TRegisteredVal* v = FindValue(Find(std::string_view(className)), name);
+    return v ? v->ValueType : 0;
+}
+
+bool TKVD2ClassesRegister::IsValueName(const char* className, const QString& name) const
+{
+    return !name.isEmpty() && ValueIDByName(className, name) != 0;
 }
 
 QString TKVD2ClassesRegister::ValueNameByID(const QString& className, int code) const
@@ -746,11 +783,8 @@ QString TKVD2ClassesRegister::ValueNameByID(const QString& className, int code) 
 
 int TKVD2ClassesRegister::ValueTypeByName(const QString& className, const QString& name) const
 {
-    if (const TRegisteredClasses* rc = Find(className))
-        for (const TRegisteredVal& v : rc->RegisteredValues)
-            if (v.ValueKeyNames.contains(name.toUpper()))
-                return v.ValueType;
-    return 0;
+    const TRegisteredVal* v = FindValue(Find(className), name);
+    return v ? v->ValueType : 0;
 }
 
 bool TKVD2ClassesRegister::IsValueName(const QString& className, const QString& name) const

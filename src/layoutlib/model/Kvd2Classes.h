@@ -6,10 +6,13 @@
 
 #include <pugixml.hpp>
 
+#include <QHash>
 #include <QMetaType>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace formqel {
 
@@ -234,6 +237,7 @@ struct TRegisteredClasses {
     QString ClassName;
     TKVD2BasicFactory Factory = nullptr;
     std::vector<TRegisteredVal> RegisteredValues;
+    QHash<QString, size_t> ValueByName;  // upper-cased value key name -> RegisteredValues index
     bool Duplicate = false;
 };
 
@@ -251,12 +255,20 @@ public:
     QString ValueNameByID(const QString& className, int code) const;
     int ValueTypeByName(const QString& className, const QString& name) const;
     bool IsValueName(const QString& className, const QString& name) const;
+    // The same for a class name as objects give it (ClassName()), without making a QString.
+    int ValueIDByName(const char* className, const QString& name) const;
+    int ValueTypeByName(const char* className, const QString& name) const;
+    bool IsValueName(const char* className, const QString& name) const;
 
 private:
     const TRegisteredClasses* Find(const QString& className) const;
+    const TRegisteredClasses* Find(std::string_view className) const;
+    // Names are looked up as written first: layouts write them in upper case, and every
+    // element value read asks whether it is a key name, so this is the loader's hot path.
+    const TRegisteredVal* FindValue(const TRegisteredClasses* rc, const QString& name) const;
     std::vector<TRegisteredClasses> RegisteredClassesList;
     std::map<QString, size_t> FByKey;    // upper-cased key -> entry
-    std::map<QString, size_t> FByClass;  // class name -> entry
+    std::map<std::string, size_t, std::less<>> FByClass;  // class name (Latin-1) -> entry
 };
 
 const TKVD2ClassesRegister& GraphicsRegister();

@@ -2,9 +2,13 @@
 // type, choices of a check-box group, nothing for single boxes and hidden fields.
 #include "printing/PrintHandOver.h"
 
+#include "LayoutGen.h"
+#include "Kvd2TestSupport.h"
 #include "formmodel/DefFields.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
+#include "layoutlib/model/Kvd2Documents.h"
+#include "printing/PrintLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +121,66 @@ TEST(PrintHandOver, BoxesHandOverTheirGroupsChoicesAndHiddenFieldsNothing)
         sent[f.Symbol] = f.Text;
     EXPECT_EQ(sent, (std::map<QString, QString>{{QStringLiteral("1"), QStringLiteral("ŻÓŁW")}, {QStringLiteral("6"), QStringLiteral("101")}}));
     EXPECT_TRUE(PrintHandOver(nullptr).empty());
+}
+
+// The document's font colour, face and styles go with its texts, and the layout prints the
+// field in them (the layout's own black regular font otherwise).
+TEST(PrintHandOver, DocumentsFontReachesThePrintedField)
+{
+    using namespace formqel;
+    auto doc = document();
+    doc->FindField(QStringLiteral("1"))->SetValue(QStringLiteral("WWWWWW"));
+    doc->FontColor = 0x0000FF;  // red, as definitions write colours
+    doc->FontName = QStringLiteral("Arial");
+    doc->FontStyle = 1 | 2;
+    const std::vector<TPrintFormTexts> forms = PrintHandOver(doc.get());
+    ASSERT_EQ(forms.size(), 1u);
+    const TPrintFormTexts& t = forms[0];
+    EXPECT_EQ(t.FontColor, 0x0000FF);
+    EXPECT_EQ(t.FontName, QStringLiteral("Arial"));
+    EXPECT_TRUE(t.FontBold);
+    EXPECT_TRUE(t.FontItalic);
+
+    const QStringList lines = QString::fromUtf8(kDefinition).split(QLatin1Char('\n'));
+    const QString layout = PrepareLayoutText(layoutgen::GenerateLayout(lines, QStringLiteral("wydr.def"), {}));
+    const auto m = LoadLayout(layout);
+    TKVD2FormulDefinition* def = m->FormulDefinitionBySymbol(QStringLiteral("WYDR_1"), QString());
+    ASSERT_NE(def, nullptr);
+    m->LoadFromStrings(TKVD2FormulData::MakeDocDataXML(QStringLiteral("d"), def->Symbol, def->Version, {}, {}, {}, {}));
+    TKVD2FormulData* kdoc = m->FormulDataByID(QStringLiteral("d"));
+    ASSERT_NE(kdoc, nullptr);
+    const auto render = [&](const TPrintFormTexts& Texts) {
+        for (const TPrintFieldText& f : Texts.Fields)
+            if (TKVD2CustomFieldData* v = kdoc->FieldDataList().ItemBySymbol(f.Symbol)) {
+                v->SetValueVisible(0, f.Text);
+                v->ParamForFieldData = {formqel::TColor(Texts.FontColor), Texts.FontName,
+                                        (Texts.FontBold ? unsigned(fsBold) : 0u) | (Texts.FontItalic ? unsigned(fsItalic) : 0u)};
+            }
+        TKVD2PageRenderer r(def->FormulDesign(), def->GetDefaultPage(0).ID);
+        TKVD2RenderOptions o;
+        o.Dpi = 100;
+        o.FormulDataID = kdoc->DocID();
+        // the field (10,10)-(90,14.6) mm; count the red and the dark pixels in it
+        const QImage img = r.RenderImage(o).copy(39, 39, 316, 20);
+        int red = 0, dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                red += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+                dark += qGray(c.rgb()) < 128;
+            }
+        return std::pair{red, dark};
+    };
+    const auto [red, dark] = render(t);
+    EXPECT_GT(red, 50);
+    TPrintFormTexts plain = t;
+    plain.FontColor = 0;
+    plain.FontName.clear();
+    plain.FontBold = plain.FontItalic = false;
+    const auto [redPlain, darkPlain] = render(plain);
+    EXPECT_EQ(redPlain, 0);
+    EXPECT_GT(darkPlain, 50);
+    EXPECT_GT(dark, darkPlain) << "bold prints more ink than regular";
 }
 
 } // namespace
