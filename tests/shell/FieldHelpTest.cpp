@@ -5,10 +5,14 @@
 #include "TestSupport.h"
 
 #include "shell/help/FieldHelp.h"
+#include "shell/help/HelpManager.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/HtmlFrame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -101,4 +105,30 @@ TEST(FieldHelp, F1OpensThePageOfTheNearestContext)
     EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("menu_Print"))->property(HelpContextProperty).toInt(), 1004);
     EXPECT_EQ(menu.findChild<QAction*>(QStringLiteral("m_Scale"))->property(HelpContextProperty).toInt(), 1019);
     EXPECT_EQ(MenuHelpContext(QStringLiteral("m_Scale"), true), 1038);
+}
+
+TEST(FieldHelp, WindowsGetTheirContextsOnFirstActivationAndF1FollowsThem)
+{
+    ScriptedUi ui;
+    CloseHelp close;
+    int setups = 0;
+    RegisterHelpContextSetup(QStringLiteral("QDialog"), [&](QWidget* Form) {
+        ++setups;
+        SetHelpContexts(Form, 1019, {});
+    });
+    InstallHelpManager();
+    QDialog dialog;
+    auto* button = new QPushButton(&dialog);
+    dialog.show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&dialog, &activate);
+    QApplication::sendEvent(&dialog, &activate);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(HelpContextOf(button), 1019);
+    button->setFocus();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(button, &f1);
+    TForm_HTML* w = FindHTMLWindow(ProgramHelpArchive());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->HTML->CurrentPage(), QStringLiteral("menu_widok.htm#skala"));
 }

@@ -17,6 +17,7 @@
 #include "shell/app/WidgetUserInterface.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/help/HelpManager.h"
 #include "shell/help/InfoWindows.h"
 #include "taxforms/RegisterUnits.h"
 #include "pages/editing/FieldEditing.h"
@@ -112,8 +113,10 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     }
     mainForm->FormCreate();
     // The welcome window follows the main form; a hidden run shows no windows.
-    if (!hidden)
+    if (!hidden) {
+        InstallHelpManager();
         StartOdAutora();
+    }
     int rc = QApplication::exec();
     if (rc == 0)
         rc = mainForm->ExitCode();
