@@ -17,6 +17,8 @@
 #include "shell/app/WidgetUserInterface.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/help/HelpManager.h"
+#include "shell/help/InfoWindows.h"
 #include "taxforms/RegisterUnits.h"
 #include "pages/editing/FieldEditing.h"
 
@@ -110,6 +112,11 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         previousDialogs = InstallFileDialogs(std::make_unique<TWidgetFileDialogs>());
     }
     mainForm->FormCreate();
+    // The welcome window follows the main form; a hidden run shows no windows.
+    if (!hidden) {
+        InstallHelpManager();
+        StartOdAutora();
+    }
     int rc = QApplication::exec();
     if (rc == 0)
         rc = mainForm->ExitCode();
@@ -117,6 +124,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     // The windows still open (a hidden run shows none) go before the main form and the units.
     for (TForm_FormWindow* window : FormWindowList())
         window->deleteLater();
+    DoneHelpWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainForm.reset();
     if (!hidden) {
