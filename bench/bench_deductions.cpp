@@ -84,6 +84,13 @@ struct TDeductionSet {
     }
 };
 
+// Apart so that callgrind can count it alone (--toggle-collect='*MeasuredEdit*').
+[[gnu::noinline]] void MeasuredEdit(TDeductionSet& Set, TFormulField* Months, const QString& Text)
+{
+    Months->SetValue(Text);
+    Set.Recalc(Months);
+}
+
 void BM_DeductionsEditPartE(benchmark::State& State)
 {
     int argc = 1;
@@ -94,8 +101,7 @@ void BM_DeductionsEditPartE(benchmark::State& State)
     TFormulField* months = TDeductionSet::Field(set.FirstPitO, 97);
     int i = 0;
     for (auto _ : State) {
-        months->SetValue(++i % 2 ? QStringLiteral("0111111111110") : QStringLiteral("0111111111111"));
-        set.Recalc(months);
+        MeasuredEdit(set, months, ++i % 2 ? QStringLiteral("0111111111110") : QStringLiteral("0111111111111"));
     }
     const TFormulField* relief = TDeductionSet::Field(set.FirstPitO, 235);
     if (!relief || relief->GetValueText().isEmpty())

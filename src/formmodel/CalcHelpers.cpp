@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -84,9 +85,18 @@ QString trimControl(const QString& Text, bool Right = true)
     return Text.mid(b, e - b);
 }
 
+// Every rule reads positions by number: the texts of the numbers a form uses are made once
+// and shared, instead of formatting (and allocating) one at every read.
 QString key(int N)
 {
-    return QString::number(N);
+    constexpr int Made = 2048;
+    static const std::vector<QString> keys = [] {
+        std::vector<QString> k(Made);
+        for (int i = 0; i < Made; ++i)
+            k[size_t(i)] = QString::number(i);
+        return k;
+    }();
+    return N >= 0 && N < Made ? keys[size_t(N)] : QString::number(N);
 }
 
 TChoiceSet choicesOf(std::initializer_list<int> Values)

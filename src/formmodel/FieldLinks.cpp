@@ -7,6 +7,7 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulFieldList.h"
+#include "formmodel/UpperKeys.h"
 
 #include <QSet>
 
@@ -40,13 +41,13 @@ QString TFieldLinkList::FieldKeyAt(int Index) const
 
 QString TFieldLinkList::LinkNamesOf(const QString& FieldKey) const
 {
-    const int index = m_byFieldKey.value(UpperCasePL(FieldKey), -1);
+    const int index = m_byFieldKey.value(UpperKey(FieldKey), -1);
     return index < 0 ? QString() : m_lines.at(index).LinkNames;
 }
 
 QString TFieldLinkList::FieldKeyOfLink(const QString& LinkNames) const
 {
-    const int index = m_byLinkNames.value(UpperCasePL(LinkNames), -1);
+    const int index = m_byLinkNames.value(UpperKey(LinkNames), -1);
     return index < 0 ? QString() : m_lines.at(index).FieldKey;
 }
 
@@ -229,11 +230,13 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
                                         const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const
 {
+    // upper-cased once here, every partner's list finds it upper-cased already
+    const QString upper = UpperCasePL(LinkNames);
     for (TFormulData* data : Documents) {
         TCustomFormulCalc* calc = CalcOf(data);
         if (!calc || !calc->m_formulData)
             continue;
-        const QString key = calc->m_fieldLinks.FieldKeyOfLink(LinkNames);
+        const QString key = calc->m_fieldLinks.FieldKeyOfLink(upper);
         if (!key.isEmpty())
             Visit(calc, key);
     }

@@ -5,6 +5,7 @@
 #include "formmodel/PITFormulCalc.h"
 #include "formmodel/PITUnitManager.h"
 #include "formmodel/ScopeExit.h"
+#include "formmodel/UpperKeys.h"
 
 #include <algorithm>
 
@@ -210,11 +211,11 @@ bool TFormulCalcManager::MayFindAlias(const QString& Alias)
     if (!m_aliasIndexValid || m_aliasIndexRelations != relations) {
         m_aliasIndex.clear();
         for (const auto& entry : m_calcsByData)
-            m_aliasIndex.insert(UpperCasePL(entry.first->GetAlias()));
+            m_aliasIndex.insert(UpperKey(entry.first->GetAlias()));
         m_aliasIndexRelations = relations;
         m_aliasIndexValid = true;
     }
-    return m_aliasIndex.contains(UpperCasePL(Alias));
+    return m_aliasIndex.contains(UpperKey(Alias));
 }
 
 TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
@@ -224,7 +225,7 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
 
 bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const
 {
-    const auto it = m_aliasCache.constFind(UpperCasePL(Alias));
+    const auto it = m_aliasCache.constFind(UpperKey(Alias));
     if (it == m_aliasCache.constEnd())
         return false;
     Calc = it.value();
@@ -233,7 +234,7 @@ bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc
 
 void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
 {
-    m_aliasCache.insert(UpperCasePL(Alias), Calc);
+    m_aliasCache.insert(UpperKey(Alias), Calc);
 }
 
 void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks,

@@ -151,6 +151,21 @@ QString TFormulField::GetExtKey() const
 
 int TFormulField::GetSymbolNo() const
 {
+    // the engine asks at every field it calculates: plain numbers of up to nine digits, what
+    // nearly every symbol is, are read here; the rest as the run-time's Val reads them
+    const qsizetype size = m_symbol.size();
+    if (size > 0 && size <= 9) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = m_symbol[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            value = value * 10 + int(c - u'0');
+        }
+        if (i == size)
+            return value;
+    }
     qint64 n = 0;
     if (ValInteger(m_symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
         return 0;

@@ -253,7 +253,15 @@ QString MakeAliasFromPattern(const QString& Pattern, int N)
 
 QString ExpandAliasNumber(const QString& Pattern, int N)
 {
-    return replaceFirst(Pattern, QLatin1StringView("%N"), QString::number(N));
+    // the first "%N" in either case, as replaceFirst finds it (no other character folds to
+    // 'n'), without its case-insensitive search: copies are counted in every pass
+    for (qsizetype i = 0; i + 1 < Pattern.size(); ++i)
+        if (Pattern[i] == u'%' && (Pattern[i + 1] == u'N' || Pattern[i + 1] == u'n')) {
+            QString out = Pattern;
+            out.replace(i, 2, QString::number(N));
+            return out;
+        }
+    return Pattern;
 }
 
 // ---- numbers ----------------------------------------------------------------------------

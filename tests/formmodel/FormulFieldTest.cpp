@@ -526,6 +526,13 @@ TEST_F(Fields, LinksAndIdentity)
     EXPECT_EQ(b->GetSymbolNo(), 12);
     b->SetSymbol(QStringLiteral("12a"));
     EXPECT_EQ(b->GetSymbolNo(), 0);
+    // plain numbers and what the run-time's Val reads otherwise
+    const std::pair<const char*, int> numbers[] = {{"007", 7}, {"999999999", 999999999}, {"1234567890", 1234567890},
+                                                   {"4000000000", 0}, {"$1F", 31}, {" 5", 5}, {"-3", -3}, {"", 0}};
+    for (const auto& [symbol, number] : numbers) {
+        b->SetSymbol(QString::fromLatin1(symbol));
+        EXPECT_EQ(b->GetSymbolNo(), number) << symbol;
+    }
 
     // fields going in any order leave no dangling links
     auto loose = std::make_unique<TFormulField>();

@@ -175,6 +175,114 @@ TEST(Pit28Returns, SpousesWithAPit37AndAPit28SharingAPitD)
     EXPECT_EQ(set.DocumentMessages(pit37), QStringList());
 }
 
+// A PIT-28 with its own PIT/O and PIT/D, both computed from what the user types into them.
+// The 2012 deductions from revenue under the lump sum (ustawa o zryczałtowanym podatku
+// dochodowym art. 11 ust. 1 with ustawa o PIT art. 26 and 26b; "dochód" read as "przychód"):
+//  revenue at 5,5 % (PIT-28/A) 80 000 = 42; social contributions 63 = 6 000
+//  PIT/O, taxed under a PIT-28:
+//    donation typed in part D 6 000 (211, 60); at most 6 % of the revenue 42 + 49:
+//      0,06 x 80 000 = 4 800 (11), with its notice
+//    internet typed 1 000 (219): at most 760 zł a year (19), with its notice
+//    IKZE typed 5 000 (223): at most 4 030,80 zł (23), with its notice
+//    each within the revenue left after the social contributions, 80 000 - 6 000 = 74 000
+//    28 = 4 800 + 760 + 4 030,80 = 9 590,80; no spouse and no part C: 29, 42, 43 stay empty
+//  PIT/D, interest on a housing loan of 200 000 for a flat completed in 2010 (limit 264 810,
+//    not reached): 30 = the interest paid 5 000; with no PIT-36 or PIT-37 in the set the
+//    amount deducted follows it, 31 = 5 000, nothing left for later years (32)
+//  PIT-28: 65 = PIT/O 28 = 9 590,80 (within 42 + 49 - (62 + 63) = 74 000)
+//    66 = 80 000 - 6 000 - 9 590,80 = 64 409,20
+//    67 = PIT/D 31 = 5 000 (within 66); 68 = 64 409,20 - 5 000 = 59 409,20
+//    72 = 6 000 + 9 590,80 + 5 000 = 20 590,80, all on the 5,5 % rate (share 51 = 100,00): 74
+//    81 = 80 000 - 20 590,80 = 59 409,20
+//    lump sum 5,5 % x 59 409,20 = 3 267,506 -> 3 267,51 (89 = 95 = 98)
+//    health 2 000 (99); nothing from the PIT/O's part C (101 = 0)
+//    due 3 267,51 - 2 000 = 1 267,51 -> 1 268 (105)
+//    monthly lump sums 11 x 100 = 1 100 paid (123): 1 268 - 1 100 = 168 to pay (110)
+//    one PIT/O (130), the PIT/D filed here (131), one PIT-28/A (133); no PIT-2K in the set
+//    while interest is deducted: the notice on 132 that a first deduction needs one
+TEST(Pit28Returns, WithAPitOAndAPitDComputedFromTheirEntries)
+{
+    Pit28Set set;
+    Pit28Identification(set, set.Return(), "75031512345", "NOWAK", "ANNA");
+    set.Put({{63, "6000"}, {199, "2000"}, {109, "1100"}});
+    for (int n = 112; n <= 122; ++n)
+        set.Put({{n, "100"}});
+    set.Tick(108, {3});
+    TFormulData* a = set.CopyA(QStringLiteral("PIT28A_Z1"));
+    set.Put(a, {{3, "NOWAK"}, {4, "ANNA"}, {5, "15-03-1975"}, {6, "HANDEL"}, {7, "123456785"}, {8, "WARSZAWA"},
+                {210, "80000"}});
+    TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_28_Z1"), set.Return());
+    set.Put(pito, {{51, "FUNDACJA POMOCY"}, {52, "POLSKA"}, {54, "KRAKÓW"}, {56, "5"}, {58, "30-001"},
+                   {59, "KRAKÓW"}, {260, "6000"}, {219, "1000"}, {223, "5000"}});
+    TFormulData* pitd = set.Add(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), set.Return());
+    set.Put(pitd, {{230, "200000"}, {330, "5000"}, {730, "2010"}});
+    set.Recalc();
+
+    const auto expectAll = [&] {
+        ExpectShown(set, {
+            {221, "80 000,00"}, {21, "80 000,00"}, {37, "80 000,00"}, {42, "80 000,00"},
+            {51, "100,00"},
+            {65, "9 590,80"},
+            {66, "64 409,20"},
+            {67, "5 000,00"},
+            {68, "59 409,20"},
+            {69, "0,00"}, {70, ""}, {71, ""},   // nothing in the PIT/D's housing columns
+            {72, "20 590,80"},
+            {74, "20 590,80"},
+            {81, "59 409,20"},
+            {89, "3 267,51"}, {95, "3 267,51"}, {98, "3 267,51"},
+            {99, "2 000,00"},
+            {101, "0,00"},
+            {102, "0,00"}, {103, ""}, {104, ""},
+            {105, "1 268"},
+            {123, "1 100,00"},
+            {110, "168"}, {111, "0"},
+            {130, "1"}, {131, "1"}, {133, "1"},
+        });
+        ExpectShown(set, pito, {
+            {4, "1"},
+            {60, "6 000,00"}, {211, "6 000,00"},
+            {11, "4 800,00"},
+            {19, "760,00"},
+            {23, "4 030,80"},
+            {28, "9 590,80"},
+            {12, ""}, {14, ""}, {29, ""}, {34, ""}, {35, ""}, {42, "0,00"}, {43, ""},
+        });
+        ExpectShown(set, pitd, {{630, "205 000,00"},  // loan and interest entered: 200 000 + 5 000
+                                {30, "5 000,00"}, {31, "5 000,00"}, {32, "0,00"}});
+    };
+    expectAll();
+
+    set.Verify();
+    expectAll();
+    ExpectOnlyMessages(set, {
+        {132, {Notice(QStringLiteral("Jeśli odliczenie wydatków na spłatę odsetek od kredytu wystąpiło pierwszy raz, to do "
+                                     "zeznania należy dołączyć informację PIT-2K i w poz.132 wpisać 1. Informację PIT-2K "
+                                     "składa się do tego samego zeznania co PIT/D."))}},
+    });
+    ExpectOnlyMessages(set, pito, {
+        {11, {Notice(QStringLiteral("Skorygowano kwotę darowizny podatnika z poz.11 do wysokości 6% przychodu podatnika z "
+                                    "poz.42 i 49 zeznania PIT-28."))}},
+        {19, {Notice(QStringLiteral("Skorygowano kwotę wydatków poniesionych z tytułu użytkowania sieci Internet podatnika "
+                                    "do 760 zł."))}},
+        {23, {Notice(QStringLiteral("W poz.23 kwotę wpłat podatnika na indywidualne konto zabezpieczenia emerytalnego "
+                                    "(IKZE) skorygowano do górnego limitu 4 030,80 zł."))}},
+    });
+    ExpectOnlyMessages(set, pitd, {});
+    ExpectOnlyMessages(set, a, {});
+
+    // an edit in the PIT/O comes to rest in the return: internet 500 instead of the capped 760
+    //  28 = 4 800 + 500 + 4 030,80 = 9 330,80; 66 = 80 000 - 6 000 - 9 330,80 = 64 669,20
+    //  81 = 64 669,20 - 5 000 = 59 669,20; 5,5 % = 3 281,806 -> 3 281,81; due 1 281,81 -> 1 282
+    set.Edit(pito, 219, QStringLiteral("500"));
+    EXPECT_EQ(set.Text(pito, 28), QStringLiteral("9 330,80"));
+    EXPECT_EQ(set.Text(65), QStringLiteral("9 330,80"));
+    EXPECT_EQ(set.Text(81), QStringLiteral("59 669,20"));
+    EXPECT_EQ(set.Text(89), QStringLiteral("3 281,81"));
+    EXPECT_EQ(set.Text(105), QStringLiteral("1 282"));
+    EXPECT_EQ(set.Text(110), QStringLiteral("182"));
+}
+
 // ---- the batch road ---------------------------------------------------------------------------
 
 QStringList Calculated(const char* Fixture)
@@ -216,6 +324,22 @@ TEST(Pit28Batch, SpousesWithAPit37AndAPit28SharingAPitD)
     ExpectLines(p28, {"66=74000.00", "68=73000.00", "72=7000.00", "89=4015.00", "105=2015", "110=365",
                       "137=75031512345", "440=\"KOWALSKI JAN\""});
     ExpectLines(WrittenBlock(out, QStringLiteral("ProjectSymbol=PIT37_18")), {"129=1"});
+}
+
+// The PIT-28 with its PIT/O and PIT/D of Pit28Returns: what the user typed into the two
+// attachments, computed there and taken by the return (the same figures as there).
+TEST(Pit28Batch, WithAPitOAndAPitDComputedFromTheirEntries)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    const QStringList out = Calculated("pit28/with_pito_and_pitd.txt");
+    const QStringList p28 = WrittenBlock(out, QStringLiteral("ProjectSymbol=P28_16A"));
+    ASSERT_FALSE(p28.isEmpty()) << out.join(QLatin1Char('|')).toStdString();
+    ExpectLines(p28, {"42=80000.00", "65=9590.80", "66=64409.20", "67=5000.00", "68=59409.20", "72=20590.80",
+                      "74=20590.80", "81=59409.20", "89=3267.51", "98=3267.51", "99=2000.00", "105=1268", "123=1100.00",
+                      "110=168", "130=1", "131=1", "133=1"});
+    ExpectLines(WrittenBlock(out, QStringLiteral("alias=PITO_28_Z1")),
+                {"11=4800.00", "19=760.00", "23=4030.80", "28=9590.80", "60=6000.00"});
+    ExpectLines(WrittenBlock(out, QStringLiteral("alias=PITD")), {"30=5000.00", "31=5000.00"});
 }
 
 } // namespace

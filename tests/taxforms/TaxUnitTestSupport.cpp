@@ -249,20 +249,26 @@ void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Exp
 
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected)
 {
-    const TFormulFieldList& fields = Set.Return()->Fields();
+    ExpectOnlyMessages(Set, Set.Return(), Expected);
+}
+
+void ExpectOnlyMessages(const TaxFormSet& Set, TFormulData* Doc, const std::map<int, QStringList>& Expected)
+{
+    const TFormulFieldList& fields = Doc->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const TFormulField* field = fields.GetField(i);
         bool numbered = false;
         const int n = field->Symbol().toInt(&numbered);
         if (numbered && field->SubSymbol().isEmpty() && field->DataType() != fdt_CheckBox) {
             const auto it = Expected.find(n);
-            EXPECT_EQ(Set.Messages(n), it == Expected.end() ? QStringList() : it->second) << "position " << n;
+            EXPECT_EQ(Set.Messages(Doc, n), it == Expected.end() ? QStringList() : it->second)
+                << Doc->GetAlias().toStdString() << " position " << n;
         }
-        EXPECT_EQ(field->ErrorCode(), 0) << "position " << field->Symbol().toStdString() << "/"
+        EXPECT_EQ(field->ErrorCode(), 0) << Doc->GetAlias().toStdString() << " position " << field->Symbol().toStdString() << "/"
                                          << field->SubSymbol().toStdString() << ": "
                                          << field->ErrorText().toStdString();
     }
-    EXPECT_EQ(Set.DocumentMessages(), QStringList());
+    EXPECT_EQ(Set.DocumentMessages(Doc), QStringList());
 }
 
 void CheckPositions(const TaxFormSet& Set, TFormulData* Doc, const std::vector<ExpectedKind>& Table)

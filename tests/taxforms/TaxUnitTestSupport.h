@@ -93,6 +93,8 @@ void ExpectShown(const TaxFormSet& Set, TFormulData* Doc, const TShownTexts& Exp
 // No message anywhere in the return but the ones listed (position -> messages), and no
 // position left disagreeing with what the verification run computes for it.
 void ExpectOnlyMessages(const TaxFormSet& Set, const std::map<int, QStringList>& Expected);
+// The same for another document of the set.
+void ExpectOnlyMessages(const TaxFormSet& Set, TFormulData* Doc, const std::map<int, QStringList>& Expected);
 
 // The link names of every field link of an engine, one line each.
 QString AllLinkNames(TCustomFormulCalc* Calc);

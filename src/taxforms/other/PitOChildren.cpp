@@ -12,7 +12,7 @@
 namespace {
 
 // The months a whole-year box or a month set gives: all twelve for box 1 of WholeYear, else
-// the boxes of Months.
+// the boxes of Months. The month set is read (and so calculated) once, not once per box.
 std::bitset<13> MonthsOf(TPITFormulCalc* E, const QString& Alias, int WholeYear, int Months)
 {
     std::bitset<13> out;
@@ -21,8 +21,17 @@ std::bitset<13> MonthsOf(TPITFormulCalc* E, const QString& Alias, int WholeYear,
             out.set(size_t(m));
         return out;
     }
+    TChoiceSet boxes;
     for (int m = 1; m <= 12; ++m)
-        if (IsPozInSetOf(E, Alias, Months, {m}))
+        boxes.set(size_t(m));
+    if (!IsPozInSetOf(E, Alias, Months, boxes))
+        return out;
+    TCustomFormulCalc* other = E->LookupCalc(Alias);
+    TFormulField* field = other ? other->FindField(QString::number(Months), QString()) : nullptr;
+    if (field)
+        boxes &= field->GetChoices();
+    for (int m = 1; m <= 12; ++m)
+        if (boxes.test(size_t(m)))
             out.set(size_t(m));
     return out;
 }
