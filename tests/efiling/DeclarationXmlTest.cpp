@@ -39,55 +39,94 @@ Currency Amount(const QString& Text)
     return Currency::fromExtended(Text.toDouble());
 }
 
+// Every amount the document holds from position First on is in the XML as calculated, and
+// no empty one; gives how many there were.
+int ExpectCalculatedAmounts(TFormulData* Doc, const std::map<int, QString>& Positions, int First)
+{
+    int amounts = 0;
+    for (int n = First; n < 200; ++n) {
+        TFormulField* f = Doc->FindField(QString::number(n));
+        if (!f || f->DataType() != fdt_Amount || f->Hidden())
+            continue;
+        const auto it = Positions.find(n);
+        if (f->GetValueText().isEmpty()) {
+            EXPECT_TRUE(it == Positions.end()) << n;
+            continue;
+        }
+        ++amounts;
+        if (it == Positions.end()) {
+            ADD_FAILURE() << "no position " << n;
+            continue;
+        }
+        EXPECT_EQ(Amount(it->second), f->GetAmount()) << n << " " << it->second.toStdString();
+    }
+    return amounts;
+}
+
 struct SetRow {
     const char* fixture;
     const char* alias;
-    std::vector<const char*> parts; // element names the XML must hold
+    std::vector<const char*> parts; // elements (with their text where given) the XML must hold
+    int first = 37;                 // the first position of the return's amounts
+    // attachments whose amounts are checked too: alias, element
+    std::vector<std::pair<const char*, const char*>> attachments = {};
 };
 
-TEST(DeclarationXml, SetsGiveValidXmlWithTheCalculatedPositions)
+void PrintTo(const SetRow& Row, std::ostream* Out)
 {
-    const SetRow rows[] = {
-        {"pit37_alone.txt", "", {"Podmiot1"}},
-        {"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
-        {"pit37_correction.txt", "", {"ORD-ZU"}},
-        {"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
-        {"pit36_attachments.txt", "", {"PIT-B", "PIT-O"}},
-        {"pit36l_return.txt", "", {"Podmiot1"}},
-    };
-    for (const SetRow& row : rows) {
-        SCOPED_TRACE(row.fixture);
-        auto set = LoadSet(QString::fromUtf8(row.fixture));
-        TFormulData* ret = ReturnOf(*set, QString::fromUtf8(row.alias));
-        const TReturnXml xml = Generate(ret);
-        EXPECT_EQ(xml.XMLErrors, QStringList());
-        const Verdict v = Validate(ret->FormSymbol, xml.XML);
-        EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
-        for (const char* part : row.parts)
-            EXPECT_TRUE(xml.XML.contains(QStringLiteral("<%1").arg(QString::fromUtf8(part)))) << part;
-        // Every amount the return holds is in the XML as calculated, and nothing else.
-        const std::map<int, QString> positions = PositionsIn(xml.XML, QStringLiteral("PozycjeSzczegolowe"));
-        int amounts = 0;
-        for (int n = 37; n < 200; ++n) {
-            TFormulField* f = ret->FindField(QString::number(n));
-            if (!f || f->DataType() != fdt_Amount || f->Hidden())
-                continue;
-            const auto it = positions.find(n);
-            if (f->GetValueText().isEmpty()) {
-                EXPECT_TRUE(it == positions.end()) << n;
-                continue;
-            }
-            ++amounts;
-            ASSERT_TRUE(it != positions.end()) << n;
-            EXPECT_EQ(Amount(it->second), f->GetAmount()) << n << " " << it->second.toStdString();
-        }
-        EXPECT_GT(amounts, 5);
-        // The exports the sending reads.
-        for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR"})
-            EXPECT_EQ(xml.Exports.count(QString::fromUtf8(name)), 1u) << name;
-        EXPECT_EQ(xml.Exports.count(QStringLiteral("NIP")) + xml.Exports.count(QStringLiteral("PESEL")), 1u);
-    }
+    *Out << Row.fixture;
 }
+
+class DeclarationXmlSets : public ::testing::TestWithParam<SetRow> {};
+
+TEST_P(DeclarationXmlSets, GiveValidXmlWithTheCalculatedPositions)
+{
+    const SetRow& row = GetParam();
+    auto set = LoadSet(QString::fromUtf8(row.fixture));
+    TFormulData* ret = ReturnOf(*set, QString::fromUtf8(row.alias));
+    const TReturnXml xml = Generate(ret);
+    EXPECT_EQ(xml.XMLErrors, QStringList());
+    const Verdict v = Validate(ret->FormSymbol, xml.XML);
+    EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+    for (const char* part : row.parts)
+        EXPECT_TRUE(xml.XML.contains(QStringLiteral("<%1").arg(QString::fromUtf8(part)))) << part;
+    EXPECT_GT(ExpectCalculatedAmounts(ret, PositionsIn(xml.XML, QStringLiteral("Deklaracja/PozycjeSzczegolowe")), row.first), 5);
+    for (const auto& [alias, element] : row.attachments) {
+        SCOPED_TRACE(alias);
+        TFormulData* doc = nullptr;
+        for (const auto& d : set->Documents())
+            if (d->GetAlias() == QString::fromUtf8(alias))
+                doc = d.get();
+        ASSERT_NE(doc, nullptr);
+        const auto positions = PositionsIn(xml.XML, QString::fromUtf8(element) + QStringLiteral("/PozycjeSzczegolowe"));
+        EXPECT_GT(ExpectCalculatedAmounts(doc, positions, 1), 0);
+    }
+    // The exports the sending reads.
+    for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR"})
+        EXPECT_EQ(xml.Exports.count(QString::fromUtf8(name)), 1u) << name;
+    EXPECT_EQ(xml.Exports.count(QStringLiteral("NIP")) + xml.Exports.count(QStringLiteral("PESEL")), 1u);
+}
+
+// Years are written as years, per cent numbers with a decimal point.
+INSTANTIATE_TEST_SUITE_P(
+    DeclarationXml, DeclarationXmlSets,
+    ::testing::Values(
+        SetRow{"pit37_alone.txt", "", {"Podmiot1"}},
+        SetRow{"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
+        SetRow{"pit37_correction.txt", "", {"ORD-ZU"}},
+        SetRow{"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
+        SetRow{"pit36_attachments.txt", "", {"PIT-B", "PIT-O", "P_2>2012</P_2>"}, 37, {{"PITB_Z1", "PIT-B"}}},
+        SetRow{"pit36l_return.txt", "", {"Podmiot1"}, 20},
+        SetRow{"pit38_pitzg.txt", "", {"PIT-ZG", "P_30>19.00</P_30>", "P_58>0000012345</P_58>"}, 20,
+               {{"PITZG38_Z1", "PIT-ZG"}}},
+        SetRow{"pit39_return.txt", "", {"Podmiot1", "P_51>0000012345</P_51>"}, 20},
+        SetRow{"pit28_attachments.txt", "", {"PIT-28A", "PIT-28B", "PIT-O", "P_2>2012</P_2>", "P_50>56.82</P_50>"}, 20,
+               {{"PIT28A_Z1", "PIT-28A"}, {"PIT28B_Z1", "PIT-28B"}, {"PITO_28_Z1", "PIT-O"}}}),
+    [](const ::testing::TestParamInfo<SetRow>& Info) {
+        std::string name = Info.param.fixture;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
 
 // What libxml2 rejects in a document, the findings report in the return it came from.
 TEST(DeclarationXml, WhatTheSchemaRejectsIsAFinding)
@@ -162,7 +201,7 @@ TEST(DeclarationXml, AReturnWithoutDefinitionIsRefused)
 {
     auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
     TFormulData* ret = ReturnOf(*set);
-    for (const char* symbol : {"PIT39_4", "../PIT37_18", "/tmp/PIT37_18"}) {
+    for (const char* symbol : {"PIT99_1", "../PIT37_18", "/tmp/PIT37_18"}) {
         ret->FormSymbol = QString::fromUtf8(symbol);
         try {
             Generate(ret);
