@@ -11,6 +11,7 @@
 #include "base/QelError.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -121,12 +122,69 @@ INSTANTIATE_TEST_SUITE_P(
                {{"PITZG38_Z1", "PIT-ZG"}}},
         SetRow{"pit39_return.txt", "", {"Podmiot1", "P_51>0000012345</P_51>"}, 20},
         SetRow{"pit28_attachments.txt", "", {"PIT-28A", "PIT-28B", "PIT-O", "P_2>2012</P_2>", "P_50>56.82</P_50>"}, 20,
-               {{"PIT28A_Z1", "PIT-28A"}, {"PIT28B_Z1", "PIT-28B"}, {"PITO_28_Z1", "PIT-O"}}}),
+               {{"PIT28A_Z1", "PIT-28A"}, {"PIT28B_Z1", "PIT-28B"}, {"PITO_28_Z1", "PIT-O"}}},
+        // the wife's PIT-28 beside her husband's PIT-37: her own address and her PIT-28/A
+        SetRow{"pit28/spouses_with_pit37.txt", "P28_16A_M", {"PIT-28A", "etd:Wojewodztwo>MAZOWIECKIE<"}, 20,
+               {{"PIT28A_MAL_Z1", "PIT-28A"}}}),
     [](const ::testing::TestParamInfo<SetRow>& Info) {
         std::string name = Info.param.fixture;
-        name = name.substr(0, name.find('.'));
-        return name;
+        name = name.substr(name.rfind('/') + 1);
+        return name.substr(0, name.find('.'));
     });
+
+// A set is calculated as the program's batch road calculates it: every stored output of the
+// batch road (tests/fixtures/calculated/<folder>/<set>) is what the set of its input
+// (tests/fixtures/<folder>/<set>) gives here. Boxes are left out (the output stores them as
+// flags), empty numbers count as zero.
+QStringList BatchRoadOutputs()
+{
+    QStringList out;
+    const QString root = FixturePath(QStringLiteral("calculated"));
+    for (const QString& sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& file : QDir(root + QLatin1Char('/') + sub).entryList(QDir::Files))
+            out << sub + QLatin1Char('/') + file;
+    return out;
+}
+
+void ExpectCalculatedAsStored(const QString& Name)
+{
+    SCOPED_TRACE(Name.toStdString());
+    TDeclarationSet set, stored;
+    ASSERT_TRUE(set.LoadFile(FixturePath(Name))) << set.Error.toStdString();
+    ASSERT_TRUE(stored.LoadFile(FixturePath(QStringLiteral("calculated/") + Name))) << stored.Error.toStdString();
+    set.Calculate();
+    for (const auto& doc : set.Documents()) {
+        TFormulData* batch = nullptr;
+        for (const auto& d : stored.Documents())
+            if (d->FormSymbol == doc->FormSymbol && d->GetAlias() == doc->GetAlias())
+                batch = d.get();
+        ASSERT_NE(batch, nullptr) << doc->GetAlias().toStdString();
+        for (int i = 0; i < doc->Fields().Count(); ++i) {
+            TFormulField* f = doc->Fields().GetField(i);
+            TFormulField* b = batch->FindField(f->Symbol());
+            if (!b || !f->SubSymbol().isEmpty() || f->DataType() == fdt_Choices || f->DataType() == fdt_CheckBox)
+                continue;
+            const std::string where = doc->GetAlias().toStdString() + " " + f->Symbol().toStdString();
+            switch (f->DataType()) {
+            case fdt_Amount:
+            case fdt_Integer: EXPECT_EQ(f->GetAmount(), b->GetAmount()) << where; break;
+            case fdt_Number:
+            case fdt_Number2: EXPECT_EQ(f->GetNumber(), b->GetNumber()) << where; break;
+            case fdt_Date: EXPECT_EQ(f->GetDate(), b->GetDate()) << where; break;
+            default: EXPECT_EQ(f->GetVisibleText(), b->GetVisibleText()) << where;
+            }
+        }
+    }
+}
+
+// One test for all: each set is small, and a case of its own would cost a program start.
+TEST(DeclarationXml, SetsAreCalculatedAsTheBatchRoadDoes)
+{
+    const QStringList outputs = BatchRoadOutputs();
+    EXPECT_GE(outputs.size(), 10);
+    for (const QString& output : outputs)
+        ExpectCalculatedAsStored(output);
+}
 
 // What libxml2 rejects in a document, the findings report in the return it came from.
 TEST(DeclarationXml, WhatTheSchemaRejectsIsAFinding)
