@@ -150,9 +150,9 @@ std::vector<TFormulData*> TDeclarationSet::MainReturns() const
 
 void TDeclarationSet::Calculate()
 {
-    // One round over the whole set, as the program calculates a set it opens: engines that
-    // each recalculated on their own let a later return take its link partners' empty
-    // identification fields over its own (a spouse's address, a taxpayer's name).
+    // One round over the whole set, as the program calculates a set it opens. Run engine by
+    // engine, linked returns lost identification fields the program keeps (a spouse's
+    // address beside the other spouse's return, a taxpayer's name and identifier).
     QList<TCustomFormulCalc*> engines;
     for (const auto& d : m_docs) {
         d->RelinkLinkedDatas();
