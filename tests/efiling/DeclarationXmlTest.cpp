@@ -11,6 +11,7 @@
 #include "base/QelError.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -39,54 +40,150 @@ Currency Amount(const QString& Text)
     return Currency::fromExtended(Text.toDouble());
 }
 
+// Every amount the document holds from position First on is in the XML as calculated, and
+// no empty one; gives how many there were.
+int ExpectCalculatedAmounts(TFormulData* Doc, const std::map<int, QString>& Positions, int First)
+{
+    int amounts = 0;
+    for (int n = First; n < 200; ++n) {
+        TFormulField* f = Doc->FindField(QString::number(n));
+        if (!f || f->DataType() != fdt_Amount || f->Hidden())
+            continue;
+        const auto it = Positions.find(n);
+        if (f->GetValueText().isEmpty()) {
+            EXPECT_TRUE(it == Positions.end()) << n;
+            continue;
+        }
+        ++amounts;
+        if (it == Positions.end()) {
+            ADD_FAILURE() << "no position " << n;
+            continue;
+        }
+        EXPECT_EQ(Amount(it->second), f->GetAmount()) << n << " " << it->second.toStdString();
+    }
+    return amounts;
+}
+
 struct SetRow {
     const char* fixture;
     const char* alias;
-    std::vector<const char*> parts; // element names the XML must hold
+    std::vector<const char*> parts; // elements (with their text where given) the XML must hold
+    int first = 37;                 // the first position of the return's amounts
+    // attachments whose amounts are checked too: alias, element
+    std::vector<std::pair<const char*, const char*>> attachments = {};
 };
 
-TEST(DeclarationXml, SetsGiveValidXmlWithTheCalculatedPositions)
+void PrintTo(const SetRow& Row, std::ostream* Out)
 {
-    const SetRow rows[] = {
-        {"pit37_alone.txt", "", {"Podmiot1"}},
-        {"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
-        {"pit37_correction.txt", "", {"ORD-ZU"}},
-        {"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
-        {"pit36_attachments.txt", "", {"PIT-B", "PIT-O"}},
-        {"pit36l_return.txt", "", {"Podmiot1"}},
-    };
-    for (const SetRow& row : rows) {
-        SCOPED_TRACE(row.fixture);
-        auto set = LoadSet(QString::fromUtf8(row.fixture));
-        TFormulData* ret = ReturnOf(*set, QString::fromUtf8(row.alias));
-        const TReturnXml xml = Generate(ret);
-        EXPECT_EQ(xml.XMLErrors, QStringList());
-        const Verdict v = Validate(ret->FormSymbol, xml.XML);
-        EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
-        for (const char* part : row.parts)
-            EXPECT_TRUE(xml.XML.contains(QStringLiteral("<%1").arg(QString::fromUtf8(part)))) << part;
-        // Every amount the return holds is in the XML as calculated, and nothing else.
-        const std::map<int, QString> positions = PositionsIn(xml.XML, QStringLiteral("PozycjeSzczegolowe"));
-        int amounts = 0;
-        for (int n = 37; n < 200; ++n) {
-            TFormulField* f = ret->FindField(QString::number(n));
-            if (!f || f->DataType() != fdt_Amount || f->Hidden())
-                continue;
-            const auto it = positions.find(n);
-            if (f->GetValueText().isEmpty()) {
-                EXPECT_TRUE(it == positions.end()) << n;
-                continue;
-            }
-            ++amounts;
-            ASSERT_TRUE(it != positions.end()) << n;
-            EXPECT_EQ(Amount(it->second), f->GetAmount()) << n << " " << it->second.toStdString();
-        }
-        EXPECT_GT(amounts, 5);
-        // The exports the sending reads.
-        for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR"})
-            EXPECT_EQ(xml.Exports.count(QString::fromUtf8(name)), 1u) << name;
-        EXPECT_EQ(xml.Exports.count(QStringLiteral("NIP")) + xml.Exports.count(QStringLiteral("PESEL")), 1u);
+    *Out << Row.fixture;
+}
+
+class DeclarationXmlSets : public ::testing::TestWithParam<SetRow> {};
+
+TEST_P(DeclarationXmlSets, GiveValidXmlWithTheCalculatedPositions)
+{
+    const SetRow& row = GetParam();
+    auto set = LoadSet(QString::fromUtf8(row.fixture));
+    TFormulData* ret = ReturnOf(*set, QString::fromUtf8(row.alias));
+    const TReturnXml xml = Generate(ret);
+    EXPECT_EQ(xml.XMLErrors, QStringList());
+    const Verdict v = Validate(ret->FormSymbol, xml.XML);
+    EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+    for (const char* part : row.parts)
+        EXPECT_TRUE(xml.XML.contains(QStringLiteral("<%1").arg(QString::fromUtf8(part)))) << part;
+    EXPECT_GT(ExpectCalculatedAmounts(ret, PositionsIn(xml.XML, QStringLiteral("Deklaracja/PozycjeSzczegolowe")), row.first), 5);
+    for (const auto& [alias, element] : row.attachments) {
+        SCOPED_TRACE(alias);
+        TFormulData* doc = nullptr;
+        for (const auto& d : set->Documents())
+            if (d->GetAlias() == QString::fromUtf8(alias))
+                doc = d.get();
+        ASSERT_NE(doc, nullptr);
+        const auto positions = PositionsIn(xml.XML, QString::fromUtf8(element) + QStringLiteral("/PozycjeSzczegolowe"));
+        EXPECT_GT(ExpectCalculatedAmounts(doc, positions, 1), 0);
     }
+    // The exports the sending reads.
+    for (const char* name : {"JESTBEZPODPISU", "OPISBEZPODPISU", "IMIE1", "NAZWISKO", "DATAUR"})
+        EXPECT_EQ(xml.Exports.count(QString::fromUtf8(name)), 1u) << name;
+    EXPECT_EQ(xml.Exports.count(QStringLiteral("NIP")) + xml.Exports.count(QStringLiteral("PESEL")), 1u);
+}
+
+// Years are written as years, per cent numbers with a decimal point.
+INSTANTIATE_TEST_SUITE_P(
+    DeclarationXml, DeclarationXmlSets,
+    ::testing::Values(
+        SetRow{"pit37_alone.txt", "", {"Podmiot1"}},
+        SetRow{"pit37_joint_pito_pitd.txt", "", {"Podmiot2", "PIT-O", "PIT-D", "P_97>1 2</P_97>"}},
+        SetRow{"pit37_correction.txt", "", {"ORD-ZU"}},
+        SetRow{"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
+        SetRow{"pit36_attachments.txt", "", {"PIT-B", "PIT-O", "P_2>2012</P_2>"}, 37, {{"PITB_Z1", "PIT-B"}}},
+        SetRow{"pit36l_return.txt", "", {"Podmiot1"}, 20},
+        SetRow{"pit38_pitzg.txt", "", {"PIT-ZG", "P_30>19.00</P_30>", "P_58>0000012345</P_58>"}, 20,
+               {{"PITZG38_Z1", "PIT-ZG"}}},
+        SetRow{"pit39_return.txt", "", {"Podmiot1", "P_51>0000012345</P_51>"}, 20},
+        SetRow{"pit28_attachments.txt", "", {"PIT-28A", "PIT-28B", "PIT-O", "P_2>2012</P_2>", "P_50>56.82</P_50>"}, 20,
+               {{"PIT28A_Z1", "PIT-28A"}, {"PIT28B_Z1", "PIT-28B"}, {"PITO_28_Z1", "PIT-O"}}},
+        // the wife's PIT-28 beside her husband's PIT-37: her own address and her PIT-28/A
+        SetRow{"pit28/spouses_with_pit37.txt", "P28_16A_M", {"PIT-28A", "etd:Wojewodztwo>MAZOWIECKIE<"}, 20,
+               {{"PIT28A_MAL_Z1", "PIT-28A"}}}),
+    [](const ::testing::TestParamInfo<SetRow>& Info) {
+        std::string name = Info.param.fixture;
+        name = name.substr(name.rfind('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
+// A set is calculated as the program's batch road calculates it: every stored output of the
+// batch road (tests/fixtures/calculated/<folder>/<set>) is what the set of its input
+// (tests/fixtures/<folder>/<set>) gives here. Boxes are left out (the output stores them as
+// flags), empty numbers count as zero.
+QStringList BatchRoadOutputs()
+{
+    QStringList out;
+    const QString root = FixturePath(QStringLiteral("calculated"));
+    for (const QString& sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& file : QDir(root + QLatin1Char('/') + sub).entryList(QDir::Files))
+            out << sub + QLatin1Char('/') + file;
+    return out;
+}
+
+void ExpectCalculatedAsStored(const QString& Name)
+{
+    SCOPED_TRACE(Name.toStdString());
+    TDeclarationSet set, stored;
+    ASSERT_TRUE(set.LoadFile(FixturePath(Name))) << set.Error.toStdString();
+    ASSERT_TRUE(stored.LoadFile(FixturePath(QStringLiteral("calculated/") + Name))) << stored.Error.toStdString();
+    set.Calculate();
+    for (const auto& doc : set.Documents()) {
+        TFormulData* batch = nullptr;
+        for (const auto& d : stored.Documents())
+            if (d->FormSymbol == doc->FormSymbol && d->GetAlias() == doc->GetAlias())
+                batch = d.get();
+        ASSERT_NE(batch, nullptr) << doc->GetAlias().toStdString();
+        for (int i = 0; i < doc->Fields().Count(); ++i) {
+            TFormulField* f = doc->Fields().GetField(i);
+            TFormulField* b = batch->FindField(f->Symbol());
+            if (!b || !f->SubSymbol().isEmpty() || f->DataType() == fdt_Choices || f->DataType() == fdt_CheckBox)
+                continue;
+            const std::string where = doc->GetAlias().toStdString() + " " + f->Symbol().toStdString();
+            switch (f->DataType()) {
+            case fdt_Amount:
+            case fdt_Integer: EXPECT_EQ(f->GetAmount(), b->GetAmount()) << where; break;
+            case fdt_Number:
+            case fdt_Number2: EXPECT_EQ(f->GetNumber(), b->GetNumber()) << where; break;
+            case fdt_Date: EXPECT_EQ(f->GetDate(), b->GetDate()) << where; break;
+            default: EXPECT_EQ(f->GetVisibleText(), b->GetVisibleText()) << where;
+            }
+        }
+    }
+}
+
+// One test for all: each set is small, and a case of its own would cost a program start.
+TEST(DeclarationXml, SetsAreCalculatedAsTheBatchRoadDoes)
+{
+    const QStringList outputs = BatchRoadOutputs();
+    EXPECT_GE(outputs.size(), 10);
+    for (const QString& output : outputs)
+        ExpectCalculatedAsStored(output);
 }
 
 // What libxml2 rejects in a document, the findings report in the return it came from.
@@ -162,7 +259,7 @@ TEST(DeclarationXml, AReturnWithoutDefinitionIsRefused)
 {
     auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
     TFormulData* ret = ReturnOf(*set);
-    for (const char* symbol : {"PIT39_4", "../PIT37_18", "/tmp/PIT37_18"}) {
+    for (const char* symbol : {"PIT99_1", "../PIT37_18", "/tmp/PIT37_18"}) {
         ret->FormSymbol = QString::fromUtf8(symbol);
         try {
             Generate(ret);

@@ -28,7 +28,8 @@ const std::map<QString, QString> kParts{
     {QStringLiteral("PIT-O"), QStringLiteral("PITO_18A")},  {QStringLiteral("PIT-D"), QStringLiteral("PITD_22A")},
     {QStringLiteral("PIT-2K"), QStringLiteral("PIT2K_6")},  {QStringLiteral("PIT-ZG"), QStringLiteral("PITZG_4A")},
     {QStringLiteral("PIT-B"), QStringLiteral("PITB_11")},   {QStringLiteral("PIT-Z"), QStringLiteral("PITZ_3")},
-    {QStringLiteral("PIT-M"), QStringLiteral("PITM_5")},
+    {QStringLiteral("PIT-M"), QStringLiteral("PITM_5")},    {QStringLiteral("PIT-28A"), QStringLiteral("P28A_13")},
+    {QStringLiteral("PIT-28B"), QStringLiteral("P28B_11")},
 };
 
 QStringList Definitions()
@@ -163,11 +164,11 @@ bool Fits(TFormulField* F, const QString& Type)
         return F->DataType() == fdt_Amount && F->Decimals() == 2;
     if (Type.contains(QLatin1String("TWybor")))
         return F->DataType() == fdt_Choices || F->DataType() == fdt_CheckBox;
-    if (Type == QLatin1String("etd:TData"))
+    if (Type == QLatin1String("etd:TData") || Type == QLatin1String("etd:TRok"))
         return F->DataType() == fdt_Date;
     if (Type == QLatin1String("etd:TCalkowity"))
         return F->DataType() == fdt_Integer;
-    if (Type == QLatin1String("xsd:decimal"))
+    if (Type == QLatin1String("etd:TProcentowy"))
         return F->DataType() == fdt_Number || F->DataType() == fdt_Number2;
     return F->DataType() == fdt_Text;
 }

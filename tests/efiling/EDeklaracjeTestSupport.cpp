@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <map>
+
 int ScriptedQuestions::MessageBox(const QString& Text, const QString&, int Flags)
 {
     Asked << QStringLiteral("box:") + Text;
@@ -83,13 +85,16 @@ QString EDeklaracjePath(const QString& File)
 
 QString SchemaFileOf(const QString& Symbol)
 {
-    if (Symbol == QLatin1String("PIT37_18"))
-        return EDeklaracjePath(QStringLiteral("PIT-37(18)_v1-0E.xsd"));
-    if (Symbol == QLatin1String("PIT36_18"))
-        return EDeklaracjePath(QStringLiteral("PIT-36(18)_v1-0E.xsd"));
-    if (Symbol == QLatin1String("PIT36L_8"))
-        return EDeklaracjePath(QStringLiteral("PIT-36L(8)_v1-0E.xsd"));
-    return QString();
+    static const std::map<QString, QString> files{
+        {QStringLiteral("PIT37_18"), QStringLiteral("PIT-37(18)_v1-0E.xsd")},
+        {QStringLiteral("PIT36_18"), QStringLiteral("PIT-36(18)_v1-0E.xsd")},
+        {QStringLiteral("PIT36L_8"), QStringLiteral("PIT-36L(8)_v1-0E.xsd")},
+        {QStringLiteral("PIT38_8"), QStringLiteral("PIT-38(8)_v1-0E.xsd")},
+        {QStringLiteral("PIT39_4"), QStringLiteral("PIT-39(4)_v1-0E.xsd")},
+        {QStringLiteral("P28_16A"), QStringLiteral("PIT-28(16)_v1-0E.xsd")},
+    };
+    const auto it = files.find(Symbol);
+    return it == files.end() ? QString() : EDeklaracjePath(it->second);
 }
 
 std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent)
@@ -99,8 +104,10 @@ std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent)
     const QByteArray bytes = Xml.toUtf8();
     if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
         return out;
-    const std::string parent = Parent.toStdString();
-    const pugi::xpath_node node = doc.select_node(("//*[local-name()='" + parent + "']").c_str());
+    std::string path;
+    for (const QString& name : Parent.split(QLatin1Char('/')))
+        path += (path.empty() ? "//*[local-name()='" : "/*[local-name()='") + name.toStdString() + "']";
+    const pugi::xpath_node node = doc.select_node(path.c_str());
     for (pugi::xml_node c : node.node().children()) {
         const QString name = QString::fromUtf8(c.name());
         if (name.startsWith(QLatin1String("P_")))

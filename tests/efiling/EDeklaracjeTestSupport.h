@@ -40,5 +40,5 @@ QString EDeklaracjePath(const QString& File);
 QString SchemaFileOf(const QString& Symbol);
 
 // The text of every element P_n directly under the element named Parent (the first one),
-// by n.
+// by n. Parent may be a path of names ("PIT-28A/PozycjeSzczegolowe").
 std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent);

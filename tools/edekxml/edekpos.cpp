@@ -40,6 +40,13 @@ QString ChoiceType(const std::set<int>& Choices)
     return QString();
 }
 
+bool IsYearOnly(TFormulField* F)
+{
+    const QString format = F->Element() ? F->Element()->DateFormatVisible : QString();
+    return !format.isEmpty() && !format.contains(QLatin1String("dd"), Qt::CaseInsensitive)
+           && !format.contains(QLatin1String("mm"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,10 +104,15 @@ int main(int argc, char** argv)
         case fdt_Amount:
             type = f->Decimals() == 0 ? QStringLiteral("etd:TKwotaC") : QStringLiteral("etd:TKwota2Nieujemna");
             break;
+        // The numbers of the forms are per cent (shares, rates); a plain xsd:decimal would
+        // take the field's text with its decimal comma.
         case fdt_Number:
-        case fdt_Number2: type = QStringLiteral("xsd:decimal"); break;
+        case fdt_Number2: type = QStringLiteral("etd:TProcentowy"); break;
         case fdt_Integer: type = QStringLiteral("etd:TCalkowity"); break;
-        case fdt_Date: type = QStringLiteral("etd:TData"); break;
+        case fdt_Date:
+            // A date shown as its year alone is a year (a full date would read 1 January).
+            type = IsYearOnly(f) ? QStringLiteral("etd:TRok") : QStringLiteral("etd:TData");
+            break;
         case fdt_Choices:
             if (p.Several && p.Choices.size() > 1) {
                 // every ticked box, their numbers separated by blanks

@@ -166,7 +166,12 @@ ATTACHMENTS = {
     "PITB_11": ("PIT-B", "PIT/B (11)", 11, "PIT/B"),
     "PITZ_3": ("PIT-Z", "PIT/Z (3)", 3, "PIT/Z"),
     "PITM_5": ("PIT-M", "PIT/M (5)", 5, "PIT/M"),
+    "P28A_13": ("PIT-28A", "PIT-28/A (13)", 13, "PIT-28/A"),
+    "P28B_11": ("PIT-28B", "PIT-28/B (11)", 11, "PIT-28/B"),
 }
+
+# Attachments a return may carry more than once.
+REPEATED = ("PIT2K_6", "PITZG_4A", "P28A_13", "P28B_11")
 
 RETURNS = [
     # symbol, schema file, system code, variant, form code, joint (method field) or None,
@@ -200,26 +205,34 @@ RETURNS = [
         excluded=["1-5", "9-36"],
         attachments=["PITZG_4A", "PITB_11", "PITZ_3", "PITM_5", "PITO_18A", "PITD_22A", "PIT2K_6"],
     ),
+] + [
+    # One taxpayer: office 5, purpose 6, person 1 and 7-19.
     dict(
-        symbol="PIT36L_8",
-        schema="PIT-36L(8)_v1-0E.xsd",
-        system="PIT-36L (8)",
-        variant=8,
-        code="PIT-36L",
+        symbol=symbol,
+        schema=f"{code}({variant})_v1-0E.xsd",
+        system=f"{code} ({variant})",
+        variant=variant,
+        code=code,
         method=None,
         purpose=6,
         office=5,
         person=[1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19],
         spouse=None,
         excluded=["1-19"],
-        attachments=["PITZG_4A", "PITB_11"],
-    ),
+        attachments=attachments,
+    )
+    for symbol, code, variant, attachments in (
+        ("PIT36L_8", "PIT-36L", 8, ["PITZG_4A", "PITB_11"]),
+        ("PIT38_8", "PIT-38", 8, ["PITZG_4A"]),
+        ("PIT39_4", "PIT-39", 4, ["PITZG_4A"]),
+        ("P28_16A", "PIT-28", 16, ["P28A_13", "P28B_11", "PITO_18A", "PITD_22A", "PIT2K_6"]),
+    )
 ]
 
 
 def attachment_schema(edekpos, symbol):
     element, system, var, _ = ATTACHMENTS[symbol]
-    occurs = 'maxOccurs="unbounded"' if symbol in ("PIT2K_6", "PITZG_4A") else 'maxOccurs="1"'
+    occurs = 'maxOccurs="unbounded"' if symbol in REPEATED else 'maxOccurs="1"'
     pos = positions(edekpos, symbol, "xsd", "", [])
     body = "\n".join("          " + p for p in pos)
     return f"""<xsd:element name="{element}" minOccurs="0" {occurs}>

@@ -150,18 +150,15 @@ std::vector<TFormulData*> TDeclarationSet::MainReturns() const
 
 void TDeclarationSet::Calculate()
 {
-    const auto run = [this](TFormulData* Doc) {
-        TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
-        if (!calc)
-            return;
-        m_manager->BeginCalc();
-        calc->ResetCache();
-        calc->Recalc(nullptr, false, false, true, false);
-        m_manager->EndCalc();
-    };
-    for (const auto& d : m_docs)
-        if (d->MainDataCount() > 0)
-            run(d.get());
-    for (TFormulData* r : MainReturns())
-        run(r);
+    // One round over the whole set, as the program calculates a set it opens. Run engine by
+    // engine, linked returns lost identification fields the program keeps (a spouse's
+    // address beside the other spouse's return, a taxpayer's name and identifier).
+    QList<TCustomFormulCalc*> engines;
+    for (const auto& d : m_docs) {
+        d->RelinkLinkedDatas();
+        if (TCustomFormulCalc* calc = m_manager->CalcOfData(d.get()))
+            engines << calc;
+    }
+    if (!engines.isEmpty())
+        m_manager->Recalculate(nullptr, false, false, &engines, true, false);
 }

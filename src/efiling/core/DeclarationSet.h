@@ -24,7 +24,7 @@ public:
     // the documents read before the failure stay.
     bool LoadLines(const QStringList& Lines);
     bool LoadFile(const QString& FileName);
-    // Calculates the attachments, then the returns, as the batch road does after loading.
+    // Calculates every document in one round, as the batch road does after loading.
     void Calculate();
 
     // The documents that are no attachment, in the set's order.
