@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -364,6 +365,47 @@ TEST(SettingsPagesFonts, OtherWindowsTakeTheNewFontDocumentWindowsKeepTheirs)
     for (const char* name : {"FontName2", "FontSize2", "FontStyle2"})
         ApliParams()->SetParam(name, QVariant());
     FormFontManager()->LoadFont();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsPagesFolders, LastYearsFolderAndTheAccountingProgramFoundAfterApply)
+{
+    InitSettingsPages();
+    // last year's program kept its documents folder in its own settings
+    {
+        TApliParams last;
+        last.SetKeyName(ApliParams()->KeyName());
+        last.ProductName = LastYearProductName;
+        last.LoadParams(false);
+        last.SetSectionScope("UserFolders", 0);
+        last.SetSectionValue("UserFolders", "DocumentsDir_def", "/dane/2011/");
+        last.SaveParams(false);
+    }
+    ApliParams()->SetSectionValue("UserFolders", "ImportPopDir", QString());
+    EXPECT_EQ(GetImportPopDir(), "/dane/2011/");
+    ApliParams()->SetSectionValue("UserFolders", "ImportPopDir", "/import/");
+    EXPECT_EQ(GetImportPopDir(), "/import/");
+    ApliParams()->SetSectionValue("UserFolders", "ImportPopDir", QString());
+
+    // the program is found by its FORMUL.INI in any letter case, in the folder the page sets
+    QTemporaryDir kz;
+    ASSERT_TRUE(WriteFileBytes(kz.filePath("formul.ini"), "[x]\n"));
+    ResetKZProgram();
+    EXPECT_FALSE(LocateKZProgram(2012).Found);
+    TFrame_FoldersParams page(nullptr);
+    page.e_KZDir->SetText(kz.path());
+    page.OnUse();
+    EXPECT_TRUE(KZProgram().Found);
+    EXPECT_EQ(KZProgram().ProgramDir, QDir(kz.path()).absolutePath() + "/");
+    // gone again: a later call answers from the first look until the page looks again
+    page.e_KZDir->SetText(QString());
+    EXPECT_TRUE(LocateKZProgram(2012).Found);
+    page.OnUse();
+    EXPECT_FALSE(KZProgram().Found);
+    ResetKZProgram();
 }
 
 } // namespace
