@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,13 +94,14 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     QTest::keyClick(manager->Editor()->Control(), Qt::Key_Escape);
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_TRUE(view->hasFocus());
-    // the costs by a click
+    // the costs by a click: the position opens its sub-field frame, whose amount goes to 438
     clickField(view, doc, "38");
-    memo = manager->Editor()->Memo();
-    memo->selectAll();
-    QTest::keyClicks(memo, QStringLiteral("1335"));
-    QTest::keyClick(memo, Qt::Key_Escape);
+    QLineEdit* costs = manager->Editor()->Control()->findChild<QLineEdit*>(QStringLiteral("e_KosztySP"));
+    ASSERT_TRUE(costs);
+    QTest::keyClicks(costs, QStringLiteral("1335"));
+    QTest::keyClick(costs, Qt::Key_Escape);
     EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(valueOf(doc, "438"), QStringLiteral("1 335,00"));
     EXPECT_EQ(valueOf(doc, "38"), QStringLiteral("1335,00"));
 
     // F2 with the owner's list and Ctrl+D through scripted dialogs
@@ -143,7 +145,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     ASSERT_TRUE(reference.OpenData(QString(), false, &lines, false, false, true, false));
     TFormulData* ref = reference.Documents().GetData(0);
     ref->FindField(QStringLiteral("37"))->SetAmount(Currency::fromUnits(450005000));
-    ref->FindField(QStringLiteral("38"))->SetAmount(Currency::fromZloty(1335));
+    ref->FindField(QStringLiteral("438"))->SetAmount(Currency::fromZloty(1335));
     ref->FindField(QStringLiteral("9"))->SetValue(QStringLiteral("0202"));
     ref->FindField(QStringLiteral("13"))->SetDate(born);
     reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
