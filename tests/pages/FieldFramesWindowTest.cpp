@@ -10,6 +10,7 @@
 #include "formmodel/FormulField.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/fieldframes/AutoField.h"
 #include "pages/fieldframes/CostFrames.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
@@ -148,6 +149,17 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
         shown += !f->GetVisibleText().isEmpty();
     }
     EXPECT_GT(shown, 1);
+
+    // a position with sub-fields and no frame of its own gets the generated editor
+    clickField(view, doc, 91);
+    ASSERT_TRUE(manager->Editor());
+    QPointer<TFrame_AutoField> generated = dynamic_cast<TFrame_AutoField*>(manager->Editor()->Control());
+    ASSERT_TRUE(generated);
+    EXPECT_TRUE(generated->findChild<QLineEdit*>(QStringLiteral("S_291")));
+    shot(window, "issue-23-auto-pit37.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(generated);
 
     // the activity-cost frame of position 46, for a look and a row with a raised limit
     clickField(view, doc, 46);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,9 +77,16 @@ TFrame_FormulField::TFrame_FormulField(QWidget* Parent) : QFrame(Parent), m_bord
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
-    QPalette p = palette();
+    // the application's colours, not those of the page the frame lies on
+    QPalette p = QApplication::palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::ColorRole(role), p.color(group, QPalette::ColorRole(role)));
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    // the page's own roles would paint the frame's texts in the page's light colour
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     setFont(f);
@@ -729,6 +737,12 @@ void TFrame_FormulField::ApplyScale(double Value)
                 f.setPixelSize(std::max(1, roundEven(size * k)));
                 w->setFont(f);
             }
+            // a caption set after the frame was built is larger than its design box
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
+                const QSize hint = w->sizeHint();
+                if (hint.isValid())
+                    w->resize(std::max(w->width(), hint.width()), std::max(w->height(), hint.height()));
+            }
         }
         for (QObject* o : w->children())
             if (auto* c = qobject_cast<QWidget*>(o); c && c != m_toolbar)
@@ -814,8 +828,12 @@ void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 
 void TFrame_FormulField::paintEvent(QPaintEvent* Event)
 {
-    QFrame::paintEvent(Event);
     QPainter p(this);
+    // white whatever the page under it inherits
+    p.fillRect(rect(), FrameColors::Window);
+    p.end();
+    QFrame::paintEvent(Event);
+    p.begin(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(m_borderColor, m_borderWidth);
     p.setPen(pen);
