@@ -119,36 +119,15 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
 
     // the same sub-field through the document
     TFrame_FormulWindow reference;
-    QFile in(opened.SetFile);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_TRUE(reference.OpenData(QString(), false, &lines, false, false, true, false));
-    TFormulData* ref = reference.Documents().GetData(0);
+    TFormulData* ref = OpenReferenceSet(reference, opened.SetFile);
+    ASSERT_TRUE(ref);
     ref->FindField(QStringLiteral("439"))->SetAmount(Currency::fromZloty(2000));
     reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
-    int compared = 0;
-    for (int i = 0; i < ref->Fields().Count(); ++i) {
-        TFormulField* r = ref->Fields().GetField(i);
-        TFormulField* d = doc->FindField(r->Symbol(), r->SubSymbol());
-        ASSERT_NE(d, nullptr) << r->GetKey().toStdString();
-        EXPECT_EQ(d->GetValueText(), r->GetValueText()) << r->GetKey().toStdString();
-        compared += r->Calculated() && !r->GetValueText().isEmpty();
-    }
-    EXPECT_GT(compared, 3);
+    EXPECT_GT(ExpectSameValues(doc, ref), 3);
     EXPECT_EQ(valueOf(doc, 38), valueOf(ref, 38));
     EXPECT_FALSE(valueOf(doc, 38).isEmpty());
     // and the page shows them
-    TFormulPanel* page = view->FindPagePanel(doc->FindField(QStringLiteral("38"))->GetPage());
-    int shown = 0;
-    for (int i = 0; i < page->Elements().Count(); ++i) {
-        auto* label = dynamic_cast<TFormulFieldLabel*>(page->Elements().Items(i));
-        TFormulField* f = label && label->LabelControl() ? label->LabelControl()->Field : nullptr;
-        if (!f || !f->Calculated())
-            continue;
-        EXPECT_EQ(label->LabelControl()->Caption(), f->GetVisibleText()) << f->GetKey().toStdString();
-        shown += !f->GetVisibleText().isEmpty();
-    }
-    EXPECT_GT(shown, 1);
+    EXPECT_GT(ExpectPageShowsComputed(view->FindPagePanel(doc->FindField(QStringLiteral("38"))->GetPage())), 1);
 
     // a position with sub-fields and no frame of its own gets the generated editor
     clickField(view, doc, 91);

@@ -18,51 +18,6 @@ namespace {
 
 const QColor Maroon(0x80, 0, 0);
 
-QLabel* label(QWidget* Parent, const char* Name, const QString& Text, int X, int Y)
-{
-    auto* l = new QLabel(Text, Parent);
-    l->setObjectName(QString::fromLatin1(Name));
-    l->move(X, Y);
-    l->adjustSize();
-    return l;
-}
-
-QLineEdit* edit(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QString::fromLatin1(Name));
-    e->setGeometry(X, Y, W, 21);
-    return e;
-}
-
-QCheckBox* box(QWidget* Parent, const char* Name, const QString& Text, int X, int Y)
-{
-    auto* c = new QCheckBox(Text, Parent);
-    c->setObjectName(QString::fromLatin1(Name));
-    c->move(X, Y);
-    c->adjustSize();
-    return c;
-}
-
-QToolButton* button(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W, int H)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(Text);
-    b->setGeometry(X, Y, W, H);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QFrame* line(QWidget* Parent, const char* Name, int Y, int W)
-{
-    auto* l = new QFrame(Parent);
-    l->setObjectName(QString::fromLatin1(Name));
-    l->setFrameShape(QFrame::HLine);
-    l->setGeometry(8, Y, W - 16, 2);
-    return l;
-}
-
 // Writes Text to the sub-field N through the editor with the summing-window data Adder (the
 // field's data comes off first: a field with it keeps its value).
 bool writeSub(TFormulEditor* Editor, TFormulData* D, int N, const QString& Text, const QString* Adder)
@@ -86,46 +41,46 @@ TFrame_KosztySPField::TFrame_KosztySPField(int BasePos, bool Second, QWidget* Pa
     m_borderColor = Maroon;
     const bool zg = BasePos != 0;
     resize(352, zg ? 340 : 272);
-    l_Caption = label(this, "l_Caption", QString(), 10, 8);
+    l_Caption = FrameLabel(this, "l_Caption", QString(), 10, 8);
     QFont bold = l_Caption->font();
     bold.setBold(true);
     l_Caption->setFont(bold);
     int y = 48;
     if (zg) {
-        Label1 = label(this, "Label1",
+        Label1 = FrameLabel(this, "Label1",
                        Second ? QStringLiteral("Kwota przychodu (pomniej-\nszona o ewentualne diety):")
                               : QStringLiteral("Kwota przychodu:"),
                        10, y + 2);
-        e_PrzychodSP = edit(this, "e_PrzychodSP", 200, y, 130);
+        e_PrzychodSP = FrameEdit(this, "e_PrzychodSP", 200, y, 130);
         y += Second ? 36 : 28;
-        line(this, "Shape3", y, width());
+        FrameLine(this, "Shape3", y, width());
         y += 8;
     }
-    l_KosztySP = label(this, "l_KosztySP", QStringLiteral("Kwota kosztów:"), 10, y + 2);
-    e_KosztySP = edit(this, "e_KosztySP", 110, y, 130);
+    l_KosztySP = FrameLabel(this, "l_KosztySP", QStringLiteral("Kwota kosztów:"), 10, y + 2);
+    e_KosztySP = FrameEdit(this, "e_KosztySP", 110, y, 130);
     y += 30;
-    line(this, "Shape2", y, width());
+    FrameLine(this, "Shape2", y, width());
     y += 8;
-    Label2 = label(this, "Label2",
+    Label2 = FrameLabel(this, "Label2",
                    QStringLiteral("Zaznacz przełączniki, jeśli wystąpiły\npodwyższone koszty uzyskania przychodów z tytułu:    "),
                    10, y);
     y += 36;
-    c_WieleSP = box(this, "c_WieleSP", QStringLiteral("Wielu stosunków pracy"), 18, y);
-    c_Dojazd = box(this, "c_Dojazd", QStringLiteral("Dojazdów do pracy z innej miejscowości"), 18, y + 20);
-    c_Dodatek = box(this, "c_Dodatek", QStringLiteral("Był wypłacany dodatek za rozłąkę"), 18, y + 40);
+    c_WieleSP = FrameCheckBox(this, "c_WieleSP", QStringLiteral("Wielu stosunków pracy"), 18, y);
+    c_Dojazd = FrameCheckBox(this, "c_Dojazd", QStringLiteral("Dojazdów do pracy z innej miejscowości"), 18, y + 20);
+    c_Dodatek = FrameCheckBox(this, "c_Dodatek", QStringLiteral("Był wypłacany dodatek za rozłąkę"), 18, y + 40);
     y += 66;
-    l_KosztBiletow = label(this, "l_KosztBiletow",
+    l_KosztBiletow = FrameLabel(this, "l_KosztBiletow",
                            QStringLiteral("Jeśli dojazdy były opłacane\nbiletami imiennymi, wpisz ich koszt:"), 10, y);
-    e_KosztBiletow = edit(this, "e_KosztBiletow", 230, y + 6, 100);
+    e_KosztBiletow = FrameEdit(this, "e_KosztBiletow", 230, y + 6, 100);
     y += 38;
-    l_KosztyBezLim = label(this, "l_KosztyBezLim",
+    l_KosztyBezLim = FrameLabel(this, "l_KosztyBezLim",
                            QStringLiteral("Kwota kosztów nielimitowanych,\nnp. z tytułu praw autorskich:"), 10, y);
-    e_KosztyBezLim = edit(this, "e_KosztyBezLim", 230, y + 6, 100);
+    e_KosztyBezLim = FrameEdit(this, "e_KosztyBezLim", 230, y + 6, 100);
     y += 40;
-    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("?"), 10, y, 22, 22);
+    SpeedButton3 = FrameButton(this, "SpeedButton3", QStringLiteral("?"), 10, y, 22, 22);
     SpeedButton3->setToolTip(QStringLiteral("Pomoc"));
     SpeedButton3->setVisible(!zg);
-    b_Dalej = button(this, "b_Dalej", QStringLiteral("Dalej >"), 260, y, 70, 22);
+    b_Dalej = FrameButton(this, "b_Dalej", QStringLiteral("Dalej >"), 260, y, 70, 22);
     connect(c_WieleSP, &QCheckBox::clicked, this, [this] { CheckBoxClick(c_WieleSP); });
     connect(c_Dojazd, &QCheckBox::clicked, this, [this] { c_DojazdClick(c_Dojazd); });
     connect(c_Dodatek, &QCheckBox::clicked, this, [this] { c_DodatekClick(c_Dodatek); });
@@ -327,23 +282,23 @@ TFrame_KosztyDzialOsobField::TFrame_KosztyDzialOsobField(bool ZG, QWidget* Paren
 {
     m_borderColor = Maroon;
     resize(ZG ? 337 : 345, ZG ? 308 : 265);
-    l_Caption = label(this, "l_Caption", QString(), 10, 8);
+    l_Caption = FrameLabel(this, "l_Caption", QString(), 10, 8);
     QFont bold = l_Caption->font();
     bold.setBold(true);
     l_Caption->setFont(bold);
     int y = 48;
     if (ZG) {
-        label(this, "Label8", QStringLiteral("Kwota przychodu"), 10, y + 2);
-        e_przychod = edit(this, "e_przychod", 150, y, 110);
+        FrameLabel(this, "Label8", QStringLiteral("Kwota przychodu"), 10, y + 2);
+        e_przychod = FrameEdit(this, "e_przychod", 150, y, 110);
         y += 34;
     }
-    label(this, "Label3", QStringLiteral("Rodzaj przychodu\nart.13 ustawy"), 10, y);
-    label(this, "Label4", QStringLiteral("Koszty uzyskania\nprzychodów"), 130, y);
-    label(this, "Label5", QStringLiteral("Czy limit\npodwyższony?"), 250, y);
+    FrameLabel(this, "Label3", QStringLiteral("Rodzaj przychodu\nart.13 ustawy"), 10, y);
+    FrameLabel(this, "Label4", QStringLiteral("Koszty uzyskania\nprzychodów"), 130, y);
+    FrameLabel(this, "Label5", QStringLiteral("Czy limit\npodwyższony?"), 250, y);
     y += 40;
-    label(this, "Label6", QStringLiteral("pkt 2, 4, 6, 8"), 10, y + 2);
-    e_Koszty_bo = edit(this, "e_Koszty_bo", 130, y, 110);
-    label(this, "Label7", QStringLiteral("nie dotyczy"), 250, y + 2);
+    FrameLabel(this, "Label6", QStringLiteral("pkt 2, 4, 6, 8"), 10, y + 2);
+    e_Koszty_bo = FrameEdit(this, "e_Koszty_bo", 130, y, 110);
+    FrameLabel(this, "Label7", QStringLiteral("nie dotyczy"), 250, y + 2);
     const char* rows[3] = {"pkt 5", "pkt 7", "pkt 9"};
     QLineEdit** edits[3] = {&e_Koszty_pkt5, &e_Koszty_pkt7, &e_koszty_pkt9};
     QCheckBox** boxes[3] = {&c_Wiele_pkt5, &c_wiele_pkt7, &c_wiele_pkt9};
@@ -351,16 +306,16 @@ TFrame_KosztyDzialOsobField::TFrame_KosztyDzialOsobField(bool ZG, QWidget* Paren
     const char* boxNames[3] = {"c_Wiele_pkt5", "c_wiele_pkt7", "c_wiele_pkt9"};
     for (int r = 0; r < 3; ++r) {
         y += 30;
-        label(this, "", QString::fromLatin1(rows[r]), 10, y + 2);
-        *edits[r] = edit(this, editNames[r], 130, y, 110);
-        *boxes[r] = box(this, boxNames[r], QStringLiteral("tak"), 250, y + 2);
+        FrameLabel(this, "", QString::fromLatin1(rows[r]), 10, y + 2);
+        *edits[r] = FrameEdit(this, editNames[r], 130, y, 110);
+        *boxes[r] = FrameCheckBox(this, boxNames[r], QStringLiteral("tak"), 250, y + 2);
         QCheckBox* b = *boxes[r];
         connect(b, &QCheckBox::clicked, this, [this, b] { CheckBoxClick(b); });
     }
     y += 40;
-    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("?"), 10, y, 22, 22);
+    SpeedButton3 = FrameButton(this, "SpeedButton3", QStringLiteral("?"), 10, y, 22, 22);
     SpeedButton3->setToolTip(QStringLiteral("Pomoc"));
-    b_Dalej = button(this, "b_Dalej", QStringLiteral("Dalej >"), 250, y, 70, 22);
+    b_Dalej = FrameButton(this, "b_Dalej", QStringLiteral("Dalej >"), 250, y, 70, 22);
     connect(b_Dalej, &QToolButton::clicked, this, [this] { b_DalejClick(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { ShowFrameFieldHelp(this, Field()); });
     int w = 0, h = 0;

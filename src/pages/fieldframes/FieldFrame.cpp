@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -63,6 +64,14 @@ bool isBox(const QObject* O)
     return qobject_cast<const QCheckBox*>(O) || qobject_cast<const QRadioButton*>(O);
 }
 
+// A widget its parent places itself (the pages and bar of a tab control, a layout's items):
+// its design box is not restored.
+bool managedGeometry(const QWidget* W)
+{
+    const QWidget* p = W->parentWidget();
+    return p && (p->layout() || qobject_cast<const QTabWidget*>(p));
+}
+
 // Banker's rounding, as the design bounds are scaled.
 int roundEven(double V)
 {
@@ -70,6 +79,53 @@ int roundEven(double V)
 }
 
 } // namespace
+
+// ---- controls of the layouts ------------------------------------------------------------------
+
+QLabel* FrameLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y)
+{
+    auto* l = new QLabel(Text, Parent);
+    l->setObjectName(QString::fromLatin1(Name));
+    l->move(X, Y);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit* FrameEdit(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
+{
+    auto* e = new QLineEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    e->setGeometry(X, Y, W, H);
+    return e;
+}
+
+QCheckBox* FrameCheckBox(QWidget* Parent, const char* Name, const QString& Text, int X, int Y)
+{
+    auto* c = new QCheckBox(Text, Parent);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->move(X, Y);
+    c->adjustSize();
+    return c;
+}
+
+QToolButton* FrameButton(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W, int H)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setText(Text);
+    b->setGeometry(X, Y, W, H);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QFrame* FrameLine(QWidget* Parent, const char* Name, int Y, int W)
+{
+    auto* l = new QFrame(Parent);
+    l->setObjectName(QString::fromLatin1(Name));
+    l->setFrameShape(QFrame::HLine);
+    l->setGeometry(8, Y, W - 16, 2);
+    return l;
+}
 
 // ---- the frame -------------------------------------------------------------------------------
 
@@ -728,7 +784,7 @@ void TFrame_FormulField::ApplyScale(double Value)
             const int r = roundEven((b.right() + 1) * k * 1.1), bt = roundEven((b.bottom() + 1) * k * 1.1);
             if (w == this)
                 resize(r - l, bt - t);
-            else
+            else if (!managedGeometry(w))
                 w->setGeometry(l, t, r - l, bt - t);
             if (w == this || w->testAttribute(Qt::WA_SetFont)) {
                 QFont f = org->Font;
@@ -761,7 +817,7 @@ void TFrame_FormulField::growToFit(QWidget* Control, int& GrowW, int& GrowH)
         if (!c || c == m_toolbar || c->isWindow())
             continue;
         int cw = 0, ch = 0;
-        if (!c->children().isEmpty())
+        if (!c->children().isEmpty() && !qobject_cast<QTabWidget*>(c) && !managedGeometry(c))
             growToFit(c, cw, ch);
         w = std::max(w + cw, c->geometry().right() + 1);
         h = std::max(h + ch, c->geometry().bottom() + 1);

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class TCustomFormulCalc;
@@ -211,6 +212,13 @@ inline const QColor Window = Qt::white;
 inline const QColor Silver = QColor(0xC0, 0xC0, 0xC0);
 inline const QColor Entered = Qt::yellow;
 }
+
+// The controls of the frames' layouts, at design pixels (the frame scales them).
+QLabel* FrameLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y);
+QLineEdit* FrameEdit(QWidget* Parent, const char* Name, int X, int Y, int W, int H = 21);
+QCheckBox* FrameCheckBox(QWidget* Parent, const char* Name, const QString& Text, int X, int Y);
+QToolButton* FrameButton(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W, int H = 22);
+QFrame* FrameLine(QWidget* Parent, const char* Name, int Y, int W);
 
 // Sets the background colour of an edit.
 void SetControlColor(QWidget* Control, const QColor& Colour);

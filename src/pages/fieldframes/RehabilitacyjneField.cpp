@@ -22,11 +22,10 @@ const char* const MonthLabels[12] = {"1.Styczeń:", "2.Luty:", "3.Marzec:", "4.K
                                      "7.Lipiec:", "8.Sierpień:", "9.Wrzesień:", "10.Październik:", "11.Listopad:",
                                      "12.Grudzień:"};
 
+// An amount edit of the sheet; the deductible parts are read-only and out of the tab chain.
 QLineEdit* makeEdit(QWidget* Parent, const QString& Name, int X, int Y, int W, bool ReadOnly)
 {
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(Name);
-    e->setGeometry(X, Y, W, 21);
+    QLineEdit* e = FrameEdit(Parent, qPrintable(Name), X, Y, W);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (ReadOnly) {
         e->setReadOnly(true);
@@ -34,24 +33,6 @@ QLineEdit* makeEdit(QWidget* Parent, const QString& Name, int X, int Y, int W, b
         SetControlColor(e, FrameColors::Silver);
     }
     return e;
-}
-
-QLabel* makeLabel(QWidget* Parent, const QString& Text, int X, int Y)
-{
-    auto* l = new QLabel(Text, Parent);
-    l->move(X, Y);
-    l->adjustSize();
-    return l;
-}
-
-QToolButton* makeButton(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(Text);
-    b->setGeometry(X, Y, W, 22);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 } // namespace
@@ -83,35 +64,35 @@ TFrame_RehabilitacyjneField_2012::TFrame_RehabilitacyjneField_2012(QWidget* Pare
     PageControl1->addTab(TabSheet2, QStringLiteral("Inne"));
 
     // medicines: two columns of six months
-    makeLabel(TabSheet1, QStringLiteral("Dolny limit odliczeń w miesiącu:"), 12, 12);
+    FrameLabel(TabSheet1, "", QStringLiteral("Dolny limit odliczeń w miesiącu:"), 12, 12);
     e_LekiLim = makeEdit(TabSheet1, QStringLiteral("e_LekiLim"), 230, 10, 90, true);
     for (int col = 0; col < 2; ++col) {
         const int x = 12 + col * 360;
-        makeLabel(TabSheet1, QStringLiteral("Kwota wydana\nna leki:"), x + 120, 46);
-        makeLabel(TabSheet1, QStringLiteral("Kwota\ndo odliczenia:"), x + 230, 46);
+        FrameLabel(TabSheet1, "", QStringLiteral("Kwota wydana\nna leki:"), x + 120, 46);
+        FrameLabel(TabSheet1, "", QStringLiteral("Kwota\ndo odliczenia:"), x + 230, 46);
         for (int row = 0; row < 6; ++row) {
             const int i = col * 6 + row;
             const int y = 86 + row * 34;
-            makeLabel(TabSheet1, QString::fromUtf8(MonthLabels[i]), x, y + 3);
+            FrameLabel(TabSheet1, "", QString::fromUtf8(MonthLabels[i]), x, y + 3);
             AmountEdits[size_t(i)] = makeEdit(TabSheet1, QStringLiteral("e_kw%1").arg(i + 1), x + 120, y, 100, false);
             DeductEdits[size_t(i)] = makeEdit(TabSheet1, QStringLiteral("e_%1").arg(i + 1), x + 230, y, 100, true);
         }
     }
-    auto* help1 = makeButton(TabSheet1, "b_help1", QStringLiteral("?"), 12, 310, 22);
-    b_Dalej = makeButton(TabSheet1, "b_Dalej", QStringLiteral("Dalej >"), 620, 310, 80);
+    auto* help1 = FrameButton(TabSheet1, "b_help1", QStringLiteral("?"), 12, 310, 22);
+    b_Dalej = FrameButton(TabSheet1, "b_Dalej", QStringLiteral("Dalej >"), 620, 310, 80);
 
     // the other expenses
     auto* limited = new QGroupBox(QStringLiteral(" Odliczenia limitowane:"), TabSheet2);
     limited->setGeometry(8, 6, 716, 130);
-    makeLabel(limited, QStringLiteral("Kwota wydana:"), 430, 20);
-    makeLabel(limited, QStringLiteral("Do odliczenia:"), 560, 20);
+    FrameLabel(limited, "", QStringLiteral("Kwota wydana:"), 430, 20);
+    FrameLabel(limited, "", QStringLiteral("Do odliczenia:"), 560, 20);
     const char* const kinds[3] = {"utrzymanie psa asystującego",
                                   "używanie samochodu osobowego dla potrzeb związanych z koniecznym przewozem na zabiegi",
                                   "opłacenie przewodników osób niewidomych lub z niepełnosprawnością narządu ruchu"};
     for (int k = 0; k < 3; ++k) {
         const int i = 13 + k;
         const int y = 42 + k * 28;
-        auto* l = makeLabel(limited, QString::fromUtf8(kinds[k]), 10, y + 3);
+        auto* l = FrameLabel(limited, "", QString::fromUtf8(kinds[k]), 10, y + 3);
         l->setWordWrap(true);
         l->setGeometry(10, y - 2, 410, 28);
         AmountEdits[size_t(i)] = makeEdit(limited, QStringLiteral("e_kw%1").arg(i + 1), 430, y, 110, false);
@@ -119,33 +100,33 @@ TFrame_RehabilitacyjneField_2012::TFrame_RehabilitacyjneField_2012(QWidget* Pare
     }
     auto* unlimited = new QGroupBox(QStringLiteral(" Odliczenia nielimitowane:"), TabSheet2);
     unlimited->setGeometry(8, 142, 716, 110);
-    auto* list = makeLabel(unlimited,
+    auto* list = FrameLabel(unlimited, "",
                            QStringLiteral("adaptacja mieszkań, pojazdów, sprzęt, turnusy rehabilitacyjne, opieka "
                                           "pielęgniarska, tłumacz języka migowego, kolonie i obozy, przejazdy "
                                           "środkami transportu publicznego i inne"),
                            10, 24);
     list->setWordWrap(true);
     list->setGeometry(10, 22, 690, 40);
-    makeLabel(unlimited, QStringLiteral("Kwota wydana do odliczenia:"), 250, 74);
+    FrameLabel(unlimited, "", QStringLiteral("Kwota wydana do odliczenia:"), 250, 74);
     AmountEdits[12] = makeEdit(unlimited, QStringLiteral("e_kw13"), 430, 72, 110, false);
     auto* dependants = new QGroupBox(QStringLiteral(" Odliczenia osób, na których utrzymaniu są osoby niepełnosprawne"),
                                      TabSheet2);
     dependants->setGeometry(8, 258, 716, 50);
-    auto* note = makeLabel(dependants,
+    auto* note = FrameLabel(dependants, "",
                            QStringLiteral("Wydatki na rzecz osoby niepełnosprawnej na utrzymaniu podatnika wpisuje się "
                                           "w tych samych rubrykach."),
                            10, 22);
     note->setWordWrap(true);
     note->setGeometry(10, 20, 690, 24);
-    auto* help2 = makeButton(TabSheet2, "b_help2", QStringLiteral("?"), 12, 316, 22);
-    auto* help3 = makeButton(TabSheet2, "b_help3", QStringLiteral("?"), 40, 316, 22);
-    auto* help4 = makeButton(TabSheet2, "b_help4", QStringLiteral("?"), 68, 316, 22);
-    SpeedButton4 = makeButton(TabSheet2, "SpeedButton4", QStringLiteral("Dalej >"), 620, 316, 80);
+    auto* help2 = FrameButton(TabSheet2, "b_help2", QStringLiteral("?"), 12, 316, 22);
+    auto* help3 = FrameButton(TabSheet2, "b_help3", QStringLiteral("?"), 40, 316, 22);
+    auto* help4 = FrameButton(TabSheet2, "b_help4", QStringLiteral("?"), 68, 316, 22);
+    SpeedButton4 = FrameButton(TabSheet2, "SpeedButton4", QStringLiteral("Dalej >"), 620, 316, 80);
 
     // the totals
-    makeLabel(this, QStringLiteral(" Razem:"), 12, 428);
+    FrameLabel(this, "", QStringLiteral(" Razem:"), 12, 428);
     e_Razem = makeEdit(this, QStringLiteral("e_Razem"), 80, 426, 120, true);
-    makeLabel(this, QStringLiteral(".. do odliczenia:"), 230, 428);
+    FrameLabel(this, "", QStringLiteral(".. do odliczenia:"), 230, 428);
     e_RazemMax = makeEdit(this, QStringLiteral("e_RazemMax"), 340, 426, 120, true);
 
     for (QToolButton* h : {help1, help2, help3, help4})

@@ -79,24 +79,6 @@ QLabel* panelCaption(QWidget* Parent, int W)
     return p;
 }
 
-QLineEdit* lineEdit(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QString::fromLatin1(Name));
-    e->setGeometry(X, Y, W, 22);
-    return e;
-}
-
-QToolButton* toolButton(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setText(Text);
-    b->setGeometry(X, Y, W, 22);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
 // ---- the mode editors --------------------------------------------------------------------------
@@ -138,14 +120,14 @@ TFrame_ReliefMode::TFrame_ReliefMode(TReliefKind Kind, QWidget* Parent) : TFrame
     Label2->setFont(italic);
     Label2->setWordWrap(true);
     Label2->setGeometry(34, c_samodzielnie->geometry().bottom() + 4, 380, 36);
-    b_help2 = toolButton(this, "b_help2", QStringLiteral("?"), 430, Label2->y() + 6, 22);
+    b_help2 = FrameButton(this, "b_help2", QStringLiteral("?"), 430, Label2->y() + 6, 22);
     int y = Label2->geometry().bottom() + 10;
     Label18 = new QLabel(this);
     Label18->setObjectName(QStringLiteral("Label18"));
-    Label18->move(14, y + 3);
-    e_kw1 = lineEdit(this, "e_kw1", 300, y, 150);
+    Label18->move(14, y);
+    e_kw1 = FrameEdit(this, "e_kw1", 300, y + 20, 150, 22);
     e_kw1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    y += 34;
+    y += 54;
     if (!pit36) {
         Label1 = new QLabel(Kind == TReliefKind::Prorodzinna ? QStringLiteral("Kwota ulgi do odliczenia:")
                                                              : QStringLiteral("Kwota ulgi:"),
@@ -156,14 +138,14 @@ TFrame_ReliefMode::TFrame_ReliefMode(TReliefKind Kind, QWidget* Parent) : TFrame
         Label1->setFont(bold);
         Label1->move(14, y + 3);
         Label1->adjustSize();
-        e_kw2 = lineEdit(this, "e_kw2", 300, y, 150);
+        e_kw2 = FrameEdit(this, "e_kw2", 300, y, 150, 22);
         e_kw2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e_kw2->setReadOnly(true);
         e_kw2->setFocusPolicy(Qt::NoFocus);
         SetControlColor(e_kw2, FrameColors::Silver);
         y += 34;
     }
-    SpeedButton4 = toolButton(this, "SpeedButton4", QStringLiteral("Dalej >"), 370, y + 4, 80);
+    SpeedButton4 = FrameButton(this, "SpeedButton4", QStringLiteral("Dalej >"), 370, y + 4, 80);
     resize(width(), y + 40);
     connect(c_samodzielnie, &QCheckBox::clicked, this, [this] { c_samodzielnieClick(); });
     connect(c_auto, &QCheckBox::clicked, this, [this] { c_autoClick(); });
@@ -338,7 +320,7 @@ TFrame_UlgaOdsetkowaField::TFrame_UlgaOdsetkowaField(QWidget* Parent) : TFrame_F
         auto* l = new QLabel(Label, this);
         l->setWordWrap(true);
         l->setGeometry(12, y, 380, LabelHeight);
-        QLineEdit* e = lineEdit(this, Name, 400, y + (LabelHeight - 22) / 2, 140);
+        QLineEdit* e = FrameEdit(this, Name, 400, y + (LabelHeight - 22) / 2, 140, 22);
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += LabelHeight + 10;
         return e;
@@ -373,8 +355,8 @@ TFrame_UlgaOdsetkowaField::TFrame_UlgaOdsetkowaField(QWidget* Parent) : TFrame_F
     note->setGeometry(12, y, 530, 36);
     y += 46;
     e_KwotaWpisana = row("e_KwotaWpisana", QStringLiteral("Samodzielnie obliczona kwota przypadająca do odliczenia"), 36);
-    SpeedButton3 = toolButton(this, "SpeedButton3", QStringLiteral("?"), 12, y, 22);
-    b_Dalej = toolButton(this, "b_Dalej", QStringLiteral("Dalej >"), 460, y, 80);
+    SpeedButton3 = FrameButton(this, "SpeedButton3", QStringLiteral("?"), 12, y, 22);
+    b_Dalej = FrameButton(this, "b_Dalej", QStringLiteral("Dalej >"), 460, y, 80);
     resize(width(), y + 36);
     connect(e_KwotaWpisana, &QLineEdit::textChanged, this, [this](const QString& Text) {
         if (Text.isEmpty())
