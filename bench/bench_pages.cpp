@@ -3,8 +3,9 @@
 // what it shows painted (goal 50 ms), and the 4-page PIT-37 fixture set opened in a window
 // with its first screen painted (goal 100 ms), and one amount stored through the field
 // editor with Enter in a filled joint PIT-36, with its recalculation and the repaint of the
-// page in view (goal 30 ms), and the error panel's refresh of a PIT-37 set with two
-// attachments and 500 messages (goal 20 ms). Runs under the offscreen platform.
+// page in view (goal 30 ms), the error panel's refresh of a PIT-37 set with two
+// attachments and 500 messages (goal 20 ms), and a sub-field frame opened and closed on a
+// click's road. Runs under the offscreen platform.
 
 #include "formmodel/DefinitionProject.h"
 #include "formmodel/FormulData.h"
@@ -226,6 +227,67 @@ void BM_ErrorPanelRefresh(benchmark::State& State)
     panel.SetFormulData(nullptr);
 }
 BENCHMARK(BM_ErrorPanelRefresh)->Unit(benchmark::kMillisecond);
+
+// The PIT-37 fixture set opened and calculated in Frame, shown; its edit manager, or nullptr
+// when the set could not be opened.
+TFormulEditManager* openPit37(TFrame_FormulWindow& Frame)
+{
+    const TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/shell/pit37_set.txt"));
+    if (!text.Error.isEmpty())
+        return nullptr;
+    Frame.resize(1280, 900);
+    QStringList lines = text.Lines;
+    Frame.OpenData(QString(), false, &lines, false, true, true, false);
+    Frame.show();
+    QApplication::processEvents();
+    if (Frame.CurrentView)
+        Frame.CurrentView->setFocus();
+    return Frame.CurrentEditManager;
+}
+
+// Opening and closing a sub-field frame through the manager, as a click on its position
+// does (goals: the generated editor of a position with 16 sub-fields 30 ms, the PIT-37
+// employment-cost frame 20 ms).
+void openAndClose(benchmark::State& State, TFormulEditManager* Manager, const QString& Symbol)
+{
+    for (auto _ : State) {
+        Manager->GoToField(Symbol, QString());
+        if (!Manager->Editor() || Manager->Editor()->Control() == Manager->Editor()->Memo()) {
+            State.SkipWithError("no frame opened");
+            return;
+        }
+        Manager->StopEdit();
+    }
+}
+
+void BM_FrameOpenAuto(benchmark::State& State)
+{
+    TFrame_FormulWindow frame;
+    TFormulEditManager* manager = openPit37(frame);
+    TFormulData* doc = frame.CurrentData;
+    TFormulField* master = doc ? doc->FindField(QStringLiteral("37")) : nullptr;
+    if (!manager || !master) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    for (int i = 0; i < 16; ++i)
+        doc->AddSubField(QStringLiteral("97%1").arg(i, 2, 10, QLatin1Char('0')), QString(), master, QString(),
+                         QStringLiteral("Podpole %1").arg(i + 1));
+    openAndClose(State, manager, QStringLiteral("37"));
+}
+BENCHMARK(BM_FrameOpenAuto)->Unit(benchmark::kMillisecond);
+
+void BM_FrameOpenCosts(benchmark::State& State)
+{
+    TFrame_FormulWindow frame;
+    TFormulEditManager* manager = openPit37(frame);
+    if (!manager) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    openAndClose(State, manager, QStringLiteral("38"));
+}
+BENCHMARK(BM_FrameOpenCosts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

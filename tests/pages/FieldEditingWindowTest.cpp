@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,13 +82,14 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     QTest::keyClick(manager->Editor()->Control(), Qt::Key_Escape);
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_TRUE(view->hasFocus());
-    // the costs by a click
+    // the costs by a click: the position opens its sub-field frame, whose amount goes to 438
     ClickField(view, doc, "38");
-    memo = manager->Editor()->Memo();
-    memo->selectAll();
-    QTest::keyClicks(memo, QStringLiteral("1335"));
-    QTest::keyClick(memo, Qt::Key_Escape);
+    QLineEdit* costs = manager->Editor()->Control()->findChild<QLineEdit*>(QStringLiteral("e_KosztySP"));
+    ASSERT_TRUE(costs);
+    QTest::keyClicks(costs, QStringLiteral("1335"));
+    QTest::keyClick(costs, Qt::Key_Escape);
     EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(valueOf(doc, "438"), QStringLiteral("1 335,00"));
     EXPECT_EQ(valueOf(doc, "38"), QStringLiteral("1335,00"));
 
     // F2 with the owner's list and Ctrl+D through scripted dialogs
@@ -125,40 +127,20 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
 
     // the same entries through the document API
     TFrame_FormulWindow reference;
-    QFile in(opened.SetFile);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_TRUE(reference.OpenData(QString(), false, &lines, false, false, true, false));
-    TFormulData* ref = reference.Documents().GetData(0);
+    TFormulData* ref = OpenReferenceSet(reference, opened.SetFile);
+    ASSERT_TRUE(ref);
     ref->FindField(QStringLiteral("37"))->SetAmount(Currency::fromUnits(450005000));
-    ref->FindField(QStringLiteral("38"))->SetAmount(Currency::fromZloty(1335));
+    ref->FindField(QStringLiteral("438"))->SetAmount(Currency::fromZloty(1335));
     ref->FindField(QStringLiteral("9"))->SetValue(QStringLiteral("0202"));
     ref->FindField(QStringLiteral("13"))->SetDate(born);
     reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
-    int compared = 0;
-    for (int i = 0; i < ref->Fields().Count(); ++i) {
-        TFormulField* r = ref->Fields().GetField(i);
-        TFormulField* d = doc->FindField(r->Symbol(), r->SubSymbol());
-        ASSERT_NE(d, nullptr) << r->GetKey().toStdString();
-        EXPECT_EQ(d->GetValueText(), r->GetValueText()) << r->GetKey().toStdString();
-        compared += r->Calculated() && !r->GetValueText().isEmpty();
-    }
-    EXPECT_GT(compared, 3);
+    EXPECT_GT(ExpectSameValues(doc, ref), 3);
 
     // the page shows the computed positions the document holds
     TFormulPanel* page2 = view->FindPagePanel(2);
     view->ScrollToPage(2);
     QApplication::processEvents();
-    int shownComputed = 0;
-    for (int i = 0; i < page2->Elements().Count(); ++i) {
-        auto* label = dynamic_cast<TFormulFieldLabel*>(page2->Elements().Items(i));
-        TFormulField* f = label && label->LabelControl() ? label->LabelControl()->Field : nullptr;
-        if (!f || !f->Calculated())
-            continue;
-        EXPECT_EQ(label->LabelControl()->Caption(), f->GetVisibleText()) << f->GetKey().toStdString();
-        shownComputed += !f->GetVisibleText().isEmpty();
-    }
-    EXPECT_GT(shownComputed, 1);
+    EXPECT_GT(ExpectPageShowsComputed(page2), 1);
     // the expression typed over the same amount still shows the amount in its box
     auto* l37 = dynamic_cast<TFormulFieldLabel*>(page2->Elements().FindByKey(QStringLiteral("37")));
     ASSERT_TRUE(l37 && l37->LabelControl());

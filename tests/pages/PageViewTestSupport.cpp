@@ -9,7 +9,9 @@
 
 #include "base/QelUtils.h"
 #include "formmodel/FormulField.h"
+#include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
+#include "shell/frame/FormulWindowFrame.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/core/FormulUtils.h"
@@ -160,4 +162,44 @@ void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol)
     QRect r;
     ASSERT_TRUE(panel->ElementRectOf(f->Element(), r)) << Symbol;
     QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
+}
+
+TFormulData* OpenReferenceSet(TFrame_FormulWindow& Reference, const QString& SetFile)
+{
+    QFile in(SetFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return nullptr;
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!Reference.OpenData(QString(), false, &lines, false, false, true, false))
+        return nullptr;
+    return Reference.Documents().GetData(0);
+}
+
+int ExpectSameValues(TFormulData* Doc, TFormulData* Ref)
+{
+    int compared = 0;
+    for (int i = 0; i < Ref->Fields().Count(); ++i) {
+        TFormulField* r = Ref->Fields().GetField(i);
+        TFormulField* d = Doc->FindField(r->Symbol(), r->SubSymbol());
+        EXPECT_NE(d, nullptr) << r->GetKey().toStdString();
+        if (!d)
+            continue;
+        EXPECT_EQ(d->GetValueText(), r->GetValueText()) << r->GetKey().toStdString();
+        compared += r->Calculated() && !r->GetValueText().isEmpty();
+    }
+    return compared;
+}
+
+int ExpectPageShowsComputed(TFormulPanel* Page)
+{
+    int shown = 0;
+    for (int i = 0; i < Page->Elements().Count(); ++i) {
+        auto* label = dynamic_cast<TFormulFieldLabel*>(Page->Elements().Items(i));
+        TFormulField* f = label && label->LabelControl() ? label->LabelControl()->Field : nullptr;
+        if (!f || !f->Calculated())
+            continue;
+        EXPECT_EQ(label->LabelControl()->Caption(), f->GetVisibleText()) << f->GetKey().toStdString();
+        shown += !f->GetVisibleText().isEmpty();
+    }
+    return shown;
 }

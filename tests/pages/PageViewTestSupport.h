@@ -48,6 +48,16 @@ struct TOpenedPit37Set {
 
 // Clicks the field Symbol of D on its page in View (scrolled there first).
 void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol);
+class TFormulPanel;
+class TFrame_FormulWindow;
+// The set file SetFile opened into Reference as data only (no page views), calculated; its
+// first document, or nullptr.
+TFormulData* OpenReferenceSet(TFrame_FormulWindow& Reference, const QString& SetFile);
+// Every field of Ref has its twin in Doc with the same value text; the number of computed
+// fields with a value that were compared.
+int ExpectSameValues(TFormulData* Doc, TFormulData* Ref);
+// The computed fields of Page show what their document holds; how many show a value.
+int ExpectPageShowsComputed(TFormulPanel* Page);
 
 // Page Page of Doc painted by a panel at Zoom percent, sized as the sheet.
 QImage RenderPage(TFormulData* Doc, int Page, double Zoom);

@@ -313,7 +313,8 @@ bool TFormulEditManager::StoreEditorValue()
         return true;
     try {
         const bool stored = m_editor->StoreValue();
-        if (stored)
+        // a frame stores its controls itself: its flags stay for its own store
+        if (stored && !m_editor->IsCustomControl())
             m_editor->SetModified(false);
         return stored;
     } catch (const std::exception& e) {
@@ -684,7 +685,12 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
 {
     const bool active = containerActive();
     QWidget* control = m_editor ? m_editor->Control() : nullptr;
-    const bool controlFocused = control && control->hasFocus();
+    // a control of a sub-field frame stands for the frame
+    const auto withinControl = [control](QObject* O) {
+        auto* w = qobject_cast<QWidget*>(O);
+        return control && w && (w == control || control->isAncestorOf(w));
+    };
+    const bool controlFocused = control && withinControl(QApplication::focusWidget());
     const Qt::KeyboardModifiers mods = Key->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const int key = Key->key();
@@ -717,7 +723,7 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     const bool editing = IsEditing();
     switch (key) {
     case Qt::Key_Escape:
-        if (controlFocused && Receiver == control) {
+        if (controlFocused && withinControl(Receiver)) {
             try {
                 if (StopEdit() && m_box)
                     m_box->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,7 @@
 #include "base/QelUtils.h"
 #include "formmodel/FormulCalc.h"
 #include "formmodel/FormulCalcManager.h"
+#include "pages/fieldframes/FieldFrames.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "pages/editing/FormulEditor.h"
@@ -93,6 +94,10 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
         manager->SetFormulScrollBox(view);
         manager->EnterTab = false;
         manager->OnChangeValue = [this](TFormulEditManager* M) { EditManagerChangeValue(M); };
+        manager->OnBeforeOpenEditor = [this, view](TFormulEditManager* M, TFormulPanel*, TFormulField* F,
+                                                   const QRect& R, QWidget*& Control) {
+            OnBeforeOpenEditor(M, view, F, R, Control);
+        };
         m_docManagers.emplace_back(doc, manager);
         const QSignalBlocker quiet(m_tabControl);
         const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
@@ -142,6 +147,15 @@ void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
     }
     m_calcManager->EndCalc();
     RefreshDocumentCaptions();
+}
+
+void TFrame_FormulWindow::OnBeforeOpenEditor(TFormulEditManager* Manager, TFormulScrollBox* View, TFormulField* Field,
+                                              const QRect& R, QWidget*& Control)
+{
+    TFormulData* data = Field ? Field->Document() : nullptr;
+    TCustomFormulCalc* calc = data ? m_calcManager->CalcOfData(data) : nullptr;
+    if (QWidget* frame = RequestFieldFrame(this, View, Manager, Field, R, calc))
+        Control = frame;
 }
 
 void TFrame_FormulWindow::freeView(TFormulData* Data)

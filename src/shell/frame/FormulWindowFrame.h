@@ -18,7 +18,9 @@ class TFormulCalcManager;
 class TFormulEditManager;
 class TFormulScrollBox;
 class TFormulData;
+class TFormulField;
 class TZQFFile;
+class QRect;
 
 // The working area of a document window: the documents of one declaration set, each in its
 // own tab, the set's calculation manager, and the commands that load definition projects
@@ -104,6 +106,10 @@ public:
     bool StopEditing();
     // The recalculation after the editor stored a value.
     void EditManagerChangeValue(TFormulEditManager* Manager);
+    // Before the editor opens on Field: the sub-field editor frame of a special position or
+    // of a position with sub-fields, else Control stays the plain editor.
+    void OnBeforeOpenEditor(TFormulEditManager* Manager, TFormulScrollBox* View, TFormulField* Field, const QRect& R,
+                            QWidget*& Control);
     bool IsModified() const;
     void SetModified(bool Value);
     void SetReadOnly(bool Value);

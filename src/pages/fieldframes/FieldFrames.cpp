@@ -1,0 +1,131 @@
+#include "pages/fieldframes/FieldFrames.h"
+
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/PITFormulCalc.h"
+#include "formmodel/PITUnitManager.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/fieldframes/AutoField.h"
+#include "pages/fieldframes/CostFrames.h"
+#include "pages/fieldframes/KwotaUSPField.h"
+#include "pages/fieldframes/RehabilitacyjneField.h"
+#include "pages/fieldframes/ReliefFrames.h"
+#include "taxforms/TaxUnitProtocol.h"
+
+#include <QPointer>
+
+#include <map>
+
+namespace {
+
+std::map<QString, TFieldFrameFactory>& registry()
+{
+    static std::map<QString, TFieldFrameFactory> frames;
+    return frames;
+}
+
+template <class T, class... Extra>
+TFieldFrameFactory factory(Extra... More)
+{
+    return [=](QObject* Owner, TFormulEditManager* Manager, const QRect& R, TFormulField* Field,
+               TCustomFormulCalc* Calc) -> QWidget* {
+        T* frame = MakeFieldFrame<T>(Manager, R, Field, Calc, More...);
+        // the owner's end takes a frame no editor took over
+        if (Owner)
+            QObject::connect(Owner, &QObject::destroyed, frame, [frame = QPointer<T>(frame)] {
+                if (frame && !frame->parentWidget())
+                    delete frame.data();
+            });
+        return frame;
+    };
+}
+
+} // namespace
+
+void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory)
+{
+    registry()[Name] = Factory;
+}
+
+TFieldFrameFactory FindFieldFrame(const QString& Name)
+{
+    const auto it = registry().find(Name);
+    return it == registry().end() ? TFieldFrameFactory() : it->second;
+}
+
+void RegisterStandardFieldFrames()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterFieldFrame(SpecialEditor::KosztySP, factory<TFrame_KosztySPField>(0, false, nullptr));
+    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG"), factory<TFrame_KosztySPField>(30, false, nullptr));
+    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG2"), factory<TFrame_KosztySPField>(40, true, nullptr));
+    RegisterFieldFrame(SpecialEditor::KosztyDzialOsob, factory<TFrame_KosztyDzialOsobField>(false, nullptr));
+    RegisterFieldFrame(QStringLiteral("TFrame_KosztyDzialOsobFieldZG"),
+                       factory<TFrame_KosztyDzialOsobField>(true, nullptr));
+    RegisterFieldFrame(QStringLiteral("TFrame_KwotaUSPField"), factory<TFrame_KwotaUSPField>(nullptr));
+    RegisterFieldFrame(SpecialEditor::Rehabilitacyjne, factory<TFrame_RehabilitacyjneField_2012>(nullptr));
+    RegisterFieldFrame(SpecialEditor::UlgaProrodzinna, factory<TFrame_ReliefMode>(TReliefKind::Prorodzinna, nullptr));
+    RegisterFieldFrame(SpecialEditor::UlgaAbolicyjnaPIT36L, factory<TFrame_ReliefMode>(TReliefKind::Abolicyjna, nullptr));
+    RegisterFieldFrame(SpecialEditor::DochZagrAPIT36, factory<TFrame_ReliefMode>(TReliefKind::DochZagr, nullptr));
+    RegisterFieldFrame(SpecialEditor::UlgaOdsetkowa, factory<TFrame_UlgaOdsetkowaField>(nullptr));
+}
+
+QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditManager* Manager, TFormulField* Field,
+                           const QRect& R, TCustomFormulCalc* Calc)
+{
+    if (!Field)
+        return nullptr;
+    try {
+        RegisterStandardFieldFrames();
+        if (Field->LinkField())
+            Field = Field->LinkField();
+        TFormulData* d = Field->Document();
+        if (d && Calc) {
+            if (TPITUIFunc ui = FormulInfoProcs()->Find(d->FormSymbol)) {
+                const QVariant name = ui(PITUI::FieldEditor, Owner, dynamic_cast<TPITFormulCalc*>(Calc),
+                                         Manager, Field);
+                if (name.isValid() && !name.toString().isEmpty())
+                    if (const TFieldFrameFactory make = FindFieldFrame(name.toString()))
+                        return make(Owner, Manager, QRect(), Field, Calc);
+            }
+        }
+        if (Field->LinkedCount() > 0)
+            return factory<TFrame_AutoField>(nullptr)(PageContainer, Manager, R, Field, Calc);
+    } catch (...) {
+        // the plain editor is used
+    }
+    return nullptr;
+}
+
+// ---- help ----------------------------------------------------------------------------------------
+
+TFieldHelpProc& FieldHelpHook()
+{
+    static TFieldHelpProc hook;
+    return hook;
+}
+
+int ShowTextNotAvailable()
+{
+    return ShowMessageBox(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny. \n"
+                                         "Sprawdź czy jest dostępna aktualizacja programu - menu "
+                                         "\"Pomoc / Program w internecie / Aktualizuj program\"."),
+                          QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
+}
+
+bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field)
+{
+    try {
+        if (FieldHelpHook())
+            return FieldHelpHook()(Owner, Field);
+    } catch (...) {
+    }
+    ShowTextNotAvailable();
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+class TCustomFormulCalc;
+class TFormulEditManager;
+class TFormulField;
+
+// The sub-field editors by the names the tax-form units answer to user-interface code 1
+// (the core has no widgets, so the units name a frame and the screens make it).
+using TFieldFrameFactory = std::function<QWidget*(QObject* Owner, TFormulEditManager* Manager, const QRect& R,
+                                                  TFormulField* Field, TCustomFormulCalc* Calc)>;
+// A second registration of a name replaces the first.
+void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory);
+// The factory of Name, or an empty one.
+TFieldFrameFactory FindFieldFrame(const QString& Name);
+// The program's own frames (once; later calls do nothing).
+void RegisterStandardFieldFrames();
+
+// What the document window does before the editor opens on Field (the manager's
+// OnBeforeOpenEditor): a click on a sub-field opens the frame of its position; the unit of
+// the document names a special frame, else a position with sub-fields gets the generated
+// editor, owned by PageContainer. nullptr leaves the plain editor, also when anything fails.
+QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditManager* Manager, TFormulField* Field,
+                           const QRect& R, TCustomFormulCalc* Calc);
+
+// The field help of a frame: the help windows fill the hook; while it is empty, and when it
+// fails, the text-not-available notice is shown. The hook's result is the help's result.
+using TFieldHelpProc = std::function<bool(QWidget* Owner, TFormulField* Field)>;
+TFieldHelpProc& FieldHelpHook();
+bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field);
+// The notice where a help text is missing; returns the button.
+int ShowTextNotAvailable();

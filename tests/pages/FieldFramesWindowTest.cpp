@@ -1,0 +1,149 @@
+// The employment-cost frame in a real document window on the PIT-37 set: a click on position
+// 38 opens it, the cost and the boxes go into the sub-field they choose, Tab leaves the frame
+// for the next field, and the document equals the same sub-field typed through the document.
+
+#include "PageViewTestSupport.h"
+#include "TestSupport.h"
+
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/FieldEditing.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/fieldframes/AutoField.h"
+#include "pages/fieldframes/CostFrames.h"
+#include "pages/view/FormulElements.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/frame/FormulWindowFrame.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString valueOf(TFormulData* D, int N)
+{
+    TFormulField* f = D->FindField(QString::number(N));
+    return f ? f->GetValueText() : QStringLiteral("(none)");
+}
+
+void shot(QWidget* W, const char* Name)
+{
+    if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty())
+        W->grab().save(keep + QLatin1Char('/') + QString::fromLatin1(Name));
+}
+
+} // namespace
+
+TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirectly)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    TOpenedPit37Set opened;
+    TForm_FormWindow* window = opened.Window;
+    ASSERT_NE(window, nullptr);
+    TFrame_FormulWindow* frameWindow = window->FormulWindowFrame();
+    TFormulData* doc = frameWindow->CurrentData;
+    TFormulScrollBox* view = frameWindow->CurrentView;
+    TFormulEditManager* manager = frameWindow->CurrentEditManager;
+    ASSERT_TRUE(doc && view && manager);
+    view->setFocus();
+
+    ClickField(view, doc, "38");
+    QApplication::processEvents();
+    ASSERT_TRUE(manager->Editor());
+    QPointer<TFrame_KosztySPField> frame = dynamic_cast<TFrame_KosztySPField*>(manager->Editor()->Control());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->l_Caption->text().startsWith(QStringLiteral("Podpola do poz.38. Koszty uzyskania")));
+    EXPECT_TRUE(frame->l_Caption->text().contains(QStringLiteral("podatnika")));
+    EXPECT_TRUE(frame->e_KosztySP->hasFocus());
+    EXPECT_FALSE(frame->e_KosztBiletow->isEnabled());
+    QTest::keyClicks(frame->e_KosztySP, QStringLiteral("2000"));
+    QTest::mouseClick(frame->c_WieleSP, Qt::LeftButton);
+    EXPECT_EQ(valueOf(doc, 439), QStringLiteral("2 000,00"));
+    EXPECT_TRUE(valueOf(doc, 438).isEmpty());
+    // commuting moves the amount on and opens the tickets; the allowance excludes it, and says so
+    QTest::mouseClick(frame->c_Dojazd, Qt::LeftButton);
+    EXPECT_EQ(valueOf(doc, 441), QStringLiteral("2 000,00"));
+    EXPECT_TRUE(valueOf(doc, 439).isEmpty());
+    EXPECT_TRUE(frame->e_KosztBiletow->isEnabled());
+    shot(window, "issue-23-koszty-sp.png");
+    QTest::mouseClick(frame->c_Dodatek, Qt::LeftButton);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("Informacja..."));
+    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Ponieważ był wypłacany dodatek za rozłąkę")));
+    EXPECT_FALSE(frame->c_Dojazd->isChecked());
+    EXPECT_FALSE(frame->e_KosztBiletow->isEnabled());
+    EXPECT_EQ(valueOf(doc, 439), QStringLiteral("2 000,00"));
+
+    // Tab on the last edit leaves the frame for the field the page's Tab walk reaches
+    frame->e_KosztyBezLim->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(frame->e_KosztyBezLim, Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame);
+    ASSERT_TRUE(manager->GetEditedField());
+    EXPECT_NE(manager->GetEditedField()->Symbol(), QStringLiteral("38"));
+    EXPECT_EQ(manager->GetEditedField()->LinkField(), nullptr);
+    EXPECT_TRUE(manager->Editor()->IsFocused());
+    EXPECT_TRUE(manager->Tabs);
+    for (int n : {438, 440, 441, 442, 443})
+        EXPECT_TRUE(valueOf(doc, n).isEmpty()) << n;
+    EXPECT_EQ(valueOf(doc, 439), QStringLiteral("2 000,00"));
+    QTest::keyClick(manager->Editor()->Control(), Qt::Key_Escape);
+
+    // the same sub-field through the document
+    TFrame_FormulWindow reference;
+    TFormulData* ref = OpenReferenceSet(reference, opened.SetFile);
+    ASSERT_TRUE(ref);
+    ref->FindField(QStringLiteral("439"))->SetAmount(Currency::fromZloty(2000));
+    reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    EXPECT_GT(ExpectSameValues(doc, ref), 3);
+    EXPECT_EQ(valueOf(doc, 38), valueOf(ref, 38));
+    EXPECT_FALSE(valueOf(doc, 38).isEmpty());
+    // and the page shows them
+    EXPECT_GT(ExpectPageShowsComputed(view->FindPagePanel(doc->FindField(QStringLiteral("38"))->GetPage())), 1);
+
+    // a position with sub-fields and no frame of its own gets the generated editor
+    ClickField(view, doc, "91");
+    QApplication::processEvents();
+    ASSERT_TRUE(manager->Editor());
+    QPointer<TFrame_AutoField> generated = dynamic_cast<TFrame_AutoField*>(manager->Editor()->Control());
+    ASSERT_TRUE(generated);
+    EXPECT_TRUE(generated->findChild<QLineEdit*>(QStringLiteral("S_291")));
+    shot(window, "issue-23-auto-pit37.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(generated);
+
+    // the activity-cost frame of position 46, for a look and a row with a raised limit
+    ClickField(view, doc, "46");
+    QApplication::processEvents();
+    ASSERT_TRUE(manager->Editor());
+    QPointer<TFrame_KosztyDzialOsobField> activity =
+        dynamic_cast<TFrame_KosztyDzialOsobField*>(manager->Editor()->Control());
+    ASSERT_TRUE(activity);
+    activity->e_Koszty_pkt7->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(activity->e_Koszty_pkt7, QStringLiteral("300"));
+    QTest::mouseClick(activity->c_wiele_pkt7, Qt::LeftButton);
+    EXPECT_EQ(valueOf(doc, 449), QStringLiteral("300,00"));
+    EXPECT_TRUE(valueOf(doc, 448).isEmpty());
+    shot(window, "issue-23-koszty-dzial.png");
+    ASSERT_TRUE(activity->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(activity);
+    EXPECT_EQ(manager->Editor(), nullptr);
+}
