@@ -7,10 +7,10 @@
 #include "shell/app/MainForm.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/ControlBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,17 +56,13 @@ TForm_FormWindow::TForm_FormWindow()
     m_frame = new TFrame_FormulWindow(this);
     layout->addWidget(m_frame);
     m_frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { FormulsChanged(); };
-    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    QObject::connect(save, &QShortcut::activated, m_frame, [this] {
-        m_frame->menu_SaveClick();
-        UpdateCaption();
-    });
     FormWindowList().append(this);
 }
 
 TForm_FormWindow::~TForm_FormWindow()
 {
     m_destroying = true;
+    RunGuarded([this] { m_frame->ControlBarManager()->SaveParams(); });
     m_frame->RemoveFromFrameList();
     UpdateAllCaptions();
     qsizetype windows = 0;
@@ -139,6 +135,7 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
     QWidget::showEvent(Event);
     if (m_firstShowDone)
         return;
+    RunGuarded([this] { m_frame->ControlBarManager()->LoadParams(); });
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab)));
     m_frame->DoChangeFormuls();
     TFormulCalcManager& calc = m_frame->CalcManager();

@@ -5,6 +5,7 @@
 #include "base/Seams.h"
 #include "base/WideStrings.h"
 #include "base/ZQF.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
@@ -12,7 +13,12 @@
 #include "pages/view/PageView.h"
 #include "shell/core/HandleException.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QStackedLayout>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -40,14 +46,40 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tabControl = new QTabBar(this);
+    layout->setSpacing(0);
+    // the inner main window's tool-bar areas stand for the control bar
+    m_controlBar = new QMainWindow(this);
+    // a main window is made a window of its own; this one is a child of the frame
+    m_controlBar->setWindowFlags(Qt::Widget);
+    m_controlBar->setVisible(true);
+    m_controlBar->setObjectName(QStringLiteral("ControlBar"));
+    layout->addWidget(m_controlBar, 1);
+    auto* body = new QWidget(m_controlBar);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_controlBar->setCentralWidget(body);
+    m_tabControl = new QTabBar(body);
+    m_tabControl->setObjectName(QStringLiteral("TabControl"));
     m_tabControl->setVisible(false);
-    layout->addWidget(m_tabControl);
+    m_tabControl->setDrawBase(true);
+    m_tabControl->setExpanding(false);
+    bodyLayout->addWidget(m_tabControl);
     RegisterPageViewDefaults();
-    m_windowPanel = new QWidget(this);
+    m_windowPanel = new QWidget(body);
     m_views = new QStackedLayout(m_windowPanel);
     m_views->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_windowPanel, 1);
+    bodyLayout->addWidget(m_windowPanel, 1);
+    m_errPanelSlot = new QWidget(body);
+    m_errPanelSlot->setObjectName(QStringLiteral("ErrPanelSlot"));
+    auto* slotLayout = new QVBoxLayout(m_errPanelSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_errPanelSlot->setVisible(false);
+    bodyLayout->addWidget(m_errPanelSlot);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    layout->addWidget(m_statusBar);
     m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
     m_formulWindow1->SetTopMarg(30);
     m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
@@ -55,11 +87,20 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_pageCaption->setVisible(false);
     m_formulWindow1->SetPageNumberCaption(m_pageCaption);
     m_formulWindow1->setVisible(false);
+    // every view copies these: the page selector follows the view
+    m_formulWindow1->OnScroll = [this](TFormulScrollBox* View) {
+        if (View == CurrentView)
+            SyncPagesCombo();
+    };
+    m_formulWindow1->OnResize = m_formulWindow1->OnScroll;
     QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
 
     FormulWindowList().append(this);
     ApliParams()->LoadParams(ApliParams()->ToIniFile);
     m_calcManager->ControlWindow = this;
+    m_calcManager->OnGetFormulWindow = [this](TCustomFormulCalc* Sender, QObject*& Window) {
+        Window = GetFormulWindowOfCalc(Sender);
+    };
     m_formulData1->SetFormulWindow(this);
     // Every document of the set gets these: the captions the user gave it travel with its data.
     m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
@@ -73,13 +114,27 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
             Sender->SetVariable(captionVariable(Key), Value);
     };
+    m_formulData1->OnAfterActivate = [this](TFormulData*) {
+        FillPagesCombo();
+        FillFieldsCombo();
+        RestartMenuUpdate();
+    };
+    m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
+    buildMenus();
+    buildToolBars();
+    layout->setMenuBar(m_menuBar);
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
 {
     m_destroying = true;
+    // nothing reaches a frame that is going
+    RemoveAppMessageHandler(this);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        QObject::disconnect(clipboard, nullptr, this, nullptr);
     OpenContainer.reset();
     CloseAllDocuments();
+    ClearViewMenuItems();
     RemoveFromFrameList();
 }
 

@@ -2,6 +2,9 @@
 
 #include "formmodel/FormulDocList.h"
 
+#include <QHash>
+#include <QKeySequence>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,9 +14,21 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
 class QStackedLayout;
+class QStatusBar;
 class QTabBar;
+class QTimer;
+class QToolBar;
+class TControlBarManager;
+class TFormulField;
+class TQELToolBar;
+class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulEditManager;
 class TFormulScrollBox;
@@ -28,8 +43,9 @@ class TZQFFile;
 // ("DataFileName") and the caption of a new set.
 //
 // Each shown document has its page view, made like the template view FormulWindow1 and
-// freed with the document. Edit managers, the error panel, tool bars and menus come with
-// the screens.
+// freed with the document, and its field edit manager. The menus, the tool bars (in an inner
+// main window standing for the control bar) and the status bar frame the views; the error
+// panel goes into ErrPanelSlot() below the pages.
 class TFrame_FormulWindow : public QWidget {
 public:
     explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
@@ -96,6 +112,11 @@ public:
 
     void menu_SaveClick();
     void menu_SaveAsClick();
+    void menu_NewClick();
+    void menu_OpenClick();
+    void menu_AddClick();
+    void menu_CloseDocClick();
+    void menu_ExitClick();
 
     // ---- state --------------------------------------------------------------------------------
     bool CloseQuery();
@@ -110,11 +131,86 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetCalcAllErrors(bool Value) { CalcAllErrors = Value; }
     void DoChangeFormuls();
-    void RefreshDocumentCaptions() {}
-    void RestartMenuUpdate(bool = false) {}
+    // User captions from the documents' variables and engines, equal captions numbered
+    // "[1] ", "[2] " ... in document order; the status bar names the current document.
+    void RefreshDocumentCaptions();
+    // Every main document's tab followed by its attachments, in the order of its alias table.
+    void ArrangeTabs();
+    // Every view refreshes its field elements from its document.
+    void RebindFields();
+    // The view showing the engine's document (the calculation manager asks it).
+    QObject* GetFormulWindowOfCalc(TCustomFormulCalc* Sender) const;
     virtual void MakeDefaultFileName(QString& FileName);
     // Leaves the program-wide list of frames (the window does it first when it goes).
     void RemoveFromFrameList();
+
+    // ---- menus, tool bars and view commands (FormulWindowMenus.cpp) --------------------------
+    QMenuBar* MainMenu1() const { return m_menuBar; }
+    // The menu item or tool-bar button of that name, nullptr when none.
+    QAction* Item(const QString& Name) const;
+    QMenu* Menu(const QString& Name) const;
+    QMainWindow* ControlBar() const { return m_controlBar; }
+    TControlBarManager* ControlBarManager() const { return m_controlBarManager; }
+    QToolBar* ToolBar(const QString& Name) const;
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    // Where the error panel sits: below the pages, above the status bar.
+    QWidget* ErrPanelSlot() const { return m_errPanelSlot; }
+    // Restarts the 10 ms menu update (of every frame with AllFrames).
+    void RestartMenuUpdate(bool AllFrames = false);
+    void UpdateMenus();
+    // The enabled and checked state is read from the clipboard's last change, never asked.
+    bool ClipboardHasText() const { return m_clipboardHasText; }
+    void SetClipboardHasText(bool Value);
+
+    // selectors of the tool bars
+    QComboBox* PagesCombo() const { return m_lPages; }
+    QComboBox* FieldsCombo() const { return m_lFields; }
+    QComboBox* ScaleCombo() const { return m_lScale; }
+    void FillScaleList();
+    void SetUserScale(double Value);
+    double UserScale = 0;
+    void SyncScaleCombo();
+    void l_ScaleClick();
+    void FillPagesCombo();
+    void SyncPagesCombo();
+    void l_PagesClick();
+    void b_PrevPageClick();
+    void b_NextPageClick();
+    void FillFieldsCombo();
+    void GoToTypedField();
+    // zoom by "ScaleStep" (Sign +1 or -1), fit to width
+    void ZoomStep(int Sign);
+    void AdjustWidth();
+    int ColCount() const { return m_colCount; }
+    void SetColCount(int Value);
+    bool FieldsHints() const { return m_fieldsHints; }
+    void SetFieldsHints(bool Value);
+    void SetStatusBarHidden(bool Hidden);
+    void BuildViewMenuItems();
+    void ClearViewMenuItems();
+    bool SelectView(TFormulScrollBox* View);
+    bool SelectDocumentTab(TFormulData* Data);
+    TFormulScrollBox* FindScrollBox(TFormulData* Data) const { return DocumentView(Data); }
+    void FocusCurrentDocument();
+    // The next tab (the previous with Backward), round.
+    void SelectNextTab(bool Backward);
+    void ApplyParams();
+    void ApplyParamsToAllFrames();
+    // The undo history is kept by the editing commands; until then these record nothing.
+    void AddUndo(const QString& Caption, int Kind);
+    void ClearUndo();
+    QStringList UndoList;
+    int UndoIndex = -1;
+    // The design captions of the undo items.
+    QString UndoCaption, RedoCaption;
+
+    // ---- callbacks of the field edit managers ----------------------------------------------------
+    void EditManagerChange(TFormulEditManager* Manager);
+    // The read-only answer for Data (questions about printed documents go through the message box).
+    bool DocumentReadOnlyQuery(TFormulData* Data);
+    quint16 GetToolbarButtons(TFormulData* Data, TFormulField* Field);
+    TFormulField* ToolbarField = nullptr;
+    quint16 ToolbarButtons = 0;
 
     bool MakeBackup = true;
     bool OwnModified = false;
@@ -154,6 +250,13 @@ private:
     bool writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
+    void buildMenus();
+    void buildToolBars();
+    QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
+                     const QKeySequence& Key = QKeySequence());
+    void bindEditManager(TFormulEditManager* Manager);
+    void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
+    void rememberScale();
 
     std::unique_ptr<TFormulData> m_formulData1;
     std::unique_ptr<TFormulDataList> m_documents;
@@ -174,6 +277,25 @@ private:
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
     bool m_destroying = false;
+
+    QMenuBar* m_menuBar = nullptr;
+    QMainWindow* m_controlBar = nullptr;
+    TControlBarManager* m_controlBarManager = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QWidget* m_errPanelSlot = nullptr;
+    QTimer* m_timerMenuUpdate = nullptr;
+    QComboBox* m_lPages = nullptr;
+    QComboBox* m_lFields = nullptr;
+    QComboBox* m_lScale = nullptr;
+    std::vector<QAction*> m_viewMenuItems;
+    QHash<QString, QPointer<QAction>> m_items;
+    // Keys the frame sees before the focused editor, and the items they click.
+    std::vector<std::pair<QKeySequence, QAction*>> m_previewKeys;
+    bool m_pagesComboUpdating = false;
+    bool m_scaleComboUpdating = false;
+    bool m_clipboardHasText = false;
+    bool m_fieldsHints = true;
+    int m_colCount = 1;
 };
 
 // Every document frame in the order they were made.

@@ -1,0 +1,457 @@
+// The document window as the user works it: menus, keys, tool bars and the scale selector,
+// driven offscreen on a real window.
+
+#include "PageViewTestSupport.h"
+#include "TestSupport.h"
+
+#include "base/ApliParams.h"
+#include "base/FormUtils.h"
+#include "base/QelFields.h"
+#include "base/QelUtils.h"
+#include "formmodel/FormulData.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/view/FormulScrollBox.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/ControlBar.h"
+#include "shell/tools/UniversalListBox.h"
+#include "taxforms/RegisterUnits.h"
+#include "base/gui/WindowRoutines.h"
+#include "pages/editing/FieldEditing.h"
+#include "formmodel/FormulField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The frame of the opened set, its window active (an editor opens only in an active window)
+// and its menus up to date.
+TFrame_FormulWindow* frameOf(const TOpenedPit37Set& Opened)
+{
+    if (!Opened.Window)
+        return nullptr;
+    Opened.Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Opened.Window));
+    TFrame_FormulWindow* frame = Opened.Window->FormulWindowFrame();
+    frame->UpdateMenus();
+    return frame;
+}
+
+bool enabled(TFrame_FormulWindow* Frame, const char* Name)
+{
+    QAction* item = Frame->Item(QString::fromLatin1(Name));
+    EXPECT_NE(item, nullptr) << Name;
+    return item && item->isEnabled();
+}
+
+QStringList scaleItems(TFrame_FormulWindow* Frame)
+{
+    QStringList items;
+    for (int i = 0; i < Frame->ScaleCombo()->count(); ++i)
+        items << Frame->ScaleCombo()->itemText(i);
+    return items;
+}
+
+QStringList menuTexts(QMenu* Menu)
+{
+    QStringList texts;
+    for (QAction* a : Menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+// Adds the two attachments to the PIT-37 of the opened set (three tabs).
+void addAttachments(TFrame_FormulWindow* Frame)
+{
+    for (const char* symbol : {"PITO_18A.KVDDef", "PITD_22A.KVDDef"})
+        ASSERT_NE(Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true), nullptr) << symbol;
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(FrameWindow, MenusFollowTheStateOfTheSet)
+{
+    // The enabled items of each state; the items whose commands come later stay disabled in all.
+    struct Row {
+        const char* State;
+        std::vector<const char*> On, Off;
+    };
+    const std::vector<const char*> later = {"menu_PasteData", "menu_Print", "btn_Print", "menu_UndoData", "menu_OpenAdder"};
+    const std::vector<Row> table = {
+        {"no document", {"menu_New", "menu_Open", "menu_Exit"},
+         {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomIn", "m_AdjustW",
+          "menu_GoToField", "menu_StopEdit", "menu_Calendar"}},
+        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit"},
+         {"menu_StopEdit", "menu_Calendar"}},
+        {"read-only", {"menu_CloseDoc", "m_ZoomIn", "menu_GoToField"}, {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs"}},
+        {"editor open", {"menu_StopEdit", "menu_Save"}, {"menu_Calendar"}},
+        {"clipboard text and undo", {"menu_Save"}, {}},
+    };
+
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    frame->CurrentView->setFocus();
+    TFrame_FormulWindow bare;
+    for (const Row& row : table) {
+        const std::string state = row.State;
+        TFrame_FormulWindow* f = state == "no document" ? &bare : frame;
+        if (state == "read-only")
+            frame->SetReadOnly(true);
+        if (state == "editor open") {
+            frame->SetReadOnly(false);
+            ASSERT_NE(frame->CurrentEditManager, nullptr);
+            frame->CurrentEditManager->GoToField(QStringLiteral("37"), QString());
+            ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+        }
+        if (state == "clipboard text and undo") {
+            frame->SetClipboardHasText(true);
+            frame->UndoList = {QStringLiteral("\x01" "Dołącz=a"), QStringLiteral("\x02" "Dołącz=b")};
+            frame->UndoIndex = 1;
+        }
+        f->UpdateMenus();
+        for (const char* name : row.On)
+            EXPECT_TRUE(enabled(f, name)) << state << ": " << name;
+        for (const char* name : row.Off)
+            EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
+        for (const char* name : later)
+            EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
+    }
+    // the undo step's caption without its marker, the lock item's caption from the field
+    EXPECT_EQ(frame->Item(QStringLiteral("menu_UndoData"))->text(), QStringLiteral("Cofnij Dołącz"));
+    EXPECT_EQ(frame->Item(QStringLiteral("menu_SetNoCalc"))->text(), QStringLiteral("Zablokuj obliczanie pola"));
+    // the menu update runs 10 ms after a change, once
+    frame->CurrentEditManager->StopEdit();
+    frame->RestartMenuUpdate();
+    EXPECT_TRUE(enabled(frame, "menu_StopEdit"));
+    QTest::qWait(40);
+    EXPECT_FALSE(enabled(frame, "menu_StopEdit"));
+}
+
+TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulEditManager* manager = frame->CurrentEditManager;
+    frame->CurrentView->setFocus();
+    manager->GoToField(QStringLiteral("9"), QString());
+    ASSERT_TRUE(manager->IsEditing());
+    TFormulField* field = manager->GetEditedField();
+    EXPECT_TRUE(frame->GetToolbarButtons(frame->CurrentData, field) & 16);
+    int offices = 0;
+    QString chosen;
+    SetDialogRunner([&](QDialog& D) {
+        auto* list = dynamic_cast<TForm_UniversalListBox*>(&D);
+        if (!list)
+            return int(QDialog::Rejected);
+        offices = list->ListBox->count();
+        list->ListBox->setCurrentRow(5);
+        chosen = list->ListBox->currentItem()->text();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    SetDialogRunner({});
+    EXPECT_GT(offices, 300);
+    EXPECT_FALSE(chosen.isEmpty());
+    manager->StopEdit();
+    // the field takes the chosen office
+    EXPECT_EQ(field->GetValueText(), chosen);
+}
+
+TEST(FrameWindow, MenusAndItemNames)
+{
+    TFrame_FormulWindow frame;
+    QStringList captions;
+    for (QAction* a : frame.MainMenu1()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Plik"), QStringLiteral("&Edycja"), QStringLiteral("&Dokument"),
+                                     QStringLiteral("&Widok"), QStringLiteral("Pomo&c")}));
+    for (const char* name : {"menu_New", "menu_Save", "menu_CalcDoc", "menu_ScriptEdit", "m_2Cols", "m_HideStatusbar",
+                             "menu_HelpToDoc2", "menu_ApliParams"})
+        EXPECT_NE(frame.Item(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(frame.Item(QStringLiteral("menu_Save"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(frame.Item(QStringLiteral("menu_OpenAdder"))->statusTip(), QStringLiteral("Otwiera okno sumatora"));
+    EXPECT_FALSE(frame.Item(QStringLiteral("m_AddPage"))->isVisible());
+}
+
+TEST(FrameWindow, TabAndPageKeys)
+{
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QWidget* target = frame->CurrentView;
+    ASSERT_NE(target, nullptr);
+
+    // Ctrl+3 in the four-page PIT-37 shows page 3; Ctrl+9 leaves the view where it is
+    QTest::keyClick(target, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+    EXPECT_EQ(frame->PagesCombo()->currentText(), QStringLiteral("3"));
+    QTest::keyClick(target, Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+    // the page buttons: back to the first page, and not past it
+    frame->PagesCombo()->setCurrentIndex(1);
+    frame->b_PrevPageClick();
+    frame->b_PrevPageClick();
+    EXPECT_EQ(frame->PagesCombo()->currentIndex(), 0);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 1);
+
+    addAttachments(frame);
+    ASSERT_EQ(frame->TabCount(), 3);
+    EXPECT_TRUE(frame->TabControl()->isVisible());
+    frame->TabControl()->setCurrentIndex(2);
+    struct Step {
+        Qt::KeyboardModifiers Mods;
+        int Tab;
+    };
+    // round from the last to the first and back
+    for (const Step& s : {Step{Qt::ControlModifier, 0}, Step{Qt::ControlModifier, 1},
+                          Step{Qt::ControlModifier | Qt::ShiftModifier, 0},
+                          Step{Qt::ControlModifier | Qt::ShiftModifier, 2}}) {
+        QTest::keyClick(frame->CurrentView, Qt::Key_Tab, s.Mods);
+        EXPECT_EQ(frame->SelectedTab(), s.Tab);
+        EXPECT_EQ(frame->CurrentData, frame->TabDocument(s.Tab));
+    }
+
+    // the View menu lists the tabs, the selected one checked
+    frame->BuildViewMenuItems();
+    QStringList checked;
+    for (QAction* a : frame->Menu(QStringLiteral("m_View"))->actions())
+        if (a->isChecked() && a->isCheckable() && a->objectName().isEmpty())
+            checked << a->text();
+    EXPECT_EQ(checked, QStringList{frame->TabControl()->tabText(2)});
+
+    // a second PIT/O: the two equal captions are numbered in document order, the others not
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true), nullptr);
+    QStringList tabs;
+    for (int i = 0; i < frame->TabCount(); ++i)
+        tabs << frame->TabControl()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("PIT-37(18)(za 2012)"), QStringLiteral("[1] PIT/O(18)(za 2012r.)"),
+                                 QStringLiteral("PIT/D(22)(za 2012)"), QStringLiteral("[2] PIT/O(18)(za 2012r.)")}));
+    frame->TabControl()->setCurrentIndex(3);
+    EXPECT_TRUE(frame->StatusBar()->currentMessage().startsWith(QStringLiteral("[2] "))) << frame->StatusBar()->currentMessage().toStdString();
+}
+
+TEST(FrameWindow, ViewMenuListsTheOtherWindows)
+{
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    const auto items = [&] {
+        frame->BuildViewMenuItems();
+        int windows = 0, tabs = 0;
+        for (QAction* a : frame->Menu(QStringLiteral("m_View"))->actions()) {
+            if (!a->objectName().isEmpty() || a->isSeparator() || a->menu())
+                continue;
+            (a->isCheckable() ? tabs : windows) += 1;
+        }
+        return std::pair(windows, tabs);
+    };
+    EXPECT_EQ(items(), std::pair(0, 1));
+    TForm_FormWindow* second = CreateFormWindow();
+    TForm_FormWindow* third = CreateFormWindow();
+    EXPECT_EQ(items(), std::pair(3, 1));
+    delete second;
+    delete third;
+    EXPECT_EQ(items(), std::pair(0, 1));
+}
+
+TEST(ScaleList, ItemsFromTheSettings)
+{
+    struct Case {
+        const char* Defs;
+        QStringList Fixed;
+    };
+    const std::vector<Case> cases = {
+        {"", {"30 %", "50 %", "100 %", "125 %", "150 %", "200 %", "300 %", "400 %"}},
+        {"12.5,75", {"12,5 %", "75 %"}},
+        {"abc,200", {",,, %", "200 %"}},
+    };
+    TFrame_FormulWindow frame;
+    for (const Case& c : cases) {
+        ApliParams()->SetParam(QStringLiteral("ScaleDefs"), QString::fromLatin1(c.Defs));
+        frame.FillScaleList();
+        EXPECT_EQ(scaleItems(&frame), QStringList({QStringLiteral("Dopasuj"), QStringLiteral("Dowolna")}) + c.Fixed) << c.Defs;
+    }
+    // a custom scale of 0 or damaged stands for 100
+    for (const char* user : {"0", "x", "-5"}) {
+        ApliParams()->SetParam(QStringLiteral("UserScale"), QString::fromLatin1(user));
+        frame.FillScaleList();
+        EXPECT_EQ(frame.UserScale, 100) << user;
+    }
+}
+
+TEST(ScaleList, ZoomFitAndColumns)
+{
+    ApliParams()->SetParam(QStringLiteral("ScaleStep"), 15);
+    ApliParams()->SetParam(QStringLiteral("ScaleDefs"), QString());
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulScrollBox* view = frame->CurrentView;
+    ASSERT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), 0);
+
+    // from fit the step starts at the fitted scale; item 1 shows the new one with a decimal comma
+    frame->Item(QStringLiteral("m_ZoomIn"))->trigger();
+    const double zoomed = view->Scale();
+    EXPECT_GT(zoomed, 10);
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), 1);
+    bool negative = false;
+    EXPECT_EQ(frame->ScaleCombo()->itemText(1),
+              FloatToFixedText(zoomed, 15, 1, QLatin1Char(','), QChar(), negative) + QStringLiteral(" %"));
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("LastScale")).toDouble(), zoomed);
+    EXPECT_FALSE(ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).isValid() &&
+                 ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).toDouble() != 0);
+    frame->Item(QStringLiteral("b_ZoomOut"))->trigger();
+    EXPECT_NEAR(view->Scale(), zoomed - 15, 1e-9);
+
+    // the limits
+    for (int i = 0; i < 80; ++i)
+        frame->ZoomStep(1);
+    EXPECT_EQ(view->Scale(), 1000);
+    for (int i = 0; i < 80; ++i)
+        frame->ZoomStep(-1);
+    EXPECT_EQ(view->Scale(), 10);
+
+    // a fixed item, remembered per form when the settings say so
+    ApliParams()->SetParam(QStringLiteral("BeginDocScaleId"), 3);
+    const int item150 = frame->ScaleCombo()->findText(QStringLiteral("150 %"));
+    ASSERT_GT(item150, 1) << scaleItems(frame).join(QLatin1Char('|')).toStdString();
+    frame->ScaleCombo()->setCurrentIndex(item150);
+    frame->l_ScaleClick();
+    EXPECT_EQ(view->Scale(), 150);
+    EXPECT_EQ(ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).toDouble(), 150);
+    frame->SyncScaleCombo();
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), item150);
+
+    // fit to width, then two columns keep fitting
+    frame->Item(QStringLiteral("b_AdjustW"))->trigger();
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_TRUE(frame->Item(QStringLiteral("b_AdjustW"))->isChecked());
+    frame->Item(QStringLiteral("m_2Cols"))->trigger();
+    EXPECT_EQ(view->ColCount(), 2);
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_TRUE(frame->Item(QStringLiteral("b_ColCount"))->isChecked());
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("ColCount")).toInt(), 2);
+    for (int bad : {0, -3}) {
+        frame->SetColCount(bad);
+        EXPECT_EQ(frame->ColCount(), 1);
+        EXPECT_FALSE(frame->Item(QStringLiteral("b_ColCount"))->isChecked());
+    }
+}
+
+TEST(FrameWindow, StatusBarAndHints)
+{
+    TFrame_FormulWindow frame;
+    frame.Item(QStringLiteral("m_HideStatusbar"))->trigger();
+    EXPECT_TRUE(frame.StatusBar()->isHidden());
+    EXPECT_TRUE(ApliParams()->GetParam(QStringLiteral("StatBarHide")).toBool());
+    frame.Item(QStringLiteral("m_HideStatusbar"))->trigger();
+    EXPECT_FALSE(frame.StatusBar()->isHidden());
+    frame.Item(QStringLiteral("b_FieldHint"))->trigger();
+    EXPECT_FALSE(frame.FieldsHints());
+    EXPECT_FALSE(frame.Item(QStringLiteral("m_FieldHint"))->isChecked());
+    EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("FieldsHints")).toBool());
+}
+
+TEST(ToolBars, MenuFloatingAndLayout)
+{
+    auto frame = std::make_unique<TFrame_FormulWindow>();
+    frame->resize(900, 600);
+    frame->show();
+    QApplication::processEvents();
+    QMenu* menu = frame->Menu(QStringLiteral("m_Toolbars"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{QStringLiteral("Przyciski"), QStringLiteral("Strona"), QStringLiteral("Pole"),
+                                            QStringLiteral("Skala"), QStringLiteral("-"), QStringLiteral("W osobnym oknie"),
+                                            QStringLiteral("-"), QStringLiteral("Przywróć ustawienia standardowe")}));
+    QToolBar* pages = frame->ToolBar(QStringLiteral("tb_GoToPage"));
+    QToolBar* scale = frame->ToolBar(QStringLiteral("tb_Scale"));
+    ASSERT_TRUE(pages && scale);
+
+    // hidden from the menu
+    QAction* pagesItem = menu->actions().at(1);
+    EXPECT_TRUE(pagesItem->isChecked());
+    pagesItem->trigger();
+    EXPECT_TRUE(pages->isHidden());
+    EXPECT_FALSE(pagesItem->isChecked());
+
+    // "Skala" floats in a tool window and comes home when the window is closed
+    frame->Item(QStringLiteral("m_Scale"))->trigger();
+    TUniversalForm* window = frame->ControlBarManager()->WindowOf(scale);
+    ASSERT_TRUE(window && window->Active());
+    EXPECT_EQ(scale->window(), window->Window());
+    EXPECT_TRUE(window->Window()->windowFlags() & Qt::Tool);
+    window->Window()->setGeometry(100, 120, 300, 60);
+    window->Window()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->Active());
+    EXPECT_EQ(scale->parentWidget(), frame->ControlBar());
+    EXPECT_EQ(frame->ControlBar()->toolBarArea(scale), Qt::TopToolBarArea);
+    EXPECT_TRUE(scale->isVisibleTo(frame.get()));
+    EXPECT_EQ(window->FormBounds().topLeft(), QPoint(100, 120));
+
+    // the layout goes with the window and comes back with the next one
+    frame->ControlBarManager()->SaveParams();
+    frame.reset();
+    auto next = std::make_unique<TFrame_FormulWindow>();
+    next->ControlBarManager()->LoadParams();
+    EXPECT_TRUE(next->ToolBar(QStringLiteral("tb_GoToPage"))->isHidden());
+    EXPECT_FALSE(next->ToolBar(QStringLiteral("tb_Scale"))->isHidden());
+}
+
+TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
+{
+    struct Case {
+        const char* Key;
+        QVariant Value;
+    };
+    const std::vector<Case> cases = {
+        {"State", QStringLiteral("not base64 at all !!")},
+        {"State", QString::fromLatin1(QByteArray("\x00\x00\x00\xff garbage", 12).toBase64())},
+        {"uf_tb_Scale_FW", QStringLiteral("x")},
+        {"tb_Scale_W", -40},
+        {"RestoreSTD", true},
+    };
+    for (const Case& c : cases) {
+        {
+            // a layout with "Strona" hidden, then damaged
+            TFrame_FormulWindow frame;
+            frame.ToolBar(QStringLiteral("tb_GoToPage"))->setVisible(false);
+            frame.ControlBarManager()->SaveParams();
+        }
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QString::fromLatin1(c.Key), c.Value);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), true);
+        TFrame_FormulWindow frame;
+        frame.ControlBarManager()->LoadParams();
+        QToolBar* scale = frame.ToolBar(QStringLiteral("tb_Scale"));
+        if (std::string(c.Key) == "RestoreSTD") {
+            EXPECT_FALSE(frame.ToolBar(QStringLiteral("tb_GoToPage"))->isHidden());
+            EXPECT_FALSE(frame.ControlBarManager()->WindowOf(scale)->Active());
+            EXPECT_FALSE(ApliParams()->GetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("RestoreSTD")).toBool());
+        } else {
+            EXPECT_GT(scale->width(), 0) << c.Key;
+        }
+        frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
+    }
+}
