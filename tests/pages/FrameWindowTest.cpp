@@ -8,9 +8,11 @@
 #include "base/FormUtils.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
+#include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulScrollBox.h"
+#include "pages/view/FormulPanel.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -25,6 +27,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -32,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,24 @@ TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
     ASSERT_TRUE(manager->IsEditing());
     TFormulField* field = manager->GetEditedField();
     EXPECT_TRUE(frame->GetToolbarButtons(frame->CurrentData, field) & 16);
+    // the field's description comes 300 ms after the editor; descriptions off take it away
+    QTest::qWait(400);
+    EXPECT_EQ(frame->BalloonText, field->GetHintText());
+    if (!field->GetHintText().isEmpty())
+        EXPECT_EQ(QToolTip::text(), field->GetHintText());
+    frame->Item(QStringLiteral("b_FieldHint"))->trigger();
+    EXPECT_TRUE(frame->BalloonText.isEmpty());
+    frame->Item(QStringLiteral("b_FieldHint"))->trigger();
+    // Ctrl+S in the editor is the window's key: it saves (the editor does not claim it)
+    frame->UpdateMenus();
+    int saves = 0;
+    QObject::connect(frame->Item(QStringLiteral("menu_Save")), &QAction::triggered, [&] { ++saves; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    QApplication::processEvents();
+    if (!manager->IsEditing())
+        manager->GoToField(QStringLiteral("9"), QString());
+    ASSERT_TRUE(manager->IsEditing());
     int offices = 0;
     QString chosen;
     SetDialogRunner([&](QDialog& D) {
@@ -454,4 +477,110 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
     }
+}
+
+TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
+{
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QMainWindow* bar = frame->ControlBar();
+    QDockWidget* strip = frame->IconsPanel();
+    // the stored position, with the values that are none
+    struct Pos {
+        int Stored;
+        Qt::DockWidgetArea Area;
+        TPagesArrange Arrange;
+        int Distance;
+    };
+    for (const Pos& p : {Pos{0, Qt::LeftDockWidgetArea, pa_TopToDown, 15}, Pos{2, Qt::TopDockWidgetArea, pa_LeftToRight, 10},
+                         Pos{3, Qt::RightDockWidgetArea, pa_TopToDown, 15}, Pos{4, Qt::BottomDockWidgetArea, pa_LeftToRight, 10},
+                         Pos{7, Qt::LeftDockWidgetArea, pa_TopToDown, 15}, Pos{-1, Qt::LeftDockWidgetArea, pa_TopToDown, 15}}) {
+        ApliParams()->SetParam(QStringLiteral("IconsPos"), p.Stored);
+        frame->LoadViewSettings();
+        EXPECT_EQ(bar->dockWidgetArea(strip), p.Area) << p.Stored;
+        EXPECT_EQ(frame->IconWindow()->PagesArrange(), p.Arrange) << p.Stored;
+        EXPECT_EQ(frame->IconWindow()->DistancePanels, p.Distance) << p.Stored;
+    }
+    QApplication::processEvents();
+    // shown: the miniatures are of the current document, the visible part of page 1 framed
+    EXPECT_TRUE(frame->IconsVisible());
+    EXPECT_EQ(frame->IconWindow()->FormulData(), frame->CurrentData);
+    EXPECT_EQ(frame->IconWindow()->Panels().Count(), 4);
+    // hidden from the menu: written, and no document shown
+    frame->Item(QStringLiteral("m_Icons"))->trigger();
+    EXPECT_FALSE(frame->IconsVisible());
+    EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("IconsVisible")).toBool());
+    EXPECT_EQ(frame->IconWindow()->FormulData(), nullptr);
+    frame->Item(QStringLiteral("b_Icons"))->trigger();
+    EXPECT_TRUE(frame->IconsVisible());
+
+    // floating at the stored bounds; damaged bounds leave the default place
+    for (const char* stored : {"FL=100,FT=120,FW=300,FH=500", "FL=1,FT=1,FW=x,FH=0", "garbage"}) {
+        ApliParams()->SetParam(QStringLiteral("IconsForm"), QString::fromLatin1(stored));
+        frame->Item(QStringLiteral("m_ToWindow"))->trigger();
+        EXPECT_TRUE(strip->isFloating()) << stored;
+        EXPECT_TRUE(frame->IconsInWindow());
+        if (std::string(stored).starts_with("FL=100"))
+            EXPECT_EQ(strip->geometry(), QRect(100, 120, 300, 500));
+        strip->setGeometry(140, 160, 200, 400);
+        frame->UpdateMiniatures();
+        frame->Item(QStringLiteral("m_ToWindow"))->trigger();
+        EXPECT_FALSE(strip->isFloating());
+        EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("IconsForm")).toString(), QStringLiteral("FL=140,FT=160,FW=200,FH=400"));
+        EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("IconsInForm")).toBool());
+    }
+}
+
+TEST(Miniatures, ClickArithmeticAndTreeOrder)
+{
+    // the point moves 10 % away from the page's centre
+    struct Case {
+        QPoint Logical;
+        int W, H;
+        QPoint Target;
+    };
+    for (const Case& c : {Case{{100, 200}, 1000, 2000, {60, 120}}, Case{{500, 1000}, 1000, 2000, {500, 1000}},
+                          Case{{1000, 2000}, 1000, 2000, {1050, 2100}}, Case{{0, 0}, 0, 0, {0, 0}}})
+        EXPECT_EQ(TFrame_FormulWindow::MiniatureTarget(c.Logical, c.W, c.H), c.Target);
+
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulData* pit37 = frame->CurrentData;
+    std::vector<TFormulData*> pito;
+    for (int i = 0; i < 2; ++i) {
+        TFormulData* d = frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true);
+        ASSERT_NE(d, nullptr);
+        frame->CalcManager().ConnectToMainForm(d, d->GetAlias(), pit37, false);
+        pito.push_back(d);
+    }
+    TFormulData* pitd = frame->LoadDefinition(QStringLiteral("PITD_22A.KVDDef"), nullptr, true, false, true);
+    ASSERT_NE(pitd, nullptr);
+    frame->CalcManager().ConnectToMainForm(pitd, pitd->GetAlias(), pit37, false);
+    frame->RefreshDocumentCaptions();
+    frame->UpdateTabCaptions();
+    QTreeWidget* tree = frame->DocumentTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QStringList children;
+    for (int i = 0; i < root->childCount(); ++i)
+        children << root->child(i)->text(0);
+    // attachments by form symbol, those of one form the later caption first
+    ASSERT_EQ(children.size(), 3);
+    EXPECT_TRUE(children.at(0).contains(QStringLiteral("PIT/D"))) << children.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(children.at(1).startsWith(QStringLiteral("[2]"))) << children.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(children.at(2).startsWith(QStringLiteral("[1]")));
+    // a click on a node selects its tab
+    tree->itemClicked(root->child(0), 0);
+    EXPECT_EQ(frame->CurrentData, pitd);
+
+    // a click on page 3's miniature shows page 3 in the view
+    frame->TabControl()->setCurrentIndex(0);
+    QApplication::processEvents();
+    TFormulPanel* mini = frame->IconWindow()->FindPagePanel(3);
+    ASSERT_NE(mini, nullptr);
+    const QPoint centre = mini->geometry().center() - frame->IconWindow()->ScrollPos();
+    QTest::mouseClick(frame->IconWindow()->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
 }

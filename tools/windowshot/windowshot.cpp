@@ -1,8 +1,10 @@
 // windowshot <set data text> <out.png> [--add SYMBOL]... [--menu NAME] [--width W --height H]
 // Opens the set in a document window under the offscreen platform, as the batch switch DTX
 // opens it, and writes a PNG of the window: with --menu, that menu of the menu bar drawn open
-// over it. --add loads a further form into the set (an attachment) before the picture.
+// over it. --add loads a further form into the set as an attachment of its first document.
 
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/Startup.h"
@@ -65,10 +67,17 @@ int main(int argc, char** argv)
         } else {
             TForm_FormWindow* window = FormWindowList().at(0);
             TFrame_FormulWindow* frame = window->FormulWindowFrame();
-            for (const QString& symbol : adds)
-                if (!frame->LoadDefinition(symbol, nullptr, true, false, true))
+            TFormulData* first = frame->TabDocument(0);
+            for (const QString& symbol : adds) {
+                TFormulData* d = frame->LoadDefinition(symbol, nullptr, true, false, true);
+                if (!d)
                     err << "Brak definicji " << symbol << Qt::endl;
+                else if (first)
+                    frame->CalcManager().ConnectToMainForm(d, d->GetAlias(), first, true);
+            }
+            frame->RefreshDocumentCaptions();
             frame->UpdateTabCaptions();
+            frame->ArrangeTabs();
             window->resize(size);
             window->show();
             frame->TabControl()->setCurrentIndex(0);

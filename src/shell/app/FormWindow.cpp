@@ -1,6 +1,8 @@
 #include "shell/app/FormWindow.h"
 
+#include "base/ApliParams.h"
 #include "base/VersionInfo.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/ProductDocType.h"
@@ -56,13 +58,27 @@ TForm_FormWindow::TForm_FormWindow()
     m_frame = new TFrame_FormulWindow(this);
     layout->addWidget(m_frame);
     m_frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { FormulsChanged(); };
+    // every document window opens where the last one was left; a stored place off every
+    // screen or not a number leaves the system's choice
+    TApliParams* settings = ApliParams();
+    bool leftOk = false, topOk = false;
+    const int left = settings->GetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left")).toInt(&leftOk);
+    const int top = settings->GetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top")).toInt(&topOk);
+    if (leftOk && topOk && std::abs(left) < 100000 && std::abs(top) < 100000) {
+        move(left, top);
+        KeepOnScreen(this);
+    }
     FormWindowList().append(this);
 }
 
 TForm_FormWindow::~TForm_FormWindow()
 {
     m_destroying = true;
-    RunGuarded([this] { m_frame->ControlBarManager()->SaveParams(); });
+    RunGuarded([this] {
+        m_frame->ControlBarManager()->SaveParams();
+        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), pos().x());
+        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), pos().y());
+    });
     m_frame->RemoveFromFrameList();
     UpdateAllCaptions();
     qsizetype windows = 0;
@@ -133,6 +149,7 @@ void TForm_FormWindow::closeEvent(QCloseEvent* Event)
 void TForm_FormWindow::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
+    RunGuarded([this] { m_frame->LoadViewSettings(); });
     if (m_firstShowDone)
         return;
     RunGuarded([this] { m_frame->ControlBarManager()->LoadParams(); });

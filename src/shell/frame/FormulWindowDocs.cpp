@@ -15,6 +15,7 @@
 
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QTabBar>
 
 namespace {
@@ -235,6 +236,9 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
             }
         if (CurrentData == Doc)
             CurrentData = nullptr;
+        // the miniatures never show a document that is gone
+        if (m_iconWindow && m_iconWindow->FormulData() == Doc)
+            m_iconWindow->SetFormulData(nullptr);
         freeView(Doc);
         m_documents->RemoveData(Doc);
         freeDocument(Doc);
@@ -261,6 +265,8 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
 void TFrame_FormulWindow::CloseAllDocuments()
 {
     m_tabControl->setVisible(false);
+    DocumentTree()->clear();
+    DocumentTree()->setVisible(false);
     while (m_documents->Count() > 0)
         CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
     // Documents that never entered the list (a clashing ID) go as well.
@@ -300,6 +306,8 @@ void TFrame_FormulWindow::TabControlChange()
     FillPagesCombo();
     FillFieldsCombo();
     SyncScaleCombo();
+    UpdateMiniatures();
+    SelectTreeNode(CurrentView);
     RestartMenuUpdate();
 }
 
@@ -311,6 +319,7 @@ void TFrame_FormulWindow::UpdateTabCaptions()
     }
     FillPagesCombo();
     FillFieldsCombo();
+    FillDocumentTree();
 }
 
 void TFrame_FormulWindow::ResolveDocumentLinks()

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTreeWidget>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTabBar>
@@ -89,8 +90,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_formulWindow1->setVisible(false);
     // every view copies these: the page selector follows the view
     m_formulWindow1->OnScroll = [this](TFormulScrollBox* View) {
-        if (View == CurrentView)
+        if (View == CurrentView) {
             SyncPagesCombo();
+            UpdateMiniatures();
+        }
     };
     m_formulWindow1->OnResize = m_formulWindow1->OnScroll;
     QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
@@ -132,6 +135,9 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     RemoveAppMessageHandler(this);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         QObject::disconnect(clipboard, nullptr, this, nullptr);
+    // the child widgets go after this destructor: their signals must not reach the frame
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     OpenContainer.reset();
     CloseAllDocuments();
     ClearViewMenuItems();

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QKeySequence>
+#include <QPoint>
 #include <QPointer>
 #include <QList>
 #include <QString>
@@ -16,6 +17,8 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
+class QTreeWidget;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -204,8 +207,34 @@ public:
     // The design captions of the undo items.
     QString UndoCaption, RedoCaption;
 
+    // ---- miniatures and document tree (FormulWindowIcons.cpp) ------------------------------
+    // The strip of miniature pages and the tree of the set's documents, in a dock of the
+    // control bar: "IconsPos" 1 to 4 are its four sides, "W osobnym oknie" floats it.
+    QDockWidget* IconsPanel() const { return m_iconDock; }
+    TFormulScrollBox* IconWindow() const { return m_iconWindow; }
+    QTreeWidget* DocumentTree() const { return m_tree; }
+    void LoadViewSettings();
+    bool IconsVisible() const;
+    void SetIconsVisible(bool Value);
+    int IconsPos() const { return m_iconsPos; }
+    void SetIconsPos(int Pos);
+    bool IconsInWindow() const { return m_iconsInWindow; }
+    void SetIconsInWindow(bool Value);
+    void UpdateMiniatures();
+    void FillDocumentTree();
+    void SelectTreeNode(TFormulScrollBox* View);
+    // A click at Point of the miniature view: the page view shows that spot (moved 10 % away
+    // from the page's centre) and "Tutaj" marks it. False when no miniature is there.
+    bool IconWindowClick(QPoint Point);
+    // The point of a page (logical units) a click at Logical of its miniature scrolls to.
+    static QPoint MiniatureTarget(QPoint Logical, int SheetWidth, int SheetHeight);
+
     // ---- callbacks of the field edit managers ----------------------------------------------------
     void EditManagerChange(TFormulEditManager* Manager);
+    // The description balloon of the edited field: shown 300 ms after the editor moved, hidden
+    // when descriptions are off or the field has none.
+    void RefreshFieldBalloon();
+    QString BalloonText;
     // The read-only answer for Data (questions about printed documents go through the message box).
     bool DocumentReadOnlyQuery(TFormulData* Data);
     quint16 GetToolbarButtons(TFormulData* Data, TFormulField* Field);
@@ -257,6 +286,8 @@ private:
     void bindEditManager(TFormulEditManager* Manager);
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     void rememberScale();
+    void buildIcons();
+    void iconsDocked(bool Floating);
 
     std::unique_ptr<TFormulData> m_formulData1;
     std::unique_ptr<TFormulDataList> m_documents;
@@ -296,6 +327,14 @@ private:
     bool m_clipboardHasText = false;
     bool m_fieldsHints = true;
     int m_colCount = 1;
+    QDockWidget* m_iconDock = nullptr;
+    TFormulScrollBox* m_iconWindow = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    int m_iconsPos = 1;
+    QPoint m_iconPress;
+    QTimer* m_balloonTimer = nullptr;
+    QPointer<QWidget> m_balloonControl;
+    bool m_iconsInWindow = false;
 };
 
 // Every document frame in the order they were made.

@@ -35,11 +35,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -66,8 +68,7 @@ const QStringList& pendingItems()
         QStringLiteral("menu_ConnectToMainForm"), QStringLiteral("menu_DisconnectSubForm"),
         QStringLiteral("menu_DocDelete"),
         // the error panel, the program properties and the miniatures
-        QStringLiteral("m_HiddenErr"), QStringLiteral("m_InfoErr"), QStringLiteral("menu_ApliParams"),
-        QStringLiteral("m_Icons"), QStringLiteral("b_Icons")};
+        QStringLiteral("m_HiddenErr"), QStringLiteral("m_InfoErr"), QStringLiteral("menu_ApliParams")};
     return items;
 }
 
@@ -277,7 +278,6 @@ void TFrame_FormulWindow::buildMenus()
     guarded(hints, [this] { SetFieldsHints(Item(QStringLiteral("m_FieldHint"))->isChecked()); });
     QMenu* icons = menu(view, "m_IconsMenu", QStringLiteral("Miniaturki"));
     addItem(icons, "m_Icons", QStringLiteral("Widoczne"))->setCheckable(true);
-    icons->menuAction()->setEnabled(false);
     QMenu* toolbars = menu(view, "m_Toolbars", QStringLiteral("Paski narzędziowe"));
     Q_UNUSED(toolbars);
     QAction* hideStatus = addItem(view, "m_HideStatusbar", QStringLiteral("Ukryj stopkę"), QStringLiteral("Ukrywa pasek na dole okna"));
@@ -540,6 +540,7 @@ void TFrame_FormulWindow::buildToolBars()
     for (QToolBar* b : {buttons, pages, fields, scale})
         m_controlBarManager->AddToolBar(b);
     m_controlBarManager->BuildMenu(Menu(QStringLiteral("m_Toolbars")));
+    buildIcons();
 
     // settings the frame reads once it is made; a value out of range gives the design's
     TApliParams* settings = ApliParams();
@@ -659,6 +660,7 @@ void TFrame_FormulWindow::ZoomStep(int Sign)
         m_lScale->setCurrentIndex(1);
     }
     Item(QStringLiteral("b_AdjustW"))->setChecked(false);
+    UpdateMiniatures();
     FocusCurrentDocument();
 }
 
@@ -674,6 +676,7 @@ void TFrame_FormulWindow::AdjustWidth()
     CurrentView->SetScale(TFormulScrollBox::Fit);
     rememberScale();
     Item(QStringLiteral("b_AdjustW"))->setChecked(true);
+    UpdateMiniatures();
     FocusCurrentDocument();
 }
 
@@ -782,12 +785,14 @@ void TFrame_FormulWindow::SetColCount(int Value)
             CurrentView->Rescale(0);
         CurrentView->ArrangePanels();
     }
+    UpdateMiniatures();
     ApliParams()->SetParam(QStringLiteral("ColCount"), m_colCount);
 }
 
 void TFrame_FormulWindow::SetFieldsHints(bool Value)
 {
     m_fieldsHints = Value;
+    RefreshFieldBalloon();
     if (QAction* m = Item(QStringLiteral("m_FieldHint")))
         m->setChecked(Value);
     if (QAction* b = Item(QStringLiteral("b_FieldHint")))
@@ -1007,6 +1012,18 @@ void TFrame_FormulWindow::menu_ExitClick()
 
 void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Handled)
 {
+    if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease) && m_iconWindow) {
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (w && mouse->button() == Qt::LeftButton && (w == m_iconWindow || m_iconWindow->isAncestorOf(w))) {
+            const QPoint at = m_iconWindow->viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
+            if (Event->type() == QEvent::MouseButtonPress)
+                m_iconPress = at;
+            else if ((at - m_iconPress).manhattanLength() <= 3)
+                IconWindowClick(at);
+        }
+        return;
+    }
     if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
         return;
     auto* target = qobject_cast<QWidget*>(Receiver);
@@ -1134,6 +1151,39 @@ void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)
         }
     }
     RestartMenuUpdate();
+    RefreshFieldBalloon();
+}
+
+void TFrame_FormulWindow::RefreshFieldBalloon()
+{
+    if (!m_balloonTimer) {
+        m_balloonTimer = new QTimer(this);
+        m_balloonTimer->setSingleShot(true);
+        m_balloonTimer->setInterval(300);
+        QObject::connect(m_balloonTimer, &QTimer::timeout, this, [this] {
+            // the editor may have gone in the meantime
+            if (m_balloonControl && m_balloonControl->isVisible() && !BalloonText.isEmpty())
+                QToolTip::showText(m_balloonControl->mapToGlobal(QPoint(m_balloonControl->width(), 0)), BalloonText,
+                                   m_balloonControl);
+        });
+    }
+    TFormulEditManager* manager = CurrentEditManager;
+    TFormulEditor* editor = manager ? manager->Editor() : nullptr;
+    QWidget* control = editor && manager->IsEditing() ? editor->Control() : nullptr;
+    TFormulField* field = control ? manager->GetEditedField() : nullptr;
+    const QString text = field && m_fieldsHints ? field->GetHintText() : QString();
+    if (text.isEmpty()) {
+        m_balloonTimer->stop();
+        m_balloonControl = nullptr;
+        BalloonText.clear();
+        QToolTip::hideText();
+        return;
+    }
+    if (control != m_balloonControl || text != BalloonText) {
+        m_balloonControl = control;
+        BalloonText = text;
+        m_balloonTimer->start();
+    }
 }
 
 bool TFrame_FormulWindow::DocumentReadOnlyQuery(TFormulData* Data)
