@@ -3,12 +3,14 @@
 // what it shows painted (goal 50 ms), and the 4-page PIT-37 fixture set opened in a window
 // with its first screen painted (goal 100 ms), and one amount stored through the field
 // editor with Enter in a filled joint PIT-36, with its recalculation and the repaint of the
-// page in view (goal 30 ms). Runs under the offscreen platform.
+// page in view (goal 30 ms), and the error panel's refresh of a PIT-37 set with two
+// attachments and 500 messages (goal 20 ms). Runs under the offscreen platform.
 
 #include "formmodel/DefinitionProject.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
@@ -182,6 +184,48 @@ void BM_EditStorePit36(benchmark::State& State)
     State.counters["recalculations"] = recalculations;
 }
 BENCHMARK(BM_EditStorePit36)->Unit(benchmark::kMillisecond);
+
+void BM_ErrorPanelRefresh(benchmark::State& State)
+{
+    const TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"));
+    if (!text.Error.isEmpty()) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    TFrame_FormulWindow frame;
+    QStringList lines = text.Lines;
+    frame.OpenData(QString(), false, &lines, false, false, true, false);
+    TFormulData* doc = frame.Documents().Count() > 0 ? frame.Documents().GetData(0) : nullptr;
+    if (!doc || doc->SubDataCount() != 2) {
+        State.SkipWithError("no PIT-37 with two attachments");
+        return;
+    }
+    // 500 messages: 400 on the return (fields and the document), 50 on each attachment
+    const auto spread = [](TFormulData* D, int Count) {
+        const int fields = D->Fields().Count();
+        for (int i = 0; i < Count; ++i) {
+            const quint8 kind = quint8(TErrorList::ekNotice + i % 4);
+            const QString text = QStringLiteral("Komunikat numer %1 o polu, dość długi, by się zawinął w wąskiej liście błędów").arg(i);
+            if (i % 10 == 0)
+                D->Messages().Add(text, kind);
+            else
+                D->Fields().GetField((i * 7) % fields)->Messages().Add(text, kind);
+        }
+    };
+    spread(doc, 400);
+    spread(doc->GetSubData(0), 50);
+    spread(doc->GetSubData(1), 50);
+    TFormulErrPanel panel;
+    panel.resize(900, 200);
+    panel.SetShowInfo(true);
+    panel.show();
+    panel.SetFormulData(doc);
+    for (auto _ : State)
+        panel.RefreshErrors();
+    State.counters["rows"] = panel.ListBox()->Items()->Count();
+    panel.SetFormulData(nullptr);
+}
+BENCHMARK(BM_ErrorPanelRefresh)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

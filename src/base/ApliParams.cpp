@@ -41,21 +41,6 @@ bool isStoreSetting(const QString& Name)
     return false;
 }
 
-QString variantText(const QVariant& Value)
-{
-    switch (Value.typeId()) {
-    case QMetaType::UnknownType:
-        return QString();
-    case QMetaType::Bool:
-        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    default:
-        return Value.toString();
-    }
-}
-
 QString stripTrailingBackslashes(QString Name)
 {
     while (Name.endsWith(QLatin1Char('\\')))
@@ -106,6 +91,21 @@ QString& productNameVariable()
 }
 
 } // namespace
+
+QString SettingText(const QVariant& Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Bool:
+        return Value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(Value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return Value.toString();
+    }
+}
 
 QString NormalizeSectionName(const QString& Name)
 {
@@ -307,7 +307,7 @@ bool TApliParams::SetSectionValue(const QString& Section, const QString& Key, co
         return false;
     // With INI files the sections live there alone: a text their code page cannot hold is
     // refused here, once, rather than failing every save.
-    if (ToIniFile && !IsCp1250Text(Section + Key + variantText(Value)))
+    if (ToIniFile && !IsCp1250Text(Section + Key + SettingText(Value)))
         return false;
     section(Section).Values.Set(Key, Value);
     return true;
@@ -339,7 +339,7 @@ void TApliParams::GetSectionValues(const QString& Section, QStringList& Strings)
 {
     if (const TRSectionList* sec = findSection(Section))
         for (const auto& [upper, item] : sec->Values.Items())
-            Strings.append(item.first + QLatin1Char('=') + variantText(item.second));
+            Strings.append(item.first + QLatin1Char('=') + SettingText(item.second));
 }
 
 std::vector<std::unique_ptr<TApliParamsStore>> TApliParams::storesOfScope(quint8 Scope) const
@@ -446,6 +446,16 @@ std::unique_ptr<TApliParamsStore> TApliParams::registryStore(int Scope, bool Can
         new TApliParamsStore(folder + root + QStringLiteral(".ini"), prefix, CanCreate || Copy, user));
 }
 
+std::unique_ptr<TApliParamsStore> TApliParams::OpenRegistryKeyStore(const QString& RootKey, const QString& KeyPath)
+{
+    QString prefix = RootKey + QLatin1Char('\\');
+    if (!stripTrailingBackslashes(KeyPath).isEmpty())
+        prefix += NormalizeSectionName(KeyPath);
+    return std::unique_ptr<TApliParamsStore>(new TApliParamsStore(
+        userConfigFolder() + kRegistryFolder + RootKey + QStringLiteral(".ini"), prefix, true,
+        RootKey.compare(kUserRoot, Qt::CaseInsensitive) == 0));
+}
+
 std::unique_ptr<TApliParamsStore> TApliParams::iniStore(int Scope, bool Copy) const
 {
     QString folder;
@@ -508,7 +518,7 @@ void TApliParams::readParams(const TApliParamsStore& Store, bool Machine)
         if (Machine && isStoreSetting(name))
             continue;
         const QVariant* def = m_defaults.Find(name);
-        m_values.Set(name, Store.ReadString(kParams, name, def ? variantText(*def) : QString()));
+        m_values.Set(name, Store.ReadString(kParams, name, def ? SettingText(*def) : QString()));
     }
 }
 
@@ -624,7 +634,7 @@ bool TApliParams::writeSections(TApliParamsStore& Store, quint8 Scope) const
     for (const auto& [upper, sec] : m_sections)
         if (sec.Scope == Scope)
             for (const auto& [key, item] : sec.Values.Items())
-                ok = Store.WriteString(sec.Name, item.first, variantText(item.second)) && ok;
+                ok = Store.WriteString(sec.Name, item.first, SettingText(item.second)) && ok;
     return ok;
 }
 
@@ -643,7 +653,7 @@ void TApliParams::savePass(bool AIniFile, QStringList& Errors)
     const auto user = OpenUserStore(true, !AIniFile);
     bool valuesOk = true;
     for (const auto& [upper, item] : m_values.Items())
-        valuesOk = user->WriteKeptElsewhere(kParams, item.first, variantText(item.second)) && valuesOk;
+        valuesOk = user->WriteKeptElsewhere(kParams, item.first, SettingText(item.second)) && valuesOk;
     valuesOk = writeHistory(*user) && valuesOk;
     if (listSections)
         valuesOk = writeSections(*user, 0) && valuesOk;

@@ -29,6 +29,8 @@ class TIniFile;
 // registry layout keeps it).
 
 QString NormalizeSectionName(const QString& Name);
+// A value as the store keeps it: "True"/"False", the shortest exact number, else its text.
+QString SettingText(const QVariant& Value);
 
 // One opened store (see above); changes reach the disk only through Commit.
 class TApliParamsStore {
@@ -137,6 +139,11 @@ public:
     std::unique_ptr<TApliParamsStore> OpenStore(bool CanCreate, bool UseRegistry, int Scope) const;
     // The machine store's copy in the user's folder; nullptr when it is the machine store.
     std::unique_ptr<TApliParamsStore> OpenMachineCopyStore(bool UseRegistry) const;
+    // A store of the registry layout under root key RootKey ("HKEY_CURRENT_USER") and the
+    // key path KeyPath, for components that keep values under keys of their own (window
+    // positions). Every root lives in the user's configuration folder: the user's root is the
+    // file the user store uses, the machine's the file of the machine store's copy.
+    static std::unique_ptr<TApliParamsStore> OpenRegistryKeyStore(const QString& RootKey, const QString& KeyPath);
 
     QString GetRegistryKey() const;
     QString GetUserIniFileName() const;

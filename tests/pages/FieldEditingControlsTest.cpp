@@ -2,9 +2,11 @@
 // own small controls: the float spin edit and the sized check box.
 
 #include "PageViewTestSupport.h"
+#include "TestSupport.h"
 
 #include "base/ApliParams.h"
 #include "base/QelIni.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulField.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/CheckedComboBox.h"
@@ -16,7 +18,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDirIterator>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QInputDialog>
+#include <QMenu>
 #include <QListWidget>
 #include <QTest>
 
@@ -79,18 +84,32 @@ TEST(FieldEditingDictionary, AliasesLocksAndEntryRules)
     EXPECT_EQ(ac.Items().size(), 2);
 }
 
+namespace {
+
+// A shown edit completing from the dictionary Lines under the key "nazwisko".
+struct NameCompletion {
+    QPlainTextEdit edit;
+    TAutoComplement ac;
+    explicit NameCompletion(const QStringList& Lines)
+    {
+        SetDictStrings(Lines);
+        edit.show();
+        ac.OneText = true;
+        ac.SetControl(&edit);
+        ac.SetKey(QStringLiteral("nazwisko"));
+    }
+};
+
+} // namespace
+
 TEST(FieldEditingDictionary, ManyMatchesWaitForAThirdLetterAndOneIsFilledIn)
 {
     QStringList lines = {QStringLiteral("[nazwisko]"), QStringLiteral("Kowalski")};
     for (int i = 0; i < 31; ++i)
         lines.append(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')));
-    SetDictStrings(lines);
-    QPlainTextEdit edit;
-    edit.show();
-    TAutoComplement ac;
-    ac.OneText = true;
-    ac.SetControl(&edit);
-    ac.SetKey(QStringLiteral("nazwisko"));
+    NameCompletion completion(lines);
+    QPlainTextEdit& edit = completion.edit;
+    TAutoComplement& ac = completion.ac;
     EXPECT_EQ(ac.Matches(QStringLiteral("k")).size(), 32);
     EXPECT_TRUE(ac.Matches(QString()).isEmpty());
     edit.setFocus();
@@ -109,6 +128,90 @@ TEST(FieldEditingDictionary, ManyMatchesWaitForAThirdLetterAndOneIsFilledIn)
     EXPECT_FALSE(ac.PopupShown());
     EXPECT_EQ(edit.toPlainText(), QStringLiteral("kow"));
     EXPECT_FALSE(ac.KeyDown(&esc));
+}
+
+TEST(FieldEditingDictionary, TheListMenuEditsAndDeletesTheSelectedText)
+{
+    ScriptedUi ui;
+    const bool fill = AutoFillOn;
+    AutoFillOn = false;
+    NameCompletion completion({QStringLiteral("[nazwisko]"), QStringLiteral("Kowalski"), QStringLiteral("Kowalczyk"),
+                               QStringLiteral("Nowak")});
+    QPlainTextEdit& edit = completion.edit;
+    TAutoComplement& ac = completion.ac;
+    edit.setFocus();
+    QTest::keyClicks(&edit, QStringLiteral("Kow"));
+    QApplication::processEvents();
+    ASSERT_TRUE(ac.PopupShown());
+    TFrmAutoC* popup = ac.Popup();
+    QListWidget* list = popup->Lista;
+    auto pick = [&](const char* Text) {
+        const auto found = list->findItems(QString::fromUtf8(Text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << Text;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    };
+    auto entries = [] {
+        QStringList names;
+        AutoCompleteDict().ReadSection(QStringLiteral("nazwisko"), names);
+        return names;
+    };
+    auto listed = [&] {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items.append(list->item(i)->text());
+        return items;
+    };
+
+    // the right button opens the menu, and the list stays open under it
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    QApplication::processEvents();
+    EXPECT_TRUE(popup->PopupMenu1->isVisible());
+    EXPECT_TRUE(ac.PopupShown());
+    popup->PopupMenu1->hide();
+
+    popup->m_Edit->trigger();
+    popup->m_Delete->trigger();
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Najpierw wskaż pozycję do edytowania."));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Najpierw wskaż pozycję do usunięcia."));
+    EXPECT_EQ(ui->shown[1].caption, QStringLiteral("Uwaga!"));
+    EXPECT_EQ(ui->shown[1].flags, MB::OK | MB::ICONINFORMATION);
+
+    QString answer;
+    SetDialogRunner([&](QDialog& D) {
+        auto& box = dynamic_cast<QInputDialog&>(D);
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Edytuj:"));
+        EXPECT_EQ(box.textValue(), QStringLiteral("Kowalczyk"));
+        box.setTextValue(answer);
+        return int(QDialog::Accepted);
+    });
+    // a text that cannot be an entry leaves the old one where it was
+    answer = QStringLiteral("Kowal=czyk");
+    pick("Kowalczyk");
+    popup->m_Edit->trigger();
+    EXPECT_EQ(ui->shown.size(), 3u);
+    EXPECT_EQ(entries(), QStringList({"Kowalski", "Kowalczyk", "Nowak"}));
+
+    answer = QStringLiteral("Kowalczykowa");
+    pick("Kowalczyk");
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Kowalczyk"));
+    popup->m_Edit->trigger();
+    EXPECT_EQ(entries(), QStringList({"Kowalski", "Nowak", "Kowalczykowa"}));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Kow")); // what was typed, caret at the end
+    EXPECT_EQ(edit.textCursor().position(), 3);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(listed(), QStringList({"Kowalczykowa", "Kowalski"}));
+
+    pick("Kowalski");
+    popup->m_Delete->trigger();
+    EXPECT_EQ(entries(), QStringList({"Nowak", "Kowalczykowa"}));
+    EXPECT_EQ(listed(), QStringList({"Kowalczykowa"}));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Kow"));
+
+    SetDialogRunner({});
+    AutoFillOn = fill;
 }
 
 namespace {

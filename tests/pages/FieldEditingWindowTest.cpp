@@ -40,18 +40,6 @@ QString valueOf(TFormulData* D, const char* Symbol)
     return f ? f->GetValueText() : QStringLiteral("(none)");
 }
 
-void clickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol)
-{
-    TFormulField* f = D->FindField(QString::fromLatin1(Symbol));
-    ASSERT_NE(f, nullptr) << Symbol;
-    View->ScrollToPage(f->GetPage());
-    QApplication::processEvents();
-    TFormulPanel* panel = View->FindPagePanel(f->GetPage());
-    ASSERT_NE(panel, nullptr);
-    QRect r;
-    ASSERT_TRUE(panel->ElementRectOf(f->Element(), r)) << Symbol;
-    QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
-}
 
 } // namespace
 
@@ -71,7 +59,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     view->setFocus();
 
     // an expression into 37, plain amounts into 38 and 40
-    clickField(view, doc, "37");
+    ClickField(view, doc, "37");
     ASSERT_TRUE(manager->IsEditing());
     TEditorMemo* memo = manager->Editor()->Memo();
     memo->selectAll();
@@ -94,7 +82,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_TRUE(view->hasFocus());
     // the costs by a click
-    clickField(view, doc, "38");
+    ClickField(view, doc, "38");
     memo = manager->Editor()->Memo();
     memo->selectAll();
     QTest::keyClicks(memo, QStringLiteral("1335"));
@@ -120,12 +108,12 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
         }
         return int(QDialog::Rejected);
     });
-    clickField(view, doc, "9");
+    ClickField(view, doc, "9");
     ASSERT_TRUE(manager->IsEditing());
     QTest::keyClick(manager->Editor()->Memo(), Qt::Key_F2);
     EXPECT_EQ(valueOf(doc, "9"), QStringLiteral("0202"));
     EXPECT_EQ(manager->Editor()->Memo()->toPlainText(), QStringLiteral("0202"));
-    clickField(view, doc, "13");
+    ClickField(view, doc, "13");
     ASSERT_EQ(manager->GetEditedField()->Symbol(), QStringLiteral("13"));
     QTest::keyClick(manager->Editor()->Memo(), Qt::Key_D, Qt::ControlModifier);
     const double born = double(QDate(1899, 12, 30).daysTo(QDate(2013, 4, 15)));
@@ -179,7 +167,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     EXPECT_FALSE(doc->FindField(QStringLiteral("39"))->GetVisibleText().isEmpty());
 
     // an open editor on the page, for a look at it
-    clickField(view, doc, "38");
+    ClickField(view, doc, "38");
     QApplication::processEvents();
     if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty())
         window->grab().save(keep + QStringLiteral("/editor_open.png"));

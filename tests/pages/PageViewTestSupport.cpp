@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "base/QelUtils.h"
+#include "formmodel/FormulField.h"
 #include "pages/view/FormulPanel.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,11 +119,11 @@ TEditingPage::~TEditingPage()
     Doc.reset();
 }
 
-TOpenedPit37Set::TOpenedPit37Set()
+TOpenedPit37Set::TOpenedPit37Set(const QString& Fixture)
     : Dir(std::make_unique<QTemporaryDir>(TestRootDir() + QStringLiteral("/window-XXXXXX")))
 {
     SetFile = Dir->filePath(QStringLiteral("in.txt"));
-    if (!QFile::copy(FixturePath(QStringLiteral("shell/pit37_set.txt")), SetFile))
+    if (!QFile::copy(FixturePath(Fixture), SetFile))
         return;
     const QStringList arguments = {QStringLiteral("DTX=") + SetFile};
     SetCmdLineParams(arguments);
@@ -145,4 +147,17 @@ TOpenedPit37Set::~TOpenedPit37Set()
     SetCmdLineParams({});
     MainFormCreated = false;
     ClearFormulFolderCache();
+}
+
+void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol)
+{
+    TFormulField* f = D->FindField(QString::fromLatin1(Symbol));
+    ASSERT_NE(f, nullptr) << Symbol;
+    View->ScrollToPage(f->GetPage());
+    QApplication::processEvents();
+    TFormulPanel* panel = View->FindPagePanel(f->GetPage());
+    ASSERT_NE(panel, nullptr);
+    QRect r;
+    ASSERT_TRUE(panel->ElementRectOf(f->Element(), r)) << Symbol;
+    QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
 }

@@ -41,9 +41,13 @@ struct TOpenedPit37Set {
     QString SetFile;  // the copy the window opened
     std::unique_ptr<TForm_MainFormFormul> Main;
     TForm_FormWindow* Window = nullptr;
-    TOpenedPit37Set();
+    // Fixture: a set under tests/fixtures/ to open in place of the plain PIT-37.
+    explicit TOpenedPit37Set(const QString& Fixture = QStringLiteral("shell/pit37_set.txt"));
     ~TOpenedPit37Set();
 };
+
+// Clicks the field Symbol of D on its page in View (scrolled there first).
+void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol);
 
 // Page Page of Doc painted by a panel at Zoom percent, sized as the sheet.
 QImage RenderPage(TFormulData* Doc, int Page, double Zoom);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -122,6 +123,21 @@ TDialogRunner SetDialogRunner(TDialogRunner Runner)
     TDialogRunner old = std::move(dialogRunner());
     dialogRunner() = std::move(Runner);
     return old;
+}
+
+bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, QWidget* Parent)
+{
+    QInputDialog dialog(Parent);
+    dialog.setWindowTitle(Caption);
+    dialog.setLabelText(Prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(Value);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Anuluj"));
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    Value = dialog.textValue();
+    return true;
 }
 
 QRect AvailableScreenRect(QPoint Point)

@@ -7,6 +7,7 @@
 
 class QDialog;
 class QEvent;
+class QString;
 class QObject;
 class QWidget;
 
@@ -38,6 +39,10 @@ int RunDialog(QDialog& Dialog);
 using TDialogRunner = std::function<int(QDialog& Dialog)>;
 // Installs Runner in place of exec(); an empty one restores exec(). Returns the previous.
 TDialogRunner SetDialogRunner(TDialogRunner Runner);
+
+// The one-line input box: Caption, Prompt and Value; true with Value set when the user
+// confirmed it (through RunDialog).
+bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, QWidget* Parent = nullptr);
 
 // The available geometry of the screen that holds Point (else the primary screen's).
 QRect AvailableScreenRect(QPoint Point);

@@ -3,12 +3,15 @@
 #include "base/ApliParams.h"
 #include "base/Cp1250.h"
 #include "base/QelIni.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -251,8 +254,53 @@ TFrmAutoC::TFrmAutoC(TAutoComplement* Owner)
         else if (const QPoint p = c->mapToGlobal(QPoint(0, c->height())); p.x() != x() && p.y() != y())
             hide();
     });
+    PopupMenu1 = new QMenu(this);
+    m_Edit = PopupMenu1->addAction(QStringLiteral("Edytuj"));
+    m_Delete = PopupMenu1->addAction(QStringLiteral("Usuń"));
+    connect(m_Edit, &QAction::triggered, this, [this] { m_EditClick(); });
+    connect(m_Delete, &QAction::triggered, this, [this] { m_DeleteClick(); });
+    Lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& P) { PopupMenu1->popup(Lista->viewport()->mapToGlobal(P)); });
     connect(Lista, &QListWidget::itemClicked, this, [this] { m_owner->ListClick(); });
     connect(Lista, &QListWidget::itemDoubleClicked, this, [this] { m_owner->AcceptItem(); });
+}
+
+void TFrmAutoC::m_EditClick()
+{
+    QListWidgetItem* item = Lista->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessageBox(QStringLiteral("Najpierw wskaż pozycję do edytowania."), QStringLiteral("Uwaga!"),
+                       MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    const QString old = item->text();
+    QString text = old;
+    if (!InputQuery(QStringLiteral("Edytuj:"), QString(), text, this) || text == old)
+        return;
+    // the old entry goes only when the new one can take its place
+    if (!IsDictEntryText(text)) {
+        ShowMessageBox(QStringLiteral("Tego tekstu nie można zapamiętać w słowniku: jest pusty, ma kilka wierszy, "
+                                      "znak \"=\" albo zaczyna się od \"[\" lub \";\"."),
+                       QStringLiteral("Uwaga!"), MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    TIniFile& dict = AutoCompleteDict();
+    dict.DeleteKey(m_owner->Key(), old);
+    dict.WriteString(m_owner->Key(), text, QString());
+    m_owner->DictChanged();
+}
+
+void TFrmAutoC::m_DeleteClick()
+{
+    QListWidgetItem* item = Lista->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowMessageBox(QStringLiteral("Najpierw wskaż pozycję do usunięcia."), QStringLiteral("Uwaga!"),
+                       MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    AutoCompleteDict().DeleteKey(m_owner->Key(), item->text());
+    m_owner->DictChanged();
 }
 
 void TFrmAutoC::showEvent(QShowEvent* Event)
@@ -488,6 +536,18 @@ void TAutoComplement::AcceptItem()
     hidePopup();
 }
 
+void TAutoComplement::DictChanged()
+{
+    if (m_control) {
+        m_typed = false;
+        setText(m_typedText);
+    }
+    m_popup->Lista->setCurrentRow(-1);
+    m_popup->Lista->clearSelection();
+    LoadItems();
+    UpdateList();
+}
+
 bool TAutoComplement::KeyDown(QKeyEvent* Key)
 {
     m_typed = false;
@@ -552,7 +612,9 @@ bool TAutoComplement::eventFilter(QObject* Watched, QEvent* Event)
     switch (Event->type()) {
     case QEvent::FocusOut:
         // the drop-down itself never takes the focus, but a window system may activate it
-        if (static_cast<QFocusEvent*>(Event)->reason() != Qt::ActiveWindowFocusReason)
+        // (nor does its pop-up menu, which takes the keyboard while it is open)
+        if (const Qt::FocusReason r = static_cast<QFocusEvent*>(Event)->reason();
+            r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
             hidePopup();
         break;
     case QEvent::KeyPress: {

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QKeyEvent;
+class QMenu;
 class QListWidget;
 class QTimer;
 class TIniFile;
@@ -57,6 +59,12 @@ public:
     explicit TFrmAutoC(TAutoComplement* Owner);
     QListWidget* Lista = nullptr;
     QTimer* Timer1 = nullptr;
+    // The list's pop-up menu: edit or delete the selected remembered text.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* m_Edit = nullptr;
+    QAction* m_Delete = nullptr;
+    void m_EditClick();
+    void m_DeleteClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -100,6 +108,9 @@ public:
     bool KeyDown(QKeyEvent* Key);
     void ListClick();
     void AcceptItem();
+    // After the current key's entries changed: the control's text back to what was typed,
+    // the list's selection gone, the caret at the end, the entries and the list read again.
+    void DictChanged();
     int WordStart(int N) const;
 
 protected:

@@ -6,6 +6,7 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/ProductDocType.h"
+#include "pages/settings/FormFontManager.h"
 #include "shell/app/MainForm.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -49,6 +50,7 @@ QString ReplaceFileNameChars(const QString& Text, QChar NewChar)
 TForm_FormWindow::TForm_FormWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(OwnFontProperty, true);  // the document window's font is its own ("FontName")
     setWindowTitle(QStringLiteral("Okno formularza"));
     m_designCaption = windowTitle();
     resize(733, 581);

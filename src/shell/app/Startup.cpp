@@ -19,6 +19,10 @@
 #include "shell/frame/FileDialogs.h"
 #include "taxforms/RegisterUnits.h"
 #include "pages/editing/FieldEditing.h"
+#include "pages/settings/FormFontManager.h"
+#include "pages/settings/SettingsPages.h"
+#include "pages/view/FormulScrollBox.h"
+#include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -71,10 +75,26 @@ void InitializeProgramUnits()
     InitFormulDataUnit();
     RegisterAllTaxUnits();
     InitFieldEditing();
+    InitSettingsPages();
+    // the "Dokumenty" page restyles open documents without knowing the windows
+    SetOpenDocumentsHook([](const std::function<void(const TOpenDocument&)>& Visit) {
+        for (TForm_FormWindow* Window : FormWindowList()) {
+            TFrame_FormulWindow* Frame = Window ? Window->FormulWindowFrame() : nullptr;
+            if (!Frame)
+                continue;
+            for (int i = 0; i < Frame->Documents().Count(); ++i) {
+                TFormulData* Data = Frame->Documents().GetData(i);
+                TFormulScrollBox* View = Frame->DocumentView(Data);
+                Visit({Data, View ? std::function<void()>([View] { View->UpdateFields(); }) : std::function<void()>()});
+            }
+        }
+    });
 }
 
 void FinalizeProgramUnits()
 {
+    SetOpenDocumentsHook({});
+    FreeFormFontManager();
     DoneFieldEditing();
     StopUrzedySkarbowe();
     try {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+// The program properties dialog "Właściwości programu": one tab per registered settings page,
+// built afresh from the settings store each time it opens. A page is a QWidget class with a
+// Q_INVOKABLE constructor taking the dialog as its parent; it adds its own tab (AddPage),
+// loads its controls, and publishes a read-only bool property "OnUse" whose reading writes
+// the page's settings into the store. Applying reads "OnUse" of every page, saves the store
+// and calls OnApply.
+class TForm_ApliParams : public QDialog {
+public:
+    using TApplyEvent = std::function<void(QObject* Sender)>;
+
+    explicit TForm_ApliParams(QWidget* Parent = nullptr);
+    ~TForm_ApliParams() override;
+
+    static void AddPage(TForm_ApliParams* Dialog, QWidget* Frame, const QString& Caption);
+    // The first page made exactly of PageClass becomes the current tab; nothing when none.
+    void SelectPage(const QMetaObject* PageClass);
+    void SetOnApply(TApplyEvent Callback) { m_onApply = std::move(Callback); }
+    const std::vector<QWidget*>& Pages() const { return m_pages; }
+
+    // "Zastosuj": every page writes, the store is saved, OnApply runs. Raises what saving
+    // raises (EQelError).
+    void Apply();
+    // OK: apply, then close with OK; a failed apply is shown to the user first.
+    void b_OKClick();
+    // "Zastosuj" as the button does it: a failure is shown to the user.
+    void b_UseClick();
+    void b_CancelClick();
+
+    QTabWidget* PageControl;
+    QWidget* p_bottom;
+    QPushButton* b_OK;
+    QPushButton* b_Use;
+    QPushButton* b_Cancel;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void showApplyError(const QString& Message);
+
+    std::vector<QWidget*> m_pages;
+    TApplyEvent m_onApply;
+    bool m_placementRestored = false;
+    const QMetaObject* m_requestedPage = nullptr;
+};
+
+// The open dialog, or null.
+TForm_ApliParams* Form_ApliParams();
+// The open dialog, made when there is none (its window owned by Owner's window).
+TForm_ApliParams* OpenApliParams(QWidget* Owner);
+
+void RegisterApliParamsPage(const QMetaObject* PageClass);
+const std::vector<const QMetaObject*>& ApliParamsPages();
+// Opens the dialog modally (through RunDialog) on the page of PageClass; true after OK.
+bool ShowApliParams(const QMetaObject* PageClass, TForm_ApliParams::TApplyEvent OnApply, QWidget* Owner = nullptr);

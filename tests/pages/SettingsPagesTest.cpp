@@ -1,0 +1,369 @@
+#include "TestSupport.h"
+#include "base/ApliParams.h"
+#include "base/Folders.h"
+#include "base/gui/WindowRoutines.h"
+#include "declarations/core/ImportFolders.h"
+#include "pages/editing/AutoComplement.h"
+#include "pages/editing/ScaleForm.h"
+#include "pages/editing/SpinFloatEdit.h"
+#include "pages/settings/ApliParamsForm.h"
+#include "pages/settings/FolderEdit.h"
+#include "pages/settings/FormFontManager.h"
+#include "pages/settings/SettingsPages.h"
+#include "pages/settings/SettingsValues.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// A store as the next start of the program loads it.
+std::unique_ptr<TApliParams> freshStore()
+{
+    auto p = std::make_unique<TApliParams>();
+    p->SetKeyName(ApliParams()->KeyName());
+    p->ProductName = ApliParams()->ProductName;
+    p->LoadParams(false);
+    return p;
+}
+
+// Sets a stored value for one test and takes it away afterwards.
+struct StoredParams {
+    std::vector<QString> names;
+    void set(const char* Name, const QVariant& Value)
+    {
+        names.push_back(QString::fromLatin1(Name));
+        ApliParams()->SetParam(names.back(), Value);
+    }
+    ~StoredParams()
+    {
+        for (const QString& n : names)
+            ApliParams()->SetParam(n, QVariant());
+    }
+};
+
+TEST(SettingsPagesValues, StoredValuesReadWithTheirFallbacks)
+{
+    struct IntCase {
+        QVariant in;
+        int out;
+    };
+    for (const IntCase& c : std::initializer_list<IntCase>{
+             {"3", 3}, {"3.0", 3}, {" 2,6 ", 3}, {QVariant(7.4), 7}, {"abc", -1}, {"", -1}, {QVariant(), -1},
+             {"1e12", -1}, {"nan", -1}, {"inf", -1}, {"-4", -4}})
+        EXPECT_EQ(ReadIntParam(c.in, -1), c.out) << c.in.toString().toStdString();
+    EXPECT_TRUE(ReadBoolParam("True", false));
+    EXPECT_TRUE(ReadBoolParam("1", false));
+    EXPECT_FALSE(ReadBoolParam("FALSE", true));
+    EXPECT_TRUE(ReadBoolParam("junk", true));
+    EXPECT_FALSE(ReadBoolParam(QVariant(false), true));
+
+    EXPECT_EQ(ScaleDefsList(""), QString(StandardScaleDefs).split(','));
+    EXPECT_EQ(ScaleDefsList("abc,,x"), QString(StandardScaleDefs).split(','));
+    EXPECT_EQ(ScaleDefsList("30,abc,50.5,2000,5,\"62,5\",30,1.2.3,100"), QStringList({"30", "50,5", "62,5", "100"}));
+    EXPECT_EQ(FormatScale(75), "75");
+    EXPECT_EQ(FormatScale(62.5), "62,5");
+    EXPECT_EQ(FormatScale(0), "");
+    EXPECT_EQ(ClampScale(5), 10);
+    EXPECT_EQ(ClampScale(2000), 1000);
+    EXPECT_EQ(StoredScale(QVariant()), 100);
+    EXPECT_EQ(StoredScale("0"), 100);
+    EXPECT_EQ(StoredScale("5"), 10);
+    EXPECT_EQ(ClampAALevel("7", 1), 4);
+    EXPECT_EQ(ClampAALevel("-3", 1), 0);
+    EXPECT_EQ(ClampAALevel("x", 1), 1);
+    const int states[][2] = {{0, 1}, {1, 0}, {2, 2}, {5, 1}, {-1, 1}};
+    for (const auto& s : states)
+        EXPECT_EQ(AutoUpdateCheckState(s[0]), s[1]) << s[0];
+    EXPECT_EQ(AutoUpdateCheckState("junk"), 1);
+    EXPECT_EQ(DictKindKeys().size(), 25);
+    EXPECT_EQ(DictKindCaptions().size(), 25);
+    EXPECT_EQ(DictKindKeys().at(15), "pesel");
+}
+
+TEST(SettingsPagesScale, ListClampingAndEnablingRules)
+{
+    InitSettingsPages();
+    StoredParams stored;
+    stored.set("ScaleDefs", "");
+    stored.set("BeginDocScaleId", "2");
+    stored.set("BeginScaleId", "1");
+    stored.set("BeginScale", "0");
+    TFrame_ScaleParams page(nullptr);
+    ASSERT_EQ(page.l_Scale->count(), 8);
+    EXPECT_TRUE(page.sd_LastUse->isChecked());
+    EXPECT_TRUE(page.Panel1->isEnabled());
+    EXPECT_TRUE(page.bs_eOther->isEnabled());
+    EXPECT_EQ(double(page.bs_eOther->Value()), 100);
+    page.sd_other->click();
+    EXPECT_FALSE(page.Panel1->isEnabled());
+    EXPECT_TRUE(page.sd_eOther->isEnabled());
+
+    // a new scale through the scale dialog; one already listed is only selected
+    double answer = 75;
+    SetDialogRunner([&](QDialog& D) {
+        auto* form = dynamic_cast<TForm_Scale*>(&D);
+        EXPECT_NE(form, nullptr);
+        EXPECT_EQ(D.windowTitle(), "Dodaj skalę");
+        form->e_Scale->SetValue(answer);
+        return int(QDialog::Accepted);
+    });
+    page.b_AddClick();
+    answer = 100;
+    page.b_AddClick();
+    SetDialogRunner({});
+    EXPECT_EQ(page.l_Scale->count(), 9);
+    EXPECT_EQ(page.l_Scale->item(8)->text(), "75");
+    EXPECT_EQ(page.l_Scale->currentItem()->text(), "100");
+    page.b_UpClick();
+    EXPECT_EQ(page.l_Scale->item(1)->text(), "100");
+    EXPECT_EQ(page.l_Scale->currentRow(), 1);
+    {
+        ScriptedUi ui;
+        page.l_Scale->setCurrentRow(-1);
+        page.l_Scale->clearSelection();
+        page.b_DelClick();
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text, "Wskaż w spisie skalę do usunięcia !");
+    }
+    page.sd_eOther->SetValue(5);
+    page.bs_eOther->SetValue(2000);
+    page.bs_other->setChecked(true);
+    EXPECT_TRUE(page.OnUse());
+    EXPECT_EQ(ApliParams()->GetParam("BeginDocScale").toDouble(), 10);
+    EXPECT_EQ(ApliParams()->GetParam("BeginScale").toDouble(), 1000);
+    EXPECT_EQ(ApliParams()->GetParam("BeginDocScaleId").toInt(), 1);
+    EXPECT_EQ(CommaTextToLines(ApliParams()->GetParam("ScaleDefs").toString()).size(), 9);
+    // an untouched list is not written
+    stored.set("ScaleDefs", "30,abc");
+    TFrame_ScaleParams again(nullptr);
+    EXPECT_FALSE(again.OnUse());
+    EXPECT_EQ(ApliParams()->GetParam("ScaleDefs").toString(), "30,abc");
+}
+
+TEST(SettingsPagesOtherPages, BadStoredValuesShowTheFallbacksAndTheRulesHold)
+{
+    InitSettingsPages();
+    StoredParams stored;
+    stored.set("AALevel", "9");
+    stored.set("AutoUpdate", "7");
+    stored.set("FontColorDoc", "255");
+    stored.set("FontNameDoc", "Czcionka Której Nie Ma");
+    stored.set("FontSize2", "duży");
+    {
+        TFrame_GraphParams graph(nullptr);
+        EXPECT_EQ(graph.tb_AliasLevel->value(), 4);
+        EXPECT_TRUE(graph.OnUse());
+        EXPECT_EQ(ApliParams()->GetParam("AALevel").toInt(), 4);
+    }
+    {
+        // an undecided or unknown "AutoUpdate" stays as it is until the user clicks
+        TFrame_InternetParams internet(nullptr);
+        EXPECT_EQ(internet.c_AutoUpdate->checkState(), Qt::PartiallyChecked);
+        EXPECT_FALSE(internet.Button1->isEnabled());
+        EXPECT_FALSE(internet.OnUse());
+        EXPECT_EQ(ApliParams()->GetParam("AutoUpdate").toString(), "7");
+        internet.c_AutoUpdate->click();
+        internet.c_AutoUpdate->click();
+        EXPECT_EQ(internet.c_AutoUpdate->checkState(), Qt::Unchecked);
+        internet.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("AutoUpdate").toInt(), 1);
+    }
+    {
+        TFrame_DocParams doc(nullptr);
+        EXPECT_FALSE(doc.r_Black->isChecked());
+        EXPECT_FALSE(doc.r_Blue->isChecked());
+        doc.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("FontColorDoc").toString(), "255");  // neither checked: not written
+    }
+    {
+        TFrame_UniversalParams general(nullptr);
+        EXPECT_EQ(general.l_FontsSize2->text(), "8");
+        EXPECT_EQ(general.c_Fonts->text(), DefaultUiFontName);
+    }
+    {
+        TFrame_FoldersParams folders(nullptr);
+        EXPECT_EQ(folders.e_DocDir->Text(), GetPersonalFolder() + "Dokumenty KVd/");
+        folders.rg_parApp1->click();
+        EXPECT_FALSE(folders.e_UserAppDataDir->isEnabled());
+        EXPECT_FALSE(folders.c_DefLocalAppDataDir->isEnabled());
+        folders.rg_parApp2->click();
+        folders.c_DefUserAppDataDir->setChecked(false);
+        folders.c_DefUserAppDataDir->click();
+        folders.c_DefUserAppDataDir->click();
+        EXPECT_TRUE(folders.e_UserAppDataDir->isEnabled());
+    }
+    {
+        // the dictionary: a lock writes "1" under the kind's key, unlocking removes it
+        TFrame_DictParams dict(nullptr);
+        dict.cbSymbole->setCurrentIndex(15);
+        EXPECT_EQ(dict.KindKey(), "pesel");
+        dict.c_KeyLock->setChecked(true);
+        dict.c_KeyLockClick();
+        EXPECT_TRUE(IsDictKeyLocked("pesel"));
+        dict.c_KeyLock->setChecked(false);
+        dict.c_KeyLockClick();
+        EXPECT_FALSE(IsDictKeyLocked("pesel"));
+        dict.c_AutoDict->click();
+        EXPECT_FALSE(dict.c_AutoFill->isEnabled());
+        EXPECT_FALSE(dict.e_CharCount->isEnabled());
+        dict.c_AutoDict->click();
+        EXPECT_TRUE(dict.e_CharCount->isEnabled());
+    }
+}
+
+} // namespace
+
+namespace {
+
+template <class T>
+T* pageOf(TForm_ApliParams& Form)
+{
+    for (QWidget* p : Form.Pages())
+        if (auto* page = dynamic_cast<T*>(p))
+            return page;
+    return nullptr;
+}
+
+void shoot(QWidget& W, const QString& Name)
+{
+    if (const QString dir = qEnvironmentVariable("TAVO_SCREENSHOT_DIR"); !dir.isEmpty())
+        W.grab().save(dir + "/issue-22-" + Name + ".png");
+}
+
+TEST(SettingsPagesDialog, SevenTabsOkWritesEveryPageCancelWritesNothing)
+{
+    InitSettingsPages();
+    ScriptedUi ui;
+    // "Anuluj": nothing is read from the pages, nothing saved
+    const QVariant before = freshStore()->GetParam("AALevel");
+    SetDialogRunner([&](QDialog& D) {
+        auto* form = dynamic_cast<TForm_ApliParams*>(&D);
+        EXPECT_NE(form, nullptr);
+        pageOf<TFrame_GraphParams>(*form)->tb_AliasLevel->setValue(3);
+        form->b_Cancel->click();
+        return D.result();
+    });
+    EXPECT_FALSE(ShowApliParams(&TFrame_GraphParams::staticMetaObject, {}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Form_ApliParams(), nullptr);
+    EXPECT_EQ(freshStore()->GetParam("AALevel"), before);
+
+    int applied = 0;
+    SetDialogRunner([&](QDialog& D) {
+        if (auto* scale = dynamic_cast<TForm_Scale*>(&D)) {
+            scale->e_Scale->SetValue(75);
+            return int(QDialog::Accepted);
+        }
+        auto* form = dynamic_cast<TForm_ApliParams*>(&D);
+        EXPECT_NE(form, nullptr);
+        QStringList tabs;
+        for (int i = 0; i < form->PageControl->count(); ++i)
+            tabs << form->PageControl->tabText(i);
+        EXPECT_EQ(tabs, QStringList({"Ogólne", "Jakość grafiki", "Skalowanie", "Słownik", "Foldery", "Internet", "Dokumenty"}));
+        EXPECT_EQ(form->PageControl->currentWidget(), pageOf<TFrame_FoldersParams>(*form));
+        form->show();
+        for (int i = 0; i < form->PageControl->count(); ++i) {
+            form->PageControl->setCurrentIndex(i);
+            QApplication::processEvents();
+            shoot(*form, QStringLiteral("settings-%1").arg(i + 1));
+        }
+        pageOf<TFrame_UniversalParams>(*form)->b_FontsI->click();
+        pageOf<TFrame_GraphParams>(*form)->tb_AliasLevel->setValue(2);
+        pageOf<TFrame_ScaleParams>(*form)->b_AddClick();
+        auto* dict = pageOf<TFrame_DictParams>(*form);
+        dict->e_CharCount->setValue(5);
+        pageOf<TFrame_FoldersParams>(*form)->e_KZDir->SetText("/opt/kz/");
+        pageOf<TFrame_InternetParams>(*form)->c_AutoUpdate->click();
+        pageOf<TFrame_DocParams>(*form)->r_Blue->click();
+        form->b_OK->click();
+        return D.result();
+    });
+    EXPECT_TRUE(ShowApliParams(&TFrame_FoldersParams::staticMetaObject, [&](QObject*) { ++applied; }));
+    SetDialogRunner({});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_GE(applied, 1);
+    auto fresh = freshStore();
+    EXPECT_EQ(fresh->GetParam("FontStyle").toInt(), 2);
+    EXPECT_EQ(fresh->GetParam("AALevel").toInt(), 2);
+    EXPECT_EQ(CommaTextToLines(fresh->GetParam("ScaleDefs").toString()).last(), "75");
+    EXPECT_EQ(fresh->GetParam("AutoSaveCount").toDouble(), 5);
+    fresh->SetSectionScope("Folders", 1);
+    EXPECT_EQ(fresh->GetSectionValue("Folders", "KZDir").toString(), "/opt/kz/");
+    EXPECT_EQ(fresh->GetParam("AutoUpdate").toInt(), 2);
+    EXPECT_EQ(fresh->GetParam("FontColorDoc").toInt(), FontColorBlue);
+    EXPECT_EQ(GetKZDir(), "/opt/kz/");
+    EXPECT_EQ(KZProgram().ProgramDir, "/opt/kz/");  // looked for again at once
+    EXPECT_TRUE(ui->shown.empty());
+    for (const char* name : {"FontStyle", "AALevel", "ScaleDefs", "AutoSaveCount", "AutoUpdate", "FontColorDoc"})
+        ApliParams()->SetParam(name, QVariant());
+    ApliParams()->SetSectionValue("Folders", "KZDir", QString());
+    ApliParams()->SaveParams(false);
+    ResetKZProgram();
+}
+
+TEST(SettingsPagesDialog, AStoreThatCannotBeWrittenIsReportedBeforeOkCloses)
+{
+    InitSettingsPages();
+    ScriptedUi ui;
+    const QString file = ApliParams()->OpenUserStore(true, true)->FileName();
+    ASSERT_FALSE(file.isEmpty());
+    const QString aside = file + ".aside";
+    QFile::remove(aside);
+    const bool had = QFile::exists(file);
+    if (had)
+        ASSERT_TRUE(QFile::rename(file, aside));
+    ASSERT_TRUE(QDir().mkpath(file));  // a folder where the file should go
+    SetDialogRunner([&](QDialog& D) {
+        static_cast<TForm_ApliParams&>(D).b_OK->click();
+        return D.result();
+    });
+    const bool ok = ShowApliParams(nullptr, {});
+    SetDialogRunner({});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir(file).removeRecursively();
+    if (had)
+        QFile::rename(aside, file);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].caption, "Błąd");
+    EXPECT_TRUE(ui->shown[0].text.startsWith("Nie udało się zapisać ustawień programu.")) << ui->shown[0].text.toStdString();
+}
+
+TEST(SettingsPagesFonts, OtherWindowsTakeTheNewFontDocumentWindowsKeepTheirs)
+{
+    InitSettingsPages();
+    ApliParams()->SetParam("FontName2", QApplication::font().family());
+    ApliParams()->SetParam("FontSize2", 11);
+    ApliParams()->SetParam("FontStyle2", 1);
+    FormFontManager()->LoadFont();
+    QDialog dialog;
+    QWidget document;
+    document.setProperty(OwnFontProperty, true);
+    const QFont own = document.font();
+    dialog.show();
+    document.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.font().bold());
+    EXPECT_EQ(dialog.font().pointSize(), 11);
+    EXPECT_EQ(document.font(), own);
+    EXPECT_EQ(TFormFontManager::FontOf(DefaultUiFontName, 8, 2).family(), QApplication::font().family());
+    for (const char* name : {"FontName2", "FontSize2", "FontStyle2"})
+        ApliParams()->SetParam(name, QVariant());
+    FormFontManager()->LoadFont();
+}
+
+} // namespace
