@@ -11,6 +11,10 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/editing/ScaleForm.h"
+#include "pages/editing/SpinFloatEdit.h"
+#include "pages/errors/ErrorListBox.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/FormulPanel.h"
 #include "shell/app/FormWindow.h"
@@ -583,4 +587,75 @@ TEST(Miniatures, ClickArithmeticAndTreeOrder)
     const QPoint centre = mini->geometry().center() - frame->IconWindow()->ScrollPos();
     QTest::mouseClick(frame->IconWindow()->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+}
+
+TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
+{
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulScrollBox* view = frame->CurrentView;
+    ASSERT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    struct Answer {
+        int Result;
+        double Value;
+        double Scale;  // the view's afterwards
+    };
+    // cancelled: nothing changes; OK: the view, the item and the setting take the value
+    for (const Answer& a : {Answer{QDialog::Rejected, 250, TFormulScrollBox::Fit}, Answer{QDialog::Accepted, 175, 175}}) {
+        int asked = 0;
+        SetDialogRunner([&](QDialog& D) {
+            auto* dialog = dynamic_cast<TForm_Scale*>(&D);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            ++asked;
+            dialog->e_Scale->SetValue(a.Value);
+            return a.Result;
+        });
+        frame->ScaleCombo()->setCurrentIndex(1);
+        frame->l_ScaleClick();
+        SetDialogRunner({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(view->Scale(), a.Scale);
+    }
+    EXPECT_EQ(frame->UserScale, 175);
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("UserScale")).toDouble(), 175);
+    EXPECT_EQ(frame->ScaleCombo()->itemText(1), QStringLiteral("175,0 %"));
+}
+
+TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    frame->CurrentView->setFocus();
+    TFormulErrPanel* panel = frame->ErrPanel();
+    EXPECT_EQ(panel->FormulData(), frame->CurrentData);
+    panel->RefreshErrors();
+    QTest::qWait(150);
+    const int rows = panel->ListBox()->model()->rowCount();
+    // the fixture leaves the taxpayer's name empty: the panel has lines and shows
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(frame->ErrPanelSlot()->isVisible(), rows > 0);
+    EXPECT_TRUE(frame->ErrPanelSlot()->isAncestorOf(panel));
+
+    // a line's jump: the frame of the field's document opens the field, also from another tab
+    addAttachments(frame);
+    frame->TabControl()->setCurrentIndex(2);
+    TFormulData* pit37 = frame->TabDocument(0);
+    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), false, true);
+    ASSERT_NE(field, nullptr);
+    frame->CurrentView->setFocus();
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(field)});
+    EXPECT_EQ(frame->CurrentData, pit37);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->CurrentEditManager->GetEditedField(), field);
+    // a set flag or a lone element does nothing
+    frame->CurrentEditManager->StopEdit();
+    frame->TabControl()->setCurrentIndex(1);
+    TFrame_FormulWindow::GoToErrorObject(true, {QVariant::fromValue(field), QVariant::fromValue(field)});
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field)});
+    EXPECT_EQ(frame->SelectedTab(), 1);
 }

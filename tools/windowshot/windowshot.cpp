@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,7 +82,11 @@ int main(int argc, char** argv)
             window->resize(size);
             window->show();
             frame->TabControl()->setCurrentIndex(0);
-            QApplication::processEvents();
+            // the error panel shows 100 ms after its lines changed
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 300)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
             frame->UpdateMenus();
             QImage shot = window->grab().toImage();
             if (!menuName.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "base/FormUtils.h"
 
@@ -144,6 +145,7 @@ void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
         throw;
     }
     m_calcManager->EndCalc();
+    m_errPanel->RefreshErrors();
     RefreshDocumentCaptions();
 }
 
@@ -239,6 +241,8 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
         // the miniatures never show a document that is gone
         if (m_iconWindow && m_iconWindow->FormulData() == Doc)
             m_iconWindow->SetFormulData(nullptr);
+        if (m_errPanel && m_errPanel->FormulData() == Doc)
+            m_errPanel->SetFormulData(nullptr);
         freeView(Doc);
         m_documents->RemoveData(Doc);
         freeDocument(Doc);
@@ -308,6 +312,9 @@ void TFrame_FormulWindow::TabControlChange()
     SyncScaleCombo();
     UpdateMiniatures();
     SelectTreeNode(CurrentView);
+    if (m_errPanel->FormulData() != CurrentData)
+        m_errPanel->SetFormulData(CurrentData);
+    m_errPanel->RefreshDelayed();
     RestartMenuUpdate();
 }
 

@@ -8,18 +8,23 @@
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/FormulEditor.h"
 #include "formmodel/FormulDocList.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
 #include "shell/core/HandleException.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QAbstractItemModel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -76,7 +81,31 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     auto* slotLayout = new QVBoxLayout(m_errPanelSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_errPanelSlot->setVisible(false);
+    m_errPanel = new TFormulErrPanel(m_errPanelSlot);
+    m_errPanel->setObjectName(QStringLiteral("ErrPanel"));
+    slotLayout->addWidget(m_errPanel);
+    {
+        bool ok = false;
+        const int height = ApliParams()->GetParam(QStringLiteral("ErrPanelH")).toInt(&ok);
+        m_errPanelSlot->setFixedHeight(ok && height >= 40 && height <= 2000 ? height : 110);
+    }
     bodyLayout->addWidget(m_errPanelSlot);
+    // the panel's visibility follows its rows 100 ms after they changed
+    m_errTimer = new QTimer(this);
+    m_errTimer->setSingleShot(true);
+    m_errTimer->setInterval(100);
+    QObject::connect(m_errTimer, &QTimer::timeout, this, [this] {
+        RunGuarded([this] {
+            ShowErrorPanelIfErrors();
+            if (m_errPanel->ErrorsChanged())
+                m_errPanel->StartFlash();
+            m_errPanel->StoreErrors();
+        });
+    });
+    m_errPanel->SetOnErrChange([this](TErrPanel*) {
+        if (!m_destroying)
+            m_errTimer->start();
+    });
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setSizeGripEnabled(false);
@@ -139,6 +168,7 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
     OpenContainer.reset();
+    m_errPanel->SetFormulData(nullptr);
     CloseAllDocuments();
     ClearViewMenuItems();
     RemoveFromFrameList();
@@ -276,4 +306,37 @@ void TFrame_FormulWindow::menu_SaveAsClick()
     SaveAsMode = true;
     RunGuarded([&] { SaveAs(); });
     SaveAsMode = false;
+}
+
+void TFrame_FormulWindow::ShowErrorPanelIfErrors()
+{
+    const QAbstractItemModel* rows = m_errPanel->ListBox()->model();
+    m_errPanelSlot->setVisible(rows && rows->rowCount() > 0);
+}
+
+void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects)
+{
+    if (Flag || Objects.size() <= 1)
+        return;
+    auto* field = Objects.at(0).value<TFormulField*>();
+    auto* doc = field ? field->Document() : Objects.at(0).value<TFormulData*>();
+    if (!doc)
+        return;
+    // only a frame that is still open shows it
+    TFrame_FormulWindow* frame = nullptr;
+    for (TFrame_FormulWindow* f : FormulWindowList())
+        if (f->Documents().IndexOfData(doc) >= 0)
+            frame = f;
+    if (!frame)
+        return;
+    try {
+        if (!frame->SelectDocumentTab(doc))
+            return;
+        frame->window()->raise();
+        if (field)
+            if (TFormulEditManager* manager = frame->DocumentEditManager(doc))
+                manager->GoToField(field->Symbol(), field->SubSymbol());
+    } catch (...) {
+        // a field that cannot be opened leaves the user where the document is shown
+    }
 }

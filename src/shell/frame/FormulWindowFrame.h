@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class TControlBarManager;
+class TFormulErrPanel;
 class TFormulField;
 class TQELToolBar;
 class TCustomFormulCalc;
@@ -158,6 +160,12 @@ public:
     QStatusBar* StatusBar() const { return m_statusBar; }
     // Where the error panel sits: below the pages, above the status bar.
     QWidget* ErrPanelSlot() const { return m_errPanelSlot; }
+    TFormulErrPanel* ErrPanel() const { return m_errPanel; }
+    // The panel is shown while it lists anything.
+    void ShowErrorPanelIfErrors();
+    // The error panel's jump: the frame of the line's field or document shows it and opens the
+    // field (Objects: the field or document, then the object that raised the message).
+    static void GoToErrorObject(bool Flag, const QVariantList& Objects);
     // Restarts the 10 ms menu update (of every frame with AllFrames).
     void RestartMenuUpdate(bool AllFrames = false);
     void UpdateMenus();
@@ -314,6 +322,8 @@ private:
     TControlBarManager* m_controlBarManager = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QWidget* m_errPanelSlot = nullptr;
+    TFormulErrPanel* m_errPanel = nullptr;
+    QTimer* m_errTimer = nullptr;
     QTimer* m_timerMenuUpdate = nullptr;
     QComboBox* m_lPages = nullptr;
     QComboBox* m_lFields = nullptr;

@@ -18,6 +18,9 @@
 #include "formmodel/PITUnitManager.h"
 #include "formmodel/ProductDocType.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/editing/ScaleForm.h"
+#include "pages/errors/FormulErrPanel.h"
+#include "pages/settings/ApliParamsForm.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
@@ -67,8 +70,7 @@ const QStringList& pendingItems()
         QStringLiteral("menu_CalcDoc"), QStringLiteral("menu_UpperCase"), QStringLiteral("menu_FontDoc"),
         QStringLiteral("menu_ConnectToMainForm"), QStringLiteral("menu_DisconnectSubForm"),
         QStringLiteral("menu_DocDelete"),
-        // the error panel, the program properties and the miniatures
-        QStringLiteral("m_HiddenErr"), QStringLiteral("m_InfoErr"), QStringLiteral("menu_ApliParams")};
+};
     return items;
 }
 
@@ -284,10 +286,24 @@ void TFrame_FormulWindow::buildMenus()
     hideStatus->setCheckable(true);
     guarded(hideStatus, [this] { SetStatusBarHidden(Item(QStringLiteral("m_HideStatusbar"))->isChecked()); });
     view->addSeparator();
-    addItem(view, "m_HiddenErr", QStringLiteral("Wyświetlanie błędów ukrytych"))->setCheckable(true);
-    addItem(view, "m_InfoErr", QStringLiteral("Informacje w okienku błędów"))->setCheckable(true);
+    QAction* hidden = addItem(view, "m_HiddenErr", QStringLiteral("Wyświetlanie błędów ukrytych"));
+    hidden->setCheckable(true);
+    guarded(hidden, [this] { m_errPanel->SetShowHidden(Item(QStringLiteral("m_HiddenErr"))->isChecked()); });
+    QAction* info = addItem(view, "m_InfoErr", QStringLiteral("Informacje w okienku błędów"));
+    info->setCheckable(true);
+    guarded(info, [this] { m_errPanel->SetShowInfo(Item(QStringLiteral("m_InfoErr"))->isChecked()); });
     view->addSeparator();
-    addItem(view, "menu_ApliParams", QStringLiteral("Właściwości programu"));
+    guarded(addItem(view, "menu_ApliParams", QStringLiteral("Właściwości programu")), [this] {
+        // one dialog for the program, shown without waiting; its apply reaches every window
+        TForm_ApliParams* dialog = OpenApliParams(window());
+        QPointer<TFrame_FormulWindow> self(this);
+        dialog->SetOnApply([self](QObject*) {
+            if (self)
+                self->ApplyParamsToAllFrames();
+        });
+        dialog->show();
+        dialog->raise();
+    });
 
     QMenu* help = menu(nullptr, "menu_Help", QStringLiteral("Pomo&c"));
     addItem(help, "m_Help", QStringLiteral("Pomoc do programu"));
@@ -417,6 +433,8 @@ void TFrame_FormulWindow::UpdateMenus()
     set("menu_HelpToDoc2", docHelp);
     set("menu_Calendar", editing && manager->CanInsertDate() && !m_readOnly);
     Item(QStringLiteral("m_HideStatusbar"))->setChecked(m_statusBar->isHidden());
+    Item(QStringLiteral("m_HiddenErr"))->setChecked(m_errPanel->GetShowHidden());
+    Item(QStringLiteral("m_InfoErr"))->setChecked(m_errPanel->GetShowInfo());
 }
 
 void TFrame_FormulWindow::AddUndo(const QString&, int) {}
@@ -625,7 +643,13 @@ void TFrame_FormulWindow::l_ScaleClick()
     if (index == 0) {
         scale = TFormulScrollBox::Fit;
     } else if (index == 1) {
-        // the custom scale is asked by the scale dialog, which comes with the settings screens
+        if (!m_lScale->view()->isVisible()) {
+            double asked = UserScale;
+            if (!AskScale(asked, m_lScale))
+                return SyncScaleCombo();
+            SetUserScale(asked > 0 ? asked : CurrentView->Scale());
+            ApliParams()->SetParam(QStringLiteral("UserScale"), UserScale);
+        }
         if (UserScale > 0)
             scale = UserScale;
     } else if (index > 1) {
