@@ -9,6 +9,7 @@
 #include "pages/settings/FormFontManager.h"
 #include "shell/app/MainForm.h"
 #include "shell/core/HandleException.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/tools/ControlBar.h"
 
@@ -161,6 +162,11 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
     calc.SetCalcState(TFormulCalcManager::csCreating);
     RunGuarded([&] { calc.CheckAll(false); });
     calc.SetCalcState(0);
+    // the check found the set's errors: the panel lists them at once
+    RunGuarded([this] {
+        m_frame->ErrPanel()->RefreshErrors();
+        m_frame->ShowErrorPanelIfErrors();
+    });
     m_frame->SetModified(false);
     UpdateAllCaptions();
     m_firstShowDone = true;
