@@ -82,6 +82,26 @@ QStringList menuTexts(QMenu* Menu)
     return texts;
 }
 
+// The view settings a frame test writes, put back to the program's defaults when it ends, so
+// that the window tests after it in the same process open as a fresh program does.
+struct ViewSettingsReset {
+    ~ViewSettingsReset()
+    {
+        TApliParams* settings = ApliParams();
+        settings->SetParam(QStringLiteral("BeginDocScaleId"), 0);
+        settings->SetParam(LastDocScaleKey(QStringLiteral("PIT37_18")), 0);
+        settings->SetParam(QStringLiteral("LastScale"), 0);
+        settings->SetParam(QStringLiteral("ColCount"), 1);
+        settings->SetParam(QStringLiteral("ScaleDefs"), QString());
+        settings->SetParam(QStringLiteral("UserScale"), 0);
+        settings->SetParam(QStringLiteral("IconsPos"), 1);
+        settings->SetParam(QStringLiteral("IconsVisible"), true);
+        settings->SetParam(QStringLiteral("IconsInForm"), false);
+        settings->SetParam(QStringLiteral("StatBarHide"), false);
+        settings->SetParam(QStringLiteral("FieldsHints"), true);
+    }
+};
+
 // Adds the two attachments to the PIT-37 of the opened set (three tabs).
 void addAttachments(TFrame_FormulWindow* Frame)
 {
@@ -94,6 +114,7 @@ void addAttachments(TFrame_FormulWindow* Frame)
 
 TEST(FrameWindow, MenusFollowTheStateOfTheSet)
 {
+    ViewSettingsReset reset;
     // The enabled items of each state; the items whose commands come later stay disabled in all.
     struct Row {
         const char* State;
@@ -155,6 +176,7 @@ TEST(FrameWindow, MenusFollowTheStateOfTheSet)
 
 TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
 {
+    ViewSettingsReset reset;
     RegisterAllTaxUnits();
     InitFieldEditing();
     TOpenedPit37Set opened;
@@ -206,6 +228,7 @@ TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
 
 TEST(FrameWindow, MenusAndItemNames)
 {
+    ViewSettingsReset reset;
     TFrame_FormulWindow frame;
     QStringList captions;
     for (QAction* a : frame.MainMenu1()->actions())
@@ -222,6 +245,7 @@ TEST(FrameWindow, MenusAndItemNames)
 
 TEST(FrameWindow, TabAndPageKeys)
 {
+    ViewSettingsReset reset;
     TOpenedPit37Set opened;
     TFrame_FormulWindow* frame = frameOf(opened);
     ASSERT_NE(frame, nullptr);
@@ -279,6 +303,7 @@ TEST(FrameWindow, TabAndPageKeys)
 
 TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 {
+    ViewSettingsReset reset;
     TOpenedPit37Set opened;
     TFrame_FormulWindow* frame = frameOf(opened);
     ASSERT_NE(frame, nullptr);
@@ -303,6 +328,7 @@ TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 
 TEST(ScaleList, ItemsFromTheSettings)
 {
+    ViewSettingsReset reset;
     struct Case {
         const char* Defs;
         QStringList Fixed;
@@ -328,6 +354,7 @@ TEST(ScaleList, ItemsFromTheSettings)
 
 TEST(ScaleList, ZoomFitAndColumns)
 {
+    ViewSettingsReset reset;
     ApliParams()->SetParam(QStringLiteral("ScaleStep"), 15);
     ApliParams()->SetParam(QStringLiteral("ScaleDefs"), QString());
     TOpenedPit37Set opened;
@@ -388,6 +415,7 @@ TEST(ScaleList, ZoomFitAndColumns)
 
 TEST(FrameWindow, StatusBarAndHints)
 {
+    ViewSettingsReset reset;
     TFrame_FormulWindow frame;
     frame.Item(QStringLiteral("m_HideStatusbar"))->trigger();
     EXPECT_TRUE(frame.StatusBar()->isHidden());
@@ -402,6 +430,7 @@ TEST(FrameWindow, StatusBarAndHints)
 
 TEST(ToolBars, MenuFloatingAndLayout)
 {
+    ViewSettingsReset reset;
     auto frame = std::make_unique<TFrame_FormulWindow>();
     frame->resize(900, 600);
     frame->show();
@@ -448,6 +477,7 @@ TEST(ToolBars, MenuFloatingAndLayout)
 
 TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
 {
+    ViewSettingsReset reset;
     struct Case {
         const char* Key;
         QVariant Value;
@@ -485,6 +515,7 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
 
 TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
 {
+    ViewSettingsReset reset;
     TOpenedPit37Set opened;
     TFrame_FormulWindow* frame = frameOf(opened);
     ASSERT_NE(frame, nullptr);
@@ -538,6 +569,7 @@ TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
 
 TEST(Miniatures, ClickArithmeticAndTreeOrder)
 {
+    ViewSettingsReset reset;
     // the point moves 10 % away from the page's centre
     struct Case {
         QPoint Logical;
@@ -591,6 +623,7 @@ TEST(Miniatures, ClickArithmeticAndTreeOrder)
 
 TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
 {
+    ViewSettingsReset reset;
     TOpenedPit37Set opened;
     TFrame_FormulWindow* frame = frameOf(opened);
     ASSERT_NE(frame, nullptr);
@@ -625,6 +658,7 @@ TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
 
 TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
 {
+    ViewSettingsReset reset;
     RegisterAllTaxUnits();
     InitFieldEditing();
     TOpenedPit37Set opened;
