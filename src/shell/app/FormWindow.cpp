@@ -1,17 +1,20 @@
 #include "shell/app/FormWindow.h"
 
+#include "base/ApliParams.h"
 #include "base/VersionInfo.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/ProductDocType.h"
 #include "pages/settings/FormFontManager.h"
 #include "shell/app/MainForm.h"
 #include "shell/core/HandleException.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/ControlBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,17 +61,27 @@ TForm_FormWindow::TForm_FormWindow()
     m_frame = new TFrame_FormulWindow(this);
     layout->addWidget(m_frame);
     m_frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { FormulsChanged(); };
-    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    QObject::connect(save, &QShortcut::activated, m_frame, [this] {
-        m_frame->menu_SaveClick();
-        UpdateCaption();
-    });
+    // every document window opens where the last one was left; a stored place off every
+    // screen or not a number leaves the system's choice
+    TApliParams* settings = ApliParams();
+    bool leftOk = false, topOk = false;
+    const int left = settings->GetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left")).toInt(&leftOk);
+    const int top = settings->GetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top")).toInt(&topOk);
+    if (leftOk && topOk && std::abs(left) < 100000 && std::abs(top) < 100000) {
+        move(left, top);
+        KeepOnScreen(this);
+    }
     FormWindowList().append(this);
 }
 
 TForm_FormWindow::~TForm_FormWindow()
 {
     m_destroying = true;
+    RunGuarded([this] {
+        m_frame->ControlBarManager()->SaveParams();
+        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), pos().x());
+        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), pos().y());
+    });
     m_frame->RemoveFromFrameList();
     UpdateAllCaptions();
     qsizetype windows = 0;
@@ -139,14 +152,21 @@ void TForm_FormWindow::closeEvent(QCloseEvent* Event)
 void TForm_FormWindow::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
+    RunGuarded([this] { m_frame->LoadViewSettings(); });
     if (m_firstShowDone)
         return;
+    RunGuarded([this] { m_frame->ControlBarManager()->LoadParams(); });
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab)));
     m_frame->DoChangeFormuls();
     TFormulCalcManager& calc = m_frame->CalcManager();
     calc.SetCalcState(TFormulCalcManager::csCreating);
     RunGuarded([&] { calc.CheckAll(false); });
     calc.SetCalcState(0);
+    // the check found the set's errors: the panel lists them at once
+    RunGuarded([this] {
+        m_frame->ErrPanel()->RefreshErrors();
+        m_frame->ShowErrorPanelIfErrors();
+    });
     m_frame->SetModified(false);
     UpdateAllCaptions();
     m_firstShowDone = true;

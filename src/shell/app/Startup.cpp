@@ -9,6 +9,7 @@
 #include "declarations/core/SpisOPP.h"
 #include "declarations/core/UrzedySkarbowe.h"
 #include "formmodel/DefFields.h"
+#include "formmodel/ErrorList.h"
 #include "formmodel/PITUnitManager.h"
 #include "formmodel/ProductDocType.h"
 #include "formmodel/TaxYearRules.h"
@@ -79,6 +80,10 @@ void InitializeProgramUnits()
     InitFieldEditing();
     InitSettingsPages();
     // the "Dokumenty" page restyles open documents without knowing the windows
+    // a line of an error panel takes the user to its field or document
+    SetErrorJumpHook([](void*, const QString&, bool Flag, const QVariantList& Objects) {
+        TFrame_FormulWindow::GoToErrorObject(Flag, Objects);
+    });
     SetOpenDocumentsHook([](const std::function<void(const TOpenDocument&)>& Visit) {
         for (TForm_FormWindow* Window : FormWindowList()) {
             TFrame_FormulWindow* Frame = Window ? Window->FormulWindowFrame() : nullptr;
@@ -96,6 +101,7 @@ void InitializeProgramUnits()
 void FinalizeProgramUnits()
 {
     SetOpenDocumentsHook({});
+    SetErrorJumpHook({});
     FreeFormFontManager();
     DoneFieldEditing();
     StopUrzedySkarbowe();

@@ -9,12 +9,15 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "base/FormUtils.h"
 
 #include "base/ApliParams.h"
 
 #include <QStackedLayout>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QTabBar>
 
 namespace {
@@ -75,7 +78,7 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
         auto* view = new TFormulScrollBox(m_windowPanel);
         const TFormulScrollBox* t = m_formulWindow1;
         view->setVisible(false);
-        view->SetColCount(t->ColCount());
+        view->SetColCount(m_colCount);
         view->SetTopMarg(t->TopMarg());
         view->SetLeftMarg(t->LeftMarg());
         view->SetPageNumberCaption(t->PageNumberCaption());
@@ -94,6 +97,7 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
         manager->SetFormulScrollBox(view);
         manager->EnterTab = false;
         manager->OnChangeValue = [this](TFormulEditManager* M) { EditManagerChangeValue(M); };
+        bindEditManager(manager);
         manager->OnBeforeOpenEditor = [this, view](TFormulEditManager* M, TFormulPanel*, TFormulField* F,
                                                    const QRect& R, QWidget*& Control) {
             OnBeforeOpenEditor(M, view, F, R, Control);
@@ -146,6 +150,7 @@ void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
         throw;
     }
     m_calcManager->EndCalc();
+    m_errPanel->RefreshErrors();
     RefreshDocumentCaptions();
 }
 
@@ -247,6 +252,11 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
             }
         if (CurrentData == Doc)
             CurrentData = nullptr;
+        // the miniatures never show a document that is gone
+        if (m_iconWindow && m_iconWindow->FormulData() == Doc)
+            m_iconWindow->SetFormulData(nullptr);
+        if (m_errPanel && m_errPanel->FormulData() == Doc)
+            m_errPanel->SetFormulData(nullptr);
         freeView(Doc);
         m_documents->RemoveData(Doc);
         freeDocument(Doc);
@@ -273,6 +283,8 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
 void TFrame_FormulWindow::CloseAllDocuments()
 {
     m_tabControl->setVisible(false);
+    DocumentTree()->clear();
+    DocumentTree()->setVisible(false);
     while (m_documents->Count() > 0)
         CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
     // Documents that never entered the list (a clashing ID) go as well.
@@ -301,8 +313,22 @@ void TFrame_FormulWindow::TabControlChange()
     if (CurrentView) {
         m_views->setCurrentWidget(CurrentView);
         CurrentView->setVisible(true);
+        if (CurrentView->ColCount() != m_colCount) {
+            CurrentView->SetColCount(m_colCount);
+            if (CurrentView->Scale() == TFormulScrollBox::Fit)
+                CurrentView->Rescale(0);
+            CurrentView->ArrangePanels();
+        }
     }
     RefreshDocumentCaptions();
+    FillPagesCombo();
+    FillFieldsCombo();
+    SyncScaleCombo();
+    UpdateMiniatures();
+    SelectTreeNode(CurrentView);
+    if (m_errPanel->FormulData() != CurrentData)
+        m_errPanel->SetFormulData(CurrentData);
+    m_errPanel->RefreshDelayed();
     RestartMenuUpdate();
 }
 
@@ -312,6 +338,9 @@ void TFrame_FormulWindow::UpdateTabCaptions()
         TFormulData* doc = tabData(m_tabControl, i);
         m_tabControl->setTabText(i, doc && doc->Active() ? doc->GetShortCaption(true) : QString::number(i + 1));
     }
+    FillPagesCombo();
+    FillFieldsCombo();
+    FillDocumentTree();
 }
 
 void TFrame_FormulWindow::ResolveDocumentLinks()
@@ -359,4 +388,112 @@ void TFrame_FormulWindow::SetUpLoadedDocument(TFormulData* Data, bool Show)
     }
     Data->SetActive(true);
     m_calcManager->CreateCalc(Data, true);
+}
+
+namespace {
+
+// Runs of equal captions (already sorted) get "[n] " in front, n counting from 1.
+void numberRuns(std::vector<std::pair<QString, TFormulData*>>& Sorted)
+{
+    for (size_t i = 0; i < Sorted.size();) {
+        size_t end = i + 1;
+        while (end < Sorted.size() && Sorted[end].first == Sorted[i].first)
+            ++end;
+        if (end - i > 1)
+            for (size_t k = i; k < end; ++k)
+                Sorted[k].first = QStringLiteral("[%1] ").arg(k - i + 1) + Sorted[k].first;
+        i = end;
+    }
+}
+
+} // namespace
+
+void TFrame_FormulWindow::RefreshDocumentCaptions()
+{
+    const int count = m_documents->Count();
+    for (int i = 0; i < count; ++i) {
+        TFormulData* d = m_documents->GetData(i);
+        d->SetUserCaption(d->GetVariable(QStringLiteral("UserCaption")).toString());
+        d->SetShortUserCaption(d->GetVariable(QStringLiteral("ShortUserCaption")).toString());
+        if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(d)) {
+            const QString description = calc->GetDescription();
+            if (!description.isEmpty())
+                d->SetUserCaption(description);
+        }
+    }
+    // four passes: short and full captions of the main documents, then of all documents
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool shortCaption = pass % 2 == 0;
+        const bool mainOnly = pass < 2;
+        std::vector<std::pair<QString, TFormulData*>> list;
+        for (int i = 0; i < count; ++i) {
+            TFormulData* d = m_documents->GetData(i);
+            if (mainOnly && d->MainDataCount() > 0 && d->SubDataCount() == 0)
+                continue;
+            list.emplace_back(shortCaption ? d->GetShortCaption(true) : d->GetCaption(true), d);
+        }
+        // equal captions keep the document order, so the first of them is number 1
+        std::stable_sort(list.begin(), list.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+        numberRuns(list);
+        for (const auto& [text, d] : list)
+            shortCaption ? d->SetShortUserCaption(text) : d->SetUserCaption(text);
+    }
+    QString status;
+    if (CurrentData) {
+        status = CurrentData->GetCaption(true);
+        if (CurrentData->MainDataCount() > 0) {
+            QStringList mains;
+            for (int i = 0; i < CurrentData->MainDataCount(); ++i)
+                mains << CurrentData->GetMainData(i)->GetCaption(true);
+            status += QStringLiteral(" do: ") + mains.join(QStringLiteral(", "));
+        }
+    }
+    if (m_statusBar)
+        m_statusBar->showMessage(status);
+}
+
+void TFrame_FormulWindow::ArrangeTabs()
+{
+    const QSignalBlocker quiet(m_tabControl);
+    TFormulData* selected = CurrentData;
+    for (int i = 0; i < m_tabControl->count(); ++i) {
+        TFormulData* d = tabData(m_tabControl, i);
+        if (!d || d->SubDataCount() == 0)
+            continue;
+        QStringList aliases;
+        if (d->HasAliases())
+            for (int k = 0; k < d->GetAliases().Count(); ++k)
+                if (const QString alias = d->GetAliases().GetAlias(k); d->FindSubData(alias, false))
+                    aliases << alias;
+        for (int a = m_tabControl->count() - 1; a >= 0; --a) {
+            TFormulData* sub = tabData(m_tabControl, a);
+            if (!sub || d->IndexOfSubData(sub) < 0)
+                continue;
+            if (a < i) {
+                m_tabControl->moveTab(i, a);
+                i = a;
+            } else {
+                const int b = int(aliases.indexOf(sub->GetAlias()));
+                if (b >= 0 && i + b + 1 < m_tabControl->count())
+                    m_tabControl->moveTab(a, i + b + 1);
+            }
+        }
+    }
+    if (const int at = tabOf(selected); at >= 0)
+        m_tabControl->setCurrentIndex(at);
+}
+
+void TFrame_FormulWindow::RebindFields()
+{
+    for (int i = 0; i < m_tabControl->count(); ++i)
+        if (TFormulScrollBox* view = DocumentView(tabData(m_tabControl, i)))
+            view->UpdateFields();
+}
+
+QObject* TFrame_FormulWindow::GetFormulWindowOfCalc(TCustomFormulCalc* Sender) const
+{
+    for (int i = 0; Sender && i < m_tabControl->count(); ++i)
+        if (TFormulData* d = tabData(m_tabControl, i); d && m_calcManager->CalcOfData(d) == Sender)
+            return DocumentView(d);
+    return nullptr;
 }

@@ -5,14 +5,26 @@
 #include "base/Seams.h"
 #include "base/WideStrings.h"
 #include "base/ZQF.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/FormulEditor.h"
 #include "formmodel/FormulDocList.h"
+#include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
 #include "shell/core/HandleException.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QAbstractItemModel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTreeWidget>
 #include <QStackedLayout>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -40,14 +52,64 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tabControl = new QTabBar(this);
+    layout->setSpacing(0);
+    // the inner main window's tool-bar areas stand for the control bar
+    m_controlBar = new QMainWindow(this);
+    // a main window is made a window of its own; this one is a child of the frame
+    m_controlBar->setWindowFlags(Qt::Widget);
+    m_controlBar->setVisible(true);
+    m_controlBar->setObjectName(QStringLiteral("ControlBar"));
+    layout->addWidget(m_controlBar, 1);
+    auto* body = new QWidget(m_controlBar);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    m_controlBar->setCentralWidget(body);
+    m_tabControl = new QTabBar(body);
+    m_tabControl->setObjectName(QStringLiteral("TabControl"));
     m_tabControl->setVisible(false);
-    layout->addWidget(m_tabControl);
+    m_tabControl->setDrawBase(true);
+    m_tabControl->setExpanding(false);
+    bodyLayout->addWidget(m_tabControl);
     RegisterPageViewDefaults();
-    m_windowPanel = new QWidget(this);
+    m_windowPanel = new QWidget(body);
     m_views = new QStackedLayout(m_windowPanel);
     m_views->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_windowPanel, 1);
+    bodyLayout->addWidget(m_windowPanel, 1);
+    m_errPanelSlot = new QWidget(body);
+    m_errPanelSlot->setObjectName(QStringLiteral("ErrPanelSlot"));
+    auto* slotLayout = new QVBoxLayout(m_errPanelSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_errPanelSlot->setVisible(false);
+    m_errPanel = new TFormulErrPanel(m_errPanelSlot);
+    m_errPanel->setObjectName(QStringLiteral("ErrPanel"));
+    slotLayout->addWidget(m_errPanel);
+    {
+        bool ok = false;
+        const int height = ApliParams()->GetParam(QStringLiteral("ErrPanelH")).toInt(&ok);
+        m_errPanelSlot->setFixedHeight(ok && height >= 40 && height <= 2000 ? height : 110);
+    }
+    bodyLayout->addWidget(m_errPanelSlot);
+    // the panel's visibility follows its rows 100 ms after they changed
+    m_errTimer = new QTimer(this);
+    m_errTimer->setSingleShot(true);
+    m_errTimer->setInterval(100);
+    QObject::connect(m_errTimer, &QTimer::timeout, this, [this] {
+        RunGuarded([this] {
+            ShowErrorPanelIfErrors();
+            if (m_errPanel->ErrorsChanged())
+                m_errPanel->StartFlash();
+            m_errPanel->StoreErrors();
+        });
+    });
+    m_errPanel->SetOnErrChange([this](TErrPanel*) {
+        if (!m_destroying)
+            m_errTimer->start();
+    });
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    layout->addWidget(m_statusBar);
     m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
     m_formulWindow1->SetTopMarg(30);
     m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
@@ -55,11 +117,22 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_pageCaption->setVisible(false);
     m_formulWindow1->SetPageNumberCaption(m_pageCaption);
     m_formulWindow1->setVisible(false);
+    // every view copies these: the page selector follows the view
+    m_formulWindow1->OnScroll = [this](TFormulScrollBox* View) {
+        if (View == CurrentView) {
+            SyncPagesCombo();
+            UpdateMiniatures();
+        }
+    };
+    m_formulWindow1->OnResize = m_formulWindow1->OnScroll;
     QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
 
     FormulWindowList().append(this);
     ApliParams()->LoadParams(ApliParams()->ToIniFile);
     m_calcManager->ControlWindow = this;
+    m_calcManager->OnGetFormulWindow = [this](TCustomFormulCalc* Sender, QObject*& Window) {
+        Window = GetFormulWindowOfCalc(Sender);
+    };
     m_formulData1->SetFormulWindow(this);
     // Every document of the set gets these: the captions the user gave it travel with its data.
     m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
@@ -73,13 +146,31 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
             Sender->SetVariable(captionVariable(Key), Value);
     };
+    m_formulData1->OnAfterActivate = [this](TFormulData*) {
+        FillPagesCombo();
+        FillFieldsCombo();
+        RestartMenuUpdate();
+    };
+    m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
+    buildMenus();
+    buildToolBars();
+    layout->setMenuBar(m_menuBar);
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
 {
     m_destroying = true;
+    // nothing reaches a frame that is going
+    RemoveAppMessageHandler(this);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        QObject::disconnect(clipboard, nullptr, this, nullptr);
+    // the child widgets go after this destructor: their signals must not reach the frame
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     OpenContainer.reset();
+    m_errPanel->SetFormulData(nullptr);
     CloseAllDocuments();
+    ClearViewMenuItems();
     RemoveFromFrameList();
 }
 
@@ -215,4 +306,37 @@ void TFrame_FormulWindow::menu_SaveAsClick()
     SaveAsMode = true;
     RunGuarded([&] { SaveAs(); });
     SaveAsMode = false;
+}
+
+void TFrame_FormulWindow::ShowErrorPanelIfErrors()
+{
+    const QAbstractItemModel* rows = m_errPanel->ListBox()->model();
+    m_errPanelSlot->setVisible(rows && rows->rowCount() > 0);
+}
+
+void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects)
+{
+    if (Flag || Objects.size() <= 1)
+        return;
+    auto* field = Objects.at(0).value<TFormulField*>();
+    auto* doc = field ? field->Document() : Objects.at(0).value<TFormulData*>();
+    if (!doc)
+        return;
+    // only a frame that is still open shows it
+    TFrame_FormulWindow* frame = nullptr;
+    for (TFrame_FormulWindow* f : FormulWindowList())
+        if (f->Documents().IndexOfData(doc) >= 0)
+            frame = f;
+    if (!frame)
+        return;
+    try {
+        if (!frame->SelectDocumentTab(doc))
+            return;
+        frame->window()->raise();
+        if (field)
+            if (TFormulEditManager* manager = frame->DocumentEditManager(doc))
+                manager->GoToField(field->Symbol(), field->SubSymbol());
+    } catch (...) {
+        // a field that cannot be opened leaves the user where the document is shown
+    }
 }

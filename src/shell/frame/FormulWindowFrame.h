@@ -2,18 +2,38 @@
 
 #include "formmodel/FormulDocList.h"
 
+#include <QHash>
+#include <QKeySequence>
+#include <QPoint>
+#include <QPointer>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QTreeWidget;
 class QLabel;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
 class QStackedLayout;
+class QStatusBar;
 class QTabBar;
+class QTimer;
+class QToolBar;
+class TControlBarManager;
+class TFormulErrPanel;
+class TFormulField;
+class TQELToolBar;
+class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulEditManager;
 class TFormulScrollBox;
@@ -30,8 +50,9 @@ class QRect;
 // ("DataFileName") and the caption of a new set.
 //
 // Each shown document has its page view, made like the template view FormulWindow1 and
-// freed with the document. Edit managers, the error panel, tool bars and menus come with
-// the screens.
+// freed with the document, and its field edit manager. The menus, the tool bars (in an inner
+// main window standing for the control bar) and the status bar frame the views; the error
+// panel goes into ErrPanelSlot() below the pages.
 class TFrame_FormulWindow : public QWidget {
 public:
     explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
@@ -98,6 +119,11 @@ public:
 
     void menu_SaveClick();
     void menu_SaveAsClick();
+    void menu_NewClick();
+    void menu_OpenClick();
+    void menu_AddClick();
+    void menu_CloseDocClick();
+    void menu_ExitClick();
 
     // ---- state --------------------------------------------------------------------------------
     bool CloseQuery();
@@ -116,11 +142,118 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetCalcAllErrors(bool Value) { CalcAllErrors = Value; }
     void DoChangeFormuls();
-    void RefreshDocumentCaptions() {}
-    void RestartMenuUpdate(bool = false) {}
+    // User captions from the documents' variables and engines, equal captions numbered
+    // "[1] ", "[2] " ... in document order; the status bar names the current document.
+    void RefreshDocumentCaptions();
+    // Every main document's tab followed by its attachments, in the order of its alias table.
+    void ArrangeTabs();
+    // Every view refreshes its field elements from its document.
+    void RebindFields();
+    // The view showing the engine's document (the calculation manager asks it).
+    QObject* GetFormulWindowOfCalc(TCustomFormulCalc* Sender) const;
     virtual void MakeDefaultFileName(QString& FileName);
     // Leaves the program-wide list of frames (the window does it first when it goes).
     void RemoveFromFrameList();
+
+    // ---- menus, tool bars and view commands (FormulWindowMenus.cpp) --------------------------
+    QMenuBar* MainMenu1() const { return m_menuBar; }
+    // The menu item or tool-bar button of that name, nullptr when none.
+    QAction* Item(const QString& Name) const;
+    QMenu* Menu(const QString& Name) const;
+    QMainWindow* ControlBar() const { return m_controlBar; }
+    TControlBarManager* ControlBarManager() const { return m_controlBarManager; }
+    QToolBar* ToolBar(const QString& Name) const;
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    // Where the error panel sits: below the pages, above the status bar.
+    QWidget* ErrPanelSlot() const { return m_errPanelSlot; }
+    TFormulErrPanel* ErrPanel() const { return m_errPanel; }
+    // The panel is shown while it lists anything.
+    void ShowErrorPanelIfErrors();
+    // The error panel's jump: the frame of the line's field or document shows it and opens the
+    // field (Objects: the field or document, then the object that raised the message).
+    static void GoToErrorObject(bool Flag, const QVariantList& Objects);
+    // Restarts the 10 ms menu update (of every frame with AllFrames).
+    void RestartMenuUpdate(bool AllFrames = false);
+    void UpdateMenus();
+    // The enabled and checked state is read from the clipboard's last change, never asked.
+    bool ClipboardHasText() const { return m_clipboardHasText; }
+    void SetClipboardHasText(bool Value);
+
+    // selectors of the tool bars
+    QComboBox* PagesCombo() const { return m_lPages; }
+    QComboBox* FieldsCombo() const { return m_lFields; }
+    QComboBox* ScaleCombo() const { return m_lScale; }
+    void FillScaleList();
+    void SetUserScale(double Value);
+    double UserScale = 0;
+    void SyncScaleCombo();
+    void l_ScaleClick();
+    void FillPagesCombo();
+    void SyncPagesCombo();
+    void l_PagesClick();
+    void b_PrevPageClick();
+    void b_NextPageClick();
+    void FillFieldsCombo();
+    void GoToTypedField();
+    // zoom by "ScaleStep" (Sign +1 or -1), fit to width
+    void ZoomStep(int Sign);
+    void AdjustWidth();
+    int ColCount() const { return m_colCount; }
+    void SetColCount(int Value);
+    bool FieldsHints() const { return m_fieldsHints; }
+    void SetFieldsHints(bool Value);
+    void SetStatusBarHidden(bool Hidden);
+    void BuildViewMenuItems();
+    void ClearViewMenuItems();
+    bool SelectView(TFormulScrollBox* View);
+    bool SelectDocumentTab(TFormulData* Data);
+    TFormulScrollBox* FindScrollBox(TFormulData* Data) const { return DocumentView(Data); }
+    void FocusCurrentDocument();
+    // The next tab (the previous with Backward), round.
+    void SelectNextTab(bool Backward);
+    void ApplyParams();
+    void ApplyParamsToAllFrames();
+    // The undo history is kept by the editing commands; until then these record nothing.
+    void AddUndo(const QString& Caption, int Kind);
+    void ClearUndo();
+    QStringList UndoList;
+    int UndoIndex = -1;
+    // The design captions of the undo items.
+    QString UndoCaption, RedoCaption;
+
+    // ---- miniatures and document tree (FormulWindowIcons.cpp) ------------------------------
+    // The strip of miniature pages and the tree of the set's documents, in a dock of the
+    // control bar: "IconsPos" 1 to 4 are its four sides, "W osobnym oknie" floats it.
+    QDockWidget* IconsPanel() const { return m_iconDock; }
+    TFormulScrollBox* IconWindow() const { return m_iconWindow; }
+    QTreeWidget* DocumentTree() const { return m_tree; }
+    void LoadViewSettings();
+    bool IconsVisible() const;
+    void SetIconsVisible(bool Value);
+    int IconsPos() const { return m_iconsPos; }
+    void SetIconsPos(int Pos);
+    bool IconsInWindow() const { return m_iconsInWindow; }
+    void SetIconsInWindow(bool Value);
+    void UpdateMiniatures();
+    void FillDocumentTree();
+    void SelectTreeNode(TFormulScrollBox* View);
+    // A click at Point of the miniature view: the page view shows that spot (moved 10 % away
+    // from the page's centre) and "Tutaj" marks it. False when no miniature is there.
+    bool IconWindowClick(QPoint Point);
+    // The point of a page (logical units) a click at Logical of its miniature scrolls to.
+    static QPoint MiniatureTarget(QPoint Logical, int SheetWidth, int SheetHeight);
+
+    // ---- callbacks of the field edit managers ----------------------------------------------------
+    void EditManagerChange(TFormulEditManager* Manager);
+    // The description balloon of the edited field: shown 300 ms after the editor moved, hidden
+    // when descriptions are off or the field has none.
+    void RefreshFieldBalloon();
+    QString BalloonText;
+    // The read-only answer for Data (questions about printed documents go through the message box).
+    bool DocumentReadOnlyQuery(TFormulData* Data);
+    quint16 GetToolbarButtons(TFormulData* Data, TFormulField* Field);
+    TFormulField* ToolbarField = nullptr;
+    quint16 ToolbarButtons = 0;
 
     bool MakeBackup = true;
     bool OwnModified = false;
@@ -160,6 +293,15 @@ private:
     bool writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
+    void buildMenus();
+    void buildToolBars();
+    QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
+                     const QKeySequence& Key = QKeySequence());
+    void bindEditManager(TFormulEditManager* Manager);
+    void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
+    void rememberScale();
+    void buildIcons();
+    void iconsDocked(bool Floating);
 
     std::unique_ptr<TFormulData> m_formulData1;
     std::unique_ptr<TFormulDataList> m_documents;
@@ -180,6 +322,35 @@ private:
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
     bool m_destroying = false;
+
+    QMenuBar* m_menuBar = nullptr;
+    QMainWindow* m_controlBar = nullptr;
+    TControlBarManager* m_controlBarManager = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QWidget* m_errPanelSlot = nullptr;
+    TFormulErrPanel* m_errPanel = nullptr;
+    QTimer* m_errTimer = nullptr;
+    QTimer* m_timerMenuUpdate = nullptr;
+    QComboBox* m_lPages = nullptr;
+    QComboBox* m_lFields = nullptr;
+    QComboBox* m_lScale = nullptr;
+    std::vector<QAction*> m_viewMenuItems;
+    QHash<QString, QPointer<QAction>> m_items;
+    // Keys the frame sees before the focused editor, and the items they click.
+    std::vector<std::pair<QKeySequence, QAction*>> m_previewKeys;
+    bool m_pagesComboUpdating = false;
+    bool m_scaleComboUpdating = false;
+    bool m_clipboardHasText = false;
+    bool m_fieldsHints = true;
+    int m_colCount = 1;
+    QDockWidget* m_iconDock = nullptr;
+    TFormulScrollBox* m_iconWindow = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    int m_iconsPos = 1;
+    QPoint m_iconPress;
+    QTimer* m_balloonTimer = nullptr;
+    QPointer<QWidget> m_balloonControl;
+    bool m_iconsInWindow = false;
 };
 
 // Every document frame in the order they were made.

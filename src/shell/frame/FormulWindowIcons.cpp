@@ -1,0 +1,317 @@
+// The miniature strip and the document tree of the document frame.
+
+#include "shell/frame/FormulWindowFrame.h"
+
+#include "base/ApliParams.h"
+#include "base/QelUtils.h"
+#include "base/WideStrings.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/SourceElement.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "pages/view/Scaler.h"
+#include "shell/core/HandleException.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolTip>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr Qt::DockWidgetArea kAreas[] = {Qt::LeftDockWidgetArea, Qt::TopDockWidgetArea, Qt::RightDockWidgetArea,
+                                         Qt::BottomDockWidgetArea};
+const char* const kPosItems[] = {"m_IconLeft", "m_IconTop", "m_IconRight", "m_IconBottom"};
+
+TFormulScrollBox* nodeView(const QTreeWidgetItem* Node)
+{
+    return Node ? static_cast<TFormulScrollBox*>(Node->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+} // namespace
+
+void TFrame_FormulWindow::buildIcons()
+{
+    m_iconDock = new QDockWidget(QStringLiteral("Miniaturki"), m_controlBar);
+    m_iconDock->setObjectName(QStringLiteral("p_Icon"));
+    m_iconDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* split = new QSplitter(Qt::Vertical, m_iconDock);
+    split->setObjectName(QStringLiteral("Splitter2"));
+    m_tree = new QTreeWidget(split);
+    m_tree->setObjectName(QStringLiteral("tree_formul"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(19);
+    m_tree->setVisible(false);
+    QObject::connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
+        try {
+            SelectView(nodeView(Node));
+        } catch (...) {
+            // a node whose view went is no tab to select
+        }
+    });
+    m_iconWindow = new TFormulScrollBox(split);
+    m_iconWindow->setObjectName(QStringLiteral("IconWindow"));
+    m_iconWindow->SetTopMarg(15);
+    m_iconWindow->SetDistancePanels(15);
+    m_iconWindow->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
+    m_iconWindow->SetScale(TFormulScrollBox::Fit);
+    m_iconWindow->setMinimumWidth(50);
+    split->setStretchFactor(1, 1);
+    split->setSizes({118, 300});
+    m_iconDock->setWidget(split);
+    m_controlBar->addDockWidget(Qt::LeftDockWidgetArea, m_iconDock);
+    m_iconDock->resize(105, m_iconDock->height());
+    m_controlBar->resizeDocks({m_iconDock}, {160}, Qt::Horizontal);
+    QObject::connect(m_iconDock, &QDockWidget::topLevelChanged, this, [this](bool Floating) { iconsDocked(Floating); });
+    QObject::connect(m_iconDock, &QDockWidget::visibilityChanged, this, [this] { UpdateMiniatures(); });
+
+    QMenu* icons = Menu(QStringLiteral("m_IconsMenu"));
+    icons->addSeparator();
+    const QString captions[] = {QStringLiteral("Z lewej"), QStringLiteral("U góry"), QStringLiteral("Z prawej"),
+                                QStringLiteral("U dołu")};
+    for (int i = 0; i < 4; ++i) {
+        QAction* item = addItem(icons, kPosItems[i], captions[i]);
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, this, [this, i] {
+            RunGuarded([&] {
+                SetIconsPos(i + 1);
+                ApliParams()->SetParam(QStringLiteral("IconsPos"), i + 1);
+            });
+        });
+    }
+    icons->addSeparator();
+    QAction* toWindow = addItem(icons, "m_ToWindow", QStringLiteral("W osobnym oknie"));
+    toWindow->setCheckable(true);
+    QObject::connect(toWindow, &QAction::triggered, this, [this](bool Checked) {
+        RunGuarded([&] {
+            SetIconsInWindow(Checked);
+            ApliParams()->SetParam(QStringLiteral("IconsInForm"), Checked);
+        });
+    });
+    const auto toggle = [this](bool Checked) {
+        RunGuarded([&] {
+            SetIconsVisible(Checked);
+            ApliParams()->SetParam(QStringLiteral("IconsVisible"), Checked);
+        });
+    };
+    QObject::connect(Item(QStringLiteral("m_Icons")), &QAction::triggered, this, toggle);
+    QAction* button = Item(QStringLiteral("b_Icons"));
+    button->setCheckable(true);
+    QObject::connect(button, &QAction::triggered, this, toggle);
+}
+
+void TFrame_FormulWindow::LoadViewSettings()
+{
+    TApliParams* settings = ApliParams();
+    settings->SetDefaultParam(QStringLiteral("IconsVisible"), true);
+    settings->SetDefaultParam(QStringLiteral("FieldsHints"), true);
+    SetIconsVisible(settings->GetParam(QStringLiteral("IconsVisible")).toBool());
+    SetIconsInWindow(settings->GetParam(QStringLiteral("IconsInForm")).toBool());
+    SetIconsPos(settings->GetParam(QStringLiteral("IconsPos")).toInt());
+    SetFieldsHints(settings->GetParam(QStringLiteral("FieldsHints")).toBool());
+}
+
+bool TFrame_FormulWindow::IconsVisible() const
+{
+    // a strip dragged down to nothing counts as hidden
+    return !m_iconDock->isHidden() && (m_iconsInWindow || (m_iconDock->width() > 0 && m_iconDock->height() > 0));
+}
+
+void TFrame_FormulWindow::SetIconsVisible(bool Value)
+{
+    Item(QStringLiteral("b_Icons"))->setChecked(Value);
+    Item(QStringLiteral("m_Icons"))->setChecked(Value);
+    m_iconDock->setVisible(Value);
+    UpdateMiniatures();
+}
+
+void TFrame_FormulWindow::SetIconsPos(int Pos)
+{
+    if (m_destroying)
+        return;
+    m_iconsPos = Pos >= 1 && Pos <= 4 ? Pos : 1;
+    const bool landscape = m_iconsPos == 2 || m_iconsPos == 4;
+    if (!m_iconsInWindow) {
+        const bool visible = !m_iconDock->isHidden();
+        m_controlBar->removeDockWidget(m_iconDock);
+        m_controlBar->addDockWidget(kAreas[m_iconsPos - 1], m_iconDock);
+        m_iconDock->setVisible(visible);
+    } else if (QWidget* w = m_iconDock; (landscape && w->height() > w->width()) || (!landscape && w->width() > w->height())) {
+        w->resize(w->height(), w->width());
+    }
+    if (auto* split = qobject_cast<QSplitter*>(m_iconDock->widget()))
+        split->setOrientation(landscape ? Qt::Horizontal : Qt::Vertical);
+    m_iconWindow->SetDistancePanels(landscape ? 10 : 15);
+    m_iconWindow->SetPagesArrange(landscape ? pa_LeftToRight : pa_TopToDown);
+    m_iconWindow->SetScale(TFormulScrollBox::Fit);
+    for (int i = 0; i < 4; ++i)
+        Item(QString::fromLatin1(kPosItems[i]))->setChecked(i + 1 == m_iconsPos);
+    UpdateMiniatures();
+}
+
+void TFrame_FormulWindow::SetIconsInWindow(bool Value)
+{
+    Item(QStringLiteral("m_ToWindow"))->setChecked(Value);
+    if (Value == m_iconsInWindow)
+        return;
+    m_iconsInWindow = Value;
+    if (Value) {
+        m_iconDock->setFloating(true);
+        // "FL=..,FT=..,FW=..,FH=.."; missing or zero sizes leave the default place
+        TWideStringList bounds;
+        bounds.AddStrings(SplitDelimitedText(ApliParams()->GetParam(QStringLiteral("IconsForm")).toString(),
+                                             QLatin1Char(','), QLatin1Char('"')));
+        const auto value = [&](const char* Key) { return StrToIntVal(bounds.Values(QString::fromLatin1(Key))); };
+        const int w = value("FW"), h = value("FH");
+        if (w > 0 && h > 0 && w < 10000 && h < 10000)
+            m_iconDock->setGeometry(value("FL"), value("FT"), w, h);
+        m_iconDock->setWindowTitle(QStringLiteral("Miniaturki - ") + window()->windowTitle());
+    } else {
+        m_iconDock->setFloating(false);
+    }
+    SetIconsPos(m_iconsPos);
+}
+
+void TFrame_FormulWindow::iconsDocked(bool Floating)
+{
+    if (m_destroying)
+        return;
+    if (Floating) {
+        m_iconsInWindow = true;
+        Item(QStringLiteral("m_ToWindow"))->setChecked(true);
+        return;
+    }
+    // docked again (by the user or by the menu): the window's last bounds are kept
+    const QRect r = m_iconDock->property("floatingBounds").toRect();
+    if (r.isValid())
+        ApliParams()->SetParam(QStringLiteral("IconsForm"), QStringLiteral("FL=%1,FT=%2,FW=%3,FH=%4")
+                                                                .arg(r.left())
+                                                                .arg(r.top())
+                                                                .arg(r.width())
+                                                                .arg(r.height()));
+    m_iconsInWindow = false;
+    Item(QStringLiteral("m_ToWindow"))->setChecked(false);
+    ApliParams()->SetParam(QStringLiteral("IconsInForm"), false);
+}
+
+void TFrame_FormulWindow::UpdateMiniatures()
+{
+    if (m_destroying || !m_iconWindow)
+        return;
+    if (m_iconDock->isFloating())
+        m_iconDock->setProperty("floatingBounds", m_iconDock->geometry());
+    if (!IconsVisible()) {
+        if (m_iconWindow->FormulData())
+            m_iconWindow->SetFormulData(nullptr);
+        return;
+    }
+    if (m_iconWindow->FormulData() != CurrentData) {
+        m_iconWindow->SetFormulData(CurrentData);
+        if (CurrentData) {
+            m_iconWindow->SetPanelsCursor(Qt::PointingHandCursor);
+            m_iconWindow->SetAALevel(2);
+            m_iconWindow->SetScale(TFormulScrollBox::Fit);
+        }
+    }
+    for (int i = 0; i < m_iconWindow->Panels().Count(); ++i) {
+        TFormulPanel* mini = m_iconWindow->Panels().GetPanel(i);
+        TFormulPanel* page = CurrentView ? CurrentView->FindPagePanel(mini->ActivePage()) : nullptr;
+        mini->SetFrameRect(page ? CurrentView->GetVisibleRect(page) : QRect());
+    }
+}
+
+QPoint TFrame_FormulWindow::MiniatureTarget(QPoint Logical, int SheetWidth, int SheetHeight)
+{
+    return {int(std::lround(1.1 * Logical.x() - 0.05 * SheetWidth)), int(std::lround(1.1 * Logical.y() - 0.05 * SheetHeight))};
+}
+
+bool TFrame_FormulWindow::IconWindowClick(QPoint Point)
+{
+    FocusCurrentDocument();
+    const int tolerance = m_iconWindow->DistancePanels / 2;
+    const bool vertical = m_iconWindow->PagesArrange() == pa_TopToDown;
+    TFormulPanel* mini = m_iconWindow->PanelAtPoint(Point, vertical ? 0 : tolerance, vertical ? tolerance : 0);
+    if (!mini)
+        return false;
+    QPoint p = mini->mapFrom(m_iconWindow->viewport(), Point);
+    const QPoint logical = mini->GetScaler()->DevToLogPoint(p);
+    TFormulPanel* page = CurrentView ? CurrentView->FindPagePanel(mini->ActivePage()) : nullptr;
+    if (!page)
+        return true;
+    int w = 0, h = 0;
+    if (const TSourceElement* sheet = page->GetSheetElement()) {
+        w = sheet->GetWidth();
+        h = sheet->GetHeight();
+    }
+    QPoint target = MiniatureTarget(logical, w, h);
+    CurrentView->ScrollToPanelPoint(page, page->GetScaler()->LogToDevPoint(target), 1);
+    QPoint at = logical;
+    at = page->GetScaler()->LogToDevPoint(at);
+    at.setX(std::clamp(at.x(), 0, page->width()));
+    at.setY(std::clamp(at.y(), 0, page->height()));
+    QToolTip::showText(page->mapToGlobal(at), QStringLiteral("Tutaj"), page, QRect(), 1000);
+    UpdateMiniatures();
+    return true;
+}
+
+void TFrame_FormulWindow::FillDocumentTree()
+{
+    m_tree->clear();
+    std::vector<std::pair<TFormulData*, QTreeWidgetItem*>> roots;
+    for (int i = 0; i < TabCount(); ++i) {
+        TFormulData* d = TabDocument(i);
+        if (!d || d->MainDataCount() > 0)
+            continue;
+        auto* node = new QTreeWidgetItem(QStringList{m_tabControl->tabText(i)});
+        node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(DocumentView(d))));
+        roots.emplace_back(d, node);
+    }
+    std::vector<std::pair<QTreeWidgetItem*, QString>> children;  // with their form symbols
+    for (int i = 0; i < TabCount(); ++i) {
+        TFormulData* d = TabDocument(i);
+        for (int m = 0; d && m < d->MainDataCount(); ++m)
+            for (auto& [main, node] : roots)
+                if (main == d->GetMainData(m)) {
+                    auto* child = new QTreeWidgetItem(QStringList{m_tabControl->tabText(i)});
+                    child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(DocumentView(d))));
+                    child->setData(0, Qt::UserRole + 1, d->FormSymbol);
+                    node->addChild(child);
+                }
+    }
+    // roots by caption; attachments by form symbol, those of one form by caption descending
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& A, const auto& B) {
+        return A.second->text(0).compare(B.second->text(0), Qt::CaseInsensitive) < 0;
+    });
+    for (auto& [doc, node] : roots) {
+        QList<QTreeWidgetItem*> kids = node->takeChildren();
+        std::stable_sort(kids.begin(), kids.end(), [](QTreeWidgetItem* A, QTreeWidgetItem* B) {
+            const int bySymbol = A->data(0, Qt::UserRole + 1).toString().compare(B->data(0, Qt::UserRole + 1).toString(),
+                                                                                  Qt::CaseInsensitive);
+            if (bySymbol != 0)
+                return bySymbol < 0;
+            return B->text(0).compare(A->text(0), Qt::CaseInsensitive) < 0;
+        });
+        node->addChildren(kids);
+        m_tree->addTopLevelItem(node);
+    }
+    m_tree->expandAll();
+    m_tree->setVisible(true);
+    SelectTreeNode(CurrentView);
+}
+
+void TFrame_FormulWindow::SelectTreeNode(TFormulScrollBox* View)
+{
+    if (!View || nodeView(m_tree->currentItem()) == View)
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (nodeView(*it) == View) {
+            const QSignalBlocker quiet(m_tree);
+            m_tree->setCurrentItem(*it);
+            return;
+        }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QToolBar>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class TApliParams;
+
+// A tool bar whose width the user drags at its right edge (the height stays the bar's).
+class TQELToolBar : public QToolBar {
+public:
+    explicit TQELToolBar(const QString& Caption, QWidget* Parent = nullptr);
+    bool MouseSize = true;
+    // The width a drag of the right edge gave, 0 before any drag.
+    int DraggedWidth() const { return m_draggedWidth; }
+    void SetDraggedWidth(int Width);
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    bool rightEdgeHit(int X) const;
+    bool m_sizing = false;
+    int m_startWidth = 0;
+    int m_startX = 0;
+    int m_draggedWidth = 0;
+};
+
+// Lifts a widget out of its place into a small tool window and puts it back, with its old
+// parent, bounds and visibility, when the window is closed or Active goes false.
+class TUniversalForm : public QObject {
+public:
+    explicit TUniversalForm(QObject* Owner = nullptr);
+    ~TUniversalForm() override;
+
+    QWidget* ChildControl() const { return m_child; }
+    void SetChildControl(QWidget* Child);
+    // The window that owns the tool window (it stays above it).
+    QWidget* Parent() const { return m_parent; }
+    void SetParent(QWidget* Parent);
+    QString Caption;
+    // Placed at FormRect when set; else at the mouse.
+    bool UsePosition = false;
+    QRect FormRect;
+    bool ChildVisibleOrg = true;
+
+    bool Active() const { return m_window != nullptr; }
+    void SetActive(bool Value);
+    // The tool window while active.
+    QWidget* Window() const { return m_window; }
+    // The window's bounds while active, else the last ones it had.
+    QRect FormBounds() const;
+
+    std::function<void(TUniversalForm*)> OnDestroyForm;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void goHome();
+    QPointer<QWidget> m_child;
+    QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_home;
+    int m_homeIndex = -1;  // the child's place in its home's layout
+    QRect m_homeRect;
+};
+
+// Keeps the tool bars of one QMainWindow (standing for the control bar): one tool window per
+// tool bar, the menu entries that show and hide them, and the layout, saved in one section of
+// the settings store.
+class TControlBarManager : public QObject {
+public:
+    TControlBarManager(QMainWindow* ControlBar, QObject* Owner = nullptr);
+    ~TControlBarManager() override;
+
+    QString Caption;
+    QString SectionName;
+    TApliParams* ApliParams = nullptr;
+    QMainWindow* ControlBar() const { return m_bar; }
+    // Registers a tool bar of the control bar (the menu bar has none).
+    void AddToolBar(QToolBar* Bar);
+    QList<QToolBar*> ToolBars() const;
+    TUniversalForm* WindowOf(const QToolBar* Bar) const;
+
+    // Fills Menu with an entry per tool bar, "W osobnym oknie" and the restore entry.
+    void BuildMenu(QMenu* Menu);
+    void UpdateMenuChecks();
+    void ShowToolBarWindow(QToolBar* Bar);
+    void SaveParams();
+    // Once per manager; "RestoreSTD" keeps the design layout (and clears the flag).
+    void LoadParams();
+    bool Loaded() const { return m_loaded; }
+
+private:
+    struct Entry {
+        QToolBar* Bar = nullptr;
+        TUniversalForm* Window = nullptr;
+        QAction* Item = nullptr;
+    };
+    QString windowKey(const TUniversalForm* W, const char* Suffix) const;
+    QMainWindow* m_bar;
+    QList<Entry> m_entries;
+    QAction* m_ownWindowItem = nullptr;
+    QAction* m_restoreItem = nullptr;
+    bool m_loaded = false;
+};

@@ -1,0 +1,695 @@
+// The document window as the user works it: menus, keys, tool bars and the scale selector,
+// driven offscreen on a real window.
+
+#include "PageViewTestSupport.h"
+#include "TestSupport.h"
+
+#include "base/ApliParams.h"
+#include "base/FormUtils.h"
+#include "base/QelFields.h"
+#include "base/QelUtils.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/editing/ScaleForm.h"
+#include "pages/editing/SpinFloatEdit.h"
+#include "pages/errors/ErrorListBox.h"
+#include "pages/errors/FormulErrPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "pages/view/FormulPanel.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/ControlBar.h"
+#include "shell/tools/UniversalListBox.h"
+#include "taxforms/RegisterUnits.h"
+#include "base/gui/WindowRoutines.h"
+#include "pages/editing/FieldEditing.h"
+#include "formmodel/FormulField.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
+#include <QTreeWidget>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The frame of the opened set, its window active (an editor opens only in an active window)
+// and its menus up to date.
+TFrame_FormulWindow* frameOf(const TOpenedPit37Set& Opened)
+{
+    if (!Opened.Window)
+        return nullptr;
+    Opened.Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Opened.Window));
+    TFrame_FormulWindow* frame = Opened.Window->FormulWindowFrame();
+    frame->UpdateMenus();
+    return frame;
+}
+
+bool enabled(TFrame_FormulWindow* Frame, const char* Name)
+{
+    QAction* item = Frame->Item(QString::fromLatin1(Name));
+    EXPECT_NE(item, nullptr) << Name;
+    return item && item->isEnabled();
+}
+
+QStringList scaleItems(TFrame_FormulWindow* Frame)
+{
+    QStringList items;
+    for (int i = 0; i < Frame->ScaleCombo()->count(); ++i)
+        items << Frame->ScaleCombo()->itemText(i);
+    return items;
+}
+
+QStringList menuTexts(QMenu* Menu)
+{
+    QStringList texts;
+    for (QAction* a : Menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+// The view settings a frame test writes, put back to the program's defaults when it ends, so
+// that the window tests after it in the same process open as a fresh program does.
+struct ViewSettingsReset {
+    ~ViewSettingsReset()
+    {
+        TApliParams* settings = ApliParams();
+        settings->SetParam(QStringLiteral("BeginDocScaleId"), 0);
+        settings->SetParam(LastDocScaleKey(QStringLiteral("PIT37_18")), 0);
+        settings->SetParam(QStringLiteral("LastScale"), 0);
+        settings->SetParam(QStringLiteral("ColCount"), 1);
+        settings->SetParam(QStringLiteral("ScaleDefs"), QString());
+        settings->SetParam(QStringLiteral("UserScale"), 0);
+        settings->SetParam(QStringLiteral("IconsPos"), 1);
+        settings->SetParam(QStringLiteral("IconsVisible"), true);
+        settings->SetParam(QStringLiteral("IconsInForm"), false);
+        settings->SetParam(QStringLiteral("StatBarHide"), false);
+        settings->SetParam(QStringLiteral("FieldsHints"), true);
+    }
+};
+
+// Adds the two attachments to the PIT-37 of the opened set (three tabs).
+void addAttachments(TFrame_FormulWindow* Frame)
+{
+    for (const char* symbol : {"PITO_18A.KVDDef", "PITD_22A.KVDDef"})
+        ASSERT_NE(Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true), nullptr) << symbol;
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(FrameWindow, MenusFollowTheStateOfTheSet)
+{
+    ViewSettingsReset reset;
+    // The enabled items of each state; the items whose commands come later stay disabled in all.
+    struct Row {
+        const char* State;
+        std::vector<const char*> On, Off;
+    };
+    const std::vector<const char*> later = {"menu_PasteData", "menu_Print", "btn_Print", "menu_UndoData", "menu_OpenAdder"};
+    const std::vector<Row> table = {
+        {"no document", {"menu_New", "menu_Open", "menu_Exit"},
+         {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomIn", "m_AdjustW",
+          "menu_GoToField", "menu_StopEdit", "menu_Calendar"}},
+        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit"},
+         {"menu_StopEdit", "menu_Calendar"}},
+        {"read-only", {"menu_CloseDoc", "m_ZoomIn", "menu_GoToField"}, {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs"}},
+        {"editor open", {"menu_StopEdit", "menu_Save"}, {"menu_Calendar"}},
+        {"clipboard text and undo", {"menu_Save"}, {}},
+    };
+
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    frame->CurrentView->setFocus();
+    TFrame_FormulWindow bare;
+    for (const Row& row : table) {
+        const std::string state = row.State;
+        TFrame_FormulWindow* f = state == "no document" ? &bare : frame;
+        if (state == "read-only")
+            frame->SetReadOnly(true);
+        if (state == "editor open") {
+            frame->SetReadOnly(false);
+            ASSERT_NE(frame->CurrentEditManager, nullptr);
+            frame->CurrentEditManager->GoToField(QStringLiteral("37"), QString());
+            ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+        }
+        if (state == "clipboard text and undo") {
+            frame->SetClipboardHasText(true);
+            frame->UndoList = {QStringLiteral("\x01" "Dołącz=a"), QStringLiteral("\x02" "Dołącz=b")};
+            frame->UndoIndex = 1;
+        }
+        f->UpdateMenus();
+        for (const char* name : row.On)
+            EXPECT_TRUE(enabled(f, name)) << state << ": " << name;
+        for (const char* name : row.Off)
+            EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
+        for (const char* name : later)
+            EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
+    }
+    // the undo step's caption without its marker, the lock item's caption from the field
+    EXPECT_EQ(frame->Item(QStringLiteral("menu_UndoData"))->text(), QStringLiteral("Cofnij Dołącz"));
+    EXPECT_EQ(frame->Item(QStringLiteral("menu_SetNoCalc"))->text(), QStringLiteral("Zablokuj obliczanie pola"));
+    // the menu update runs 10 ms after a change, once
+    frame->CurrentEditManager->StopEdit();
+    frame->RestartMenuUpdate();
+    EXPECT_TRUE(enabled(frame, "menu_StopEdit"));
+    QTest::qWait(40);
+    EXPECT_FALSE(enabled(frame, "menu_StopEdit"));
+}
+
+TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulEditManager* manager = frame->CurrentEditManager;
+    frame->CurrentView->setFocus();
+    manager->GoToField(QStringLiteral("9"), QString());
+    ASSERT_TRUE(manager->IsEditing());
+    TFormulField* field = manager->GetEditedField();
+    EXPECT_TRUE(frame->GetToolbarButtons(frame->CurrentData, field) & 16);
+    // the field's description comes 300 ms after the editor; descriptions off take it away
+    QTest::qWait(400);
+    EXPECT_EQ(frame->BalloonText, field->GetHintText());
+    if (!field->GetHintText().isEmpty())
+        EXPECT_EQ(QToolTip::text(), field->GetHintText());
+    frame->Item(QStringLiteral("b_FieldHint"))->trigger();
+    EXPECT_TRUE(frame->BalloonText.isEmpty());
+    frame->Item(QStringLiteral("b_FieldHint"))->trigger();
+    // Ctrl+S in the editor is the window's key: it saves (the editor does not claim it)
+    frame->UpdateMenus();
+    int saves = 0;
+    QObject::connect(frame->Item(QStringLiteral("menu_Save")), &QAction::triggered, [&] { ++saves; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    QApplication::processEvents();
+    if (!manager->IsEditing())
+        manager->GoToField(QStringLiteral("9"), QString());
+    ASSERT_TRUE(manager->IsEditing());
+    int offices = 0;
+    QString chosen;
+    SetDialogRunner([&](QDialog& D) {
+        auto* list = dynamic_cast<TForm_UniversalListBox*>(&D);
+        if (!list)
+            return int(QDialog::Rejected);
+        offices = list->ListBox->count();
+        list->ListBox->setCurrentRow(5);
+        chosen = list->ListBox->currentItem()->text();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    SetDialogRunner({});
+    EXPECT_GT(offices, 300);
+    EXPECT_FALSE(chosen.isEmpty());
+    manager->StopEdit();
+    // the field takes the chosen office
+    EXPECT_EQ(field->GetValueText(), chosen);
+}
+
+TEST(FrameWindow, MenusAndItemNames)
+{
+    ViewSettingsReset reset;
+    TFrame_FormulWindow frame;
+    QStringList captions;
+    for (QAction* a : frame.MainMenu1()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Plik"), QStringLiteral("&Edycja"), QStringLiteral("&Dokument"),
+                                     QStringLiteral("&Widok"), QStringLiteral("Pomo&c")}));
+    for (const char* name : {"menu_New", "menu_Save", "menu_CalcDoc", "menu_ScriptEdit", "m_2Cols", "m_HideStatusbar",
+                             "menu_HelpToDoc2", "menu_ApliParams"})
+        EXPECT_NE(frame.Item(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(frame.Item(QStringLiteral("menu_Save"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(frame.Item(QStringLiteral("menu_OpenAdder"))->statusTip(), QStringLiteral("Otwiera okno sumatora"));
+    EXPECT_FALSE(frame.Item(QStringLiteral("m_AddPage"))->isVisible());
+}
+
+TEST(FrameWindow, TabAndPageKeys)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QWidget* target = frame->CurrentView;
+    ASSERT_NE(target, nullptr);
+
+    // Ctrl+3 in the four-page PIT-37 shows page 3; Ctrl+9 leaves the view where it is
+    QTest::keyClick(target, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+    EXPECT_EQ(frame->PagesCombo()->currentText(), QStringLiteral("3"));
+    QTest::keyClick(target, Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+    // the page buttons: back to the first page, and not past it
+    frame->PagesCombo()->setCurrentIndex(1);
+    frame->b_PrevPageClick();
+    frame->b_PrevPageClick();
+    EXPECT_EQ(frame->PagesCombo()->currentIndex(), 0);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 1);
+
+    addAttachments(frame);
+    ASSERT_EQ(frame->TabCount(), 3);
+    EXPECT_TRUE(frame->TabControl()->isVisible());
+    frame->TabControl()->setCurrentIndex(2);
+    struct Step {
+        Qt::KeyboardModifiers Mods;
+        int Tab;
+    };
+    // round from the last to the first and back
+    for (const Step& s : {Step{Qt::ControlModifier, 0}, Step{Qt::ControlModifier, 1},
+                          Step{Qt::ControlModifier | Qt::ShiftModifier, 0},
+                          Step{Qt::ControlModifier | Qt::ShiftModifier, 2}}) {
+        QTest::keyClick(frame->CurrentView, Qt::Key_Tab, s.Mods);
+        EXPECT_EQ(frame->SelectedTab(), s.Tab);
+        EXPECT_EQ(frame->CurrentData, frame->TabDocument(s.Tab));
+    }
+
+    // the View menu lists the tabs, the selected one checked
+    frame->BuildViewMenuItems();
+    QStringList checked;
+    for (QAction* a : frame->Menu(QStringLiteral("m_View"))->actions())
+        if (a->isChecked() && a->isCheckable() && a->objectName().isEmpty())
+            checked << a->text();
+    EXPECT_EQ(checked, QStringList{frame->TabControl()->tabText(2)});
+
+    // a second PIT/O: the two equal captions are numbered in document order, the others not
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true), nullptr);
+    QStringList tabs;
+    for (int i = 0; i < frame->TabCount(); ++i)
+        tabs << frame->TabControl()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("PIT-37(18)(za 2012)"), QStringLiteral("[1] PIT/O(18)(za 2012r.)"),
+                                 QStringLiteral("PIT/D(22)(za 2012)"), QStringLiteral("[2] PIT/O(18)(za 2012r.)")}));
+    frame->TabControl()->setCurrentIndex(3);
+    EXPECT_TRUE(frame->StatusBar()->currentMessage().startsWith(QStringLiteral("[2] "))) << frame->StatusBar()->currentMessage().toStdString();
+}
+
+TEST(FrameWindow, ViewMenuListsTheOtherWindows)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    const auto items = [&] {
+        frame->BuildViewMenuItems();
+        int windows = 0, tabs = 0;
+        for (QAction* a : frame->Menu(QStringLiteral("m_View"))->actions()) {
+            if (!a->objectName().isEmpty() || a->isSeparator() || a->menu())
+                continue;
+            (a->isCheckable() ? tabs : windows) += 1;
+        }
+        return std::pair(windows, tabs);
+    };
+    EXPECT_EQ(items(), std::pair(0, 1));
+    TForm_FormWindow* second = CreateFormWindow();
+    TForm_FormWindow* third = CreateFormWindow();
+    EXPECT_EQ(items(), std::pair(3, 1));
+    delete second;
+    delete third;
+    EXPECT_EQ(items(), std::pair(0, 1));
+}
+
+TEST(ScaleList, ItemsFromTheSettings)
+{
+    ViewSettingsReset reset;
+    struct Case {
+        const char* Defs;
+        QStringList Fixed;
+    };
+    const std::vector<Case> cases = {
+        {"", {"30 %", "50 %", "100 %", "125 %", "150 %", "200 %", "300 %", "400 %"}},
+        {"12.5,75", {"12,5 %", "75 %"}},
+        {"abc,200", {",,, %", "200 %"}},
+    };
+    TFrame_FormulWindow frame;
+    for (const Case& c : cases) {
+        ApliParams()->SetParam(QStringLiteral("ScaleDefs"), QString::fromLatin1(c.Defs));
+        frame.FillScaleList();
+        EXPECT_EQ(scaleItems(&frame), QStringList({QStringLiteral("Dopasuj"), QStringLiteral("Dowolna")}) + c.Fixed) << c.Defs;
+    }
+    // a custom scale of 0 or damaged stands for 100
+    for (const char* user : {"0", "x", "-5"}) {
+        ApliParams()->SetParam(QStringLiteral("UserScale"), QString::fromLatin1(user));
+        frame.FillScaleList();
+        EXPECT_EQ(frame.UserScale, 100) << user;
+    }
+}
+
+TEST(ScaleList, ZoomFitAndColumns)
+{
+    ViewSettingsReset reset;
+    ApliParams()->SetParam(QStringLiteral("ScaleStep"), 15);
+    ApliParams()->SetParam(QStringLiteral("ScaleDefs"), QString());
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulScrollBox* view = frame->CurrentView;
+    ASSERT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), 0);
+
+    // from fit the step starts at the fitted scale; item 1 shows the new one with a decimal comma
+    frame->Item(QStringLiteral("m_ZoomIn"))->trigger();
+    const double zoomed = view->Scale();
+    EXPECT_GT(zoomed, 10);
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), 1);
+    bool negative = false;
+    EXPECT_EQ(frame->ScaleCombo()->itemText(1),
+              FloatToFixedText(zoomed, 15, 1, QLatin1Char(','), QChar(), negative) + QStringLiteral(" %"));
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("LastScale")).toDouble(), zoomed);
+    EXPECT_FALSE(ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).isValid() &&
+                 ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).toDouble() != 0);
+    frame->Item(QStringLiteral("b_ZoomOut"))->trigger();
+    EXPECT_NEAR(view->Scale(), zoomed - 15, 1e-9);
+
+    // the limits
+    for (int i = 0; i < 80; ++i)
+        frame->ZoomStep(1);
+    EXPECT_EQ(view->Scale(), 1000);
+    for (int i = 0; i < 80; ++i)
+        frame->ZoomStep(-1);
+    EXPECT_EQ(view->Scale(), 10);
+
+    // a fixed item, remembered per form when the settings say so
+    ApliParams()->SetParam(QStringLiteral("BeginDocScaleId"), 3);
+    const int item150 = frame->ScaleCombo()->findText(QStringLiteral("150 %"));
+    ASSERT_GT(item150, 1) << scaleItems(frame).join(QLatin1Char('|')).toStdString();
+    frame->ScaleCombo()->setCurrentIndex(item150);
+    frame->l_ScaleClick();
+    EXPECT_EQ(view->Scale(), 150);
+    EXPECT_EQ(ApliParams()->GetParam(LastDocScaleKey(QStringLiteral("PIT37_18"))).toDouble(), 150);
+    frame->SyncScaleCombo();
+    EXPECT_EQ(frame->ScaleCombo()->currentIndex(), item150);
+
+    // fit to width, then two columns keep fitting
+    frame->Item(QStringLiteral("b_AdjustW"))->trigger();
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_TRUE(frame->Item(QStringLiteral("b_AdjustW"))->isChecked());
+    frame->Item(QStringLiteral("m_2Cols"))->trigger();
+    EXPECT_EQ(view->ColCount(), 2);
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    EXPECT_TRUE(frame->Item(QStringLiteral("b_ColCount"))->isChecked());
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("ColCount")).toInt(), 2);
+    for (int bad : {0, -3}) {
+        frame->SetColCount(bad);
+        EXPECT_EQ(frame->ColCount(), 1);
+        EXPECT_FALSE(frame->Item(QStringLiteral("b_ColCount"))->isChecked());
+    }
+}
+
+TEST(FrameWindow, StatusBarAndHints)
+{
+    ViewSettingsReset reset;
+    TFrame_FormulWindow frame;
+    frame.Item(QStringLiteral("m_HideStatusbar"))->trigger();
+    EXPECT_TRUE(frame.StatusBar()->isHidden());
+    EXPECT_TRUE(ApliParams()->GetParam(QStringLiteral("StatBarHide")).toBool());
+    frame.Item(QStringLiteral("m_HideStatusbar"))->trigger();
+    EXPECT_FALSE(frame.StatusBar()->isHidden());
+    frame.Item(QStringLiteral("b_FieldHint"))->trigger();
+    EXPECT_FALSE(frame.FieldsHints());
+    EXPECT_FALSE(frame.Item(QStringLiteral("m_FieldHint"))->isChecked());
+    EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("FieldsHints")).toBool());
+}
+
+TEST(ToolBars, MenuFloatingAndLayout)
+{
+    ViewSettingsReset reset;
+    auto frame = std::make_unique<TFrame_FormulWindow>();
+    frame->resize(900, 600);
+    frame->show();
+    QApplication::processEvents();
+    QMenu* menu = frame->Menu(QStringLiteral("m_Toolbars"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{QStringLiteral("Przyciski"), QStringLiteral("Strona"), QStringLiteral("Pole"),
+                                            QStringLiteral("Skala"), QStringLiteral("-"), QStringLiteral("W osobnym oknie"),
+                                            QStringLiteral("-"), QStringLiteral("Przywróć ustawienia standardowe")}));
+    QToolBar* pages = frame->ToolBar(QStringLiteral("tb_GoToPage"));
+    QToolBar* scale = frame->ToolBar(QStringLiteral("tb_Scale"));
+    ASSERT_TRUE(pages && scale);
+
+    // hidden from the menu
+    QAction* pagesItem = menu->actions().at(1);
+    EXPECT_TRUE(pagesItem->isChecked());
+    pagesItem->trigger();
+    EXPECT_TRUE(pages->isHidden());
+    EXPECT_FALSE(pagesItem->isChecked());
+
+    // "Skala" floats in a tool window and comes home when the window is closed
+    frame->Item(QStringLiteral("m_Scale"))->trigger();
+    TUniversalForm* window = frame->ControlBarManager()->WindowOf(scale);
+    ASSERT_TRUE(window && window->Active());
+    EXPECT_EQ(scale->window(), window->Window());
+    EXPECT_TRUE(window->Window()->windowFlags() & Qt::Tool);
+    window->Window()->setGeometry(100, 120, 300, 60);
+    window->Window()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->Active());
+    EXPECT_EQ(scale->parentWidget(), frame->ControlBar());
+    EXPECT_EQ(frame->ControlBar()->toolBarArea(scale), Qt::TopToolBarArea);
+    EXPECT_TRUE(scale->isVisibleTo(frame.get()));
+    EXPECT_EQ(window->FormBounds().topLeft(), QPoint(100, 120));
+
+    // the layout goes with the window and comes back with the next one
+    frame->ControlBarManager()->SaveParams();
+    frame.reset();
+    auto next = std::make_unique<TFrame_FormulWindow>();
+    next->ControlBarManager()->LoadParams();
+    EXPECT_TRUE(next->ToolBar(QStringLiteral("tb_GoToPage"))->isHidden());
+    EXPECT_FALSE(next->ToolBar(QStringLiteral("tb_Scale"))->isHidden());
+}
+
+TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
+{
+    ViewSettingsReset reset;
+    struct Case {
+        const char* Key;
+        QVariant Value;
+    };
+    const std::vector<Case> cases = {
+        {"State", QStringLiteral("not base64 at all !!")},
+        {"State", QString::fromLatin1(QByteArray("\x00\x00\x00\xff garbage", 12).toBase64())},
+        {"uf_tb_Scale_FW", QStringLiteral("x")},
+        {"tb_Scale_W", -40},
+        {"RestoreSTD", true},
+    };
+    for (const Case& c : cases) {
+        {
+            // a layout with "Strona" hidden, then damaged
+            TFrame_FormulWindow frame;
+            frame.ToolBar(QStringLiteral("tb_GoToPage"))->setVisible(false);
+            frame.ControlBarManager()->SaveParams();
+        }
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QString::fromLatin1(c.Key), c.Value);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), true);
+        TFrame_FormulWindow frame;
+        frame.ControlBarManager()->LoadParams();
+        QToolBar* scale = frame.ToolBar(QStringLiteral("tb_Scale"));
+        if (std::string(c.Key) == "RestoreSTD") {
+            EXPECT_FALSE(frame.ToolBar(QStringLiteral("tb_GoToPage"))->isHidden());
+            EXPECT_FALSE(frame.ControlBarManager()->WindowOf(scale)->Active());
+            EXPECT_FALSE(ApliParams()->GetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("RestoreSTD")).toBool());
+        } else {
+            EXPECT_GT(scale->width(), 0) << c.Key;
+        }
+        frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
+    }
+}
+
+TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QMainWindow* bar = frame->ControlBar();
+    QDockWidget* strip = frame->IconsPanel();
+    // the stored position, with the values that are none
+    struct Pos {
+        int Stored;
+        Qt::DockWidgetArea Area;
+        TPagesArrange Arrange;
+        int Distance;
+    };
+    for (const Pos& p : {Pos{0, Qt::LeftDockWidgetArea, pa_TopToDown, 15}, Pos{2, Qt::TopDockWidgetArea, pa_LeftToRight, 10},
+                         Pos{3, Qt::RightDockWidgetArea, pa_TopToDown, 15}, Pos{4, Qt::BottomDockWidgetArea, pa_LeftToRight, 10},
+                         Pos{7, Qt::LeftDockWidgetArea, pa_TopToDown, 15}, Pos{-1, Qt::LeftDockWidgetArea, pa_TopToDown, 15}}) {
+        ApliParams()->SetParam(QStringLiteral("IconsPos"), p.Stored);
+        frame->LoadViewSettings();
+        EXPECT_EQ(bar->dockWidgetArea(strip), p.Area) << p.Stored;
+        EXPECT_EQ(frame->IconWindow()->PagesArrange(), p.Arrange) << p.Stored;
+        EXPECT_EQ(frame->IconWindow()->DistancePanels, p.Distance) << p.Stored;
+    }
+    QApplication::processEvents();
+    // shown: the miniatures are of the current document, the visible part of page 1 framed
+    EXPECT_TRUE(frame->IconsVisible());
+    EXPECT_EQ(frame->IconWindow()->FormulData(), frame->CurrentData);
+    EXPECT_EQ(frame->IconWindow()->Panels().Count(), 4);
+    // hidden from the menu: written, and no document shown
+    frame->Item(QStringLiteral("m_Icons"))->trigger();
+    EXPECT_FALSE(frame->IconsVisible());
+    EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("IconsVisible")).toBool());
+    EXPECT_EQ(frame->IconWindow()->FormulData(), nullptr);
+    frame->Item(QStringLiteral("b_Icons"))->trigger();
+    EXPECT_TRUE(frame->IconsVisible());
+
+    // floating at the stored bounds; damaged bounds leave the default place
+    for (const char* stored : {"FL=100,FT=120,FW=300,FH=500", "FL=1,FT=1,FW=x,FH=0", "garbage"}) {
+        ApliParams()->SetParam(QStringLiteral("IconsForm"), QString::fromLatin1(stored));
+        frame->Item(QStringLiteral("m_ToWindow"))->trigger();
+        EXPECT_TRUE(strip->isFloating()) << stored;
+        EXPECT_TRUE(frame->IconsInWindow());
+        if (std::string(stored).starts_with("FL=100"))
+            EXPECT_EQ(strip->geometry(), QRect(100, 120, 300, 500));
+        strip->setGeometry(140, 160, 200, 400);
+        frame->UpdateMiniatures();
+        frame->Item(QStringLiteral("m_ToWindow"))->trigger();
+        EXPECT_FALSE(strip->isFloating());
+        EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("IconsForm")).toString(), QStringLiteral("FL=140,FT=160,FW=200,FH=400"));
+        EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("IconsInForm")).toBool());
+    }
+}
+
+TEST(Miniatures, ClickArithmeticAndTreeOrder)
+{
+    ViewSettingsReset reset;
+    // the point moves 10 % away from the page's centre
+    struct Case {
+        QPoint Logical;
+        int W, H;
+        QPoint Target;
+    };
+    for (const Case& c : {Case{{100, 200}, 1000, 2000, {60, 120}}, Case{{500, 1000}, 1000, 2000, {500, 1000}},
+                          Case{{1000, 2000}, 1000, 2000, {1050, 2100}}, Case{{0, 0}, 0, 0, {0, 0}}})
+        EXPECT_EQ(TFrame_FormulWindow::MiniatureTarget(c.Logical, c.W, c.H), c.Target);
+
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulData* pit37 = frame->CurrentData;
+    std::vector<TFormulData*> pito;
+    for (int i = 0; i < 2; ++i) {
+        TFormulData* d = frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true);
+        ASSERT_NE(d, nullptr);
+        frame->CalcManager().ConnectToMainForm(d, d->GetAlias(), pit37, false);
+        pito.push_back(d);
+    }
+    TFormulData* pitd = frame->LoadDefinition(QStringLiteral("PITD_22A.KVDDef"), nullptr, true, false, true);
+    ASSERT_NE(pitd, nullptr);
+    frame->CalcManager().ConnectToMainForm(pitd, pitd->GetAlias(), pit37, false);
+    frame->RefreshDocumentCaptions();
+    frame->UpdateTabCaptions();
+    QTreeWidget* tree = frame->DocumentTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QStringList children;
+    for (int i = 0; i < root->childCount(); ++i)
+        children << root->child(i)->text(0);
+    // attachments by form symbol, those of one form the later caption first
+    ASSERT_EQ(children.size(), 3);
+    EXPECT_TRUE(children.at(0).contains(QStringLiteral("PIT/D"))) << children.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(children.at(1).startsWith(QStringLiteral("[2]"))) << children.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(children.at(2).startsWith(QStringLiteral("[1]")));
+    // a click on a node selects its tab
+    tree->itemClicked(root->child(0), 0);
+    EXPECT_EQ(frame->CurrentData, pitd);
+
+    // a click on page 3's miniature shows page 3 in the view
+    frame->TabControl()->setCurrentIndex(0);
+    QApplication::processEvents();
+    TFormulPanel* mini = frame->IconWindow()->FindPagePanel(3);
+    ASSERT_NE(mini, nullptr);
+    const QPoint centre = mini->geometry().center() - frame->IconWindow()->ScrollPos();
+    QTest::mouseClick(frame->IconWindow()->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(frame->CurrentView->GetCurrentPage(), 3);
+}
+
+TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulScrollBox* view = frame->CurrentView;
+    ASSERT_EQ(view->Scale(), TFormulScrollBox::Fit);
+    struct Answer {
+        int Result;
+        double Value;
+        double Scale;  // the view's afterwards
+    };
+    // cancelled: nothing changes; OK: the view, the item and the setting take the value
+    for (const Answer& a : {Answer{QDialog::Rejected, 250, TFormulScrollBox::Fit}, Answer{QDialog::Accepted, 175, 175}}) {
+        int asked = 0;
+        SetDialogRunner([&](QDialog& D) {
+            auto* dialog = dynamic_cast<TForm_Scale*>(&D);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            ++asked;
+            dialog->e_Scale->SetValue(a.Value);
+            return a.Result;
+        });
+        frame->ScaleCombo()->setCurrentIndex(1);
+        frame->l_ScaleClick();
+        SetDialogRunner({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(view->Scale(), a.Scale);
+    }
+    EXPECT_EQ(frame->UserScale, 175);
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("UserScale")).toDouble(), 175);
+    EXPECT_EQ(frame->ScaleCombo()->itemText(1), QStringLiteral("175,0 %"));
+}
+
+TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    frame->CurrentView->setFocus();
+    TFormulErrPanel* panel = frame->ErrPanel();
+    EXPECT_EQ(panel->FormulData(), frame->CurrentData);
+    panel->RefreshErrors();
+    QTest::qWait(150);
+    const int rows = panel->ListBox()->model()->rowCount();
+    // the fixture leaves the taxpayer's name empty: the panel has lines and shows
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(frame->ErrPanelSlot()->isVisible(), rows > 0);
+    EXPECT_TRUE(frame->ErrPanelSlot()->isAncestorOf(panel));
+
+    // a line's jump: the frame of the field's document opens the field, also from another tab
+    addAttachments(frame);
+    frame->TabControl()->setCurrentIndex(2);
+    TFormulData* pit37 = frame->TabDocument(0);
+    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), false, true);
+    ASSERT_NE(field, nullptr);
+    frame->CurrentView->setFocus();
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(field)});
+    EXPECT_EQ(frame->CurrentData, pit37);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->CurrentEditManager->GetEditedField(), field);
+    // a set flag or a lone element does nothing
+    frame->CurrentEditManager->StopEdit();
+    frame->TabControl()->setCurrentIndex(1);
+    TFrame_FormulWindow::GoToErrorObject(true, {QVariant::fromValue(field), QVariant::fromValue(field)});
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field)});
+    EXPECT_EQ(frame->SelectedTab(), 1);
+}
