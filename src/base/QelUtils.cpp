@@ -22,6 +22,14 @@ int ShowMessageBox(const QString& Text, const QString& Caption, int Flags)
     return UserInterface().MessageBox(Text, Caption, Flags);
 }
 
+int ShowTextNotAvailable()
+{
+    return ShowMessageBox(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny. \n"
+                                         "Sprawdź czy jest dostępna aktualizacja programu - menu "
+                                         "\"Pomoc / Program w internecie / Aktualizuj program\"."),
+                          QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
+}
+
 // ---- text routines
 
 QString ExtractNamePart(const QString& S)

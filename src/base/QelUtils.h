@@ -22,6 +22,8 @@ class QObject;
 // The program's message box: the texts and the system's standard flags (MB::...); returns
 // the button pressed (ID::OK, ID::CANCEL, ID::YES, ID::NO, ...).
 int ShowMessageBox(const QString& Text, const QString& Caption, int Flags);
+// The notice where a help text is missing ("UWAGA !"); returns the button.
+int ShowTextNotAvailable();
 
 // ---- text routines
 

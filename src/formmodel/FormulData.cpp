@@ -65,9 +65,16 @@ std::vector<TFormulData*> docsOf(const List& list)
     return docs;
 }
 
-// ErrorCode := 0 whatever CalcErrorsOnly lets the setter take.
+// ErrorCode := 0 whatever CalcErrorsOnly lets the setter take. A typed text that does not
+// read as the field's kind (1: not a number or formula, 2: not a date) keeps its code: the code
+// belongs to the text, which no reset changes, and the recalculation re-reads only the values
+// it touches, so clearing it would hide a wrong entry from the user. Storing any other value
+// parses it again and clears the code.
 void resetErrorCode(TFormulField* f)
 {
+    const quint8 code = f->ErrorCode();
+    if ((code == 1 || code == 2) && f->ErrorOwner() == f && !f->GetValueText().isEmpty())
+        return;
     const bool calcOnly = f->CalcErrorsOnly();
     f->SetCalcErrorsOnly(false);
     f->SetErrorCode(0);

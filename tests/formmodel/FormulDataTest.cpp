@@ -280,3 +280,32 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     EXPECT_FALSE(f->AllowNegative());
     EXPECT_EQ(sub.Messages().Count(), 0);
 }
+
+// A typed text that is no amount or no date keeps its mark through the engine's reset (the
+// recalculation after an edit must not hide it); a good value clears it, and the engine's own
+// codes still go.
+TEST(FormulData, ResetCalcStateKeepsTheMarkOfAnUnreadableEntry)
+{
+    TFormulData doc;
+    TFormulField* amount = AddDefinedField(doc, fdt_Amount, QStringLiteral("1"), 2);
+    TFormulField* date = AddDefinedField(doc, fdt_Date, QStringLiteral("2"), 0);
+    TFormulField* computed = AddDefinedField(doc, fdt_Amount, QStringLiteral("3"), 2);
+    amount->SetValue(QStringLiteral("12a"));
+    date->SetValue(QStringLiteral("31-02-1990"));
+    computed->SetValue(QStringLiteral("5"));
+    computed->SetErrorCode(5);
+    ASSERT_EQ(amount->ErrorCode(), 1);
+    ASSERT_EQ(date->ErrorCode(), 2);
+
+    doc.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    EXPECT_EQ(amount->ErrorCode(), 1);
+    EXPECT_EQ(date->ErrorCode(), 2);
+    EXPECT_EQ(computed->ErrorCode(), 0);
+
+    amount->SetValue(QStringLiteral("12"));
+    date->SetValue(QString());
+    EXPECT_EQ(amount->ErrorCode(), 0);
+    EXPECT_EQ(date->ErrorCode(), 0);
+    doc.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    EXPECT_EQ(amount->ErrorCode(), 0);
+}

@@ -405,9 +405,7 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
     ASSERT_TRUE(doc && frame->CurrentView && manager);
     ASSERT_EQ(doc->FormSymbol.left(5), "PIT37");
     ASSERT_EQ(doc->SubDataCount(), 2);
-    // The recalculation after an edit resets the input error codes and does not make every
-    // input check again (see the note of this panel's issue): the panel is tested on what
-    // the editor stores.
+    // The panel is tested on what the editor stores, without the calculation's own findings.
     manager->OnChangeValue = nullptr;
 
     ScriptedUi ui;

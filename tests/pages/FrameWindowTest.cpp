@@ -20,6 +20,9 @@
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HtmlForm.h"
+#include "shell/help/InfoWindows.h"
 #include "shell/tools/ControlBar.h"
 #include "shell/tools/UniversalListBox.h"
 #include "taxforms/RegisterUnits.h"
@@ -692,4 +695,24 @@ TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
     TFrame_FormulWindow::GoToErrorObject(true, {QVariant::fromValue(field), QVariant::fromValue(field)});
     TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field)});
     EXPECT_EQ(frame->SelectedTab(), 1);
+}
+
+TEST(FrameWindow, HelpMenuOpensTheProgramHelpAndTellsWhatIsMissing)
+{
+    ViewSettingsReset reset;
+    ScriptedUi ui;
+    TFrame_FormulWindow frame;
+    frame.UpdateMenus();
+    QAction* programHelp = frame.Item(QStringLiteral("m_Help"));
+    QAction* history = frame.Item(QStringLiteral("menu_HistAppl"));
+    ASSERT_TRUE(programHelp && history);
+    EXPECT_TRUE(programHelp->isEnabled());
+    programHelp->trigger();
+    EXPECT_NE(FindHTMLWindow(ProgramHelpArchive()), nullptr);
+    EXPECT_TRUE(ui->shown.empty());
+    // the test program has no update history beside it
+    history->trigger();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie ma dostępnej historii aktualizacji."));
+    DoneHelpWindows();
 }

@@ -70,7 +70,7 @@ TEST(FieldHelp, UpdateHistoryAndTreatiesTellWhenThereIsNothing)
     ShowDoubleTaxTreatiesHelp(nullptr, 2011);
     ShowDoubleTaxTreatiesHelp(nullptr, 2012); // not shipped
     ASSERT_EQ(ui->shown.size(), 3u);
-    EXPECT_EQ(ui->shown[1].caption, QStringLiteral("Informacja"));
+    EXPECT_EQ(ui->shown[1].caption, QStringLiteral("UWAGA !"));
     EXPECT_EQ(ui->shown[2].text, ui->shown[1].text);
     // the program help: the embedded archive at its contents page
     EXPECT_TRUE(ShowProgramHelp(true, nullptr, true));

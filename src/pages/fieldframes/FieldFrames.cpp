@@ -111,14 +111,6 @@ TFieldHelpProc& FieldHelpHook()
     return hook;
 }
 
-int ShowTextNotAvailable()
-{
-    return ShowMessageBox(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny. \n"
-                                         "Sprawdź czy jest dostępna aktualizacja programu - menu "
-                                         "\"Pomoc / Program w internecie / Aktualizuj program\"."),
-                          QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
-}
-
 bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field)
 {
     try {

@@ -34,5 +34,3 @@ QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditMa
 using TFieldHelpProc = std::function<bool(QWidget* Owner, TFormulField* Field)>;
 TFieldHelpProc& FieldHelpHook();
 bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field);
-// The notice where a help text is missing; returns the button.
-int ShowTextNotAvailable();

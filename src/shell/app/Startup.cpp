@@ -18,10 +18,12 @@
 #include "shell/app/WidgetUserInterface.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/help/FieldHelp.h"
 #include "shell/help/HelpManager.h"
 #include "shell/help/InfoWindows.h"
 #include "taxforms/RegisterUnits.h"
 #include "pages/editing/FieldEditing.h"
+#include "pages/fieldframes/FieldFrames.h"
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsPages.h"
 #include "pages/view/FormulScrollBox.h"
@@ -141,6 +143,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     // The welcome window follows the main form; a hidden run shows no windows.
     if (!hidden) {
         InstallHelpManager();
+        // the help button of a sub-field frame shows the field's help page
+        FieldHelpHook() = [](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); };
         StartOdAutora();
     }
     int rc = QApplication::exec();

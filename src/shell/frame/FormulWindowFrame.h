@@ -120,6 +120,7 @@ public:
     void menu_SaveClick();
     void menu_SaveAsClick();
     void menu_NewClick();
+    void menu_HelpToDocClick();
     void menu_OpenClick();
     void menu_AddClick();
     void menu_CloseDocClick();

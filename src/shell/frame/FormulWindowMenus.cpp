@@ -25,6 +25,8 @@
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HtmlForm.h"
 #include "shell/tools/ControlBar.h"
 
 #include <QAbstractItemView>
@@ -62,8 +64,7 @@ const QStringList& pendingItems()
         QStringLiteral("menu_RedoData"), QStringLiteral("menu_Import"), QStringLiteral("menu_Export"),
         QStringLiteral("menu_Sendmail"), QStringLiteral("btn_mail"), QStringLiteral("menu_Print"),
         QStringLiteral("btn_Print"), QStringLiteral("menu_NewWindow"), QStringLiteral("menu_ZapiszTabZal"),
-        QStringLiteral("m_Help"), QStringLiteral("menu_HistAppl"), QStringLiteral("m_ActualApp"),
-        QStringLiteral("menu_HelpToDoc1"), QStringLiteral("menu_HelpToDoc2"),
+        QStringLiteral("m_ActualApp"),
         // document and field commands
         QStringLiteral("menu_SetNoCalc"), QStringLiteral("btn_lock"), QStringLiteral("menu_OpenAdder"),
         QStringLiteral("btn_adder"), QStringLiteral("menu_Notes"), QStringLiteral("b_note"),
@@ -250,8 +251,9 @@ void TFrame_FormulWindow::buildMenus()
             QStringLiteral("Powoduje że wszystkie teksty w dokumencie są wyświetlane WIELKIMI literami."))
         ->setCheckable(true);
     addItem(doc, "menu_FontDoc", QStringLiteral("Właściwości"), QStringLiteral("Zmiana czcionki danych, przekreśleń ..."));
-    addItem(doc, "menu_HelpToDoc1", QStringLiteral("Pomoc do dokumentu"),
-            QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"));
+    guarded(addItem(doc, "menu_HelpToDoc1", QStringLiteral("Pomoc do dokumentu"),
+                    QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
+            [this] { menu_HelpToDocClick(); });
     doc->addSeparator();
     addItem(doc, "m_AddPage", QStringLiteral("Dołącz stronę"))->setVisible(false);
     addItem(doc, "menu_ConnectToMainForm", QStringLiteral("Załącz do głównego"));
@@ -306,11 +308,18 @@ void TFrame_FormulWindow::buildMenus()
     });
 
     QMenu* help = menu(nullptr, "menu_Help", QStringLiteral("Pomo&c"));
-    addItem(help, "m_Help", QStringLiteral("Pomoc do programu"));
-    addItem(help, "menu_HelpToDoc2", QStringLiteral("Pomoc do dokumentu"),
-            QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"));
+    guarded(addItem(help, "m_Help", QStringLiteral("Pomoc do programu")), [this] {
+        if (!ShowProgramHelp(true, this, true))
+            ShowMessageBox(QStringLiteral("Pomoc do programu jest jeszcze niedostępna. Sprawdź czy jest nowsza wersja programu."),
+                           QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
+    });
+    guarded(addItem(help, "menu_HelpToDoc2", QStringLiteral("Pomoc do dokumentu"),
+                    QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
+            [this] { menu_HelpToDocClick(); });
     help->addSeparator();
-    addItem(help, "menu_HistAppl", QStringLiteral("Historia aktualizacji"), QStringLiteral("Otwiera historię aktualizacji programu"));
+    guarded(addItem(help, "menu_HistAppl", QStringLiteral("Historia aktualizacji"),
+                    QStringLiteral("Otwiera historię aktualizacji programu")),
+            [this] { ShowUpdateHistory(this); });
     addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
             QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu"));
 
@@ -1099,6 +1108,17 @@ void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Han
     run();
 }
 
+// The help of the edited field, else the help page of the current document.
+void TFrame_FormulWindow::menu_HelpToDocClick()
+{
+    if (!CurrentEditManager)
+        return;
+    if (CurrentEditManager->ExecFieldHelp())
+        return;
+    if (CurrentData)
+        ShowHTMLHelpOrTell(this, CurrentData->HelpArchive, CurrentData->HelpPage);
+}
+
 // ---- callbacks of the field edit managers ---------------------------------------------------------
 
 void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
@@ -1118,6 +1138,10 @@ void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
             return;
         if (auto* calc = dynamic_cast<TPITFormulCalc*>(self->CalcManager().CalcOfData(M->FormulData())))
             Function = reinterpret_cast<void*>(calc->GetFieldFunction(Field->Symbol(), Field->SubSymbol()));
+    };
+    Manager->OnFieldHelpExec = [self](TFormulEditManager*, TFormulField* Field, bool&) {
+        if (self && Field)
+            RunGuarded([&] { ShowFieldHelp(self, Field); });
     };
     Manager->OnFieldFunctionExec = [self](TFormulEditManager* M, TFormulField* Field, bool& Result) {
         Result = true;

@@ -148,12 +148,6 @@ bool ShowUpdateHistory(QWidget* Window)
     return false;
 }
 
-void ShowTextNotAvailable()
-{
-    ShowMessageBox(QStringLiteral("Tekst nie jest jeszcze dostępny. Sprawdź, czy jest nowsza wersja programu."),
-                   QStringLiteral("Informacja"), MB::ICONINFORMATION);
-}
-
 void ShowDoubleTaxTreatiesHelp(QWidget* Owner, int Year)
 {
     if (Year == 2012) {

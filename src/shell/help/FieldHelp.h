@@ -33,8 +33,6 @@ bool ShowUpdateHistory(QWidget* Window);
 // The table of double-taxation treaties for Year (2012 only); the text-not-yet-available
 // notice otherwise and whenever it cannot be shown.
 void ShowDoubleTaxTreatiesHelp(QWidget* Owner, int Year);
-// The notice for a text that is not yet available.
-void ShowTextNotAvailable();
 
 // Help contexts: a window or command carries its context number as the dynamic property
 // "helpContext"; F1 opens the page that "helpcontexts.txt" of the program help archive gives
