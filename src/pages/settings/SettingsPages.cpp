@@ -67,21 +67,6 @@ public:
     }
 };
 
-void setHintsShown(bool On)
-{
-    static THintFilter* filter = nullptr;
-    if (!qApp)
-        return;
-    if (!On && !filter) {
-        filter = new THintFilter;
-        filter->setParent(qApp);
-        qApp->installEventFilter(filter);
-    } else if (On && filter) {
-        qApp->removeEventFilter(filter);
-        delete filter;
-        filter = nullptr;
-    }
-}
 
 TForm_ApliParams* dialogOf(QWidget* Page)
 {
@@ -132,6 +117,22 @@ TSpinFloatEdit* scaleEdit(QWidget* Parent)
 }
 
 } // namespace
+
+void SetHintsShown(bool On)
+{
+    static THintFilter* filter = nullptr;
+    if (!qApp)
+        return;
+    if (!On && !filter) {
+        filter = new THintFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    } else if (On && filter) {
+        qApp->removeEventFilter(filter);
+        delete filter;
+        filter = nullptr;
+    }
+}
 
 void SetProxyDialogHook(std::function<void(QWidget* Parent)> Hook) { proxyHook() = std::move(Hook); }
 
@@ -330,7 +331,7 @@ bool TFrame_UniversalParams::OnUse()
     setParam("FontName2", c_Fonts2->text());
     setParam("FontSize2", StrToIntVal(l_FontsSize2->text()));
     setParam("FontStyle2", style(b_FontsB2, b_FontsI2));
-    setHintsShown(c_ShowHint->isChecked());
+    SetHintsShown(c_ShowHint->isChecked());
     return Modified;
 }
 

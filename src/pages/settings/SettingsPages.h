@@ -29,6 +29,8 @@ class TSpinFloatEdit;
 // Registers the seven pages in order and the defaults of their settings, and makes the font
 // manager; once per run, at start-up.
 void InitSettingsPages();
+// The application's switch of hints in balloons ("ShowHint"): off hides every tooltip.
+void SetHintsShown(bool On);
 
 // The label of the settings pages.
 class TQELLabel : public QLabel {

@@ -363,6 +363,7 @@ void InitSettingsPages()
     FormFontManager();
     RegisterApliParamsPage(&TFrame_UniversalParams::staticMetaObject);
     P->SetDefaultParam(QStringLiteral("ShowHint"), true);
+    SetHintsShown(ReadBoolParam(P->GetParam(QStringLiteral("ShowHint")), true));
     for (const char* Name : {"FontName", "FontName2"})
         P->SetDefaultParam(QString::fromLatin1(Name), QString::fromLatin1(DefaultUiFontName));
     for (const char* Size : {"FontSize", "FontSize2"})
