@@ -411,6 +411,7 @@ TEST(FieldFramesRehab, MonthsAndCappedKindsGoToTheirSubFieldsAndTheTotal)
     ASSERT_TRUE(jan);
     EXPECT_EQ(jan->LinkField(), doc->FindField(QStringLiteral("15")));
     EXPECT_EQ(jan->ExtSymbol(), QStringLiteral("15 styczeń"));
+    EXPECT_TRUE(jan->StoreAttributes());
     EXPECT_EQ(doc->FindField(QStringLiteral("815"))->ExtSymbol(), QStringLiteral("15 inne(4)"));
     EXPECT_TRUE(frame->AmountEdits[0]->hasFocus());
     const auto type = [&](int I, const QString& Text) {
@@ -543,6 +544,7 @@ TEST(FieldFramesRelief, SpouseFamilyReliefTypedByTheUserGoesToItsFieldAndMode)
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->LinkField(), p.Page.Doc->FindField(QStringLiteral("36")));
     EXPECT_EQ(amount->ExtSymbol(), QStringLiteral("36a"));
+    EXPECT_TRUE(amount->StoreAttributes());
     EXPECT_TRUE(frame->e_kw1->hasFocus());
     QTest::keyClicks(frame->e_kw1, QStringLiteral("1112,04"));
     QTest::keyClick(frame->e_kw1, Qt::Key_Return);

@@ -206,6 +206,8 @@ void TFrame_RehabilitacyjneField_2012::LoadValues()
             f = d->AddSubField(QString::number(m_base + i), QString(), Field(), ext, QString());
         else if (f->ExtSymbol().isEmpty())
             f->SetExtSymbol(ext);
+        // saved with its attributes, so that the file brings the sub-field back as it was
+        f->SetStoreAttributes(true);
         QLineEdit* e = AmountEdits[size_t(i)];
         e->setText(f->GetFormula().isEmpty() ? f->GetValueText() : f->GetFormula());
         e->setModified(false);

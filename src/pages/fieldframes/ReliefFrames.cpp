@@ -199,6 +199,9 @@ void TFrame_ReliefMode::LoadValues()
             m_amountField = d->AddSubField(amountSymbol, QString(), Field(), symbol + QStringLiteral("a"), QString());
         else if (!m_amountField->LinkField())
             m_amountField->SetLinkField(Field());
+        // saved with its attributes, so that the file brings the amount field back as it was
+        if (m_amountField)
+            m_amountField->SetStoreAttributes(true);
     }
     const TReliefMode mode = LoadReliefMode(m_kind, m_modeField ? m_modeField->GetValueText() : QString());
     {
