@@ -68,6 +68,13 @@ const QDate SerialBase(1899, 12, 30);
 
 } // namespace
 
+bool KeyChangesText(const QKeyEvent* Key)
+{
+    const QString typed = Key->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(Key->modifiers() & Qt::ControlModifier);
+    return printable || Key->key() == Qt::Key_Delete || Key->key() == Qt::Key_Backspace;
+}
+
 QString FirstLine(const QString& Text)
 {
     qsizetype end = Text.indexOf(QStringLiteral("\r\n"));
@@ -1369,16 +1376,15 @@ void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
 {
     if (!m_field)
         return;
-    const QString typed = Key->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(Key->modifiers() & Qt::ControlModifier);
-    const bool deletes = Key->key() == Qt::Key_Delete || Key->key() == Qt::Key_Backspace;
-    if (!printable && !deletes)
+    if (!KeyChangesText(Key))
         return;
     if (refusesChange()) {
         Drop = true;
         return;
     }
-    if (printable && (typed == QStringLiteral(",") || typed == QStringLiteral(".")) &&
+    // past the check above a comma or full stop is typed without Ctrl
+    const QString typed = Key->text();
+    if ((typed == QStringLiteral(",") || typed == QStringLiteral(".")) &&
         (m_field->DataType() == fdt_Amount || m_field->DataType() == fdt_Number)) {
         m_memo->insertPlainText(QString(decimalCharOf(m_field)));
         Drop = true;

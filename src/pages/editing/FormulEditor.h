@@ -282,6 +282,10 @@ private:
 // The text up to the first line break (CR LF, else LF, else CR).
 QString FirstLine(const QString& Text);
 
+// A key that would change the text of an edit: a printable character without Ctrl, Delete or
+// Backspace (what a read-only field refuses).
+bool KeyChangesText(const QKeyEvent* Key);
+
 // Reads and writes a named property of a custom editor control; a missing one reads as
 // an invalid value and is not written.
 QVariant GetPropIfExists(QObject* Instance, const char* Name);

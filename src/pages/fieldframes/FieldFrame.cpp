@@ -566,10 +566,7 @@ void TFrame_FormulField::editKey(QWidget*, QKeyEvent* Key, bool& Drop)
 {
     if (!m_manager)
         return;
-    const QString typed = Key->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(Key->modifiers() & Qt::ControlModifier);
-    const bool deletes = Key->key() == Qt::Key_Delete || Key->key() == Qt::Key_Backspace;
-    if (!printable && !deletes)
+    if (!KeyChangesText(Key))
         return;
     if (m_manager->ReadOnly() || m_manager->FieldReadOnly(m_manager->GetCurrentField(), false))
         Drop = true;
