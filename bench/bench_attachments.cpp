@@ -2,7 +2,7 @@
 // PIT/B a spouse, both PIT/Z, four PIT/M and ten PIT/ZG. The slip hands the office to the
 // return, and the whole set is recalculated with its proposals, as the document window runs it.
 
-#include "formmodel/FormLoader.h"
+#include "BenchSet.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
@@ -19,23 +19,8 @@
 
 namespace {
 
-struct TJointSet {
-    TFormulCalcManager Manager;
-    std::vector<std::unique_ptr<TFormulData>> Docs;
-    TFormulData* Return = nullptr;
+struct TJointSet : TBenchSet {
     TFormulData* Slip = nullptr;
-
-    TFormulData* Add(const QString& Symbol, const QString& Alias)
-    {
-        std::unique_ptr<TFormulData> doc = LoadFormFromProject(Symbol, QStringLiteral("/nonexistent/"));
-        doc->SetAlias(Alias);
-        if (Return)
-            doc->AddMainData(Return);
-        TFormulData* raw = doc.get();
-        Manager.CreateCalc(raw, true);
-        Docs.push_back(std::move(doc));
-        return raw;
-    }
 
     TJointSet()
     {

@@ -2,7 +2,7 @@
 // with 20 PIT/O of each spouse (five children in each), a PIT/D and a PIT-2K, as the
 // document window runs it: the set is recomputed and verified with every check.
 
-#include "formmodel/FormLoader.h"
+#include "BenchSet.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
@@ -19,24 +19,9 @@
 
 namespace {
 
-struct TDeductionSet {
-    TFormulCalcManager Manager;
-    std::vector<std::unique_ptr<TFormulData>> Docs;
-    TFormulData* Return = nullptr;
+struct TDeductionSet : TBenchSet {
     TFormulData* FirstPitO = nullptr;
     TCustomFormulCalc* Calc = nullptr;
-
-    TFormulData* Add(const char* Symbol, const QString& Alias)
-    {
-        std::unique_ptr<TFormulData> doc = LoadFormFromProject(QLatin1String(Symbol), QStringLiteral("/nonexistent/"));
-        doc->SetAlias(Alias);
-        if (Return)
-            doc->AddMainData(Return);
-        TFormulData* raw = doc.get();
-        Manager.CreateCalc(raw, true);
-        Docs.push_back(std::move(doc));
-        return raw;
-    }
 
     TDeductionSet()
     {

@@ -2,7 +2,7 @@
 // PIT/D) and the recalculation the document window runs after it: the copy, then the return
 // with every check and its proposals.
 
-#include "formmodel/FormLoader.h"
+#include "BenchSet.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
@@ -19,33 +19,19 @@
 
 namespace {
 
-struct TPit28Set {
-    std::unique_ptr<TFormulCalcManager> Manager = std::make_unique<TFormulCalcManager>();
-    std::vector<std::unique_ptr<TFormulData>> Docs;
-    TFormulData* Return = nullptr;
+struct TPit28Set : TBenchSet {
     TFormulData* FirstCopy = nullptr;
-
-    TFormulData* Add(const QString& Symbol, const QString& Alias)
-    {
-        std::unique_ptr<TFormulData> doc = LoadFormFromProject(Symbol, QStringLiteral("/nonexistent/"));
-        doc->SetAlias(Alias);
-        if (Return)
-            doc->AddMainData(Return);
-        Manager->CreateCalc(doc.get(), true);
-        Docs.push_back(std::move(doc));
-        return Docs.back().get();
-    }
     static TFormulField* Field(TFormulData* Doc, int N)
     {
         return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
     }
     void Run(TFormulData* Doc, TFormulField* Sender, bool Checks, bool SuggestOnly)
     {
-        TCustomFormulCalc* calc = Manager->CalcOfData(Doc);
-        Manager->BeginCalc();
+        TCustomFormulCalc* calc = Manager.CalcOfData(Doc);
+        Manager.BeginCalc();
         calc->ResetCache();
         calc->Recalc(Sender, false, Checks, true, SuggestOnly);
-        Manager->EndCalc();
+        Manager.EndCalc();
     }
 
     TPit28Set()
@@ -70,8 +56,6 @@ struct TPit28Set {
             Run(doc.get(), nullptr, false, false);
         Run(Return, nullptr, false, false);
     }
-    // the engines go before their documents
-    ~TPit28Set() { Manager.reset(); }
 };
 
 // Apart so that callgrind can count it alone (--toggle-collect='*MeasuredEdit*').

@@ -173,6 +173,16 @@ ATTACHMENTS = {
 # Attachments a return may carry more than once.
 REPEATED = ("PIT2K_6", "PITZG_4A", "P28A_13", "P28B_11")
 
+# Returns filed jointly: method 6, purpose 10, office 9, taxpayer 1 and 11-23, spouse 2 and 24-36.
+JOINT_HEADER = dict(
+    method=6,
+    purpose=10,
+    office=9,
+    person=[1, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],
+    spouse=[2, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36],
+    excluded=["1-5", "9-36"],
+)
+
 RETURNS = [
     # symbol, schema file, system code, variant, form code, joint (method field) or None,
     # purpose field, office field, person fields, spouse fields, excluded positions,
@@ -183,12 +193,7 @@ RETURNS = [
         system="PIT-37 (18)",
         variant=18,
         code="PIT-37",
-        method=6,
-        purpose=10,
-        office=9,
-        person=[1, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],
-        spouse=[2, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36],
-        excluded=["1-5", "9-36"],
+        **JOINT_HEADER,
         attachments=["PITO_18A", "PITD_22A", "PIT2K_6"],
     ),
     dict(
@@ -197,12 +202,7 @@ RETURNS = [
         system="PIT-36 (18)",
         variant=18,
         code="PIT-36",
-        method=6,
-        purpose=10,
-        office=9,
-        person=[1, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],
-        spouse=[2, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36],
-        excluded=["1-5", "9-36"],
+        **JOINT_HEADER,
         attachments=["PITZG_4A", "PITB_11", "PITZ_3", "PITM_5", "PITO_18A", "PITD_22A", "PIT2K_6"],
     ),
 ] + [
