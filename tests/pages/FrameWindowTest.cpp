@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
+#include "base/gui/FormPlacement.h"
 #include "base/FormUtils.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
@@ -16,10 +17,13 @@
 #include "pages/errors/ErrorListBox.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
+#include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
+#include "shell/frame/FontDocForm.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/frame/SelectMainDataForm.h"
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/InfoWindows.h"
@@ -32,7 +36,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
 #include <QTreeWidget>
@@ -40,6 +46,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -77,12 +87,23 @@ QStringList scaleItems(TFrame_FormulWindow* Frame)
     return items;
 }
 
-QStringList menuTexts(QMenu* Menu)
+QStringList menuTexts(QMenu* Menu, bool VisibleOnly = false)
 {
     QStringList texts;
     for (QAction* a : Menu->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (!VisibleOnly || a->isVisible())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
+}
+
+// TAVO_SHOT_DIR keeps a picture of W for a look at it.
+void shot(QWidget* W, const char* Name)
+{
+    if (const QString keep = qEnvironmentVariable("TAVO_SHOT_DIR"); !keep.isEmpty()) {
+        W->show();
+        QApplication::processEvents();
+        W->grab().save(keep + QLatin1Char('/') + QString::fromLatin1(Name));
+    }
 }
 
 // The view settings a frame test writes, put back to the program's defaults when it ends, so
@@ -111,6 +132,22 @@ void addAttachments(TFrame_FormulWindow* Frame)
     for (const char* symbol : {"PITO_18A.KVDDef", "PITD_22A.KVDDef"})
         ASSERT_NE(Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true), nullptr) << symbol;
     QApplication::processEvents();
+}
+
+// Count PIT/O documents added to the set, attached to Main when given (without recalculation).
+std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormulData* Main)
+{
+    std::vector<TFormulData*> added;
+    for (int i = 0; i < Count; ++i) {
+        TFormulData* d = Frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true);
+        EXPECT_NE(d, nullptr);
+        if (!d)
+            break;
+        if (Main)
+            Frame->CalcManager().ConnectToMainForm(d, d->GetAlias(), Main, false);
+        added.push_back(d);
+    }
+    return added;
 }
 
 } // namespace
@@ -192,10 +229,10 @@ TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
     TFormulField* field = manager->GetEditedField();
     EXPECT_TRUE(frame->GetToolbarButtons(frame->CurrentData, field) & 16);
     // the field's description comes 300 ms after the editor; descriptions off take it away
-    QTest::qWait(400);
     EXPECT_EQ(frame->BalloonText, field->GetHintText());
+    // (the window may be busy laying out its pages around the error panel meanwhile)
     if (!field->GetHintText().isEmpty())
-        EXPECT_EQ(QToolTip::text(), field->GetHintText());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == field->GetHintText(); }, 3000));
     frame->Item(QStringLiteral("b_FieldHint"))->trigger();
     EXPECT_TRUE(frame->BalloonText.isEmpty());
     frame->Item(QStringLiteral("b_FieldHint"))->trigger();
@@ -587,13 +624,8 @@ TEST(Miniatures, ClickArithmeticAndTreeOrder)
     TFrame_FormulWindow* frame = frameOf(opened);
     ASSERT_NE(frame, nullptr);
     TFormulData* pit37 = frame->CurrentData;
-    std::vector<TFormulData*> pito;
-    for (int i = 0; i < 2; ++i) {
-        TFormulData* d = frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true);
-        ASSERT_NE(d, nullptr);
-        frame->CalcManager().ConnectToMainForm(d, d->GetAlias(), pit37, false);
-        pito.push_back(d);
-    }
+    const std::vector<TFormulData*> pito = addPitO(frame, 2, pit37);
+    ASSERT_EQ(pito.size(), 2u);
     TFormulData* pitd = frame->LoadDefinition(QStringLiteral("PITD_22A.KVDDef"), nullptr, true, false, true);
     ASSERT_NE(pitd, nullptr);
     frame->CalcManager().ConnectToMainForm(pitd, pitd->GetAlias(), pit37, false);
@@ -694,7 +726,14 @@ TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
     frame->TabControl()->setCurrentIndex(1);
     TFrame_FormulWindow::GoToErrorObject(true, {QVariant::fromValue(field), QVariant::fromValue(field)});
     TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field)});
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant()});
     EXPECT_EQ(frame->SelectedTab(), 1);
+    // raised by a field editor: that editor's view is selected and its manager opens the field
+    TFormulEditManager* manager = frame->DocumentEditManager(pit37);
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(static_cast<QObject*>(manager))});
+    QApplication::processEvents();
+    EXPECT_EQ(frame->CurrentData, pit37);
+    EXPECT_EQ(manager->GetEditedField(), field);
 }
 
 TEST(FrameWindow, HelpMenuOpensTheProgramHelpAndTellsWhatIsMissing)
@@ -715,4 +754,373 @@ TEST(FrameWindow, HelpMenuOpensTheProgramHelpAndTellsWhatIsMissing)
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie ma dostępnej historii aktualizacji."));
     DoneHelpWindows();
+}
+
+TEST(FrameDialogs, AttachToMainDocumentThroughTheChooser)
+{
+    ViewSettingsReset reset;
+    ScriptedUi ui;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulData* pit37 = frame->CurrentData;
+    const std::vector<TFormulData*> pito = addPitO(frame, 2, nullptr);
+    ASSERT_EQ(pito.size(), 2u);
+    QStringList slotNames;
+    pit37->GetAliases().GetAliasesOfSymbol(pito[0]->FormSymbol, &slotNames);
+    ASSERT_GE(slotNames.size(), 1);
+
+    // no document that takes the attachment: only the notice
+    {
+        TForm_SelectMainData chooser;
+        chooser.SetCandidates({pit37});
+        chooser.SetAttachment(pit37);
+        EXPECT_EQ(chooser.MainDataListBox->count(), 0);
+        EXPECT_FALSE(chooser.PanelInfo1->isHidden());
+    }
+
+    // the one possible main document is chosen at once; a slot taken is marked and cannot be checked
+    struct Seen {
+        int Mains = -1;
+        bool Selected = false;
+        QStringList Items;
+        QList<bool> Enabled, Checked;
+    };
+    const auto choose = [&](TFormulData* Attachment, int Slot, Seen& S) {
+        ASSERT_TRUE(frame->SelectDocumentTab(Attachment));
+        SetDialogRunner([&](QDialog& D) {
+            auto* chooser = dynamic_cast<TForm_SelectMainData*>(&D);
+            if (!chooser)
+                return int(QDialog::Rejected);
+            S.Mains = chooser->MainDataListBox->count();
+            S.Selected = chooser->SelectedMainData() == pit37;
+            for (int i = 0; i < chooser->AliasListBox->count(); ++i) {
+                QListWidgetItem* item = chooser->AliasListBox->item(i);
+                S.Items << item->text();
+                S.Enabled << bool(item->flags() & Qt::ItemIsUserCheckable);
+                S.Checked << (item->checkState() == Qt::Checked);
+            }
+            if (Slot >= 0)
+                chooser->AliasListBox->item(Slot)->setCheckState(Qt::Checked);
+            shot(chooser, Slot == 0 ? "issue-24-chooser.png" : "issue-24-chooser-taken.png");
+            return int(QDialog::Accepted);
+        });
+        frame->UpdateMenus();
+        EXPECT_TRUE(enabled(frame, "menu_ConnectToMainForm"));
+        frame->Item(QStringLiteral("menu_ConnectToMainForm"))->trigger();
+        SetDialogRunner({});
+    };
+    Seen first;
+    choose(pito[0], 0, first);
+    EXPECT_EQ(first.Mains, 1);
+    EXPECT_TRUE(first.Selected);
+    ASSERT_EQ(first.Items.size(), slotNames.size());
+    EXPECT_EQ(first.Items.at(0), pit37->GetAliases().GetDescription(slotNames.at(0)));
+    EXPECT_EQ(first.Checked.at(0), slotNames.size() == 1);
+    ASSERT_EQ(pito[0]->MainDataCount(), 1);
+    EXPECT_EQ(pito[0]->GetMainData(0), pit37);
+    EXPECT_EQ(pito[0]->Alias(), slotNames.at(0));
+    // the attachment's tab follows its main document's
+    EXPECT_EQ(frame->TabDocument(0), pit37);
+    EXPECT_EQ(frame->TabDocument(1), pito[0]);
+
+    Seen second;
+    choose(pito[1], slotNames.size() > 1 ? 1 : -1, second);
+    ASSERT_EQ(second.Items.size(), slotNames.size());
+    EXPECT_TRUE(second.Items.at(0).startsWith(QStringLiteral("JUŻ ZAŁĄCZONY -> ")));
+    EXPECT_FALSE(second.Enabled.at(0));
+    if (slotNames.size() > 1)
+        EXPECT_EQ(pito[1]->Alias(), slotNames.at(1));
+    else
+        EXPECT_EQ(pito[1]->MainDataCount(), 0);  // nothing checked: nothing attached
+
+    // attaching it again only says where it is attached
+    ASSERT_TRUE(frame->SelectDocumentTab(pito[0]));
+    int asked = 0;
+    SetDialogRunner([&](QDialog&) { return ++asked, int(QDialog::Rejected); });
+    frame->Item(QStringLiteral("menu_ConnectToMainForm"))->trigger();
+    SetDialogRunner({});
+    EXPECT_EQ(asked, 0);
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Ten dokument jest już załączony jako załącznik do formularza ")));
+    EXPECT_EQ(pito[0]->MainDataCount(), 1);
+}
+
+TEST(FrameDialogs, ChooserKeepsOneSlotChecked)
+{
+    TForm_SelectMainData chooser;
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QListWidgetItem(QStringLiteral("slot %1").arg(i), chooser.AliasListBox);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, i + 1);
+    }
+    chooser.AliasListBox->item(0)->setCheckState(Qt::Checked);
+    chooser.AliasListBox->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(chooser.AliasListBox->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(chooser.AliasListBox->item(2)->checkState(), Qt::Checked);
+}
+
+TEST(FrameDialogs, DocumentPropertiesDialog)
+{
+    TApliParams* settings = ApliParams();
+    const QVariant noScreen = settings->GetParam(QStringLiteral("StrikeoutNoScreen"));
+    const bool noScreenFlag = StrikeoutNoScreenFlag;
+    TFormulData doc;
+    doc.FontDef = false;
+    doc.FontStyle = 2;
+    doc.UpperCase = true;
+    doc.SetStrikeOut(4);
+    doc.SetStrikeOutType(3);
+    // a chosen dark red: the colour group keeps its design state, and "Akceptuj" stores that
+    doc.FontColorSet = true;
+    doc.FontColor = 0x000080;
+    {
+        TForm_FontDoc form;
+        form.LoadFromDocument(&doc);
+        EXPECT_EQ(form.ColorIndex(), -1);
+        EXPECT_TRUE(form.b_FontsIDoc->isChecked());
+        EXPECT_FALSE(form.b_FontsBDoc->isChecked());
+        EXPECT_TRUE(form.c_UpperCase->isChecked());
+        EXPECT_TRUE(form.c_StrikeOutDoc->isChecked());
+        EXPECT_TRUE(form.c_Line->isChecked());
+        EXPECT_TRUE(form.e_FontsDoc->isEnabled());
+        shot(&form, "issue-24-fontdoc.png");
+        form.BitBtn1Click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(doc.FontColorSet);
+    EXPECT_EQ(doc.FontColor, 0x000080);
+    EXPECT_EQ(doc.StrikeOutType(), 3);
+
+    // colours the dialog offers, the default font from the settings, strike-out for every document
+    struct Row {
+        int Color;
+        bool Set;
+        int Stored;
+    };
+    settings->SetParam(QStringLiteral("FontColorDoc"), 255);
+    settings->SetParam(QStringLiteral("FontStyleDoc"), 1);
+    for (const Row& r : {Row{0, false, 255}, Row{1, true, 0}, Row{2, true, 0xFF0000}}) {
+        doc.FontDef = false;
+        TForm_FontDoc form;
+        form.LoadFromDocument(&doc);
+        form.findChildren<QRadioButton*>().at(r.Color)->setChecked(true);
+        form.c_FontDefault->click();
+        EXPECT_FALSE(form.e_FontsDoc->isEnabled());
+        EXPECT_TRUE(form.b_FontsBDoc->isChecked());
+        EXPECT_FALSE(form.b_FontsIDoc->isChecked());
+        form.c_StrikeOutDoc->setChecked(false);
+        form.c_StrikeOutNoScreen->setChecked(true);
+        form.c_Cross->setChecked(true);
+        form.BitBtn1Click();
+        EXPECT_EQ(doc.FontColorSet, r.Set);
+        EXPECT_EQ(doc.FontColor, r.Stored);
+        EXPECT_TRUE(doc.FontDef);
+        EXPECT_EQ(doc.FontStyle, 1);
+        EXPECT_EQ(doc.StrikeOut(), 3);
+        EXPECT_EQ(doc.StrikeOutType(), 1);
+        EXPECT_TRUE(StrikeoutNoScreenFlag);
+        EXPECT_TRUE(settings->GetParam(QStringLiteral("StrikeoutNoScreen")).toBool());
+        form.c_FontDefault->click();
+        EXPECT_TRUE(form.e_FontsDoc->isEnabled());
+    }
+    // cancelled: nothing changes
+    {
+        TForm_FontDoc form;
+        form.LoadFromDocument(&doc);
+        form.c_UpperCase->setChecked(false);
+        form.reject();
+        EXPECT_TRUE(doc.UpperCase);
+    }
+    StrikeoutNoScreenFlag = noScreenFlag;
+    settings->SetParam(QStringLiteral("StrikeoutNoScreen"), noScreen);
+    settings->SetParam(QStringLiteral("FontColorDoc"), QVariant());
+    settings->SetParam(QStringLiteral("FontStyleDoc"), QVariant());
+}
+
+TEST(FrameWindow, ViewPopupMenuCopiesTheEditAndDocumentMenus)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    frame->CurrentView->setFocus();
+    QApplication::processEvents();
+    const QStringList doc = menuTexts(frame->Menu(QStringLiteral("menu_Doc")), true);
+    // the focus on the page: the document menu only
+    EXPECT_EQ(menuTexts(frame->FormulMenuPopup()), doc);
+
+    // an editor open: the edit menu, a separator, then the document menu
+    frame->CurrentEditManager->GoToField(QStringLiteral("11"), QString());
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+    const QStringList edit = menuTexts(frame->Menu(QStringLiteral("menu_Edit")), true);
+    EXPECT_EQ(menuTexts(frame->FormulMenuPopup()), edit + QStringList{QStringLiteral("-")} + doc);
+    shot(frame->FormulMenuPopup(), "issue-24-popup.png");
+    frame->FormulMenuPopup()->hide();
+    // a copy clicks its item
+    QAction* stop = nullptr;
+    for (QAction* a : frame->FormulMenuPopup()->actions())
+        if (a->objectName() == QLatin1String("menu_StopEdit"))
+            stop = a;
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(stop->isEnabled());
+    stop->trigger();
+    EXPECT_FALSE(frame->CurrentEditManager->IsEditing());
+
+    // a read-only field: cut, paste and delete are off in the pop-up
+    frame->CurrentEditManager->GoToField(QStringLiteral("11"), QString());
+    QApplication::processEvents();
+    frame->SetReadOnly(true);
+    for (QAction* a : frame->FormulMenuPopup()->actions())
+        if (a->objectName() == QLatin1String("menu_Cut") || a->objectName() == QLatin1String("menu_Paste") ||
+            a->objectName() == QLatin1String("menu_Del"))
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    frame->SetReadOnly(false);
+
+    // a right click on the page opens it
+    QWidget* page = frame->CurrentView->FindPagePanel(1);
+    ASSERT_NE(page, nullptr);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), page->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(page, &click);
+    QMenu* popup = frame->findChild<QMenu*>(QStringLiteral("FormulMenu"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    popup->close();
+}
+
+TEST(FrameDialogs, ErrorPanelSplitterAndPlaceOnScreen)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    TApliParams* settings = ApliParams();
+    settings->SetParam(QStringLiteral("ErrPanelH"), 150);
+    {
+        TOpenedPit37Set opened;
+        TFrame_FormulWindow* frame = frameOf(opened);
+        ASSERT_NE(frame, nullptr);
+        QWidget* window = frame->window();
+        const QRect work = window->screen()->availableGeometry();
+        window->setGeometry(work.left() + 10, work.top() + 10, 760, std::min(560, work.height() - 40));
+        QApplication::processEvents();
+        frame->ErrPanel()->RefreshErrors();
+        QTest::qWait(150);
+        ASSERT_TRUE(frame->ErrPanelSlot()->isVisible());
+        EXPECT_EQ(frame->ErrPanelSlot()->height(), 150);
+
+        // the user drags the splitter up by 40 pixels
+        auto* splitter = frame->findChild<QSplitter*>(QStringLiteral("Splitter1"));
+        ASSERT_NE(splitter, nullptr);
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, 40)), handle->mapToGlobal(QPointF(grip - QPoint(0, 40))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 40));
+        EXPECT_EQ(frame->ErrPanelSlot()->height(), 190);
+        EXPECT_EQ(frame->ErrPanelHeight(), 190);
+        shot(window, "issue-24-errpanel-splitter.png");
+
+        // a window reaching below the work area moves up until the panel's middle is on the screen
+        window->move(window->x(), work.bottom() - 200);
+        QApplication::processEvents();
+        frame->ShowErrorPanelOnScreen();
+        QApplication::processEvents();
+        const int middle = frame->ErrPanelSlot()->mapToGlobal(QPoint(0, frame->ErrPanelSlot()->height() / 2)).y();
+        EXPECT_LE(middle, work.bottom() + 1);
+        EXPECT_GE(window->frameGeometry().top(), work.top());
+    }
+    // the window wrote back the height the user left
+    EXPECT_EQ(settings->GetParam(QStringLiteral("ErrPanelH")).toInt(), 190);
+    settings->SetParam(QStringLiteral("ErrPanelH"), QVariant());
+}
+
+TEST(ToolBars, WholeControlBarInItsOwnWindow)
+{
+    ViewSettingsReset reset;
+    TFrame_FormulWindow frame;
+    frame.resize(700, 500);
+    frame.show();
+    QApplication::processEvents();
+    TControlBarManager* manager = frame.ControlBarManager();
+    QAction* item = frame.Menu(QStringLiteral("m_Toolbars"))->findChild<QAction*>(QStringLiteral("uf_ControlBar"));
+    if (!item)
+        for (QAction* a : frame.Menu(QStringLiteral("m_Toolbars"))->actions())
+            if (a->objectName() == QLatin1String("uf_ControlBar"))
+                item = a;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    QList<QToolBar*> shown;
+    for (QToolBar* bar : manager->ToolBars())
+        if (!bar->isHidden())
+            shown << bar;
+    ASSERT_FALSE(shown.isEmpty());
+    item->trigger();
+    ASSERT_TRUE(manager->ControlBarInWindow());
+    EXPECT_TRUE(item->isChecked());
+    QWidget* window = manager->ControlBarWindow()->Window();
+    ASSERT_NE(window, nullptr);
+    shot(window, "issue-24-toolbars-window.png");
+    for (QToolBar* bar : shown) {
+        EXPECT_TRUE(window->isAncestorOf(bar)) << bar->objectName().toStdString();
+        EXPECT_TRUE(bar->isVisible());
+    }
+    // closing the window puts every bar back in its place
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(manager->ControlBarInWindow());
+    EXPECT_FALSE(item->isChecked());
+    for (QToolBar* bar : shown) {
+        EXPECT_EQ(bar->parentWidget(), frame.ControlBar()) << bar->objectName().toStdString();
+        EXPECT_NE(frame.ControlBar()->toolBarArea(bar), Qt::NoToolBarArea);
+        EXPECT_FALSE(bar->isHidden());
+    }
+    // on and off by the item
+    item->trigger();
+    EXPECT_TRUE(manager->ControlBarInWindow());
+    item->trigger();
+    EXPECT_FALSE(manager->ControlBarInWindow());
+    for (QToolBar* bar : shown)
+        EXPECT_EQ(bar->parentWidget(), frame.ControlBar());
+}
+
+TEST(FrameWindow, BalloonFollowsTheMouseOverFields)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulScrollBox* view = frame->CurrentView;
+    // two fields of page 1 with descriptions
+    std::vector<TFormulField*> described;
+    const TFormulFieldList& fields = frame->CurrentData->Fields();
+    for (int i = 0; i < fields.Count() && described.size() < 2; ++i)
+        if (TFormulField* f = fields.GetField(i); f->GetPage() == 1 && !f->GetHintText().isEmpty() && !f->Hidden())
+            described.push_back(f);
+    ASSERT_EQ(described.size(), 2u);
+    frame->BalloonSuppressed = false;
+    view->MarkField(described[0], true);
+    EXPECT_EQ(frame->BalloonText, described[0]->GetHintText());
+    QTest::qWait(350);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), described[0]->GetHintText());
+    view->MarkField(described[0], false);
+    // right after an editor change the next one is held back, the one after that shows
+    frame->EditManagerChange(frame->CurrentEditManager);
+    view->MarkField(described[1], true);
+    EXPECT_NE(frame->BalloonText, described[1]->GetHintText());
+    view->MarkField(described[1], false);
+    view->MarkField(described[1], true);
+    EXPECT_EQ(frame->BalloonText, described[1]->GetHintText());
+    view->MarkField(described[1], false);
+    // descriptions off: none
+    frame->SetFieldsHints(false);
+    view->MarkField(described[0], true);
+    EXPECT_TRUE(frame->BalloonText.isEmpty());
+    view->MarkField(described[0], false);
+    QToolTip::hideText();
 }

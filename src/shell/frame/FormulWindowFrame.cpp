@@ -12,6 +12,8 @@
 #include "pages/editing/FormulEditor.h"
 #include "formmodel/FormulDocList.h"
 #include "pages/errors/FormulErrPanel.h"
+#include "pages/view/FormulElements.h"
+#include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
 #include "shell/core/HandleException.h"
@@ -22,6 +24,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTimer>
@@ -72,11 +75,16 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_tabControl->setExpanding(false);
     bodyLayout->addWidget(m_tabControl);
     RegisterPageViewDefaults();
-    m_windowPanel = new QWidget(body);
+    // the pages over the error panel; the user drags the splitter between them
+    m_splitter1 = new QSplitter(Qt::Vertical, body);
+    m_splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter1->setChildrenCollapsible(false);
+    bodyLayout->addWidget(m_splitter1, 1);
+    m_windowPanel = new QWidget(m_splitter1);
     m_views = new QStackedLayout(m_windowPanel);
     m_views->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_windowPanel, 1);
-    m_errPanelSlot = new QWidget(body);
+    m_splitter1->addWidget(m_windowPanel);
+    m_errPanelSlot = new QWidget(m_splitter1);
     m_errPanelSlot->setObjectName(QStringLiteral("ErrPanelSlot"));
     auto* slotLayout = new QVBoxLayout(m_errPanelSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
@@ -84,12 +92,19 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_errPanel = new TFormulErrPanel(m_errPanelSlot);
     m_errPanel->setObjectName(QStringLiteral("ErrPanel"));
     slotLayout->addWidget(m_errPanel);
+    m_errPanelSlot->setMinimumHeight(40);
     {
         bool ok = false;
         const int height = ApliParams()->GetParam(QStringLiteral("ErrPanelH")).toInt(&ok);
-        m_errPanelSlot->setFixedHeight(ok && height >= 40 && height <= 2000 ? height : 110);
+        m_errPanelHeight = ok && height >= 40 && height <= 2000 ? height : 110;
     }
-    bodyLayout->addWidget(m_errPanelSlot);
+    m_splitter1->addWidget(m_errPanelSlot);
+    m_splitter1->setStretchFactor(0, 1);
+    m_splitter1->setStretchFactor(1, 0);
+    QObject::connect(m_splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (m_errPanelSlot->isVisible())
+            m_errPanelHeight = m_errPanelSlot->height();
+    });
     // the panel's visibility follows its rows 100 ms after they changed
     m_errTimer = new QTimer(this);
     m_errTimer->setSingleShot(true);
@@ -125,6 +140,17 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         }
     };
     m_formulWindow1->OnResize = m_formulWindow1->OnScroll;
+    // the mouse over another field moves the description balloon there (not right after the editor moved)
+    m_formulWindow1->OnChangeControlFrame = [this](TFormulScrollBox* View, TFormulField* Field, TFormulElement* Element) {
+        if (View != CurrentView || !Field || !Element || Element->MarkState() == 0)
+            return;
+        if (!BalloonSuppressed) {
+            const int page = Field->Element() ? Field->Element()->Page : Field->GetPage();
+            if (TFormulPanel* panel = View->FindPagePanel(page))
+                MoveFieldBalloon(Field, panel, Element->ElementRect());
+        }
+        BalloonSuppressed = false;
+    };
     QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
 
     FormulWindowList().append(this);
@@ -169,6 +195,7 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
         QObject::disconnect(child, nullptr, this, nullptr);
     OpenContainer.reset();
     m_errPanel->SetFormulData(nullptr);
+    ApliParams()->SetParam(QStringLiteral("ErrPanelH"), m_errPanelHeight);
     CloseAllDocuments();
     ClearViewMenuItems();
     RemoveFromFrameList();
@@ -311,7 +338,18 @@ void TFrame_FormulWindow::menu_SaveAsClick()
 void TFrame_FormulWindow::ShowErrorPanelIfErrors()
 {
     const QAbstractItemModel* rows = m_errPanel->ListBox()->model();
-    m_errPanelSlot->setVisible(rows && rows->rowCount() > 0);
+    const bool show = rows && rows->rowCount() > 0;
+    if (show && !m_errPanelSlot->isVisible()) {
+        m_errPanelSlot->setVisible(true);
+        // the panel comes back at the height the user left it
+        const int total = m_splitter1->height() - m_splitter1->handleWidth();
+        const int panel = std::min(m_errPanelHeight, std::max(40, total - 40));
+        m_splitter1->setSizes({std::max(0, total - panel), panel});
+    } else if (!show) {
+        m_errPanelSlot->setVisible(false);
+    }
+    if (show)
+        ShowErrorPanelOnScreen();
 }
 
 void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects)
@@ -320,7 +358,7 @@ void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects
         return;
     auto* field = Objects.at(0).value<TFormulField*>();
     auto* doc = field ? field->Document() : Objects.at(0).value<TFormulData*>();
-    if (!doc)
+    if (!doc || Objects.at(1).isNull())
         return;
     // only a frame that is still open shows it
     TFrame_FormulWindow* frame = nullptr;
@@ -329,6 +367,15 @@ void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects
             frame = f;
     if (!frame)
         return;
+    // raised by a field editor: that editor's view shows the field
+    if (auto* manager = dynamic_cast<TFormulEditManager*>(Objects.at(1).value<QObject*>())) {
+        try {
+            if (field && frame->SelectView(manager->FormulScrollBox()))
+                manager->GoToField(field->Symbol(), field->SubSymbol());
+        } catch (...) {
+        }
+        return;
+    }
     try {
         if (!frame->SelectDocumentTab(doc))
             return;

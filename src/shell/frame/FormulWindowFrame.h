@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QList>
 #include <QString>
@@ -24,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QSplitter;
 class QStackedLayout;
 class QStatusBar;
 class QTabBar;
@@ -40,7 +42,6 @@ class TFormulScrollBox;
 class TFormulData;
 class TFormulField;
 class TZQFFile;
-class QRect;
 
 // The working area of a document window: the documents of one declaration set, each in its
 // own tab, the set's calculation manager, and the commands that load definition projects
@@ -171,7 +172,8 @@ public:
     // The panel is shown while it lists anything.
     void ShowErrorPanelIfErrors();
     // The error panel's jump: the frame of the line's field or document shows it and opens the
-    // field (Objects: the field or document, then the object that raised the message).
+    // field (Objects: the field or document, then the object that raised the message; an edit
+    // manager there stands for its editor, whose view then shows the field).
     static void GoToErrorObject(bool Flag, const QVariantList& Objects);
     // Restarts the 10 ms menu update (of every frame with AllFrames).
     void RestartMenuUpdate(bool AllFrames = false);
@@ -244,12 +246,29 @@ public:
     // The point of a page (logical units) a click at Logical of its miniature scrolls to.
     static QPoint MiniatureTarget(QPoint Logical, int SheetWidth, int SheetHeight);
 
+    // ---- attaching, the view's pop-up menu, the error panel's place (FormulWindowDialogs.cpp) ----
+    // "Załącz do głównego": the current document becomes an attachment of the main document
+    // and slot the chooser gives.
+    void menu_ConnectToMainFormClick();
+    // The pop-up menu of the page views, filled anew: the Edit menu's items while an edit has
+    // the focus, then the "&Dokument" menu's items. Items are copies that click the originals.
+    QMenu* FormulMenuPopup();
+    // Moves the window up (or shortens it) so that the shown error panel lies inside the
+    // screen's work area.
+    void ShowErrorPanelOnScreen();
+    // The error panel's height as the user left it (written as "ErrPanelH" when the frame goes).
+    int ErrPanelHeight() const { return m_errPanelHeight; }
+
     // ---- callbacks of the field edit managers ----------------------------------------------------
     void EditManagerChange(TFormulEditManager* Manager);
     // The description balloon of the edited field: shown 300 ms after the editor moved, hidden
     // when descriptions are off or the field has none.
     void RefreshFieldBalloon();
+    // The balloon of Field at Area of Control (the mouse over a field: the field's box on its page).
+    void MoveFieldBalloon(TFormulField* Field, QWidget* Control, const QRect& Area);
     QString BalloonText;
+    // Set by an editor change: the next mouse-over balloon is held back.
+    bool BalloonSuppressed = false;
     // The read-only answer for Data (questions about printed documents go through the message box).
     bool DocumentReadOnlyQuery(TFormulData* Data);
     quint16 GetToolbarButtons(TFormulData* Data, TFormulField* Field);
@@ -351,6 +370,12 @@ private:
     QPoint m_iconPress;
     QTimer* m_balloonTimer = nullptr;
     QPointer<QWidget> m_balloonControl;
+    QRect m_balloonArea;
+    QMenu* m_viewPopup = nullptr;
+    QSplitter* m_splitter1 = nullptr;
+    int m_errPanelHeight = 110;
+    // A context-menu request inside a page view shows FormulMenuPopup: true when it did.
+    bool viewContextMenu(QObject* Receiver, QEvent* Event);
     bool m_iconsInWindow = false;
 };
 

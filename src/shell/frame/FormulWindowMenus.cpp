@@ -69,7 +69,7 @@ const QStringList& pendingItems()
         QStringLiteral("menu_SetNoCalc"), QStringLiteral("btn_lock"), QStringLiteral("menu_OpenAdder"),
         QStringLiteral("btn_adder"), QStringLiteral("menu_Notes"), QStringLiteral("b_note"),
         QStringLiteral("menu_CalcDoc"), QStringLiteral("menu_UpperCase"), QStringLiteral("menu_FontDoc"),
-        QStringLiteral("menu_ConnectToMainForm"), QStringLiteral("menu_DisconnectSubForm"),
+        QStringLiteral("menu_DisconnectSubForm"),
         QStringLiteral("menu_DocDelete"),
 };
     return items;
@@ -256,7 +256,8 @@ void TFrame_FormulWindow::buildMenus()
             [this] { menu_HelpToDocClick(); });
     doc->addSeparator();
     addItem(doc, "m_AddPage", QStringLiteral("Dołącz stronę"))->setVisible(false);
-    addItem(doc, "menu_ConnectToMainForm", QStringLiteral("Załącz do głównego"));
+    guarded(addItem(doc, "menu_ConnectToMainForm", QStringLiteral("Załącz do głównego")),
+            [this] { menu_ConnectToMainFormClick(); });
     addItem(doc, "menu_DisconnectSubForm", QStringLiteral("Odłącz od głównego"));
     addItem(doc, "menu_DocDelete", QStringLiteral("Usuń"));
     doc->addSeparator();
@@ -1045,6 +1046,10 @@ void TFrame_FormulWindow::menu_ExitClick()
 
 void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Handled)
 {
+    if (Event->type() == QEvent::ContextMenu) {
+        Handled = viewContextMenu(Receiver, Event);
+        return;
+    }
     if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease) && m_iconWindow) {
         auto* w = qobject_cast<QWidget*>(Receiver);
         auto* mouse = static_cast<QMouseEvent*>(Event);
@@ -1199,6 +1204,7 @@ void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)
         }
     }
     RestartMenuUpdate();
+    BalloonSuppressed = true;
     RefreshFieldBalloon();
 }
 
@@ -1209,17 +1215,23 @@ void TFrame_FormulWindow::RefreshFieldBalloon()
         m_balloonTimer->setSingleShot(true);
         m_balloonTimer->setInterval(300);
         QObject::connect(m_balloonTimer, &QTimer::timeout, this, [this] {
+            BalloonSuppressed = false;
             // the editor may have gone in the meantime
             if (m_balloonControl && m_balloonControl->isVisible() && !BalloonText.isEmpty())
-                QToolTip::showText(m_balloonControl->mapToGlobal(QPoint(m_balloonControl->width(), 0)), BalloonText,
-                                   m_balloonControl);
+                QToolTip::showText(m_balloonControl->mapToGlobal(m_balloonArea.topRight()), BalloonText, m_balloonControl);
         });
     }
     TFormulEditManager* manager = CurrentEditManager;
     TFormulEditor* editor = manager ? manager->Editor() : nullptr;
     QWidget* control = editor && manager->IsEditing() ? editor->Control() : nullptr;
-    TFormulField* field = control ? manager->GetEditedField() : nullptr;
-    const QString text = field && m_fieldsHints ? field->GetHintText() : QString();
+    MoveFieldBalloon(control ? manager->GetEditedField() : nullptr, control, control ? control->rect() : QRect());
+}
+
+void TFrame_FormulWindow::MoveFieldBalloon(TFormulField* Field, QWidget* Control, const QRect& Area)
+{
+    if (!m_balloonTimer)
+        RefreshFieldBalloon();  // makes the timer
+    const QString text = Field && Control && m_fieldsHints ? Field->GetHintText() : QString();
     if (text.isEmpty()) {
         m_balloonTimer->stop();
         m_balloonControl = nullptr;
@@ -1227,8 +1239,9 @@ void TFrame_FormulWindow::RefreshFieldBalloon()
         QToolTip::hideText();
         return;
     }
-    if (control != m_balloonControl || text != BalloonText) {
-        m_balloonControl = control;
+    if (Control != m_balloonControl || text != BalloonText || Area != m_balloonArea) {
+        m_balloonControl = Control;
+        m_balloonArea = Area;
         BalloonText = text;
         m_balloonTimer->start();
     }

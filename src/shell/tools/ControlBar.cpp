@@ -228,12 +228,10 @@ void TControlBarManager::BuildMenu(QMenu* Menu)
         });
     }
     Menu->addSeparator();
-    // The whole control bar in a window of its own waits for the tool-bar host to be able to
-    // lift all its bars at once.
     m_ownWindowItem = Menu->addAction(QStringLiteral("W osobnym oknie"));
     m_ownWindowItem->setObjectName(QStringLiteral("uf_ControlBar"));
     m_ownWindowItem->setCheckable(true);
-    m_ownWindowItem->setEnabled(false);
+    QObject::connect(m_ownWindowItem, &QAction::triggered, this, [this](bool Checked) { SetControlBarInWindow(Checked); });
     Menu->addSeparator();
     m_restoreItem = Menu->addAction(QStringLiteral("Przywróć ustawienia standardowe"));
     m_restoreItem->setCheckable(true);
@@ -255,6 +253,8 @@ void TControlBarManager::UpdateMenuChecks()
         if (e.Item)
             e.Item->setChecked((e.Window->ChildVisibleOrg && e.Window->Active()) ||
                                (!e.Bar->isHidden() && !e.Window->Active()));
+    if (m_ownWindowItem)
+        m_ownWindowItem->setChecked(ControlBarInWindow());
     if (m_restoreItem)
         m_restoreItem->setChecked(ApliParams &&
                                   ApliParams->GetSectionValue(SectionName, QStringLiteral("RestoreSTD")).toBool());
@@ -272,6 +272,60 @@ void TControlBarManager::ShowToolBarWindow(QToolBar* Bar)
     }
 }
 
+void TControlBarManager::SetControlBarInWindow(bool Value)
+{
+    if (Value == ControlBarInWindow() || !m_bar)
+        return;
+    if (!Value) {
+        m_barWindow->SetActive(false);  // its close handler puts the bars back
+        UpdateMenuChecks();
+        return;
+    }
+    if (!m_barWindow) {
+        m_barWindow = new TUniversalForm(this);
+        m_barWindow->setObjectName(QStringLiteral("uf_ControlBar"));
+        m_barWindow->SetParent(m_bar);
+        m_barWindow->OnDestroyForm = [this](TUniversalForm*) { barsHome(); };
+    }
+    m_barWindow->Caption = Caption;
+    // the holder lives hidden in the control bar between its turns in the window
+    auto* holder = new QWidget(m_bar);
+    holder->setObjectName(QStringLiteral("ControlBarHolder"));
+    holder->hide();
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    m_lifted.clear();
+    for (const Entry& e : m_entries) {
+        if (e.Window->Active() || e.Bar->isHidden())
+            continue;
+        m_lifted.append({e.Bar, m_bar->toolBarArea(e.Bar)});
+        m_bar->removeToolBar(e.Bar);
+        rows->addWidget(e.Bar);
+        e.Bar->setVisible(true);
+    }
+    rows->addStretch(1);
+    holder->adjustSize();
+    m_barHolder = holder;
+    m_barWindow->SetChildControl(holder);
+    m_barWindow->SetActive(true);
+    UpdateMenuChecks();
+}
+
+void TControlBarManager::barsHome()
+{
+    for (const auto& [bar, area] : m_lifted)
+        if (bar && m_bar) {
+            m_bar->addToolBar(area == Qt::NoToolBarArea ? Qt::TopToolBarArea : area, bar);
+            bar->setVisible(true);
+        }
+    m_lifted.clear();
+    if (m_barHolder)
+        m_barHolder->deleteLater();
+    if (m_ownWindowItem)
+        m_ownWindowItem->setChecked(false);
+}
+
 QString TControlBarManager::windowKey(const TUniversalForm* W, const char* Suffix) const
 {
     return W->objectName() + QLatin1Char('_') + QLatin1String(Suffix);
@@ -281,6 +335,18 @@ void TControlBarManager::SaveParams()
 {
     if (!ApliParams || SectionName.isEmpty() || !m_bar)
         return;
+    // the bars of the control bar's window are saved home, with the window's place
+    const bool barInWindow = ControlBarInWindow();
+    if (m_barWindow) {
+        const QRect r = m_barWindow->FormBounds();
+        ApliParams->SetSectionValue(SectionName, windowKey(m_barWindow, "A"), barInWindow);
+        ApliParams->SetSectionValue(SectionName, windowKey(m_barWindow, "FL"), r.left());
+        ApliParams->SetSectionValue(SectionName, windowKey(m_barWindow, "FT"), r.top());
+        ApliParams->SetSectionValue(SectionName, windowKey(m_barWindow, "FW"), r.width());
+        ApliParams->SetSectionValue(SectionName, windowKey(m_barWindow, "FH"), r.height());
+    }
+    if (barInWindow)
+        SetControlBarInWindow(false);
     // a floating bar is not in the host's state: it is saved home, with its window's bounds
     for (const Entry& e : m_entries) {
         const bool active = e.Window->Active();
@@ -297,6 +363,8 @@ void TControlBarManager::SaveParams()
     for (const Entry& e : m_entries)
         if (auto* bar = dynamic_cast<TQELToolBar*>(e.Bar); bar && bar->DraggedWidth() > 0)
             ApliParams->SetSectionValue(SectionName, e.Bar->objectName() + QStringLiteral("_W"), bar->DraggedWidth());
+    if (barInWindow)
+        SetControlBarInWindow(true);
 }
 
 void TControlBarManager::LoadParams()
@@ -329,6 +397,18 @@ void TControlBarManager::LoadParams()
         e.Window->FormRect = r;
         e.Window->SetActive(true);
         e.Window->ChildVisibleOrg = value("CVO").toBool();
+    }
+    const auto barValue = [&](const char* Suffix) {
+        return ApliParams->GetSectionValue(SectionName, QStringLiteral("uf_ControlBar_") + QLatin1String(Suffix));
+    };
+    if (barValue("A").toBool()) {
+        SetControlBarInWindow(true);
+        const QRect r(barValue("FL").toInt(), barValue("FT").toInt(), barValue("FW").toInt(), barValue("FH").toInt());
+        if (QWidget* w = m_barWindow ? m_barWindow->Window() : nullptr;
+            w && r.width() > 0 && r.height() > 0 && r.width() < 10000 && r.height() < 10000) {
+            w->setGeometry(r);
+            KeepOnScreen(w);
+        }
     }
     UpdateMenuChecks();
     m_loaded = true;

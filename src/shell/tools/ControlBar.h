@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QToolBar>
 
 class QAction;
-class QMainWindow;
 class QMenu;
 class TApliParams;
 
@@ -94,6 +94,11 @@ public:
     void BuildMenu(QMenu* Menu);
     void UpdateMenuChecks();
     void ShowToolBarWindow(QToolBar* Bar);
+    // "W osobnym oknie": every tool bar of the control bar that is shown and not floating on
+    // its own goes into one tool window; closing it or switching off puts them back.
+    void SetControlBarInWindow(bool Value);
+    bool ControlBarInWindow() const { return m_barWindow && m_barWindow->Active(); }
+    TUniversalForm* ControlBarWindow() const { return m_barWindow; }
     void SaveParams();
     // Once per manager; "RestoreSTD" keeps the design layout (and clears the flag).
     void LoadParams();
@@ -106,9 +111,14 @@ private:
         QAction* Item = nullptr;
     };
     QString windowKey(const TUniversalForm* W, const char* Suffix) const;
-    QMainWindow* m_bar;
+    QPointer<QMainWindow> m_bar;
     QList<Entry> m_entries;
+    void barsHome();
     QAction* m_ownWindowItem = nullptr;
+    TUniversalForm* m_barWindow = nullptr;
+    QPointer<QWidget> m_barHolder;
+    // the bars in the control bar's window and the area each came from
+    QList<QPair<QPointer<QToolBar>, Qt::ToolBarArea>> m_lifted;
     QAction* m_restoreItem = nullptr;
     bool m_loaded = false;
 };
