@@ -380,7 +380,11 @@ TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnb
 #include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
+#include "formmodel/FormulCalcManager.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QTabBar>
 
 namespace {
 
@@ -469,6 +473,40 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
         panel.grab().save(dir + "/issue-22-error-panel.png");
     }
     panel.SetFormulData(nullptr);
+}
+
+// The set's computed dates (PIT/O and PIT/D take them from the return) are dates in the window
+// too: no document of the opened set lists a date error, on any tab or after a recalculation.
+TEST(ErrorPanelDocument, ComputedDatesOfTheAttachmentsAreNoDateErrors)
+{
+    RegisterAllTaxUnits();
+    TOpenedPit37Set opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    ASSERT_NE(opened.Window, nullptr);
+    TFrame_FormulWindow* frame = opened.Window->FormulWindowFrame();
+    const auto dateErrors = [frame] {
+        QStringList found;
+        for (int t = 0; t < frame->TabCount(); ++t) {
+            TFormulData* d = frame->TabDocument(t);
+            for (int i = 0; i < d->Fields().Count(); ++i)
+                if (TFormulField* f = d->Fields().GetField(i); f->ErrorCode() == 2)
+                    found << d->FormSymbol + QLatin1Char('/') + f->GetExtKey() + QLatin1Char('=') + f->GetValueText();
+        }
+        return found.join(QLatin1Char(' '));
+    };
+    ASSERT_EQ(frame->TabCount(), 3);
+    EXPECT_EQ(dateErrors(), QString());
+    for (int t = 0; t < frame->TabCount(); ++t) {
+        frame->TabControl()->setCurrentIndex(t);
+        QTest::qWait(150);
+        EXPECT_EQ(dateErrors(), QString()) << t;
+    }
+    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    EXPECT_EQ(dateErrors(), QString());
+    TFormulData* pito = frame->TabDocument(1)->FormSymbol.startsWith(QLatin1String("PITO")) ? frame->TabDocument(1)
+                                                                                             : frame->TabDocument(2);
+    TFormulField* seven = pito->FindField(QStringLiteral("7"));
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->GetDate(), 32874) << seven->GetValueText().toStdString();
 }
 
 } // namespace

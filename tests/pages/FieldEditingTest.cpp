@@ -3,6 +3,7 @@
 // dialogs, failures kept inside the editor, and the pick list.
 
 #include "PageViewTestSupport.h"
+#include "pages/editing/CalcMark.h"
 
 #include "base/QelError.h"
 #include "base/gui/WindowRoutines.h"
@@ -80,6 +81,13 @@ protected:
     TFormulField* lastChanged = nullptr;
     QStringList errors;
 };
+
+// A value the calculation wrote (its rule ran and set a result), or not.
+void markComputed(TFormulField* F, bool Computed)
+{
+    F->SetCalculated(Computed);
+    F->SetAllowNegative(Computed);
+}
 
 } // namespace
 
@@ -195,9 +203,9 @@ TEST_F(FieldEditing, TabWalksTheTabOrderPastComputedFieldsAndStopsAfterOnePass)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + (c.backward ? " back" : " forward") + " -> " + c.expected);
         for (const char* s : {"1", "2", "3", "4", "5", "7"})
-            field(s)->SetCalculated(false);
+            markComputed(field(s), false);
         for (const char* s : c.computed)
-            field(s)->SetCalculated(true);
+            markComputed(field(s), true);
         manager->TabResult = c.tabResult;
         TEditorMemo* memo = open(c.from);
         ASSERT_NE(memo, nullptr);
@@ -211,8 +219,15 @@ TEST_F(FieldEditing, TabWalksTheTabOrderPastComputedFieldsAndStopsAfterOnePass)
         }
         manager->StopEdit();
     }
-    // a computed field with an error is a stop of its own
+    // an input whose rule ran in the pass (calculated flag alone) is a stop: it holds what was typed
+    for (const char* s : {"1", "2", "3", "4", "5", "7"})
+        markComputed(field(s), false);
     field("2")->SetCalculated(true);
+    QTest::keyClick(open("1"), Qt::Key_Tab);
+    EXPECT_EQ(edited(), QStringLiteral("2"));
+    manager->StopEdit();
+    // a computed field with an error is a stop of its own
+    markComputed(field("2"), true);
     field("2")->SetErrorCode(5);
     manager->TabResult = false;
     QTest::keyClick(open("1"), Qt::Key_Tab);

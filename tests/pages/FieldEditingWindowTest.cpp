@@ -4,6 +4,7 @@
 // give through the document API.
 
 #include "PageViewTestSupport.h"
+#include "pages/editing/CalcMark.h"
 #include "TestSupport.h"
 
 #include "base/QelUtils.h"
@@ -71,7 +72,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     // Tab passes the positions the calculation filled in
     TFormulField* expected = doc->FindField(QStringLiteral("37"));
     int passed = 0;
-    while ((expected = manager->NextTabField(expected, false, false)) && expected->Calculated() && !expected->HasError())
+    while ((expected = manager->NextTabField(expected, false, false)) && SetByCalculation(expected) && !expected->HasError())
         ++passed;
     ASSERT_TRUE(expected);
     EXPECT_GT(passed, 0);

@@ -95,8 +95,8 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
     QApplication::processEvents();
     EXPECT_FALSE(frame);
     ASSERT_TRUE(manager->GetEditedField());
-    EXPECT_NE(manager->GetEditedField()->Symbol(), QStringLiteral("38"));
-    EXPECT_EQ(manager->GetEditedField()->LinkField(), nullptr);
+    // 39 (income) and 40 (loss) are computed and passed over; 41, the advance, is the next entry
+    EXPECT_EQ(manager->GetEditedField()->Symbol(), QStringLiteral("41"));
     EXPECT_TRUE(manager->Editor()->IsFocused());
     EXPECT_TRUE(manager->Tabs);
     for (int n : {438, 440, 441, 442, 443})

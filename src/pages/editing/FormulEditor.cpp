@@ -1,4 +1,5 @@
 #include "pages/editing/FormulEditor.h"
+#include "pages/editing/CalcMark.h"
 
 #include "base/ExprParser.h"
 #include "base/ApliParams.h"
@@ -516,10 +517,10 @@ void TFormulEditManager::TabMove(bool Backward)
                     break;
                 n = nullptr;
             }
-        if (n && !n->NoEdit() && !n->NoTab() && !TabResult && n->Calculated() && !n->HasError() &&
+        if (n && !n->NoEdit() && !n->NoTab() && !TabResult && SetByCalculation(n) && !n->HasError() &&
             n->LinkedCount() > 0)
             for (int i = 0; i < n->LinkedCount(); ++i)
-                if (!n->GetLinked(i)->Calculated()) {
+                if (!SetByCalculation(n->GetLinked(i))) {
                     n = n->GetLinked(i);
                     break;
                 }
@@ -527,7 +528,7 @@ void TFormulEditManager::TabMove(bool Backward)
             focusContainer();
             return;
         }
-        if (TabResult || !n->Calculated() || n->HasError()) {
+        if (TabResult || !SetByCalculation(n) || n->HasError()) {
             GoToField(n->Symbol(), n->SubSymbol());
             return;
         }
@@ -972,7 +973,7 @@ void TFormulEditor::SetField(TFormulField* Field)
     if (!Field)
         return;
     QColor colour = Qt::white;
-    if (Field->Calculated())
+    if (SetByCalculation(Field))
         colour = QColor(0xC0, 0xC0, 0xC0);
     else if (TFormulData* d = Field->Document();
              d && d->IndexOfTab(Field->Symbol(), Field->SubSymbol()) != -1 && !d->ReadOnly)

@@ -1,4 +1,5 @@
 #include "pages/fieldframes/AutoField.h"
+#include "pages/editing/CalcMark.h"
 
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
@@ -481,7 +482,7 @@ void TFrame_AutoField::SetFocusToField()
     TFormulField* f = GetEditedField();
     if (f && f->LinkedCount() > 0)
         for (int i = 0; i < f->LinkedCount(); ++i)
-            if (!f->GetLinked(i)->Calculated()) {
+            if (!SetByCalculation(f->GetLinked(i))) {
                 f = f->GetLinked(i);
                 break;
             }

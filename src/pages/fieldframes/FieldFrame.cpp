@@ -1,4 +1,5 @@
 #include "pages/fieldframes/FieldFrame.h"
+#include "pages/editing/CalcMark.h"
 
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/CalcHelpers.h"
@@ -405,7 +406,7 @@ void TFrame_FormulField::LoadValues()
         }
         QColor colour = FrameColors::Window;
         bool tabStop = !f->NoTab();
-        if (!tabResult && f->Calculated()) {
+        if (!tabResult && SetByCalculation(f)) {
             colour = FrameColors::Silver;
             tabStop = !f->NoTab() && f->HasError();
         }
@@ -495,7 +496,7 @@ void TFrame_FormulField::EditEnter(QWidget* Control)
     if (isEdit(Control)) {
         m_savedColor = ControlColor(Control);
         if (current)
-            SetControlColor(Control, current->Calculated() ? FrameColors::Silver : FrameColors::Entered);
+            SetControlColor(Control, SetByCalculation(current) ? FrameColors::Silver : FrameColors::Entered);
     }
     m_lastEdit = Control;
     if (m_manager)
