@@ -32,6 +32,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -944,4 +946,51 @@ TEST_F(Notes, AllNotesAndNotesKeptOnChangeOfTarget)
     });
     frame->menu_NotesClick();
     frame->SetReadOnly(false);
+}
+
+// Pictures of the adder and the notes window for a look by eye:
+//   TAVO_SHOTS=/some/dir tavo_pages_tests --gtest_also_run_disabled_tests --gtest_filter='EditingScreenshots.*'
+TEST_F(Notes, DISABLED_EditingScreenshots)
+{
+    const QString dir = qEnvironmentVariable("TAVO_SHOTS", QDir::tempPath());
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    const auto save = [&](QDialog& D, const char* Name) {
+        D.show();
+        QTest::qWait(150);
+        EXPECT_TRUE(D.grab().save(dir + QStringLiteral("/issue-25-%1.png").arg(QLatin1String(Name))));
+        D.hide();
+    };
+    frame->CurrentEditManager->GoToField(QStringLiteral("37"), QString());
+    SetDialogRunner([&](QDialog& D) {
+        auto* adder = dynamic_cast<TForm_AdderGrid*>(&D);
+        setCell(*adder, 0, 1, QStringLiteral("Umowa o pracę - firma A"));
+        setCell(*adder, 0, 2, QStringLiteral("32 000,50"));
+        setCell(*adder, 1, 1, QStringLiteral("Umowa o pracę - firma B"));
+        setCell(*adder, 1, 2, QStringLiteral("12000+1000"));
+        setCell(*adder, 2, 1, QStringLiteral("Korekta"));
+        setCell(*adder, 2, 2, QStringLiteral("-250"));
+        save(*adder, "adder");
+        return int(QDialog::Rejected);
+    });
+    frame->menu_OpenAdderClick();
+    TFormulData* doc = frame->CurrentData;
+    doc->FindField(QStringLiteral("37"))->SetNote(QStringLiteral("Kwota z dwóch PIT-11"));
+    doc->SetNote(QStringLiteral("Sprawdzić ulgę na dzieci."));
+    SetDialogRunner([&](QDialog& D) {
+        auto* notes = dynamic_cast<TForm_Notes*>(&D);
+        save(*notes, "notes-field");
+        notes->l_FieldsClick(0);
+        save(*notes, "notes-all");
+        notes->l_Fields->showPopup();
+        QTest::qWait(150);
+        if (QWidget* popup = notes->l_Fields->view()->window())
+            popup->grab().save(dir + QStringLiteral("/issue-25-notes-list.png"));
+        notes->l_Fields->hidePopup();
+        return int(QDialog::Rejected);
+    });
+    frame->CurrentEditManager->GoToField(QStringLiteral("37"), QString());
+    frame->UpdateMenus();
+    frame->menu_NotesClick();
 }

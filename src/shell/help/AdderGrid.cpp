@@ -81,6 +81,8 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Parent)
     tabela->verticalHeader()->setDefaultSectionSize(20);
     tabela->setColumnWidth(0, 36);
     tabela->setColumnWidth(kAmountColumn, 110);
+    // the description takes the width the other two leave
+    tabela->horizontalHeader()->setSectionResizeMode(kDescriptionColumn, QHeaderView::Stretch);
     tabela->setItemDelegateForColumn(kAmountColumn, new TAmountDelegate(this, m_values));
     tabela->setTabKeyNavigation(true);
     for (int r = 0; r < AdderRows; ++r) {
@@ -393,11 +395,4 @@ void TForm_AdderGrid::keyPressEvent(QKeyEvent* Event)
         return;
     }
     QDialog::keyPressEvent(Event);
-}
-
-void TForm_AdderGrid::resizeEvent(QResizeEvent* Event)
-{
-    QDialog::resizeEvent(Event);
-    const int rest = tabela->viewport()->width() - tabela->columnWidth(0) - tabela->columnWidth(kAmountColumn) - 2;
-    tabela->setColumnWidth(kDescriptionColumn, qMax(60, rest));
 }

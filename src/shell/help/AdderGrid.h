@@ -65,7 +65,6 @@ public:
 protected:
     void done(int Result) override;
     void keyPressEvent(QKeyEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     TAdderItem row(int Row) const;

@@ -68,6 +68,8 @@ TForm_Notes::TForm_Notes(QWidget* Parent) : QDialog(Parent)
     l_Fields = new QComboBox(this);
     l_Fields->setObjectName(QStringLiteral("l_Fields"));
     l_Fields->setMaxVisibleItems(20);
+    // a drop-down list of 20 rows, not a list over the whole screen
+    l_Fields->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     l_Fields->setItemDelegate(new TNoteTargetDelegate(l_Fields, m_document));
     QObject::connect(l_Fields, &QComboBox::activated, this, [this](int Index) { l_FieldsClick(Index); });
     Memo = new QPlainTextEdit(this);
