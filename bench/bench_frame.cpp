@@ -2,55 +2,23 @@
 // menu update. Offscreen, in a real window; linked into bench_pages, whose main() makes the
 // application.
 
-#include "base/QelUtils.h"
+#include "BenchWindow.h"
+
 #include "shell/app/FormWindow.h"
-#include "shell/app/MainForm.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <QTabBar>
-#include <QTemporaryDir>
 
 namespace {
 
 // A PIT-37 set opened as the batch switch DTX opens it, with five more documents.
-struct OpenedSet {
-    QTemporaryDir Dir;
-    std::unique_ptr<TForm_MainFormFormul> Main;
-    TForm_FormWindow* Window = nullptr;
-    TFrame_FormulWindow* Frame = nullptr;
+struct OpenedSet : TBenchWindow {
     OpenedSet()
+        : TBenchWindow("[BEGINDATA]\n[Files]\nProjectSymbol=PIT37_18\n[FormulData]\n37=\"45000,50\"\n[ENDDATA]\n",
+                       {"PITO_18A.KVDDef", "PITD_22A.KVDDef", "PITO_18A.KVDDef", "PITB_11.KVDDef", "PITZG_4A.KVDDef"})
     {
-        const QString file = Dir.filePath(QStringLiteral("set.txt"));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return;
-        out.write("[BEGINDATA]\n[Files]\nProjectSymbol=PIT37_18\n[FormulData]\n37=\"45000,50\"\n[ENDDATA]\n");
-        out.close();
-        const QStringList arguments = {QStringLiteral("DTX=") + file};
-        SetCmdLineParams(arguments);
-        Main = std::make_unique<TForm_MainFormFormul>(arguments);
-        Main->FormCreate();
-        if (FormWindowList().size() != 1)
-            return;
-        Window = FormWindowList().at(0);
-        Frame = Window->FormulWindowFrame();
-        for (const char* symbol : {"PITO_18A.KVDDef", "PITD_22A.KVDDef", "PITO_18A.KVDDef", "PITB_11.KVDDef",
-                                   "PITZG_4A.KVDDef"})
-            Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true);
-        Window->resize(1280, 900);
-        Window->show();
-        QApplication::processEvents();
-    }
-    ~OpenedSet()
-    {
-        Main.reset();
-        for (TForm_FormWindow* w : FormWindowList())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -59,19 +59,6 @@
 
 namespace {
 
-// The frame of the opened set, its window active (an editor opens only in an active window)
-// and its menus up to date.
-TFrame_FormulWindow* frameOf(const TOpenedPit37Set& Opened)
-{
-    if (!Opened.Window)
-        return nullptr;
-    Opened.Window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Opened.Window));
-    TFrame_FormulWindow* frame = Opened.Window->FormulWindowFrame();
-    frame->UpdateMenus();
-    return frame;
-}
-
 bool enabled(TFrame_FormulWindow* Frame, const char* Name)
 {
     QAction* item = Frame->Item(QString::fromLatin1(Name));
@@ -160,16 +147,16 @@ TEST(FrameWindow, MenusFollowTheStateOfTheSet)
         const char* State;
         std::vector<const char*> On, Off;
     };
-    const std::vector<const char*> later = {"menu_PasteData", "menu_Print", "btn_Print", "menu_UndoData", "menu_OpenAdder"};
+    const std::vector<const char*> later = {"menu_Print", "btn_Print"};
     const std::vector<Row> table = {
         {"no document", {"menu_New", "menu_Open", "menu_Exit"},
          {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomIn", "m_AdjustW",
-          "menu_GoToField", "menu_StopEdit", "menu_Calendar"}},
+          "menu_GoToField", "menu_StopEdit", "menu_Calendar", "menu_UndoData", "menu_PasteData"}},
         {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit"},
          {"menu_StopEdit", "menu_Calendar"}},
         {"read-only", {"menu_CloseDoc", "m_ZoomIn", "menu_GoToField"}, {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs"}},
         {"editor open", {"menu_StopEdit", "menu_Save"}, {"menu_Calendar"}},
-        {"clipboard text and undo", {"menu_Save"}, {}},
+        {"clipboard text and undo", {"menu_Save", "menu_PasteData", "menu_UndoData"}, {"menu_RedoData"}},
     };
 
     RegisterAllTaxUnits();

@@ -151,6 +151,17 @@ TOpenedPit37Set::~TOpenedPit37Set()
     ClearFormulFolderCache();
 }
 
+TFrame_FormulWindow* frameOf(const TOpenedPit37Set& Opened)
+{
+    if (!Opened.Window)
+        return nullptr;
+    Opened.Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Opened.Window));
+    TFrame_FormulWindow* frame = Opened.Window->FormulWindowFrame();
+    frame->UpdateMenus();
+    return frame;
+}
+
 void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol)
 {
     TFormulField* f = D->FindField(QString::fromLatin1(Symbol));

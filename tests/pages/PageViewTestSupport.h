@@ -46,6 +46,11 @@ struct TOpenedPit37Set {
     ~TOpenedPit37Set();
 };
 
+class TFrame_FormulWindow;
+// The frame of the opened set, its window active (an editor opens only in an active window)
+// and its menus up to date; nullptr when no window opened.
+TFrame_FormulWindow* frameOf(const TOpenedPit37Set& Opened);
+
 // Clicks the field Symbol of D on its page in View (scrolled there first).
 void ClickField(TFormulScrollBox* View, TFormulData* D, const char* Symbol);
 class TFormulPanel;

@@ -1,5 +1,7 @@
 #include "base/gui/WindowRoutines.h"
 
+#include "base/ApliParams.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -178,4 +180,36 @@ void PostKey(QObject* Receiver, int Key, int Modifiers)
     const auto mods = Qt::KeyboardModifiers(Modifiers);
     QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyPress, Key, mods));
     QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyRelease, Key, mods));
+}
+
+void RestoreWindowPlace(QWidget* Form, const QString& Section, bool WithSize)
+{
+    TApliParams* params = ApliParams();
+    if (!Form || !params)
+        return;
+    const auto value = [&](const char* Key) { return params->GetSectionValue(Section, QString::fromLatin1(Key)); };
+    if (WithSize) {
+        const QVariant width = value("Width"), height = value("Height");
+        if (width.isValid() && height.isValid() && width.toInt() >= Form->minimumWidth() &&
+            height.toInt() >= Form->minimumHeight() && width.toInt() < 10000 && height.toInt() < 10000)
+            Form->resize(width.toInt(), height.toInt());
+    }
+    const QVariant left = value("Left"), top = value("Top");
+    if (left.isValid() && top.isValid()) {
+        Form->move(left.toInt(), top.toInt());
+        KeepOnScreen(Form);
+    }
+}
+
+void StoreWindowPlace(const QWidget* Form, const QString& Section, bool WithSize)
+{
+    TApliParams* params = ApliParams();
+    if (!Form || !params)
+        return;
+    params->SetSectionValue(Section, QStringLiteral("Left"), Form->pos().x());
+    params->SetSectionValue(Section, QStringLiteral("Top"), Form->pos().y());
+    if (WithSize) {
+        params->SetSectionValue(Section, QStringLiteral("Width"), Form->width());
+        params->SetSectionValue(Section, QStringLiteral("Height"), Form->height());
+    }
 }

@@ -48,6 +48,11 @@ bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, Q
 QRect AvailableScreenRect(QPoint Point);
 // Moves Form so that its frame lies on the available geometry of its screen.
 void KeepOnScreen(QWidget* Form);
+// The position (and, WithSize, the size) of a tool window kept under Section of the program's
+// settings ("Left", "Top", "Width", "Height"); a stored size below the window's minimum or
+// absurdly large is ignored, a position off-screen is pulled back.
+void RestoreWindowPlace(QWidget* Form, const QString& Section, bool WithSize);
+void StoreWindowPlace(const QWidget* Form, const QString& Section, bool WithSize);
 // R moved (not resized, unless larger) so that it lies inside Area.
 QRect FitRectInto(QRect R, const QRect& Area);
 

@@ -168,6 +168,7 @@ bool TForm_MainFormFormul::loadDataText(const QString& Name)
         batchFailure(reason, QStringLiteral("UWAGA!"));
         return false;
     }
+    frame->ClearUndo();
     // Entries the documents could not take as typed are kept as text and listed: the run
     // still calculates and writes, and its status says so.
     QStringList unreadable;

@@ -136,6 +136,7 @@ bool TFrame_FormulWindow::StopEditing()
 
 void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
 {
+    StartUndoTimer();
     TFormulData* data = Manager ? Manager->FormulData() : nullptr;
     TCustomFormulCalc* calc = data ? m_calcManager->CalcOfData(data) : nullptr;
     if (!calc)

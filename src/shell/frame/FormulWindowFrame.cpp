@@ -180,6 +180,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
     buildMenus();
     buildToolBars();
+    bindEditingCommands();
     layout->setMenuBar(m_menuBar);
 }
 

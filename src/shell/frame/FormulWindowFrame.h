@@ -216,13 +216,63 @@ public:
     void SelectNextTab(bool Backward);
     void ApplyParams();
     void ApplyParamsToAllFrames();
-    // The undo history is kept by the editing commands; until then these record nothing.
+    // ---- history of the documents' data (FormulWindowUndo.cpp) -------------------------------
+    // Entries are marker (none, 1 before or 2 after a change of the set's documents), caption,
+    // "=" and the snapshot text; UndoIndex is the entry equal to what is shown.
     void AddUndo(const QString& Caption, int Kind);
     void ClearUndo();
+    void Undo();
+    void Redo();
+    void UndoTimerTimer();
+    // A field changed: the history takes the state once the burst of changes is over.
+    void StartUndoTimer();
     QStringList UndoList;
     int UndoIndex = -1;
+    bool UndoRestoring = false;
+    // One-shot, 10 ms: a burst of field changes gives one entry.
+    QTimer* UndoTimer = nullptr;
     // The design captions of the undo items.
     QString UndoCaption, RedoCaption;
+
+    // ---- clipboard and data exchange (FormulWindowClipboard.cpp) -------------------------------
+    void menu_ExportClipboardClick();
+    void menu_ImportClipboardClick();
+    void menu_CopyDataClick();
+    void menu_PasteDataClick();
+    void menu_ExpFormulQELClick();
+    void menu_ImpFormulQELClick();
+    // Opens the documents of a set-exchange text in place of the open ones; the converter's
+    // answer (1 read, -1 no set, 0 no list).
+    int ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc);
+    // The edit commands on the focused edit control ("Cofnij" ... "Zaznacz wszystko").
+    QWidget* GetFocusedEdit() const;
+    void menu_EditClick();
+    void EditCommand(const QString& ItemName);
+
+    // ---- document and field commands (FormulWindowCommands.cpp) -------------------------------
+    void menu_CalcDocClick(bool Checked);
+    void menu_SetNoCalcClick(bool Checked);
+    void btn_lockClick();
+    void menu_UpperCaseClick(bool Checked);
+    void SetUpperCase(bool Value);
+    bool GetUpperCase() const;
+    bool UpperCaseFlag = false;
+    void menu_OpenAdderClick();
+    void menu_NotesClick();
+    void menu_DisconnectSubFormClick();
+    void menu_DocDeleteClick();
+    // False when the user chose to go back to the errors of Data (the current document when
+    // nullptr); Message names the document with errors.
+    bool CheckErrors(TFormulData* Data, bool Ask);
+    bool CheckDocumentErrors(TFormulData* Data, bool Ask, QString& Message);
+    // Runs a deferred action (3: the error check, 5: the adder) once the current event is done.
+    void PostDeferredAction(int Action);
+    void DeferredAction(int Action);
+    void DoFieldLockExec(TFormulField* Field, bool& Handled);
+    void DoAdderFieldExec(TFormulField* Field, bool& Handled);
+    void DoNoteFieldExec(TFormulField* Field, bool& Handled);
+    void DoFieldSelectListExec(TFormulEditManager* Manager, TFormulField* Field, bool& Handled);
+    void DoFieldReadOnlyQuery(TFormulEditManager* Manager, const TFormulField* Field, bool& ReadOnly, bool Silent);
 
     // ---- miniatures and document tree (FormulWindowIcons.cpp) ------------------------------
     // The strip of miniature pages and the tree of the set's documents, in a dock of the
@@ -318,6 +368,13 @@ private:
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
                      const QKeySequence& Key = QKeySequence());
     void bindEditManager(TFormulEditManager* Manager);
+    // The editing commands' items, timer and edit-manager callbacks (FormulWindowCommands.cpp).
+    void bindEditingCommands();
+    void bindEditingCallbacks(TFormulEditManager* Manager);
+    // False when the editor could not be closed: nothing was restored.
+    bool restoreUndoEntry();
+    void recalcCurrentDocument();
+    void afterFieldLockChange(TFormulField* Field);
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     void rememberScale();
     void buildIcons();
@@ -378,6 +435,10 @@ private:
     bool viewContextMenu(QObject* Receiver, QEvent* Event);
     bool m_iconsInWindow = false;
 };
+
+// The adder's total as the text the field's editor stores: rounded as the field rounds,
+// with its decimals; false when it does not fit an amount.
+bool AdderTotalText(TFormulField* Field, long double Sum, QString& Text);
 
 // Every document frame in the order they were made.
 QList<TFrame_FormulWindow*>& FormulWindowList();

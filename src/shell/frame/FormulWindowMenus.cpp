@@ -58,20 +58,13 @@ const QStringList& pendingItems()
 {
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
-        QStringLiteral("menu_Undo"), QStringLiteral("menu_Cut"), QStringLiteral("menu_Copy"),
-        QStringLiteral("menu_Paste"), QStringLiteral("menu_Del"), QStringLiteral("menu_SelectAll"),
-        QStringLiteral("menu_CopyData"), QStringLiteral("menu_PasteData"), QStringLiteral("menu_UndoData"),
-        QStringLiteral("menu_RedoData"), QStringLiteral("menu_Import"), QStringLiteral("menu_Export"),
+        QStringLiteral("menu_exportPDF"), QStringLiteral("menu_ExportEMF"),
         QStringLiteral("menu_Sendmail"), QStringLiteral("btn_mail"), QStringLiteral("menu_Print"),
         QStringLiteral("btn_Print"), QStringLiteral("menu_NewWindow"), QStringLiteral("menu_ZapiszTabZal"),
         QStringLiteral("m_ActualApp"),
         // document and field commands
-        QStringLiteral("menu_SetNoCalc"), QStringLiteral("btn_lock"), QStringLiteral("menu_OpenAdder"),
-        QStringLiteral("btn_adder"), QStringLiteral("menu_Notes"), QStringLiteral("b_note"),
-        QStringLiteral("menu_CalcDoc"), QStringLiteral("menu_UpperCase"), QStringLiteral("menu_FontDoc"),
-        QStringLiteral("menu_DisconnectSubForm"),
-        QStringLiteral("menu_DocDelete"),
-};
+        QStringLiteral("menu_FontDoc"),
+    };
     return items;
 }
 
@@ -178,13 +171,11 @@ void TFrame_FormulWindow::buildMenus()
             QStringLiteral("Tworzy nowe dokumenty na podstawie danych ze schowka "));
     addItem(import, "menu_ImpFormulQEL", QStringLiteral("Z Formularzy QEL"),
             QStringLiteral("Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QEL"));
-    import->menuAction()->setEnabled(false);
     QMenu* exportMenu = menu(files, "menu_Export", QStringLiteral("Eksportuj"));
     addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
     addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
     addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF"));
     addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)"));
-    exportMenu->menuAction()->setEnabled(false);
     QMenu* mail = menu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
     addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
             QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));
@@ -445,14 +436,6 @@ void TFrame_FormulWindow::UpdateMenus()
     Item(QStringLiteral("m_HideStatusbar"))->setChecked(m_statusBar->isHidden());
     Item(QStringLiteral("m_HiddenErr"))->setChecked(m_errPanel->GetShowHidden());
     Item(QStringLiteral("m_InfoErr"))->setChecked(m_errPanel->GetShowInfo());
-}
-
-void TFrame_FormulWindow::AddUndo(const QString&, int) {}
-
-void TFrame_FormulWindow::ClearUndo()
-{
-    UndoList.clear();
-    UndoIndex = -1;
 }
 
 // ---- tool bars ----------------------------------------------------------------------------------
@@ -967,6 +950,7 @@ void TFrame_FormulWindow::menu_OpenClick()
     if (OpenData(files.first(), false, nullptr, true, true, true, false))
         ApliParams()->AddHistory(files.first());
     DoChangeFormuls();
+    ClearUndo();
 }
 
 void TFrame_FormulWindow::menu_NewClick()
@@ -1189,6 +1173,7 @@ void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
     Manager->OnGetToolbarbuttons = [self](TFormulEditManager* M, TFormulField* Field, TToolbarButtons& Result) {
         Result = self ? self->GetToolbarButtons(M->FormulData(), Field) : 0;
     };
+    bindEditingCallbacks(Manager);
 }
 
 void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)

@@ -1,0 +1,54 @@
+#pragma once
+
+// A declaration set opened in a document window as the batch switch DTX opens it, shown
+// offscreen at 1280 x 900, with more documents added from their definitions.
+
+#include "base/QelUtils.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <memory>
+
+struct TBenchWindow {
+    QTemporaryDir Dir;
+    std::unique_ptr<TForm_MainFormFormul> Main;
+    TForm_FormWindow* Window = nullptr;
+    TFrame_FormulWindow* Frame = nullptr;
+    TBenchWindow(const char* SetText, std::initializer_list<const char*> Added)
+    {
+        const QString file = Dir.filePath(QStringLiteral("set.txt"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.write(SetText);
+        out.close();
+        const QStringList arguments = {QStringLiteral("DTX=") + file};
+        SetCmdLineParams(arguments);
+        Main = std::make_unique<TForm_MainFormFormul>(arguments);
+        Main->FormCreate();
+        if (FormWindowList().size() != 1)
+            return;
+        Window = FormWindowList().at(0);
+        Frame = Window->FormulWindowFrame();
+        for (const char* symbol : Added)
+            Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true);
+        Window->resize(1280, 900);
+        Window->show();
+        QApplication::processEvents();
+    }
+    ~TBenchWindow()
+    {
+        Main.reset();
+        for (TForm_FormWindow* w : FormWindowList())
+            w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TBenchWindow(const TBenchWindow&) = delete;
+    TBenchWindow& operator=(const TBenchWindow&) = delete;
+};

@@ -1,0 +1,89 @@
+// The clipboard texts of the document window on any text: a set ("Ze schowka") is checked and
+// each of its blocks read into a document, field lines ("Wklej dane") are checked, placed by
+// key or by position and merged into a document. Nothing may crash or read outside a list.
+// The first byte picks the paste's start field and whether it goes by position.
+
+#include "../tests/formmodel/FieldTestSupport.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "shell/core/ClipboardText.h"
+#include "shell/core/DeclarationFile.h"
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void buildForm(TFormulData& doc)
+{
+    doc.FormSymbol = QStringLiteral("FUZZ_1");
+    const struct {
+        const char* symbol;
+        TFieldDataType kind;
+    } defs[] = {{"1", fdt_Text}, {"37", fdt_Amount}, {"38", fdt_Amount}, {"5", fdt_Date}, {"43", fdt_Integer}};
+    for (const auto& d : defs) {
+        TFormulField* f = AddDefinedField(doc, d.kind, QString::fromLatin1(d.symbol), d.kind == fdt_Amount ? 2 : 0);
+        f->SetChangeHandler(doc.FieldChangeHandler());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir settings;
+    static const bool isolated = [] {
+        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());
+        return true;
+    }();
+    (void)isolated;
+    if (size == 0)
+        return 0;
+    const uint8_t options = data[0];
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
+    QStringList lines;
+    QString error;
+    if (ReadSetClipboardText(text, lines, error)) {
+        // every block of the set into a document of its own
+        QStringList block;
+        for (const QString& line : lines) {
+            block << line;
+            if (line.trimmed().compare(QLatin1String(EndDataLine), Qt::CaseInsensitive) != 0)
+                continue;
+            ReadDeclarationBlockInfo(block);
+            DeclarationBlockDocumentId(block);
+            TFormulData doc;
+            buildForm(doc);
+            doc.LoadDataFromStrings(&block, false, true, false);
+            block.clear();
+        }
+    } else if (error.isEmpty()) {
+        abort();
+    }
+
+    if (ReadFieldClipboardText(text, lines, error)) {
+        TFormulData doc;
+        buildForm(doc);
+        TFieldLabelList fields;
+        doc.GetFieldList(fields);
+        QStringList keys;
+        for (const auto& field : fields)
+            keys << field.second->GetExtKey();
+        QStringList pasted = lines;
+        if (options & 1) {
+            pasted = PositionPastedLines(lines, keys, int(options >> 1) - 8);
+            if (pasted.size() > lines.size())
+                abort();
+        }
+        const QStringList dataText = PastedDataText(pasted);
+        doc.AcceptUndefinedField = options & 128;
+        doc.LoadDataFromStrings(&dataText, true, false, true);
+    } else if (error.isEmpty() || !lines.isEmpty()) {
+        abort();
+    }
+    return 0;
+}

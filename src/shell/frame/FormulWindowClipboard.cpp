@@ -1,0 +1,303 @@
+// The clipboard and exchange commands of the document frame: a whole set to and from the
+// clipboard, one document's field values copied and pasted, the exchange file of the sister
+// forms program, and the text commands of the focused edit control.
+
+#include "shell/frame/FormulWindowFrame.h"
+
+#include "base/Cp1250.h"
+#include "base/FormUtils.h"
+#include "base/QelUtils.h"
+#include "base/SafeFile.h"
+#include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/SetExchange.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/editing/PasteData.h"
+#include "pages/errors/FormulErrPanel.h"
+#include "shell/core/ClipboardText.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FileDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <cstring>
+
+namespace {
+
+const QString kInformation = QStringLiteral("Informacja");
+
+QString clipboardText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+void setClipboardText(const QString& Text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(Text);
+}
+
+} // namespace
+
+// ---- a whole set -------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::menu_ExportClipboardClick()
+{
+    if (!CurrentData)
+        return;
+    // data keys, not external keys: several fields may share an external key (the sub-fields
+    // of a position), and the last line read would overwrite the position's value
+    QStringList lines;
+    if (!SaveData(&lines, false, true, false, true))
+        return;
+    setClipboardText(SetClipboardText(lines));
+    ShowMessageBox(QStringLiteral("Eksport do schowka został wykonany!"), kInformation, MB::OK | MB::ICONINFORMATION);
+}
+
+void TFrame_FormulWindow::menu_ImportClipboardClick()
+{
+    if (QuerySaveChanges() == ID::CANCEL)
+        return;
+    QStringList lines;
+    QString error;
+    if (!ReadSetClipboardText(clipboardText(), lines, error)) {
+        ShowMessageBox(error, QStringLiteral("UWAGA!"), MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    CalcAllErrors = false;
+    OpenData(QString(), false, &lines, false, true, true, false);
+    DoChangeFormuls();
+    ClearUndo();
+}
+
+// ---- one document's field values ------------------------------------------------------------------
+
+void TFrame_FormulWindow::menu_CopyDataClick()
+{
+    if (!CurrentData)
+        return;
+    if (CurrentEditManager)
+        CurrentEditManager->StoreIfModified();
+    QStringList lines;
+    CurrentData->SaveDataToStrings(&lines, true, false, true, false);
+    setClipboardText(ClipboardTextOf(lines));
+}
+
+void TFrame_FormulWindow::menu_PasteDataClick()
+{
+    if (!CurrentData)
+        return;
+    const QString text = clipboardText();
+    if (text.isEmpty())
+        return;
+    QStringList lines;
+    QString error;
+    if (!ReadFieldClipboardText(text, lines, error)) {
+        ShowMessageBox(error, QStringLiteral("Wklej ze schowka..."), MB::OK | MB::ICONERROR);
+        return;
+    }
+    TFormulData* data = CurrentData;
+    TFieldLabelList fields;
+    data->GetFieldList(fields);
+    QStringList keys;
+    for (const auto& [label, field] : fields)
+        keys << field->GetExtKey();
+
+    TForm_PasteData dialog(window());
+    dialog.SetFieldList(keys.join(QLatin1Char('\n')));
+    if (!keys.isEmpty()) {
+        TFormulField* edited = CurrentEditManager ? CurrentEditManager->GetEditedField() : nullptr;
+        dialog.SetStartField(edited ? edited->GetExtKey() : keys.constFirst());
+    }
+    dialog.SetTextLines(lines.join(QLatin1Char('\n')));
+    if (RunDialog(dialog) == QDialog::Accepted) {
+        QStringList pasted = ClipboardLines(dialog.GetSelectedText());
+        if (dialog.GetNoNumFields())
+            pasted = PositionPastedLines(pasted, keys, int(keys.indexOf(dialog.GetStartField())));
+        if (CurrentEditManager)
+            CurrentEditManager->StopEdit();
+        const QStringList dataText = PastedDataText(pasted);
+        const bool accept = data->AcceptUndefinedField;
+        data->LoadDataFromStrings(&dataText, true, false, true);
+        data->AcceptUndefinedField = false;
+        TCustomFormulCalc* calc = m_calcManager->CalcOfData(data);
+        if (!calc) {
+            data->AcceptUndefinedField = accept;
+            RestartMenuUpdate();
+            return;
+        }
+        m_calcManager->BeginCalc();
+        try {
+            TWaitCursor wait;
+            calc->Recalc(nullptr, false, CalcAllErrors, true, false);
+        } catch (...) {
+            m_calcManager->EndCalc();
+            data->AcceptUndefinedField = accept;
+            throw;
+        }
+        m_calcManager->EndCalc();
+        m_errPanel->RefreshErrors();
+        RefreshDocumentCaptions();
+        data->AcceptUndefinedField = accept;
+        RebindFields();
+    }
+    AddUndo(Item(QStringLiteral("menu_PasteData"))->text(), 0);
+    RestartMenuUpdate();
+}
+
+// ---- the exchange file of the forms program -----------------------------------------------------
+
+void TFrame_FormulWindow::menu_ExpFormulQELClick()
+{
+    if (!CurrentData)
+        return;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Export do formularzy QEL");
+    request.Filter = QStringLiteral("Plik dla Formularzy QEL|*.PIT|Wszystkie pliki|*.*");
+    request.DefaultExt = QStringLiteral("PIT");
+    request.OverwritePrompt = true;
+    const QString fileName = FileDialogs().SaveFile(this, request);
+    if (fileName.isEmpty())
+        return;
+    TFormulData* start = CurrentData->MainDataCount() > 0 ? CurrentData->GetMainData(0) : CurrentData;
+    QStringList lines;
+    DocumentsToSetExchange(start, &lines, true, true);
+    // the previous file stays whole when the new one cannot be written
+    const int failure = SafeWriteFile(fileName, WideToCp1250(ClipboardTextOf(lines)));
+    if (failure != 0) {
+        ShowMessageBox(QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
+                           .arg(fileName, QString::fromLocal8Bit(std::strerror(failure))),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Eksport do: \"%1\" został wykonany!").arg(fileName), kInformation,
+                   MB::OK | MB::ICONINFORMATION);
+}
+
+int TFrame_FormulWindow::ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc)
+{
+    QStringList dataText;
+    const int result = SetExchangeToDataText(&Lines, &dataText, true, true);
+    if (result != 1)
+        return result;
+    CalcAllErrors = false;
+    OpenData(QString(), false, &dataText, false, Show, Recalc, false);
+    DoChangeFormuls();
+    ClearUndo();
+    return result;
+}
+
+void TFrame_FormulWindow::menu_ImpFormulQELClick()
+{
+    if (QuerySaveChanges() == ID::CANCEL)
+        return;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Import formularzy z Formularzy QEL.");
+    request.Filter = QStringLiteral("Plik eksportowy programu Tavo'XXXX|*.PIT|Wszystkie pliki|*.*");
+    const QStringList files = FileDialogs().OpenFiles(this, request);
+    if (files.isEmpty())
+        return;
+    const QString fileName = files.constFirst();
+    QFile file(fileName);
+    int result = 0;
+    if (file.open(QIODevice::ReadOnly))
+        result = ImportSetExchange(ClipboardLines(Cp1250ToWide(file.readAll())), true, false);
+    if (result == 1) {
+        ShowMessageBox(QStringLiteral("Import został zakończony!"), kInformation, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    // a failed import says so, and only that
+    ShowMessageBox(QStringLiteral("Plik %1 ma nieznany format lub jest uszkodzony").arg(fileName), QStringLiteral("UWAGA!"),
+                   MB::OK | MB::ICONWARNING);
+}
+
+// ---- text commands of the focused edit control ------------------------------------------------------
+
+QWidget* TFrame_FormulWindow::GetFocusedEdit() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QTextEdit*>(focused))
+        return focused;
+    return nullptr;
+}
+
+void TFrame_FormulWindow::menu_EditClick()
+{
+    static const char* const items[] = {"menu_Undo", "menu_Cut", "menu_Copy", "menu_Paste", "menu_Del", "menu_SelectAll"};
+    for (const char* name : items)
+        Item(QString::fromLatin1(name))->setEnabled(false);
+    QWidget* edit = GetFocusedEdit();
+    if (!edit)
+        return;
+    bool hasText = false, hasSelection = false, canUndo = false, readOnly = false;
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        hasText = !line->text().isEmpty();
+        hasSelection = line->hasSelectedText();
+        canUndo = line->isUndoAvailable();
+        readOnly = line->isReadOnly();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
+        hasText = !plain->document()->isEmpty();
+        hasSelection = plain->textCursor().hasSelection();
+        canUndo = plain->document()->isUndoAvailable();
+        readOnly = plain->isReadOnly();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(edit)) {
+        hasText = !rich->document()->isEmpty();
+        hasSelection = rich->textCursor().hasSelection();
+        canUndo = rich->document()->isUndoAvailable();
+        readOnly = rich->isReadOnly();
+    }
+    Item(QStringLiteral("menu_SelectAll"))->setEnabled(hasText);
+    Item(QStringLiteral("menu_Copy"))->setEnabled(hasSelection);
+    Item(QStringLiteral("menu_Cut"))->setEnabled(hasSelection && !readOnly);
+    Item(QStringLiteral("menu_Del"))->setEnabled(hasSelection && !readOnly);
+    Item(QStringLiteral("menu_Paste"))->setEnabled(!clipboardText().isEmpty() && !readOnly);
+    Item(QStringLiteral("menu_Undo"))->setEnabled(canUndo && !readOnly);
+}
+
+void TFrame_FormulWindow::EditCommand(const QString& ItemName)
+{
+    QWidget* edit = GetFocusedEdit();
+    if (!edit)
+        return;
+    const auto run = [&](auto* E) {
+        if (ItemName == QLatin1String("menu_Undo"))
+            E->undo();
+        else if (ItemName == QLatin1String("menu_Cut"))
+            E->cut();
+        else if (ItemName == QLatin1String("menu_Copy"))
+            E->copy();
+        else if (ItemName == QLatin1String("menu_Paste"))
+            E->paste();
+        else if (ItemName == QLatin1String("menu_SelectAll"))
+            E->selectAll();
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        if (ItemName == QLatin1String("menu_Del"))
+            line->del();
+        else
+            run(line);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
+        if (ItemName == QLatin1String("menu_Del"))
+            plain->textCursor().removeSelectedText();
+        else
+            run(plain);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(edit)) {
+        if (ItemName == QLatin1String("menu_Del"))
+            rich->textCursor().removeSelectedText();
+        else
+            run(rich);
+    }
+}

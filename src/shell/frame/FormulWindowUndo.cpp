@@ -1,0 +1,177 @@
+// The history of the documents' data of a document frame: snapshots of every document's data
+// text (or of the whole set around a change of its documents), stepped back and forward by
+// "Cofnij dane" and "Przywróć dane".
+
+#include "shell/frame/FormulWindowFrame.h"
+
+#include "base/FormUtils.h"
+#include "formmodel/DataText.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/errors/FormulErrPanel.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace {
+
+// At most this many entries stay before each new one.
+constexpr int kUndoLimit = 25;
+const QChar kBeforeMarker(1);
+const QChar kAfterMarker(2);
+
+bool startsWith(const QString& Entry, QChar Marker)
+{
+    return !Entry.isEmpty() && Entry.at(0) == Marker;
+}
+
+// The lines of an entry's snapshot text (each line was followed by CR LF).
+QStringList entryLines(const QString& Entry)
+{
+    const int eq = Entry.indexOf(QLatin1Char('='));
+    QStringList lines = Entry.mid(eq + 1).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Clears a flag on every way out.
+struct TFlagSet {
+    bool& Flag;
+    explicit TFlagSet(bool& F) : Flag(F) { Flag = true; }
+    ~TFlagSet() { Flag = false; }
+    TFlagSet(const TFlagSet&) = delete;
+    TFlagSet& operator=(const TFlagSet&) = delete;
+};
+
+} // namespace
+
+void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
+{
+    if (UndoRestoring)
+        return;
+    // the oldest go first; an after-marker entry never stands first without its before-marker
+    while (UndoList.size() > kUndoLimit) {
+        UndoList.removeFirst();
+        --UndoIndex;
+        if (startsWith(UndoList.constFirst(), kAfterMarker)) {
+            UndoList.removeFirst();
+            --UndoIndex;
+        }
+    }
+    if (UndoIndex < 0) {
+        UndoIndex = -1;
+        UndoList.clear();
+    } else {
+        while (UndoList.size() > UndoIndex + 1)
+            UndoList.removeLast();
+    }
+
+    QStringList lines;
+    if (Kind != 0) {
+        SaveData(&lines, false, false, false, true);
+    } else {
+        for (int i = 0; i < m_documents->Count(); ++i) {
+            QStringList text;
+            m_documents->GetData(i)->SaveDataToStrings(&text, true, false, false, true);
+            lines << DataTextCommaText(text);
+        }
+    }
+    QString entry = Kind != 0 ? QString(QChar(Kind)) + Caption : Caption;
+    entry += QLatin1Char('=');
+    for (const QString& line : lines)
+        entry += line + QStringLiteral("\r\n");
+    if (!UndoList.isEmpty() && UndoList.constLast() == entry)
+        return;
+    UndoList.append(entry);
+    UndoIndex = UndoList.size() - 1;
+}
+
+void TFrame_FormulWindow::ClearUndo()
+{
+    UndoList.clear();
+    UndoIndex = -1;
+    AddUndo(QString(), 0);
+}
+
+bool TFrame_FormulWindow::restoreUndoEntry()
+{
+    if (UndoIndex < 0 || UndoList.isEmpty())
+        return true;
+    TFlagSet restoring(UndoRestoring);
+    if (CurrentEditManager && !CurrentEditManager->StopEdit())
+        return false;
+    const QString& entry = UndoList.at(UndoIndex);
+    QStringList lines = entryLines(entry);
+    if (startsWith(entry, kBeforeMarker) || startsWith(entry, kAfterMarker)) {
+        OpenData(QString(), false, &lines, false, true, true, false);
+        return true;
+    }
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        const QStringList text = DataTextSplitCommaText(lines.at(i));
+        QString id;
+        for (const QString& line : text)
+            if (line.startsWith(QLatin1String("ID="), Qt::CaseInsensitive)) {
+                id = line.mid(3);
+                break;
+            }
+        if (TFormulData* doc = id.isEmpty() ? nullptr : m_documents->FindByID(id))
+            doc->LoadDataFromStrings(&text, false, true, false);
+    }
+    RebindFields();
+    return true;
+}
+
+void TFrame_FormulWindow::recalcCurrentDocument()
+{
+    menu_CalcDocClick(CalcAllErrors);
+    RestartMenuUpdate();
+}
+
+void TFrame_FormulWindow::Undo()
+{
+    if (UndoIndex <= 0)
+        return;
+    // an editor that will not close keeps what it shows, and the history stays where it is
+    if (CurrentEditManager && !CurrentEditManager->StopEdit())
+        return;
+    --UndoIndex;
+    restoreUndoEntry();
+    if (UndoIndex > 0 && startsWith(UndoList.at(UndoIndex), kBeforeMarker))
+        --UndoIndex;
+    recalcCurrentDocument();
+}
+
+void TFrame_FormulWindow::Redo()
+{
+    if (UndoList.isEmpty())
+        return;
+    if (CurrentEditManager && !CurrentEditManager->StopEdit())
+        return;
+    if (UndoIndex < UndoList.size() - 1) {
+        ++UndoIndex;
+        // the after-marker entry of a change of the set is the state to show; a before-marker
+        // entry that is last (the change failed half-way) is shown itself
+        if (startsWith(UndoList.at(UndoIndex), kBeforeMarker) && UndoIndex < UndoList.size() - 1)
+            ++UndoIndex;
+    }
+    restoreUndoEntry();
+    recalcCurrentDocument();
+}
+
+void TFrame_FormulWindow::StartUndoTimer()
+{
+    if (!UndoTimer || UndoRestoring)
+        return;
+    UndoTimer->stop();
+    UndoTimer->start();
+}
+
+void TFrame_FormulWindow::UndoTimerTimer()
+{
+    UndoTimer->stop();
+    AddUndo(QString(), 0);
+    RestartMenuUpdate(false);
+}
