@@ -41,6 +41,20 @@ QString PrintFieldText(const TFormulField* Field, const TFormulData* Document)
     return text;
 }
 
+TPrintFieldFont PrintFieldFont(const TFormulField* Field, const TFormulData* Document)
+{
+    TPrintFieldFont font;
+    const TSourceElement* e = Field ? Field->Element() : nullptr;
+    const quint8 style = Document ? Document->FontStyle : 0;
+    font.Color = e && e->FontColor != 0 ? e->FontColor : Document ? Document->FontColor : 0;
+    if (font.Color == clNone)  // the page view draws "no colour" black
+        font.Color = 0;
+    font.Name = e && !e->FontName.isEmpty() ? e->FontName : Document ? Document->FontName : QString();
+    font.Bold = e && e->FontWeight > 0 ? e->FontWeight >= 600 : (style & 1) != 0;
+    font.Italic = (e && e->Italic > 0) || (style & 2) != 0;
+    return font;
+}
+
 namespace {
 
 void passDocument(TFormulData* Doc, std::vector<TPrintFormTexts>& Out)
@@ -50,16 +64,12 @@ void passDocument(TFormulData* Doc, std::vector<TPrintFormTexts>& Out)
     form.FormSymbol = Doc->FormSymbol;
     form.TitleShort = Doc->ShortUserCaption;
     form.Title = Doc->UserCaption;
-    form.FontColor = Doc->FontColor;
-    form.FontName = Doc->FontName;
-    form.FontBold = Doc->FontStyle & 1;
-    form.FontItalic = Doc->FontStyle & 2;
     const TFormulFieldList& fields = Doc->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const TFormulField* f = fields.GetField(i);
         const QString text = PrintFieldText(f, Doc);
         if (!text.isNull())
-            form.Fields.push_back({PrintFieldKey(f), text});
+            form.Fields.push_back({PrintFieldKey(f), text, PrintFieldFont(f, Doc)});
     }
     Out.push_back(std::move(form));
 }
