@@ -41,7 +41,8 @@ QString PrintFieldKey(const TFormulField* Field);
 // - a group of check boxes: its choices without the first character ("0101" -> "101");
 // - a single check box or any other hidden field: nothing;
 // - a field the document's strike-out mode strikes: "!!X", "!!\" or "!!-" by strike type;
-// - any other field: its visible text, in upper case when the document shows upper case.
+// - any other field: its visible text, in upper case when the document shows upper case, broken
+//   into the lines the page view draws it in (FoldTextLines, measured with the field's font).
 QString PrintFieldText(const TFormulField* Field, const TFormulData* Document);
 
 // The documents to print from Current: Current, its sub documents in order, and the same walk

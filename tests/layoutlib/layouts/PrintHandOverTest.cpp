@@ -138,6 +138,24 @@ TEST(PrintHandOver, BoxesHandOverTheirGroupsChoicesAndHiddenFieldsNothing)
     EXPECT_TRUE(PrintHandOver(nullptr).empty());
 }
 
+// A free text far wider than its one-line box is handed over in the lines the page view folds
+// it into; a text that fits, or is less than twice the box, stays one line.
+TEST(PrintHandOver, LongFreeTextIsHandedOverInLines)
+{
+    auto doc = document();
+    TFormulField* f = doc->FindField(QStringLiteral("1"));  // 80 mm wide, one line 4.6 mm high
+    const QString text = QStringLiteral("Zwrot nadpłaconego podatku proszę przekazać na rachunek bankowy "
+                                        "wskazany w zgłoszeniu aktualizacyjnym złożonym w urzędzie skarbowym");
+    f->SetValue(text);
+    const QStringList lines = PrintFieldText(f, doc.get()).split(QLatin1Char('\n'));
+    // about 280 mm of text: folded into three lines of like length, each wrapped again to 80 mm
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_LE(lines.size(), 7);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), text);
+    f->SetValue(QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(PrintFieldText(f, doc.get()), QStringLiteral("Jan Kowalski"));
+}
+
 // A field prints in its definition's own colour, face and weight where it gives them, else in
 // the document's font, as the page view draws it.
 TEST(PrintHandOver, FieldsOwnFontWinsOverTheDocuments)
