@@ -1,5 +1,5 @@
-// Any bytes as a layout text: loading never crashes or hangs, every definition gets a
-// document and every page of it is painted into a small image.
+// Any bytes as a layout text: loading never crashes or hangs, whatever loaded saves and loads
+// again, every definition gets a document and every page of it is painted into a small image.
 
 #include "layoutlib/model/Kvd2Render.h"
 
@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TKVD2Formuls m;
     m.LoadFromStrings(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+    {
+        QStringList saved;
+        m.SaveToStrings(saved, true, false);
+        TKVD2Formuls again;
+        again.LoadFromStrings(saved.join(QLatin1Char('\n')));
+    }
     for (int i = 0; i < m.FormulDefinitionCount() && i < 3; ++i) {
         TKVD2FormulDefinition* def = m.FormulDefinition(i);
         const QString id = QStringLiteral("f%1").arg(i);

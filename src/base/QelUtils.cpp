@@ -182,6 +182,45 @@ QString SplitIntoLines(const QString& Text, int Lines)
     return t;
 }
 
+QStringList FoldTextLines(const QString& Text, qint64 Width, bool MultiLine,
+                          const std::function<qint64(const QString&)>& Advance)
+{
+    QString text = Text;
+    const qint64 width = std::max<qint64>(1, Width);
+    if (!MultiLine && !text.isEmpty()) {
+        const qint64 whole = Advance(text);
+        if (whole > width && whole / width > 1) {
+            MultiLine = true;
+            text = SplitIntoLines(text, int(std::min<qint64>(whole / width, text.size())));
+        }
+    }
+    if (!MultiLine)
+        return {text};
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList given = text.split(QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : given) {
+        if (Advance(line) <= width) {
+            lines << line;
+            continue;
+        }
+        QString current;
+        bool started = false;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString candidate = started ? current + QLatin1Char(' ') + word : word;
+            if (!started || Advance(candidate) <= width) {
+                current = candidate;
+                started = true;
+            } else {
+                lines << current;
+                current = word;
+            }
+        }
+        lines << current;
+    }
+    return lines;
+}
+
 QString BufferToHex(const void* Buffer, int Size)
 {
     if (!Buffer || Size <= 0)

@@ -52,6 +52,15 @@ QString ShortenText(const QString& Text, int MaxLen, const QString& Suffix);
 QString RemoveSubstrings(const QString& Text, const QStringList& Patterns);
 // Blanks replaced by CR LF so that the text falls into about Lines lines of similar length.
 QString SplitIntoLines(const QString& Text, int Lines);
+// The lines a field's text is drawn in within a box Width wide, Advance measuring a text in the
+// same units: a text of a one-line box (MultiLine false) at least twice the box's width first
+// folds into about width / Width lines (SplitIntoLines); then, in a box of several lines or once
+// folded, every line still wider than the box breaks at its last blank that keeps it within (a
+// word wider than the box stays whole; a one-line box's text that is not folded stays one
+// entry). Line breaks of the text are kept. The screen and the print both break by this rule,
+// each with its own measure.
+QStringList FoldTextLines(const QString& Text, qint64 Width, bool MultiLine,
+                          const std::function<qint64(const QString&)>& Advance);
 // Two upper-case hexadecimal digits per byte; empty for Size <= 0 or a null Buffer.
 QString BufferToHex(const void* Buffer, int Size);
 QString BufferToHex(const QByteArray& Bytes);

@@ -1,16 +1,61 @@
 #include "printing/PrintHandOver.h"
 
 #include "base/Cp1250.h"
+#include "base/QelUtils.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/FormulFieldList.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QRawFont>
+
 #include <algorithm>
+#include <cmath>
 
 QString PrintFieldKey(const TFormulField* Field)
 {
     return Field->SubSymbol().isEmpty() ? Field->Symbol() : Field->Symbol() + QLatin1Char('\\') + Field->SubSymbol();
 }
+
+namespace {
+
+// The lines the page view draws a field's text in, measured in definition units with the
+// unhinted design metrics of its font (the layout library measures so too), so that the breaks
+// do not depend on a zoom or a printer. A comb keeps its text: it has one character per box.
+QString foldFieldText(const TFormulField* Field, const TFormulData* Document, const QString& Text)
+{
+    const TSourceElement* e = Field->Element();
+    if (!e || Text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return Text;
+    const bool comb = e->MaxChars >= 1 && (e->CombLineWidth >= 1 || e->EqualSpacing != 0);
+    const int lines = std::max(1, e->MaxLines);
+    const bool freeText = Field->DataType() == fdt_Text;
+    if (comb || (!freeText && lines == 1))
+        return Text;
+    const bool upright = e->Angle != 90 && e->Angle != 270;
+    const qint64 width = upright ? qint64(e->X2) - e->X1 : qint64(e->Y2) - e->Y1;
+    const qint64 cell = ((upright ? qint64(e->Y2) - e->Y1 : qint64(e->X2) - e->X1) + 1) / lines;
+    if (width <= 0 || cell <= 0)
+        return Text;
+    const TPrintFieldFont font = PrintFieldFont(Field, Document);
+    constexpr int kDesignSize = 1000;
+    QFont f(font.Name.isEmpty() ? QStringLiteral("Arial") : font.Name);
+    f.setPixelSize(kDesignSize);
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    const QRawFont raw = QRawFont::fromFont(f);
+    double cellPerEm = raw.isValid() ? (raw.ascent() + raw.descent()) / kDesignSize : 0;
+    if (!(cellPerEm > 0.5 && cellPerEm < 3))
+        cellPerEm = 1.12;
+    const double unitsPerDesign = double(cell) / cellPerEm / kDesignSize;
+    const QFontMetricsF metrics(f);
+    const auto advance = [&](const QString& t) { return qint64(std::llround(metrics.horizontalAdvance(t) * unitsPerDesign)); };
+    return FoldTextLines(Text, width, lines > 1, advance).join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 QString PrintFieldText(const TFormulField* Field, const TFormulData* Document)
 {
@@ -38,7 +83,21 @@ QString PrintFieldText(const TFormulField* Field, const TFormulData* Document)
     QString text = visible.isNull() ? QString(QLatin1String("")) : visible;
     if (Document && Document->UpperCase)
         text = UpperCaseWide(text);
-    return text;
+    return foldFieldText(Field, Document, text);
+}
+
+TPrintFieldFont PrintFieldFont(const TFormulField* Field, const TFormulData* Document)
+{
+    TPrintFieldFont font;
+    const TSourceElement* e = Field ? Field->Element() : nullptr;
+    const quint8 style = Document ? Document->FontStyle : 0;
+    font.Color = e && e->FontColor != 0 ? e->FontColor : Document ? Document->FontColor : 0;
+    if (font.Color == clNone)  // the page view draws "no colour" black
+        font.Color = 0;
+    font.Name = e && !e->FontName.isEmpty() ? e->FontName : Document ? Document->FontName : QString();
+    font.Bold = e && e->FontWeight > 0 ? e->FontWeight >= 600 : (style & 1) != 0;
+    font.Italic = (e && e->Italic > 0) || (style & 2) != 0;
+    return font;
 }
 
 namespace {
@@ -50,16 +109,12 @@ void passDocument(TFormulData* Doc, std::vector<TPrintFormTexts>& Out)
     form.FormSymbol = Doc->FormSymbol;
     form.TitleShort = Doc->ShortUserCaption;
     form.Title = Doc->UserCaption;
-    form.FontColor = Doc->FontColor;
-    form.FontName = Doc->FontName;
-    form.FontBold = Doc->FontStyle & 1;
-    form.FontItalic = Doc->FontStyle & 2;
     const TFormulFieldList& fields = Doc->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const TFormulField* f = fields.GetField(i);
         const QString text = PrintFieldText(f, Doc);
         if (!text.isNull())
-            form.Fields.push_back({PrintFieldKey(f), text});
+            form.Fields.push_back({PrintFieldKey(f), text, PrintFieldFont(f, Doc)});
     }
     Out.push_back(std::move(form));
 }

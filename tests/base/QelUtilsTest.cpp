@@ -133,6 +133,32 @@ TEST(QelUtilsText, SplitIntoLines)
     }
 }
 
+// One unit per character: the fold of a one-line box, word wrapping of a box of several lines,
+// a word wider than the box and the text's own breaks.
+TEST(QelUtilsText, FoldTextLines)
+{
+    const auto chars = [](const QString& t) { return qint64(t.size()); };
+    struct Case {
+        const char* text;
+        int width;
+        bool multiLine;
+        QStringList lines;
+    } cases[] = {
+        {"aaaa bbbb cccc dddd", 9, false, {"aaaa bbbb", "cccc dddd"}},  // twice the box: folded
+        {"aaaa bbbb cccc", 9, false, {"aaaa bbbb cccc"}},               // less than twice: one line
+        {"aaaa bbbb cccc dddd eeee ffff", 9, false, {"aaaa bbbb", "cccc dddd", "eeee ffff"}},
+        {"aaa bbb ccc", 7, true, {"aaa bbb", "ccc"}},
+        {"abcdefghij xy", 5, true, {"abcdefghij", "xy"}},
+        {"ab\ncd ef gh", 5, true, {"ab", "cd ef", "gh"}},
+        {"ab\r\ncd", 10, false, {"ab\r\ncd"}},  // a one-line box keeps its text whole
+        {"", 5, true, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FoldTextLines(QString::fromUtf8(c.text), c.width, c.multiLine, chars), c.lines);
+    }
+}
+
 TEST(QelUtilsText, DelimitedTextAndLines)
 {
     const QChar semi = QLatin1Char(';'), quote = QLatin1Char('"');

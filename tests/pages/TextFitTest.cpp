@@ -83,7 +83,12 @@ TEST(PageViewText, FreeTextThreeTimesTooWideFoldsIntoThreeLines)
     QRect rect(0, 0, width / 3, 40);
     FitText(f, set, text, multi, true, true, rect, 0, 0, Qt::AlignLeft);
     EXPECT_TRUE(multi);
-    EXPECT_EQ(text.count(QLatin1Char('\n')), 2) << text.toStdString();
+    // three lines of like length, each broken again where it is still wider than the box
+    EXPECT_GE(text.count(QLatin1Char('\n')), 2) << text.toStdString();
+    EXPECT_EQ(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+              QStringLiteral("ulica Długa dom numer siedem mieszkanie dwanaście Kraków"));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        EXPECT_LE(TextWidthOf(f, line), rect.width()) << line.toStdString();
 }
 
 TEST(PageViewText, CombCellsHoldOneCharacterEach)

@@ -322,8 +322,8 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
     for (const TPrintFieldText& f : texts.Fields)
         if (TKVD2CustomFieldData* v = kdoc->FieldDataList().ItemBySymbol(f.Symbol)) {
             v->SetValueVisible(0, f.Text);
-            v->ParamForFieldData = {formqel::TColor(texts.FontColor), texts.FontName,
-                                    (texts.FontBold ? unsigned(fsBold) : 0u) | (texts.FontItalic ? unsigned(fsItalic) : 0u)};
+            v->ParamForFieldData = {formqel::TColor(f.Font.Color), f.Font.Name,
+                                    (f.Font.Bold ? unsigned(fsBold) : 0u) | (f.Font.Italic ? unsigned(fsItalic) : 0u)};
         }
     TKVD2DataFieldsDefinitions* fields = def->FormulDesign()->FieldsDefinitions();
 

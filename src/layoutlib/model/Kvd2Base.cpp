@@ -673,3 +673,70 @@ int TTarvikMainObject::RemoveObj(TTarvikMainObject* child)
 }
 
 }  // namespace formqel
+
+namespace formqel {
+
+int TSortedList::Compare(const void* a, const void* b) const
+{
+    if (CompareProc)
+        return CompareProc(a, b);
+    const auto x = reinterpret_cast<std::intptr_t>(a), y = reinterpret_cast<std::intptr_t>(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+bool TSortedList::Find(const void* item, int& index) const
+{
+    if (!FSorted) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (Compare(FItems[i], item) == 0) {
+                index = int(i);
+                return true;
+            }
+        index = Count();
+        return false;
+    }
+    const auto it = std::lower_bound(FItems.begin(), FItems.end(), item,
+                                     [this](const void* a, const void* b) { return Compare(a, b) < 0; });
+    index = int(it - FItems.begin());
+    return it != FItems.end() && Compare(*it, item) == 0;
+}
+
+int TSortedList::Add(void* item)
+{
+    if (!FSorted) {
+        FItems.push_back(item);
+        return Count() - 1;
+    }
+    int index = 0;
+    if (Find(item, index)) {
+        if (Duplicates == dupIgnore)
+            return -1;
+        if (Duplicates == dupError)
+            throw EListError("Powtórzony element listy.");
+    }
+    FItems.insert(FItems.begin() + index, item);
+    return index;
+}
+
+int TSortedList::Remove(const void* item)
+{
+    int index = 0;
+    if (!Find(item, index))
+        return -1;
+    Delete(index);
+    return index;
+}
+
+void TSortedList::Sort()
+{
+    std::sort(FItems.begin(), FItems.end(), [this](const void* a, const void* b) { return Compare(a, b) < 0; });
+}
+
+void TSortedList::SetSorted(bool v)
+{
+    if (v && !FSorted)
+        Sort();
+    FSorted = v;
+}
+
+}  // namespace formqel

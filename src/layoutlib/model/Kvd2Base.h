@@ -92,6 +92,40 @@ qint64 RoundAwayFromZeroCurr(int d, qint64 x);
 struct EConvertError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+struct EListError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
+// A list of untyped items kept in the order of Compare (or in insertion order when not Sorted).
+class TSortedList {
+public:
+    using TCompareProc = std::function<int(const void*, const void*)>;
+    virtual ~TSortedList() = default;
+    // The item's index; -1 when dupIgnore keeps an equal item out. dupError throws EListError.
+    int Add(void* item);
+    // Sorted: binary search (with dupAccept the first equal item); otherwise a linear search.
+    // Absent: false, index at the insertion point.
+    bool Find(const void* item, int& index) const;
+    // The former index of the removed item, -1 when absent.
+    int Remove(const void* item);
+    void Sort();
+    virtual int Compare(const void* a, const void* b) const;
+    int Count() const { return int(FItems.size()); }
+    void* Items(int i) const { return FItems.at(size_t(i)); }
+    void Delete(int i) { FItems.erase(FItems.begin() + i); }
+    void Clear() { FItems.clear(); }
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool v);
+    TCompareProc CompareProc;
+    TDuplicates Duplicates = dupAccept;
+
+private:
+    std::vector<void*> FItems;
+    bool FSorted = true;
+};
 constexpr int kMaxPagesRange = 10000;
 TIntegerDynArray ParsePagesText(const QString& text);
 QString PagesToText(const TIntegerDynArray& pages);

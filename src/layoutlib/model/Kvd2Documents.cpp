@@ -499,6 +499,35 @@ bool TKVD2FormulDefinition::AddParamValues(const QString& symbol, const TVariant
     }
 }
 
+bool TKVD2FormulDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    values.clear();
+    switch (index) {
+    case 1: values << Caption; break;
+    case 2: values << ShortCaption; break;
+    case 3: values << FormulFamilyShortCaption; break;
+    case 4: values << FormulFamilySymbol; break;
+    case 5: values << FormulVersion; break;
+    case 6:
+        for (const TRDefaultPage& p : FDefaultPages)
+            values << QStringLiteral("%1,%2").arg(p.ID).arg(p.PageNum);
+        break;
+    case 7:
+        for (const TRDualPages& d : FDualPagesList)
+            values << QStringLiteral("%1=%2,%3").arg(d.PageNum).arg(d.Page1ID).arg(d.Page2ID);
+        break;
+    case 8: values << Version; break;
+    case 9: values << DecimalChar; break;
+    case 10: values << ThousandChar; break;
+    case 11: values << DateChar; break;
+    case 12: values << DateFormat; break;
+    default: return false;
+    }
+    symbol = ValueKeyName(index);
+    isNull = values.isEmpty() || (index >= 9 && values.first().toString().isEmpty());
+    return true;
+}
+
 bool TKVD2FormulDefinition::LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node)
 {
     if (LoadedXML.isEmpty())
@@ -660,6 +689,18 @@ bool TKVD2FormulData::AddParamValues(const QString& symbol, const TVariants& val
     case 8: DateFormat = FirstTextValue(values); return true;
     default: return false;
     }
+}
+
+bool TKVD2FormulData::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    const QString* fields[] = {&FormulDefSymbol, &FormulDefVersion, &Alias, &MainDataID,
+                               &DecimalChar, &ThousandChar, &DateChar, &DateFormat};
+    if (index < 1 || index > 8)
+        return false;
+    symbol = ValueKeyName(index);
+    values = {*fields[index - 1]};
+    isNull = index >= 5 && fields[index - 1]->isEmpty();
+    return true;
 }
 
 bool TKVD2FormulData::LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node)

@@ -53,6 +53,14 @@ public:
     TKVD2BasicGraph* GetDuplicate(bool copy) override;
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    // Codes 1 to LastParamCode answer (left out when a kind has nothing under one); the writer
+    // stops after the last.
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
+    static constexpr int LastParamCode = 20;
+
+protected:
+    // Answers code with its shortest key and values; a code the class has no key for is left out.
+    bool ParamAnswer(int code, const TVariants& given, QString& symbol, TVariants& values, bool& isNull) const;
 };
 
 class TKVD2StringFieldDefinition : public TKVD2FieldDefinition {
@@ -60,6 +68,7 @@ public:
     using TKVD2FieldDefinition::TKVD2FieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2StringFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     QString Mask;
     int MaxLength = 0;
@@ -69,6 +78,7 @@ class TKVD2NumericFieldDefinition : public TKVD2FieldDefinition {
 public:
     using TKVD2FieldDefinition::TKVD2FieldDefinition;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     QString ThousandChar;
 };
 
@@ -76,6 +86,7 @@ class TKVD2RealFieldDefinition : public TKVD2NumericFieldDefinition {
 public:
     using TKVD2NumericFieldDefinition::TKVD2NumericFieldDefinition;
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     void UpdateDefaultParams(const QString& formulDataID) override;
     void SetDec(int v) { FDec = std::clamp(v, 0, 10); }
     int Dec() const { return FDec; }
@@ -92,6 +103,7 @@ public:
     using TKVD2RealFieldDefinition::TKVD2RealFieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2FloatFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     double Min = 0, Max = 0;
 };
@@ -101,6 +113,7 @@ public:
     using TKVD2RealFieldDefinition::TKVD2RealFieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2CurrencyFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     Kvd2Currency Min, Max;
 };
@@ -110,6 +123,7 @@ public:
     using TKVD2NumericFieldDefinition::TKVD2NumericFieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2OrdinalFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     int Min = 0, Max = 0;
 };
@@ -119,6 +133,7 @@ public:
     using TKVD2FieldDefinition::TKVD2FieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2DateFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     void UpdateDefaultParams(const QString& formulDataID) override;
     QString DateChar, DateFormat;
@@ -130,6 +145,7 @@ public:
     using TKVD2FieldDefinition::TKVD2FieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2BooleanFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2FieldDefinition* GetMainField() const override;
     int MainFieldID() const override { return BitsFieldID; }
     int BitsFieldID = 0;
@@ -141,6 +157,7 @@ public:
     using TKVD2FieldDefinition::TKVD2FieldDefinition;
     KVD2_GRAPH_CLASS(TKVD2BitsFieldDefinition)
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     TKVD2CustomFieldData* CreateDataField(TKVD2FormulData* d) override;
     int GetSubFieldID(int i) const override;
     TKVD2FieldDefinition* GetSubField(int i) const override;
@@ -160,6 +177,7 @@ public:
     TKVD2FieldDefinition* GetFieldByElementID(int elementID);
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     void Paint(TPaintParams* pp) override;
+    void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
     TKVD2IDList<TKVD2FieldDefinition> FFieldList;
 
 private:
@@ -459,6 +477,7 @@ public:
     const char* ClassName() const override { return "TKVD2FormulDefinition"; }
     const TKVD2ClassesRegister& OwnRegister() const override { return DocumentsRegister(); }
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     bool LoadFromStrings(const QString& text) override;
     void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
@@ -499,6 +518,7 @@ public:
     const char* ClassName() const override { return "TKVD2FormulData"; }
     const TKVD2ClassesRegister& OwnRegister() const override { return DocumentsRegister(); }
     bool AddParamValues(const QString& symbol, const TVariants& values) override;
+    bool GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull) override;
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     void GetDefaultParams(TRDefaultParams& p) const;
     void ClearModified();

@@ -86,6 +86,20 @@ QString FormatDelphiDate(const QDate& d, const QString& format, QChar dateSep)
     return out;
 }
 
+// A currency amount as the reader takes it back: the format's decimal separator, no grouping.
+QString CurrencyText(const Kvd2Currency& c)
+{
+    const quint64 a = c.v < 0 ? quint64(0) - quint64(c.v) : quint64(c.v);
+    QString t = QString::number(a / 10000);
+    if (const quint64 frac = a % 10000) {
+        QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        t += GetCurrentFormatSettings().DecimalSeparator + f;
+    }
+    return c.v < 0 ? QLatin1Char('-') + t : t;
+}
+
 // ---------------------------------------------------------------- definitions
 
 int TKVD2FieldDefinition::GetGraphicElementID(int index) const
@@ -164,6 +178,42 @@ bool TKVD2FieldDefinition::AddParamValues(const QString& symbol, const TVariants
     }
 }
 
+bool TKVD2FieldDefinition::ParamAnswer(int code, const TVariants& given, QString& symbol, TVariants& values,
+                                       bool& isNull) const
+{
+    symbol = ValueKeyName(code);
+    values = given;
+    isNull = symbol.isEmpty() || given.isEmpty();
+    return true;
+}
+
+// The common part also answers its own keys (the reader takes them), so that a saved list reads
+// back with its symbols and elements.
+bool TKVD2FieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index <= 0)
+        return TKVD2BasicGraph::GetParamValues(index, symbol, values, isNull);
+    if (index > LastParamCode)
+        return false;
+    TVariants v;
+    switch (index) {
+    case 1: v << Symbol; break;
+    case 2: v << DisplaySymbol; break;
+    case 4:
+        for (const TRGraphicElementsID& e : FGraphicElementsID)
+            if (!e.Temporary)
+                v << e.ID;
+        break;
+    case 5: v << Caption; break;
+    case 6:
+        if (NoEditing)
+            v << true;
+        break;
+    default: break;
+    }
+    return ParamAnswer(index, v, symbol, values, isNull);
+}
+
 bool TKVD2StringFieldDefinition::AddParamValues(const QString& symbol, const TVariants& values)
 {
     if (TKVD2FieldDefinition::AddParamValues(symbol, values))
@@ -172,6 +222,15 @@ bool TKVD2StringFieldDefinition::AddParamValues(const QString& symbol, const TVa
     case 15: Mask = FirstTextValue(values); return true;
     case 16: MaxLength = FirstIntValue(values); return true;
     default: return false;
+    }
+}
+
+bool TKVD2StringFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    switch (index) {
+    case 15: return ParamAnswer(index, {Mask}, symbol, values, isNull);
+    case 16: return ParamAnswer(index, {MaxLength}, symbol, values, isNull);
+    default: return TKVD2FieldDefinition::GetParamValues(index, symbol, values, isNull);
     }
 }
 
@@ -186,6 +245,13 @@ bool TKVD2NumericFieldDefinition::AddParamValues(const QString& symbol, const TV
     return false;
 }
 
+bool TKVD2NumericFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index == 10)
+        return ParamAnswer(index, {ThousandChar}, symbol, values, isNull);
+    return TKVD2FieldDefinition::GetParamValues(index, symbol, values, isNull);
+}
+
 bool TKVD2RealFieldDefinition::AddParamValues(const QString& symbol, const TVariants& values)
 {
     if (TKVD2NumericFieldDefinition::AddParamValues(symbol, values))
@@ -196,6 +262,17 @@ bool TKVD2RealFieldDefinition::AddParamValues(const QString& symbol, const TVari
     case 18: Round = values.isEmpty() ? 0 : ToDouble(values[0]); return true;
     case 20: RoundType = FirstIntValue(values); return true;
     default: return false;
+    }
+}
+
+bool TKVD2RealFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    switch (index) {
+    case 11: return ParamAnswer(index, {DecimalChar}, symbol, values, isNull);
+    case 17: return ParamAnswer(index, {FDec}, symbol, values, isNull);
+    case 18: return ParamAnswer(index, {Round}, symbol, values, isNull);
+    case 20: return ParamAnswer(index, {RoundType}, symbol, values, isNull);
+    default: return TKVD2NumericFieldDefinition::GetParamValues(index, symbol, values, isNull);
     }
 }
 
@@ -221,6 +298,13 @@ bool TKVD2FloatFieldDefinition::AddParamValues(const QString& symbol, const TVar
     }
 }
 
+bool TKVD2FloatFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index == 15 || index == 16)
+        return ParamAnswer(index, {index == 15 ? Min : Max}, symbol, values, isNull);
+    return TKVD2RealFieldDefinition::GetParamValues(index, symbol, values, isNull);
+}
+
 bool TKVD2CurrencyFieldDefinition::AddParamValues(const QString& symbol, const TVariants& values)
 {
     if (TKVD2RealFieldDefinition::AddParamValues(symbol, values))
@@ -230,6 +314,14 @@ bool TKVD2CurrencyFieldDefinition::AddParamValues(const QString& symbol, const T
     case 16: Max = values.isEmpty() ? Kvd2Currency() : values[0].value<Kvd2Currency>(); return true;
     default: return false;
     }
+}
+
+bool TKVD2CurrencyFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    // As text: the reader takes an amount only with the format's decimal separator.
+    if (index == 15 || index == 16)
+        return ParamAnswer(index, {CurrencyText(index == 15 ? Min : Max)}, symbol, values, isNull);
+    return TKVD2RealFieldDefinition::GetParamValues(index, symbol, values, isNull);
 }
 
 bool TKVD2OrdinalFieldDefinition::AddParamValues(const QString& symbol, const TVariants& values)
@@ -243,6 +335,13 @@ bool TKVD2OrdinalFieldDefinition::AddParamValues(const QString& symbol, const TV
     }
 }
 
+bool TKVD2OrdinalFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index == 15 || index == 16)
+        return ParamAnswer(index, {index == 15 ? Min : Max}, symbol, values, isNull);
+    return TKVD2NumericFieldDefinition::GetParamValues(index, symbol, values, isNull);
+}
+
 bool TKVD2DateFieldDefinition::AddParamValues(const QString& symbol, const TVariants& values)
 {
     if (TKVD2FieldDefinition::AddParamValues(symbol, values))
@@ -253,6 +352,18 @@ bool TKVD2DateFieldDefinition::AddParamValues(const QString& symbol, const TVari
     case 17: DateFormat = FirstTextValue(values); return true;
     case 18: DateChar = FirstTextValue(values); return true;
     default: return false;
+    }
+}
+
+bool TKVD2DateFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    const auto date = [](const QDate& d) { return d.isValid() ? TVariants{d} : TVariants{}; };
+    switch (index) {
+    case 15: return ParamAnswer(index, date(Min), symbol, values, isNull);
+    case 16: return ParamAnswer(index, date(Max), symbol, values, isNull);
+    case 17: return ParamAnswer(index, {DateFormat}, symbol, values, isNull);
+    case 18: return ParamAnswer(index, {DateChar}, symbol, values, isNull);
+    default: return TKVD2FieldDefinition::GetParamValues(index, symbol, values, isNull);
     }
 }
 
@@ -278,6 +389,15 @@ bool TKVD2BooleanFieldDefinition::AddParamValues(const QString& symbol, const TV
     }
 }
 
+bool TKVD2BooleanFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index == 15 || index == 16) {
+        const int v = index == 15 ? Group : BitsFieldID;
+        return ParamAnswer(index, v != 0 ? TVariants{v} : TVariants{}, symbol, values, isNull);
+    }
+    return TKVD2FieldDefinition::GetParamValues(index, symbol, values, isNull);
+}
+
 TKVD2FieldDefinition* TKVD2BooleanFieldDefinition::GetMainField() const
 {
     return BitsFieldID == 0 ? nullptr : FieldDefByID(BitsFieldID);
@@ -292,6 +412,17 @@ bool TKVD2BitsFieldDefinition::AddParamValues(const QString& symbol, const TVari
         return true;
     }
     return false;
+}
+
+bool TKVD2BitsFieldDefinition::GetParamValues(int index, QString& symbol, TVariants& values, bool& isNull)
+{
+    if (index == 15) {
+        TVariants v;
+        for (int id : FBoolFields)
+            v << id;
+        return ParamAnswer(index, v, symbol, values, isNull);
+    }
+    return TKVD2FieldDefinition::GetParamValues(index, symbol, values, isNull);
 }
 
 int TKVD2BitsFieldDefinition::GetSubFieldID(int i) const

@@ -48,10 +48,12 @@ void AppendValues(pugi::xml_node node, TKVD2Basic* obj)
         QString symbol;
         TVariants values;
         bool isNull = false;
-        if (!obj->GetParamValues(i, symbol, values, isNull) || symbol.isEmpty())
+        if (!obj->GetParamValues(i, symbol, values, isNull))
             break;
         if (isNull)
             continue;
+        if (symbol.isEmpty())
+            break;
         const QString text = ValuesText(obj, symbol, values);
         if (!text.isEmpty())
             node.append_child(Utf8(symbol.toUpper()).c_str()).text().set(Utf8(text).c_str());
@@ -173,6 +175,16 @@ void TKVD2FormulDesign::SaveToStrings(QStringList& strings, bool, bool)
     TDesignWriter writer(this, root);
     for (int i = 0; i < PageDefCount(); ++i)
         writer.WriteFigure(GetPageDef(i));
+    // The field list and the design's own correction sets belong to the layout as much as its
+    // pages: without them a saved layout binds no document on reload.
+    if (FFieldsDefinitions) {
+        QStringList fields;
+        FFieldsDefinitions->SaveToStrings(fields, true, true);
+        AppendParsed(root, fields);
+    }
+    for (int i = 0; i < FFieldsCorrectList.Count(); ++i)
+        if (auto* set = dynamic_cast<TKVD2FieldsCorrect*>(FFieldsCorrectList.GetItem(i)))
+            AppendParsed(root, {set->SaveToText()});
     AppendLines(strings, root);
     EndWaitCursor();
 }
@@ -184,16 +196,29 @@ void TKVD2FormulDefinition::SaveToStrings(QStringList& strings, bool, bool)
         doc.append_child(Utf8(DocumentsRegister().KeyNameByClass(QString::fromLatin1(ClassName()))).c_str());
     if (!Symbol.isEmpty())
         node.append_attribute("SYMBOL") = Utf8(Symbol).c_str();
-    // A manager keeps definitions by symbol and version: without the version two versions of
-    // one form would read back as one.
-    if (!Version.isEmpty())
-        node.append_attribute("VERSION") = Utf8(Version).c_str();
+    // Captions, page lists, version and formats: without them a saved layout prints other pages
+    // and two versions of one form would read back as one.
+    AppendValues(node, this);
     if (FFormulDesign) {
         QStringList design;
         FFormulDesign->SaveToStrings(design, true, true);
         AppendParsed(node, design);
     }
     AppendLines(strings, node);
+}
+
+void TKVD2DataFieldsDefinitions::SaveToStrings(QStringList& strings, bool, bool)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child(Utf8(GraphKey(this)).c_str());
+    for (int i = 0; i < Count(); ++i) {
+        TKVD2FieldDefinition* f = Fields(i);
+        pugi::xml_node node = root.append_child(Utf8(GraphKey(f)).c_str());
+        if (f->ID() != 0)
+            node.append_attribute("ID") = f->ID();
+        AppendValues(node, f);
+    }
+    AppendLines(strings, root);
 }
 
 void TKVD2Formuls::SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData)

@@ -139,10 +139,16 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
         return;
     Extent e = measure(Font, Text, MultiLine, Rect.width(), Format);
     const int rw = std::max(1, Rect.width());
-    if (Fold && e.width > rw && e.width / rw > 1) {
-        MultiLine = true;
-        Text = SplitIntoLines(Text, e.width / rw).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    // The breaks come from the rule the print's hand-over uses too, so both break alike.
+    if (Fold || MultiLine) {
+        const QFontMetrics fm(Font);
+        const QStringList lines =
+            FoldTextLines(Text, rw, MultiLine, [&fm](const QString& t) { return qint64(fm.horizontalAdvance(t)); });
+        if (lines.size() > 1) {
+            MultiLine = true;
+            Text = lines.join(QLatin1Char('\n'));
+            e = measure(Font, Text, MultiLine, Rect.width(), Format);
+        }
     }
     if (e.width > Rect.width()) {
         const int g = Rect.width() + LeftMargin + RightMargin;

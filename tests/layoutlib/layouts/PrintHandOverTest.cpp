@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* kDefinition = R"([OPIS]
@@ -41,6 +43,17 @@ WYS=46
 NRP=3
 TYPPOLA=0
 UKRYTE=1
+[POLE]
+NRSTR=1
+P1.X=1000
+P1.Y=100
+SZER=800
+WYS=46
+NRP=2
+TYPPOLA=0
+NRKOLORU=5
+GR=700
+CZCIONKA=Times New Roman
 [PRZELACZNIK]
 NRSTR=1
 P1.X=100
@@ -119,8 +132,48 @@ TEST(PrintHandOver, BoxesHandOverTheirGroupsChoicesAndHiddenFieldsNothing)
     std::map<QString, QString> sent;
     for (const TPrintFieldText& f : forms[0].Fields)
         sent[f.Symbol] = f.Text;
-    EXPECT_EQ(sent, (std::map<QString, QString>{{QStringLiteral("1"), QStringLiteral("ŻÓŁW")}, {QStringLiteral("6"), QStringLiteral("101")}}));
+    EXPECT_EQ(sent, (std::map<QString, QString>{{QStringLiteral("1"), QStringLiteral("ŻÓŁW")},
+                                                {QStringLiteral("2"), QString()},
+                                                {QStringLiteral("6"), QStringLiteral("101")}}));
     EXPECT_TRUE(PrintHandOver(nullptr).empty());
+}
+
+// A free text far wider than its one-line box is handed over in the lines the page view folds
+// it into; a text that fits, or is less than twice the box, stays one line.
+TEST(PrintHandOver, LongFreeTextIsHandedOverInLines)
+{
+    auto doc = document();
+    TFormulField* f = doc->FindField(QStringLiteral("1"));  // 80 mm wide, one line 4.6 mm high
+    const QString text = QStringLiteral("Zwrot nadpłaconego podatku proszę przekazać na rachunek bankowy "
+                                        "wskazany w zgłoszeniu aktualizacyjnym złożonym w urzędzie skarbowym");
+    f->SetValue(text);
+    const QStringList lines = PrintFieldText(f, doc.get()).split(QLatin1Char('\n'));
+    // about 280 mm of text: folded into three lines of like length, each wrapped again to 80 mm
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_LE(lines.size(), 7);
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), text);
+    f->SetValue(QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(PrintFieldText(f, doc.get()), QStringLiteral("Jan Kowalski"));
+}
+
+// A field prints in its definition's own colour, face and weight where it gives them, else in
+// the document's font, as the page view draws it.
+TEST(PrintHandOver, FieldsOwnFontWinsOverTheDocuments)
+{
+    auto doc = document();
+    doc->FontColor = 0x0000FF;
+    doc->FontName = QStringLiteral("Arial");
+    doc->FontStyle = 2;
+    const auto font = [&](const char* symbol) { return PrintFieldFont(doc->FindField(QString::fromLatin1(symbol)), doc.get()); };
+    const TPrintFieldFont plain = font("1"), own = font("2");
+    EXPECT_EQ(plain.Color, 0x0000FF);
+    EXPECT_EQ(plain.Name, QStringLiteral("Arial"));
+    EXPECT_FALSE(plain.Bold);
+    EXPECT_TRUE(plain.Italic);
+    EXPECT_EQ(own.Color, 0x8080FF);
+    EXPECT_EQ(own.Name, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(own.Bold);
+    EXPECT_TRUE(own.Italic);
 }
 
 // The document's font colour, face and styles go with its texts, and the layout prints the
@@ -136,10 +189,12 @@ TEST(PrintHandOver, DocumentsFontReachesThePrintedField)
     const std::vector<TPrintFormTexts> forms = PrintHandOver(doc.get());
     ASSERT_EQ(forms.size(), 1u);
     const TPrintFormTexts& t = forms[0];
-    EXPECT_EQ(t.FontColor, 0x0000FF);
-    EXPECT_EQ(t.FontName, QStringLiteral("Arial"));
-    EXPECT_TRUE(t.FontBold);
-    EXPECT_TRUE(t.FontItalic);
+    const auto one = std::find_if(t.Fields.begin(), t.Fields.end(), [](const TPrintFieldText& f) { return f.Symbol == QStringLiteral("1"); });
+    ASSERT_NE(one, t.Fields.end());
+    EXPECT_EQ(one->Font.Color, 0x0000FF);
+    EXPECT_EQ(one->Font.Name, QStringLiteral("Arial"));
+    EXPECT_TRUE(one->Font.Bold);
+    EXPECT_TRUE(one->Font.Italic);
 
     const QStringList lines = QString::fromUtf8(kDefinition).split(QLatin1Char('\n'));
     const QString layout = PrepareLayoutText(layoutgen::GenerateLayout(lines, QStringLiteral("wydr.def"), {}));
@@ -153,8 +208,8 @@ TEST(PrintHandOver, DocumentsFontReachesThePrintedField)
         for (const TPrintFieldText& f : Texts.Fields)
             if (TKVD2CustomFieldData* v = kdoc->FieldDataList().ItemBySymbol(f.Symbol)) {
                 v->SetValueVisible(0, f.Text);
-                v->ParamForFieldData = {formqel::TColor(Texts.FontColor), Texts.FontName,
-                                        (Texts.FontBold ? unsigned(fsBold) : 0u) | (Texts.FontItalic ? unsigned(fsItalic) : 0u)};
+                v->ParamForFieldData = {formqel::TColor(f.Font.Color), f.Font.Name,
+                                        (f.Font.Bold ? unsigned(fsBold) : 0u) | (f.Font.Italic ? unsigned(fsItalic) : 0u)};
             }
         TKVD2PageRenderer r(def->FormulDesign(), def->GetDefaultPage(0).ID);
         TKVD2RenderOptions o;
@@ -174,9 +229,8 @@ TEST(PrintHandOver, DocumentsFontReachesThePrintedField)
     const auto [red, dark] = render(t);
     EXPECT_GT(red, 50);
     TPrintFormTexts plain = t;
-    plain.FontColor = 0;
-    plain.FontName.clear();
-    plain.FontBold = plain.FontItalic = false;
+    for (TPrintFieldText& f : plain.Fields)
+        f.Font = {};
     const auto [redPlain, darkPlain] = render(plain);
     EXPECT_EQ(redPlain, 0);
     EXPECT_GT(darkPlain, 50);

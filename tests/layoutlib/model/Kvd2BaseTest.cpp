@@ -204,3 +204,41 @@ TEST(Kvd2Base, FormulaAndDateTexts)
     EXPECT_EQ(DateFormatToWords(QStringLiteral("dd.mm.yyyy"), QStringLiteral("-")), QStringLiteral("dzień-miesiąc-rok"));
     EXPECT_EQ(DateFormatToWords(QStringLiteral("d/m/yy"), QString()), QStringLiteral("dzień/miesiąc/rok"));
 }
+
+// Sorted insertion, the three duplicate rules, search and removal, and an unsorted list.
+TEST(Kvd2Base, SortedListKeepsOrderAndDuplicateRules)
+{
+    int v[] = {5, 1, 3, 3, 9};
+    TSortedList list;
+    list.CompareProc = [](const void* a, const void* b) { return *static_cast<const int*>(a) - *static_cast<const int*>(b); };
+    for (int& x : v)
+        list.Add(&x);
+    ASSERT_EQ(list.Count(), 5);
+    std::vector<int> order;
+    for (int i = 0; i < list.Count(); ++i)
+        order.push_back(*static_cast<int*>(list.Items(i)));
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 3, 5, 9}));
+    EXPECT_EQ(list.Items(1), &v[3]) << "an equal item goes before those already there";
+    int at = -1, four = 4;
+    EXPECT_TRUE(list.Find(&v[2], at));
+    EXPECT_EQ(at, 1);
+    EXPECT_FALSE(list.Find(&four, at));
+    EXPECT_EQ(at, 3);
+    EXPECT_EQ(list.Remove(&four), -1);
+    EXPECT_EQ(list.Remove(&v[0]), 3);
+
+    list.Duplicates = dupIgnore;
+    EXPECT_EQ(list.Add(&v[4]), -1);
+    list.Duplicates = dupError;
+    EXPECT_THROW(list.Add(&v[1]), EListError);
+    EXPECT_EQ(list.Count(), 4);
+
+    TSortedList plain;
+    plain.SetSorted(false);
+    EXPECT_EQ(plain.Add(&v[4]), 0);
+    EXPECT_EQ(plain.Add(&v[1]), 1);
+    EXPECT_TRUE(plain.Find(&v[1], at));
+    EXPECT_EQ(at, 1);
+    plain.SetSorted(true);  // by the items' addresses
+    EXPECT_EQ(plain.Items(0), &v[1]);
+}

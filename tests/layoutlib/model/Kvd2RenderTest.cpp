@@ -10,22 +10,6 @@
 using namespace formqel;
 
 namespace {
-// A document of the first definition filled from a values file (symbol=text lines).
-QString FillDocument(TKVD2Formuls& m, const QString& valuesFile)
-{
-    TKVD2FormulDefinition* def = m.FormulDefinition(0);
-    m.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(QStringLiteral("doc"), def->Symbol, def->Version, {}, {}, {}, {}));
-    TKVD2FormulData* d = m.FormulDataByID(QStringLiteral("doc"));
-    if (!valuesFile.isEmpty())
-        for (const QString& line : ReadKvd2Fixture(valuesFile).split(QLatin1Char('\n'))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0 && !line.startsWith(QLatin1Char('[')))
-                if (auto* v = d->FieldDataList().ItemBySymbol(line.left(eq)))
-                    v->SetValueVisible(0, line.mid(eq + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
-        }
-    return d->DocID();
-}
-
 QImage RenderFirstPage(TKVD2Formuls& m, const QString& docID, int dpi, int angle = 0, int pageID = 1)
 {
     TKVD2PageRenderer r(m.FormulDefinition(0)->FormulDesign(), pageID);

@@ -32,3 +32,19 @@ inline QString OnePageLayout(const QString& pageBody, const QString& graphicsTai
                           "<PD ID=\"1\"><R>0,0,21000,29700</R>")
         + pageBody + QStringLiteral("</PD>") + graphicsTail + QStringLiteral("</GRAPH></FDEF></root>");
 }
+
+// A document of the first definition filled from a values file (symbol=text lines).
+inline QString FillDocument(formqel::TKVD2Formuls& m, const QString& valuesFile)
+{
+    formqel::TKVD2FormulDefinition* def = m.FormulDefinition(0);
+    m.LoadFromStrings(formqel::TKVD2FormulData::MakeDocDataXML(QStringLiteral("doc"), def->Symbol, def->Version, {}, {}, {}, {}));
+    formqel::TKVD2FormulData* d = m.FormulDataByID(QStringLiteral("doc"));
+    if (!valuesFile.isEmpty())
+        for (const QString& line : ReadKvd2Fixture(valuesFile).split(QLatin1Char('\n'))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0 && !line.startsWith(QLatin1Char('[')))
+                if (auto* v = d->FieldDataList().ItemBySymbol(line.left(eq)))
+                    v->SetValueVisible(0, line.mid(eq + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
+        }
+    return d->DocID();
+}
