@@ -21,6 +21,7 @@
 #include "shell/app/FormWindow.h"
 #include "shell/core/ClipboardText.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/frame/FontDocForm.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/help/AdderGrid.h"
 #include "shell/help/AdderText.h"
@@ -642,6 +643,31 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
     click(frame, "menu_UpperCase");
     EXPECT_TRUE(doc->UpperCase);
     EXPECT_TRUE(frame->UndoList.last().startsWith(QStringLiteral("Teksty WIELKIMI literami=")));
+
+    // the properties dialog: cancelled it changes and stores nothing, accepted it takes a snapshot
+    const qsizetype entries = frame->UndoList.size();
+    SetDialogRunner([](QDialog& D) {
+        auto* form = dynamic_cast<TForm_FontDoc*>(&D);
+        EXPECT_NE(form, nullptr);
+        if (form)
+            form->c_UpperCase->setChecked(false);
+        return int(QDialog::Rejected);
+    });
+    click(frame, "menu_FontDoc");
+    EXPECT_TRUE(doc->UpperCase);
+    EXPECT_EQ(frame->UndoList.size(), entries);
+    SetDialogRunner([](QDialog& D) {
+        auto* form = dynamic_cast<TForm_FontDoc*>(&D);
+        if (form) {
+            form->c_UpperCase->setChecked(false);
+            form->BitBtn1Click();
+        }
+        return D.result();
+    });
+    click(frame, "menu_FontDoc");
+    EXPECT_FALSE(doc->UpperCase);
+    EXPECT_TRUE(frame->UndoList.last().startsWith(QStringLiteral("Właściwości=")));
+    SetDialogRunner(nullptr);
 
     // notes are no errors; an error asks to go back
     for (int i = 0; i < doc->Fields().Count(); ++i) {

@@ -22,6 +22,7 @@
 #include "pages/view/FormulScrollBox.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
+#include "shell/frame/FontDocForm.h"
 #include "shell/help/AdderGrid.h"
 #include "shell/help/Notes.h"
 
@@ -78,6 +79,7 @@ void TFrame_FormulWindow::bindEditingCommands()
     on("menu_SetNoCalc", [this](bool Checked) { menu_SetNoCalcClick(Checked); });
     on("btn_lock", [this](bool) { btn_lockClick(); });
     on("menu_UpperCase", [this](bool Checked) { menu_UpperCaseClick(Checked); });
+    on("menu_FontDoc", [this](bool) { menu_FontDocClick(); });
     on("menu_DisconnectSubForm", [this](bool) { menu_DisconnectSubFormClick(); });
     on("menu_DocDelete", [this](bool) { menu_DocDeleteClick(); });
     on("menu_OpenAdder", [this](bool) { menu_OpenAdderClick(); });
@@ -321,6 +323,22 @@ void TFrame_FormulWindow::menu_UpperCaseClick(bool Checked)
         CurrentView->RepaintPanels();
     }
     AddUndo(Item(QStringLiteral("menu_UpperCase"))->text(), 0);
+    RestartMenuUpdate(true);
+}
+
+void TFrame_FormulWindow::menu_FontDocClick()
+{
+    if (!CurrentData)
+        return;
+    TForm_FontDoc form;
+    form.LoadFromDocument(CurrentData);
+    SetFormOwner(&form, window());
+    if (RunDialog(form) != QDialog::Accepted || !CurrentView)
+        return;
+    CurrentView->UpdatePanelElements();
+    CurrentView->UpdateFields();
+    CurrentView->RepaintPanels();
+    AddUndo(Item(QStringLiteral("menu_FontDoc"))->text(), 0);
     RestartMenuUpdate(true);
 }
 

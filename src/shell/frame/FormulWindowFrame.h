@@ -254,6 +254,8 @@ public:
     void menu_SetNoCalcClick(bool Checked);
     void btn_lockClick();
     void menu_UpperCaseClick(bool Checked);
+    // "Właściwości": the document properties dialog for the current document.
+    void menu_FontDocClick();
     void SetUpperCase(bool Value);
     bool GetUpperCase() const;
     bool UpperCaseFlag = false;

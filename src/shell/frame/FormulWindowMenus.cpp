@@ -62,8 +62,6 @@ const QStringList& pendingItems()
         QStringLiteral("menu_Sendmail"), QStringLiteral("btn_mail"), QStringLiteral("menu_Print"),
         QStringLiteral("btn_Print"), QStringLiteral("menu_NewWindow"), QStringLiteral("menu_ZapiszTabZal"),
         QStringLiteral("m_ActualApp"),
-        // document and field commands
-        QStringLiteral("menu_FontDoc"),
     };
     return items;
 }
