@@ -1,5 +1,6 @@
 // The document list of a set, the role captions and the new-declaration wizard's model.
 
+#include "DocumentListText.h"
 #include "TestSupport.h"
 
 #include "base/Seams.h"
@@ -11,20 +12,6 @@
 namespace {
 
 // "alias symbol [main indexes]" per document, one line each.
-QStringList listed(const TDocumentList& List)
-{
-    QStringList lines;
-    for (int i = 0; i < List.Count(); ++i) {
-        QString line = List.GetAlias(i) + QLatin1Char(' ') + List.GetSymbol(i);
-        QStringList mains;
-        for (int j = 0; j < List.MainCount(i); ++j)
-            mains << QString::number(List.GetMainIndex(i, j));
-        if (!mains.isEmpty())
-            line += QStringLiteral(" [") + mains.join(QLatin1Char(',')) + QLatin1Char(']');
-        lines << line;
-    }
-    return lines;
-}
 
 struct Selection {
     TWizardTab tab;

@@ -226,9 +226,9 @@ QStringList BpwDataText(const QString& Args)
     return lines;
 }
 
-QString OppListItems(const QString& PageText, int Count)
+QString OppListItems(TSpisOPP& List, const QString& PageText, int Count)
 {
-    TSpisOPP list;
+    TSpisOPP& list = List;
     list.SetFilter(QString());
     QString html;
     int made = 0;

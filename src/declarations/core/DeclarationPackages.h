@@ -52,4 +52,5 @@ QStringList BpwDataText(const QString& Args);
 
 // "cmd:tworzspis?": the list items of up to Count (0: all) organisations whose KRS and name
 // both do not occur in PageText, names and numbers escaped.
-QString OppListItems(const QString& PageText, int Count);
+class TSpisOPP;
+QString OppListItems(TSpisOPP& List, const QString& PageText, int Count);

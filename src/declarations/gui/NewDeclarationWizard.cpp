@@ -137,9 +137,10 @@ std::pair<QString, QString> buttonCaption(const QString& Name)
         c = findCaption(ButtonCaptions, n, baseName(Name));
     if (!c)
         return {Name, QString()};
-    QString label = QString::fromUtf8(c->Label);
+    // rich text (bold form names); the arrows are text
+    QString label = QString::fromUtf8(c->Label).replace(QLatin1String("<-"), QLatin1String("&lt;-"));
     // on the separate page the attachments name whose return they belong to
-    if (label.startsWith(QLatin1String("- Załącznik do")) && (Name.endsWith(QLatin1String("_op")) || Name.endsWith(QLatin1String("_om"))))
+    if (label.startsWith(QStringLiteral("- Załącznik do")) && (Name.endsWith(QLatin1String("_op")) || Name.endsWith(QLatin1String("_om"))))
         label += Name.endsWith(QLatin1String("_op")) ? QStringLiteral(" męża") : QStringLiteral(" żony");
     return {QString::fromUtf8(c->Caption), label};
 }
@@ -214,6 +215,12 @@ Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
     m_scroll->setWidget(client);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(4, 4, 4, 4);
+    // "Akceptuj" and "Anuluj" in the upper right corner, above the tabs (whose captions fill
+    // the width)
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addStretch(1);
+    layout->addLayout(top);
     m_tabs = new QTabWidget(client);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     m_tabs->setUsesScrollButtons(false);
@@ -229,17 +236,13 @@ Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
         m_tabs->addTab(tab, QString::fromUtf8(tabCaptions[i]));
     }
     buildHome(m_tabs->widget(0));
-    auto* corner = new QWidget(m_tabs);
-    auto* buttons = new QHBoxLayout(corner);
-    buttons->setContentsMargins(0, 0, 2, 2);
-    auto* ok = new QPushButton(QStringLiteral("Akceptuj"), corner);
+    auto* ok = new QPushButton(QStringLiteral("Akceptuj"), client);
     ok->setObjectName(QStringLiteral("b_OK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), corner);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"), client);
     cancel->setObjectName(QStringLiteral("b_Cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    m_tabs->setCornerWidget(corner, Qt::TopRightCorner);
+    top->addWidget(ok);
+    top->addWidget(cancel);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { b_OKClick(); }); });
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int Index) {
@@ -430,6 +433,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 grid->setContentsMargins(24, 4, 6, 6);
                 grid->setHorizontalSpacing(8);
                 grid->setVerticalSpacing(3);
+                grid->setColumnStretch(3, 1);
                 rollLayout->addWidget(header);
                 rollLayout->addWidget(body);
                 header->setVisible(!item.Hidden);
@@ -463,6 +467,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             button->setObjectName(name);
             button->setText(caption);
             button->setCheckable(true);
+            button->setProperty("formButton", true);
             button->setMinimumWidth(upper ? 86 : 110);
             button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             if (name.startsWith(QLatin1String("b_Prz")))
@@ -473,7 +478,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             text->setTextFormat(Qt::RichText);
             m_widgets.insert(text->objectName(), text);
             grid->addWidget(button, row, 0);
-            grid->addWidget(text, row, 1);
+            grid->addWidget(text, row, 2);
             if (upper) {
                 // the help of the form's definition
                 QString symbol;
@@ -486,7 +491,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 h->setToolTip(QStringLiteral("Pomoc"));
                 h->setAutoRaise(true);
                 m_widgets.insert(h->objectName(), h);
-                grid->addWidget(h, row, 2);
+                grid->addWidget(h, row, 1);
                 QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
             }
             QObject::connect(button, &QToolButton::clicked, this, [this, name](bool Checked) {
@@ -506,6 +511,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             edit->setRange(1, item.Max);
             edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
             auto* countLabel = new QLabel(countCaption(name), body);
+            countLabel->setTextFormat(Qt::PlainText);
             countLabel->setObjectName(QStringLiteral("l_") + name.mid(2));
             m_widgets.insert(name, edit);
             m_widgets.insert(countLabel->objectName(), countLabel);
@@ -513,7 +519,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             h->addWidget(edit);
             h->addWidget(countLabel);
             h->addStretch(1);
-            grid->addLayout(h, row - 1, 2);
+            grid->addLayout(h, row - 1, 3);
             QObject::connect(edit, &QSpinBox::valueChanged, this, [this, name](int Value) {
                 if (m_model.Page())
                     if (TWizardCount* c = m_model.Page()->Count(name))
@@ -529,7 +535,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
         h->addWidget(new QLabel(QStringLiteral("Format wydruku"), body));
         h->addWidget(combo);
         h->addStretch(1);
-        grid->addLayout(h, row, 1);
+        grid->addLayout(h, row, 2);
         ++row;
         QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, name](int Index) {
             if (m_model.Page())
@@ -539,7 +545,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     }
     rollLayout->addStretch(1);
     if (grid && upper)
-        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, 1);
     return column;
 }
 
@@ -562,6 +568,10 @@ void Tform_New2012::buildPage()
                                                        : QStringLiteral("PagePodatnik"));
     m_page->setPalette(whitePalette(m_page->palette()));
     m_page->setAutoFillBackground(true);
+    // a pressed form button must be plain to see
+    m_page->setStyleSheet(QStringLiteral("QToolButton[formButton=\"true\"] { padding: 2px 6px; }"
+                                         "QToolButton[formButton=\"true\"]:checked { background-color: #f3d36b; "
+                                         "border: 1px solid #8a6d00; border-radius: 2px; font-weight: bold; }"));
     sheet->layout()->addWidget(m_page);
     auto* v = new QVBoxLayout(m_page);
     v->setContentsMargins(4, 4, 4, 4);

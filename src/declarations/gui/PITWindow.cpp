@@ -6,6 +6,7 @@
 #include "declarations/core/DeclarationPackages.h"
 #include "declarations/core/DocumentList.h"
 #include "declarations/core/ImportFolders.h"
+#include "declarations/core/SpisOPP.h"
 #include "declarations/gui/ClickLabel.h"
 #include "declarations/gui/NewDeclarationWizard.h"
 #include "formmodel/DefinitionProject.h"
@@ -52,15 +53,22 @@ int situationOf(TFormulData* Data)
     return Data->FindField(QStringLiteral("1005")) ? Data->GetFieldValue(QStringLiteral("1005")).toString().trimmed().toInt() : 0;
 }
 
-QString choiceText(TFormulData* Data, const QString& No)
+// The choice field of number No: the parent of its first box, or the field itself.
+TFormulField* choiceField(TFormulData* Data, const QString& No)
 {
     TFormulField* field = Data->FindField(No);
+    return field && field->Parent() ? field->Parent() : field;
+}
+
+QString choiceText(TFormulData* Data, const QString& No)
+{
+    TFormulField* field = choiceField(Data, No);
     return field ? TFormulField::ChoicesToText(field->GetChoices()) : QString();
 }
 
 void setChoiceText(TFormulData* Data, const QString& No, const QString& Text)
 {
-    if (TFormulField* field = Data->FindField(No))
+    if (TFormulField* field = choiceField(Data, No))
         field->SetChoices(field->TextToChoices(Text));
 }
 
@@ -533,7 +541,10 @@ bool TForm_PITWindow::InfoTopLinkClicked(const QString& Url, const QString& Targ
             QString text = QString::fromUtf8(archive->Extract(file));
             const qsizetype at = text.indexOf(QLatin1String("%spisopp%"));
             if (at >= 0)
-                text.replace(at, 9, OppListItems(text, HtmlArg(items, QStringLiteral("count")).toInt()));
+                {
+                TSpisOPP list;
+                text.replace(at, 9, OppListItems(list, text, HtmlArg(items, QStringLiteral("count")).toInt()));
+            }
             built.insert(key, text);
         }
         m_infoTop->ShowText(built.value(key), QString());
