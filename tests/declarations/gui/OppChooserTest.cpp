@@ -1,6 +1,6 @@
 #include "declarations/gui/SpisOPPWindow.h"
 
-#include "../taxforms/Pit37TestSupport.h"
+#include "../../taxforms/Pit37TestSupport.h"
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/gui/WindowRoutines.h"
