@@ -213,3 +213,24 @@ void StoreWindowPlace(const QWidget* Form, const QString& Section, bool WithSize
         params->SetSectionValue(Section, QStringLiteral("Height"), Form->height());
     }
 }
+
+bool ForwardListWalkKey(QEvent* Event, QObject* List)
+{
+    if (!Event || Event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(Event);
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        PostKey(List, key->key());
+        return true;
+    default:
+        return false;
+    }
+}
