@@ -1,6 +1,7 @@
 // Tavo2012NG: only what must be known before the application object exists is read here.
 
 #include "base/QelUtils.h"
+#include "declarations/gui/PITWindow.h"
 #include "formmodel/ExportedHelpers.h"
 #include "shell/app/Startup.h"
 
@@ -40,5 +41,7 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // every document window is a window of declaration sets
+    RegisterDeclarationSetWindows();
     return RunProgram(argc, argv, arguments);
 }

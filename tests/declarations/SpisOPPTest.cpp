@@ -1,4 +1,5 @@
 #include "declarations/core/SpisOPP.h"
+#include "declarations/core/DeclarationPackages.h"
 
 #include "TestSupport.h"
 #include "base/Cp1250.h"
@@ -319,4 +320,16 @@ TEST(SpisOPP, PageModesAndEntryRows)
     EXPECT_TRUE(exclusive.contains(QStringLiteral("<h1 align=\"center\">Organizacja Pożytku Publicznego</h1>")));
     EXPECT_FALSE(exclusive.contains(QStringLiteral("Aby wybrać")));
     EXPECT_FALSE(exclusive.contains(QStringLiteral("cellspacing=\"6\"")));
+}
+
+TEST(StartPanelPackages, OrganisationListItemsAreEscapedAndSkipThoseOnThePage)
+{
+    OppSetting setting;
+    const auto list = TSpisOPP::FromListData(listData("wstrzykniecia.txt"));
+    const QString items = OppListItems(*list, QStringLiteral("<p>strona</p>"), 0);
+    EXPECT_FALSE(items.contains(QStringLiteral("<script>"))) << items.toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("<li><a href=\"cmd:spisopp.krs0000000007\">&lt;script&gt;")));
+    EXPECT_EQ(OppListItems(*list, QStringLiteral("KRS 0000000007"), 0), QString());
+    const auto plain = TSpisOPP::FromListData(listData("lista.txt"));
+    EXPECT_EQ(OppListItems(*plain, QString(), 2).count(QStringLiteral("<li>")), 2);
 }

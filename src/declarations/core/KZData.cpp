@@ -187,12 +187,6 @@ void ShowKZChoice(QStringList& IdentityLines, const TResultWyborPodatLubPrac& Ch
     }
 }
 
-QStringList& KZIdentityLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
 TResultWyborPodatLubPrac& KZTaxpayerChoice()
 {
     static TResultWyborPodatLubPrac choice;

@@ -73,8 +73,7 @@ void SetKZPersonChoice(TResultWyborPodatLubPrac& Choice, const QString& DataFold
 // The frame's identity lines for Choice under Prefix ("1_" or "2_"): the old lines of that
 // prefix go, "nip=" becomes "NIP_PESEL=", and the new lines are added from the last.
 void ShowKZChoice(QStringList& IdentityLines, const TResultWyborPodatLubPrac& Choice, const QString& Prefix);
-// The lines the wizard's home tab chose in this run, and the two choices behind them.
-QStringList& KZIdentityLines();
+// The two choices behind the wizard's home-tab lines (KZIdentityLines, NewDeclarationModel.h).
 TResultWyborPodatLubPrac& KZTaxpayerChoice();
 TResultWyborPodatLubPrac& KZSpouseChoice();
 // The folder of the taxpayer chosen last in either picker.

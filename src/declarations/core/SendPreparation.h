@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class TFormulData;
+
+// What the set window tells the electronic filing about a return it hands over: the filing
+// deadline, whether the return is a correction and the way of taxation; and the one warning
+// that lists the errors of the set.
+
+// 31 January 2013 for PIT-28, else 30 April 2013; a weekend moves to the Monday.
+QDate GetFilingDeadline(const TFormulData* Document);
+// The purpose choice of the return is "korekta" (choice 2 alone).
+bool IsCorrection(const TFormulData* Document);
+// 1, 2 or 4 from the way of settling (field 6) of PIT-36 and PIT-37; 1 for other forms.
+int GetTaxationMethod(const TFormulData* Document);
+// The error messages of the set as one list: "- " before each, the first letter of every
+// entry but the first in lower case, "," after each but the last, "." after the last.
+QString JoinErrorMessages(const QStringList& Messages);

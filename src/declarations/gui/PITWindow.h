@@ -1,0 +1,95 @@
+#pragma once
+
+#include "shell/app/FormWindow.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class TDocumentList;
+class TFrame_HTML;
+
+// The main window of declaration sets: a document window whose set is made and changed by
+// the new-declaration wizard, with the start panel shown while the set is empty, the notice
+// box, role captions on the tabs and the program's own menus over the frame's.
+class TForm_PITWindow : public TForm_FormWindow {
+public:
+    TForm_PITWindow();
+    ~TForm_PITWindow() override;
+
+    // Applies List to the window: keeps (KeepData), opens or closes documents, connects the
+    // attachments to their returns, writes the filing situation into field 1005 of every
+    // document, applies the identity lines of Extra and recalculates.
+    void OtworzFormularze(TDocumentList* List, bool KeepData, bool Sit3, bool Sit6, bool Sit2, bool Sit4, bool Sit5,
+                          const QStringList* Extra);
+    // "&Nowe zeznanie": the wizard for a new set; true when it was accepted.
+    bool NewDeclarationSet();
+    // "Dołącz / odłącz zeznanie i załączniki": the wizard on the open set.
+    void FormulWindowmenu_AddClick();
+    // The documents' captions by filing situation.
+    void UpdateDocumentCaptions() override;
+    void FormulsChanged() override;
+    // "Zamknij formularze": the frame's close, then the start panel and an editable window.
+    void menu_CloseDocClick();
+    // The send command: when sending becomes possible.
+    void m_DataToUSClick();
+
+    // A menu item or tool button of the window or of its frame by name; nullptr when none.
+    QAction* Item(const QString& Name) const;
+    QMenu* Menu(const QString& Name) const;
+    // The start panel and the notice box.
+    QWidget* Panel2() const { return m_panel2; }
+    QFrame* Panel1() const { return m_panel1; }
+    QWidget* StartPanelItem(const QString& Name) const;
+    // The featured organisation's line of the start panel (the timer's work, run at once).
+    void Timer1Timer();
+    // The start panel's two OPP windows; empty until the OPP chooser is built.
+    virtual void ShowFeaturedOppWindow() {}
+    virtual void ShowOppListWindow() {}
+    // The package reading of the window's creation (also for tests with another file).
+    void ReadPackages(const QString& InfoPackageFile);
+    // Links of the start panel's information area.
+    bool InfoTopLinkClicked(const QString& Url, const QString& Target);
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void buildMenus();
+    void buildStartPanel();
+    void buildNoticeBox();
+    void layoutPanels();
+    QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption);
+    void rebind(const char* Name, std::function<void()> Run);
+    QLabel* link(QWidget* Parent, const char* Name, const QString& Caption, std::function<void()> Run);
+    void showText(const QString& Archive, const QString& Page);
+
+    QHash<QString, QPointer<QAction>> m_items;
+    QFrame* m_panel1 = nullptr;
+    QWidget* m_panel2 = nullptr;
+    QScrollArea* m_scrollBox = nullptr;
+    TFrame_HTML* m_infoTop = nullptr;
+    QTimer* m_timer1 = nullptr;
+};
+
+// The class of every document window: the program sets it at start-up, with the HTML
+// command "PITHTMLProc".
+void RegisterDeclarationSetWindows();
+
+// A new set window (Window null; shown unless NoShow), or Window shown and brought forward.
+TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow);
+// Opens a data text in the auxiliary set window (made when there is none); with OutLines
+// the set's data text is written there. Null when it could not be opened.
+TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, bool A, bool B, bool Recalc);
+// The last window made for a foreign file or a data text; cleared when it goes.
+QPointer<TForm_PITWindow>& AuxiliaryPITWindow();
+// The HTML command "PITHTMLProc" (a transfer slip to an organisation).
+void PITHTMLProc(QWidget* Control, const QString& Args);

@@ -1,0 +1,385 @@
+// The new-declaration wizard and the main window of declaration sets, offscreen with real
+// widgets; every modal answer is scripted.
+
+#include "HelpTestSupport.h"
+#include "DocumentListText.h"
+#include "TestSupport.h"
+
+#include "base/ZQF.h"
+#include "base/gui/WindowRoutines.h"
+#include "declarations/core/DeclarationPackages.h"
+#include "declarations/core/DocumentList.h"
+#include "declarations/core/SendPreparation.h"
+#include "declarations/gui/ClickLabel.h"
+#include "declarations/gui/NewDeclarationWizard.h"
+#include "declarations/gui/PITWindow.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/TaxYearRules.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+
+template <class T>
+T* child(QWidget* Root, const QString& Name)
+{
+    T* w = Root->findChild<T*>(Name);
+    EXPECT_NE(w, nullptr) << Name.toStdString();
+    return w;
+}
+
+void click(QWidget* Root, const QString& Name)
+{
+    if (auto* label = Root->findChild<TClickLabel*>(Name)) {
+        label->Click();
+        return;
+    }
+    if (auto* b = child<QAbstractButton>(Root, Name))
+        b->click();
+}
+
+QString shotPath(const QString& Name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/issue-28-") + Name + QStringLiteral(".png");
+}
+
+struct RunnerGuard {
+    explicit RunnerGuard(TDialogRunner Runner) : previous(SetDialogRunner(std::move(Runner))) {}
+    ~RunnerGuard() { SetDialogRunner(previous); }
+    TDialogRunner previous;
+};
+
+// What the user does in the wizard: a tab (or a home-tab label), buttons, copy counts.
+struct Choice {
+    QString name;  // shot name
+    QString tab;   // a home-tab label ("Label1") or a tab index as text
+    QStringList clicks;
+    std::vector<std::pair<QString, int>> counts;
+    QStringList expected;
+};
+
+void choose(Tform_New2012& W, const Choice& C)
+{
+    bool isIndex = false;
+    const int index = C.tab.toInt(&isIndex);
+    if (isIndex)
+        W.PageControl1()->setCurrentIndex(index);
+    else
+        click(&W, C.tab);
+    for (const QString& b : C.clicks) {
+        // a button on a spouse's tab of the separate page: show that tab first
+        if (auto* spouses = W.findChild<QTabWidget*>(QStringLiteral("PageControl2")))
+            spouses->setCurrentIndex(b.endsWith(QLatin1String("_om")) ? 1 : 0);
+        click(&W, b);
+    }
+    for (const auto& [edit, value] : C.counts)
+        if (auto* spin = child<QSpinBox>(&W, edit))
+            spin->setValue(value);
+}
+
+const std::vector<Choice>& choices()
+{
+    static const std::vector<Choice> all = {
+        {"podatnik", "1", {"JvRollOut1", "b_PIT37", "b_PITO36", "b_PITD"}, {{"e_IlePITO36", 2}},
+         {"PIT37_18 PIT37_18", "PITD PITD_22A [0]", "PITO_Z1 PITO_18A [0]", "PITO_Z2 PITO_18A [0]"}},
+        {"samotna", "2", {"b_PIT37", "b_PIT38"}, {}, {"PIT37_18 PIT37_18", "PIT38_8 PIT38_8"}},
+        {"razem", "3", {"b_PIT37_w", "b_PIT38_m", "b_PITO_w"}, {}, {"PIT37_18 PIT37_18", "PIT38_8_M PIT38_8", "PITO_Z1 PITO_18A [0]"}},
+        {"osobno", "4", {"b_PIT36_op", "ro_odliczenia_om", "b_PIT28N_om", "b_PITD_om"}, {},
+         {"PIT36_18 PIT36_18", "P28N_16A_M P28_16A", "PITD PITD_22A [0,1]"}},
+        {"wdowa", "Label1", {"b_PIT37_w"}, {}, {"PIT37_18 PIT37_18"}},
+    };
+    return all;
+}
+
+class WizardDialog : public ::testing::Test {
+protected:
+    void TearDown() override { Tform_New2012::AvailableGeometry() = saved; }
+    ScriptedUi ui;
+    std::function<QRect(QWidget*)> saved = Tform_New2012::AvailableGeometry();
+};
+
+} // namespace
+
+TEST_F(WizardDialog, EveryTabGivesItsListAndIsPictured)
+{
+    for (const Choice& c : choices()) {
+        Tform_New2012 w;
+        w.show();
+        choose(w, c);
+        QApplication::processEvents();
+        w.grab().save(shotPath(QStringLiteral("wizard-") + c.name));
+        click(&w, QStringLiteral("b_OK"));
+        EXPECT_EQ(w.result(), QDialog::Accepted) << c.name.toStdString();
+        EXPECT_EQ(listed(w.Model().Documents), c.expected) << c.name.toStdString();
+        if (c.name == QLatin1String("wdowa")) {
+            EXPECT_TRUE(child<QCheckBox>(&w, QStringLiteral("cb_6a"))->isChecked());
+            EXPECT_EQ(w.Model().ResultFlags().Code(), sr_MalzonekZmarly);
+        }
+    }
+    Tform_New2012 home;
+    home.show();
+    QApplication::processEvents();
+    home.grab().save(shotPath(QStringLiteral("wizard-home")));
+    click(&home, QStringLiteral("b_OK"));
+    EXPECT_EQ(home.result(), QDialog::Rejected);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Wybierz sposób rozliczenia !"));
+}
+
+TEST_F(WizardDialog, SingleParentRuleSeparationNoticeAndShortScreen)
+{
+    Tform_New2012::AvailableGeometry() = [](QWidget*) { return QRect(0, 0, 1024, 400); };
+    Tform_New2012 w;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_LE(w.height(), 400);
+    EXPECT_TRUE(w.ScrollArea()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(w.ScrollArea()->verticalScrollBar()->value(), 0);
+
+    w.PageControl1()->setCurrentIndex(2);
+    auto* pit38 = child<QAbstractButton>(&w, QStringLiteral("b_PIT38"));
+    EXPECT_FALSE(pit38->isEnabled());
+    EXPECT_FALSE(child<QWidget>(&w, QStringLiteral("b_PIT36L"))->isVisibleTo(&w));
+    click(&w, QStringLiteral("b_PIT37"));
+    EXPECT_TRUE(pit38->isEnabled());
+    click(&w, QStringLiteral("b_PIT38"));
+    EXPECT_TRUE(pit38->isChecked());
+    click(&w, QStringLiteral("b_PIT37"));
+    EXPECT_FALSE(pit38->isChecked());
+    EXPECT_FALSE(pit38->isEnabled());
+
+    w.PageControl1()->setCurrentIndex(4);
+    click(&w, QStringLiteral("cb_Separacja"));
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("Rozliczenia małżonków w separacji"));
+    EXPECT_TRUE(PumpUntil([&] { return w.PageControl1()->currentIndex() == 1; }));
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("PagePodatnik")), nullptr);
+}
+
+class PITWindow : public ::testing::Test {
+protected:
+    void SetUp() override { window = new TForm_PITWindow(); }
+    void TearDown() override
+    {
+        window->FormulWindowFrame()->NoSave = true;
+        delete window;
+    }
+    TFrame_FormulWindow* frame() const { return window->FormulWindowFrame(); }
+    // The documents as "alias|tab caption|1005"; PIT-28 with its 1006 and PIT-36/37 with field 6.
+    QStringList documents() const
+    {
+        QStringList out;
+        for (int i = 0; i < frame()->TabCount(); ++i) {
+            TFormulData* d = frame()->TabDocument(i);
+            QString line = d->GetAlias() + QLatin1Char('|') + frame()->TabControl()->tabText(i) + QLatin1Char('|') +
+                           d->GetFieldValue(QStringLiteral("1005")).toString();
+            if (d->FormSymbol == QLatin1String("P28_16A"))
+                line += QStringLiteral("|1006=") + d->GetFieldValue(QStringLiteral("1006")).toString();
+            if (TFormulField* six = d->FindField(QStringLiteral("6")); six && six->Parent() &&
+                (d->FormSymbol == QLatin1String("PIT37_18") || d->FormSymbol == QLatin1String("PIT36_18")))
+                line += QStringLiteral("|6=") + TFormulField::ChoicesToText(six->Parent()->GetChoices());
+            out << line;
+        }
+        return out;
+    }
+    ScriptedUi ui;
+    TForm_PITWindow* window = nullptr;
+};
+
+TEST_F(PITWindow, ANewSetForEverySituation)
+{
+    const QStringList expected[] = {
+        // one main return: the attachments need not say whose they are
+        {"PIT37_18|PIT-37|1|6=01", "PITO_Z2|drugi PIT/O|1", "PITO_Z1|PIT/O|1", "PITD|PIT/D|1"},
+        {"PIT37_18|PIT-37|2|6=00001", "PIT38_8|PIT-38|2"},
+        {"PIT37_18|PIT-37|3|6=001", "PITO_Z1|PIT/O do: PIT-37|3", "PIT38_8_M|PIT-38 małżonka|3"},
+        {"PIT36_18|PIT-36 męża|4|6=01", "P28_16A_M|PIT-28 żony|4|1006=N", "PITD|PIT/D do: PIT-36 męża, PIT-28 żony|4"},
+        {"PIT37_18|PIT-37|6|6=0001"},
+    };
+    for (size_t i = 0; i < choices().size(); ++i) {
+        const Choice& c = choices()[i];
+        RunnerGuard runner([&](QDialog& D) {
+            auto& w = dynamic_cast<Tform_New2012&>(D);
+            choose(w, c);
+            click(&w, QStringLiteral("b_OK"));
+            return w.result();
+        });
+        ASSERT_TRUE(window->NewDeclarationSet()) << c.name.toStdString();
+        EXPECT_EQ(documents(), expected[i]) << c.name.toStdString() << "\n" << documents().join(QLatin1Char('\n')).toStdString();
+        // attachments hang on their returns
+        for (TFormulData* d : {frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1")),
+                               frame()->Documents().FindByAlias(QStringLiteral("PITD"))})
+            if (d)
+                EXPECT_GE(d->MainDataCount(), 1);
+        EXPECT_FALSE(window->Panel2()->isVisible() && window->isVisible());
+    }
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+}
+
+TEST_F(PITWindow, AttachingKeepsTypedDataAndClosesWhatIsLeftOut)
+{
+    {
+        RunnerGuard runner([&](QDialog& D) {
+            auto& w = dynamic_cast<Tform_New2012&>(D);
+            choose(w, {"", "1", {"b_PIT37", "b_PITO36", "b_PITD", "b_PIT2K"}, {}, {}});
+            click(&w, QStringLiteral("b_OK"));
+            return w.result();
+        });
+        ASSERT_TRUE(window->NewDeclarationSet());
+    }
+    TFormulData* pito = frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"));
+    ASSERT_NE(pito, nullptr);
+    pito->SetFieldValue(QStringLiteral("51"), QString(), QStringLiteral("Fundacja Testowa"));
+    frame()->SetModified(false);
+    QStringList preselected;
+    RunnerGuard runner([&](QDialog& D) {
+        auto& w = dynamic_cast<Tform_New2012&>(D);
+        for (const char* b : {"b_PIT37", "b_PITO36", "b_PITD", "b_PIT2K"})
+            if (child<QAbstractButton>(&w, QString::fromLatin1(b))->isChecked())
+                preselected << QString::fromLatin1(b);
+        click(&w, QStringLiteral("b_PITD"));  // PIT-2K goes with it
+        click(&w, QStringLiteral("b_OK"));
+        return w.result();
+    });
+    window->FormulWindowmenu_AddClick();
+    EXPECT_EQ(preselected, QStringList({"b_PIT37", "b_PITO36", "b_PITD", "b_PIT2K"}));
+    EXPECT_EQ(documents(), QStringList({"PIT37_18|PIT-37|1|6=01", "PITO_Z1|PIT/O|1"}));
+    TFormulData* kept = frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetFieldValue(QStringLiteral("51")).toString(), QStringLiteral("Fundacja Testowa"));
+}
+
+TEST_F(PITWindow, MissingDefinitionsAreReportedAndTheMadeDocumentsStillGetTheirSituation)
+{
+    RunnerGuard runner([](QDialog&) { return int(QDialog::Rejected); });  // no file chooser waits
+    TDocumentList attachment;
+    attachment.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
+    attachment.Add(QStringLiteral("PITX_Z1"), QStringLiteral("PITX_1"), {0});
+    window->OtworzFormularze(&attachment, false, true, false, false, false, false, nullptr);
+    TDocumentList main;
+    main.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
+    main.Add(QStringLiteral("XXX_1"), QStringLiteral("XXX_1"));
+    main.Add(QStringLiteral("PITO_Z1"), QStringLiteral("PITO_18A"), {0});
+    window->OtworzFormularze(&main, false, true, false, false, false, false, nullptr);
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znalazłem formularza: PITX_Z1!"));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Nie znalazłem projektu formularza o symbolu: XXX_1!"));
+    EXPECT_EQ(ui->shown[1].caption, QStringLiteral("UWAGA !"));
+    // the return made before the missing one carries the situation all the same
+    EXPECT_EQ(documents(), QStringList({"PIT37_18|PIT-37|3|6=001"}));
+}
+
+TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
+{
+    window->resize(900, 640);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Panel2()->isVisible());
+    EXPECT_TRUE(window->Panel1()->isVisible());
+    window->grab().save(shotPath(QStringLiteral("window")));
+    click(window->Panel1(), QStringLiteral("Button1"));
+    EXPECT_FALSE(window->Panel1()->isVisible());
+    EXPECT_EQ(window->Item(QStringLiteral("menu_New"))->text(), QStringLiteral("&Nowe zeznanie"));
+    EXPECT_FALSE(window->Item(QStringLiteral("menu_DocDelete"))->isVisible());
+    EXPECT_FALSE(window->Item(QStringLiteral("m_QVL"))->isVisible());
+    window->Item(QStringLiteral("m_DataToUS"))->trigger();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA..."));
+    // the same set through the data-text road
+    QStringList lines = {QStringLiteral("[Files]")};
+    TForm_PITWindow* aux = OpenDataInPITWindow(nullptr, nullptr, false, true, false);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(AuxiliaryPITWindow(), aux);
+    aux->FormulWindowFrame()->NoSave = true;
+    delete aux;
+    EXPECT_EQ(AuxiliaryPITWindow(), nullptr);
+}
+
+TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
+{
+    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, false, false, true);
+    ASSERT_NE(pit37, nullptr);
+    const auto choose = [&](const char* No, int Choice) {
+        TFormulField* box = pit37->FindField(QString::fromLatin1(No));
+        ASSERT_TRUE(box && box->Parent());
+        TChoiceSet set;
+        set.set(size_t(Choice));
+        box->Parent()->SetChoices(set);
+    };
+    choose("6", 3);
+    EXPECT_EQ(GetTaxationMethod(pit37), 2);
+    choose("6", 4);
+    EXPECT_EQ(GetTaxationMethod(pit37), 4);
+    choose("10", 2);
+    EXPECT_TRUE(IsCorrection(pit37));
+    choose("10", 1);
+    EXPECT_FALSE(IsCorrection(pit37));
+    EXPECT_EQ(GetFilingDeadline(pit37), QDate(2013, 4, 30));
+}
+
+TEST(StartPanel, PackagesSetTheOppEditionAndTheHtmlCommandFindsNoSlip)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavo2012NG_html.zqf"));
+    {
+        const QByteArray archive = MakeHelpArchive(
+            {{QStringLiteral("index.html"), QStringLiteral("<html><body>Wydanie dla organizacji</body></html>")},
+             {QStringLiteral("KRS.htm"), QStringLiteral("0000012345\nwyłączność\nblokadaPólOPP\ndolnyLimitOPP=12.50\n")}});
+        TZQFFile zqf(path, true);
+        QString entry;
+        for (const QByteArray& bytes : {archive, QByteArray("krotki")}) {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            zqf.AddStream(&buffer, true, QString(), true, QStringLiteral("e"), entry);
+        }
+    }
+    TForm_PITWindow window;
+    window.FormulWindowFrame()->NoSave = true;
+    window.ReadPackages(path);
+    EXPECT_EQ(OppPackage().FeaturedOppKrs, QStringLiteral("0000012345"));
+    EXPECT_TRUE(OppPackage().OppExclusive);
+    EXPECT_TRUE(OppEditionFlags().FieldsLocked);
+    EXPECT_EQ(OppPackage().OppLowerLimit.units(), 125000);
+    EXPECT_TRUE(window.StartPanelItem(QStringLiteral("l_InfoTop"))->isVisibleTo(&window));
+    EXPECT_FALSE(window.Item(QStringLiteral("m_QVL"))->isVisible());
+    EXPECT_FALSE(window.Item(QStringLiteral("m_OdAutora"))->isVisible());  // 6 bytes of welcome text
+    // a damaged package leaves the panel as designed
+    QFile junk(dir.filePath(QStringLiteral("zly_html.zqf")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("ZQF? nie");
+    junk.close();
+    TForm_PITWindow other;
+    other.FormulWindowFrame()->NoSave = true;
+    other.ReadPackages(junk.fileName());
+    EXPECT_TRUE(other.Panel2() != nullptr);
+
+    PITHTMLProc(window.Panel2(), QStringLiteral("cmd=BPW&Nazwa=\"Dom&nbsp;Pomocy\"&Konto=123"));
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znalazłem projektu formularza o symbolu: BPW!"));
+    QWidget stranger;
+    PITHTMLProc(&stranger, QStringLiteral("cmd=BPW&Nazwa=x"));
+    EXPECT_EQ(ui->shown.size(), 1u);
+    OppPackage() = TOppPackage();
+    OppEditionFlags() = TOppEditionFlags();
+    ReleaseMemFile(QStringLiteral("infoTop.hta"));
+    ReleaseMemFile(QStringLiteral("odAutora.hta"));
+}
