@@ -14,9 +14,11 @@
 #include <QHash>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -33,6 +35,7 @@ struct tDaneSekcji {
     QString header; // as read, or "[" + name + "]"; empty for the lines before the first header
     QStringList lines;
     QHash<QString, qsizetype> index; // upper-cased name part -> line
+    quint64 order = 0;               // when read or first made (IniFlags::KeepOrder)
 
     void addLine(const QString& Line)
     {
@@ -105,6 +108,7 @@ public:
     qint64 lastCheckMs = 0;
     int refCount = 0;
     bool inCache = false;
+    quint64 nextOrder = 0;
 
     bool utf8() const { return utf8Marked || (flags & IniFlags::Utf8); }
 
@@ -117,6 +121,13 @@ public:
     {
         const auto it = sections.find(UpperCasePL(Name));
         return it == sections.end() ? nullptr : &it->second;
+    }
+
+    tDaneSekcji& make(const QString& UpperName)
+    {
+        tDaneSekcji& sec = sections[UpperName];
+        sec.order = nextOrder++;
+        return sec;
     }
 
     void parse(const QStringList& Lines, bool StrictHeaders)
@@ -132,7 +143,7 @@ public:
                 // A repeated section is read past: reading sees the first, writing drops it.
                 skipping = sections.count(name) != 0;
                 if (!skipping) {
-                    current = &sections[name];
+                    current = &make(name);
                     current->header = line;
                 }
                 continue;
@@ -140,7 +151,7 @@ public:
             if (skipping)
                 continue;
             if (!current)
-                current = &sections[QString()];
+                current = &make(QString());
             current->addLine(line);
         }
     }
@@ -192,8 +203,17 @@ public:
 
     QString text() const
     {
+        std::vector<std::pair<const QString*, const tDaneSekcji*>> ordered;
+        ordered.reserve(sections.size());
+        for (const auto& [name, sec] : sections)
+            ordered.emplace_back(&name, &sec);
+        if (flags & IniFlags::KeepOrder)
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
         QString out;
-        for (const auto& [name, sec] : sections) {
+        for (const auto& [namePtr, secPtr] : ordered) {
+            const QString& name = *namePtr;
+            const tDaneSekcji& sec = *secPtr;
             if (!name.isEmpty())
                 out += sec.header;
             out += QLatin1String("\r\n");
@@ -449,7 +469,7 @@ bool TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
         return false;
     tDaneSekcji* sec = m_image->section(Section);
     if (!sec) {
-        sec = &m_image->sections[UpperCasePL(Section)];
+        sec = &m_image->make(UpperCasePL(Section));
         sec->header = QLatin1Char('[') + Section + QLatin1Char(']');
     }
     const QString line = Ident + QLatin1Char('=') + Value;

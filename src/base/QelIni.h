@@ -24,6 +24,7 @@ enum : int {
     NoWriteBack = 8, // written only by an explicit UpdateFile, never on release
     Utf8 = 16,       // written in UTF-8 behind a byte-order mark: holds any text
     OwnerOnly = 32,  // written readable and writable by its owner only (personal data)
+    KeepOrder = 64,  // sections written in the order read or first made, not sorted by name
 };
 }
 

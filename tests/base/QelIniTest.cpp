@@ -119,6 +119,20 @@ TEST_F(IniTest, WriteBackRules)
     EXPECT_EQ(read(file), QByteArray("\r\ntop=1\r\n\r\n[a]\r\nn=5\r\n\r\n[b]\r\nx=1\r\n\r\n"));
 }
 
+TEST_F(IniTest, KeepOrderWritesSectionsAsReadOrMade)
+{
+    const QString file = path("order.ini");
+    write(file, "[zeta]\r\nz=1\r\n\r\n[alfa]\r\na=1\r\n");
+    {
+        TIniFile ini(file, IniFlags::NoWriteBack | IniFlags::KeepOrder);
+        ini.WriteString(QStringLiteral("beta"), QStringLiteral("b"), QStringLiteral("2"));
+        ini.EraseSection(QStringLiteral("ZETA"));
+        ini.WriteString(QStringLiteral("zeta"), QStringLiteral("z"), QStringLiteral("3")); // made anew: last
+        EXPECT_TRUE(ini.TryUpdateFile());
+    }
+    EXPECT_EQ(read(file), QByteArray("[alfa]\r\na=1\r\n\r\n[beta]\r\nb=2\r\n\r\n[zeta]\r\nz=3\r\n\r\n"));
+}
+
 TEST_F(IniTest, RefusesTextsThatWouldBreakTheFile)
 {
     TIniFile ini(path("c.ini"));

@@ -54,27 +54,13 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Draws the scripted numbers in turn (each taken modulo the bound), then 0.
-class ScriptedRandom : public TRandomSource {
-public:
-    std::deque<quint32> numbers;
-    quint32 Bounded(quint32 bound) override
-    {
-        if (numbers.empty() || bound == 0)
-            return 0;
-        const quint32 n = numbers.front();
-        numbers.pop_front();
-        return n % bound;
-    }
-};
-
 // Installs edition settings, a scripted random source and added KRS numbers for one test.
 struct OppSetting {
-    ScriptedRandom* random;
+    QueuedRandom* random;
     std::unique_ptr<TRandomSource> previous;
     explicit OppSetting(TOppEdition edition = {})
     {
-        auto r = std::make_unique<ScriptedRandom>();
+        auto r = std::make_unique<QueuedRandom>();
         random = r.get();
         previous = InstallRandomSource(std::move(r));
         SetOppEditionSource([edition] { return edition; });

@@ -41,6 +41,20 @@ public:
     bool OpenWithShell(const QString& target, const QStringList& params) override;
 };
 
+// Draws the scripted numbers in turn (each taken modulo the bound), then 0.
+class QueuedRandom : public TRandomSource {
+public:
+    std::deque<quint32> numbers;
+    quint32 Bounded(quint32 bound) override
+    {
+        if (numbers.empty() || bound == 0)
+            return 0;
+        const quint32 n = numbers.front();
+        numbers.pop_front();
+        return n % bound;
+    }
+};
+
 class FixedClock : public TClock {
 public:
     explicit FixedClock(QDateTime now) : now(std::move(now)) {}

@@ -179,3 +179,24 @@ void PostKey(QObject* Receiver, int Key, int Modifiers)
     QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyPress, Key, mods));
     QCoreApplication::postEvent(Receiver, new QKeyEvent(QEvent::KeyRelease, Key, mods));
 }
+
+bool ForwardListWalkKey(QEvent* Event, QObject* List)
+{
+    if (!Event || Event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(Event);
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        PostKey(List, key->key());
+        return true;
+    default:
+        return false;
+    }
+}

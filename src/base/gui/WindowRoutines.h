@@ -53,3 +53,7 @@ QRect FitRectInto(QRect R, const QRect& Area);
 
 // Sends Key as a key press (and release) to Receiver later, as a re-posted key message.
 void PostKey(QObject* Receiver, int Key, int Modifiers = 0);
+// A search box above a list hands the keys that walk a list (Page Up, Page Down, End, Home,
+// Up, Down; without Shift, Ctrl or Alt) on to the list: true when Event was such a key
+// press and went to List (the caller consumes it).
+bool ForwardListWalkKey(QEvent* Event, QObject* List);

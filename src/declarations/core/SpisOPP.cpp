@@ -7,7 +7,9 @@
 #include "base/Seams.h"
 #include "declarations/core/TextLines.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <zlib.h>
@@ -108,6 +110,20 @@ bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(u'\\')
         && !name.contains(QChar(0));
+}
+
+// Resource names are matched without regard to letter case: links and picture sources
+// reach the page viewer as URLs, whose host part is always lower case.
+QString resourcePath(const QString& dir, const QString& name)
+{
+    const QString exact = dir + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir + entry;
+    return exact;
 }
 
 std::optional<QByteArray> readFile(const QString& path)
@@ -415,7 +431,7 @@ std::optional<QByteArray> TSpisOPP::ReadModuleResource(const QString& Name) cons
 {
     if (!isPlainName(Name))
         return std::nullopt;
-    return readFile((m_moduleDir.isEmpty() ? kProgramResources : m_moduleDir) + Name);
+    return readFile(resourcePath(m_moduleDir.isEmpty() ? kProgramResources : m_moduleDir, Name));
 }
 
 std::optional<QByteArray> TSpisOPP::ReadResource(const QString& Name) const
@@ -424,7 +440,7 @@ std::optional<QByteArray> TSpisOPP::ReadResource(const QString& Name) const
         return data;
     if (m_moduleDir.isEmpty() || !isPlainName(Name))
         return std::nullopt;
-    return readFile(kProgramResources + Name);
+    return readFile(resourcePath(kProgramResources, Name));
 }
 
 std::optional<QString> TSpisOPP::ReadDescription(const QString& Name) const

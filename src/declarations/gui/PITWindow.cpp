@@ -1,5 +1,7 @@
 #include "declarations/gui/PITWindow.h"
 
+#include "declarations/gui/SpisOPPWindow.h"
+
 #include "base/HTAFile.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -115,6 +117,7 @@ QPointer<TForm_PITWindow>& AuxiliaryPITWindow()
 TForm_PITWindow::TForm_PITWindow()
 {
     buildMenus();
+    bindFileCommands();
     buildStartPanel();
     buildNoticeBox();
     m_timer1 = new QTimer(this);
@@ -533,7 +536,7 @@ bool TForm_PITWindow::InfoTopLinkClicked(const QString& Url, const QString& Targ
 {
     Q_UNUSED(Target)
     if (Url.startsWith(QLatin1String("cmd:spisopp.krs"), Qt::CaseInsensitive)) {
-        ShowFeaturedOppWindow();
+        ::ShowFeaturedOppWindow(this, Url.mid(15));
         return true;
     }
     if (Url.compare(QLatin1String("cmd:spisopp"), Qt::CaseInsensitive) == 0) {
@@ -916,6 +919,11 @@ TForm_PITWindow* auxiliaryWindow(bool Embedded)
 
 } // namespace
 
+TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded)
+{
+    return auxiliaryWindow(Embedded);
+}
+
 TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, bool A, bool B, bool Recalc)
 {
     TForm_PITWindow* window = auxiliaryWindow(false);
@@ -958,8 +966,19 @@ void PITHTMLProc(QWidget* Control, const QString& Args)
     OpenDataInPITWindow(&data, nullptr, false, true, true);
 }
 
+void TForm_PITWindow::ShowFeaturedOppWindow()
+{
+    ::ShowFeaturedOppWindow(this, OppPackage().FeaturedOppKrs);
+}
+
+void TForm_PITWindow::ShowOppListWindow()
+{
+    ::ShowOppListWindow(this);
+}
+
 void RegisterDeclarationSetWindows()
 {
+    InstallOppChooser();
     FormWindowClass = []() -> TForm_FormWindow* { return new TForm_PITWindow(); };
     RegisterHTMLCommand(QStringLiteral("PITHTMLProc"), [](TFrame_HTML* Frame, const QString& Args) { PITHTMLProc(Frame, Args); });
 }

@@ -50,13 +50,33 @@ public:
     QWidget* StartPanelItem(const QString& Name) const;
     // The featured organisation's line of the start panel (the timer's work, run at once).
     void Timer1Timer();
-    // The start panel's two OPP windows; empty until the OPP chooser is built.
-    virtual void ShowFeaturedOppWindow() {}
-    virtual void ShowOppListWindow() {}
+    // The start panel's two OPP windows.
+    virtual void ShowFeaturedOppWindow();
+    virtual void ShowOppListWindow();
     // The package reading of the window's creation (also for tests with another file).
     void ReadPackages(const QString& InfoPackageFile);
     // Links of the start panel's information area.
     bool InfoTopLinkClicked(const QString& Url, const QString& Target);
+
+    // ---- the set's file (PITWindowFiles.cpp) ---------------------------------------------------
+    // A file of the year opens here; any other (last year's) read-only in the auxiliary window.
+    void OpenFile(const QString& FileName) override;
+    // The open command: the saved-files chooser, or the open dialog for "any file".
+    void ChooseAndOpenFile();
+    // Asks the name before a first save or a save as; false when the user gave none.
+    bool AskDataFileName(bool SaveAs);
+    void FormulWindowmenu_SaveClick();
+    void FormulWindowmenu_SaveAsClick();
+    // Saves the set under a new name while the window keeps its file name.
+    void menu_SaveToFileClick();
+    // The frame's save question, after-save and proposed-name events.
+    void DoSaveForm(bool& Handled, bool& Save);
+    void DoAfterSave();
+    void DoMakeFileName(QString& FileName);
+    // A mail with a copy of the set's file attached; the set itself stays as it was.
+    void m_mailWithDataClick();
+    // The file the set was saved under before the user chose to rename it; empty otherwise.
+    QString RenameSource;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -64,6 +84,7 @@ protected:
 
 private:
     void buildMenus();
+    void bindFileCommands();
     void buildStartPanel();
     void buildNoticeBox();
     void layoutPanels();
@@ -91,5 +112,17 @@ TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow);
 TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, bool A, bool B, bool Recalc);
 // The last window made for a foreign file or a data text; cleared when it goes.
 QPointer<TForm_PITWindow>& AuxiliaryPITWindow();
+// The auxiliary window, made (shown and placed unless Embedded) or brought forward; null
+// when its own save question was cancelled.
+TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded);
+// Opens a file in the auxiliary window; null when it could not be opened.
+TForm_PITWindow* OpenFileInPITWindow(const QString& FileName);
+// A set holding a form without a unit of its own is only looked at.
+void CheckUnitsRegistered(TForm_PITWindow* Window);
+// The mail attachments' folder, kept until the program ends.
+QString MailAttachmentFolder();
+// The page the mail with a set's file names for getting the program.
+extern const QString ProgramDownloadAddress;
+
 // The HTML command "PITHTMLProc" (a transfer slip to an organisation).
 void PITHTMLProc(QWidget* Control, const QString& Args);

@@ -1,0 +1,266 @@
+#include "declarations/core/TaxpayerIndex.h"
+
+#include "TestSupport.h"
+#include "base/Cp1250.h"
+#include "base/QelIni.h"
+#include "base/ZQF.h"
+#include "formmodel/DataText.h"
+#include "shell/core/DeclarationFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TBlock {
+    QString Symbol;
+    QStringList Fields; // "number=value" lines as the data text writes them
+};
+
+// A declaration file laid out as the document frame saves it: one entry per document, the
+// block header, the document parameters and the field lines.
+void writeDeclaration(const QString& Path, const std::vector<TBlock>& Blocks)
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QStringList symbols;
+    for (const TBlock& b : Blocks)
+        symbols << b.Symbol;
+    TZQFFile file(Path, true);
+    file.Rewrite();
+    for (size_t i = 0; i < Blocks.size(); ++i) {
+        QStringList lines = DeclarationBlockHeader(i == 0, symbols, Blocks[i].Symbol, Blocks[i].Symbol + ".qfd");
+        lines << QStringLiteral("[PARAM]") << QStringLiteral("ID=%1").arg(i + 1) << QStringLiteral("[FormulData]");
+        lines << Blocks[i].Fields;
+        QString entry;
+        file.AddStrings(&lines, true, QString(), false, entry);
+    }
+    file.Flush();
+}
+
+QString quoted(const QString& Value)
+{
+    return DataTextCommaText({Value});
+}
+
+QByteArray readBytes(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+const TBlock kJoint{QStringLiteral("PIT37_18"),
+                    {QStringLiteral("1=") + quoted(QStringLiteral("111-111-11-11")), QStringLiteral("11=KOWALSKI"),
+                     QStringLiteral("12=JAN,NC=1"), QStringLiteral("2=2222222222"),
+                     QStringLiteral("24=KOWALSKA-NOWAK"), QStringLiteral("25=") + quoted(QStringLiteral("ANNA MARIA"))}};
+const TBlock kAttachment{QStringLiteral("PITO_18"), {QStringLiteral("1=9999999999"), QStringLiteral("7=OBCY")}};
+
+struct TaxpayerIndexTest : ::testing::Test {
+    QTemporaryDir root{TestRootDir() + QStringLiteral("/index-XXXXXX")};
+    QString docs = root.path() + QStringLiteral("/Dokumenty/");
+    QString indexPath = docs + QStringLiteral("TAVO2012NG.index");
+
+    void TearDown() override { FreeIniCache(); }
+
+    QString file(const QString& Name) const { return docs + Name; }
+
+    // One folder with every kind of file the rebuild meets.
+    void writeFolder()
+    {
+        writeDeclaration(file(QStringLiteral("Kowalscy 2012.TAVO2012NG")), {kJoint, kAttachment});
+        writeDeclaration(file(QStringLiteral("sub/Nowak.TAVO2012NG")),
+                         {{QStringLiteral("PIT38_8"),
+                           {QStringLiteral("1=3333333333"), QStringLiteral("7=NOWAK"), QStringLiteral("8=PIOTR")}}});
+        writeDeclaration(file(QStringLiteral("a=b/x=y.tavo2012ng")),
+                         {{QStringLiteral("PIT39_4"),
+                           {QStringLiteral("1=4444444444"), QStringLiteral("7=ŻÓŁW"), QStringLiteral("8=ŁUKASZ")}}});
+        writeDeclaration(file(QStringLiteral("zalacznik.TAVO2012NG")), {kAttachment});
+        writeDeclaration(file(QStringLiteral("pusty.TAVO2012NG")), {{QStringLiteral("PIT37_18"), {}}});
+        QFile junk(file(QStringLiteral("smieci.TAVO2012NG")));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("to nie jest plik zeznania\r\n");
+        junk.close();
+
+        // The second entry's compressed payload is spoilt: the first still counts.
+        const QString damaged = file(QStringLiteral("uszkodzony.TAVO2012NG"));
+        writeDeclaration(damaged, {{QStringLiteral("PIT38_8"),
+                                    {QStringLiteral("1=5555555555"), QStringLiteral("7=ZIELIŃSKI"), QStringLiteral("8=ADAM")}},
+                                   {QStringLiteral("PIT39_4"),
+                                    {QStringLiteral("1=6666666666"), QStringLiteral("7=UTRACONY"), QStringLiteral("8=JAN")}}});
+        QByteArray bytes = readBytes(damaged);
+        const qsizetype second = bytes.indexOf("\xFE\xFE\xFE", bytes.indexOf("\xFE\xFE\xFE") + 3);
+        const qsizetype payload = bytes.indexOf('\n', second) + 1;
+        ASSERT_GT(payload, 0);
+        for (qsizetype i = payload + 2; i < payload + 40; ++i)
+            bytes[i] = char(0xA5);
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+};
+
+TEST(TaxpayerIndexNames, NameCaseRelativePathsAndYears)
+{
+    const struct {
+        const char* In;
+        const char* Out;
+    } cases[] = {
+        {"KOWALSKA-NOWAK", "Kowalska-Nowak"}, {"ŻÓŁW łukasz", "Żółw Łukasz"}, {"jan  ŚWIĘTY", "Jan  Święty"},
+        {"", ""},                             {"O'NEIL", "O'neil"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameCase(QString::fromUtf8(c.In)), QString::fromUtf8(c.Out)) << c.In;
+
+    EXPECT_EQ(IndexRelativePath(QStringLiteral("/d/docs/"), QStringLiteral("/d/docs/sub/a.x")), QStringLiteral("sub/a.x"));
+    EXPECT_EQ(IndexRelativePath(QStringLiteral("/d/docs"), QStringLiteral("/d/inne/a.x")), QStringLiteral("../inne/a.x"));
+    EXPECT_EQ(IndexRelativePath(QStringLiteral("/d/docs/"), QStringLiteral("/x/a.x")), QStringLiteral("../../x/a.x"));
+    EXPECT_EQ(IndexFileName(QStringLiteral("/d/docs"), IndexKeyOfYear(0)), QStringLiteral("/d/docs/TAVO2012NG.index"));
+    EXPECT_EQ(DataExtOfYear(2011), QStringLiteral(".TAVO2011NG"));
+    EXPECT_TRUE(IndexKeyOfYear(2013).isEmpty());
+    EXPECT_TRUE(IndexKeyOfYear(2006).isEmpty());
+}
+
+TEST(TaxpayerIndexNames, SearchRules)
+{
+    const QString line = QStringLiteral("1_KOWALSKA-NOWAK_\"ANNA MARIA\"=Kowalska-Nowak Anna Maria 1");
+    EXPECT_TRUE(IndexLineMatches(line, QString()));
+    EXPECT_TRUE(IndexLineMatches(line, QStringLiteral("ANNAMARIA")));   // blanks and quotes left out of the line
+    EXPECT_FALSE(IndexLineMatches(line, QStringLiteral("ANNA MARIA"))); // but not of the search text
+    EXPECT_TRUE(IndexLineMatches(QStringLiteral("k=Żółw"), UpperCasePL(QStringLiteral("żół"))));
+    EXPECT_EQ(IndexLineDisplay(QStringLiteral("aţb/x.T=xţy")), QStringLiteral("x=y"));
+}
+
+TEST_F(TaxpayerIndexTest, RebuildWritesTheIndexByteForByte)
+{
+    writeFolder();
+    int steps = 0;
+    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString&) {
+        ++steps;
+        return false;
+    });
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_TRUE(result.Written);
+    EXPECT_EQ(steps, 7);
+
+    const QString t = QString(IndexEqualsMark);
+    const QString expected =
+        QStringLiteral("[podatnicy]\r\n"
+                       "111-111-11-11_KOWALSKI_JAN=Kowalski Jan 111-111-11-11\r\n"
+                       "2222222222_KOWALSKA-NOWAK_ANNA MARIA=Kowalska-Nowak Anna Maria 2222222222\r\n"
+                       "4444444444_ŻÓŁW_ŁUKASZ=Żółw Łukasz 4444444444\r\n"
+                       "?=- Nieznany podatnik -\r\n"
+                       "3333333333_NOWAK_PIOTR=Nowak Piotr 3333333333\r\n"
+                       "5555555555_ZIELIŃSKI_ADAM=Zieliński Adam 5555555555\r\n"
+                       "\r\n"
+                       "[formul_111-111-11-11_KOWALSKI_JAN]\r\nKowalscy 2012.TAVO2012NG=Kowalscy 2012\r\n\r\n"
+                       "[formul_2222222222_KOWALSKA-NOWAK_ANNA MARIA]\r\nKowalscy 2012.TAVO2012NG=Kowalscy 2012\r\n\r\n"
+                       "[formul_4444444444_ŻÓŁW_ŁUKASZ]\r\na%1b/x%1y.tavo2012ng=x%1y\r\n\r\n"
+                       "[formul_?]\r\npusty.TAVO2012NG=pusty\r\n\r\n"
+                       "[formul_3333333333_NOWAK_PIOTR]\r\nsub/Nowak.TAVO2012NG=Nowak\r\n\r\n"
+                       "[formul_5555555555_ZIELIŃSKI_ADAM]\r\nuszkodzony.TAVO2012NG=uszkodzony\r\n\r\n"
+                       "[param]\r\nver=1\r\n\r\n")
+            .arg(t);
+    const QByteArray bytes = readBytes(indexPath);
+    EXPECT_EQ(bytes, WideToCp1250(expected));
+    EXPECT_TRUE(bytes.contains("a\xFE"
+                               "b/x\xFEy"));
+
+    // A rebuild without clearing over an index that is complete changes nothing.
+    FreeIniCache();
+    RebuildIndex(docs, 2012, false);
+    EXPECT_EQ(readBytes(indexPath), bytes);
+}
+
+TEST_F(TaxpayerIndexTest, UpdateAndRemovalKeepTheIndexTrue)
+{
+    writeFolder();
+    RebuildIndex(docs, 2012, true);
+    const std::unique_ptr<TIniFile> view = OpenTaxpayerIndex(docs, QStringLiteral("TAVO2012NG"));
+    const auto taxpayers = [&] {
+        QStringList keys;
+        view->ReadSection(QStringLiteral("podatnicy"), keys);
+        return keys;
+    };
+
+    // The joint file is saved again for another taxpayer: the old one, left without files,
+    // goes with his section; the spouse keeps the file; the saved file is the only change.
+    const QString joint = file(QStringLiteral("Kowalscy 2012.TAVO2012NG"));
+    TBlock changed = kJoint;
+    changed.Fields[1] = QStringLiteral("11=KOWALSKY");
+    writeDeclaration(joint, {changed});
+    ASSERT_TRUE(UpdateIndexForFile(docs, joint, QStringLiteral("TAVO2012NG")));
+    EXPECT_FALSE(taxpayers().contains(QStringLiteral("111-111-11-11_KOWALSKI_JAN")));
+    EXPECT_FALSE(view->SectionExists(QStringLiteral("formul_111-111-11-11_KOWALSKI_JAN")));
+    EXPECT_EQ(view->ReadString(QStringLiteral("formul_111-111-11-11_KOWALSKY_JAN"), QStringLiteral("Kowalscy 2012.TAVO2012NG"),
+                               QString()),
+              QStringLiteral("Kowalscy 2012"));
+    EXPECT_TRUE(view->SectionExists(QStringLiteral("formul_2222222222_KOWALSKA-NOWAK_ANNA MARIA")));
+
+    // Removing the joint file under one spouse removes it under both and deletes it.
+    ASSERT_TRUE(RemoveFileFromIndex(docs, joint, 0));
+    EXPECT_FALSE(QFileInfo::exists(joint));
+    EXPECT_FALSE(taxpayers().contains(QStringLiteral("111-111-11-11_KOWALSKY_JAN")));
+    EXPECT_FALSE(taxpayers().contains(QStringLiteral("2222222222_KOWALSKA-NOWAK_ANNA MARIA")));
+
+    // A file under a folder whose name holds "=" can be taken out; a file already gone is
+    // no error.
+    const QString odd = file(QStringLiteral("a=b/x=y.tavo2012ng"));
+    ASSERT_TRUE(RemoveFileFromIndex(docs, odd, 2012));
+    EXPECT_FALSE(taxpayers().contains(QStringLiteral("4444444444_ŻÓŁW_ŁUKASZ")));
+    EXPECT_TRUE(RemoveFileFromIndex(docs, odd, 2012));
+
+    // A file that is no container leaves the update harmless.
+    EXPECT_TRUE(UpdateIndexForFile(docs, file(QStringLiteral("smieci.TAVO2012NG")), QStringLiteral("TAVO2012NG")));
+    EXPECT_EQ(taxpayers(),
+              (QStringList{QStringLiteral("?"), QStringLiteral("3333333333_NOWAK_PIOTR"),
+                           QStringLiteral("5555555555_ZIELIŃSKI_ADAM")}));
+}
+
+TEST_F(TaxpayerIndexTest, AStoppedRebuildKeepsWhatItCouldNotRead)
+{
+    writeFolder();
+    RebuildIndex(docs, 2012, true);
+    FreeIniCache();
+    // Saves after the rebuild left an index without the completion mark.
+    {
+        const std::unique_ptr<TIniFile> index = OpenTaxpayerIndex(docs, QStringLiteral("TAVO2012NG"));
+        index->EraseSection(QStringLiteral("param"));
+        ASSERT_TRUE(index->TryUpdateFile());
+    }
+    writeDeclaration(file(QStringLiteral("0nowy.TAVO2012NG")),
+                     {{QStringLiteral("PIT38_8"),
+                       {QStringLiteral("1=7777777777"), QStringLiteral("7=NOWY"), QStringLiteral("8=KLIENT")}}});
+    int calls = 0;
+    const TIndexRebuild result = RebuildIndex(docs, 2012, false, [&](const QString&) { return ++calls == 2; });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_TRUE(result.Written);
+    EXPECT_EQ(result.FilesRead, 1);
+
+    const std::unique_ptr<TIniFile> index = OpenTaxpayerIndex(docs, QStringLiteral("TAVO2012NG"));
+    EXPECT_EQ(index->ReadInteger(QStringLiteral("Param"), QStringLiteral("ver"), 0), 0);
+    QStringList keys;
+    index->ReadSection(QStringLiteral("Podatnicy"), keys);
+    EXPECT_TRUE(keys.contains(QStringLiteral("7777777777_NOWY_KLIENT")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("5555555555_ZIELIŃSKI_ADAM"))); // not read, not dropped
+    EXPECT_EQ(keys.size(), 7);
+}
+
+TEST_F(TaxpayerIndexTest, BadIndexTextIsReadWithoutHarm)
+{
+    QDir().mkpath(docs);
+    QFile f(indexPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE[podatnicy\r\n=\r\n[formul_]\r\n===\r\n[param]\r\nver=abc\r\n\x00\x01");
+    f.close();
+    writeDeclaration(file(QStringLiteral("a.TAVO2012NG")), {kJoint});
+    EXPECT_TRUE(UpdateIndexForFile(docs, file(QStringLiteral("a.TAVO2012NG")), QStringLiteral("TAVO2012NG")));
+    const std::unique_ptr<TIniFile> index = OpenTaxpayerIndex(docs, QStringLiteral("TAVO2012NG"));
+    EXPECT_EQ(index->ReadInteger(QStringLiteral("param"), QStringLiteral("ver"), 0), 0);
+    EXPECT_EQ(index->ReadString(QStringLiteral("podatnicy"), QStringLiteral("111-111-11-11_KOWALSKI_JAN"), QString()),
+              QStringLiteral("Kowalski Jan 111-111-11-11"));
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The set window's file commands, offscreen: names proposed and asked, the overwrite
+// question, renaming, the taxpayer index after saves, foreign files and the mail copy.
+
+#include "../../base/TestFileLayer.h"
+#include "TestSupport.h"
+#include "base/ApliParams.h"
+#include "base/QelIni.h"
+#include "base/gui/WindowRoutines.h"
+#include "declarations/core/TaxpayerIndex.h"
+#include "declarations/gui/NewDeclarationWizard.h"
+#include "declarations/gui/PITWindow.h"
+#include "declarations/gui/SavedFilesChooser.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/ProductDocType.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+QByteArray readBytes(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class MailingUi : public ScriptedUserInterface {
+public:
+    std::vector<MailRequest> mails;
+    QStringList attachmentsPresent;
+    int SendMail(const MailRequest& Mail) override
+    {
+        mails.push_back(Mail);
+        for (const QString& a : Mail.attachments)
+            if (QFileInfo(a).isFile())
+                attachmentsPresent << a;
+        return 0;
+    }
+};
+
+struct SaveName {
+    QString Name;
+    bool Rename = false;
+};
+
+class PITWindowFiles : public ::testing::Test {
+protected:
+    QTemporaryDir root{TestRootDir() + QStringLiteral("/pitfiles-XXXXXX")};
+    QString docs = root.path() + QStringLiteral("/Dokumenty/");
+    MailingUi* ui = nullptr;
+    std::unique_ptr<TUserInterface> previousUi;
+    TDialogRunner previousRunner;
+    TForm_PITWindow* window = nullptr;
+    std::deque<SaveName> names; // the save-name dialog's answers (Cancel when none is left)
+    QStringList proposals;
+
+    void SetUp() override
+    {
+        QDir().mkpath(docs);
+        ApliParams()->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"), docs);
+        ClearFormulFolderCache();
+        auto u = std::make_unique<MailingUi>();
+        ui = u.get();
+        previousUi = InstallUserInterface(std::move(u));
+        previousRunner = SetDialogRunner([this](QDialog& D) {
+            if (auto* wizard = dynamic_cast<Tform_New2012*>(&D)) {
+                wizard->PageControl1()->setCurrentIndex(1);
+                wizard->findChild<QAbstractButton*>(QStringLiteral("b_PIT37"))->click();
+                wizard->findChild<QAbstractButton*>(QStringLiteral("b_OK"))->click();
+                return wizard->result();
+            }
+            auto& dialog = dynamic_cast<TForm_ZapisFormularza&>(D);
+            proposals << dialog.e_Nazwa->text();
+            if (names.empty())
+                return int(QDialog::Rejected);
+            dialog.e_Nazwa->setText(names.front().Name);
+            dialog.c_RenameFile->setChecked(names.front().Rename);
+            names.pop_front();
+            dialog.b_OK2->click();
+            return dialog.result();
+        });
+        window = new TForm_PITWindow();
+        ASSERT_TRUE(window->NewDeclarationSet());
+        TFormulData* pit = frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"));
+        ASSERT_NE(pit, nullptr);
+        pit->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("90010100009"));
+        pit->SetFieldValue(QStringLiteral("11"), QString(), QStringLiteral("KOWALSKI"));
+        pit->SetFieldValue(QStringLiteral("12"), QString(), QStringLiteral("JAN"));
+        frame()->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    }
+    void TearDown() override
+    {
+        frame()->NoSave = true;
+        delete window;
+        if (TForm_PITWindow* aux = AuxiliaryPITWindow()) {
+            aux->FormulWindowFrame()->NoSave = true;
+            delete aux;
+        }
+        SetDialogRunner(previousRunner);
+        InstallUserInterface(std::move(previousUi));
+        FreeIniCache();
+        ClearFormulFolderCache();
+    }
+    TFrame_FormulWindow* frame() const { return window->FormulWindowFrame(); }
+    QString fileName() const { return frame()->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(); }
+    QString file(const QString& Name) const { return docs + Name + DocumentExt; }
+    QStringList indexedFiles() const
+    {
+        QStringList out;
+        for (const QString& line : ReadIndexTaxpayers(docs, QStringLiteral("TAVO2012NG")).Lines)
+            for (const QString& f : ReadIndexFiles(docs, QStringLiteral("TAVO2012NG"), line.section(QLatin1Char('='), 0, 0)))
+                out << IndexShownText(f.section(QLatin1Char('='), 0, 0));
+        return out;
+    }
+};
+
+TEST_F(PITWindowFiles, ProposedNameOverwriteQuestionAndRename)
+{
+    // The first save asks; the name loses the characters a file name cannot hold.
+    names = {{QStringLiteral("Kowalski: 2012/a"), false}};
+    window->FormulWindowmenu_SaveClick();
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_TRUE(proposals[0].startsWith(QStringLiteral("PIT-37"))) << proposals[0].toStdString();
+    EXPECT_TRUE(proposals[0].endsWith(QStringLiteral(", JAN KOWALSKI"))) << proposals[0].toStdString();
+    const QString first = file(QStringLiteral("Kowalski_ 2012_a"));
+    EXPECT_EQ(fileName(), first);
+    EXPECT_TRUE(QFileInfo(first).isFile());
+    EXPECT_EQ(indexedFiles(), QStringList{QFileInfo(first).fileName()});
+    EXPECT_EQ(ApliParams()->GetHistoryItem(0), first);
+
+    // A plain save of a saved set asks nothing.
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_EQ(proposals.size(), 1);
+
+    // An existing name: No asks again, Cancel leaves the set as it was.
+    WriteFileBytes(file(QStringLiteral("Inny")), "cudzy");
+    ui->answers = {ID::NO, ID::CANCEL};
+    names = {{QStringLiteral("Inny"), false}, {QStringLiteral("Inny"), false}};
+    window->FormulWindowmenu_SaveAsClick();
+    EXPECT_EQ(proposals.mid(1), (QStringList{QStringLiteral("Kowalski_ 2012_a"), QStringLiteral("Inny")}));
+    EXPECT_TRUE(ui->shown.back().text.contains(QStringLiteral("jest już na dysku")));
+    EXPECT_EQ(fileName(), first);
+    EXPECT_EQ(readBytes(file(QStringLiteral("Inny"))), QByteArray("cudzy"));
+    EXPECT_FALSE(frame()->SaveAsMode);
+
+    // Renamed: the old file goes from the disk and the index, the new one is kept.
+    names = {{QStringLiteral("Nowy"), true}};
+    window->FormulWindowmenu_SaveAsClick();
+    EXPECT_EQ(fileName(), file(QStringLiteral("Nowy")));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("Nowy"))).isFile());
+    EXPECT_EQ(indexedFiles(), QStringList{QStringLiteral("Nowy") + DocumentExt});
+
+    // Renamed onto itself (another spelling of the same path): the file stays.
+    QDir().mkpath(docs + QStringLiteral("sub"));
+    frame()->FormulData1()->SetVariable(QStringLiteral("DataFileName"), docs + QStringLiteral("sub/../Nowy") + DocumentExt);
+    ui->answers = {ID::YES};
+    names = {{QStringLiteral("Nowy"), true}};
+    window->FormulWindowmenu_SaveAsClick();
+    EXPECT_TRUE(ui->shown.back().text.contains(QStringLiteral("jest już na dysku")));
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("Nowy"))).isFile());
+}
+
+TEST_F(PITWindowFiles, FailingSavesRestoreTheFlagsAndMailKeepsTheSet)
+{
+    names = {{QStringLiteral("Poczta"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = file(QStringLiteral("Poczta"));
+    ASSERT_EQ(fileName(), saved);
+    frame()->SetModified(true);
+
+    window->m_mailWithDataClick();
+    ASSERT_EQ(ui->mails.size(), 1u);
+    const MailRequest& mail = ui->mails[0];
+    EXPECT_EQ(mail.subject, QStringLiteral("Zeznanie(a) Poczta"));
+    EXPECT_TRUE(mail.body.contains(ProgramDownloadAddress));
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(QFileInfo(mail.attachments[0]).fileName(), QStringLiteral("Poczta") + DocumentExt);
+    EXPECT_EQ(ui->attachmentsPresent, mail.attachments);
+    EXPECT_TRUE(mail.attachments[0].startsWith(MailAttachmentFolder()));
+    // The set keeps its file, its changes and its variables; the copy is neither indexed nor remembered.
+    EXPECT_EQ(fileName(), saved);
+    EXPECT_TRUE(frame()->IsModified());
+    EXPECT_TRUE(frame()->FormulData1()->GetVariable(QStringLiteral("dowysylki")).toString().isEmpty());
+    EXPECT_EQ(indexedFiles(), QStringList{QFileInfo(saved).fileName()});
+    EXPECT_EQ(ApliParams()->GetHistoryItem(0), saved);
+
+    // Nothing can be written: the mail is not sent and every flag is back.
+    {
+        auto layer = std::make_unique<TestFileLayer>();
+        layer->writeBudget = 0;
+        struct TPutBack {
+            std::unique_ptr<TFileLayer> Previous;
+            ~TPutBack() { InstallFileLayer(std::move(Previous)); }
+        } putBack{InstallFileLayer(std::move(layer))};
+        window->m_mailWithDataClick(); // the window tells the failure itself
+        names = {{QStringLiteral("Gdzie indziej"), false}};
+        EXPECT_ANY_THROW(window->FormulWindowmenu_SaveAsClick()); // the menu command tells it
+    }
+    EXPECT_EQ(ui->mails.size(), 1u);
+    EXPECT_EQ(fileName(), file(QStringLiteral("Gdzie indziej"))); // the name was given, the file not written
+    EXPECT_FALSE(frame()->SaveAsMode);
+    EXPECT_TRUE(frame()->FormulData1()->GetVariable(QStringLiteral("dowysylki")).toString().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Gdzie indziej"))));
+    EXPECT_TRUE(QFileInfo(saved).isFile());
+
+    // Saved to another file, the window keeps its own name.
+    names = {{QStringLiteral("Kopia"), false}};
+    window->menu_SaveToFileClick();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("Kopia"))).isFile());
+    EXPECT_EQ(fileName(), file(QStringLiteral("Gdzie indziej")));
+}
+
+TEST_F(PITWindowFiles, ForeignFilesOpenReadOnlyInOneReusedWindow)
+{
+    names = {{QStringLiteral("Zeszloroczny"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString lastYear = docs + QStringLiteral("Zeszloroczny.TAVO2011NG");
+    const QString other = docs + QStringLiteral("Drugi.TAVO2011NG");
+    ASSERT_TRUE(QFile::copy(fileName(), lastYear));
+    ASSERT_TRUE(QFile::copy(fileName(), other));
+
+    window->OpenFile(lastYear);
+    QPointer<TForm_PITWindow> aux = AuxiliaryPITWindow();
+    ASSERT_TRUE(aux);
+    EXPECT_NE(aux.data(), window);
+    EXPECT_TRUE(aux->ReadOnly());
+    EXPECT_FALSE(window->ReadOnly());
+    window->OpenFile(other);
+    EXPECT_EQ(AuxiliaryPITWindow().data(), aux.data());
+    EXPECT_TRUE(aux->ReadOnly());
+
+    ui->shown.clear();
+    window->OpenFile(docs + QStringLiteral("brak.TAVO2012NG"));
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znaleziono pliku: %1brak.TAVO2012NG!").arg(docs));
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
+}
+
+} // namespace
