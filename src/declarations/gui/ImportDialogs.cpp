@@ -8,6 +8,7 @@
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/ImportFolders.h"
 #include "declarations/core/NewDeclarationModel.h"
+#include "declarations/gui/SavedFilesChooser.h"
 #include "shell/tools/UniversalListBox.h"
 
 #include <QApplication>
@@ -54,22 +55,7 @@ void forwardListKeys(QLineEdit* Edit, QListWidget* List)
     struct Filter : QObject {
         QListWidget* List;
         explicit Filter(QObject* Parent, QListWidget* L) : QObject(Parent), List(L) {}
-        bool eventFilter(QObject*, QEvent* E) override
-        {
-            if (E->type() != QEvent::KeyPress)
-                return false;
-            auto* k = static_cast<QKeyEvent*>(E);
-            static const int keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-            if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-                return false;
-            for (int key : keys)
-                if (k->key() == key) {
-                    QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers());
-                    QCoreApplication::sendEvent(List, &copy);
-                    return true;
-                }
-            return false;
-        }
+        bool eventFilter(QObject*, QEvent* E) override { return ForwardListWalkKey(E, List); }
     };
     Edit->installEventFilter(new Filter(Edit, List));
 }
@@ -149,12 +135,6 @@ void TImportFileEdit::keyPressEvent(QKeyEvent* Event)
 }
 
 // ---- last year's file --------------------------------------------------------------------
-
-std::function<int(QWidget*, QString&)>& TForm_Import2011::ChooseLastYearFile()
-{
-    static std::function<int(QWidget*, QString&)> chooser;
-    return chooser;
-}
 
 TForm_Import2011::TForm_Import2011(std::unique_ptr<TImport2011> Import, QWidget* Parent)
     : QDialog(Parent), m_import(Import ? std::move(Import) : std::make_unique<TImport2011>())
@@ -274,13 +254,13 @@ bool TForm_Import2011::chooseOnShow()
 void TForm_Import2011::choose()
 {
     m_import->FolderName = GetImportPopDir();
-    QString file;
-    const int chosen = ChooseLastYearFile() ? ChooseLastYearFile()(this, file) : 2;
-    if (chosen == 1) {
-        e_FileName->setText(file);
+    // Last year's saved files first; the standard open dialog only for "any file".
+    const QString picked = ChooseSavedFile(this, 2011, true);
+    if (!picked.isEmpty()) {
+        e_FileName->setText(picked);
         return;
     }
-    if (chosen != 2)
+    if (!ChooseSavedFileAnyFile())
         return;
     QFileDialog open(this, QStringLiteral("Plik danych programu Tavo 2011"), m_import->FolderName,
                      QStringLiteral("Dane programu Tavo 2011 (*.%1 *.%2);;Wszystkie pliki (*)")

@@ -44,10 +44,6 @@ public:
     void SetCurrentSituation(int Code);
     void SetNewFormul(bool On);
 
-    // Last year's saved-files chooser: 1 a file was picked (FileName), 0 cancelled, 2 "any
-    // file" (the standard open dialog follows). Unset: straight to the open dialog.
-    static std::function<int(QWidget* Parent, QString& FileName)>& ChooseLastYearFile();
-
     // The first choice opens by itself when the dialog shows (off for pictures of it).
     bool AutoChoose = true;
 
