@@ -414,8 +414,10 @@ TIniFile::TIniFile(const QString& FileName, int Flags)
 std::unique_ptr<TIniFile> TIniFile::CreateFromLines(const QStringList& Lines, int Flags)
 {
     std::unique_ptr<TIniFile> ini(new TIniFile());
-    ini->m_image = openImage(QString(), Flags | IniFlags::FromLines | IniFlags::Standard);
-    ini->m_image->sections.clear();
+    // An image of its own, outside the cache: two texts held at once must not share one.
+    ini->m_image = std::make_shared<tListaIni>();
+    ini->m_image->flags = Flags | IniFlags::FromLines | IniFlags::Standard;
+    ini->m_image->refCount = 1;
     ini->m_image->parse(Lines, true);
     return ini;
 }

@@ -273,3 +273,12 @@ TEST_F(IniTest, AFileThatCannotBeWrittenGoesToATemporaryCopy)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("g.ini")}));
 }
+
+// Texts held at once never share an image.
+TEST(IniFromLines, TextsHeldAtOnceAreIndependent)
+{
+    const auto a = TIniFile::CreateFromLines({QStringLiteral("[s]"), QStringLiteral("k=a")}, 0);
+    const auto b = TIniFile::CreateFromLines({QStringLiteral("[s]"), QStringLiteral("k=b")}, 0);
+    EXPECT_EQ(a->ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("a"));
+    EXPECT_EQ(b->ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("b"));
+}

@@ -3,6 +3,7 @@
 #include "base/ApliParams.h"
 #include "base/Folders.h"
 #include "base/QelIni.h"
+#include "declarations/core/KZData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +71,23 @@ QString GetKZDataDir()
     return ApliParams()->GetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDataDir")).toString();
 }
 
+// One candidate INI of the program: [Formularze] "katalog" and "kat_danych" (default the
+// former), each an existing folder or nothing; Windows paths with a drive letter are nothing.
+static void readKZFolders(const QString& IniFile)
+{
+    if (IniFile.isEmpty())
+        return;
+    const auto ini = OpenKZIni(IniFile);
+    const QString program = ini->ReadString(QStringLiteral("Formularze"), QStringLiteral("katalog"), QString());
+    const QString data = ini->ReadString(QStringLiteral("Formularze"), QStringLiteral("kat_danych"), program);
+    const auto existing = [](const QString& Value) {
+        const QString dir = KZFolderFromWindows(Value);
+        return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+    };
+    g_kz.ProgramDir = existing(program);
+    g_kz.DataDir = existing(data);
+}
+
 const TKZProgram& LocateKZProgram(int Year)
 {
     (void)Year;  // one program serves every year here
@@ -77,13 +95,14 @@ const TKZProgram& LocateKZProgram(int Year)
         return g_kz;
     g_kzDone = true;
     g_kz = TKZProgram();
-    {
-        TIniFile Win(QStringLiteral("win.ini"));
-        g_kz.ProgramDir = folderOf(Win.ReadString(QStringLiteral("Formularze"), QStringLiteral("katalog"), QString()));
-        g_kz.DataDir = folderOf(Win.ReadString(QStringLiteral("Formularze"), QStringLiteral("kat_danych"), QString()));
-    }
-    if (const QString Dir = folderOf(GetKZDir()); !Dir.isEmpty())
-        g_kz.ProgramDir = Dir;
+    // The win.ini beside this program, then the one in the program's folder set in the
+    // settings; the settings' folders win over both.
+    readKZFolders(FindKZPath(GetProgramDir(), {QStringLiteral("win.ini")}));
+    const QString kzDir = folderOf(GetKZDir());
+    if (g_kz.ProgramDir.isEmpty() && !kzDir.isEmpty())
+        readKZFolders(FindKZPath(kzDir, {QStringLiteral("win.ini")}));
+    if (!kzDir.isEmpty())
+        g_kz.ProgramDir = kzDir;
     if (const QString Dir = folderOf(GetKZDataDir()); !Dir.isEmpty())
         g_kz.DataDir = Dir;
     g_kz.Found = hasFormulIni(g_kz.ProgramDir);

@@ -25,8 +25,9 @@ struct TKZProgram {
     bool Found = false;
 };
 // Finds the program once per run: the keys "katalog" and "kat_danych" of section
-// "Formularze" of a win.ini beside this program, overridden by GetKZDir and GetKZDataDir when
-// those are set. Later calls return at once until ResetKZProgram.
+// "Formularze" of a win.ini beside this program (else of the one in GetKZDir), overridden by
+// GetKZDir and GetKZDataDir when those are set; a folder that does not exist, or a Windows
+// path with a drive letter, counts as not found. Later calls return at once until ResetKZProgram.
 const TKZProgram& LocateKZProgram(int Year);
 const TKZProgram& KZProgram();
 // Forgets the result, so that the next LocateKZProgram looks again (new folders set).

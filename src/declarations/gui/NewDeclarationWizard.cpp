@@ -3,6 +3,7 @@
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/ImportFolders.h"
+#include "declarations/gui/ImportDialogs.h"
 #include "declarations/gui/ClickLabel.h"
 #include "declarations/gui/PITWindow.h"
 #include "formmodel/DefinitionProject.h"
@@ -352,12 +353,12 @@ void Tform_New2012::buildHome(QWidget* Tab)
         } catch (const std::exception&) {
         }
     }
-    // the accounting-office data frame; the imports fill it
+    // the taxpayer's and the spouse's data from the accounting-office program
     auto* kz = new QFrame(Tab);
     kz->setObjectName(QStringLiteral("p_KZ"));
-    kz->setFrameShape(QFrame::StyledPanel);
     auto* kzLayout = new QVBoxLayout(kz);
-    kzLayout->addWidget(new QLabel(QStringLiteral(" Import danych z programu KERZO QEL"), kz));
+    kzLayout->setContentsMargins(0, 0, 0, 0);
+    kzLayout->addWidget(new TFrame_KZDataSelect(kz));
     kz->setVisible(KZProgram().Found);
     grid->addWidget(kz, row + 1, 0, 1, 2);
 }

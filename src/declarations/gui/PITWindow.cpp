@@ -8,6 +8,7 @@
 #include "declarations/core/DeclarationPackages.h"
 #include "declarations/core/DocumentList.h"
 #include "declarations/core/ImportFolders.h"
+#include "declarations/gui/ImportDialogs.h"
 #include "declarations/core/SpisOPP.h"
 #include "declarations/gui/ClickLabel.h"
 #include "declarations/gui/NewDeclarationWizard.h"
@@ -220,6 +221,7 @@ void TForm_PITWindow::buildMenus()
     rebind("menu_Add", [this] { FormulWindowmenu_AddClick(); });
     rebind("btn_Add", [this] { FormulWindowmenu_AddClick(); });
     rebind("menu_CloseDoc", [this] { menu_CloseDocClick(); });
+    rebind("menu_ImpFormulQEL", [this] { ImportIntoSet(this, TImportKind::LastYear); });
 
     QMenu* files = frame->findChild<QMenu*>(QStringLiteral("menu_Files"));
     QAction* orvel = addItem(files, "menu_Orvel", QStringLiteral("\"Orvel\""));
@@ -229,13 +231,25 @@ void TForm_PITWindow::buildMenus()
     QAction* toFile = addItem(files, "menu_SaveToFile", QStringLiteral("Do pliku"));
     toFile->setVisible(false);
     if (QMenu* import = frame->findChild<QMenu*>(QStringLiteral("menu_Import"))) {
-        // the import commands come with the imports; until then they stay disabled
         for (auto [name, text] : {std::pair{"m_ImportTavoKZ", "Z programu Kerzo QEL - PIT-y za 2011 r."},
                                   std::pair{"m_ImportJorbel",
                                             "Dane eksportowane z programu Haldo/Jorbel - tworzenie PIT-36, PIT-36L"},
                                   std::pair{"m_ImportKsiega", "Dane z \"Księgi Dochodów\" programu Kerzo QEL - tworzenie "
                                                               "PIT-36, PIT-36L"}})
-            addItem(import, name, QString::fromUtf8(text))->setEnabled(false);
+            addItem(import, name, QString::fromUtf8(text));
+        // the three imports of the accounting-office program need it found first
+        const auto kz = [this](TImportKind Kind) {
+            return [this, Kind] {
+                if (EnsureKZProgram(this))
+                    ImportIntoSet(this, Kind);
+            };
+        };
+        for (auto [name, kind] : {std::pair{"m_ImportTavoKZ", TImportKind::KZ2011}, std::pair{"m_ImportJorbel", TImportKind::Jorbel},
+                                  std::pair{"m_ImportKsiega", TImportKind::Ledger}})
+            QObject::connect(m_items.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, run = kz(kind)] {
+                RunGuarded(run);
+                FormulWindowFrame()->RestartMenuUpdate();
+            });
         QMenu* index = import->addMenu(QStringLiteral("Kartoteka podatników"));
         index->menuAction()->setObjectName(QStringLiteral("m_importDoKartotekiPodatnikow"));
         m_items.insert(QStringLiteral("m_importDoKartotekiPodatnikow"), index->menuAction());

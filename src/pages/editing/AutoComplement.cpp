@@ -6,6 +6,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
+#include "declarations/core/ImportLastYear.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -176,6 +177,8 @@ void LoadAutoCompleteDict()
 {
     if (loaded())
         return;
+    // A first start of this year's edition takes last year's words.
+    CopyLastYearDictionary();
     TApliParams* p = ApliParams();
     p->SetSectionScope(QStringLiteral("Dict"), 0);
     SetDictText(p->GetSectionValue(QStringLiteral("Dict"), QStringLiteral("1")).toString());

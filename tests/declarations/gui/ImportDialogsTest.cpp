@@ -1,0 +1,414 @@
+// The import dialogs, the accounting-office pickers and the wizard's frame, driven offscreen
+// with scripted answers.
+
+#include "ImportFixtures.h"
+#include "TestSupport.h"
+#include "base/ApliParams.h"
+#include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
+#include "declarations/core/ImportFolders.h"
+#include "declarations/core/NewDeclarationModel.h"
+#include "declarations/core/ImportDriver.h"
+#include "declarations/gui/ImportDialogs.h"
+#include "declarations/gui/PITWindow.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/Raport.h"
+#include "shell/tools/UniversalListBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void shot(QWidget& W, const char* Name)
+{
+    if (auto* d = dynamic_cast<TForm_Import2011*>(&W))
+        d->AutoChoose = false;
+    const QString dir = qEnvironmentVariable("TAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    W.show();
+    QApplication::processEvents();
+    W.grab().save(dir + QStringLiteral("/issue-30-") + QLatin1String(Name) + QStringLiteral(".png"));
+    W.hide();
+}
+
+int rowOf(QListWidget* List, const QString& Start)
+{
+    for (int i = 0; i < List->count(); ++i)
+        if (List->item(i)->text().startsWith(Start))
+            return i;
+    return -1;
+}
+
+class ImportDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CopyTree(FixturePath(QStringLiteral("imports/kz")), m_dir.path()));
+        Data = m_dir.path() + QLatin1Char('/');
+        ApliParams()->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDataDir"), Data);
+        ResetKZProgram();
+        LocateKZProgram(2012);
+        LastKZTaxpayerFolder().clear();
+        KZIdentityLines().clear();
+        KZTaxpayerChoice().Clear();
+        KZSpouseChoice().Clear();
+    }
+    void TearDown() override
+    {
+        SetDialogRunner({});
+        ApliParams()->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDataDir"), QString());
+        ResetKZProgram();
+    }
+    // Answers the pickers: the taxpayer whose text begins with Taxpayer, then the form or
+    // employee row Row (-1: the taxpayer itself), and the pick lists' entry Pick.
+    TDialogRunner picker(const QString& Taxpayer, int Row, int Pick = 0)
+    {
+        return [=](QDialog& D) {
+            if (auto* list = dynamic_cast<TForm_UniversalListBox*>(&D)) {
+                list->SelectItem(Pick);
+                return int(QDialog::Accepted);
+            }
+            if (auto* p = dynamic_cast<TForm_PodatList*>(&D)) {
+                p->ListBox->setCurrentRow(rowOf(p->ListBox, Taxpayer));
+                p->LoadEmployees();
+                if (Row < 0) {
+                    p->b_OK1->click();
+                } else {
+                    p->ListBox2->setCurrentRow(Row);
+                    p->b_OK2->click();
+                }
+                return D.result();
+            }
+            if (auto* f = dynamic_cast<TForm_PodatFormulList*>(&D)) {
+                f->ListBox->setCurrentRow(rowOf(f->ListBox, Taxpayer));
+                f->LoadForms();
+                f->ListBox2->setCurrentRow(Row);
+                f->b_OK2->click();
+                return D.result();
+            }
+            return int(QDialog::Rejected);
+        };
+    }
+    // One runner for the whole test: the import dialog goes to Scenario, every other dialog
+    // to Pick, which the scenario changes as it goes (a runner never replaces itself).
+    void run(std::function<int(QDialog&)> Scenario)
+    {
+        SetDialogRunner([this, Scenario](QDialog& D) {
+            if (dynamic_cast<TForm_Import2011*>(&D))
+                return Scenario(D);
+            return Pick ? Pick(D) : int(QDialog::Rejected);
+        });
+    }
+    TDialogRunner Pick;
+    QTemporaryDir m_dir;
+    QString Data;
+};
+
+const auto kCancel = [](QDialog&) { return int(QDialog::Rejected); };
+
+} // namespace
+
+TEST_F(ImportDialogs, LastYearDialogChecksTheFileAndReadsIt)
+{
+    ScriptedUi ui;
+    TForm_Import2011 dialog;
+    dialog.SetCurrentSituation(1);
+    EXPECT_FALSE(dialog.c_DaneZony->isEnabled());
+    EXPECT_TRUE(dialog.c_ZDanychMal->isEnabled());
+    dialog.SetNewFormul(true);
+    EXPECT_TRUE(dialog.c_DaneZony->isEnabled());
+    shot(dialog, "lastyear");
+
+    const QString file = FixturePath(QStringLiteral("imports/lastyear/Wspolny2011.Tavo2011NG"));
+    SetDialogRunner([&](QDialog& D) {
+        auto& d = static_cast<TForm_Import2011&>(D);
+        d.b_Imp->click();
+        d.e_FileName->setText(Data + QStringLiteral("brak.tavo2011ng"));
+        d.b_Imp->click();
+        d.e_FileName->setText(file);
+        d.c_ZamienDane->setChecked(true);
+        d.b_Imp->click();
+        return D.result();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Aby importować dane z poprzedniego roku\nwybierz plik z danymi programu Tavo 2011!"));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Nie znalazłem pliku ") + Data + QStringLiteral("brak.tavo2011ng!"));
+    EXPECT_EQ(dialog.Import().SituationCode, 3);
+    EXPECT_TRUE(dialog.Import().Options.ZamienDane);
+    EXPECT_EQ(dialog.Import().Documents->Count(), 2);
+    EXPECT_EQ(LastImportFolder(), QFileInfo(file).absolutePath() + QLatin1Char('/'));
+
+    // A file that is no declaration file: the message, nothing read.
+    const QString bad = Data + QStringLiteral("sPODAT.ini");
+    TForm_Import2011 second;
+    SetDialogRunner([&](QDialog& D) {
+        auto& d = static_cast<TForm_Import2011&>(D);
+        d.e_FileName->setText(bad);
+        d.b_Imp->click();
+        return D.result();
+    });
+    EXPECT_FALSE(second.Execute());
+    EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Błąd"));
+}
+
+TEST_F(ImportDialogs, PersonPickerAndHomeTabFrame)
+{
+    TFrame_KZDataSelect frame;
+    EXPECT_FALSE(frame.b_Clear1->isVisibleTo(&frame));
+    // The taxpayer with the second data variant, then an employee as the spouse.
+    SetDialogRunner(picker(QStringLiteral("0001."), -1, 1));
+    frame.b_dane1Click();
+    EXPECT_EQ(frame.l_p->text(), QStringLiteral("0001. Żółkiewski Jan / Nowy adres"));
+    EXPECT_TRUE(KZIdentityLines().contains(QStringLiteral("1_miejsc=Gdańsk")));
+    EXPECT_TRUE(KZIdentityLines().contains(QStringLiteral("1_NIP_PESEL=123-456-78-90")));
+    SetDialogRunner(picker(QStringLiteral("0001."), 0));
+    frame.b_dane2Click();
+    EXPECT_EQ(frame.l_m->text(), QStringLiteral("0001. Żółkiewski Jan / Zięba Ewa"));
+    EXPECT_TRUE(KZIdentityLines().contains(QStringLiteral("2_nazwisko=Zięba")));
+    EXPECT_TRUE(frame.b_Clear1->isVisibleTo(&frame));
+    frame.resize(420, frame.sizeHint().height());
+    shot(frame, "kzframe");
+
+    // The picker itself, and its message without a taxpayer.
+    {
+        ScriptedUi ui;
+        TForm_PodatList list;
+        list.SelectTaxpayerFolder(QStringLiteral("DANE0001.OBS"));
+        shot(list, "podatlist");
+        list.ListBox->clearSelection();
+        list.b_OK1->click();
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie wybrano podatnika."));
+    }
+    frame.b_Clear1Click();
+    EXPECT_EQ(frame.l_p->text(), QString());
+    for (const QString& line : KZIdentityLines())
+        EXPECT_TRUE(line.startsWith(QLatin1String("2_"))) << line.toStdString();
+}
+
+TEST_F(ImportDialogs, ReturnOfTheAccountingOfficeProgram)
+{
+    ScriptedUi ui;
+    TForm_Import2011KZ dialog;
+    dialog.SetNewFormul(true);
+    run([&](QDialog& D) {
+        auto* d = static_cast<TForm_Import2011KZ*>(&D);
+        Pick = picker(QStringLiteral("0001."), 2);  // the joint PIT-37 set
+        d->e_FileName->OnButton();
+        shot(*d, "kz2011");
+        // A repeated choice that is cancelled: the edit keeps its text, but no choice is held.
+        Pick = kCancel;
+        d->e_FileName->OnButton();
+        d->b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Wybierz zeznanie za 2011 rok."));
+        EXPECT_EQ(D.result(), 0);
+        Pick = picker(QStringLiteral("0001."), 2);
+        d->e_FileName->OnButton();
+        d->b_Imp->click();
+        return D.result();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.e_FileName->text(), QStringLiteral("PIT-37 wspólny za 2011"));
+    EXPECT_EQ(dialog.Import().SituationCode, 3);
+    EXPECT_EQ(dialog.Import().HousingTotal, Currency::fromZloty(1510));
+
+    // The form picker's own messages.
+    TForm_PodatFormulList forms(2011, KZReturnKinds2011());
+    shot(forms, "podatformullist");
+    forms.b_OK2->click();
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nie wybrano podatnika."));
+    forms.ListBox->setCurrentRow(0);
+    forms.LoadForms();
+    forms.b_OK2->click();
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nie wybrano formularza."));
+}
+
+TEST_F(ImportDialogs, ExportDialogReadsArchivesAndAsks)
+{
+    ScriptedUi ui;
+    ui->answers = {ID::YES};
+    TForm_ImportJORBEL dialog;
+    ASSERT_EQ(dialog.ImportJorbel().ExportFiles.size(), 1);
+    Pick = [](QDialog& D) {
+        if (auto* list = dynamic_cast<TForm_UniversalListBox*>(&D))
+            list->SelectItem(0);
+        return int(QDialog::Accepted);
+    };
+    run([&](QDialog& D) {
+        auto& d = static_cast<TForm_ImportJORBEL&>(D);
+        d.c_CzyOsobne->click();
+        EXPECT_EQ(d.Label1->text(), QStringLiteral("Mąż z Haldo/Jorbel"));
+        EXPECT_TRUE(d.e_FileName_mal->isEnabled());
+        d.c_CzyWspolne->click();
+        EXPECT_FALSE(d.c_CzyOsobne->isChecked());
+        d.b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Wybierz dane do importowania."));
+        d.e_FileName->OnButton();
+        d.e_FileName_mal->OnButton();
+        d.b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Dla podatnika i małżonka wybrano te same dane !."));
+        d.c_CzyWspolne->click();
+        d.ImportJorbel().SpouseFile.clear();
+        d.e_FileName_mal->clear();
+        shot(d, "jorbel");
+        d.b_Imp->click();
+        return D.result();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_TRUE(dialog.ImportJorbel().Pit36[0]);
+    EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Pytanie ..."));
+    EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("Jorbel/1Kowal.DTA")));
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Jorbel/archiwum.txt")));
+}
+
+TEST_F(ImportDialogs, LedgerDialogChecksItsFourChoices)
+{
+    ScriptedUi ui;
+    TForm_ImportPIT5zKZ dialog;
+    shot(dialog, "pit5");
+    run([&](QDialog& D) {
+        auto& d = static_cast<TForm_ImportPIT5zKZ&>(D);
+        d.b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Wybierz PIT-5 podatnika za grudzień."));
+        Pick = picker(QStringLiteral("0001."), 0);
+        d.e_FileName->OnButton();
+        d.b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Wybierz PIT-5 podatnika za listopad."));
+        Pick = picker(QStringLiteral("0001."), 1);
+        d.e_FileNameListopad->OnButton();
+        Pick = kCancel;
+        d.e_FileNameListopad->OnButton();  // cancelled again: no November held, the edit empty
+        EXPECT_EQ(d.e_FileNameListopad->text(), QString());
+        d.b_Imp->click();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Wybierz PIT-5 podatnika za listopad."));
+        Pick = picker(QStringLiteral("0001."), 1);
+        d.e_FileNameListopad->OnButton();
+        d.b_Imp->click();
+        return D.result();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(DataTextValue(dialog.ImportPIT5().Pit36[0]->Lines(), 355), QStringLiteral("21000.00"));
+    // Nothing archived or deleted from the ledger.
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Jorbel/1Kowal.DTA")));
+}
+
+namespace {
+
+class ImportDriver : public ::testing::Test {
+protected:
+    void SetUp() override { window = new TForm_PITWindow(); }
+    void TearDown() override
+    {
+        SetDialogRunner({});
+        for (TForm_PITWindow* w : {window, AuxiliaryPITWindow().data()})
+            if (w)
+                w->FormulWindowFrame()->NoSave = true;
+        delete AuxiliaryPITWindow().data();
+        delete window;
+    }
+    TFrame_FormulWindow* frame() const { return window->FormulWindowFrame(); }
+    // Runs the last-year import of File with the new set ticked or not.
+    bool importFile(TForm_PITWindow* W, const QString& File, bool NewSet)
+    {
+        SetDialogRunner([&](QDialog& D) {
+            auto& d = static_cast<TForm_Import2011&>(D);
+            d.e_FileName->setText(File);
+            if (!NewSet)
+                d.c_NewFormul->click();
+            d.b_Imp->click();
+            return D.result();
+        });
+        return ImportIntoSet(W, TImportKind::LastYear);
+    }
+    QString value(TForm_PITWindow* W, const QString& Alias, const char* Field) const
+    {
+        TFormulData* d = W->FormulWindowFrame()->Documents().FindByAlias(Alias);
+        return d ? d->GetFieldValue(QLatin1String(Field)).toString() : QStringLiteral("<none>");
+    }
+    ScriptedUi ui;
+    TForm_PITWindow* window = nullptr;
+    const QString file = FixturePath(QStringLiteral("imports/lastyear/Wspolny2011.Tavo2011NG"));
+};
+
+} // namespace
+
+TEST_F(ImportDriver, EmptyWindowTakesTheNewSetAndReportsTheCarryOver)
+{
+    ASSERT_TRUE(importFile(window, file, true));
+    EXPECT_FALSE(AuxiliaryPITWindow());
+    ASSERT_TRUE(frame()->Documents().FindByAlias(QStringLiteral("PIT37_18")));
+    EXPECT_TRUE(frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1")));
+    EXPECT_EQ(value(window, QStringLiteral("PIT37_18"), "1005"), QStringLiteral("3"));
+    ASSERT_TRUE(Raport());
+    const QStringList lines = *Raport();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Przeniesiono dane identyfikacyjne:"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Żółkiewska"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& L) { return L.startsWith(QLatin1String("Utworzono: ")); }));
+    // Amounts to carry but no PIT/D in the set: said in the report and in a message.
+    EXPECT_TRUE(lines.contains(ImportNoPitdMessage()));
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_EQ(ui->shown.back().text, ImportNoPitdMessage());
+}
+
+TEST_F(ImportDriver, SetWithPitDGetsTheAmountsAndANewWindowEachTime)
+{
+    // A one-person set with a PIT/D (situation 1).
+    TImport2011 maker;
+    maker.SituationCode = 1;
+    maker.AddDocument(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"), {});
+    maker.AddDocument(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), {QStringLiteral("PIT37_18")});
+    QStringList lines;
+    maker.Documents->AppendDataText(lines);
+    ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
+    ASSERT_EQ(frame()->Documents().Count(), 2);
+    frame()->NoSave = true;
+
+    // Into the set itself: the joint return's amounts of both (code 3), the spouse's lines
+    // dropped for a one-person set.
+    ASSERT_TRUE(importFile(window, file, false));
+    EXPECT_EQ(frame()->Documents().Count(), 2);
+    EXPECT_EQ(value(window, QStringLiteral("PITD"), "39"), QStringLiteral("1 234,50"));
+    EXPECT_EQ(value(window, QStringLiteral("PITD"), "48"), QStringLiteral("100,00"));
+    EXPECT_TRUE(Raport()->contains(QStringLiteral("Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48.")));
+    EXPECT_FALSE(Raport()->contains(QStringLiteral("Anna")));  // the spouse's first name
+    EXPECT_TRUE(Raport()->contains(QStringLiteral("Żółkiewski")));
+
+    // With the new set: a new window each time, never the one before.
+    ASSERT_TRUE(importFile(window, file, true));
+    QPointer<TForm_PITWindow> first = AuxiliaryPITWindow();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first.data(), window);
+    EXPECT_TRUE(first->FormulWindowFrame()->Documents().FindByAlias(QStringLiteral("PIT37_18")));
+    first->FormulWindowFrame()->NoSave = true;
+    ASSERT_TRUE(importFile(window, file, true));
+    EXPECT_NE(AuxiliaryPITWindow().data(), first.data());
+    delete first.data();
+    EXPECT_EQ(frame()->Documents().Count(), 2);
+}
+
+TEST_F(ImportDriver, CancelledDialogChangesNothing)
+{
+    SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(ImportIntoSet(window, TImportKind::LastYear));
+    EXPECT_EQ(frame()->Documents().Count(), 0);
+    // Without the accounting-office program the user is asked, and No ends it.
+    ApliParams()->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir"), QString());
+    ResetKZProgram();
+    ui->answers = {ID::NO};
+    EXPECT_FALSE(EnsureKZProgram(window));
+    EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Brak programu..."));
+}
