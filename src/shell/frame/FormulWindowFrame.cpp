@@ -154,6 +154,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
     buildMenus();
     buildToolBars();
+    buildFileCommands();
     layout->setMenuBar(m_menuBar);
 }
 

@@ -62,8 +62,8 @@ const QStringList& pendingItems()
         QStringLiteral("menu_Paste"), QStringLiteral("menu_Del"), QStringLiteral("menu_SelectAll"),
         QStringLiteral("menu_CopyData"), QStringLiteral("menu_PasteData"), QStringLiteral("menu_UndoData"),
         QStringLiteral("menu_RedoData"), QStringLiteral("menu_Import"), QStringLiteral("menu_Export"),
-        QStringLiteral("menu_Sendmail"), QStringLiteral("btn_mail"), QStringLiteral("menu_Print"),
-        QStringLiteral("btn_Print"), QStringLiteral("menu_NewWindow"), QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("m_mailPDF"), QStringLiteral("pm_mailPDF"), QStringLiteral("menu_Print"),
+        QStringLiteral("btn_Print"), QStringLiteral("menu_ZapiszTabZal"),
         QStringLiteral("m_ActualApp"),
         // document and field commands
         QStringLiteral("menu_SetNoCalc"), QStringLiteral("btn_lock"), QStringLiteral("menu_OpenAdder"),
@@ -952,20 +952,7 @@ void TFrame_FormulWindow::menu_OpenClick()
     QAction* open = Item(QStringLiteral("menu_Open"));
     if (!open->isEnabled() || !open->isVisible())
         return;
-    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
-        return;
-    TFileDialogRequest request;
-    request.Title = QStringLiteral("Wybierz dane do wczytania");
-    request.Dir = GetDocumentsDir(false);
-    request.Filter = DocumentFilter;
-    request.DefaultExt = DocumentExt.mid(1);
-    const QStringList files = FileDialogs().OpenFiles(this, request);
-    if (files.isEmpty())
-        return;
-    CalcAllErrors = false;
-    if (OpenData(files.first(), false, nullptr, true, true, true, false))
-        ApliParams()->AddHistory(files.first());
-    DoChangeFormuls();
+    OpenDataWithDialog();
 }
 
 void TFrame_FormulWindow::menu_NewClick()
@@ -1028,7 +1015,12 @@ void TFrame_FormulWindow::menu_CloseDocClick()
 {
     if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
         return;
+    CalcAllErrors = false;
+    OpenContainer.reset();
     CloseAllDocuments();
+    FillPagesCombo();
+    FillFieldsCombo();
+    RefreshDocumentCaptions();
     ClearUndo();
     DoChangeFormuls();
 }
