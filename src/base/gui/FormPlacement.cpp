@@ -73,8 +73,10 @@ bool plausibleGeometry(const QByteArray& Data)
     if (in.status() != QDataStream::Ok)
         return false;
     constexpr int kFar = 1 << 20;
+    // in 64 bits: a stored rectangle's width may pass the int range
     const auto fits = [](const QRect& R) {
-        return R.isValid() && R.width() < kFar && R.height() < kFar && std::abs(R.x()) < kFar && std::abs(R.y()) < kFar;
+        const qint64 l = R.left(), t = R.top(), r = R.right(), b = R.bottom();
+        return l <= r && t <= b && r - l + 1 < kFar && b - t + 1 < kFar && std::abs(l) < kFar && std::abs(t) < kFar;
     };
     // a window never shown has no normal geometry yet
     return fits(frame) && fits(geometry) && (normal.isNull() || fits(normal));

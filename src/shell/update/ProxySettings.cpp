@@ -1,6 +1,7 @@
 #include "shell/update/ProxySettings.h"
 
 #include "base/ApliParams.h"
+#include "shell/core/UpdateInfo.h"
 
 #include <QAuthenticator>
 #include <QNetworkProxy>
@@ -78,24 +79,10 @@ std::unique_ptr<TSecretStore> InstallSecretStore(std::unique_ptr<TSecretStore> S
 
 void ReadSystemProxy(const QString& Value, TProxyData& Data)
 {
-    QString server = Value.trimmed();
-    if (server.isEmpty())
+    if (Value.trimmed().isEmpty())
         return;
-    if (const qsizetype scheme = server.indexOf(QLatin1String("://")); scheme >= 0)
-        server = server.mid(scheme + 3);
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
     Data.HTTPType = 1;
-    const qsizetype colon = server.indexOf(QLatin1Char(':'));
-    bool ok = false;
-    const int port = colon >= 0 ? server.mid(colon + 1).toInt(&ok) : 0;
-    if (colon < 0 || !ok || port < 0 || port > 65535) {
-        Data.HTTPHost.clear();
-        Data.HTTPPort = 8080;
-    } else {
-        Data.HTTPHost = server.left(colon);
-        Data.HTTPPort = quint16(port);
-    }
+    SplitProxyServer(Value, Data.HTTPHost, Data.HTTPPort);
 }
 
 void LoadProxySettings()
