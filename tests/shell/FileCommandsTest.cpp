@@ -302,6 +302,7 @@ TEST(Mail, TheDesktopLauncherGetsAnArgumentListAndItsStatusCounts)
 TEST(FileCommandsScreenshots, DISABLED_FilesMenuWithRecentFiles)
 {
     const QString dir = qEnvironmentVariable("TAVO_SHOTS", QDir::tempPath());
+    SetDocumentsDir(TestRootDir() + QStringLiteral("/home/Dokumenty"));
     const QString docs = GetDocumentsDir(true);
     for (const char* name : {"zeznanie-2011.TAVO2012NG", "Kowalski/pit37.TAVO2012NG", "pit36-firma.TAVO2012NG",
                              "zeznanie-2012.TAVO2012NG", "PIT-38 akcje.TAVO2012NG", "korekta.TAVO2012NG"})
