@@ -29,6 +29,12 @@ int ScriptedUserInterface::MessageBox(const QString& text, const QString& captio
     return a;
 }
 
+int ScriptedUserInterface::SendMail(const MailRequest& mail)
+{
+    mails.push_back(mail);
+    return mailResult;
+}
+
 bool ScriptedUserInterface::OpenWithShell(const QString& target, const QStringList&)
 {
     opened.append(target);

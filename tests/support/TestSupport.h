@@ -39,6 +39,10 @@ public:
 
     int MessageBox(const QString& text, const QString& caption, int flags) override;
     bool OpenWithShell(const QString& target, const QStringList& params) override;
+    // Mails are recorded and answered with mailResult.
+    std::vector<MailRequest> mails;
+    int mailResult = 0;
+    int SendMail(const MailRequest& mail) override;
 };
 
 // Draws the scripted numbers in turn (each taken modulo the bound), then 0.

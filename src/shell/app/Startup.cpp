@@ -1,5 +1,9 @@
 #include "shell/app/Startup.h"
 
+#include "shell/app/AutomationServer.h"
+#include "shell/update/FormProxySetup.h"
+#include "pages/settings/SettingsPages.h"
+
 #include "base/ApliParams.h"
 #include "base/QelError.h"
 #include "base/QelFields.h"
@@ -146,8 +150,22 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         // the help button of a sub-field frame shows the field's help page
         FieldHelpHook() = [](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); };
         StartOdAutora();
+        // the proxy passwords go to the desktop's keyring
+        InstallSecretStore(MakeKeychainStore());
+        SetProxyDialogHook([](QWidget* Parent) { ShowProxySetup(Parent); });
+    }
+    // Other programs drive a start that shows windows over the session bus; a second
+    // instance, or a desktop without a bus, runs without it.
+    std::unique_ptr<TAutomationServer> automation;
+    if (!hidden) {
+        automation = std::make_unique<TAutomationServer>(QDBusConnection::sessionBus());
+        if (!automation->Start())
+            automation.reset();
     }
     int rc = QApplication::exec();
+    automation.reset();
+    SetProxyDialogHook({});
+    InstallSecretStore(nullptr);
     if (rc == 0)
         rc = mainForm->ExitCode();
 

@@ -1,5 +1,7 @@
 #include "shell/app/WidgetUserInterface.h"
 
+#include "base/DesktopMail.h"
+
 #include "shell/app/Startup.h"
 
 #include <QApplication>
@@ -71,6 +73,11 @@ bool TWidgetUserInterface::OpenWithShell(const QString& target, const QStringLis
 {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
     return QDesktopServices::openUrl(url);
+}
+
+int TWidgetUserInterface::SendMail(const MailRequest& mail)
+{
+    return SendMailWithDesktop(mail);
 }
 
 void TWidgetUserInterface::SetWaitCursor(bool busy)

@@ -12,6 +12,8 @@ class TWidgetUserInterface : public TUserInterface {
 public:
     int MessageBox(const QString& text, const QString& caption, int flags) override;
     bool OpenWithShell(const QString& target, const QStringList& params) override;
+    // The desktop's mail launcher (base/DesktopMail).
+    int SendMail(const MailRequest& mail) override;
     void SetWaitCursor(bool busy) override;
 };
 

@@ -181,6 +181,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     buildMenus();
     buildToolBars();
     bindEditingCommands();
+    buildFileCommands();
     layout->setMenuBar(m_menuBar);
 }
 

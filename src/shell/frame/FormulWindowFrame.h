@@ -33,6 +33,7 @@ class QTimer;
 class QToolBar;
 class TControlBarManager;
 class TFormulErrPanel;
+class TMenuHistory;
 class TFormulField;
 class TQELToolBar;
 class TCustomFormulCalc;
@@ -126,6 +127,29 @@ public:
     void menu_AddClick();
     void menu_CloseDocClick();
     void menu_ExitClick();
+
+    // ---- set and program commands (FormulWindowFileCommands.cpp) -------------------------------
+    // Opens a data file (a definition file too) in place of the set; NoSaveQuery skips the
+    // save question. True when it was opened.
+    bool OpenDataFile(const QString& FileName, bool NoSaveQuery);
+    bool OpenDataWithDialog();
+    void DoLoadFileError(const QString& FileName);
+    // A new window of the class of the frame's window, shown; nullptr without one.
+    QWidget* OpenNewWindow();
+    void DoOpenNewWindow(QWidget* Form);
+    // The recent-files entries of "&Plik".
+    TMenuHistory* MenuHistory1() const { return m_menuHistory; }
+    void menu_FilesClick();
+    void MenuHistory1HistClick(const QString& Caption);
+    void MenuHistory1AllHistClick();
+    void menu_NewWindowClick();
+    void m_mailWithDataClick();
+    // Counts the update checks this frame started ("InfoactCount").
+    void UpdateCheckEnded();
+    bool UseLibraryPrint = true;
+    bool AutoUpdatePending = true;
+    std::function<void(TFrame_FormulWindow*, const QString& FileName)> OnLoadFileError;
+    std::function<void(TFrame_FormulWindow*, QWidget* Form)> OnOpenNewWindow;
 
     // ---- state --------------------------------------------------------------------------------
     bool CloseQuery();
@@ -381,6 +405,7 @@ private:
     void rememberScale();
     void buildIcons();
     void iconsDocked(bool Floating);
+    void buildFileCommands();
 
     std::unique_ptr<TFormulData> m_formulData1;
     std::unique_ptr<TFormulDataList> m_documents;
@@ -436,6 +461,7 @@ private:
     // A context-menu request inside a page view shows FormulMenuPopup: true when it did.
     bool viewContextMenu(QObject* Receiver, QEvent* Event);
     bool m_iconsInWindow = false;
+    TMenuHistory* m_menuHistory = nullptr;
 };
 
 // The adder's total as the text the field's editor stores: rounded as the field rounds,

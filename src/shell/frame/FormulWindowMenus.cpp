@@ -59,8 +59,8 @@ const QStringList& pendingItems()
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
         QStringLiteral("menu_exportPDF"), QStringLiteral("menu_ExportEMF"),
-        QStringLiteral("menu_Sendmail"), QStringLiteral("btn_mail"), QStringLiteral("menu_Print"),
-        QStringLiteral("btn_Print"), QStringLiteral("menu_NewWindow"), QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("m_mailPDF"), QStringLiteral("pm_mailPDF"), QStringLiteral("menu_Print"),
+        QStringLiteral("btn_Print"), QStringLiteral("menu_ZapiszTabZal"),
         QStringLiteral("m_ActualApp"),
     };
     return items;
@@ -934,21 +934,7 @@ void TFrame_FormulWindow::menu_OpenClick()
     QAction* open = Item(QStringLiteral("menu_Open"));
     if (!open->isEnabled() || !open->isVisible())
         return;
-    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
-        return;
-    TFileDialogRequest request;
-    request.Title = QStringLiteral("Wybierz dane do wczytania");
-    request.Dir = GetDocumentsDir(false);
-    request.Filter = DocumentFilter;
-    request.DefaultExt = DocumentExt.mid(1);
-    const QStringList files = FileDialogs().OpenFiles(this, request);
-    if (files.isEmpty())
-        return;
-    CalcAllErrors = false;
-    if (OpenData(files.first(), false, nullptr, true, true, true, false))
-        ApliParams()->AddHistory(files.first());
-    DoChangeFormuls();
-    ClearUndo();
+    OpenDataWithDialog();
 }
 
 void TFrame_FormulWindow::menu_NewClick()
@@ -1011,7 +997,12 @@ void TFrame_FormulWindow::menu_CloseDocClick()
 {
     if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
         return;
+    CalcAllErrors = false;
+    OpenContainer.reset();
     CloseAllDocuments();
+    FillPagesCombo();
+    FillFieldsCombo();
+    RefreshDocumentCaptions();
     ClearUndo();
     DoChangeFormuls();
 }

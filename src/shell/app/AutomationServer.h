@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QDBusMessage;
+class TForm_FormWindow;
+
+// The automation server on the session bus: other programs open document windows with a
+// set's data text, read the text back with the user's changes, ask whether it changed and
+// close the windows. Each window is an object of its own under a random path and answers
+// only the peer that made it. Calls that may show a dialog are answered later from the
+// event loop, never from inside the bus handler.
+class TAutomationServer : public QObject {
+public:
+    static const QString ServiceName;    // pl.qeltv.Tavo2012NG
+    static const QString ObjectPath;     // /pl/qeltv/Tavo2012NG
+    static const QString ServerInterface;  // ...ITAVO2012QEL
+    static const QString WindowInterface;  // ...ITavoWindow
+
+    explicit TAutomationServer(const QDBusConnection& Bus, QObject* Parent = nullptr);
+    ~TAutomationServer() override;
+
+    // Registers the objects and takes the bus name. False (nothing registered) when the bus
+    // is not there or another instance holds the name; Error says why.
+    bool Start();
+    QString Error;
+
+    // Handlers of the bus messages (public for the virtual object).
+    bool HandleMessage(const QDBusMessage& Message, const QDBusConnection& Connection);
+    QString Introspect(const QString& Path) const;
+
+    // The document window of a window path; nullptr when none or closed.
+    TForm_FormWindow* WindowOf(const QString& Path) const;
+
+private:
+    struct TTavoWindow {
+        QPointer<TForm_FormWindow> Window;
+        QString Owner;  // the unique bus name of the peer that made it
+        QString ID;
+        bool Closed = false;
+    };
+    void newWindow(const QDBusMessage& Message, const QDBusConnection& Connection);
+    void windowCall(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
+    void windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
+
+    QDBusConnection m_bus;
+    class TVirtualObject;
+    std::unique_ptr<TVirtualObject> m_object;
+    std::map<QString, TTavoWindow> m_windows;  // by object path
+    bool m_registered = false;
+};
+
+// The set data text of a window's frame as one text (CR LF between lines).
+QString WindowDataAsString(TForm_FormWindow* Window);
+// Opens Text (a set data text) in Window's frame, replacing its documents; false when
+// nothing could be opened. Failure texts of the frame are shown as usual.
+bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text);

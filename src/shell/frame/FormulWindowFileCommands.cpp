@@ -1,0 +1,252 @@
+// Commands of the document frame for the set as a whole: opening by name, by dialog and from
+// the recent-files entries of "&Plik", a new window, and mail with the set's data file.
+
+#include "shell/frame/FormulWindowFrame.h"
+
+#include "base/ApliParams.h"
+#include "base/DesktopMail.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/ProductDocType.h"
+#include "pages/errors/FormulErrPanel.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/Startup.h"
+#include "shell/core/FormulUtils.h"
+#include "shell/core/HandleException.h"
+#include "shell/frame/FileDialogs.h"
+#include "shell/tools/MenuHistory.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QString withSlash(const QString& Folder)
+{
+    if (Folder.isEmpty())
+        return Folder;
+    const QString clean = QDir::cleanPath(Folder);
+    return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+}
+
+// The set's variables restored at the end of a mail, whatever happens in between.
+struct TKeepVariable {
+    TFormulData* Set;
+    QString Name;
+    QVariant Kept;
+    TKeepVariable(TFormulData* S, const QString& N) : Set(S), Name(N), Kept(S->GetVariable(N)) {}
+    ~TKeepVariable() { Set->SetVariable(Name, Kept); }
+};
+
+} // namespace
+
+void TFrame_FormulWindow::buildFileCommands()
+{
+    const auto guarded = [this](QAction* Item, auto Run) {
+        QObject::connect(Item, &QAction::triggered, this, [this, Run] {
+            RunGuarded(Run);
+            RestartMenuUpdate();
+        });
+    };
+    m_menuHistory = new TMenuHistory(this, QStringLiteral("MenuHistory1"));
+    m_menuHistory->ApliParams = ApliParams();
+    QMenu* files = Menu(QStringLiteral("menu_Files"));
+    m_menuHistory->SetMenu(files);
+    m_menuHistory->OnHistClick = [this](QAction*, const QString& Caption) {
+        RunGuarded([&] { MenuHistory1HistClick(Caption); });
+        RestartMenuUpdate();
+    };
+    m_menuHistory->OnAllHistClick = [this] {
+        RunGuarded([&] { MenuHistory1AllHistClick(); });
+        RestartMenuUpdate();
+    };
+    QObject::connect(files, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { menu_FilesClick(); }); });
+
+    guarded(Item(QStringLiteral("menu_NewWindow")), [this] { menu_NewWindowClick(); });
+    guarded(Item(QStringLiteral("m_mailWithData")), [this] { m_mailWithDataClick(); });
+
+    // "Wyślij" drops down the same two commands
+    auto* pmMail = new QMenu(this);
+    pmMail->setObjectName(QStringLiteral("pm_mail"));
+    QAction* withData = pmMail->addAction(Item(QStringLiteral("m_mailWithData"))->text());
+    withData->setObjectName(QStringLiteral("pm_mailWithData"));
+    withData->setStatusTip(Item(QStringLiteral("m_mailWithData"))->statusTip());
+    m_items.insert(withData->objectName(), withData);
+    guarded(withData, [this] { m_mailWithDataClick(); });
+    QAction* withPdf = pmMail->addAction(Item(QStringLiteral("m_mailPDF"))->text());
+    withPdf->setObjectName(QStringLiteral("pm_mailPDF"));
+    withPdf->setStatusTip(Item(QStringLiteral("m_mailPDF"))->statusTip());
+    withPdf->setEnabled(Item(QStringLiteral("m_mailPDF"))->isEnabled());
+    m_items.insert(withPdf->objectName(), withPdf);
+    QAction* button = Item(QStringLiteral("btn_mail"));
+    button->setMenu(pmMail);
+    if (QToolBar* bar = ToolBar(QStringLiteral("tb_Buttons")))
+        if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(button)))
+            tool->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TFrame_FormulWindow::DoLoadFileError(const QString& FileName)
+{
+    if (OnLoadFileError)
+        OnLoadFileError(this, FileName);
+}
+
+bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoSaveQuery)
+{
+    if (!StopEditing() || (!NoSaveQuery && QuerySaveChanges() == ID::CANCEL))
+        return false;
+    bool ok = false;
+    try {
+        ok = OpenData(FileName, false, nullptr, true, true, false, false);
+    } catch (...) {
+        // what was read stays; a half-read set has no undo history to go back to
+        ClearUndo();
+        DoLoadFileError(FileName);
+        throw;
+    }
+    if (ok && QFileInfo(FileName).isFile())
+        ApliParams()->AddHistory(FileName);
+    else if (!ok)
+        DoLoadFileError(FileName);
+    m_formulData1->SetCaption(QFileInfo(FileName).suffix().compare(DefinitionExt.mid(1), Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("Nowy dokument")
+                                  : FileName);
+    RestartMenuUpdate();
+    DoChangeFormuls();
+    if (CurrentData)
+        m_calcManager->CheckDocument(CurrentData, false);
+    m_errPanel->RefreshErrors();
+    ShowErrorPanelIfErrors();
+    SetModified(false);
+    ClearUndo();
+    return ok;
+}
+
+bool TFrame_FormulWindow::OpenDataWithDialog()
+{
+    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
+        return false;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Wybierz dane do wczytania");
+    request.Dir = GetDocumentsDir(true);
+    request.Filter = DocumentFilter;
+    request.DefaultExt = DocumentExt.mid(1);
+    const QStringList files = FileDialogs().OpenFiles(this, request);
+    if (files.isEmpty())
+        return false;
+    CalcAllErrors = false;
+    return OpenDataFile(files.constFirst(), true);
+}
+
+void TFrame_FormulWindow::menu_FilesClick()
+{
+    m_menuHistory->AddPrefix(withSlash(GetDocumentsDir(false)));
+    m_menuHistory->AddPrefix(withSlash(GetDefinitionsDir(false)));
+    m_menuHistory->UpdateMenu();
+}
+
+void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Caption)
+{
+    OpenDataFile(Caption, false);
+}
+
+void TFrame_FormulWindow::MenuHistory1AllHistClick()
+{
+    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
+        return;
+    QString entry;
+    // the save question was answered above: it is not asked a second time
+    if (m_menuHistory->SelectFromHistory(entry))
+        OpenDataFile(entry, true);
+}
+
+QWidget* TFrame_FormulWindow::OpenNewWindow()
+{
+    if (!dynamic_cast<TForm_FormWindow*>(window()))
+        return nullptr;
+    TForm_FormWindow* form = CreateFormWindow();
+    DoOpenNewWindow(form);
+    form->show();
+    return form;
+}
+
+void TFrame_FormulWindow::DoOpenNewWindow(QWidget* Form)
+{
+    if (OnOpenNewWindow)
+        OnOpenNewWindow(this, Form);
+}
+
+void TFrame_FormulWindow::menu_NewWindowClick()
+{
+    OpenNewWindow();
+}
+
+void TFrame_FormulWindow::m_mailWithDataClick()
+{
+    TFormulData* set = m_formulData1.get();
+    QString name = QFileInfo(set->GetVariable(QStringLiteral("DataFileName")).toString()).fileName();
+    if (name.isEmpty())
+        name = QFileInfo(DefaultDataFileName).fileName();
+    if (name.isEmpty())
+        MakeDefaultFileName(name);
+    name = QFileInfo(name).fileName();
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Formularz");
+    if (QFileInfo(name).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) == 0)
+        name.chop(DocumentExt.size());
+    name += DocumentExt;
+
+    const QString path = MailAttachmentPath(name);
+    if (path.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Nie można utworzyć pliku z danymi do wysłania w folderze tymczasowym."),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+        return;
+    }
+    bool saved = false;
+    {
+        // the set keeps its file, its history and its modified marks
+        const TKeepVariable keepName(set, QStringLiteral("DataFileName"));
+        const TKeepVariable keepMail(set, QStringLiteral("dowysylki"));
+        set->SetVariable(QStringLiteral("dowysylki"), QStringLiteral("1"));
+        set->SetVariable(QStringLiteral("DataFileName"), path);
+        const bool backup = MakeBackup;
+        MakeBackup = false;
+        try {
+            saved = SaveData(nullptr, false, false, false, true);
+        } catch (...) {
+            MakeBackup = backup;
+            throw;
+        }
+        MakeBackup = backup;
+    }
+    UpdateMenus();
+    if (!saved || !QFileInfo(path).isFile())
+        return;
+
+    MailRequest mail;
+    mail.subject = QStringLiteral("Formularz(e)");
+    mail.body = QStringLiteral("To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy "
+                               "programu \"%1\"")
+                    .arg(QString::fromUtf8(ApplicationTitle));
+    mail.attachments << path;
+    // the composer reads the attachment after the launcher returned: the file stays in the
+    // program's private mail folder until the program ends
+    const int result = UserInterface().SendMail(mail);
+    if (result != 0 && result != 1)
+        ShowMessageBox(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego (kod %1). Sprawdź, czy "
+                                      "w systemie jest ustawiony domyślny program pocztowy.")
+                           .arg(result),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+}
+
+void TFrame_FormulWindow::UpdateCheckEnded()
+{
+    if (TApliParams* params = ApliParams())
+        params->SetParam(QStringLiteral("InfoactCount"), params->GetParam(QStringLiteral("InfoactCount")).toInt() + 1);
+}
