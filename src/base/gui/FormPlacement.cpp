@@ -73,8 +73,11 @@ bool plausibleGeometry(const QByteArray& Data)
     if (in.status() != QDataStream::Ok)
         return false;
     constexpr int kFar = 1 << 20;
+    // edges read from the file may lie anywhere in int: sizes are taken in 64 bits
     const auto fits = [](const QRect& R) {
-        return R.isValid() && R.width() < kFar && R.height() < kFar && std::abs(R.x()) < kFar && std::abs(R.y()) < kFar;
+        const auto near = [](int V) { return V > -kFar && V < kFar; };
+        return R.isValid() && near(R.x()) && near(R.y()) && qint64(R.right()) - R.left() + 1 < kFar
+               && qint64(R.bottom()) - R.top() + 1 < kFar;
     };
     // a window never shown has no normal geometry yet
     return fits(frame) && fits(geometry) && (normal.isNull() || fits(normal));
