@@ -11,10 +11,23 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 #include <cmath>
+
+namespace {
+quint64 g_linkListsGeneration = 0;
+}
+
+quint64 TFieldLinkList::Generation()
+{
+    return g_linkListsGeneration;
+}
 
 int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
 {
+    ++g_linkListsGeneration;
     const int index = int(m_lines.size());
     m_lines.append(Line{FieldKey, LinkNames});
     m_byLinkNames.insert(UpperCasePL(LinkNames), index);
@@ -24,6 +37,7 @@ int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
 
 void TFieldLinkList::Clear()
 {
+    ++g_linkListsGeneration;
     m_lines.clear();
     m_byLinkNames.clear();
     m_byFieldKey.clear();
@@ -232,13 +246,43 @@ void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, co
 {
     // upper-cased once here, every partner's list finds it upper-cased already
     const QString upper = UpperCasePL(LinkNames);
-    for (TFormulData* data : Documents) {
-        TCustomFormulCalc* calc = CalcOf(data);
+    const auto visit = [&](TFormulData* Data) {
+        TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !calc->m_formulData)
-            continue;
+            return;
         const QString key = calc->m_fieldLinks.FieldKeyOfLink(upper);
         if (!key.isEmpty())
             Visit(calc, key);
+    };
+    const auto walkFrom = [&](qsizetype From) {
+        for (qsizetype i = From; i < Documents.size(); ++i)
+            visit(Documents.at(i));
+    };
+    // Most link names are held by a few documents of a large set: the manager's index of the
+    // holders spares asking every other document. What a visit changes (a partner preparing its
+    // links, an engine joining) leaves the index behind; the rest is then walked as before.
+    // A small set is walked: asking the index would cost more than it spares.
+    const std::vector<const TFormulData*>* holders =
+        m_calcManager && Documents.size() >= 8 ? m_calcManager->LinkHolders(UpperKey(upper)) : nullptr;
+    if (!holders || holders->size() * 4 > size_t(Documents.size())) {
+        walkFrom(0);
+        return;
+    }
+    const TFormulCalcManager::TLinkIndexStamp stamp = m_calcManager->LinkIndexStamp();
+    std::vector<qsizetype> at;
+    at.reserve(holders->size());
+    for (const TFormulData* holder : *holders) {
+        const qsizetype i = Documents.indexOf(const_cast<TFormulData*>(holder));
+        if (i >= 0)
+            at.push_back(i);
+    }
+    std::sort(at.begin(), at.end());
+    for (const qsizetype i : at) {
+        visit(Documents.at(i));
+        if (!(m_calcManager->LinkIndexStamp() == stamp)) {
+            walkFrom(i + 1);
+            return;
+        }
     }
 }
 

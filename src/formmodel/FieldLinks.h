@@ -21,6 +21,10 @@ public:
     QString LinkNamesOf(const QString& FieldKey) const;
     // The field of this list linked under exactly LinkNames; empty when none.
     QString FieldKeyOfLink(const QString& LinkNames) const;
+    // The upper-cased link names of the list, each once.
+    QList<QString> UpperLinkNames() const { return m_byLinkNames.keys(); }
+    // Moves whenever a line is added to or cleared from any list.
+    static quint64 Generation();
 
 private:
     struct Line {

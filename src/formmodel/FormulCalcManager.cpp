@@ -39,6 +39,7 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
     if (!Calc || m_destroying)
         return;
     m_aliasIndexValid = false;
+    ++m_enginesGeneration;
     ContextChanged();
     const auto byEngine = [Calc](const auto& Entry) { return Entry.second == Calc; };
     if (std::none_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), byEngine)) {
@@ -75,6 +76,7 @@ void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
 void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
 {
     m_aliasIndexValid = false;
+    ++m_enginesGeneration;
     ContextChanged();
     for (auto& set : m_calculated)
         set.remove(Calc);
@@ -175,6 +177,7 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
     PulledFields.clear();
     m_aliasCache.clear();
     m_aliasIndexValid = false;
+    ++m_enginesGeneration;
     ContextChanged();
 }
 
@@ -216,6 +219,29 @@ bool TFormulCalcManager::MayFindAlias(const QString& Alias)
         m_aliasIndexValid = true;
     }
     return m_aliasIndex.contains(UpperKey(Alias));
+}
+
+TFormulCalcManager::TLinkIndexStamp TFormulCalcManager::LinkIndexStamp() const
+{
+    return {m_enginesGeneration, TFieldLinkList::Generation()};
+}
+
+const std::vector<const TFormulData*>* TFormulCalcManager::LinkHolders(const QString& UpperLinkNames)
+{
+    static const std::vector<const TFormulData*> none;
+    const TLinkIndexStamp stamp = LinkIndexStamp();
+    if (!(m_linkHoldersStamp == stamp)) {
+        m_linkHolders.clear();
+        for (const auto& [data, calc] : m_calcsByData) {
+            if (CalcOfData(data) != calc || !calc->FormulData())
+                continue;
+            for (const QString& name : calc->FieldLinks().UpperLinkNames())
+                m_linkHolders[name].push_back(data);
+        }
+        m_linkHoldersStamp = stamp;
+    }
+    const auto it = m_linkHolders.constFind(UpperLinkNames);
+    return it == m_linkHolders.cend() ? &none : &it.value();
 }
 
 TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const

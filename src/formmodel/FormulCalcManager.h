@@ -97,6 +97,16 @@ public:
     };
     TContextStamp ContextStamp() const;
     void ContextChanged() { ++m_contextRound; }
+    // The documents (with an engine of this manager) whose engine links a field under the
+    // upper-cased LinkNames, in no particular order; empty when none. Kept current as engines
+    // join or leave and link lists change; LinkIndexStamp tells when it was last rebuilt.
+    const std::vector<const TFormulData*>* LinkHolders(const QString& UpperLinkNames);
+    struct TLinkIndexStamp {
+        quint64 Engines = 0;
+        quint64 Links = 0;
+        bool operator==(const TLinkIndexStamp&) const = default;
+    };
+    TLinkIndexStamp LinkIndexStamp() const;
     // Alias look-ups of this round (letter case ignored); a cached nullptr means none.
     bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
     void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
@@ -125,4 +135,7 @@ private:
     QSet<QString> m_aliasIndex;  // upper-cased aliases of the documents with engines
     quint64 m_aliasIndexRelations = 0;
     bool m_aliasIndexValid = false;
+    quint64 m_enginesGeneration = 1;  // moves when an engine joins or leaves
+    QHash<QString, std::vector<const TFormulData*>> m_linkHolders;
+    TLinkIndexStamp m_linkHoldersStamp;
 };

@@ -10,6 +10,7 @@
 #include "formmodel/TextDefParser.h"
 
 #include <QIODevice>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,23 @@ void resetErrorCode(TFormulField* f)
     f->SetCalcErrorsOnly(false);
     f->SetErrorCode(0);
     f->SetCalcErrorsOnly(calcOnly);
+}
+
+void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
+{
+    // one walk over the fields; what it does to one field touches no other (a check box's
+    // group takes the same cleared flags from each of its boxes)
+    for (int i = 0; i < Data->Fields().Count(); ++i) {
+        TFormulField* f = Data->Fields().GetField(i);
+        if (!KeepErrorCodes)
+            resetErrorCode(f);
+        f->Messages().Clear();
+        f->SetCalculated(false);
+        f->SetSuggested(false);
+        if (!KeepAllowNegative)
+            f->SetAllowNegative(false);
+    }
+    Data->Messages().Clear(Tag);
 }
 
 } // namespace
@@ -693,24 +711,36 @@ void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErr
     if (m_inResetCalcState)
         return;
     ReentryGuard guard(m_inResetCalcState);
-    if (!KeepErrorCodes)
-        forAllFields(resetErrorCode);
-    ClearMessages(Tag);
-    forAllFields([](TFormulField* f) {
-        f->SetCalculated(false);
-        f->SetSuggested(false);
-    });
-    if (!KeepAllowNegative)
-        ClearAllowNegative();
+    resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
     if (!Deep)
         return;
-    std::vector<TFormulData*> related = docsOf(m_subDatas);
-    for (TFormulData* d : docsOf(m_mainDatas))
-        related.push_back(d);
-    for (TFormulData* d : docsOf(m_linkedDatas))
-        related.push_back(d);
-    for (TFormulData* d : related)
-        d->ResetCalcState(true, KeepAllowNegative, KeepErrorCodes, Tag);
+    // Every document reachable through sub, main and linked relations, each once: a reset
+    // changes nothing that a second one would, and walking back into documents already reset
+    // made a large set reset each document many times over.
+    std::vector<TFormulData*> todo{this};
+    QSet<const TFormulData*> seen{this};
+    const auto reach = [&](const auto& List) {
+        for (int i = 0; i < List.Count(); ++i) {
+            TFormulData* d = List.GetData(i);
+            if (!seen.contains(d)) {
+                seen.insert(d);
+                todo.push_back(d);
+            }
+        }
+    };
+    while (!todo.empty()) {
+        TFormulData* d = todo.back();
+        todo.pop_back();
+        if (d != this) {
+            if (d->m_inResetCalcState)
+                continue;
+            ReentryGuard inner(d->m_inResetCalcState);
+            resetOwnCalcState(d, KeepAllowNegative, KeepErrorCodes, Tag);
+        }
+        reach(d->m_subDatas);
+        reach(d->m_mainDatas);
+        reach(d->m_linkedDatas);
+    }
 }
 
 // --- relations --------------------------------------------------------------------------

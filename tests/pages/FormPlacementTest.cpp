@@ -180,6 +180,8 @@ TEST(FormPlacement, JunkInTheStoredValuesLeavesTheWindowAsItWas)
         {"Geometry", "AdnQywADAAAAAAAAAAAAAA=="}, // a geometry header cut short
         // whole, but a window larger than any screen
         {"Geometry", "AdnQywADAAAAAAAAAAAAAD////8/////AAAAAAAAAAAAAABjAAAAYwAAAAAAAAAAAyAAAAAAAAAAAD////8/////"},
+        // a frame whose left edge lies at the far end of int: its width does not fit in one
+        {"Geometry", "AdnQywADAACAAAAKAAAAFAAAAVUAAADbAAAACgAAABQAAAFVAAAA2wAAAAAAAAAAAyAAAAAKAAAAFAAAAVUAAADb"},
         {"Geometry", ""},
         {"State", "maksymalne"},
         {"State", "99999999999999999999"},
