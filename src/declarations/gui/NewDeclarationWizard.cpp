@@ -405,7 +405,9 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 QFont bold = heading->font();
                 bold.setBold(true);
                 heading->setFont(bold);
+                heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 box->addWidget(heading);
+                body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
                 grid = new QGridLayout;
                 grid->setContentsMargins(6, 2, 6, 2);
                 grid->setHorizontalSpacing(8);
