@@ -1,5 +1,6 @@
 // The set window applying the wizard's lists (a new joint set, then an attach to it), and
-// the wizard's enabling and acceptance on the separate page. Offscreen widgets.
+// the wizard's enabling and acceptance on the separate page. Offscreen widgets: linked into
+// bench_help, whose main() chooses the offscreen platform.
 
 #include "declarations/core/DocumentList.h"
 #include "declarations/core/NewDeclarationModel.h"
@@ -7,7 +8,6 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -80,16 +80,3 @@ void BM_SeparateAccept(benchmark::State& State)
 BENCHMARK(BM_SeparateAccept)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(name, settings.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

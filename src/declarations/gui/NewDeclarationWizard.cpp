@@ -407,7 +407,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 heading->setFont(bold);
                 heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 box->addWidget(heading);
-                body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+                body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 grid = new QGridLayout;
                 grid->setContentsMargins(6, 2, 6, 2);
                 grid->setHorizontalSpacing(8);

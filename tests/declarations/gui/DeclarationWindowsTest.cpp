@@ -230,6 +230,12 @@ TEST_F(PITWindow, ANewSetForEverySituation)
             if (d)
                 EXPECT_GE(d->MainDataCount(), 1);
         EXPECT_FALSE(window->Panel2()->isVisible() && window->isVisible());
+        if (c.name == QLatin1String("razem")) {
+            window->resize(1000, 700);
+            window->show();
+            QApplication::processEvents();
+            window->grab().save(shotPath(QStringLiteral("window-razem")));
+        }
     }
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
