@@ -388,6 +388,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     QWidget* body = nullptr;
     int row = 0;
     bool upper = true;
+    bool lastHidden = false;  // the last button is hidden on this page: it and its count take no row
     for (size_t i = First; i < Last; ++i) {
         const TPageItem& item = Items[i];
         const QString name = QString::fromLatin1(item.Name);
@@ -406,7 +407,9 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 QFont bold = heading->font();
                 bold.setBold(true);
                 heading->setFont(bold);
+                heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 box->addWidget(heading);
+                body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 grid = new QGridLayout;
                 grid->setContentsMargins(6, 2, 6, 2);
                 grid->setHorizontalSpacing(8);
@@ -478,8 +481,15 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             text->setObjectName(QStringLiteral("l_") + name.mid(2));
             text->setTextFormat(Qt::RichText);
             m_widgets.insert(text->objectName(), text);
-            grid->addWidget(button, row, 0);
-            grid->addWidget(text, row, 2);
+            const TWizardButton* state = m_model.Page() ? m_model.Page()->Button(name) : nullptr;
+            lastHidden = state && !state->Visible;
+            if (lastHidden) {
+                button->hide();
+                text->hide();
+            } else {
+                grid->addWidget(button, row, 0);
+                grid->addWidget(text, row, 2);
+            }
             if (upper) {
                 // the help of the form's definition
                 QString symbol;
@@ -492,7 +502,10 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 h->setToolTip(QStringLiteral("Pomoc"));
                 h->setAutoRaise(true);
                 m_widgets.insert(h->objectName(), h);
-                grid->addWidget(h, row, 1);
+                if (lastHidden)
+                    h->hide();
+                else
+                    grid->addWidget(h, row, 1);
                 QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
             }
             QObject::connect(button, &QToolButton::clicked, this, [this, name](bool Checked) {
@@ -503,7 +516,8 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                     ButtonClicked(name);
                 });
             });
-            ++row;
+            if (!lastHidden)
+                ++row;
             continue;
         }
         if (item.kind == TPageItem::Count) {
@@ -516,6 +530,11 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             countLabel->setObjectName(QStringLiteral("l_") + name.mid(2));
             m_widgets.insert(name, edit);
             m_widgets.insert(countLabel->objectName(), countLabel);
+            if (lastHidden) {
+                edit->hide();
+                countLabel->hide();
+                continue;
+            }
             auto* h = new QHBoxLayout;
             h->addWidget(edit);
             h->addWidget(countLabel);

@@ -13,6 +13,7 @@
 #include "declarations/gui/ClickLabel.h"
 #include "declarations/gui/NewDeclarationWizard.h"
 #include "declarations/gui/PITWindow.h"
+#include "declarations/gui/SendCommand.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
@@ -229,6 +230,12 @@ TEST_F(PITWindow, ANewSetForEverySituation)
             if (d)
                 EXPECT_GE(d->MainDataCount(), 1);
         EXPECT_FALSE(window->Panel2()->isVisible() && window->isVisible());
+        if (c.name == QLatin1String("razem")) {
+            window->resize(1000, 700);
+            window->show();
+            QApplication::processEvents();
+            window->grab().save(shotPath(QStringLiteral("window-razem")));
+        }
     }
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
@@ -382,4 +389,52 @@ TEST(StartPanel, PackagesSetTheOppEditionAndTheHtmlCommandFindsNoSlip)
     OppEditionFlags() = TOppEditionFlags();
     ReleaseMemFile(QStringLiteral("infoTop.hta"));
     ReleaseMemFile(QStringLiteral("odAutora.hta"));
+}
+
+namespace {
+
+class FakeSelection : public TSelectFormulToSend {
+public:
+    explicit FakeSelection(std::vector<QString>* Seen) : seen(Seen) {}
+    void SetFormulList(const std::vector<TFormulData*>& Documents) override
+    {
+        for (TFormulData* d : Documents)
+            seen->push_back(d->GetAlias() + QStringLiteral(" %1 %2 %3")
+                                                .arg(OnGetTerminRozliczenia(d).toString(Qt::ISODate))
+                                                .arg(int(OnCzyToJestKorektaZaznania(d)))
+                                                .arg(OnGetSposobOpodatkowania(d)));
+    }
+    int ShowModal() override { return 1; }
+    bool SaveNeeded() const override { return false; }
+    std::vector<QString>* seen;
+};
+
+} // namespace
+
+TEST_F(PITWindow, SendPreparationWarnsOfAttachmentsAndHandsTheReturnsOver)
+{
+    std::vector<QString> seen;
+    SelectFormulToSendFactory() = [&](TForm_PITWindow*) { return std::make_unique<FakeSelection>(&seen); };
+    TDocumentList list;
+    list.Add(QStringLiteral("PIT36_18"), QStringLiteral("PIT36_18"));
+    for (int k = 1; k <= 3; ++k)
+        list.Add(QStringLiteral("PITM_Z%1").arg(k), QStringLiteral("PITM_5"), {0});
+    window->OtworzFormularze(&list, false, false, false, false, false, false, nullptr);
+    QTemporaryDir dir;
+    frame()->FormulData1()->SetVariable(QStringLiteral("DataFileName"), dir.filePath(QStringLiteral("z.TAVO2012NG")));
+    frame()->SetModified(false);
+
+    ui->answers = {ID::CANCEL};  // the PIT/M warning: go back
+    PrepareSend(window);
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_TRUE(ui->shown[0].text.contains(QStringLiteral("więcej niż 2 załączniki PIT/M")));
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("Wysyłanie zeznań do systemu e-Deklaracje."));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(SendInProgressWindow(), window);
+
+    ui->shown.clear();
+    ui->answers = {ID::OK, ID::NO};  // go on past the warning and the list of errors
+    PrepareSend(window);
+    EXPECT_EQ(seen, std::vector<QString>({"PIT36_18 2013-04-30 0 1"}));
+    SelectFormulToSendFactory() = nullptr;
 }
