@@ -73,6 +73,12 @@ public:
     void DoSaveForm(bool& Handled, bool& Save);
     void DoAfterSave();
     void DoMakeFileName(QString& FileName);
+    void DoGetInfoactURL(QString& AInfoActURL);
+    // The recent-files entries of "&Plik" open through OpenFile.
+    void MenuHistory1HistClick(const QString& Entry);
+    void MenuHistory1AllHistClick();
+    // The frame's clipboard import; a form without a unit leaves the set read-only.
+    void FormulWindowFramemenu_ImportClipboardClick();
     // A mail with a copy of the set's file attached; the set itself stays as it was.
     void m_mailWithDataClick();
     // The file the set was saved under before the user chose to rename it; empty otherwise.
@@ -119,8 +125,6 @@ TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded);
 TForm_PITWindow* OpenFileInPITWindow(const QString& FileName);
 // A set holding a form without a unit of its own is only looked at.
 void CheckUnitsRegistered(TForm_PITWindow* Window);
-// The mail attachments' folder, kept until the program ends.
-QString MailAttachmentFolder();
 // The page the mail with a set's file names for getting the program.
 extern const QString ProgramDownloadAddress;
 

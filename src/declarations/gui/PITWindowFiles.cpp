@@ -6,6 +6,7 @@
 #include "declarations/gui/PITWindow.h"
 
 #include "base/ApliParams.h"
+#include "base/DesktopMail.h"
 #include "base/Folders.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -19,13 +20,14 @@
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/MenuHistory.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QMenu>
 
 namespace {
 
@@ -88,6 +90,18 @@ void TForm_PITWindow::bindFileCommands()
     frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
     frame->OnAfterSave = [this](TFrame_FormulWindow*) { DoAfterSave(); };
     frame->OnMakeFileName = [this](TFrame_FormulWindow*, QString& FileName) { DoMakeFileName(FileName); };
+    frame->OnGetInfoactURL = [this](TFrame_FormulWindow*, QString& Address) { DoGetInfoactURL(Address); };
+    if (TMenuHistory* history = frame->MenuHistory1()) {
+        history->OnHistClick = [this](QAction*, const QString& Entry) {
+            RunGuarded([&] { MenuHistory1HistClick(Entry); });
+            FormulWindowFrame()->RestartMenuUpdate();
+        };
+        history->OnAllHistClick = [this] {
+            RunGuarded([this] { MenuHistory1AllHistClick(); });
+            FormulWindowFrame()->RestartMenuUpdate();
+        };
+    }
+    rebind("menu_ImportClipboard", [this] { FormulWindowFramemenu_ImportClipboardClick(); });
     rebind("menu_Open", [this] { ChooseAndOpenFile(); });
     rebind("menu_Save", [this] { FormulWindowmenu_SaveClick(); });
     rebind("menu_SaveAs", [this] { FormulWindowmenu_SaveAsClick(); });
@@ -149,6 +163,27 @@ void TForm_PITWindow::OpenFile(const QString& FileName)
         raise();
         activateWindow();
     }
+}
+
+void TForm_PITWindow::MenuHistory1HistClick(const QString& Entry)
+{
+    if (FormulWindowFrame()->StopEditing())
+        OpenFile(Entry);
+}
+
+void TForm_PITWindow::MenuHistory1AllHistClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QString entry;
+    // OpenFile asks the save question itself, and only when this set is replaced
+    if (frame->StopEditing() && frame->MenuHistory1()->SelectFromHistory(entry))
+        OpenFile(entry);
+}
+
+void TForm_PITWindow::FormulWindowFramemenu_ImportClipboardClick()
+{
+    FormulWindowFrame()->menu_ImportClipboardClick();
+    CheckUnitsRegistered(this);
 }
 
 void CheckUnitsRegistered(TForm_PITWindow* Window)
@@ -294,6 +329,15 @@ void TForm_PITWindow::DoAfterSave()
         RemoveFileFromIndex(QFileInfo(old).absolutePath(), QFileInfo(old).absoluteFilePath(), 2012);
 }
 
+void TForm_PITWindow::DoGetInfoactURL(QString& AInfoActURL)
+{
+    AInfoActURL = InfoActURL;
+    bool ok = false;
+    const int count = ApliParams()->GetParam(QStringLiteral("InfoactCount")).toString().trimmed().toInt(&ok);
+    if (ok && count >= 0 && count <= 1)
+        AInfoActURL += QString::number(count);
+}
+
 void TForm_PITWindow::DoMakeFileName(QString& FileName)
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
@@ -327,13 +371,6 @@ void TForm_PITWindow::DoMakeFileName(QString& FileName)
     }
 }
 
-QString MailAttachmentFolder()
-{
-    // One private folder for the run: the mail program may read the file after we return.
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavo-mail-XXXXXX"));
-    return dir.isValid() ? NormalizeDirName(dir.path()) : QString();
-}
-
 void TForm_PITWindow::m_mailWithDataClick()
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
@@ -347,10 +384,11 @@ void TForm_PITWindow::m_mailWithDataClick()
             name = QStringLiteral("Zeznanie");
         attachment = QFileInfo(ReplaceFileNameChars(name, QLatin1Char('_'))).completeBaseName() + DocumentExt;
     }
-    const QString folder = MailAttachmentFolder();
-    if (folder.isEmpty())
+    // The mail program may read the copy after we return: it stays in the program's private
+    // mail folder until the program ends.
+    const QString copy = MailAttachmentPath(attachment);
+    if (copy.isEmpty())
         return;
-    const QString copy = folder + attachment;
     bool saved = false;
     {
         // Whatever happens, the set keeps its own file name and stays an ordinary set.

@@ -245,6 +245,14 @@ void TFrame_FormulWindow::m_mailWithDataClick()
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
 }
 
+QString TFrame_FormulWindow::GetInfoactURL()
+{
+    QString address = InfoActURL;
+    if (OnGetInfoactURL)
+        OnGetInfoactURL(this, address);
+    return address;
+}
+
 void TFrame_FormulWindow::UpdateCheckEnded()
 {
     if (TApliParams* params = ApliParams())

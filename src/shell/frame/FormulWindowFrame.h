@@ -146,6 +146,9 @@ public:
     void m_mailWithDataClick();
     // Counts the update checks this frame started ("InfoactCount").
     void UpdateCheckEnded();
+    // The update information address: the program-wide one, or what OnGetInfoactURL made of it.
+    QString GetInfoactURL();
+    std::function<void(TFrame_FormulWindow*, QString& AInfoActURL)> OnGetInfoactURL;
     bool UseLibraryPrint = true;
     bool AutoUpdatePending = true;
     std::function<void(TFrame_FormulWindow*, const QString& FileName)> OnLoadFileError;

@@ -4,6 +4,7 @@
 #include "../../base/TestFileLayer.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
+#include "base/DesktopMail.h"
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/TaxpayerIndex.h"
@@ -12,15 +13,22 @@
 #include "declarations/gui/SavedFilesChooser.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
+#include "formmodel/PITUnitManager.h"
 #include "formmodel/ProductDocType.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/tools/MenuHistory.h"
+#include "shell/tools/UniversalListBox.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,7 +200,7 @@ TEST_F(PITWindowFiles, FailingSavesRestoreTheFlagsAndMailKeepsTheSet)
     ASSERT_EQ(mail.attachments.size(), 1);
     EXPECT_EQ(QFileInfo(mail.attachments[0]).fileName(), QStringLiteral("Poczta") + DocumentExt);
     EXPECT_EQ(ui->attachmentsPresent, mail.attachments);
-    EXPECT_TRUE(mail.attachments[0].startsWith(MailAttachmentFolder()));
+    EXPECT_TRUE(mail.attachments[0].startsWith(MailAttachmentDir() + QLatin1Char('/')));
     // The set keeps its file, its changes and its variables; the copy is neither indexed nor remembered.
     EXPECT_EQ(fileName(), saved);
     EXPECT_TRUE(frame()->IsModified());
@@ -250,6 +258,95 @@ TEST_F(PITWindowFiles, ForeignFilesOpenReadOnlyInOneReusedWindow)
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znaleziono pliku: %1brak.TAVO2012NG!").arg(docs));
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
+}
+
+TEST_F(PITWindowFiles, RecentFilesOpenThroughTheWindowsOwnRules)
+{
+    names = {{QStringLiteral("Historia"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    const QString lastYear = docs + QStringLiteral("Historia.TAVO2011NG");
+    ASSERT_TRUE(QFile::copy(saved, lastYear));
+    ApliParams()->AddHistory(lastYear);
+    TMenuHistory* history = frame()->MenuHistory1();
+    ASSERT_NE(history, nullptr);
+    frame()->menu_FilesClick();
+    ASSERT_TRUE(history->EntryItem(1) && history->EntryItem(1)->isVisible());
+
+    // last year's file from the menu: looked at in the auxiliary window, this set untouched
+    history->EntryItem(1)->trigger();
+    ASSERT_TRUE(AuxiliaryPITWindow());
+    EXPECT_TRUE(AuxiliaryPITWindow()->ReadOnly());
+    EXPECT_EQ(fileName(), saved);
+    EXPECT_FALSE(window->ReadOnly());
+
+    // "Więcej ...": the chosen data file replaces the changed set after one save question
+    frame()->SetModified(true);
+    QStringList listed;
+    SetDialogRunner([&](QDialog& D) {
+        auto& box = dynamic_cast<TForm_UniversalListBox&>(D);
+        for (int i = 0; i < box.ListBox->count(); ++i)
+            listed << box.ListBox->item(i)->text();
+        for (int i = 0; i < listed.size(); ++i)
+            if (listed[i].endsWith(QFileInfo(saved).fileName()))
+                box.SelectItem(i);
+        return int(QDialog::Accepted);
+    });
+    ui->shown.clear();
+    ui->answers = {ID::NO};
+    history->MoreItem()->trigger();
+    EXPECT_GE(listed.size(), 2) << "the whole history is offered";
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(fileName(), saved);
+    EXPECT_FALSE(frame()->IsModified());
+}
+
+TEST_F(PITWindowFiles, UpdateInformationAddressCarriesTheCheckCounter)
+{
+    const std::pair<QVariant, QString> cases[] = {
+        {QVariant(), QString()},           {QVariant(0), QStringLiteral("0")}, {QVariant(1), QStringLiteral("1")},
+        {QVariant(2), QString()},          {QVariant(-1), QString()},          {QVariant(QStringLiteral("x")), QString()},
+    };
+    for (const auto& [count, suffix] : cases) {
+        ApliParams()->SetParam(QStringLiteral("InfoactCount"), count);
+        EXPECT_EQ(frame()->GetInfoactURL(), InfoActURL + suffix) << count.toString().toStdString();
+    }
+    ApliParams()->SetParam(QStringLiteral("InfoactCount"), QVariant());
+}
+
+TEST_F(PITWindowFiles, AFormWithoutAUnitLeavesTheSetReadOnly)
+{
+    // This executable registers no tax-form units: every form of a set is one without a unit.
+    ASSERT_FALSE(PITUnitManager() && PITUnitManager()->FindUnit(QStringLiteral("PIT37_18")));
+
+    // the clipboard import replaces the set, then the guard makes it read-only
+    frame()->Item(QStringLiteral("menu_ExportClipboard"))->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("TAVO2012NG")));
+    frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("11"), QString(),
+                                                                                 QStringLiteral("NOWAK"));
+    frame()->SetModified(false);
+    frame()->Item(QStringLiteral("menu_ImportClipboard"))->trigger();
+    TFormulData* pit = frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"));
+    ASSERT_NE(pit, nullptr);
+    EXPECT_EQ(pit->FindField(QStringLiteral("11"))->GetValueText(), QStringLiteral("KOWALSKI"));
+    EXPECT_TRUE(window->ReadOnly());
+
+    // opening such a set: read-only, and with no editable window left a new empty one is made
+    window->SetReadOnly(false);
+    names = {{QStringLiteral("Bez jednostki"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    window->SetReadOnly(false);
+    window->OpenFile(saved);
+    EXPECT_TRUE(window->ReadOnly());
+    TFrame_FormulWindow* fresh = nullptr;
+    for (TFrame_FormulWindow* f : FormulWindowList())
+        if (f != frame())
+            fresh = f;
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->ReadOnly());
+    fresh->NoSave = true;
+    delete fresh->window();
 }
 
 } // namespace
