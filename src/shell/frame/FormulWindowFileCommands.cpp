@@ -17,6 +17,7 @@
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/tools/MenuHistory.h"
+#include "shell/update/ActualManager.h"
 
 #include <QAction>
 #include <QDir>
@@ -249,4 +250,33 @@ void TFrame_FormulWindow::UpdateCheckEnded()
 {
     if (TApliParams* params = ApliParams())
         params->SetParam(QStringLiteral("InfoactCount"), params->GetParam(QStringLiteral("InfoactCount")).toInt() + 1);
+}
+
+QString TFrame_FormulWindow::InfoactURL()
+{
+    QString url = DefaultInfoactURL();
+    if (OnGetInfoactURL)
+        OnGetInfoactURL(this, url);
+    return url;
+}
+
+void TFrame_FormulWindow::m_ActualAppClick()
+{
+    QPointer<TFrame_FormulWindow> self(this);
+    if (StartManualUpdate(window(), InfoactURL(), [self] {
+            if (self)
+                self->UpdateCheckEnded();
+        }))
+        if (TApliParams* params = ApliParams())
+            params->SetParam(QStringLiteral("AutoUpdateDate"), UpdateDateText(Now()));
+}
+
+bool TFrame_FormulWindow::Timer2Check()
+{
+    AutoUpdatePending = false;
+    QPointer<TFrame_FormulWindow> self(this);
+    return AutoCheckUpdate(window(), InfoactURL(), [self] {
+        if (self)
+            self->UpdateCheckEnded();
+    });
 }

@@ -146,6 +146,13 @@ public:
     void m_mailWithDataClick();
     // Counts the update checks this frame started ("InfoactCount").
     void UpdateCheckEnded();
+    // The information address of the update, after OnGetInfoactURL had its say.
+    QString InfoactURL();
+    // "Aktualizuj program przez internet".
+    void m_ActualAppClick();
+    // The automatic check of the start-up timer ("Timer2"); true when a check started.
+    bool Timer2Check();
+    std::function<void(TFrame_FormulWindow*, QString& AInfoActURL)> OnGetInfoactURL;
     bool UseLibraryPrint = true;
     bool AutoUpdatePending = true;
     std::function<void(TFrame_FormulWindow*, const QString& FileName)> OnLoadFileError;
