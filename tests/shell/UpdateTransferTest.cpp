@@ -1,14 +1,21 @@
 // Transfers of the program update against a loopback HTTPS server started by the test; its
 // certificate (tests/fixtures/update) is trusted only through the configuration given here.
 
+#include "HelpTestSupport.h"
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
+#include "shell/help/HtmlForm.h"
+#include "shell/update/ActualManager.h"
 #include "shell/update/DownloadTarget.h"
+#include "base/gui/WindowRoutines.h"
 #include "shell/update/InetFileReader.h"
 #include "shell/update/ProxySettings.h"
 
 #include <QBuffer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,6 +57,7 @@ public:
 
     QSslServer server;
     QByteArray body = "[param]\r\nBuild=1.2.0.0\r\n";
+    QHash<QByteArray, QByteArray> files;  // further paths answered 200
     QStringList requests;
 
 private:
@@ -65,7 +73,9 @@ private:
             Socket->write("HTTP/1.1 " + Status + "\r\n" + Headers + "Connection: close\r\n\r\n" + Body);
             Socket->disconnectFromHost();
         };
-        if (path == "/info")
+        if (files.contains(path))
+            send("200 OK", "Content-Length: " + QByteArray::number(files[path].size()) + "\r\n", files[path]);
+        else if (path == "/info")
             send("200 OK", "Content-Length: " + QByteArray::number(body.size()) + "\r\n", body);
         else if (path == "/missing")
             send("404 Not Found", "Content-Length: 0\r\n", {});
@@ -237,4 +247,284 @@ TEST_F(Download, TheInstallerLandsBesideWhatIsThereAndCannotBeRun)
         EXPECT_FALSE(none.Open(QString::fromLatin1(url), folder.path())) << url;
         EXPECT_TRUE(none.Error.startsWith(QStringLiteral("Nie mogę utworzyć pliku"))) << url;
     }
+}
+
+namespace {
+
+// The whole update against the loopback server: the program is 1.2.0.0, downloads go to a
+// temporary folder, every dialog is answered by the script.
+class UpdateFlow : public Download {
+protected:
+    void SetUp() override
+    {
+        Download::SetUp();
+        previousHook = SetUpdateManagerHook([this](TQELActualManager& M) {
+            M.Ssl = trusted;
+            M.DownloadFolder = folder;
+            M.ProgramBuild = QStringLiteral("1.2.0.0");
+            M.ProgramDate = QDateTime(QDate(2012, 12, 1), QTime(12, 0));
+        });
+        previousRunner = SetDialogRunner([this](QDialog& D) {
+            QString text;
+            if (auto* v = dynamic_cast<TForm_NewVersion*>(&D))
+                text = v->l_Info->text();
+            else if (auto* e = dynamic_cast<Tform_AppActualError*>(&D))
+                text = e->l_info->text();
+            dialogs << D.objectName() + QLatin1Char('|') + text;
+            if (onDialog)
+                onDialog(D);
+            if (dialogAnswers.empty())
+                return int(QDialog::Rejected);
+            const int a = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            return a;
+        });
+        folder = downloads.path();
+    }
+    void TearDown() override
+    {
+        SetUpdateManagerHook(previousHook);
+        SetDialogRunner(previousRunner);
+        CloseAllHTMLWindows();
+        Download::TearDown();
+    }
+
+    QByteArray info(const char* Build, const QByteArray& Rest = {}) const
+    {
+        QByteArray b = "[param]\r\nOpis=Tavo\r\nFileName=Setup.bin\r\nSize=4096\r\n";
+        if (*Build)
+            b += "Build=" + QByteArray(Build) + "\r\n";
+        return b + Rest;
+    }
+    QByteArray urls(bool Https = true) const
+    {
+        const QByteArray port = QByteArray::number(server.server.serverPort());
+        QByteArray b = "[URLs]\r\nhttp://127.0.0.1:" + port + "/Setup.bin=5\r\n";
+        if (Https)
+            b += "https://127.0.0.1:" + port + "/Setup.bin=1\r\n";
+        return b;
+    }
+
+    // One update to its end (five seconds at most); how often it reported its end.
+    int runUpdate(const char* Path, bool Silent, std::function<void(TForm_AppActualProgress*)> WhileRunning = {})
+    {
+        QWidget window;
+        int ended = 0;
+        EXPECT_TRUE(StartUpdate(&window, server.url(Path), Silent, [&] { ++ended; }));
+        EXPECT_FALSE(window.isEnabled()) << "the window waits for the update";
+        QDeadlineTimer deadline(5000);
+        bool poked = false;
+        while (RunningUpdate() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (WhileRunning && !poked && !server.requests.isEmpty() && RunningUpdate()) {
+                poked = true;
+                WhileRunning(RunningUpdate());
+            }
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(RunningUpdate(), nullptr) << Path;
+        EXPECT_TRUE(window.isEnabled()) << Path;
+        return ended;
+    }
+
+    QTemporaryDir downloads{TestRootDir() + QStringLiteral("/downloads-XXXXXX")};
+    QString folder;
+    ScriptedUi ui;
+    QStringList dialogs;
+    std::deque<int> dialogAnswers;
+    std::function<void(QDialog&)> onDialog;
+    TUpdateManagerHook previousHook;
+    TDialogRunner previousRunner;
+};
+
+} // namespace
+
+TEST_F(UpdateFlow, ANewerVersionIsDownloadedIntoTheDownloadFolderAndNeverRun)
+{
+    server.body = info("1.3.0.0", urls() + "[NEWS]\r\n<p>Nowe <a href=\"cmd:Zamknij\">formularze</a></p>\r\n");
+    server.files["/Setup.bin"] = QByteArray(300000, 'i');
+    int htmlWindows = -1;
+    onDialog = [&](QDialog& D) {
+        auto* v = dynamic_cast<TForm_NewVersion*>(&D);
+        ASSERT_TRUE(v);
+        v->b_News->click();
+        htmlWindows = HTMLWindows().size();
+    };
+    dialogAnswers = {QDialog::Accepted};
+    EXPECT_EQ(runUpdate("/info", false), 1);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0].startsWith(QStringLiteral("Form_NewVersion|Jest dostępna nowsza wersja (1.3.0.0) programu.")));
+    EXPECT_EQ(htmlWindows, 1) << "the news in the help window";
+    EXPECT_FALSE(server.requests.contains(QStringLiteral("/Setup.bin")) && server.requests.count(QStringLiteral("/Setup.bin")) != 1);
+    const QString file = folder + QStringLiteral("/Setup.bin");
+    EXPECT_EQ(ReadFileBytes(file), server.files["/Setup.bin"]);
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions());
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_TRUE(ui->shown[0].text.contains(file)) << ui->shown[0].text.toStdString();
+
+    // a news address goes to the browser, once, even unread; a second download keeps the first
+    CloseAllHTMLWindows();
+    onDialog = {};
+    dialogs.clear();
+    ui->shown.clear();
+    server.body = info("1.3.0.0", "NewsURL=HTTPS://a.example/nowosci\r\n" + urls());
+    dialogAnswers = {QDialog::Accepted};
+    EXPECT_EQ(runUpdate("/info", true), 1) << "a newer version is offered to a silent check too";
+    EXPECT_EQ(ui->opened, QStringList{QStringLiteral("HTTPS://a.example/nowosci")});
+    EXPECT_EQ(ReadFileBytes(file), server.files["/Setup.bin"]);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Setup (2).bin")));
+}
+
+TEST_F(UpdateFlow, WhatTheCheckSaysWhenNothingNewerIsOffered)
+{
+    struct Case {
+        const char* build;
+        bool silent;
+        std::deque<int> answers;
+        const char* message;  // "" for none
+    } cases[] = {
+        {"1.1.9.9", false, {}, "Nie ma nowszej wersji programu."},
+        {"1.1.9.9", true, {}, ""},
+        {"", false, {}, "Nie ma nowszej wersji programu."},
+        {"1.2.x", false, {}, ""},
+        {"1.2", false, {ID::NO}, "Nie ma nowszej wersji programu. Czy pobrać i jeszcze raz zainstalować aktualną (1.2) wersję?"},
+        {"1.2.0.0", true, {}, ""},
+    };
+    for (const Case& c : cases) {
+        server.body = info(c.build, urls());
+        server.requests.clear();
+        ui->shown.clear();
+        ui->answers = c.answers;
+        EXPECT_EQ(runUpdate("/info", c.silent), 1) << c.build;
+        EXPECT_EQ(server.requests, QStringList{QStringLiteral("/info")}) << c.build;
+        EXPECT_TRUE(dialogs.isEmpty()) << c.build;
+        if (*c.message) {
+            ASSERT_EQ(ui->shown.size(), 1u) << c.build;
+            EXPECT_EQ(ui->shown[0].text, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(ui->shown.empty()) << c.build << " " << ui->shown[0].text.toStdString();
+        }
+    }
+
+    // a test version is offered when the production one is not newer
+    server.body = info("1.2.0.0", "[param_test]\r\nFileName=Setup.bin\r\nBuild=1.4.0.0\r\n" + urls());
+    server.files["/Setup.bin"] = "test";
+    ui->shown.clear();
+    ui->answers = {ID::NO, ID::YES};
+    EXPECT_EQ(runUpdate("/info", false), 1);
+    ASSERT_EQ(ui->shown.size(), 3u);
+    EXPECT_TRUE(ui->shown[1].text.contains(QStringLiteral("(1.4.0.0) TESTOWA")));
+    EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/Setup.bin")), QByteArray("test"));
+}
+
+TEST_F(UpdateFlow, FailuresEndTheUpdateWithTheirMessage)
+{
+    // 404: the error dialog; "Powtórz" reads the information again, "Zamknij" ends
+    dialogAnswers = {QDialog::Accepted, QDialog::Rejected};
+    EXPECT_EQ(runUpdate("/missing", false), 0);
+    EXPECT_EQ(server.requests.count(QStringLiteral("/missing")), 2);
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[0], QStringLiteral("form_AppActualError|Nie znalazłem w internecie informacji o aktualizacji. Spróbuj "
+                                         "ponowić aktualizację za jakiś czas."));
+    // a silent check shows no error
+    dialogs.clear();
+    EXPECT_EQ(runUpdate("/missing", true), 0);
+    EXPECT_TRUE(dialogs.isEmpty());
+    // any other failure quotes the reader's text
+    EXPECT_EQ(runUpdate("/short", false), 0);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0], QStringLiteral("form_AppActualError|W pobieraniu  aktualizacji wystąpił błąd: \"Plik nie został "
+                                         "pobrany w całości.\"!"));
+    // "Przerwij": said also to a silent check
+    ui->shown.clear();
+    dialogs.clear();
+    EXPECT_EQ(runUpdate("/stall", true, [](TForm_AppActualProgress* W) { W->Button1->click(); }), 0);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Pobieranie aktualizacji zostało przerwane na życzenie użytkownika."));
+    EXPECT_TRUE(dialogs.isEmpty());
+
+    // no https address for the file, or a folder that takes no file: told, and the update ends
+    ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/plik"), "zwykły plik"));
+    struct Case {
+        QByteArray urls;
+        QString folder;
+        const char* message;
+    } cases[] = {
+        {urls(false), folder, "Informacja o aktualizacji nie podaje bezpiecznego (https) adresu pliku \"Setup.bin\""},
+        {urls(), folder + QStringLiteral("/plik/folder"), "Nie mogę utworzyć pliku"},
+    };
+    for (const Case& c : cases) {
+        server.body = info("1.3.0.0", c.urls);
+        folder = c.folder;
+        ui->shown.clear();
+        server.requests.clear();
+        dialogAnswers = {QDialog::Accepted};
+        EXPECT_EQ(runUpdate("/info", false), 1) << c.message;
+        ASSERT_EQ(ui->shown.size(), 1u) << c.message;
+        EXPECT_TRUE(ui->shown[0].text.startsWith(QString::fromUtf8(c.message))) << ui->shown[0].text.toStdString();
+        EXPECT_EQ(server.requests, QStringList{QStringLiteral("/info")});
+    }
+}
+
+TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
+{
+    const QDateTime now(QDate(2012, 12, 14), QTime(10, 0));
+    PinnedClock clock(now);
+    struct Case {
+        int autoUpdate;
+        std::deque<int> answers;
+        QString lastDate;
+        bool started;
+        int autoUpdateAfter;
+    } cases[] = {
+        {0, {ID::CANCEL}, QString(), false, 0},
+        {0, {ID::NO}, QString(), false, 1},
+        {1, {}, QString(), false, 1},
+        {2, {}, UpdateDateText(now.addSecs(-(6 * 3600 - 60))), false, 2},
+        {2, {}, UpdateDateText(now.addSecs(-6 * 3600)), true, 2},
+        {2, {}, UpdateDateText(now.addSecs(6 * 3600)), true, 2},
+        {0, {ID::YES}, QStringLiteral("zepsute"), true, 2},
+    };
+    for (const Case& c : cases) {
+        ApliParams()->SetParam(QStringLiteral("AutoUpdate"), c.autoUpdate);
+        ApliParams()->SetParam(QStringLiteral("AutoUpdateDate"), c.lastDate);
+        ui->shown.clear();
+        ui->answers = c.answers;
+        QWidget window;
+        int ended = 0;
+        EXPECT_EQ(AutoCheckUpdate(&window, server.url("/info"), [&] { ++ended; }), c.started) << c.lastDate.toStdString();
+        QDeadlineTimer deadline(5000);
+        while (RunningUpdate() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ended, c.started ? 1 : 0);
+        EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdate")).toInt(), c.autoUpdateAfter);
+        EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdateDate")).toString(),
+                  c.started ? UpdateDateText(now) : c.lastDate);
+        EXPECT_EQ(ui->shown.size(), c.autoUpdate == 0 ? 1u : 0u) << "a silent check of an equal version says nothing";
+    }
+    ApliParams()->SetParam(QStringLiteral("AutoUpdate"), QVariant());
+    ApliParams()->SetParam(QStringLiteral("AutoUpdateDate"), QVariant());
+}
+
+TEST(UpdateScreenshots, DISABLED_Dialogs)
+{
+    const QString dir = qEnvironmentVariable("TAVO_SHOTS", QDir::tempPath());
+    TForm_NewVersion news;
+    news.l_Info->setText(QStringLiteral("Jest dostępna nowsza wersja (1.3.0.0) programu. \n\nCzy pobrać i zainstalować nowszą wersję?"));
+    news.show();
+    Tform_AppActualError error;
+    error.l_info->setText(QStringLiteral("W pobieraniu  aktualizacji wystąpił błąd: \"Serwer nie odpowiada\"!"));
+    error.show();
+    TForm_AppActualProgress* progress = new TForm_AppActualProgress(nullptr);
+    progress->Label2->setText(QStringLiteral("Program \"Tavo\" kompilacja 1.3.0.0. Wielkość pliku: 4096 kB."));
+    progress->ProgressBar->setRange(0, 100);
+    progress->ProgressBar->setValue(40);
+    progress->show();
+    PumpFor(150);
+    EXPECT_TRUE(news.grab().save(dir + QStringLiteral("/issue-27-update-newversion.png")));
+    EXPECT_TRUE(error.grab().save(dir + QStringLiteral("/issue-27-update-error.png")));
+    EXPECT_TRUE(progress->grab().save(dir + QStringLiteral("/issue-27-update-progress.png")));
+    delete progress;
 }

@@ -17,6 +17,7 @@
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/tools/MenuHistory.h"
+#include "shell/update/ActualManager.h"
 
 #include <QAction>
 #include <QDir>
@@ -247,7 +248,7 @@ void TFrame_FormulWindow::m_mailWithDataClick()
 
 QString TFrame_FormulWindow::GetInfoactURL()
 {
-    QString address = InfoActURL;
+    QString address = DefaultInfoactURL();
     if (OnGetInfoactURL)
         OnGetInfoactURL(this, address);
     return address;
@@ -257,4 +258,25 @@ void TFrame_FormulWindow::UpdateCheckEnded()
 {
     if (TApliParams* params = ApliParams())
         params->SetParam(QStringLiteral("InfoactCount"), params->GetParam(QStringLiteral("InfoactCount")).toInt() + 1);
+}
+
+void TFrame_FormulWindow::m_ActualAppClick()
+{
+    QPointer<TFrame_FormulWindow> self(this);
+    if (StartManualUpdate(window(), GetInfoactURL(), [self] {
+            if (self)
+                self->UpdateCheckEnded();
+        }))
+        if (TApliParams* params = ApliParams())
+            params->SetParam(QStringLiteral("AutoUpdateDate"), UpdateDateText(Now()));
+}
+
+bool TFrame_FormulWindow::Timer2Check()
+{
+    AutoUpdatePending = false;
+    QPointer<TFrame_FormulWindow> self(this);
+    return AutoCheckUpdate(window(), GetInfoactURL(), [self] {
+        if (self)
+            self->UpdateCheckEnded();
+    });
 }

@@ -146,8 +146,12 @@ public:
     void m_mailWithDataClick();
     // Counts the update checks this frame started ("InfoactCount").
     void UpdateCheckEnded();
-    // The update information address: the program-wide one, or what OnGetInfoactURL made of it.
+    // The update information address (DefaultInfoactURL), or what OnGetInfoactURL made of it.
     QString GetInfoactURL();
+    // "Aktualizuj program przez internet".
+    void m_ActualAppClick();
+    // The automatic check of the start-up timer ("Timer2"); true when a check started.
+    bool Timer2Check();
     std::function<void(TFrame_FormulWindow*, QString& AInfoActURL)> OnGetInfoactURL;
     bool UseLibraryPrint = true;
     bool AutoUpdatePending = true;

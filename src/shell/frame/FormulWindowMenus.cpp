@@ -61,7 +61,6 @@ const QStringList& pendingItems()
         QStringLiteral("menu_exportPDF"), QStringLiteral("menu_ExportEMF"),
         QStringLiteral("m_mailPDF"), QStringLiteral("pm_mailPDF"), QStringLiteral("menu_Print"),
         QStringLiteral("btn_Print"), QStringLiteral("menu_ZapiszTabZal"),
-        QStringLiteral("m_ActualApp"),
     };
     return items;
 }
@@ -310,8 +309,9 @@ void TFrame_FormulWindow::buildMenus()
     guarded(addItem(help, "menu_HistAppl", QStringLiteral("Historia aktualizacji"),
                     QStringLiteral("Otwiera historię aktualizacji programu")),
             [this] { ShowUpdateHistory(this); });
-    addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
-            QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu"));
+    guarded(addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
+                    QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu")),
+            [this] { m_ActualAppClick(); });
 
     // the status bar's own menu
     m_statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
