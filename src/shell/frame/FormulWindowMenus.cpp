@@ -31,6 +31,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QStandardItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -747,13 +748,22 @@ void TFrame_FormulWindow::FillFieldsCombo()
 {
     const QSignalBlocker quiet(m_lFields);
     const QString text = m_lFields->currentText();
-    m_lFields->clear();
+    // Filled apart and handed over whole: a combo told of each of a form's hundreds of rows
+    // one by one took longer than loading the form.
+    auto* model = new QStandardItemModel(m_lFields);
     if (CurrentData) {
         TFieldLabelList list;
         CurrentData->GetFieldList(list);
-        for (const auto& [label, field] : list)
-            m_lFields->addItem(label, QVariant::fromValue(static_cast<void*>(field)));
+        QList<QStandardItem*> items;
+        items.reserve(list.size());
+        for (const auto& [label, field] : list) {
+            auto* item = new QStandardItem(label);
+            item->setData(QVariant::fromValue(static_cast<void*>(field)), Qt::UserRole);
+            items.append(item);
+        }
+        model->appendColumn(items);
     }
+    m_lFields->setModel(model); // the previous model was the combo's child: deleted here
     m_lFields->setEnabled(m_lFields->count() > 0);
     m_lFields->setEditText(text);
 }
