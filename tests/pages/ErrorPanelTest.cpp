@@ -426,11 +426,16 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
     typeInto(frame->CurrentView, manager, doc, "13", QStringLiteral("31-02-1990"));
     typeInto(frame->CurrentView, manager, doc, "37", QStringLiteral("12a"));
     QTest::keyClick(manager->Editor()->Memo(), Qt::Key_Escape);
-    QTest::qWait(250);  // the refresh follows the changes by 100 ms
     TErrListBox& list = *panel.ListBox();
     QStringList texts;
-    for (int i = 0; i < list.Items()->Count(); ++i)
-        texts << list.Items()->Text(i);
+    const auto readTexts = [&] {
+        texts.clear();
+        for (int i = 0; i < list.Items()->Count(); ++i)
+            texts << list.Items()->Text(i);
+        return texts.size() >= 2 && texts.value(1).startsWith("(Poz.37) ");
+    };
+    // the refresh follows the changes by 100 ms; a loaded machine may take longer
+    (void)QTest::qWaitFor(readTexts, 5000);
     ASSERT_GE(texts.size(), 2) << texts.join('\n').toStdString();
     EXPECT_EQ(texts.value(0), "(Poz.13) Wprowadzona data nie jest prawidłowa.") << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.value(1).startsWith("(Poz.37) ")) << texts.join('\n').toStdString();
