@@ -127,23 +127,17 @@ void TForm_UniversalListBox::BitBtn1Click()
 
 bool TForm_UniversalListBox::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == e_Szukaj && Event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(Event);
-        if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        switch (k->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_End:
-        case Qt::Key_Home:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            // the list is walked while the search text keeps the focus
-            PostKey(ListBox, k->key());
+    if (Watched == e_Szukaj) {
+        // the list is walked while the search text keeps the focus
+        if (ForwardListWalkKey(Event, ListBox))
             return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: BitBtn1Click(); return true;
-        default: break;
+        if (Event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(Event);
+            if (!(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+                (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                BitBtn1Click();
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(Watched, Event);
