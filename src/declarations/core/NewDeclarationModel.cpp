@@ -57,8 +57,8 @@ const std::vector<TPageItem> PodatnikItems = {
 
 const std::vector<TPageItem> RazemItems = {
     sec("Panel3"),     btn("b_PIT36_w", 2),    btn("b_PIT37_w", 2),
-    sec("r_zeznania"), btn("b_PIT28N_p"),      btn("b_PIT28N_m"),      btn("b_PIT38_p"),
-    btn("b_PIT38_m"),  btn("b_PIT39_p"),       btn("b_PIT39_m"),
+    sec("r_zeznania"), btn("b_PIT28N_p"),      btn("b_PIT38_p"),       btn("b_PIT39_p"),
+    btn("b_PIT28N_m"), btn("b_PIT38_m"),       btn("b_PIT39_m"),
     sec("JvRollOut1"), btn("b_PITD_w"),        btn("b_PIT2K_w"),       btn("b_PITO_w"),
     cnt("e_IlePITO_w", 20), btn("b_PITO28_wp"), cnt("e_IlePITO28_wp", 20), btn("b_PITO28_wm"),
     cnt("e_IlePITO28_wm", 20),

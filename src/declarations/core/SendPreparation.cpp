@@ -63,22 +63,6 @@ int GetTaxationMethod(const TFormulData* Document)
     return 1;
 }
 
-QString DocumentErrorMessage(TFormulData* Document)
-{
-    if (!Document)
-        return QString();
-    bool errors = false;
-    for (int i = 0; i < Document->Fields().Count() && !errors; ++i) {
-        const quint8 code = Document->Fields().GetField(i)->ErrorCode();
-        errors = code != 0 && code != 6;
-    }
-    for (int i = 0; i < Document->Messages().Count() && !errors; ++i) {
-        const int kind = Document->Messages().GetKind(i);
-        errors = kind != 0 && kind != 6;
-    }
-    return errors ? QStringLiteral("W formularzu \"%1\" wykryto błędy.").arg(Document->GetShortCaption(true)) : QString();
-}
-
 QString JoinErrorMessages(const QStringList& Messages)
 {
     QStringList lines;

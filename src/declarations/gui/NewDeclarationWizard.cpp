@@ -7,7 +7,6 @@
 #include "declarations/gui/ClickLabel.h"
 #include "declarations/gui/PITWindow.h"
 #include "formmodel/DefinitionProject.h"
-#include "formmodel/FormulData.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/help/FieldHelp.h"
@@ -109,6 +108,53 @@ const TCaption SectionCaptions[] = {
     {"ro_przel", "&4. Przelew / wpłata podatku", nullptr},
 };
 
+// Headings inside the roll-outs, each above the row of its button; a button with headings of
+// its own name takes those, else those of its name without the person's suffix. Person
+// headings say whose forms follow.
+struct THeading {
+    const char* Button;
+    const char* Text;
+    bool Person = false;
+};
+const THeading Headings[] = {
+    {"b_PITD", "Odliczenia mieszkaniowe"},
+    {"b_PITD_op", "Odliczenia mieszkaniowe (wspólne)"},
+    {"b_PITD_om", "Odliczenia mieszkaniowe (wspólne)"},
+    {"b_PITO36", "<b>Odliczenia od dochodu, przychodu, podatku</b>"},
+    {"b_PITO36_op", "<b>Odliczenia od dochodu, przychodu, podatku <u>męża</u></b>"},
+    {"b_PITO36_om", "<b>Odliczenia od dochodu, przychodu, podatku <u>żony</u></b>"},
+    {"b_PITO_w", "<b>Odliczenia od dochodu, przychodu, podatku</b>"},
+    {"b_PIT28A", "Załączniki do <b>PIT-28</b>"},
+    {"b_PITZG", "Informacja o dochodach z zagranicy:"},
+    {"b_PIT28N_p", "Zeznania PODATNIKA:", true},
+    {"b_PIT28N_m", "Zeznania MAŁŻONKA:", true},
+    {"b_PITB_p", "Załączniki PODATNIKA:", true},
+    {"b_PITB_m", "Załączniki MAŁŻONKA:", true},
+    {"b_PIT28A_p", "Dochody z najmu / dzierżawy rozliczanego na PIT-28"},
+    {"b_PIT28A_m", "Dochody z najmu / dzierżawy rozliczanego na PIT-28"},
+    {"b_PITM_p", "Załączniki PODATNIKA:", true},
+    {"b_PITM_p", "Informacja o dochodach małoletnich dzieci, podlegających<br>łącznemu opodatkowaniu z dochodami rodziców."},
+    {"b_PITM_m", "Załączniki MAŁŻONKA:", true},
+    {"b_PITM_m", "Informacja o dochodach małoletnich dzieci, podlegających<br>łącznemu opodatkowaniu z dochodami rodziców."},
+    {"b_PITZG_p", "Dochody z zagranicy:"},
+    {"b_PITZG_m", "Dochody z zagranicy:"},
+};
+
+// Attachments with a help button of their form, and the pointer beside it.
+const TCaption AttachmentHelp[] = {
+    {"b_PITD", "<< o załączniku PIT/D", nullptr},
+    {"b_PITD_w", "<< więcej o załączniku PIT/D", nullptr},
+    {"b_PITO36", "<< o załączniku PIT/O", nullptr},
+    {"b_PITO_w", "<< więcej o załączniku PIT/O", nullptr},
+    {"b_PITZG", "<< o załączniku PIT/ZG", nullptr},
+};
+
+// The joint page's heading roll-outs: bars over the roll-out named first.
+const TCaption HeadingRollOuts[] = {
+    {"r_zeznania", "JvRollOut9", " Wybierz inne zeznania PODATNIKA i MAŁŻONKA:"},
+    {"JvRollOut1", "JvRollOut8", " Załączniki:"},
+};
+
 const QRegularExpression& suffixPattern()
 {
     static const QRegularExpression re(QStringLiteral("_(op|om|wp|wm|p|m|w)$"));
@@ -164,6 +210,45 @@ QString countCaption(const QString& Name)
         if (n.contains(QLatin1String(key)))
             return QStringLiteral("<- Ile ") + QLatin1String(text);
     return QString();
+}
+
+std::vector<const THeading*> headingsOf(const QString& Button)
+{
+    std::vector<const THeading*> found;
+    for (const QString& name : {Button, baseName(Button)}) {
+        for (const THeading& h : Headings)
+            if (name == QLatin1String(h.Button))
+                found.push_back(&h);
+        if (!found.empty())
+            break;
+    }
+    return found;
+}
+
+QString helpPointer(const QString& Button)
+{
+    const TCaption* c = findCaption(AttachmentHelp, std::size(AttachmentHelp), Button);
+    if (!c)
+        c = findCaption(AttachmentHelp, std::size(AttachmentHelp), baseName(Button));
+    return c ? QString::fromUtf8(c->Caption) : QString();
+}
+
+// A page's heading bar: white bold text on maroon.
+QLabel* headingBar(QWidget* Parent, const QString& Name, const QString& Text)
+{
+    auto* heading = new QLabel(Text, Parent);
+    heading->setObjectName(Name);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAutoFillBackground(true);
+    QPalette hp = heading->palette();
+    hp.setColor(QPalette::Window, QColor(128, 0, 0));
+    hp.setColor(QPalette::WindowText, Qt::white);
+    heading->setPalette(hp);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return heading;
 }
 
 const char* const StepsText =
@@ -374,6 +459,8 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     auto* scroll = new QScrollArea(column);
+    // the roll-outs take what the page leaves them: however long, they never make the form taller
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     scroll->setFrameShape(QFrame::StyledPanel);
     scroll->setWidgetResizable(true);
     auto* rolls = new QWidget;
@@ -389,26 +476,21 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     int row = 0;
     bool upper = true;
     bool lastHidden = false;  // the last button is hidden on this page: it and its count take no row
+    QHBoxLayout* lastLine = nullptr;  // the row of the last button
+    QString section;
+    const bool joint = std::any_of(Items.begin() + qsizetype(First), Items.begin() + qsizetype(Last),
+                                   [](const TPageItem& I) { return QLatin1String(I.Name) == QLatin1String("r_zeznania"); });
     for (size_t i = First; i < Last; ++i) {
         const TPageItem& item = Items[i];
         const QString name = QString::fromLatin1(item.Name);
         if (item.kind == TPageItem::Section) {
+            section = name;
             if (upper && i == First) {
                 body = new QFrame(column);
                 body->setObjectName(name);
                 auto* box = new QVBoxLayout(body);
                 box->setContentsMargins(0, 0, 0, 4);
-                auto* heading = new QLabel(sectionCaption(name), body);
-                heading->setAutoFillBackground(true);
-                QPalette hp = heading->palette();
-                hp.setColor(QPalette::Window, QColor(128, 0, 0));
-                hp.setColor(QPalette::WindowText, Qt::white);
-                heading->setPalette(hp);
-                QFont bold = heading->font();
-                bold.setBold(true);
-                heading->setFont(bold);
-                heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-                box->addWidget(heading);
+                box->addWidget(headingBar(body, QString(), sectionCaption(name)));
                 body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 grid = new QGridLayout;
                 grid->setContentsMargins(6, 2, 6, 2);
@@ -416,12 +498,17 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 grid->setVerticalSpacing(2);
                 box->addLayout(grid);
                 v->addWidget(body);
-                v->addWidget(new QLabel(QStringLiteral("<b>Załączniki:</b>"), column));
+                // the joint page heads its attachments inside the scroll box
+                if (!joint)
+                    v->addWidget(new QLabel(QStringLiteral("<b>Załączniki:</b>"), column));
                 v->addWidget(scroll, 1);
                 if (StepPanel)
                     v->addWidget(StepPanel);
             } else {
                 upper = false;
+                if (joint)
+                    if (const TCaption* bar = findCaption(HeadingRollOuts, std::size(HeadingRollOuts), name))
+                        rollLayout->addWidget(headingBar(rolls, QString::fromLatin1(bar->Caption), QString::fromUtf8(bar->Label)));
                 auto* header = new QToolButton(rolls);
                 header->setObjectName(name);
                 header->setText(sectionCaption(name));
@@ -437,7 +524,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 grid->setContentsMargins(24, 4, 6, 6);
                 grid->setHorizontalSpacing(8);
                 grid->setVerticalSpacing(3);
-                grid->setColumnStretch(3, 1);
+                grid->setColumnStretch(2, 1);
                 rollLayout->addWidget(header);
                 rollLayout->addWidget(body);
                 header->setVisible(!item.Hidden);
@@ -466,6 +553,23 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             continue;
         }
         if (item.kind == TPageItem::Button) {
+            const TWizardButton* shown = m_model.Page() ? m_model.Page()->Button(name) : nullptr;
+            if (!upper && !(shown && !shown->Visible))
+                for (const THeading* h : headingsOf(name)) {
+                    auto* heading = new QLabel(QString::fromUtf8(h->Text), body);
+                    heading->setTextFormat(Qt::RichText);
+                    heading->setContentsMargins(0, 4, 0, 0);
+                    if (h->Person) {
+                        QFont f = heading->font();
+                        f.setBold(true);
+                        f.setUnderline(true);
+                        heading->setFont(f);
+                        QPalette hp = heading->palette();
+                        hp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+                        heading->setPalette(hp);
+                    }
+                    grid->addWidget(heading, row++, 0, 1, -1);
+                }
             const auto [caption, label] = buttonCaption(name);
             auto* button = new QToolButton(body);
             button->setObjectName(name);
@@ -486,15 +590,23 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             if (lastHidden) {
                 button->hide();
                 text->hide();
+                lastLine = nullptr;
             } else {
                 grid->addWidget(button, row, 0);
-                grid->addWidget(text, row, 2);
+                // the label, then the copy count and an attachment's help with its pointer
+                lastLine = new QHBoxLayout;
+                lastLine->setSpacing(6);
+                lastLine->addWidget(text);
+                lastLine->addStretch(1);
+                grid->addLayout(lastLine, row, 2);
             }
-            if (upper) {
+            const QString pointer = helpPointer(name);
+            if (upper || section == QLatin1String("r_zeznania") || !pointer.isEmpty()) {
                 // the help of the form's definition
+                // (the wife's PIT/D has no row of its own: that of the husband's serves)
                 QString symbol;
                 for (const TLinkRow& r : LinkRows(m_model.ActiveTab()))
-                    if (name == QLatin1String(r.Button))
+                    if (name == QLatin1String(r.Button) || (symbol.isEmpty() && baseName(name) == baseName(QLatin1String(r.Button))))
                         symbol = QString::fromLatin1(r.Symbol);
                 auto* h = new QToolButton(body);
                 h->setObjectName(QStringLiteral("h_") + name.mid(2));
@@ -502,10 +614,17 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 h->setToolTip(QStringLiteral("Pomoc"));
                 h->setAutoRaise(true);
                 m_widgets.insert(h->objectName(), h);
-                if (lastHidden)
+                if (lastHidden) {
                     h->hide();
-                else
+                } else if (pointer.isEmpty()) {
                     grid->addWidget(h, row, 1);
+                } else {
+                    auto* pointing = new QLabel(pointer, body);
+                    pointing->setTextFormat(Qt::PlainText);
+                    lastLine->insertSpacing(lastLine->count() - 1, 12);
+                    lastLine->insertWidget(lastLine->count() - 1, h);
+                    lastLine->insertWidget(lastLine->count() - 1, pointing);
+                }
                 QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
             }
             QObject::connect(button, &QToolButton::clicked, this, [this, name](bool Checked) {
@@ -535,11 +654,10 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
                 countLabel->hide();
                 continue;
             }
-            auto* h = new QHBoxLayout;
-            h->addWidget(edit);
-            h->addWidget(countLabel);
-            h->addStretch(1);
-            grid->addLayout(h, row - 1, 3);
+            if (lastLine) {
+                lastLine->insertWidget(1, edit);
+                lastLine->insertWidget(2, countLabel);
+            }
             QObject::connect(edit, &QSpinBox::valueChanged, this, [this, name](int Value) {
                 if (m_model.Page())
                     if (TWizardCount* c = m_model.Page()->Count(name))
@@ -603,6 +721,8 @@ void Tform_New2012::buildPage()
         panel->setWordWrap(true);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setMargin(6);
+        // all the steps stay readable however the roll-outs above take the height
+        panel->setMinimumHeight(panel->heightForWidth(DesignWidth - 40));
         return panel;
     };
     if (tab == TWizardTab::Osobno) {
@@ -756,15 +876,9 @@ void Tform_New2012::ShowFormHelp(const QString& Symbol)
 {
     if (FormWindowList().isEmpty())
         return;
-    // the help travels with the definition: an open document of the form brings it
     try {
-        for (TFrame_FormulWindow* frame : FormulWindowList())
-            for (int i = 0; i < frame->Documents().Count(); ++i) {
-                TFormulData* data = frame->Documents().GetData(i);
-                if (data->FormSymbol.compare(Symbol, Qt::CaseInsensitive) == 0 && !data->HelpArchive.isEmpty() &&
-                    ShowHTMLHelp(this, data->HelpArchive, data->HelpPage))
-                    return;
-            }
+        if (FormWindowList().first()->FormulWindowFrame()->ShowDefinitionHelp(Symbol, this, QString()))
+            return;
     } catch (const std::exception&) {
     }
     ShowTextNotAvailable();

@@ -412,7 +412,8 @@ void TForm_PITWindow::buildStartPanel()
 
 void TForm_PITWindow::buildNoticeBox()
 {
-    m_panel1 = new QFrame(this);
+    // a notice of the start panel: it goes with the panel when a set opens, until OK hides it
+    m_panel1 = new QFrame(m_panel2);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setFrameShape(QFrame::Box);
     m_panel1->setAutoFillBackground(true);
@@ -455,8 +456,8 @@ void TForm_PITWindow::layoutPanels()
     QWidget* area = frame->ControlBar()->centralWidget();
     QRect r = area ? QRect(area->mapTo(this, QPoint(0, 0)), area->size()) : rect();
     m_panel2->setGeometry(0, r.top(), width(), qMax(0, height() - r.top() - 1));
-    if (m_panel1->isVisible())
-        m_panel1->move((width() - m_panel1->width()) / 2, (height() - m_panel1->height()) / 2);
+    if (!m_panel1->isHidden())  // centred in the window
+        m_panel1->move(m_panel2->mapFrom(this, QPoint((width() - m_panel1->width()) / 2, (height() - m_panel1->height()) / 2)));
     m_panel2->raise();
     m_panel1->raise();
 }

@@ -79,7 +79,8 @@ void PrepareSend(TForm_PITWindow* Window)
                 frame->ErrPanel()->RefreshErrors();
         }
         frame->SetModified(modified);
-        const QString message = DocumentErrorMessage(data);
+        QString message;
+        frame->CheckDocumentErrors(data, false, message);
         if (!message.isEmpty() && !errors.contains(message))
             errors << message;
         if (!main) {

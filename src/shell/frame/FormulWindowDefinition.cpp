@@ -9,6 +9,7 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "shell/core/FormulUtils.h"
+#include "shell/help/HtmlForm.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -118,4 +119,30 @@ TFormulData* TFrame_FormulWindow::loadDefinition(const QString& FileName, TFormu
         doc->SetModified(false);
     UpdateTabCaptions();
     return project.Result >= 0 ? byDefinition[size_t(project.Result)] : nullptr;
+}
+
+bool TFrame_FormulWindow::ShowDefinitionHelp(const QString& Symbol, QWidget* Owner, const QString& Anchor)
+{
+    if (!Owner)
+        Owner = this;
+    const auto show = [&](const TFormulData* Data) {
+        return Data && !Data->HelpArchive.isEmpty() && ShowHTMLHelp(Owner, Data->HelpArchive, Data->HelpPage, Anchor);
+    };
+    if (TFormulData* open = m_documents->FindBySymbol(Symbol))
+        return show(open);
+    // the help comes with the definition: load it beside the set for the moment, unseen
+    TWaitCursor wait;
+    const int before = m_documents->Count();
+    const auto closeLoaded = [&] {
+        while (m_documents->Count() > before)
+            CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
+    };
+    try {
+        const bool shown = show(LoadDefinition(DefinitionProjectName(Symbol), nullptr, true, false, false));
+        closeLoaded();
+        return shown;
+    } catch (...) {
+        closeLoaded();
+        throw;
+    }
 }

@@ -466,19 +466,26 @@ void TFrame_FormulWindow::ArrangeTabs()
             for (int k = 0; k < d->GetAliases().Count(); ++k)
                 if (const QString alias = d->GetAliases().GetAlias(k); d->FindSubData(alias, false))
                     aliases << alias;
-        for (int a = m_tabControl->count() - 1; a >= 0; --a) {
-            TFormulData* sub = tabData(m_tabControl, a);
-            if (!sub || d->IndexOfSubData(sub) < 0)
-                continue;
-            if (a < i) {
+        const auto isSub = [&](int Tab) {
+            TFormulData* sub = tabData(m_tabControl, Tab);
+            return sub && d->IndexOfSubData(sub) >= 0;
+        };
+        // the return goes before the first of its attachments
+        for (int a = 0; a < i; ++a)
+            if (isSub(a)) {
                 m_tabControl->moveTab(i, a);
                 i = a;
-            } else {
-                const int b = int(aliases.indexOf(sub->GetAlias()));
-                if (b >= 0 && i + b + 1 < m_tabControl->count())
-                    m_tabControl->moveTab(a, i + b + 1);
+                break;
             }
-        }
+        // then its attachments follow it in the order of its alias table; placing them one by
+        // one keeps the places already given from shifting
+        int next = i + 1;
+        for (const QString& alias : aliases)
+            for (int a = next; a < m_tabControl->count(); ++a)
+                if (isSub(a) && tabData(m_tabControl, a)->GetAlias() == alias) {
+                    m_tabControl->moveTab(a, next++);
+                    break;
+                }
     }
     if (const int at = tabOf(selected); at >= 0)
         m_tabControl->setCurrentIndex(at);

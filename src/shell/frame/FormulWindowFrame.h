@@ -102,6 +102,10 @@ public:
     // document of the last definition block read without damage; nullptr when there is no
     // such project. Raises what reading the container or a definition raises.
     TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show);
+    // Shows the help page of the form Symbol owned by Owner (the frame when nullptr): that of an
+    // open document of the form, else that of its definition loaded for the moment and closed
+    // again. False when the form has no help; raises what loading or showing raises.
+    bool ShowDefinitionHelp(const QString& Symbol, QWidget* Owner, const QString& Anchor);
 
     // ---- declaration files ------------------------------------------------------------------
     // Strings nullptr: writes the set's file ("DataFileName", asking for a name when there is

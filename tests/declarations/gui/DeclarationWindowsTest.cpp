@@ -18,7 +18,9 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/TaxYearRules.h"
+#include "shell/app/FormWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/HtmlForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -208,7 +210,8 @@ TEST_F(PITWindow, ANewSetForEverySituation)
 {
     const QStringList expected[] = {
         // one main return: the attachments need not say whose they are
-        {"PIT37_18|PIT-37|1|6=01", "PITO_Z2|drugi PIT/O|1", "PITO_Z1|PIT/O|1", "PITD|PIT/D|1"},
+        // (the tabs of attachments in the order of the return's alias table)
+        {"PIT37_18|PIT-37|1|6=01", "PITO_Z1|PIT/O|1", "PITO_Z2|drugi PIT/O|1", "PITD|PIT/D|1"},
         {"PIT37_18|PIT-37|2|6=00001", "PIT38_8|PIT-38|2"},
         {"PIT37_18|PIT-37|3|6=001", "PITO_Z1|PIT/O do: PIT-37|3", "PIT38_8_M|PIT-38 małżonka|3"},
         {"PIT36_18|PIT-36 męża|4|6=01", "P28_16A_M|PIT-28 żony|4|1006=N", "PITD|PIT/D do: PIT-36 męża, PIT-28 żony|4"},
@@ -235,6 +238,8 @@ TEST_F(PITWindow, ANewSetForEverySituation)
             window->show();
             QApplication::processEvents();
             window->grab().save(shotPath(QStringLiteral("window-razem")));
+            // the start panel's notice went with the panel: the pages are free to see
+            EXPECT_FALSE(window->Panel1()->isVisible());
         }
     }
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
@@ -317,6 +322,31 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     aux->FormulWindowFrame()->NoSave = true;
     delete aux;
     EXPECT_EQ(AuxiliaryPITWindow(), nullptr);
+}
+
+TEST_F(PITWindow, FormHelpComesFromAnOpenDocumentOrFromTheDefinitionLoadedForAMoment)
+{
+    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, false, false, true);
+    ASSERT_NE(pit37, nullptr);
+    pit37->SetFieldValue(QStringLiteral("11"), QString(), QStringLiteral("Kowalski"));
+    MemFileGuard archive(QStringLiteral("pit37.hta"), MakeHelpArchive({{QStringLiteral("pit37.htm"), QStringLiteral("<p>PIT-37</p>")}}));
+    pit37->HelpArchive = QStringLiteral("pit37.hta");
+    pit37->HelpPage = QStringLiteral("pit37.htm");
+    EXPECT_TRUE(frame()->ShowDefinitionHelp(QStringLiteral("PIT37_18"), nullptr, QString()));
+    EXPECT_NE(FindHTMLWindow(QStringLiteral("pit37.hta")), nullptr);
+    CloseAllHTMLWindows();
+    // a form not in the set: its definition is loaded unseen and closed again; these bring
+    // no help, and the wizard tells the text is not there
+    for (const char* symbol : {"PIT38_8", "NIEMA_1"})
+        EXPECT_FALSE(frame()->ShowDefinitionHelp(QString::fromLatin1(symbol), nullptr, QString())) << symbol;
+    ASSERT_EQ(frame()->Documents().Count(), 1);
+    EXPECT_EQ(frame()->Documents().GetData(0), pit37);
+    EXPECT_EQ(pit37->GetFieldValue(QStringLiteral("11")).toString(), QStringLiteral("Kowalski"));
+    EXPECT_EQ(frame()->TabCount(), 1);
+    Tform_New2012 wizard(window);
+    wizard.ShowFormHelp(QStringLiteral("PIT38_8"));
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny.")));
 }
 
 TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
