@@ -62,7 +62,18 @@ function(tavo_add_test_executable name)
   target_link_libraries(${name} PRIVATE tavo_testsupport ${ARG_LINK} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE TAVO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tavo_target_defaults(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${TAVO_TEST_ENV}")
+  tavo_add_test_suites(${name})
+endfunction()
+
+# One ctest entry per GoogleTest suite of the executable, found when ctest runs.
+function(tavo_add_test_suites target)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(TAVO_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])
+set(TAVO_SUITES_EXE [==[$<TARGET_FILE:${target}>]==])
+set(TAVO_SUITES_ENV [==[${TAVO_TEST_ENV}]==])
+set(TAVO_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TavoTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

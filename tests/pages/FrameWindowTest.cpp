@@ -1092,8 +1092,8 @@ TEST(FrameWindow, BalloonFollowsTheMouseOverFields)
     frame->BalloonSuppressed = false;
     view->MarkField(described[0], true);
     EXPECT_EQ(frame->BalloonText, described[0]->GetHintText());
-    QTest::qWait(350);
-    EXPECT_TRUE(QToolTip::isVisible());
+    // the balloon comes after its 300 ms delay; a loaded machine may take longer
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), described[0]->GetHintText());
     view->MarkField(described[0], false);
     // right after an editor change the next one is held back, the one after that shows

@@ -45,6 +45,8 @@ TFormulScrollBox::TFormulScrollBox(QWidget* Parent) : QScrollArea(Parent)
 
 TFormulScrollBox::~TFormulScrollBox()
 {
+    // Emptying the view scrolls it; its owner may already be half gone.
+    OnScroll = nullptr;
     m_marked.clear();
     ClearPanels();
 }
