@@ -1103,10 +1103,13 @@ void TFormulField::AddDescription(const QString& Text, const QString& ParagraphN
 {
     const QString group = PadLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
     const QString paragraph = PadLeftZeros(ParagraphNo, 3);
-    // the same text in the same group and paragraph is kept once
-    for (const QString& e : m_descriptions)
-        if (e.left(3) == group && e.mid(3, 3) == paragraph && e.mid(9) == Text)
+    // the same text in the same group and paragraph is kept once (compared in place: a form's
+    // definition adds thousands of descriptions each time it is loaded)
+    for (const QString& e : m_descriptions) {
+        const QStringView entry(e);
+        if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
             return;
+    }
     m_descriptions.append(group + paragraph + PadLeftZeros(QString::number(m_descriptions.size()), 3) + Text);
 }
 

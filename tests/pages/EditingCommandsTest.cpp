@@ -282,6 +282,21 @@ TEST_F(Undo, AddingDocumentsIsOneStepOverTheWholeSet)
     frame->Redo();
     EXPECT_EQ(frame->UndoIndex, 2);
     EXPECT_EQ(frame->Documents().Count(), 2);
+    // the selectors list the pages and fields of the restored set's current document, not of
+    // the documents the restore replaced
+    {
+        ASSERT_NE(frame->CurrentData, nullptr);
+        TFieldLabelList fields;
+        frame->CurrentData->GetFieldList(fields);
+        const auto* selector = frame->findChild<QComboBox*>(QStringLiteral("l_Fields"));
+        ASSERT_NE(selector, nullptr);
+        ASSERT_EQ(selector->count(), int(fields.size()));
+        for (int i : {0, selector->count() - 1})
+            EXPECT_EQ(selector->itemData(i).value<void*>(), static_cast<void*>(fields[size_t(i)].second));
+        const auto* pages = frame->findChild<QComboBox*>(QStringLiteral("l_Pages"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->count(), frame->FindScrollBox(frame->CurrentData)->Panels().Count());
+    }
     // at the end Redo shows the current entry again
     frame->Redo();
     EXPECT_EQ(frame->UndoIndex, 2);

@@ -41,6 +41,7 @@ TFormulData* TFrame_FormulWindow::loadDefinition(const QString& FileName, TFormu
     const TDefinitionProject project = ReadDefinitionProject(FileName);
     if (!project.Found)
         return nullptr;
+    const TDocumentDisplayHold hold(this);
 
     std::vector<TFormulData*> made;
     std::vector<TFormulData*> byDefinition;
@@ -117,7 +118,6 @@ TFormulData* TFrame_FormulWindow::loadDefinition(const QString& FileName, TFormu
     }
     for (TFormulData* doc : made)
         doc->SetModified(false);
-    UpdateTabCaptions();
     return project.Result >= 0 ? byDefinition[size_t(project.Result)] : nullptr;
 }
 

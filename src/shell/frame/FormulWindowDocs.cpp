@@ -321,9 +321,16 @@ void TFrame_FormulWindow::TabControlChange()
             CurrentView->ArrangePanels();
         }
     }
+    if (m_displayHeld > 0)
+        return;
     RefreshDocumentCaptions();
     FillPagesCombo();
     FillFieldsCombo();
+    followCurrentDocument();
+}
+
+void TFrame_FormulWindow::followCurrentDocument()
+{
     SyncScaleCombo();
     UpdateMiniatures();
     SelectTreeNode(CurrentView);
@@ -333,12 +340,23 @@ void TFrame_FormulWindow::TabControlChange()
     RestartMenuUpdate();
 }
 
+void TFrame_FormulWindow::releaseDocumentDisplay()
+{
+    if (--m_displayHeld > 0 || m_destroying)
+        return;
+    RefreshDocumentCaptions();
+    UpdateTabCaptions();
+    followCurrentDocument();
+}
+
 void TFrame_FormulWindow::UpdateTabCaptions()
 {
     for (int i = 0; i < m_tabControl->count(); ++i) {
         TFormulData* doc = tabData(m_tabControl, i);
         m_tabControl->setTabText(i, doc && doc->Active() ? doc->GetShortCaption(true) : QString::number(i + 1));
     }
+    if (m_displayHeld > 0)
+        return;
     FillPagesCombo();
     FillFieldsCombo();
     FillDocumentTree();

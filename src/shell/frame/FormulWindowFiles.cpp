@@ -291,15 +291,7 @@ bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringLis
         return false;
     }
     TWaitCursor wait;
-    struct TAtEnd {
-        TFrame_FormulWindow* Frame;
-        ~TAtEnd()
-        {
-            Frame->RefreshDocumentCaptions();
-            Frame->RestartMenuUpdate();
-            Frame->UpdateTabCaptions();
-        }
-    } atEnd{this};
+    const TDocumentDisplayHold hold(this);
 
     if (!FileName.isEmpty())
         SetDocumentsDir(QFileInfo(FileName).absolutePath());

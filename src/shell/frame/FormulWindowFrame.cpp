@@ -173,8 +173,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
             Sender->SetVariable(captionVariable(Key), Value);
     };
     m_formulData1->OnAfterActivate = [this](TFormulData*) {
-        FillPagesCombo();
-        FillFieldsCombo();
+        if (m_displayHeld == 0) {
+            FillPagesCombo();
+            FillFieldsCombo();
+        }
         RestartMenuUpdate();
     };
     m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };

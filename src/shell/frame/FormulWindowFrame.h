@@ -91,6 +91,18 @@ public:
     void CloseAllDocuments();
     void TabControlChange();
     void UpdateTabCaptions();
+    // While documents load, what follows the current document (the selectors, the tree, the
+    // miniatures, the error panel) waits and is brought up to date once when the last hold goes.
+    class TDocumentDisplayHold {
+    public:
+        explicit TDocumentDisplayHold(TFrame_FormulWindow* Frame) : m_frame(Frame) { ++Frame->m_displayHeld; }
+        ~TDocumentDisplayHold() { m_frame->releaseDocumentDisplay(); }
+        TDocumentDisplayHold(const TDocumentDisplayHold&) = delete;
+        TDocumentDisplayHold& operator=(const TDocumentDisplayHold&) = delete;
+
+    private:
+        TFrame_FormulWindow* m_frame;
+    };
     void ResolveDocumentLinks();
     void AttachEngines();
     // Settings and engine of a document whose definition was just loaded.
@@ -426,6 +438,9 @@ private:
     // The first scale of a new view, from the settings.
     static double beginScale();
     void freeView(TFormulData* Data);
+    // The selectors, tree, miniatures and error panel shown for the current document.
+    void followCurrentDocument();
+    void releaseDocumentDisplay();
 
     QTabBar* m_tabControl = nullptr;  // child widget
     QWidget* m_windowPanel = nullptr;  // child widget holding the page views
@@ -437,6 +452,7 @@ private:
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
     bool m_destroying = false;
+    int m_displayHeld = 0;
 
     QMenuBar* m_menuBar = nullptr;
     QMainWindow* m_controlBar = nullptr;
