@@ -4,6 +4,7 @@
 #include "ImportFixtures.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
+#include "base/QelError.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/ImportFolders.h"
@@ -16,6 +17,9 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HtmlForm.h"
+#include "shell/help/HtmlFrame.h"
 #include "shell/help/Raport.h"
 #include "shell/tools/UniversalListBox.h"
 
@@ -306,6 +310,35 @@ TEST_F(ImportDialogs, LedgerDialogChecksItsFourChoices)
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Jorbel/1Kowal.DTA")));
 }
 
+TEST_F(ImportDialogs, HelpButtonsOpenTheirContextAndTheTrialNoticeHides)
+{
+    struct CloseHelp {
+        ~CloseHelp() { CloseAllHTMLWindows(); }
+    } close;
+    // The ledger's dialog has the context of the export dialog it comes from.
+    const std::pair<TImportKind, int> contexts[] = {
+        {TImportKind::LastYear, 1013}, {TImportKind::KZ2011, 1046}, {TImportKind::Jorbel, 1047}, {TImportKind::Ledger, 1047}};
+    for (const auto& [kind, context] : contexts) {
+        std::unique_ptr<TForm_Import2011> dialog(MakeImportDialog(kind, nullptr));
+        dialog->b_Help->click();
+        EXPECT_EQ(HelpContextOf(dialog->b_Help), context) << int(kind);
+        TForm_HTML* w = FindHTMLWindow(ProgramHelpArchive());
+        ASSERT_TRUE(w) << int(kind);
+        EXPECT_EQ(w->HTML->CurrentPage(), QStringLiteral("menu_plik.htm#import"));
+        EXPECT_TRUE(w->HTML->Viewer()->toPlainText().contains(QStringLiteral("Haldo/Jorbel")));
+        if (kind == TImportKind::LastYear)
+            shot(*w, "help");
+        CloseAllHTMLWindows();
+    }
+
+    TForm_ImportJORBEL dialog;
+    EXPECT_FALSE(dialog.p_Notice->isVisibleTo(&dialog));
+    dialog.p_Notice->show();
+    shot(dialog, "jorbel-notice");
+    dialog.b_NoticeOK->click();
+    EXPECT_FALSE(dialog.p_Notice->isVisibleTo(&dialog));
+}
+
 namespace {
 
 class ImportDriver : public ::testing::Test {
@@ -411,4 +444,40 @@ TEST_F(ImportDriver, CancelledDialogChangesNothing)
     ui->answers = {ID::NO};
     EXPECT_FALSE(EnsureKZProgram(window));
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Brak programu..."));
+}
+
+// A failure while applying (here: the message box about the missing PIT/D raises) ends the
+// import with its message and puts the set back as it was before the identity lines went in.
+TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
+{
+    struct FailingUi : ScriptedUserInterface {
+        int MessageBox(const QString& Text, const QString& Caption, int Flags) override
+        {
+            if (Text == ImportNoPitdMessage())
+                throw EQelError(QStringLiteral("Nie udało się zapisać kwot do PIT/D."));
+            return ScriptedUserInterface::MessageBox(Text, Caption, Flags);
+        }
+    };
+    TImport2011 maker;
+    maker.SituationCode = 1;
+    maker.AddDocument(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"), {});
+    QStringList lines;
+    maker.Documents->AppendDataText(lines);
+    ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
+    frame()->NoSave = true;
+    QStringList before;
+    frame()->SaveData(&before, true, true, false, true);
+    const auto undoSteps = frame()->UndoList.size();
+
+    SeamGuard<FailingUi, std::unique_ptr<TUserInterface> (*)(std::unique_ptr<TUserInterface>)> failing(
+        std::make_unique<FailingUi>(), &InstallUserInterface);
+    EXPECT_FALSE(importFile(window, file, false));
+    ASSERT_FALSE(failing->shown.empty());
+    EXPECT_EQ(failing->shown.back().caption, QStringLiteral("Błąd"));
+    EXPECT_EQ(failing->shown.back().text, QStringLiteral("Nie udało się zapisać kwot do PIT/D."));
+    QStringList after;
+    frame()->SaveData(&after, true, true, false, true);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(QStringLiteral("Żółkiewski")));  // the identity lines are gone again
+    EXPECT_EQ(frame()->UndoList.size(), undoSteps);
 }
