@@ -122,6 +122,7 @@ protected:
 };
 
 const auto kCancel = [](QDialog&) { return int(QDialog::Rejected); };
+const QString kUndoCaption = QStringLiteral("Import Z Tavo 2011=");
 
 } // namespace
 
@@ -393,6 +394,8 @@ TEST_F(ImportDriver, EmptyWindowTakesTheNewSetAndReportsTheCarryOver)
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& L) { return L.startsWith(QLatin1String("Utworzono: ")); }));
     // Amounts to carry but no PIT/D in the set: said in the report and in a message.
     EXPECT_TRUE(lines.contains(ImportNoPitdMessage()));
+    // Nothing written into a PIT/D: no undo step of the import.
+    EXPECT_FALSE(frame()->UndoList.join(QLatin1Char('\n')).contains(kUndoCaption));
     ASSERT_FALSE(ui->shown.empty());
     EXPECT_EQ(ui->shown.back().text, ImportNoPitdMessage());
 }
@@ -411,8 +414,10 @@ TEST_F(ImportDriver, SetWithPitDGetsTheAmountsAndANewWindowEachTime)
     frame()->NoSave = true;
 
     // Into the set itself: the joint return's amounts of both (code 3), the spouse's lines
-    // dropped for a one-person set.
+    // dropped for a one-person set; the amounts written make one undo step.
     ASSERT_TRUE(importFile(window, file, false));
+    ASSERT_GE(frame()->UndoIndex, 0);
+    EXPECT_TRUE(frame()->UndoList.at(frame()->UndoIndex).contains(kUndoCaption));
     EXPECT_EQ(frame()->Documents().Count(), 2);
     EXPECT_EQ(value(window, QStringLiteral("PITD"), "39"), QStringLiteral("1 234,50"));
     EXPECT_EQ(value(window, QStringLiteral("PITD"), "48"), QStringLiteral("100,00"));
@@ -480,4 +485,12 @@ TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
     EXPECT_EQ(after, before);
     EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(QStringLiteral("Żółkiewski")));  // the identity lines are gone again
     EXPECT_EQ(frame()->UndoList.size(), undoSteps);
+
+    // Into a new window: the half-made window goes, the set of this one stays as it was.
+    EXPECT_FALSE(importFile(window, file, true));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(AuxiliaryPITWindow());
+    QStringList again;
+    frame()->SaveData(&again, true, true, false, true);
+    EXPECT_EQ(again, before);
 }
