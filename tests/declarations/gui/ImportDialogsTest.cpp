@@ -12,6 +12,7 @@
 #include "declarations/core/ImportDriver.h"
 #include "declarations/gui/ImportDialogs.h"
 #include "declarations/gui/PITWindow.h"
+#include "declarations/gui/SavedFilesChooser.h"
 #include "formmodel/FormulCalc.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -168,6 +170,34 @@ TEST_F(ImportDialogs, LastYearDialogChecksTheFileAndReadsIt)
     });
     EXPECT_FALSE(second.Execute());
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Błąd"));
+
+    // The file button: last year's saved files first, the standard open dialog only when the
+    // user asks there for any file; a cancelled chooser leaves the edit as it was.
+    TForm_Import2011 third;
+    QStringList titles;
+    bool anyFile = true;
+    SetDialogRunner([&](QDialog& D) {
+        titles << D.windowTitle();
+        if (auto* c = dynamic_cast<TForm_WyborFormularza*>(&D)) {
+            if (!anyFile)
+                return int(QDialog::Rejected);
+            c->Button2Click();
+            return D.result();
+        }
+        if (auto* f = dynamic_cast<QFileDialog*>(&D)) {
+            f->selectFile(file);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    third.e_FileName->OnButton();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Wybór zapisanych zeznań za rok: 2011"), QStringLiteral("Plik danych programu Tavo 2011")}));
+    EXPECT_EQ(third.e_FileName->text(), file);
+    anyFile = false;
+    titles.clear();
+    third.e_FileName->OnButton();
+    EXPECT_EQ(titles.size(), 1);
+    EXPECT_EQ(third.e_FileName->text(), file);
 }
 
 TEST_F(ImportDialogs, PersonPickerAndHomeTabFrame)
