@@ -2,12 +2,20 @@
 // the wizard's enabling and acceptance on the separate page. Offscreen widgets: linked into
 // bench_help, whose main() chooses the offscreen platform.
 
+#include "BenchImports.h"
+#include "base/gui/WindowRoutines.h"
 #include "declarations/core/DocumentList.h"
 #include "declarations/core/NewDeclarationModel.h"
+#include "declarations/gui/ImportDialogs.h"
 #include "declarations/gui/PITWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +58,40 @@ void BM_AttachToJointSet(benchmark::State& State)
     QApplication::processEvents();
 }
 BENCHMARK(BM_AttachToJointSet)->Unit(benchmark::kMillisecond);
+
+// The whole import of last year's 30-document set from the Import menu: the dialog answered
+// by script, the file read and mapped, a new window made for the new set (the window has a
+// set already), the identity lines and carry-over applied, everything recalculated.
+void BM_ImportLastYearIntoNewWindow(benchmark::State& State)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.tavo2011ng"));
+    WriteLastYearSet30(path);
+    TForm_PITWindow window;
+    window.FormulWindowFrame()->NoSave = true;
+    TDocumentList first;
+    first.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
+    window.OtworzFormularze(&first, false, true, false, false, false, false, nullptr);
+    const TDialogRunner previous = SetDialogRunner([&](QDialog& D) {
+        auto& d = static_cast<TForm_Import2011&>(D);
+        d.e_FileName->setText(path);
+        d.b_Imp->click();
+        return D.result();
+    });
+    for (auto _ : State) {
+        if (!ImportIntoSet(&window, TImportKind::LastYear) || !AuxiliaryPITWindow()) {
+            State.SkipWithError("the import failed");
+            break;
+        }
+        State.PauseTiming();
+        AuxiliaryPITWindow()->FormulWindowFrame()->NoSave = true;
+        delete AuxiliaryPITWindow().data();
+        State.ResumeTiming();
+    }
+    SetDialogRunner(previous);
+    QApplication::processEvents();
+}
+BENCHMARK(BM_ImportLastYearIntoNewWindow)->Unit(benchmark::kMillisecond);
 
 TNewDeclarationModel& separatePage()
 {

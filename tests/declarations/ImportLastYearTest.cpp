@@ -1,6 +1,8 @@
 #include "ImportFixtures.h"
 #include "TestSupport.h"
+#include "base/ApliParams.h"
 #include "base/QelError.h"
+#include "declarations/core/ImportFolders.h"
 #include "declarations/core/ImportLastYear.h"
 
 #include <QTemporaryDir>
@@ -241,4 +243,31 @@ TEST(ImportLastYear, BadFilesGiveAPolishMessageAndChangeNothing)
     // Without a file nothing is read.
     TImport2011 none;
     EXPECT_FALSE(none.ReadSource());
+}
+
+// Last year's auto-complete dictionary comes over into an empty one, once per run: a later
+// call (the dictionary is loaded once, but the copy must not trust that) takes nothing.
+TEST(ImportLastYear, LastYearsDictionaryCopiedOnceIntoAnEmptyOne)
+{
+    const QString dict = QStringLiteral("Dict"), one = QStringLiteral("1");
+    const auto lastYear = [&](const QString& Text) {
+        TApliParams last;
+        last.SetKeyName(ApliParams()->KeyName());
+        last.ProductName = QString::fromLatin1(LastYearProductName);
+        last.LoadParams(false);
+        last.SetSectionScope(dict, 0);
+        last.SetSectionValue(dict, one, Text);
+        last.SaveParams(false);
+    };
+    TApliParams* p = ApliParams();
+    p->SetSectionScope(dict, 0);
+    p->SetSectionValue(dict, one, QString());
+    lastYear(QStringLiteral("Żółkiewski,Gdańsk"));
+    CopyLastYearDictionary();
+    EXPECT_EQ(p->GetSectionValue(dict, one).toString(), QStringLiteral("Żółkiewski,Gdańsk"));
+
+    p->SetSectionValue(dict, one, QString());
+    lastYear(QStringLiteral("Inny"));
+    CopyLastYearDictionary();
+    EXPECT_EQ(p->GetSectionValue(dict, one).toString(), QString());
 }

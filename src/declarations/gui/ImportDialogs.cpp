@@ -9,6 +9,8 @@
 #include "declarations/core/ImportFolders.h"
 #include "declarations/core/NewDeclarationModel.h"
 #include "declarations/gui/SavedFilesChooser.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HelpManager.h"
 #include "shell/tools/UniversalListBox.h"
 
 #include <QApplication>
@@ -186,6 +188,12 @@ TForm_Import2011::TForm_Import2011(std::unique_ptr<TImport2011> Import, QWidget*
             accept();
     });
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(b_Help, &QPushButton::clicked, this, [this] {
+        // The contexts come with the first activation; a click may come before it (no
+        // window manager), so they are set here as well (once per dialog).
+        HelpContextsForForm(this);
+        ShowContextHelp(this);
+    });
     for (QCheckBox* c : {c_DaneZony, c_ZamienDane, c_ZDanychMal})
         connect(c, &QCheckBox::toggled, this, [this] { syncOptions(); });
     connect(c_NewFormul, &QCheckBox::clicked, this, [this](bool On) { SetNewFormul(On); });
@@ -396,6 +404,19 @@ TForm_ImportJORBEL::TForm_ImportJORBEL(QWidget* Parent, std::unique_ptr<TImportJ
             UpdateSpouseControls();
         });
     }
+    p_Notice = new QFrame(m_body);
+    p_Notice->setFrameShape(QFrame::StyledPanel);
+    auto* notice = new QVBoxLayout(p_Notice);
+    auto* noticeText = new QLabel(QStringLiteral("To jest wersja testowa\nimportu z Haldo/Jorbel.\n\nNależy sprawdzić poprawność\n"
+                                                 "przeniesionych danych."),
+                                  p_Notice);
+    noticeText->setAlignment(Qt::AlignCenter);
+    b_NoticeOK = new QPushButton(QStringLiteral("OK"), p_Notice);
+    notice->addWidget(noticeText);
+    notice->addWidget(b_NoticeOK, 0, Qt::AlignHCenter);
+    connect(b_NoticeOK, &QPushButton::clicked, p_Notice, &QWidget::hide);
+    grid->addWidget(p_Notice, 18, 0, 1, 2);
+    p_Notice->hide();
     UpdateSpouseControls();
     imp.ListExportFiles();
 }
@@ -549,34 +570,46 @@ QWidget* TForm_ImportPIT5zKZ::editOf(int Field)
     }
 }
 
-// ---- the person picker -------------------------------------------------------------------
+// ---- the accounting-office program's pickers --------------------------------------------
 
-TForm_PodatList::TForm_PodatList(QWidget* Parent) : QDialog(Parent)
+TKZTwoListPicker::TKZTwoListPicker(const QString& Caption, bool TaxpayerButtons, bool FormLines, const QString& Label1,
+                                   const QString& Label2, const QString& Ok2Text, QWidget* Parent)
+    : QDialog(Parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    const auto half = [&](const QString& Label, QLineEdit*& Edit, QPushButton*& Ok, const QString& OkText, QPushButton*& Close,
+    // One half: the label and search edit, the buttons when given, the list below.
+    const auto half = [&](const QString& Label, QLineEdit*& Edit, QPushButton** Ok, const QString& OkText, QPushButton** Close,
                           QListWidget*& List) {
         auto* w = new QWidget(splitter);
         auto* g = new QGridLayout(w);
         auto* l = new QLabel(Label, w);
         Edit = new QLineEdit(w);
         l->setBuddy(Edit);
-        Ok = new QPushButton(OkText, w);
-        Close = new QPushButton(QStringLiteral("Zamknij"), w);
-        Ok->setFocusPolicy(Qt::NoFocus);
-        Close->setFocusPolicy(Qt::NoFocus);
         List = new QListWidget(w);
         g->addWidget(l, 0, 0);
         g->addWidget(Edit, 0, 1);
-        g->addWidget(Ok, 0, 2);
-        g->addWidget(Close, 0, 3);
-        g->addWidget(List, 1, 0, 1, 4);
-        connect(Close, &QPushButton::clicked, this, &QDialog::reject);
+        int column = 2;
+        if (Ok) {
+            *Ok = new QPushButton(OkText, w);
+            *Close = new QPushButton(QStringLiteral("Zamknij"), w);
+            g->addWidget(*Ok, 0, column++);
+            g->addWidget(*Close, 0, column++);
+            connect(*Close, &QPushButton::clicked, this, &QDialog::reject);
+        }
+        g->addWidget(List, 1, 0, 1, column);
         forwardListKeys(Edit, List);
     };
-    half(QStringLiteral("&Szukaj podatnika"), e_Szukaj, b_OK1, QStringLiteral("&Wybierz podatnika"), BitBtn2, ListBox);
-    half(QStringLiteral("&Szukaj pracownika"), e_Szukaj2, b_OK2, QStringLiteral("Wybierz p&racownika"), BitBtn4, ListBox2);
+    half(Label1, e_Szukaj, TaxpayerButtons ? &m_ok1 : nullptr, QStringLiteral("&Wybierz podatnika"), &m_close1, ListBox);
+    half(Label2, e_Szukaj2, &b_OK2, Ok2Text, &BitBtn4, ListBox2);
+    if (TaxpayerButtons) {
+        // The lists keep the focus: the search edits walk them.
+        for (QPushButton* b : {m_ok1, m_close1, b_OK2, BitBtn4})
+            b->setFocusPolicy(Qt::NoFocus);
+        connect(ListBox, &QListWidget::itemDoubleClicked, m_ok1, &QPushButton::click);
+    } else {
+        b_OK2->setDefault(true);
+    }
     layout->addWidget(splitter);
     Timer1 = idleTimer(this, 500);
     Timer2 = idleTimer(this, 500);
@@ -585,61 +618,87 @@ TForm_PodatList::TForm_PodatList(QWidget* Parent) : QDialog(Parent)
     connect(e_Szukaj2, &QLineEdit::textChanged, Timer2, qOverload<>(&QTimer::start));
     connect(Timer1, &QTimer::timeout, this, [this] { ApplyFilters(); });
     connect(Timer2, &QTimer::timeout, this, [this] { ApplyFilters(); });
-    connect(Timer3, &QTimer::timeout, this, [this] { LoadEmployees(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { LoadList2(); });
     connect(ListBox, &QListWidget::itemClicked, this, [this] {
+        // Until the pause is over the lower list shows nothing of the taxpayer before.
+        readList2(nullptr);
         ListBox2->clear();
         Timer3->start();
     });
-    connect(ListBox, &QListWidget::itemDoubleClicked, b_OK1, &QPushButton::click);
     connect(ListBox2, &QListWidget::itemDoubleClicked, b_OK2, &QPushButton::click);
-    connect(b_OK1, &QPushButton::clicked, this, [this] { okTaxpayer(); });
-    connect(b_OK2, &QPushButton::clicked, this, [this] { okEmployee(); });
     resize(560, 520);
-    setWindowTitle(QStringLiteral("Wybór podatnika lub pracownika"));
-    m_taxpayers = ReadKZTaxpayers(KZProgram().DataDir, false);
-    ApplyFilters();
+    setWindowTitle(Caption);
+    m_taxpayers = ReadKZTaxpayers(KZProgram().DataDir, FormLines);
 }
 
-const TKZTaxpayer* TForm_PodatList::selectedTaxpayer() const
+const TKZTaxpayer* TKZTwoListPicker::selectedTaxpayer() const
 {
     const int i = selectedSource(ListBox);
     return i >= 0 && i < m_taxpayers.size() ? &m_taxpayers[i] : nullptr;
 }
 
-void TForm_PodatList::ApplyFilters()
+void TKZTwoListPicker::ApplyFilters()
 {
     fillTaxpayers(ListBox, m_taxpayers, e_Szukaj->text());
     const int keep2 = selectedSource(ListBox2);
     ListBox2->clear();
-    for (int i = 0; i < m_employees.size(); ++i) {
-        const QString name = GetIniLineValue(m_employees[i]);
-        if (!KZSearchMatches(e_Szukaj2->text(), name))
+    for (int i = 0; i < list2Count(); ++i) {
+        if (!KZSearchMatches(e_Szukaj2->text(), list2SearchText(i)))
             continue;
-        auto* item = new QListWidgetItem(name, ListBox2);
+        auto* item = new QListWidgetItem(list2Text(i), ListBox2);
         item->setData(kSourceRole, i);
     }
     selectSource(ListBox2, keep2);
 }
 
-void TForm_PodatList::LoadEmployees()
+void TKZTwoListPicker::LoadList2()
 {
-    const TKZTaxpayer* t = selectedTaxpayer();
-    m_employees = t ? ReadKZEmployees(FindKZPath(KZProgram().DataDir, {t->Folder})) : QStringList();
+    readList2(selectedTaxpayer());
     ListBox2->clear();
     ApplyFilters();
 }
 
-void TForm_PodatList::SelectTaxpayer(int SourceIndex)
+void TKZTwoListPicker::SelectTaxpayer(int SourceIndex)
 {
     if (selectTaxpayer(ListBox, m_taxpayers, [&](const TKZTaxpayer& T) { return T.Index == SourceIndex; }))
-        LoadEmployees();
+        LoadList2();
 }
 
-void TForm_PodatList::SelectTaxpayerFolder(const QString& Folder)
+void TKZTwoListPicker::SelectTaxpayerFolder(const QString& Folder)
 {
     if (selectTaxpayer(ListBox, m_taxpayers, [&](const TKZTaxpayer& T) { return T.Folder == Folder; }))
-        LoadEmployees();
+        LoadList2();
 }
+
+// The choice held before: its taxpayer and row, unless the last taxpayer chosen differs.
+static void selectHeld(TKZTwoListPicker& Picker, int TaxpayerIndex, int Row)
+{
+    Picker.SelectTaxpayer(TaxpayerIndex);
+    if (Row >= 0)
+        selectSource(Picker.ListBox2, Row);
+    if (!LastKZTaxpayerFolder().isEmpty())
+        Picker.SelectTaxpayerFolder(LastKZTaxpayerFolder());
+}
+
+// ---- the person picker -------------------------------------------------------------------
+
+TForm_PodatList::TForm_PodatList(QWidget* Parent)
+    : TKZTwoListPicker(QStringLiteral("Wybór podatnika lub pracownika"), true, false, QStringLiteral("&Szukaj podatnika"),
+                       QStringLiteral("&Szukaj pracownika"), QStringLiteral("Wybierz p&racownika"), Parent)
+{
+    b_OK1 = m_ok1;
+    BitBtn2 = m_close1;
+    connect(b_OK1, &QPushButton::clicked, this, [this] { okTaxpayer(); });
+    connect(b_OK2, &QPushButton::clicked, this, [this] { okEmployee(); });
+    ApplyFilters();
+}
+
+void TForm_PodatList::readList2(const TKZTaxpayer* Taxpayer)
+{
+    m_employees = Taxpayer ? ReadKZEmployees(FindKZPath(KZProgram().DataDir, {Taxpayer->Folder})) : QStringList();
+}
+
+QString TForm_PodatList::list2Text(int I) const { return GetIniLineValue(m_employees[I]); }
 
 void TForm_PodatList::okTaxpayer()
 {
@@ -685,11 +744,7 @@ bool TForm_PodatList::TakeChoice(TResultWyborPodatLubPrac& Choice)
 bool SelectKZPerson(TResultWyborPodatLubPrac& Choice, QWidget* Parent)
 {
     TForm_PodatList picker(Parent);
-    picker.SelectTaxpayer(Choice.TaxpayerIndex);
-    if (Choice.EmployeeIndex >= 0)
-        selectSource(picker.ListBox2, Choice.EmployeeIndex);
-    if (!LastKZTaxpayerFolder().isEmpty())
-        picker.SelectTaxpayerFolder(LastKZTaxpayerFolder());
+    selectHeld(picker, Choice.TaxpayerIndex, Choice.EmployeeIndex);
     if (RunDialog(picker) != QDialog::Accepted)
         return false;
     return picker.TakeChoice(Choice);
@@ -698,96 +753,22 @@ bool SelectKZPerson(TResultWyborPodatLubPrac& Choice, QWidget* Parent)
 // ---- the form picker ---------------------------------------------------------------------
 
 TForm_PodatFormulList::TForm_PodatFormulList(int Year, const QStringList& Kinds, QWidget* Parent)
-    : QDialog(Parent), m_year(Year), m_kinds(Kinds)
+    : TKZTwoListPicker(QStringLiteral("Wybór formularza z Kerzo QEL"), false, true, QStringLiteral("Szukaj podatnika"),
+                       QStringLiteral("&Szukaj formularz"), QStringLiteral("OK"), Parent),
+      m_year(Year), m_kinds(Kinds)
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    auto* top = new QWidget(splitter);
-    auto* g1 = new QGridLayout(top);
-    auto* l1 = new QLabel(QStringLiteral("Szukaj podatnika"), top);
-    e_Szukaj = new QLineEdit(top);
-    ListBox = new QListWidget(top);
-    g1->addWidget(l1, 0, 0);
-    g1->addWidget(e_Szukaj, 0, 1);
-    g1->addWidget(ListBox, 1, 0, 1, 2);
-    auto* bottom = new QWidget(splitter);
-    auto* g2 = new QGridLayout(bottom);
-    auto* l2 = new QLabel(QStringLiteral("&Szukaj formularz"), bottom);
-    e_Szukaj2 = new QLineEdit(bottom);
-    l2->setBuddy(e_Szukaj2);
-    b_OK2 = new QPushButton(QStringLiteral("OK"), bottom);
-    b_OK2->setDefault(true);
-    BitBtn4 = new QPushButton(QStringLiteral("Zamknij"), bottom);
-    ListBox2 = new QListWidget(bottom);
-    g2->addWidget(l2, 0, 0);
-    g2->addWidget(e_Szukaj2, 0, 1);
-    g2->addWidget(b_OK2, 0, 2);
-    g2->addWidget(BitBtn4, 0, 3);
-    g2->addWidget(ListBox2, 1, 0, 1, 4);
-    layout->addWidget(splitter);
-    forwardListKeys(e_Szukaj, ListBox);
-    forwardListKeys(e_Szukaj2, ListBox2);
-    Timer1 = idleTimer(this, 500);
-    Timer2 = idleTimer(this, 500);
-    Timer3 = idleTimer(this, 250);
-    connect(e_Szukaj, &QLineEdit::textChanged, Timer1, qOverload<>(&QTimer::start));
-    connect(e_Szukaj2, &QLineEdit::textChanged, Timer2, qOverload<>(&QTimer::start));
-    connect(Timer1, &QTimer::timeout, this, [this] { ApplyFilters(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { ApplyFilters(); });
-    connect(Timer3, &QTimer::timeout, this, [this] { LoadForms(); });
-    connect(ListBox, &QListWidget::itemClicked, this, [this] {
-        m_forms.clear();
-        ListBox2->clear();
-        Timer3->start();
-    });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, b_OK2, &QPushButton::click);
     connect(b_OK2, &QPushButton::clicked, this, [this] { ok(); });
-    connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    resize(560, 520);
-    setWindowTitle(QStringLiteral("Wybór formularza z Kerzo QEL"));
-    m_taxpayers = ReadKZTaxpayers(KZProgram().DataDir, true);
     ApplyFilters();
 }
 
-const TKZTaxpayer* TForm_PodatFormulList::selectedTaxpayer() const
+void TForm_PodatFormulList::readList2(const TKZTaxpayer* Taxpayer)
 {
-    const int i = selectedSource(ListBox);
-    return i >= 0 && i < m_taxpayers.size() ? &m_taxpayers[i] : nullptr;
+    m_forms = Taxpayer ? ReadKZForms(KZProgram().DataDir, Taxpayer->Folder, m_year, m_kinds) : QList<TKZFormLine>();
 }
 
-void TForm_PodatFormulList::ApplyFilters()
+QString TForm_PodatFormulList::list2SearchText(int I) const
 {
-    fillTaxpayers(ListBox, m_taxpayers, e_Szukaj->text());
-    const int keep2 = selectedSource(ListBox2);
-    ListBox2->clear();
-    for (int i = 0; i < m_forms.size(); ++i) {
-        const TKZFormLine& f = m_forms[i];
-        if (!KZSearchMatches(e_Szukaj2->text(), f.YearKey + QLatin1Char('=') + f.Caption))
-            continue;
-        auto* item = new QListWidgetItem(f.Caption, ListBox2);
-        item->setData(kSourceRole, i);
-    }
-    selectSource(ListBox2, keep2);
-}
-
-void TForm_PodatFormulList::LoadForms()
-{
-    const TKZTaxpayer* t = selectedTaxpayer();
-    m_forms = t ? ReadKZForms(KZProgram().DataDir, t->Folder, m_year, m_kinds) : QList<TKZFormLine>();
-    ListBox2->clear();
-    ApplyFilters();
-}
-
-void TForm_PodatFormulList::SelectTaxpayer(int SourceIndex)
-{
-    if (selectTaxpayer(ListBox, m_taxpayers, [&](const TKZTaxpayer& T) { return T.Index == SourceIndex; }))
-        LoadForms();
-}
-
-void TForm_PodatFormulList::SelectTaxpayerFolder(const QString& Folder)
-{
-    if (selectTaxpayer(ListBox, m_taxpayers, [&](const TKZTaxpayer& T) { return T.Folder == Folder; }))
-        LoadForms();
+    return m_forms[I].YearKey + QLatin1Char('=') + m_forms[I].Caption;
 }
 
 void TForm_PodatFormulList::showEvent(QShowEvent* Event)
@@ -828,11 +809,7 @@ bool TForm_PodatFormulList::TakeChoice(TResultWyborFormularzaKZ& Choice) const
 bool SelectKZForm(TResultWyborFormularzaKZ& Choice, int Year, const QStringList& Kinds, QWidget* Parent)
 {
     TForm_PodatFormulList picker(Year, Kinds, Parent);
-    picker.SelectTaxpayer(Choice.TaxpayerIndex);
-    if (Choice.FormIndex >= 0)
-        selectSource(picker.ListBox2, Choice.FormIndex);
-    if (!LastKZTaxpayerFolder().isEmpty())
-        picker.SelectTaxpayerFolder(LastKZTaxpayerFolder());
+    selectHeld(picker, Choice.TaxpayerIndex, Choice.FormIndex);
     if (RunDialog(picker) != QDialog::Accepted)
         return false;
     return picker.TakeChoice(Choice);

@@ -33,6 +33,8 @@ protected:
 // windowless importer it owns. Nothing is applied here; the main window applies what the
 // importer gathered.
 class TForm_Import2011 : public QDialog {
+    Q_OBJECT  // the help manager knows the import dialogs by class
+
 public:
     explicit TForm_Import2011(std::unique_ptr<TImport2011> Import = nullptr, QWidget* Parent = nullptr);
     ~TForm_Import2011() override;
@@ -51,6 +53,7 @@ public:
     TImportFileEdit* e_FileName = nullptr;
     QLabel *l_DaneZony = nullptr, *l_ZamienDane = nullptr, *l_ZDanychMal = nullptr;
     QCheckBox *c_DaneZony = nullptr, *c_ZamienDane = nullptr, *c_ZDanychMal = nullptr, *c_NewFormul = nullptr;
+    // "Pomoc" opens the help page of the dialog's help context.
     QPushButton *b_Imp = nullptr, *b_Cancel = nullptr, *b_Help = nullptr;
 
 protected:
@@ -70,6 +73,8 @@ protected:
 
 // A 2011 return of the accounting-office program.
 class TForm_Import2011KZ : public TForm_Import2011 {
+    Q_OBJECT
+
 public:
     explicit TForm_Import2011KZ(QWidget* Parent = nullptr);
     TImport2011KZ& ImportKZ() { return static_cast<TImport2011KZ&>(Import()); }
@@ -82,6 +87,8 @@ protected:
 
 // "PIT-36/36L na podstawie Haldo lub Jorbel".
 class TForm_ImportJORBEL : public TForm_Import2011 {
+    Q_OBJECT
+
 public:
     explicit TForm_ImportJORBEL(QWidget* Parent = nullptr, std::unique_ptr<TImportJorbel> Import = nullptr);
     TImportJorbel& ImportJorbel() { return static_cast<TImportJorbel&>(Import()); }
@@ -91,6 +98,9 @@ public:
     QLabel* l_FileName_mal = nullptr;
     TImportFileEdit* e_FileName_mal = nullptr;
     QCheckBox *c_CzyWspolne = nullptr, *c_CzyOsobne = nullptr, *c_CzySamotne = nullptr;
+    // The notice that the import is a trial one: built hidden, "OK" hides it again.
+    QFrame* p_Notice = nullptr;
+    QPushButton* b_NoticeOK = nullptr;
 
 protected:
     void choose() override;
@@ -104,6 +114,8 @@ protected:
 
 // "PIT-36 / 36L na podstawie "Księgi dochodów"": the ledger's PIT-5 forms.
 class TForm_ImportPIT5zKZ : public TForm_ImportJORBEL {
+    Q_OBJECT
+
 public:
     explicit TForm_ImportPIT5zKZ(QWidget* Parent = nullptr);
     TImportPIT5zKZ& ImportPIT5() { return static_cast<TImportPIT5zKZ&>(Import()); }
@@ -118,43 +130,16 @@ protected:
     void chooseForm(int Index);
 };
 
-// The person picker of the accounting-office program: a taxpayer (and its data variant)
-// or one of its employees.
-class TForm_PodatList : public QDialog {
+// The two-list picker of the accounting-office program: its taxpayers above and, below,
+// what the selected one holds (employees or forms); each list has a search edit that
+// filters it after a pause, and a click on a taxpayer reads its lower list after a pause.
+class TKZTwoListPicker : public QDialog {
 public:
-    explicit TForm_PodatList(QWidget* Parent = nullptr);
     void SelectTaxpayer(int SourceIndex);
     void SelectTaxpayerFolder(const QString& Folder);
     void ApplyFilters();
-    void LoadEmployees();
-    // After OK: the choice made.
-    bool TakeChoice(TResultWyborPodatLubPrac& Choice);
-
-    QLineEdit *e_Szukaj = nullptr, *e_Szukaj2 = nullptr;
-    QPushButton *b_OK1 = nullptr, *BitBtn2 = nullptr, *b_OK2 = nullptr, *BitBtn4 = nullptr;
-    QListWidget *ListBox = nullptr, *ListBox2 = nullptr;
-    QTimer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr;
-
-private:
-    void okTaxpayer();
-    void okEmployee();
-    const TKZTaxpayer* selectedTaxpayer() const;
-    QList<TKZTaxpayer> m_taxpayers;
-    QStringList m_employees;
-    QString m_variant;
-    bool m_employee = false;
-};
-bool SelectKZPerson(TResultWyborPodatLubPrac& Choice, QWidget* Parent = nullptr);
-
-// The form picker: a taxpayer, then one of its forms of the given kinds and year.
-class TForm_PodatFormulList : public QDialog {
-public:
-    TForm_PodatFormulList(int Year, const QStringList& Kinds, QWidget* Parent = nullptr);
-    void SelectTaxpayer(int SourceIndex);
-    void SelectTaxpayerFolder(const QString& Folder);
-    void ApplyFilters();
-    void LoadForms();
-    bool TakeChoice(TResultWyborFormularzaKZ& Choice) const;
+    // Reads the lower list of the selected taxpayer.
+    void LoadList2();
 
     QLineEdit *e_Szukaj = nullptr, *e_Szukaj2 = nullptr;
     QPushButton *b_OK2 = nullptr, *BitBtn4 = nullptr;
@@ -162,14 +147,64 @@ public:
     QTimer *Timer1 = nullptr, *Timer2 = nullptr, *Timer3 = nullptr;
 
 protected:
+    // With TaxpayerButtons the upper half has an OK and a close button of its own (the
+    // person picker); without, the lower OK is the default button (the form picker).
+    TKZTwoListPicker(const QString& Caption, bool TaxpayerButtons, bool FormLines, const QString& Label1,
+                     const QString& Label2, const QString& Ok2Text, QWidget* Parent);
+    // The lower list's lines of Taxpayer (none: nullptr), read afresh.
+    virtual void readList2(const TKZTaxpayer* Taxpayer) = 0;
+    // The lower list's line I: its text and what the search looks in.
+    virtual int list2Count() const = 0;
+    virtual QString list2Text(int I) const = 0;
+    virtual QString list2SearchText(int I) const { return list2Text(I); }
+    const TKZTaxpayer* selectedTaxpayer() const;
+    // The upper half's own buttons, else nullptr.
+    QPushButton *m_ok1 = nullptr, *m_close1 = nullptr;
+    QList<TKZTaxpayer> m_taxpayers;
+};
+
+// The person picker: a taxpayer (and its data variant) or one of its employees.
+class TForm_PodatList : public TKZTwoListPicker {
+public:
+    explicit TForm_PodatList(QWidget* Parent = nullptr);
+    void LoadEmployees() { LoadList2(); }
+    // After OK: the choice made.
+    bool TakeChoice(TResultWyborPodatLubPrac& Choice);
+
+    QPushButton *b_OK1 = nullptr, *BitBtn2 = nullptr;
+
+protected:
+    void readList2(const TKZTaxpayer* Taxpayer) override;
+    int list2Count() const override { return int(m_employees.size()); }
+    QString list2Text(int I) const override;
+
+private:
+    void okTaxpayer();
+    void okEmployee();
+    QStringList m_employees;
+    QString m_variant;
+    bool m_employee = false;
+};
+bool SelectKZPerson(TResultWyborPodatLubPrac& Choice, QWidget* Parent = nullptr);
+
+// The form picker: a taxpayer, then one of its forms of the given kinds and year.
+class TForm_PodatFormulList : public TKZTwoListPicker {
+public:
+    TForm_PodatFormulList(int Year, const QStringList& Kinds, QWidget* Parent = nullptr);
+    void LoadForms() { LoadList2(); }
+    bool TakeChoice(TResultWyborFormularzaKZ& Choice) const;
+
+protected:
     void showEvent(QShowEvent* Event) override;
+    void readList2(const TKZTaxpayer* Taxpayer) override;
+    int list2Count() const override { return int(m_forms.size()); }
+    QString list2Text(int I) const override { return m_forms[I].Caption; }
+    QString list2SearchText(int I) const override;
 
 private:
     void ok();
-    const TKZTaxpayer* selectedTaxpayer() const;
     int m_year;
     QStringList m_kinds;
-    QList<TKZTaxpayer> m_taxpayers;
     QList<TKZFormLine> m_forms;
 };
 bool SelectKZForm(TResultWyborFormularzaKZ& Choice, int Year, const QStringList& Kinds, QWidget* Parent = nullptr);

@@ -111,8 +111,13 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
     const QString error = ApplyImportGuarded(
         [&] { return kept; },
         [&](const QStringList& Lines) {
-            if (target != Window)
+            if (target != Window) {
+                // The window this import made holds half an import: it goes, unsaved.
+                target->FormulWindowFrame()->NoSave = true;
+                target->hide();
+                target->deleteLater();
                 return;
+            }
             QStringList lines = Lines;
             frame->CloseAllDocuments();
             if (!lines.isEmpty())

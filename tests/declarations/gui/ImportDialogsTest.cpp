@@ -4,6 +4,7 @@
 #include "ImportFixtures.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
+#include "base/QelError.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/ImportFolders.h"
@@ -11,17 +12,22 @@
 #include "declarations/core/ImportDriver.h"
 #include "declarations/gui/ImportDialogs.h"
 #include "declarations/gui/PITWindow.h"
+#include "declarations/gui/SavedFilesChooser.h"
 #include "formmodel/FormulCalc.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulDocList.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HtmlForm.h"
+#include "shell/help/HtmlFrame.h"
 #include "shell/help/Raport.h"
 #include "shell/tools/UniversalListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -118,6 +124,7 @@ protected:
 };
 
 const auto kCancel = [](QDialog&) { return int(QDialog::Rejected); };
+const QString kUndoCaption = QStringLiteral("Import Z Tavo 2011=");
 
 } // namespace
 
@@ -163,6 +170,34 @@ TEST_F(ImportDialogs, LastYearDialogChecksTheFileAndReadsIt)
     });
     EXPECT_FALSE(second.Execute());
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Błąd"));
+
+    // The file button: last year's saved files first, the standard open dialog only when the
+    // user asks there for any file; a cancelled chooser leaves the edit as it was.
+    TForm_Import2011 third;
+    QStringList titles;
+    bool anyFile = true;
+    SetDialogRunner([&](QDialog& D) {
+        titles << D.windowTitle();
+        if (auto* c = dynamic_cast<TForm_WyborFormularza*>(&D)) {
+            if (!anyFile)
+                return int(QDialog::Rejected);
+            c->Button2Click();
+            return D.result();
+        }
+        if (auto* f = dynamic_cast<QFileDialog*>(&D)) {
+            f->selectFile(file);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    third.e_FileName->OnButton();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Wybór zapisanych zeznań za rok: 2011"), QStringLiteral("Plik danych programu Tavo 2011")}));
+    EXPECT_EQ(third.e_FileName->text(), file);
+    anyFile = false;
+    titles.clear();
+    third.e_FileName->OnButton();
+    EXPECT_EQ(titles.size(), 1);
+    EXPECT_EQ(third.e_FileName->text(), file);
 }
 
 TEST_F(ImportDialogs, PersonPickerAndHomeTabFrame)
@@ -306,6 +341,35 @@ TEST_F(ImportDialogs, LedgerDialogChecksItsFourChoices)
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Jorbel/1Kowal.DTA")));
 }
 
+TEST_F(ImportDialogs, HelpButtonsOpenTheirContextAndTheTrialNoticeHides)
+{
+    struct CloseHelp {
+        ~CloseHelp() { CloseAllHTMLWindows(); }
+    } close;
+    // The ledger's dialog has the context of the export dialog it comes from.
+    const std::pair<TImportKind, int> contexts[] = {
+        {TImportKind::LastYear, 1013}, {TImportKind::KZ2011, 1046}, {TImportKind::Jorbel, 1047}, {TImportKind::Ledger, 1047}};
+    for (const auto& [kind, context] : contexts) {
+        std::unique_ptr<TForm_Import2011> dialog(MakeImportDialog(kind, nullptr));
+        dialog->b_Help->click();
+        EXPECT_EQ(HelpContextOf(dialog->b_Help), context) << int(kind);
+        TForm_HTML* w = FindHTMLWindow(ProgramHelpArchive());
+        ASSERT_TRUE(w) << int(kind);
+        EXPECT_EQ(w->HTML->CurrentPage(), QStringLiteral("menu_plik.htm#import"));
+        EXPECT_TRUE(w->HTML->Viewer()->toPlainText().contains(QStringLiteral("Haldo/Jorbel")));
+        if (kind == TImportKind::LastYear)
+            shot(*w, "help");
+        CloseAllHTMLWindows();
+    }
+
+    TForm_ImportJORBEL dialog;
+    EXPECT_FALSE(dialog.p_Notice->isVisibleTo(&dialog));
+    dialog.p_Notice->show();
+    shot(dialog, "jorbel-notice");
+    dialog.b_NoticeOK->click();
+    EXPECT_FALSE(dialog.p_Notice->isVisibleTo(&dialog));
+}
+
 namespace {
 
 class ImportDriver : public ::testing::Test {
@@ -360,6 +424,8 @@ TEST_F(ImportDriver, EmptyWindowTakesTheNewSetAndReportsTheCarryOver)
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& L) { return L.startsWith(QLatin1String("Utworzono: ")); }));
     // Amounts to carry but no PIT/D in the set: said in the report and in a message.
     EXPECT_TRUE(lines.contains(ImportNoPitdMessage()));
+    // Nothing written into a PIT/D: no undo step of the import.
+    EXPECT_FALSE(frame()->UndoList.join(QLatin1Char('\n')).contains(kUndoCaption));
     ASSERT_FALSE(ui->shown.empty());
     EXPECT_EQ(ui->shown.back().text, ImportNoPitdMessage());
 }
@@ -378,8 +444,10 @@ TEST_F(ImportDriver, SetWithPitDGetsTheAmountsAndANewWindowEachTime)
     frame()->NoSave = true;
 
     // Into the set itself: the joint return's amounts of both (code 3), the spouse's lines
-    // dropped for a one-person set.
+    // dropped for a one-person set; the amounts written make one undo step.
     ASSERT_TRUE(importFile(window, file, false));
+    ASSERT_GE(frame()->UndoIndex, 0);
+    EXPECT_TRUE(frame()->UndoList.at(frame()->UndoIndex).contains(kUndoCaption));
     EXPECT_EQ(frame()->Documents().Count(), 2);
     EXPECT_EQ(value(window, QStringLiteral("PITD"), "39"), QStringLiteral("1 234,50"));
     EXPECT_EQ(value(window, QStringLiteral("PITD"), "48"), QStringLiteral("100,00"));
@@ -411,4 +479,48 @@ TEST_F(ImportDriver, CancelledDialogChangesNothing)
     ui->answers = {ID::NO};
     EXPECT_FALSE(EnsureKZProgram(window));
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("Brak programu..."));
+}
+
+// A failure while applying (here: the message box about the missing PIT/D raises) ends the
+// import with its message and puts the set back as it was before the identity lines went in.
+TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
+{
+    struct FailingUi : ScriptedUserInterface {
+        int MessageBox(const QString& Text, const QString& Caption, int Flags) override
+        {
+            if (Text == ImportNoPitdMessage())
+                throw EQelError(QStringLiteral("Nie udało się zapisać kwot do PIT/D."));
+            return ScriptedUserInterface::MessageBox(Text, Caption, Flags);
+        }
+    };
+    TImport2011 maker;
+    maker.SituationCode = 1;
+    maker.AddDocument(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"), {});
+    QStringList lines;
+    maker.Documents->AppendDataText(lines);
+    ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
+    frame()->NoSave = true;
+    QStringList before;
+    frame()->SaveData(&before, true, true, false, true);
+    const auto undoSteps = frame()->UndoList.size();
+
+    SeamGuard<FailingUi, std::unique_ptr<TUserInterface> (*)(std::unique_ptr<TUserInterface>)> failing(
+        std::make_unique<FailingUi>(), &InstallUserInterface);
+    EXPECT_FALSE(importFile(window, file, false));
+    ASSERT_FALSE(failing->shown.empty());
+    EXPECT_EQ(failing->shown.back().caption, QStringLiteral("Błąd"));
+    EXPECT_EQ(failing->shown.back().text, QStringLiteral("Nie udało się zapisać kwot do PIT/D."));
+    QStringList after;
+    frame()->SaveData(&after, true, true, false, true);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(QStringLiteral("Żółkiewski")));  // the identity lines are gone again
+    EXPECT_EQ(frame()->UndoList.size(), undoSteps);
+
+    // Into a new window: the half-made window goes, the set of this one stays as it was.
+    EXPECT_FALSE(importFile(window, file, true));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(AuxiliaryPITWindow());
+    QStringList again;
+    frame()->SaveData(&again, true, true, false, true);
+    EXPECT_EQ(again, before);
 }
