@@ -156,8 +156,24 @@ QString FormatDateText(double Serial, const QString& Pattern, QChar Separator)
     if (!DecodeDateSerial(Serial, y, m, d))
         return QString();
     QString out;
+    out.reserve(Pattern.size() + 2);
+    // digits padded with zeros, as arg(value, width, 10, '0') writes them; it is spelled out
+    // because dates are formatted on every verifying pass
     const auto number = [&out](int value, int width) {
-        out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+        if (value < 0) {
+            out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+            return;
+        }
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int pad = width - n; pad > 0; --pad)
+            out += QLatin1Char('0');
+        while (n > 0)
+            out += QLatin1Char(digits[--n]);
     };
     qsizetype i = 0;
     while (i < Pattern.size()) {

@@ -35,6 +35,11 @@ const QString UnsettledMessage = QStringLiteral(
 enum TWalkKind { wkPrepare, wkCalculate, wkSuggest, wkCount };
 QHash<const TFormulData*, int> g_walkPath[wkCount];
 
+// The document whose full recalculation has just reset it and every related document; the
+// first full pass that starts right after it need not reset them again (its own reset clears a
+// part of what that one cleared, and nothing ran in between). Taken by the next pass start.
+const TFormulData* g_justReset = nullptr;
+
 void Walk(TFormulData* Data, TWalkKind Kind, const std::function<void(TFormulData*)>& Visit)
 {
     QHash<const TFormulData*, int>& onPath = g_walkPath[Kind];
@@ -300,6 +305,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
             ReportChecks = ReportChecks_;
             if (Full) {
                 m_formulData->ResetCalcState(true, false, false, CalcTag);
+                g_justReset = m_formulData;
                 if (!Verify) {
                     CalculationPass(Sender, false, true, passes);
                     SuggestionPass(Sender, false);
@@ -343,7 +349,10 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         m_repeatPass = false;
         UseValueText = false;
         if (Full) {
-            m_formulData->ResetCalcState(true, true, true, CalcTag);
+            const bool justReset = g_justReset == m_formulData;
+            g_justReset = nullptr;
+            if (!justReset)
+                m_formulData->ResetCalcState(true, true, true, CalcTag);
             m_prepared = false;
             Walk(m_formulData, wkPrepare, [this](TFormulData* Data) {
                 if (TCustomFormulCalc* calc = CalcOf(Data))

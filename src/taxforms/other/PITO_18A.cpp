@@ -10,6 +10,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -291,24 +292,35 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     E->OwnAlias.clear();
     E->ForTaxpayer = E->ForSpouse = E->ForTaxpayer28 = E->ForSpouse28 = false;
     E->CopyNo = 0;
-    const QString patterns[] = {PitOTaxpayerPattern, PitOSpousePattern, PitOTaxpayer28Pattern, PitOSpouse28Pattern};
+    static const QString patterns[] = {PitOTaxpayerPattern, PitOSpousePattern, PitOTaxpayer28Pattern,
+                                       PitOSpouse28Pattern};
+    // the aliases of every copy, spelled once: the full analysis runs at every pass start
+    static const auto aliases = [] {
+        std::array<std::array<QString, 21>, 4> out;
+        for (int p = 0; p < 4; ++p)
+            for (int n = 1; n <= 20; ++n)
+                out[size_t(p)][size_t(n)] = ExpandAliasNumber(patterns[p], n);
+        return out;
+    }();
     bool* flags[] = {&E->ForTaxpayer, &E->ForSpouse, &E->ForTaxpayer28, &E->ForSpouse28};
     E->OwnPattern.clear();
+    int own = -1;
     for (int n = 1; n <= 20 && E->CopyNo == 0; ++n) {
         for (int p = 0; p < 4; ++p) {
-            const QString alias = ExpandAliasNumber(patterns[p], n);
+            const QString& alias = aliases[size_t(p)][size_t(n)];
             if (IsCalcAlias(E, alias)) {
                 *flags[p] = true;
                 E->OwnAlias = alias;
                 E->OwnPattern = patterns[p];
                 E->CopyNo = n;
+                own = p;
                 break;
             }
         }
     }
-    if (!E->OwnPattern.isEmpty())
+    if (own >= 0)
         for (int n = 1; n <= 20; ++n)
-            if (HasDocument(E, ExpandAliasNumber(E->OwnPattern, n)))
+            if (HasDocument(E, aliases[size_t(own)][size_t(n)]))
                 ++E->CopyCount;
     const auto parent = [E](bool& Flag, const QString& Alias) {
         Flag = Present(E, Alias);

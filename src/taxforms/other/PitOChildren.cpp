@@ -11,12 +11,15 @@
 
 namespace {
 
-// The months a whole-year box or a month set gives: all twelve for box 1 of WholeYear, else
-// the boxes of Months. The month set is read (and so calculated) once, not once per box.
-std::bitset<13> MonthsOf(TPITFormulCalc* E, const QString& Alias, int WholeYear, int Months)
+// The months a whole-year box or a month set of a copy give: all twelve for box 1 of
+// WholeYear, else the boxes of Months. The month set is read (and so calculated) once, not
+// once per box. Copy nullptr (no copy to read) gives none.
+std::bitset<13> MonthsOf(TCustomFormulCalc* Copy, int WholeYear, int Months)
 {
     std::bitset<13> out;
-    if (IsPozInSetOf(E, Alias, WholeYear, {1})) {
+    if (!Copy)
+        return out;
+    if (IsPozInSet(Copy, WholeYear, {1})) {
         for (int m = 1; m <= 12; ++m)
             out.set(size_t(m));
         return out;
@@ -24,11 +27,9 @@ std::bitset<13> MonthsOf(TPITFormulCalc* E, const QString& Alias, int WholeYear,
     TChoiceSet boxes;
     for (int m = 1; m <= 12; ++m)
         boxes.set(size_t(m));
-    if (!IsPozInSetOf(E, Alias, Months, boxes))
+    if (!IsPozInSet(Copy, Months, boxes))
         return out;
-    TCustomFormulCalc* other = E->LookupCalc(Alias);
-    TFormulField* field = other ? other->FindField(QString::number(Months), QString()) : nullptr;
-    if (field)
+    if (TFormulField* field = FindFieldNo(Copy, Months))
         boxes &= field->GetChoices();
     for (int m = 1; m <= 12; ++m)
         if (boxes.test(size_t(m)))
@@ -48,13 +49,18 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
 {
     for (int n = 1; n <= 20; ++n) {
         const QString alias = ExpandAliasNumber(Pattern, n);
-        if (!HasDocument(E, alias))
+        // The copy's engine is looked up once for all its rows: the reads below are those of
+        // GetPozTextOf and its kin, which read nothing where either document is left out.
+        TCustomFormulCalc* found = E->LookupCalc(alias);
+        if (!found)
             break;
+        TCustomFormulCalc* copy = E->IsExcluded() || found->IsExcluded() ? nullptr : found;
+        const auto text = [copy](int N) { return copy ? GetPozText(copy, N).trimmed() : QString(); };
         for (int k = 1; k <= 5; ++k) {
             const int j = 10 * (k - 1);
-            const QString pesel = GetPozTextOf(E, alias, 91 + j).trimmed();
-            const QString first = pesel.isEmpty() ? GetPozTextOf(E, alias, 92 + j).trimmed() : QString();
-            const QString surname = pesel.isEmpty() ? GetPozTextOf(E, alias, 93 + j).trimmed() : QString();
+            const QString pesel = text(91 + j);
+            const QString first = pesel.isEmpty() ? text(92 + j) : QString();
+            const QString surname = pesel.isEmpty() ? text(93 + j) : QString();
             const QString key = pesel + first + surname;
             if (key.isEmpty())
                 continue;
@@ -66,7 +72,7 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 row.Pesel = pesel;
                 row.FirstName = first;
                 row.Surname = surname;
-                row.BirthDate = GetPozDateOf(E, alias, 94 + j);
+                row.BirthDate = copy ? GetPozDate(copy, 94 + j) : 0;
                 if (row.BirthDate == 0 && !pesel.isEmpty()) {
                     const QDate born = BirthDateFromPESEL(pesel);
                     double serial = 0;
@@ -76,11 +82,11 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 it = E->Children.emplace(key, row).first;
             }
             TRTablicyDzieci& row = it->second;
-            const std::bitset<13> months = MonthsOf(E, alias, 95 + j, 97 + j);
+            const std::bitset<13> months = MonthsOf(copy, 95 + j, 97 + j);
             row.MonthsAny |= months;
             (OwnPass ? row.MonthsOwn : row.MonthsOther) |= months;
             if (E->Joint) {
-                const std::bitset<13> other = MonthsOf(E, alias, 96 + j, 98 + j);
+                const std::bitset<13> other = MonthsOf(copy, 96 + j, 98 + j);
                 row.MonthsAny |= other;
                 row.MonthsOther |= other;
             }
