@@ -102,7 +102,8 @@ protected:
     {
         ASSERT_TRUE(QSslSocket::supportsSsl()) << "no TLS backend";
         ASSERT_TRUE(server.server.isListening());
-        ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), 300);
+        // generous: a loaded machine is slow; the stalled-server case sets its own short wait
+        ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), 4000);
         trusted.setCaCertificates({QSslCertificate(fixture("loopback.crt"))});
     }
     void TearDown() override { ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), QVariant()); }
@@ -149,10 +150,10 @@ TEST_F(Download, AnswersOfTheServerEndWithTheirStatus)
     };
     for (const Case& c : cases) {
         TInetFileReader reader;
-        EXPECT_EQ(reader.TimeoutMs, 300) << "the setting";
-        // only the stalled server waits for the short timeout: a loaded machine is slow
-        if (QByteArray(c.path) != "/stall")
-            reader.TimeoutMs = 4000;
+        EXPECT_EQ(reader.TimeoutMs, 4000) << "the setting";
+        // the stalled server is given up after a fraction of a second
+        if (QByteArray(c.path) == "/stall")
+            reader.TimeoutMs = 300;
         reader.Ssl = trusted;
         EXPECT_EQ(run(reader, server.url(c.path)), 1) << c.path;
         EXPECT_EQ(reader.Status(), c.status) << c.path << " " << reader.ErrorText().toStdString();
