@@ -52,3 +52,12 @@ struct TBenchWindow {
     TBenchWindow(const TBenchWindow&) = delete;
     TBenchWindow& operator=(const TBenchWindow&) = delete;
 };
+
+// A PIT-37 set opened as the batch switch DTX opens it, with five more documents.
+struct TBenchSixDocumentWindow : TBenchWindow {
+    TBenchSixDocumentWindow()
+        : TBenchWindow("[BEGINDATA]\n[Files]\nProjectSymbol=PIT37_18\n[FormulData]\n37=\"45000,50\"\n[ENDDATA]\n",
+                       {"PITO_18A.KVDDef", "PITD_22A.KVDDef", "PITO_18A.KVDDef", "PITB_11.KVDDef", "PITZG_4A.KVDDef"})
+    {
+    }
+};

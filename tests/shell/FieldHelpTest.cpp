@@ -116,6 +116,10 @@ TEST(FieldHelp, WindowsGetTheirContextsOnFirstActivationAndF1FollowsThem)
         ++setups;
         SetHelpContexts(Form, 1019, {});
     });
+    // the manager outlives the test: later dialogs must not reach this test's counter
+    struct Unregister {
+        ~Unregister() { UnregisterHelpContextSetup(QStringLiteral("QDialog")); }
+    } unregister;
     InstallHelpManager();
     QDialog dialog;
     auto* button = new QPushButton(&dialog);

@@ -7,11 +7,14 @@
 #include "base/ApliParams.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/update/ActualManager.h"
+#include "shell/frame/FormulWindowFrame.h"
 #include "shell/update/DownloadTarget.h"
+#include "shell/update/FormProxySetup.h"
 #include "base/gui/WindowRoutines.h"
 #include "shell/update/InetFileReader.h"
 #include "shell/update/ProxySettings.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,6 +29,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +102,8 @@ protected:
     {
         ASSERT_TRUE(QSslSocket::supportsSsl()) << "no TLS backend";
         ASSERT_TRUE(server.server.isListening());
-        ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), 300);
+        // generous: a loaded machine is slow; the stalled-server case sets its own short wait
+        ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), 4000);
         trusted.setCaCertificates({QSslCertificate(fixture("loopback.crt"))});
     }
     void TearDown() override { ApliParams()->SetParam(QStringLiteral("UpdateTimeout"), QVariant()); }
@@ -145,10 +150,10 @@ TEST_F(Download, AnswersOfTheServerEndWithTheirStatus)
     };
     for (const Case& c : cases) {
         TInetFileReader reader;
-        EXPECT_EQ(reader.TimeoutMs, 300) << "the setting";
-        // only the stalled server waits for the short timeout: a loaded machine is slow
-        if (QByteArray(c.path) != "/stall")
-            reader.TimeoutMs = 4000;
+        EXPECT_EQ(reader.TimeoutMs, 4000) << "the setting";
+        // the stalled server is given up after a fraction of a second
+        if (QByteArray(c.path) == "/stall")
+            reader.TimeoutMs = 300;
         reader.Ssl = trusted;
         EXPECT_EQ(run(reader, server.url(c.path)), 1) << c.path;
         EXPECT_EQ(reader.Status(), c.status) << c.path << " " << reader.ErrorText().toStdString();
@@ -465,6 +470,98 @@ TEST_F(UpdateFlow, FailuresEndTheUpdateWithTheirMessage)
         EXPECT_TRUE(ui->shown[0].text.startsWith(QString::fromUtf8(c.message))) << ui->shown[0].text.toStdString();
         EXPECT_EQ(server.requests, QStringList{QStringLiteral("/info")});
     }
+}
+
+TEST_F(UpdateFlow, SettingsOfTheErrorDialogOpenTheProxySetupOverIt)
+{
+    bool overTheErrorDialog = false;
+    onDialog = [&](QDialog& D) {
+        if (auto* e = dynamic_cast<Tform_AppActualError*>(&D))
+            e->Button1->click();
+        else if (dynamic_cast<TFrmProxySetup*>(&D))
+            overTheErrorDialog = dynamic_cast<Tform_AppActualError*>(D.parentWidget()) != nullptr;
+    };
+    // the proxy dialog is answered first (inside the error dialog), then "Zamknij"
+    dialogAnswers = {QDialog::Rejected, QDialog::Rejected};
+    EXPECT_EQ(runUpdate("/missing", false), 0);
+    ASSERT_EQ(dialogs.size(), 2) << dialogs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs[0].startsWith(QStringLiteral("form_AppActualError|")));
+    EXPECT_EQ(dialogs[1], QStringLiteral("FrmProxySetup|"));
+    EXPECT_TRUE(overTheErrorDialog) << "the proxy setup belongs to the error dialog";
+    EXPECT_EQ(server.requests, QStringList{QStringLiteral("/missing")}) << "closing the settings does not retry";
+}
+
+// The frame's "Aktualizuj program" and its start-up timer, which checks once its window is
+// active and only where the program turned the automatic check on.
+TEST_F(UpdateFlow, DocumentWindowsCheckByMenuAndOnceActiveByTheirStartUpTimer)
+{
+    TApliParams* params = ApliParams();
+    params->SetParam(QStringLiteral("InfoactCount"), QVariant());
+    params->SetParam(QStringLiteral("AutoUpdate"), 2);
+    params->SetParam(QStringLiteral("AutoUpdateDate"), QVariant());
+    server.body = info("1.1.9.9", urls());
+    const auto waitForTheCheck = [&] {
+        QDeadlineTimer deadline(5000);
+        while ((server.requests.isEmpty() || RunningUpdate()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    QString asked;
+    const auto address = [&](TFrame_FormulWindow*, QString& Url) {
+        asked = Url;
+        Url = server.url("/info");
+    };
+    {
+        TFrame_FormulWindow frame;
+        frame.OnGetInfoactURL = address;
+        auto* timer = frame.findChild<QTimer*>(QStringLiteral("Timer2"));
+        ASSERT_TRUE(timer);
+        EXPECT_FALSE(timer->isActive()) << "tests and hidden runs make no automatic check";
+        frame.UpdateMenus();
+        QAction* update = frame.Item(QStringLiteral("m_ActualApp"));
+        ASSERT_TRUE(update && update->isEnabled());
+        update->trigger();
+        waitForTheCheck();
+        EXPECT_EQ(asked, DefaultInfoactURL());
+        EXPECT_EQ(server.requests, QStringList{QStringLiteral("/info")});
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie ma nowszej wersji programu."));
+        EXPECT_EQ(params->GetParam(QStringLiteral("InfoactCount")).toInt(), 1);
+        EXPECT_FALSE(params->GetParam(QStringLiteral("AutoUpdateDate")).toString().isEmpty());
+    }
+
+    SetAutomaticUpdateCheck(true);
+    struct Off {
+        ~Off() { SetAutomaticUpdateCheck(false); }
+    } off;
+    params->SetParam(QStringLiteral("AutoUpdateDate"), QVariant());
+    server.requests.clear();
+    ui->shown.clear();
+    TFrame_FormulWindow frame;
+    frame.OnGetInfoactURL = address;
+    auto* timer = frame.findChild<QTimer*>(QStringLiteral("Timer2"));
+    ASSERT_TRUE(timer && timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    timer->setInterval(10);
+    // a window the user does not work in waits
+    PumpFor(100);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(timer->isActive());
+    frame.show();
+    frame.activateWindow();
+    waitForTheCheck();
+    EXPECT_TRUE(frame.isActiveWindow());
+    EXPECT_EQ(server.requests, QStringList{QStringLiteral("/info")});
+    EXPECT_TRUE(ui->shown.empty()) << "an automatic check of an older version says nothing";
+    EXPECT_EQ(params->GetParam(QStringLiteral("InfoactCount")).toInt(), 2);
+    // one check per window
+    PumpFor(100);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(frame.AutoUpdatePending);
+    frame.hide();
+    for (const char* name : {"InfoactCount", "AutoUpdate", "AutoUpdateDate"})
+        params->SetParam(QString::fromLatin1(name), QVariant());
 }
 
 TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)

@@ -7,6 +7,10 @@ dir=$(mktemp -d)
 export HOME="$dir" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache"
 export XDG_RUNTIME_DIR="$dir/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# a user who turned the automatic update check off: no question comes up over the new window
+mkdir -p "$XDG_CONFIG_HOME/QELTV"
+printf '%s\r\n' '[HKEY_CURRENT_USER\Software\QELTV\TAVO2012NG\Params]' 'AutoUpdate=1' \
+  >"$XDG_CONFIG_HOME/QELTV/HKEY_CURRENT_USER.ini"
 # the program ends when its session does; leaks of a killed run are no finding
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$program" >"$dir/out.txt" 2>&1 &

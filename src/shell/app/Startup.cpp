@@ -1,6 +1,7 @@
 #include "shell/app/Startup.h"
 
 #include "shell/app/AutomationServer.h"
+#include "shell/update/ActualManager.h"
 #include "shell/update/FormProxySetup.h"
 #include "pages/settings/SettingsPages.h"
 
@@ -143,6 +144,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         previousUi = InstallUserInterface(std::make_unique<TWidgetUserInterface>());
         previousDialogs = InstallFileDialogs(std::make_unique<TWidgetFileDialogs>());
     }
+    // document windows of a run that shows them check for a new version once they are active
+    SetAutomaticUpdateCheck(!hidden);
     mainForm->FormCreate();
     // The welcome window follows the main form; a hidden run shows no windows.
     if (!hidden) {
@@ -165,6 +168,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     int rc = QApplication::exec();
     automation.reset();
     SetProxyDialogHook({});
+    SetAutomaticUpdateCheck(false);
     InstallSecretStore(nullptr);
     if (rc == 0)
         rc = mainForm->ExitCode();

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -271,9 +272,23 @@ void TFrame_FormulWindow::m_ActualAppClick()
             params->SetParam(QStringLiteral("AutoUpdateDate"), UpdateDateText(Now()));
 }
 
+void TFrame_FormulWindow::Timer2Timer()
+{
+    Timer2->stop();
+    // the program may have turned the checks off since (its end, a test)
+    if (!AutoUpdatePending || !AutomaticUpdateCheck())
+        return;
+    // waits until the user works in this window; after its one check the timer stays off
+    if (QWidget* form = window(); form && form->isActiveWindow())
+        Timer2Check();
+    else
+        Timer2->start();
+}
+
+// AutoUpdatePending stays set: every document window makes its one attempt, and the six-hour
+// rule of the check keeps the repeats away.
 bool TFrame_FormulWindow::Timer2Check()
 {
-    AutoUpdatePending = false;
     QPointer<TFrame_FormulWindow> self(this);
     return AutoCheckUpdate(window(), GetInfoactURL(), [self] {
         if (self)

@@ -168,6 +168,8 @@ public:
     void m_ActualAppClick();
     // The automatic check of the start-up timer ("Timer2"); true when a check started.
     bool Timer2Check();
+    // Timer2's tick: the check once the window is active, else the timer runs again.
+    void Timer2Timer();
     std::function<void(TFrame_FormulWindow*, QString& AInfoActURL)> OnGetInfoactURL;
     bool UseLibraryPrint = true;
     bool AutoUpdatePending = true;
@@ -462,6 +464,7 @@ private:
     TFormulErrPanel* m_errPanel = nullptr;
     QTimer* m_errTimer = nullptr;
     QTimer* m_timerMenuUpdate = nullptr;
+    QTimer* Timer2 = nullptr;
     QComboBox* m_lPages = nullptr;
     QComboBox* m_lFields = nullptr;
     QComboBox* m_lScale = nullptr;

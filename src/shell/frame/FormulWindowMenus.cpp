@@ -28,6 +28,7 @@
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/tools/ControlBar.h"
+#include "shell/update/ActualManager.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -321,6 +322,16 @@ void TFrame_FormulWindow::buildMenus()
     guarded(addItem(statusMenu, "m_Hide", QStringLiteral("Ukryj stopkę")), [this] { SetStatusBarHidden(true); });
     QObject::connect(m_statusBar, &QWidget::customContextMenuRequested, statusMenu,
                      [this, statusMenu](QPoint At) { statusMenu->popup(m_statusBar->mapToGlobal(At)); });
+
+    // the automatic update check a second after the start, once the window is active; only
+    // where the program turned it on (never in tests or hidden runs)
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(1000);
+    QObject::connect(Timer2, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer2Timer(); }); });
+    if (AutomaticUpdateCheck())
+        Timer2->start();
 
     m_timerMenuUpdate = new QTimer(this);
     m_timerMenuUpdate->setSingleShot(true);

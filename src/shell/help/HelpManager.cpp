@@ -100,6 +100,11 @@ void RegisterHelpContextSetup(const QString& ClassName, std::function<void(QWidg
     extraSetups().emplace_back(ClassName, std::move(Setup));
 }
 
+void UnregisterHelpContextSetup(const QString& ClassName)
+{
+    std::erase_if(extraSetups(), [&](const auto& Row) { return Row.first == ClassName; });
+}
+
 void HelpContextsForForm(QWidget* Form)
 {
     if (!Form || seen().contains(Form))

@@ -18,5 +18,7 @@ class QWidget;
 void HelpContextsForForm(QWidget* Form);
 // Adds a class to the table ahead of the built-in rows (a window of another library).
 void RegisterHelpContextSetup(const QString& ClassName, std::function<void(QWidget* Form)> Setup);
+// Takes the added rows of ClassName out of the table again (a library unloaded, a test ended).
+void UnregisterHelpContextSetup(const QString& ClassName);
 // Window activation and F1 for the whole application; nothing when already installed.
 void InstallHelpManager();

@@ -517,6 +517,20 @@ bool StopUpdate()
     return true;
 }
 
+namespace {
+bool automaticCheck = false;
+} // namespace
+
+void SetAutomaticUpdateCheck(bool On)
+{
+    automaticCheck = On;
+}
+
+bool AutomaticUpdateCheck()
+{
+    return automaticCheck;
+}
+
 QString DefaultInfoactURL()
 {
     const QString own = ApliParams() ? ApliParams()->GetParam(QStringLiteral("InfoactURL")).toString().trimmed() : QString();

@@ -149,6 +149,10 @@ bool StartManualUpdate(QWidget* Window, const QString& InfoURL, std::function<vo
 // every six hours ("AutoUpdateDate"). True when a check was started.
 bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead);
 bool StopUpdate();
+// Whether document windows make the automatic check of their start-up timer: on for the
+// program's own windowed run, off (the default) for tests and hidden runs.
+void SetAutomaticUpdateCheck(bool On);
+bool AutomaticUpdateCheck();
 // "AutoUpdateDate": Moment as days since 30 December 1899, "." as decimal separator.
 QString UpdateDateText(const QDateTime& Moment);
 // The information address: the setting "InfoactURL", else the edition's address, else a placeholder.

@@ -86,6 +86,10 @@ void TInetFileReader::Start()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_reply = m_manager->get(request);
     QNetworkReply* reply = m_reply;
+    // streamed into a file, the body waits in the socket rather than in memory while the
+    // GUI thread is busy
+    if (Sink)
+        reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& Target) {
         // a redirect may only lead to another verified HTTPS address
         if (isHttps(Target)) {
