@@ -83,6 +83,79 @@ QString DefaultRealText(long double X)
 
 TFormulField::TFormulField() = default;
 
+const TFormulField::TRare& TFormulField::noRare()
+{
+    static const TRare none;
+    return none;
+}
+
+TFormulField::TRare& TFormulField::changeRare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<TRare>();
+    return *m_rare;
+}
+
+void TFormulField::setRareText(QString TRare::*Member, const QString& Text)
+{
+    // an empty text reads the same from the shared empty block
+    if (!m_rare && Text.isEmpty())
+        return;
+    changeRare().*Member = Text;
+}
+
+void TFormulField::ownElementTexts()
+{
+    if (m_rare && m_rare->OwnElementTexts)
+        return;
+    const QString format = DateFormat(), visible = DateFormatVisible(), keys = ComplementKeys(),
+                  section = KeySection();
+    TRare& rare = changeRare();
+    rare.DateFormat = format;
+    rare.DateFormatVisible = visible;
+    rare.ComplementKeys = keys;
+    rare.KeySection = section;
+    rare.OwnElementTexts = true;
+}
+
+void TFormulField::setElementText(QString TRare::*Own, const QString& Text, const QString& Current)
+{
+    if (!(m_rare && m_rare->OwnElementTexts) && Text == Current)
+        return;
+    ownElementTexts();
+    m_rare.get()->*Own = Text;
+}
+
+void TFormulField::SetDefinitionElement(const TSourceElement* Element)
+{
+    if (Element == m_element)
+        return;
+    if (!(m_rare && m_rare->OwnElementTexts)) {
+        const auto textOf = [](const TSourceElement* E, QString TSourceElement::*Text) -> QString {
+            return E ? E->*Text : QString();
+        };
+        for (QString TSourceElement::*text : {&TSourceElement::DateFormat, &TSourceElement::DateFormatVisible,
+                                               &TSourceElement::ComplementKeys, &TSourceElement::KeySection})
+            if (textOf(Element, text) != textOf(m_element, text)) {
+                ownElementTexts();
+                break;
+            }
+    }
+    m_element = Element;
+}
+
+void TFormulField::UseDefinitionElement(const TSourceElement* Element)
+{
+    m_element = Element;
+    if (m_rare && m_rare->OwnElementTexts) {
+        m_rare->OwnElementTexts = false;
+        m_rare->DateFormat.clear();
+        m_rare->DateFormatVisible.clear();
+        m_rare->ComplementKeys.clear();
+        m_rare->KeySection.clear();
+    }
+}
+
 namespace {
 std::atomic<quint64> g_structureGeneration{0};
 } // namespace
@@ -179,9 +252,9 @@ void TFormulField::SetHelpTopic(const QString& Text)
     if (m_inHelpTopic)
         return;  // a ring of linked fields
     FlagGuard guard(m_inHelpTopic);
-    m_helpTopic = Text;
+    setRareText(&TRare::HelpTopic, Text);
     for (TFormulField* f : std::vector<TFormulField*>(m_linked))
-        if (f->m_helpTopic.isEmpty())
+        if (f->HelpTopic().isEmpty())
             f->SetHelpTopic(Text);
 }
 
@@ -253,9 +326,16 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_decimals = Other.m_decimals;
     m_rounding = Other.m_rounding;
     m_noEdit = Other.m_noEdit;
-    m_dateFormat = Other.m_dateFormat;
-    m_dateFormatVisible = Other.m_dateFormatVisible;
-    m_element = Other.m_element;
+    {
+        // the formats and the element come from Other, the link names and key section stay
+        const QString format = Other.DateFormat(), visible = Other.DateFormatVisible();
+        const QString keys = ComplementKeys(), section = KeySection();
+        UseDefinitionElement(Other.m_element);
+        SetDateFormat(format);
+        SetDateFormatVisible(visible);
+        SetComplementKeys(keys);
+        SetKeySection(section);
+    }
     m_changeHandler = Other.m_changeHandler;
     m_document = Other.m_document;
     m_singleChoice = Other.m_singleChoice;
@@ -268,7 +348,7 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_markChar = Other.m_markChar;
     m_noTab = Other.m_noTab;
     m_hidden = Other.m_hidden;
-    m_helpTopic = Other.m_helpTopic;
+    setRareText(&TRare::HelpTopic, Other.HelpTopic());
     m_rff.Page = Other.m_rff.Page;
 }
 
@@ -280,16 +360,6 @@ void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
             child.second->*Flag = Value;
         m_parent->*Flag = Value;
     }
-}
-
-void TFormulField::SetCalculated(bool Value)
-{
-    SetEngineFlag(&TFormulField::m_calculated, Value);
-}
-
-void TFormulField::SetSuggested(bool Value)
-{
-    SetEngineFlag(&TFormulField::m_suggested, Value);
 }
 
 void TFormulField::SetTriggered(bool Value)
@@ -306,13 +376,13 @@ void TFormulField::SetCalcErrorsOnly(bool Value)
 
 void TFormulField::SetAdderData(const QString& Text)
 {
-    if (Text == m_adderData)
+    if (Text == AdderData())
         return;
-    if (!m_adderData.isEmpty())
+    if (!AdderData().isEmpty())
         --m_adderBlock;
     if (!Text.isEmpty())
         ++m_adderBlock;
-    m_adderData = Text;
+    setRareText(&TRare::AdderData, Text);
 }
 
 void TFormulField::SetTrackReference(bool On)
@@ -320,7 +390,8 @@ void TFormulField::SetTrackReference(bool On)
     if (On == m_trackReference)
         return;
     m_trackReference = On;
-    m_referenceValue = m_rff.Value;
+    if (m_rare || m_rff.Value.isValid())
+        changeRare().ReferenceValue = m_rff.Value;
 }
 
 // --- settings ---------------------------------------------------------------------------
@@ -344,10 +415,10 @@ TFormatSettings TFormulField::Settings() const
 QString TFormulField::VisibleDateFormat() const
 {
     // without any pattern a date would be written as nothing and lost
-    if (!m_dateFormatVisible.isEmpty())
-        return m_dateFormatVisible;
-    if (!m_dateFormat.isEmpty())
-        return m_dateFormat;
+    if (!DateFormatVisible().isEmpty())
+        return DateFormatVisible();
+    if (!DateFormat().isEmpty())
+        return DateFormat();
     return Settings().ShortDateFormat;
 }
 
@@ -585,7 +656,7 @@ void TFormulField::SetSysValueText(const QString& Text)
         m_rff.Formula.clear();
         m_rff.VisibleText.clear();
         m_hasVisibleText = false;
-        m_modified = m_trackReference ? !FieldVarSame(m_rff.Value, m_referenceValue) : true;
+        m_modified = m_trackReference ? !FieldVarSame(m_rff.Value, ReferenceValue()) : true;
         Change();
     }
     // a value that could not be read keeps its text instead of being rewritten as 0
@@ -596,7 +667,8 @@ void TFormulField::SetSysValueText(const QString& Text)
 void TFormulField::ClearValue()
 {
     m_rff.Value = QString();
-    m_adderData.clear();
+    if (m_rare)
+        m_rare->AdderData.clear();
     m_adderBlock = 0;
     m_rff.Formula.clear();
     m_rff.VisibleText.clear();
@@ -608,7 +680,8 @@ void TFormulField::ClearValue()
     m_rff.Choices.reset();
     m_rff.CheckState = fcs_Unset;
     m_errorCode = 0;
-    m_errorText.clear();
+    if (m_rare)
+        m_rare->ErrorText.clear();
     m_changed = false;
     m_modified = false;
     m_triggered = false;
@@ -640,7 +713,7 @@ Currency TFormulField::GetAmount()
 {
     if (m_rff.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
         SetErrorCode(8);
-        m_errorText = ErrNegative;
+        setRareText(&TRare::ErrorText, ErrNegative);
         m_errorOwner = this;
     }
     return m_rff.Amount;
@@ -852,7 +925,7 @@ double TFormulField::ParseDate(const QString& Text)
     }
     // b) a whole date typed into a year field
     if (yearOnly) {
-        format = m_dateFormat;
+        format = DateFormat();
         if (ConvertDate(text, format, sep, serial)) {
             SetErrorCode(0);
             return serial;
@@ -1078,12 +1151,12 @@ QString TFormulField::GetErrorText() const
     case 2: return ErrInvalidDate;
     case 3: return ErrInvalidNumber;
     case 4: return ErrInvalidAmount;
-    case 5: return m_errorText.isEmpty() ? ErrMismatch : m_errorText;
+    case 5: return ErrorText().isEmpty() ? ErrMismatch : ErrorText();
     case 6:
     case 7:
     case 8:
-    case 9: return m_errorText;
-    case 12: return m_errorText.isEmpty() ? ErrTooLong : m_errorText;
+    case 9: return ErrorText();
+    case 12: return ErrorText().isEmpty() ? ErrTooLong : ErrorText();
     default: return QString();
     }
 }
@@ -1131,9 +1204,9 @@ QString TFormulField::GetHintText() const
             text += QStringLiteral("\n\n");
         text += s;
     };
-    if (!m_note.isEmpty())
-        section(QStringLiteral("Notatka:\n") + m_note);
-    if (!m_adderData.isEmpty())
+    if (!Note().isEmpty())
+        section(QStringLiteral("Notatka:\n") + Note());
+    if (!AdderData().isEmpty())
         section(QStringLiteral("To pole posiada dane w sumatorze lub oknie obliczeniowym."));
     if (m_noCalc)
         section(QStringLiteral("Użytkownik zablokował obliczanie tego pola."));

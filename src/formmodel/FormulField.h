@@ -40,10 +40,10 @@ struct TRFF {
     QVariant Value;          // mostly the text the user or the program gave
     QString Formula;         // the expression the user typed, kept beside the value
     QString VisibleText;     // shown instead of the value while it differs from it
-    int Page = 0;
     Currency Amount;         // kind 1 (and 2, 5: the number scaled)
-    long double Number = 0;  // kinds 2, 5 (and 1: the amount)
+    int Page = 0;
     qint32 IntValue = 0;     // kind 3
+    long double Number = 0;  // kinds 2, 5 (and 1: the amount)
     double DateValue = 0;    // kind 4: days since 30 December 1899
     TChoiceSet Choices;      // kind 6
     TFieldCheckState CheckState = fcs_Unset;  // kind 7
@@ -99,8 +99,12 @@ public:
     double Rounding() const { return m_rounding; }
     bool Trunc() const { return m_trunc; }
     bool RoundUp() const { return m_roundUp; }
-    const QString& DateFormat() const { return m_dateFormat; }
-    const QString& DateFormatVisible() const { return m_dateFormatVisible; }
+    // These four the field reads from its definition element until it is given others.
+    const QString& DateFormat() const { return elementText(&TSourceElement::DateFormat, &TRare::DateFormat); }
+    const QString& DateFormatVisible() const
+    {
+        return elementText(&TSourceElement::DateFormatVisible, &TRare::DateFormatVisible);
+    }
     bool NoEdit() const { return m_noEdit; }
     bool Hidden() const { return m_hidden; }
     bool NoTab() const { return m_noTab; }
@@ -109,9 +113,12 @@ public:
     bool ShowZeroInteger() const { return m_showZeroInteger; }
     int TabOrder() const { return m_tabOrder; }
     int ChoiceNo() const { return m_choiceNo; }
-    const QString& ComplementKeys() const { return m_complementKeys; }
-    const QString& KeySection() const { return m_keySection; }
-    const QString& VarNo() const { return m_varNo; }
+    const QString& ComplementKeys() const
+    {
+        return elementText(&TSourceElement::ComplementKeys, &TRare::ComplementKeys);
+    }
+    const QString& KeySection() const { return elementText(&TSourceElement::KeySection, &TRare::KeySection); }
+    const QString& VarNo() const { return rare().VarNo; }
     int VarType() const { return m_varType; }
     // The definition element the field was made from; shared by every document of the form,
     // so never changed through a field.
@@ -126,7 +133,7 @@ public:
     bool DefinedNoEdit() const { return defined().NoEdit; }
     bool DefinedNoTab() const { return defined().NoTab; }
     TFormulData* Document() const { return m_document; }
-    const QString& HelpTopic() const { return m_helpTopic; }
+    const QString& HelpTopic() const { return rare().HelpTopic; }
     const QString& SubLabel() const { return m_subLabel; }
     QChar MarkChar() const { return m_markChar; }
     quint8 StrikeOut() const { return m_strikeOut; }
@@ -152,11 +159,17 @@ public:
     void SetChoiceNo(int Value) { m_choiceNo = Value; }
     void SetPage(int Value) { m_rff.Page = Value; }
     int GetPage() const { return m_rff.Page; }
-    void SetDateFormat(const QString& Value) { m_dateFormat = Value; }
-    void SetDateFormatVisible(const QString& Value) { m_dateFormatVisible = Value; }
-    void SetComplementKeys(const QString& Value) { m_complementKeys = Value; }
-    void SetKeySection(const QString& Value) { m_keySection = Value; }
-    void SetVarNo(const QString& Value) { m_varNo = Value; }
+    void SetDateFormat(const QString& Value) { setElementText(&TRare::DateFormat, Value, DateFormat()); }
+    void SetDateFormatVisible(const QString& Value)
+    {
+        setElementText(&TRare::DateFormatVisible, Value, DateFormatVisible());
+    }
+    void SetComplementKeys(const QString& Value)
+    {
+        setElementText(&TRare::ComplementKeys, Value, ComplementKeys());
+    }
+    void SetKeySection(const QString& Value) { setElementText(&TRare::KeySection, Value, KeySection()); }
+    void SetVarNo(const QString& Value) { setRareText(&TRare::VarNo, Value); }
     void SetVarType(int Value) { m_varType = Value; }
     // Passes the topic on to every linked field that has none yet.
     void SetHelpTopic(const QString& Text);
@@ -164,7 +177,10 @@ public:
     void SetMarkChar(QChar C) { m_markChar = C; }
     void SetDocument(TFormulData* Document) { m_document = Document; }
     void SetChangeHandler(TChangeHandler Handler) { m_changeHandler = std::move(Handler); }
-    void SetDefinitionElement(const TSourceElement* Element) { m_element = Element; }
+    // Keeps the field's date formats, link names and key section as they are.
+    void SetDefinitionElement(const TSourceElement* Element);
+    // The field is made from Element: it takes Element's date formats, link names and key section.
+    void UseDefinitionElement(const TSourceElement* Element);
     // Without an element nothing is defined, so these do nothing.
     void SetDefinedDataType(quint8 Value);
     void SetDefinedDecimals(quint8 Value);
@@ -182,29 +198,41 @@ public:
     bool NotStored() const { return m_notStored; }
     bool StoreAttributes() const { return m_storeAttributes; }
     bool NoCalc() const { return m_noCalc; }
-    const QString& Note() const { return m_note; }
+    const QString& Note() const { return rare().Note; }
     bool Modified() const { return m_modified; }
     bool Changed() const { return m_changed; }
     bool Calculated() const { return m_calculated; }
     bool Suggested() const { return m_suggested; }
     bool IsTriggered() const { return m_triggered; }
     bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
-    const QString& AdderData() const { return m_adderData; }
+    const QString& AdderData() const { return rare().AdderData; }
     int AdderBlock() const { return m_adderBlock; }
     bool HasVisibleText() const { return m_hasVisibleText; }
     bool TrackReference() const { return m_trackReference; }
-    const QVariant& ReferenceValue() const { return m_referenceValue; }
+    const QVariant& ReferenceValue() const { return rare().ReferenceValue; }
     void SetAllowNegative(bool Value) { m_allowNegative = Value; }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
     void SetNotStored(bool Value) { m_notStored = Value; }
     void SetStoreAttributes(bool Value) { m_storeAttributes = Value; }
     void SetNoCalc(bool Value) { m_noCalc = Value; }
-    void SetNote(const QString& Text) { m_note = Text; }
+    void SetNote(const QString& Text) { setRareText(&TRare::Note, Text); }
     void SetModified(bool Value) { m_modified = Value; }
     void SetChanged(bool Value) { m_changed = Value; }
     // On a check box of a choice group the engine flags go to the whole group.
-    void SetCalculated(bool Value);
-    void SetSuggested(bool Value);
+    void SetCalculated(bool Value)
+    {
+        if (m_dataType == fdt_CheckBox && m_parent)
+            SetEngineFlag(&TFormulField::m_calculated, Value);
+        else
+            m_calculated = Value;
+    }
+    void SetSuggested(bool Value)
+    {
+        if (m_dataType == fdt_CheckBox && m_parent)
+            SetEngineFlag(&TFormulField::m_suggested, Value);
+        else
+            m_suggested = Value;
+    }
     void SetTriggered(bool Value);
     void SetCalcErrorsOnly(bool Value);
     // AdderBlock counts the presence of adder data; SetValue is blocked while it is above 0.
@@ -265,17 +293,20 @@ public:
 
     // --- errors and hints -----------------------------------------------------------------
     quint8 ErrorCode() const { return m_errorCode; }
-    const QString& ErrorText() const { return m_errorText; }
+    const QString& ErrorText() const { return rare().ErrorText; }
     const void* ErrorOwner() const { return m_errorOwner; }
     // While CalcErrorsOnly is set only codes 5 to 9 are taken.
     void SetErrorCode(quint8 Code);
-    void SetErrorText(const QString& Text) { m_errorText = Text; }
+    void SetErrorText(const QString& Text) { setRareText(&TRare::ErrorText, Text); }
     void SetErrorOwner(const void* Owner) { m_errorOwner = Owner; }
     QString GetErrorText() const;
     bool HasError() const;
     TErrorList& Messages() { return m_messages; }
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
+    // The entries AddDescription made; documents of one form share equal lists.
+    const QStringList& Descriptions() const { return m_descriptions; }
+    void ShareDescriptions(const QStringList& Equal) { m_descriptions = Equal; }
     QString GetHintText() const;
 
     // Grows with every change of any field's symbols, data type, choice group or links and of
@@ -319,48 +350,64 @@ private:
     void RemoveChild(TFormulField* Child);
     void RemoveLinked(TFormulField* Field);
 
+    // Texts that few fields have, kept apart so that a field without them costs a pointer; a
+    // field has the block from the first non-empty one on.
+    struct TRare {
+        QString VarNo, HelpTopic, AdderData, Note, ErrorText;
+        QVariant ReferenceValue;
+        // the field's own element texts, which hold once OwnElementTexts is set
+        QString DateFormat, DateFormatVisible, ComplementKeys, KeySection;
+        bool OwnElementTexts = false;
+    };
+    static const TRare& noRare();
+    const TRare& rare() const { return m_rare ? *m_rare : noRare(); }
+    TRare& changeRare();
+    void setRareText(QString TRare::*Member, const QString& Text);
+    const QString& elementText(QString TSourceElement::*Defined, QString TRare::*Own) const
+    {
+        if (m_rare && m_rare->OwnElementTexts)
+            return m_rare.get()->*Own;
+        return m_element ? m_element->*Defined : noRare().*Own;
+    }
+    void setElementText(QString TRare::*Own, const QString& Text, const QString& Current);
+    void ownElementTexts();
+
     QString m_symbol, m_subSymbol, m_extSymbol;
-    TFieldDataType m_dataType = fdt_Text;
-    quint8 m_decimals = 0;
-    double m_rounding = 0;
-    bool m_trunc = false, m_roundUp = false;
-    QString m_dateFormat, m_dateFormatVisible;
-    bool m_noEdit = false, m_hidden = false, m_noTab = false;
-    quint8 m_singleChoice = 0;
-    bool m_showZero = false, m_showZeroInteger = false;
-    int m_tabOrder = 0, m_choiceNo = 0;
-    QString m_complementKeys, m_keySection, m_varNo;
-    int m_varType = 0;
+    QString m_subLabel;
     const TSourceElement* m_element = nullptr;
     TFormulData* m_document = nullptr;
     TChangeHandler m_changeHandler;
-    QString m_helpTopic, m_subLabel;
-    QChar m_markChar;
-    quint8 m_strikeOut = 0, m_strikeOutType = 0;
-
-    TRFF m_rff;
-    bool m_hasVisibleText = false;
-    QString m_adderData;
+    std::unique_ptr<TRare> m_rare;
+    double m_rounding = 0;
+    int m_tabOrder = 0, m_choiceNo = 0;
+    int m_varType = 0;
     int m_adderBlock = 0;
-    QString m_note;
-    bool m_noCalc = false;
+    TFieldDataType m_dataType = fdt_Text;
+    quint8 m_decimals = 0;
+    quint8 m_singleChoice = 0;
+    quint8 m_strikeOut = 0, m_strikeOutType = 0;
     quint8 m_errorCode = 0;
-    QString m_errorText;
-    const void* m_errorOwner = nullptr;
+    QChar m_markChar;
+    bool m_trunc = false, m_roundUp = false;
+    bool m_noEdit = false, m_hidden = false, m_noTab = false;
+    bool m_showZero = false, m_showZeroInteger = false;
+    bool m_hasVisibleText = false;
+    bool m_noCalc = false;
     bool m_calcErrorsOnly = false;
-    TErrorList m_messages;
     bool m_changed = false, m_modified = false;
     bool m_storeAttributes = false, m_notStored = false;
     bool m_negativeCheck = true, m_allowNegative = false;
     bool m_calculated = false, m_suggested = false, m_triggered = false;
     bool m_trackReference = false;
-    QVariant m_referenceValue;
-
     bool m_inSetValue = false;
     bool m_reformatting = false;
     bool m_destroying = false;
     bool m_inChange = false;
     bool m_inHelpTopic = false;
+
+    TRFF m_rff;
+    const void* m_errorOwner = nullptr;
+    TErrorList m_messages;
 
     TFormulField* m_parent = nullptr;
     std::vector<std::pair<QString, TFormulField*>> m_children;  // sorted by ChoiceNo as 3 digits

@@ -370,15 +370,13 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
     f->SetPage(e->Page);
     f->SetExtSymbol(e->ExtSymbol);
     f->SetChangeHandler(Document->FieldChangeHandler());
-    f->SetDefinitionElement(e);
+    f->UseDefinitionElement(e);
     f->SetDataType(e->DataType);
     f->SetSingleChoice(e->SingleChoice);
     f->SetDecimals(e->Decimals);
     f->SetTrunc(e->Trunc != 0);
     f->SetRounding(e->Rounding);
     f->SetNoEdit(e->NoEdit != 0);
-    f->SetDateFormat(e->DateFormat);
-    f->SetDateFormatVisible(e->DateFormatVisible);
     f->SetShowZero(e->ShowZero != 0);
     f->SetHidden(e->Hidden != 0);
     f->SetShowZeroInteger(false);
@@ -431,8 +429,6 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         TFormulField* f = owned.get();
         if (List->Add(std::move(owned)) < 0)
             continue;
-        f->SetComplementKeys(e->ComplementKeys);
-        f->SetKeySection(e->KeySection);
         f->SetVarNo(e->VarNo);
         f->SetVarType(e->VarType);
         f->SetStrikeOutType(1);
@@ -469,6 +465,20 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
                 forFieldAndBoxes(f, [e](TFormulField* x) {
                     x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
                 });
+        }
+    }
+
+    // Every document of the form builds the same lists; keep one copy of each.
+    std::vector<QStringList>& shared = elements.FieldDescriptions();
+    if (shared.empty()) {
+        shared.reserve(size_t(List->Count()));
+        for (int i = 0; i < List->Count(); ++i)
+            shared.push_back(List->GetField(i)->Descriptions());
+    } else {
+        for (int i = 0; i < List->Count() && size_t(i) < shared.size(); ++i) {
+            TFormulField* f = List->GetField(i);
+            if (!f->Descriptions().isEmpty() && f->Descriptions() == shared[size_t(i)])
+                f->ShareDescriptions(shared[size_t(i)]);
         }
     }
 }

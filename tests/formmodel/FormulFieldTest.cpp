@@ -562,3 +562,46 @@ TEST_F(Fields, ClearValueKeepsTheNote)
     f->Reformat();
     EXPECT_EQ(f->GetValueText(), QStringLiteral("12,00"));
 }
+
+// A field made from an element reads the element's formats, link names and key section until
+// it is given its own; a change of element keeps what the field read, and copied properties
+// take the other field's formats but keep the field's own link names.
+TEST_F(Fields, ElementTextsHoldUntilTheFieldIsGivenItsOwn)
+{
+    const auto element = [](const char* Format, const char* Keys) {
+        auto e = std::make_unique<TSourceField>();
+        e->DateFormat = e->DateFormatVisible = QString::fromLatin1(Format);
+        e->ComplementKeys = QString::fromLatin1(Keys);
+        e->KeySection = QStringLiteral("S");
+        return e;
+    };
+    const auto first = element("dd-MM-yyyy", "NIP");
+    const auto second = element("yyyy-MM-dd", "PESEL");
+    TFormulField f;
+    f.UseDefinitionElement(first.get());
+    EXPECT_EQ(f.DateFormat(), QStringLiteral("dd-MM-yyyy"));
+    EXPECT_EQ(f.ComplementKeys(), QStringLiteral("NIP"));
+    EXPECT_EQ(f.KeySection(), QStringLiteral("S"));
+
+    f.SetDefinitionElement(second.get());
+    EXPECT_EQ(f.Element(), second.get());
+    EXPECT_EQ(f.DateFormatVisible(), QStringLiteral("dd-MM-yyyy"));
+    EXPECT_EQ(f.ComplementKeys(), QStringLiteral("NIP"));
+    f.SetComplementKeys(QStringLiteral("REGON"));
+    EXPECT_EQ(f.DateFormat(), QStringLiteral("dd-MM-yyyy"));
+
+    TFormulField other;
+    other.UseDefinitionElement(second.get());
+    other.SetDateFormatVisible(QStringLiteral("d.M.yyyy"));
+    f.AssignProperties(other);
+    EXPECT_EQ(f.Element(), second.get());
+    EXPECT_EQ(f.DateFormat(), QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(f.DateFormatVisible(), QStringLiteral("d.M.yyyy"));
+    EXPECT_EQ(f.ComplementKeys(), QStringLiteral("REGON"));
+
+    f.UseDefinitionElement(first.get());
+    EXPECT_EQ(f.DateFormatVisible(), QStringLiteral("dd-MM-yyyy"));
+    EXPECT_EQ(f.ComplementKeys(), QStringLiteral("NIP"));
+    f.SetDefinitionElement(nullptr);
+    EXPECT_EQ(f.DateFormat(), QStringLiteral("dd-MM-yyyy"));
+}

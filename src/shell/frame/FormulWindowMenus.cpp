@@ -36,6 +36,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QIconEngine>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,6 +53,56 @@
 #include <QToolTip>
 
 namespace {
+
+// A style's standard icon read on first use: the style decodes every size of every picture as
+// the icon is made, which a window that is never shown (a batch run) need not pay for.
+class TDeferredStandardIcon : public QIconEngine {
+public:
+    TDeferredStandardIcon(QStyle::StandardPixmap Pixmap, const QWidget* Widget) : m_pixmap(Pixmap), m_widget(Widget) {}
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
+    {
+        icon().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return icon().actualSize(Size, Mode, State);
+    }
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return icon().pixmap(Size, Mode, State);
+    }
+    QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override
+    {
+        return icon().pixmap(Size / Scale, Scale, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override
+    {
+        return icon().availableSizes(Mode, State);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("TDeferredStandardIcon"); }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new TDeferredStandardIcon(m_pixmap, m_widget);
+        copy->m_icon = m_icon;
+        copy->m_made = m_made;
+        return copy;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_made) {
+            m_made = true;
+            m_icon = (m_widget ? m_widget->style() : QApplication::style())->standardIcon(m_pixmap);
+        }
+        return m_icon;
+    }
+    QStyle::StandardPixmap m_pixmap;
+    QPointer<const QWidget> m_widget;
+    QIcon m_icon;
+    bool m_made = false;
+};
 
 const QString kDefaultScaleDefs = QStringLiteral("30,50,100,125,150,200,300,400");
 
@@ -466,7 +518,7 @@ void TFrame_FormulWindow::buildToolBars()
     };
     const auto button = [this](QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint,
                                QAction* Same, QStyle::StandardPixmap Icon) {
-        auto* b = Bar->addAction(style()->standardIcon(Icon), Caption);
+        auto* b = Bar->addAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption);
         b->setObjectName(QString::fromLatin1(Name));
         m_items.insert(b->objectName(), b);
         b->setToolTip(Hint.isEmpty() ? QString(Caption).remove(QLatin1Char('&')) : Hint);
