@@ -28,18 +28,19 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     SetCmdLineParams(arguments);
-    // Without a display the platform must be chosen before the application object exists: a
-    // hidden run needs none, a window does, and Qt would only abort.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        if (!HasCmdLineParam(QStringLiteral("HIDE"))) {
-            std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n"
-                       "Zadanie wsadowe, bez okna, uruchom z przełącznikiem HIDE=1, np.:\n"
-                       "  Tavo2012NG DTX=zestaw.txt CALC=1 DTXOUT=wynik.txt HIDE=1\n",
-                       stderr);
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The platform must be chosen before the application object exists. A hidden run shows no
+    // window and draws no text, so it takes the smallest platform there is, whatever the
+    // session offers: no display connection and no font database (which would cost more than
+    // the whole start of Qt). Without a display a window cannot run, and Qt would only abort.
+    if (HasCmdLineParam(QStringLiteral("HIDE"))) {
+        qputenv("QT_QPA_PLATFORM", "minimal");
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+               && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n"
+                   "Zadanie wsadowe, bez okna, uruchom z przełącznikiem HIDE=1, np.:\n"
+                   "  Tavo2012NG DTX=zestaw.txt CALC=1 DTXOUT=wynik.txt HIDE=1\n",
+                   stderr);
+        return 1;
     }
     // every document window is a window of declaration sets
     RegisterDeclarationSetWindows();

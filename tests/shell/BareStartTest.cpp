@@ -3,7 +3,9 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -56,4 +58,25 @@ TEST(BareStart, LeavesTheSettingsFilesUntouched)
     ASSERT_FALSE(made.isEmpty());
     ASSERT_EQ(bareHiddenStart(dir), 0);
     EXPECT_EQ(filesAndTimes(dir.path()), made);
+}
+
+// A hidden run never shows its window, so it never reads the toolbars the user arranged: it
+// must not store its design layout over them either.
+TEST(BareStart, KeepsTheToolbarsTheUserArranged)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/bare-start-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("user/QELTV"))));
+    QFile settings(dir.filePath(QStringLiteral("user/QELTV/HKEY_CURRENT_USER.ini")));
+    const QByteArray arranged = "[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\WindowParam]\r\n"
+                                "State=QXJyYW5nZWQ=\r\nuf_tb_Scale_A=True\r\nuf_tb_Scale_FL=123\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\MainForm]\r\nLeft=321\r\nTop=45\r\n";
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(arranged);
+    settings.close();
+    ASSERT_EQ(bareHiddenStart(dir), 0);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray after = settings.readAll();
+    for (const char* kept : {"State=QXJyYW5nZWQ=", "uf_tb_Scale_A=True", "uf_tb_Scale_FL=123", "Left=321", "Top=45"})
+        EXPECT_TRUE(after.contains(kept)) << kept << "\n" << after.constData();
 }

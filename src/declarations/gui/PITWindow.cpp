@@ -444,7 +444,6 @@ void TForm_PITWindow::buildNoticeBox()
     QObject::connect(ok, &QPushButton::clicked, m_panel1, &QWidget::hide);
     QObject::connect(contact, &QPushButton::clicked, this, [] { RunGuarded([] { ShowAboutBox(); }); });
     m_panel1->setFixedWidth(420);
-    m_panel1->adjustSize();
 }
 
 void TForm_PITWindow::layoutPanels()
@@ -456,6 +455,10 @@ void TForm_PITWindow::layoutPanels()
     QWidget* area = frame->ControlBar()->centralWidget();
     QRect r = area ? QRect(area->mapTo(this, QPoint(0, 0)), area->size()) : rect();
     m_panel2->setGeometry(0, r.top(), width(), qMax(0, height() - r.top() - 1));
+    if (!m_panel1Sized) {
+        m_panel1->adjustSize();
+        m_panel1Sized = true;
+    }
     if (!m_panel1->isHidden())  // centred in the window
         m_panel1->move(m_panel2->mapFrom(this, QPoint((width() - m_panel1->width()) / 2, (height() - m_panel1->height()) / 2)));
     m_panel2->raise();

@@ -101,6 +101,7 @@ private:
 
     QHash<QString, QPointer<QAction>> m_items;
     QFrame* m_panel1 = nullptr;
+    bool m_panel1Sized = false;  // the notice's wrapped text is measured when first laid out
     QWidget* m_panel2 = nullptr;
     QScrollArea* m_scrollBox = nullptr;
     TFrame_HTML* m_infoTop = nullptr;

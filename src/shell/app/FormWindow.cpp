@@ -77,11 +77,14 @@ TForm_FormWindow::TForm_FormWindow()
 TForm_FormWindow::~TForm_FormWindow()
 {
     m_destroying = true;
-    RunGuarded([this] {
-        m_frame->ControlBarManager()->SaveParams();
-        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), pos().x());
-        ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), pos().y());
-    });
+    // A window never shown (a hidden run) never read the stored bars either: saving its design
+    // layout would throw away the one the user arranged.
+    if (m_firstShowDone)
+        RunGuarded([this] {
+            m_frame->ControlBarManager()->SaveParams();
+            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), pos().x());
+            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), pos().y());
+        });
     m_frame->RemoveFromFrameList();
     UpdateAllCaptions();
     qsizetype windows = 0;

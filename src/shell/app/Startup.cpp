@@ -39,6 +39,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTextStream>
 
 #include <memory>
@@ -59,6 +60,13 @@ void ConnectOppList()
     });
     SetOppEditionSource([] { return TOppEdition{OppPackage().FeaturedOppKrs, OppPackage().OppExclusive}; });
 }
+
+// The style of a hidden run: its windows are never shown, so the standard icons their
+// widgets ask for (a dock's title buttons decode several image sizes each) are never seen.
+class THiddenRunStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override { return {}; }
+};
 
 } // namespace
 
@@ -133,10 +141,12 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     if (LoadQtTranslations(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
     SetCmdLineParams(Arguments);
+    const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
+    if (hidden)
+        QApplication::setStyle(new THiddenRunStyle);
     InitializeProgramUnits();
 
     std::unique_ptr<TForm_MainFormFormul> mainForm = std::make_unique<TForm_MainFormFormul>(Arguments);
-    const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
     // A hidden run keeps the default seams: messages go to standard error, dialogs cancel.
     std::unique_ptr<TUserInterface> previousUi;
     std::unique_ptr<TFileDialogs> previousDialogs;
