@@ -167,13 +167,18 @@ TDefinitionProject ReadDefinitionProject(const QString& FileName, const QString&
     }
     const QString resource = QLatin1String(ProgramResourceRoot) + QLatin1Char('/')
                            + RCDataResourceName(QFileInfo(FileName).fileName());
-    if (const auto known = readProjects().constFind(resource); known != readProjects().constEnd())
-        return asAskedFor(known->Project, FileName);
+    // A resource is found whatever the letter case of its name: one spelling is one project.
+    const QString key = resource.toUpper();
+    if (const auto known = readProjects().constFind(key); known != readProjects().constEnd()) {
+        TDefinitionProject copy = asAskedFor(known->Project, FileName);
+        copy.Source = resource;
+        return copy;
+    }
     const auto zqf = openResource(project);
     if (!zqf)
         return project;
     unpackProject(*zqf, project);
-    remember(project.Source, QByteArray(), project);
+    remember(key, QByteArray(), project);
     return project;
 }
 

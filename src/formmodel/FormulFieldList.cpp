@@ -417,6 +417,9 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     if (!Document || !List || Document->Elements().Count() == 0)
         return;
     const TSourceElementList& elements = Document->Elements();
+    // A list built from nothing but these elements gets the same fields in the same order
+    // every time, so their descriptions too.
+    const bool fresh = List->Count() == 0;
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
         if (const auto* data = dynamic_cast<const TSourceData*>(e)) {
@@ -456,6 +459,15 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
                 f->GetChild(c)->SetHelpTopic(f->HelpTopic());
     }
 
+    // Every document of the form builds the same lists: the first fresh build keeps them with
+    // the elements, the next ones share them instead of adding the descriptions again.
+    std::vector<QStringList>& shared = elements.FieldDescriptions();
+    if (fresh && !shared.empty() && shared.size() == size_t(List->Count())) {
+        for (int i = 0; i < List->Count(); ++i)
+            if (!shared[size_t(i)].isEmpty())
+                List->GetField(i)->ShareDescriptions(shared[size_t(i)]);
+        return;
+    }
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
         if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
@@ -467,18 +479,10 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
                 });
         }
     }
-
-    // Every document of the form builds the same lists; keep one copy of each.
-    std::vector<QStringList>& shared = elements.FieldDescriptions();
-    if (shared.empty()) {
+    if (fresh) {
+        shared.clear();
         shared.reserve(size_t(List->Count()));
         for (int i = 0; i < List->Count(); ++i)
             shared.push_back(List->GetField(i)->Descriptions());
-    } else {
-        for (int i = 0; i < List->Count() && size_t(i) < shared.size(); ++i) {
-            TFormulField* f = List->GetField(i);
-            if (!f->Descriptions().isEmpty() && f->Descriptions() == shared[size_t(i)])
-                f->ShareDescriptions(shared[size_t(i)]);
-        }
     }
 }

@@ -55,6 +55,8 @@ TSourceElementList::~TSourceElementList()
     FreeTempRecs();
 }
 
+// The field descriptions kept with the elements belong to exactly these elements: any change
+// of the list forgets them.
 int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
 {
     if (!Element)
@@ -64,6 +66,7 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
     if (!Element->Symbol.isEmpty())
         m_names.insert(UpperCasePL(Element->Symbol), Element.get());
     m_items.push_back(std::move(Element));
+    m_fieldDescriptions.clear();
     return int(m_items.size()) - 1;
 }
 
@@ -85,6 +88,7 @@ std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
     std::vector<std::unique_ptr<TSourceElement>> taken;
     taken.swap(m_items);
     m_names.clear();
+    m_fieldDescriptions.clear();
     m_maxPage = 0;
     return taken;
 }
@@ -100,5 +104,6 @@ void TSourceElementList::FreeAll()
     FreeTempRecs();
     m_items.clear();
     m_names.clear();
+    m_fieldDescriptions.clear();
     m_maxPage = 0;
 }

@@ -76,6 +76,12 @@ TEST(DefinitionProject, EmbeddedProjectsHoldTheirDefinitions)
     if (expected.last().isEmpty())
         expected.removeLast();
     EXPECT_EQ(d.Lines, expected);
+    // another spelling of the name is the same resource: read once, parsed once
+    const TDefinitionProject again = ReadDefinitionProject(QStringLiteral("PIT37_18.KVDDEF"), QStringLiteral("/nonexistent/"));
+    ASSERT_EQ(again.Definitions.size(), 1u);
+    EXPECT_EQ(again.Source, QStringLiteral(":/rcdata/PIT37_18_KVDDEF"));
+    EXPECT_EQ(again.Definitions[0].Parses, d.Parses);
+    EXPECT_EQ(SharedDefinitionElements(again.Definitions[0], 1), SharedDefinitionElements(d, 1));
 
     EXPECT_TRUE(IsDefinitionComplete(QStringLiteral("PIT37_18")));
     EXPECT_FALSE(IsDefinitionComplete(QStringLiteral("NIEMA_1")));

@@ -165,4 +165,19 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 
     box2->SetChecked(true);
     EXPECT_EQ(choice->GetValueText(), QStringLiteral("001"));
+
+    // the next list built from the same elements gets the same descriptions; once the elements
+    // change, the descriptions are made anew
+    TFormulFieldList again;
+    BuildFieldList(&doc, &again);
+    ASSERT_EQ(again.Count(), 5);
+    EXPECT_EQ(again.FindByKey(QStringLiteral("5/2"))->Descriptions(), box2->Descriptions());
+    EXPECT_TRUE(again.FindByKey(QStringLiteral("41"))->Descriptions().isEmpty());
+    auto* more = addElement<TSourceText>(doc, QString());
+    more->Text = QStringLiteral("Kwota dochodu");
+    more->FieldKeys = QStringList{QStringLiteral("41")};
+    TFormulFieldList changed;
+    BuildFieldList(&doc, &changed);
+    EXPECT_TRUE(changed.FindByKey(QStringLiteral("41"))->GetHintText().contains(QStringLiteral("Kwota dochodu")));
+    EXPECT_EQ(changed.FindByKey(QStringLiteral("5/2"))->Descriptions(), box2->Descriptions());
 }
