@@ -377,6 +377,8 @@ TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnb
 } // namespace
 
 #include "PageViewTestSupport.h"
+#include "pages/editing/AutoComplement.h"
+#include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
@@ -385,12 +387,16 @@ TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnb
 #include "taxforms/RegisterUnits.h"
 
 #include <QTabBar>
+#include <utility>
 
 namespace {
 
 void typeInto(TFormulScrollBox* View, TFormulEditManager* Manager, TFormulData* Doc, const char* Symbol,
               const QString& Text)
 {
+    // a completion list shown for the last field may have taken the activation with it
+    View->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(View->window()));
     ClickField(View, Doc, Symbol);
     ASSERT_TRUE(Manager->IsEditing()) << Symbol;
     TEditorMemo* memo = Manager->Editor()->Memo();
@@ -401,15 +407,27 @@ void typeInto(TFormulScrollBox* View, TFormulEditManager* Manager, TFormulData* 
 
 TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTheField)
 {
+    // Units and field editing are set up as at the program's start (once for the process:
+    // an earlier test may have done it already). The set is calculated once, as a user has
+    // it; the edits below are not recalculated, so the editor's findings come on top.
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    // A completion list of earlier entries would take the offscreen activation from the
+    // window while typing; it is not what this test is about.
+    struct NoCompletion {
+        bool Was = std::exchange(AutoCompleteOn, false);
+        ~NoCompletion() { AutoCompleteOn = Was; }
+    } noCompletion;
     TOpenedPit37Set opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
-    ASSERT_NE(opened.Window, nullptr);
-    TFrame_FormulWindow* frame = opened.Window->FormulWindowFrame();
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
     TFormulData* doc = frame->CurrentData;
     TFormulEditManager* manager = frame->CurrentEditManager;
     ASSERT_TRUE(doc && frame->CurrentView && manager);
     ASSERT_EQ(doc->FormSymbol.left(5), "PIT37");
     ASSERT_EQ(doc->SubDataCount(), 2);
-    // The panel is tested on what the editor stores, without the calculation's own findings.
+    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    ASSERT_EQ(doc->FindField(QStringLiteral("5"))->GetValueText(), "2012");
     manager->OnChangeValue = nullptr;
 
     ScriptedUi ui;
@@ -442,15 +460,17 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
     EXPECT_EQ(list.EntryAt(0)->Kind, emt_High);
     EXPECT_EQ(list.EntryAt(1)->Kind, emt_High);
     // lines of the attachments carry their short caption
-    int attachmentLines = 0;
+    QStringList hints;
     for (int i = 0; i < list.Entries().Count(); ++i) {
         const TErrRec* e = list.Entries().Entry(i);
         if (e->Id.startsWith(doc->GetID().toUpper()))
             continue;
-        ++attachmentLines;
         EXPECT_TRUE(e->Text.startsWith("[PIT/O]") || e->Text.startsWith("[PIT/D]")) << e->Text.toStdString();
+        if (e->Text.endsWith(QStringLiteral("wskazówka")))
+            hints << e->Text.left(7);
     }
-    EXPECT_EQ(attachmentLines, 2);
+    hints.sort();
+    EXPECT_EQ(hints, QStringList({"[PIT/D]", "[PIT/O]"}));
 
     // a hidden line stays hidden after the next change
     list.SetItemIndex(0);

@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
+#include "formmodel/PITUnitManager.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,28 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The program-wide unit registry set aside for the guard's life and put back after: a test of
+// forms without a unit of their own stays one in a process where another test registered the
+// units, which no test can undo.
+class WithoutTaxUnits {
+public:
+    WithoutTaxUnits()
+    {
+        if (TPITUnitManager* units = PITUnitManager())
+            m_units = std::exchange(*units, TPITUnitManager());
+    }
+    ~WithoutTaxUnits()
+    {
+        if (TPITUnitManager* units = PITUnitManager(); units && m_units.Count() > 0)
+            *units = std::move(m_units);
+    }
+    WithoutTaxUnits(const WithoutTaxUnits&) = delete;
+    WithoutTaxUnits& operator=(const WithoutTaxUnits&) = delete;
+
+private:
+    TPITUnitManager m_units;
+};
 
 // A declaration set as the document window holds it: documents made from the program's
 // embedded definitions, their engines made by one calculation manager, and recalculations

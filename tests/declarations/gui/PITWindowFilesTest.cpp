@@ -1,6 +1,7 @@
 // The set window's file commands, offscreen: names proposed and asked, the overwrite
 // question, renaming, the taxpayer index after saves, foreign files and the mail copy.
 
+#include "../../taxforms/TaxUnitTestSupport.h"
 #include "../../base/TestFileLayer.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
@@ -316,7 +317,9 @@ TEST_F(PITWindowFiles, UpdateInformationAddressCarriesTheCheckCounter)
 
 TEST_F(PITWindowFiles, AFormWithoutAUnitLeavesTheSetReadOnly)
 {
-    // This executable registers no tax-form units: every form of a set is one without a unit.
+    // Every form of a set is one without a unit (another test of this process may have
+    // registered them).
+    const WithoutTaxUnits noUnits;
     ASSERT_FALSE(PITUnitManager() && PITUnitManager()->FindUnit(QStringLiteral("PIT37_18")));
 
     // the clipboard import replaces the set, then the guard makes it read-only
