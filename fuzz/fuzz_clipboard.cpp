@@ -3,13 +3,13 @@
 // key or by position and merged into a document. Nothing may crash or read outside a list.
 // The first byte picks the paste's start field and whether it goes by position.
 
+#include "PrivateSettings.h"
 #include "../tests/formmodel/FieldTestSupport.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "shell/core/ClipboardText.h"
 #include "shell/core/DeclarationFile.h"
 
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,13 +33,7 @@ void buildForm(TFormulData& doc)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir settings;
-    static const bool isolated = [] {
-        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());
-        return true;
-    }();
-    (void)isolated;
+    UsePrivateSettings();
     if (size == 0)
         return 0;
     const uint8_t options = data[0];

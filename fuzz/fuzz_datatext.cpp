@@ -3,13 +3,13 @@
 // way again. The first byte picks the writer's options; the rest is the text in code page
 // 1250, as files and the clipboard carry it.
 
+#include "PrivateSettings.h"
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "../tests/formmodel/FieldTestSupport.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -63,16 +63,7 @@ QStringList roundTrip(const QStringList& Text, uint8_t Options)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir settings;
-    static const bool isolated = [] {
-        // the reader takes the document font from the program's settings: never the user's
-        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_DIRS", settings.path().toLocal8Bit());
-        qputenv("XDG_DATA_DIRS", settings.path().toLocal8Bit());
-        return true;
-    }();
-    (void)isolated;
+    UsePrivateSettings();
     if (size == 0)
         return 0;
     const uint8_t options = data[0];

@@ -2,6 +2,7 @@
 // recent-files entries, closing, a new window, and mail through the desktop's launcher.
 
 #include "ShellTestForms.h"
+#include "TestFormsFrame.h"
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
@@ -34,25 +35,9 @@ QString dataFileName(TFrame_FormulWindow& Frame)
     return Frame.FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString();
 }
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public TestFormsFrame {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(defs());
-        for (const char* symbol : {"TSTA_1", "TSTB_1"})
-            WriteTestProject(project(QString::fromLatin1(symbol)), {TestDefinitionBlock(QString::fromLatin1(symbol))});
-        SetDefinitionsDir(defs());
-        frame = std::make_unique<TFrame_FormulWindow>();
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        ClearFormulFolderCache();
-    }
-    QString defs() const { return dir.path() + QStringLiteral("/defs"); }
-    QString project(const QString& Symbol) const { return defs() + QLatin1Char('/') + Symbol + QStringLiteral(".KVDDef"); }
-    QString file(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+    FileCommands() : TestFormsFrame("files-XXXXXX", {"TSTA_1", "TSTB_1"}) {}
 
     // Two documents with a value, saved as Name.
     QString savedSet(const char* Name, const QString& Value)
@@ -66,10 +51,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir dir{TestRootDir() + QStringLiteral("/files-XXXXXX")};
-    ScriptedUi ui;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TFrame_FormulWindow> frame;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Declaration files and set data texts of the document frame.
 
 #include "ShellTestForms.h"
+#include "TestFormsFrame.h"
 #include "TestSupport.h"
 
 #include "../base/TestFileLayer.h"
@@ -51,26 +52,9 @@ QString fieldText(TFormulData* Doc, const char* Symbol)
     return Doc->GetFieldValue(QString::fromLatin1(Symbol)).toString();
 }
 
-class FrameFiles : public ::testing::Test {
+class FrameFiles : public TestFormsFrame {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(defs());
-        for (const char* symbol : {"TSTA_1", "TSTB_1", "TSTC_1"})
-            WriteTestProject(project(QString::fromLatin1(symbol)), {TestDefinitionBlock(QString::fromLatin1(symbol))});
-        SetDefinitionsDir(defs());
-        frame = std::make_unique<TFrame_FormulWindow>();
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        ClearFormulFolderCache();
-    }
-
-    QString defs() const { return dir.path() + QStringLiteral("/defs"); }
-    QString project(const QString& Symbol) const { return defs() + QLatin1Char('/') + Symbol + QStringLiteral(".KVDDef"); }
-    QString file(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
+    FrameFiles() : TestFormsFrame("frame-XXXXXX", {"TSTA_1", "TSTB_1", "TSTC_1"}) {}
 
     // Three documents in tabs, with values.
     void makeSet()
@@ -85,10 +69,6 @@ protected:
         ASSERT_EQ(frame->TabCount(), 3);
     }
 
-    QTemporaryDir dir{TestRootDir() + QStringLiteral("/frame-XXXXXX")};
-    ScriptedUi ui;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TFrame_FormulWindow> frame;
 };
 
 } // namespace
