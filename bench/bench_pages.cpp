@@ -37,7 +37,7 @@ std::unique_ptr<TFormulData> loadForm(const QString& Symbol)
     const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(Symbol));
     if (p.Result < 0)
         return nullptr;
-    doc->LoadDefinition(p.Definitions[size_t(p.Result)].Lines, 2, 1);
+    doc->LoadDefinition(p.Definitions[size_t(p.Result)].Lines(), 2, 1);
     doc->SetActive(true);
     return doc;
 }

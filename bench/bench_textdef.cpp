@@ -4,11 +4,15 @@
 // millisecond for 3000 lines keeps that unnoticed. Every further document of the form takes
 // the project and the parse already made and builds only its own fields.
 
+#include "base/ZQF.h"
 #include "formmodel/DefinitionProject.h"
 #include "formmodel/FormLoader.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/SourceElement.h"
 #include "formmodel/TextDefParser.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -67,16 +71,80 @@ void BM_ParseGenerated3000Lines(benchmark::State& state)
 }
 BENCHMARK(BM_ParseGenerated3000Lines)->Unit(benchmark::kMicrosecond);
 
-void BM_ParsePit37(benchmark::State& state)
+const TDefinitionText* pit37(benchmark::State& state)
 {
-    const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(QStringLiteral("PIT37_18")));
+    static const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(QStringLiteral("PIT37_18")));
     if (project.Result < 0) {
         state.SkipWithError("no PIT37_18 project");
-        return;
+        return nullptr;
     }
-    parse(state, project.Definitions[size_t(project.Result)].Lines);
+    return &project.Definitions[size_t(project.Result)];
+}
+
+// The definition text as a project holds it, parsed in place (what opening a form does).
+void BM_ParsePit37(benchmark::State& state)
+{
+    const TDefinitionText* definition = pit37(state);
+    if (!definition)
+        return;
+    for (auto _ : state) {
+        TSourceElementList list;
+        ParseDefinitionText(definition->Text, &list, 1);
+        benchmark::DoNotOptimize(list.Count());
+        list.FreeAll();
+    }
+    state.SetItemsProcessed(state.iterations() * definition->Lines().size());
 }
 BENCHMARK(BM_ParsePit37)->Unit(benchmark::kMicrosecond);
+
+// The same definition as a list of lines.
+void BM_ParsePit37Lines(benchmark::State& state)
+{
+    if (const TDefinitionText* definition = pit37(state))
+        parse(state, definition->Lines());
+}
+BENCHMARK(BM_ParsePit37Lines)->Unit(benchmark::kMicrosecond);
+
+// Unpacking the project when it is not known yet: a file beside the program whose bytes
+// change between reads, so that every read unpacks it again.
+void BM_UnpackPit37Project(benchmark::State& state)
+{
+    const TDefinitionText* definition = pit37(state);
+    if (!definition)
+        return;
+    QTemporaryDir dir;
+    const QString name = DefinitionProjectName(QStringLiteral("PIT37_18"));
+    QStringList lines{QStringLiteral(".DIG_V_1.0.0#D=2013-02-01##")};
+    lines += definition->Lines();
+    std::vector<QByteArray> images;
+    for (const QString& id : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const QString path = dir.filePath(id);
+        {
+            TZQFFile zqf(path, true);
+            zqf.FileId = id;
+            zqf.Rewrite();
+            QString entry;
+            zqf.AddStrings(&lines, true, QStringLiteral("C"), false, entry, QStringLiteral("PIT37_18"));
+            zqf.Flush();
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        images.push_back(file.readAll());
+    }
+    const QString programDir = dir.path() + QLatin1Char('/');
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(programDir + name);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(images[next++ % images.size()]);
+        file.close();
+        state.ResumeTiming();
+        const TDefinitionProject project = ReadDefinitionProject(name, programDir);
+        benchmark::DoNotOptimize(project.Definitions.size());
+    }
+}
+BENCHMARK(BM_UnpackPit37Project)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadPit37Project(benchmark::State& state)
 {

@@ -1,10 +1,11 @@
 // The text-definition parser on any text: a bad definition ends in EQelError with the
 // output list untouched, never in a crash, a hang or a huge allocation; a good one leaves
-// no parse-time records behind.
+// no parse-time records behind. The text read in place and its list of lines agree.
 
 #include "base/Cp1250.h"
 #include "base/FormUtils.h"
 #include "base/QelError.h"
+#include "base/QelIni.h"
 #include "base/QelUtils.h"
 #include "formmodel/SourceElement.h"
 #include "formmodel/TextDefParser.h"
@@ -28,6 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (list.Count() != 0)
             abort();
     }
+    // the whole text read in place gives what its list of lines gives
+    const QString text = Cp1250ToWide(bytes);
+    const QStringList cut = SplitTextLines(text);
+    TSourceElementList fromText, fromLines;
+    QString textError, linesError;
+    try {
+        ParseDefinitionText(text, &fromText, 1);
+    } catch (const EQelError& e) {
+        textError = e.message();
+    }
+    try {
+        ParseTextDefinition(&cut, &fromLines, 1);
+    } catch (const EQelError& e) {
+        linesError = e.message();
+    }
+    if (textError != linesError || fromText.Count() != fromLines.Count())
+        abort();
+    fromText.FreeAll();
+    fromLines.FreeAll();
     list.FreeAll();
     // pictures of [RYSUNEK_BIN] stay in the program-wide store; keep the runs apart
     for (const QString& line : lines)

@@ -621,20 +621,27 @@ QString GetIniLineValue(const QString& Line)
 QStringList SplitTextLines(const QString& Text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(Text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && Text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(Text.mid(start));
+    qsizetype pos = 0;
+    QStringView line;
+    while (NextTextLine(Text, pos, line))
+        lines.append(line.toString());
     return lines;
+}
+
+bool NextTextLine(QStringView Text, qsizetype& Pos, QStringView& Line)
+{
+    const qsizetype n = Text.size();
+    if (Pos >= n)
+        return false;
+    const char16_t* p = Text.utf16();
+    qsizetype i = Pos;
+    while (i < n && p[i] != u'\r' && p[i] != u'\n')
+        ++i;
+    Line = Text.sliced(Pos, i - Pos);
+    if (i < n && p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+        ++i;
+    Pos = i + 1;
+    return true;
 }
 
 void FreeIniCache()

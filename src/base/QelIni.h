@@ -82,6 +82,9 @@ QString GetIniLineValue(const QString& Line);
 // The lines of a text the way a string list reads them: CR LF, LF or CR ends a line, and
 // a line break at the very end adds no empty line.
 QStringList SplitTextLines(const QString& Text);
+// The same cut one line at a time, without a copy: Line is the next line from Pos on and
+// Pos moves past its line break; false when no line is left.
+bool NextTextLine(QStringView Text, qsizetype& Pos, QStringView& Line);
 
 // At shut-down: writes back every changed image still held and empties the cache.
 void FreeIniCache();

@@ -30,6 +30,13 @@ QString findResource(const QString& Name, const QString& Module)
     const QString exact = root + QLatin1Char('/') + name;
     if (QFileInfo(exact).isFile())
         return exact;
+    // The embedded resources are named in upper case: try that before listing them all.
+    const QString upperName = name.toUpper();
+    if (upperName != name && upperName.compare(name, Qt::CaseInsensitive) == 0) {
+        const QString upper = root + QLatin1Char('/') + upperName;
+        if (QFileInfo(upper).isFile())
+            return upper;
+    }
     const QDir dir(root);
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <map>
 #include <memory>
@@ -66,11 +65,31 @@ QString newerHelpVersion(const QString& Version)
         .arg(Version);
 }
 
+// yyyy-M-d with 1 to 4, 2 and 2 digits, and a real day (a final line feed is let through,
+// as a pattern's end of text would).
 bool isDate(const QString& Text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,4})-(\\d{1,2})-(\\d{1,2})$"));
-    const auto m = form.match(Text);
-    return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+    QStringView rest(Text);
+    if (rest.endsWith(u'\n'))
+        rest.chop(1);
+    int parts[3] = {0, 0, 0};
+    const int widest[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k) {
+        int digits = 0;
+        while (!rest.isEmpty() && rest.front() >= u'0' && rest.front() <= u'9' && digits < widest[k]) {
+            parts[k] = parts[k] * 10 + (rest.front().unicode() - u'0');
+            rest = rest.sliced(1);
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+        if (k < 2) {
+            if (!rest.startsWith(u'-'))
+                return false;
+            rest = rest.sliced(1);
+        }
+    }
+    return rest.isEmpty() && QDate(parts[0], parts[1], parts[2]).isValid();
 }
 
 QString itemValue(const QStringList& Items, const QString& Name)
@@ -137,6 +156,11 @@ void remember(const QString& Source, const QByteArray& Bytes, TDefinitionProject
 QString TProjectBlock::Item(const QString& Name) const
 {
     return itemValue(Items, Name);
+}
+
+QStringList TDefinitionText::Lines() const
+{
+    return SplitTextLines(Text);
 }
 
 QString DefinitionProjectName(const QString& Symbol)
@@ -244,7 +268,8 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
             else if (project.Result < 0)
                 note(def.Messages, tamperedDefinition(), 9);
             const qsizetype lf = payload.indexOf('\n');
-            def.Lines = lf < 0 ? QStringList() : SplitTextLines(Cp1250ToWide(payload.mid(lf + 1)));
+            if (lf >= 0)
+                def.Text = Cp1250ToWide(payload.mid(lf + 1));
             project.Definitions.push_back(std::move(def));
             continue;
         }
@@ -285,7 +310,7 @@ std::shared_ptr<TSourceElementList> SharedDefinitionElements(const TDefinitionTe
             return *kept;
     }
     auto elements = std::make_shared<TSourceElementList>();
-    ParseTextDefinition(&Definition.Lines, elements.get(), DefaultPage);
+    ParseDefinitionText(Definition.Text, elements.get(), DefaultPage);
     if (kept)
         *kept = elements;
     return elements;
@@ -308,9 +333,11 @@ bool IsDefinitionComplete(const QString& Symbol, const QString& ProgramDir)
         const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(Symbol), ProgramDir);
         if (project.Result < 0)
             return false;
-        const QStringList& lines = project.Definitions[size_t(project.Result)].Lines;
-        return !(lines.size() >= 2
-                 && lines[1].trimmed().startsWith(QLatin1String("; status: incomplete"), Qt::CaseInsensitive));
+        const QString& text = project.Definitions[size_t(project.Result)].Text;
+        qsizetype pos = 0;
+        QStringView line;
+        const bool second = NextTextLine(text, pos, line) && NextTextLine(text, pos, line);
+        return !(second && line.trimmed().startsWith(QLatin1String("; status: incomplete"), Qt::CaseInsensitive));
     } catch (const EQelError&) {
         return false;
     }

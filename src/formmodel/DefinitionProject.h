@@ -42,7 +42,9 @@ struct TProjectBlock {
 // One ".DIG_" block: a text definition for one document.
 struct TDefinitionText {
     QString EntryName;
-    QStringList Lines;
+    // The definition text after the block header, line breaks as stored: the parser reads
+    // it in place, so no one pays for a list of its lines who does not ask for it.
+    QString Text;
     bool UserMade = false;  // header item U=1
     QString Date;           // header item D
     bool Damaged = false;   // the container found the block damaged
@@ -52,6 +54,9 @@ struct TDefinitionText {
     // The parsed elements, made on first use and shared by every read of the same project
     // content; none for a definition made otherwise.
     std::shared_ptr<TDefinitionParses> Parses;
+
+    // The lines of Text (SplitTextLines).
+    QStringList Lines() const;
 };
 
 struct TDefinitionProject {

@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "base/FormUtils.h"
 #include "base/QelError.h"
+#include "base/QelIni.h"
 #include "base/QelUtils.h"
 #include "formmodel/SourceElement.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -130,6 +132,25 @@ qint64 numberRangesBound(QString Text)
     return count;
 }
 
+// One character in upper case as UpperCasePL makes it.
+char16_t upperChar(char16_t C)
+{
+    if (C < 0x80)
+        return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
+    return QChar(C).toUpper().unicode();
+}
+
+// Whether Text in upper case starts with Upper.
+bool startsWithUpper(QStringView Text, std::u16string_view Upper)
+{
+    if (Text.size() < qsizetype(Upper.size()))
+        return false;
+    for (size_t i = 0; i < Upper.size(); ++i)
+        if (upperChar(Text[qsizetype(i)].unicode()) != Upper[i])
+            return false;
+    return true;
+}
+
 void removeFirst(QString& Text, QLatin1String Pattern)
 {
     const qsizetype at = Text.indexOf(Pattern, 0, Qt::CaseInsensitive);
@@ -148,13 +169,13 @@ class Parser {
 public:
     explicit Parser(int DefaultPage) : m_defaultPage(DefaultPage) {}
 
-    void parseLine(const QString& Line);
+    void parseLine(QStringView Line);
     void finish(TSourceElementList& Output);
     int lineNo = 0;
 
 private:
     [[noreturn]] void fail(const QString& What) const;
-    int number(const QString& Value) const;
+    int number(QStringView Value) const;
     int coordinate(qint64 Value) const;
     void spend(qint64 Items);
     TColor colourOf(int Number) const;
@@ -164,7 +185,7 @@ private:
     template <class T>
     T* newElement();
     void place(std::unique_ptr<TSourceElement> Element, int Group);
-    void applyKey(int Id, const QString& Value);
+    void applyKey(int Id, QStringView Value);
     void helpLine(const QString& Name, const QString& Value);
     void paletteLine(const QString& Name, const QString& Value);
     void defaultColourLine(const QString& Name, const QString& Value);
@@ -205,11 +226,28 @@ void Parser::fail(const QString& What) const
     throw EQelError(QStringLiteral("Błąd w definicji formularza: %1").arg(What));
 }
 
-int Parser::number(const QString& Value) const
+int Parser::number(QStringView Value) const
 {
+    // Nearly every value is a plain decimal number of a few digits: read it here. Nine
+    // digits cannot overflow; everything else takes the general reader.
+    const qsizetype n = Value.size();
+    const qsizetype first = n > 0 && Value[0] == u'-' ? 1 : 0;
+    if (n > first && n - first <= 9) {
+        int v = 0;
+        qsizetype i = first;
+        for (; i < n; ++i) {
+            const char16_t c = Value[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v = v * 10 + (c - u'0');
+        }
+        if (i == n)
+            return first ? -v : v;
+    }
+    const QString text = Value.toString();
     qint32 v = 0;
-    if (!TryStrToInt(Value, v))
-        fail(QStringLiteral("„%1” nie jest liczbą całkowitą.").arg(ShortenText(Value, 40, QStringLiteral("..."))));
+    if (!TryStrToInt(text, v))
+        fail(QStringLiteral("„%1” nie jest liczbą całkowitą.").arg(ShortenText(text, 40, QStringLiteral("..."))));
     return v;
 }
 
@@ -350,38 +388,45 @@ void Parser::endSection()
     m_sectionGroup = 0;
 }
 
-void Parser::parseLine(const QString& Line)
+void Parser::parseLine(QStringView Line)
 {
-    if (Line.startsWith(QLatin1Char('['))
-        && UpperCasePL(Line.left(9)) != QLatin1String("[KOREKTA_")) {
+    if (Line.startsWith(u'[') && !startsWithUpper(Line, u"[KOREKTA_")) {
         endSection();
         beginSection(TKeysMan::Instance().GetKeyId(Line));
         return;
     }
-    const qsizetype eq = Line.indexOf(QLatin1Char('='));
-    const QString name = UpperCasePL(eq < 0 ? Line : Line.left(eq));
+    qsizetype eq = 0;
+    while (eq < Line.size() && Line[eq] != u'=')
+        ++eq;
+    if (eq == Line.size())
+        eq = -1;
+    const QStringView name = eq < 0 ? Line : Line.first(eq);
     if (name.isEmpty())
         return;
-    const QString value = eq < 0 ? QString() : Line.mid(eq + 1);
+    // a line without "=" has a null value, one ending in "=" an empty one
+    const QStringView value = eq < 0 ? QStringView() : Line.sliced(eq + 1);
+    // The few sections that read names themselves get them in upper case; the key lines
+    // of elements only need the key's id.
+    const auto upperName = [&] { return UpperCasePL(name.toString()); };
     switch (m_section) {
     case kZestaw:
         if (!m_data->Aliases)
             m_data->Aliases = std::make_unique<QStringList>();
-        m_data->Aliases->append(Line);
+        m_data->Aliases->append(Line.toString());
         break;
-    case kHelpIndex: helpLine(name, value); break;
+    case kHelpIndex: helpLine(upperName(), value.toString()); break;
     case kKorekty:
         if (!m_data->Corrections)
             m_data->Corrections = std::make_unique<QStringList>();
-        m_data->Corrections->append(Line);
+        m_data->Corrections->append(Line.toString());
         break;
-    case kKolory: paletteLine(name, value); return;
-    case kKoloryDef: defaultColourLine(name, value); return;
-    case kRysunekBin: pictureLine(name, value); return;
+    case kKolory: paletteLine(upperName(), value.toString()); return;
+    case kKoloryDef: defaultColourLine(upperName(), value.toString()); return;
+    case kRysunekBin: pictureLine(upperName(), value.toString()); return;
     default: break;
     }
     if (m_current)
-        applyKey(TKeysMan::Instance().GetUpperKeyId(name), value);
+        applyKey(TKeysMan::Instance().GetKeyId(name), value);
 }
 
 void Parser::helpLine(const QString& Name, const QString& Value)
@@ -439,7 +484,7 @@ void Parser::pictureLine(const QString& Name, const QString& Value)
     }
 }
 
-void Parser::applyKey(int Id, const QString& Value)
+void Parser::applyKey(int Id, QStringView Value)
 {
     TSourceElement& e = *m_current;
     TDigTempRec& rec = tempRec(e);
@@ -484,7 +529,7 @@ void Parser::applyKey(int Id, const QString& Value)
     }
     case kNrPrzel:
         e.ChoiceNo = number(Value);
-        e.SubSymbol = Value;
+        e.SubSymbol = Value.toString();
         break;
     case kNrKoloru: {
         const int k = number(Value);
@@ -522,10 +567,10 @@ void Parser::applyKey(int Id, const QString& Value)
             rec.DrawAsEllipse = true;
         break;
     }
-    case kId: e.Id = Value; break;
+    case kId: e.Id = Value.toString(); break;
     case kNrStr: e.Page = number(Value); break;
-    case kNapis: e.Text = Value; break;
-    case kCzcionka: e.FontName = Value; break;
+    case kNapis: e.Text = Value.toString(); break;
+    case kCzcionka: e.FontName = Value.toString(); break;
     case kCzyPochyly: e.Italic = number(Value); break;
     case kCzyOpis: e.IsDescription = quint8(number(Value)); break;
     case kWyr:
@@ -549,17 +594,19 @@ void Parser::applyKey(int Id, const QString& Value)
                 e.FieldKeys.append(QString::number(n));
         }
         break;
-    case kPola:
-        spend(numberRangesBound(Value));
-        ParseNumberRanges(Value, e.FieldKeys);
+    case kPola: {
+        const QString ranges = Value.toString();
+        spend(numberRangesBound(ranges));
+        ParseNumberRanges(ranges, e.FieldKeys);
         break;
-    case kNrp: e.Symbol = Value; break;
+    }
+    case kNrp: e.Symbol = Value.toString(); break;
     case kNrtx:
         if (Value.startsWith(QLatin1Char('-'))) {
             e.NoEdit = 1;
-            e.ExtSymbol = Value.mid(1);
+            e.ExtSymbol = Value.mid(1).toString();
         } else {
-            e.ExtSymbol = Value;
+            e.ExtSymbol = Value.toString();
         }
         break;
     case kWspMarg: rec.Margin = number(Value); break;
@@ -580,15 +627,15 @@ void Parser::applyKey(int Id, const QString& Value)
         }
         break;
     }
-    case kNSekcji: e.KeySection = Value; break;
-    case kSymbol1: e.ComplementKeys = Value; break;
+    case kNSekcji: e.KeySection = Value.toString(); break;
+    case kSymbol1: e.ComplementKeys = Value.toString(); break;
     case kSymbol2:
         if (!e.ComplementKeys.isEmpty())
-            e.ComplementKeys = QStringLiteral("\"%1\",\"%2\"").arg(e.ComplementKeys, Value);
+            e.ComplementKeys = QStringLiteral("\"%1\",\"%2\"").arg(e.ComplementKeys, Value.toString());
         else
-            e.ComplementKeys = Value;
+            e.ComplementKeys = Value.toString();
         break;
-    case kNrWar: e.VarNo = Value == QLatin1String("0") ? QString() : Value; break;
+    case kNrWar: e.VarNo = Value == QLatin1String("0") ? QString() : Value.toString(); break;
     case kTypWar: e.VarType = number(Value); break;
     case kDokl: e.Decimals = quint8(number(Value)); break;
     case kObcGr: {
@@ -623,27 +670,27 @@ void Parser::applyKey(int Id, const QString& Value)
         rec.CombColor = colourOf(k != 0 ? k : m_combColour);
         break;
     }
-    case kPodz: rec.Division = Value; break;
-    case kNazwa: e.PictureName = Value; break;
+    case kPodz: rec.Division = Value.toString(); break;
+    case kNazwa: e.PictureName = Value.toString(); break;
     case kDane:
         // a picture without a name could never be found again
         if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
-            e.HoldsPictureReference = AddHexPicture(Value, quint8(rec.PictureKind), e.PictureName);
+            e.HoldsPictureReference = AddHexPicture(Value.toString(), quint8(rec.PictureKind), e.PictureName);
         break;
-    case kSymbol: e.FormSymbol = Value; break;
-    case kOpis: e.Caption = Value; break;
-    case kOpisK: e.ShortCaption = Value; break;
-    case kTest: e.Test = Value; break;
+    case kSymbol: e.FormSymbol = Value.toString(); break;
+    case kOpis: e.Caption = Value.toString(); break;
+    case kOpisK: e.ShortCaption = Value.toString(); break;
+    case kTest: e.Test = Value.toString(); break;
     case kAktualny: break;
-    case kWewNrWzoru: e.InternalNo = Value; break;
+    case kWewNrWzoru: e.InternalNo = Value.toString(); break;
     case kBuild: e.Build = number(Value); break;
-    case kKatalog: e.Folder = QString(Value).replace(QLatin1Char(';'), QLatin1Char(',')) + e.Folder; break;
+    case kKatalog: e.Folder = Value.toString().replace(QLatin1Char(';'), QLatin1Char(',')) + e.Folder; break;
     case kPodkatalog:
-        e.Folder += QLatin1Char('\\') + QString(Value).replace(QLatin1Char(';'), QLatin1Char(','));
+        e.Folder += QLatin1Char('\\') + Value.toString().replace(QLatin1Char(';'), QLatin1Char(','));
         break;
     case kFormatDaty:
-        m_dateFormat = Value;
-        e.DateFormat = Value;
+        m_dateFormat = Value.toString();
+        e.DateFormat = m_dateFormat;
         if (m_data)
             m_data->DateFormat = m_dateFormat;
         break;
@@ -651,10 +698,10 @@ void Parser::applyKey(int Id, const QString& Value)
         if (Value == QLatin1String("1") && e.CombLineWidth > 0)
             e.FillColor = clWhite;
         break;
-    case kAutor: e.Author = Value; break;
-    case kOpisK2: e.ShortCaption2 = Value; break;
-    case kNrAkapit: e.ParagraphNo = Value; break;
-    case kNrGr: e.GroupNo = Value; break;
+    case kAutor: e.Author = Value.toString(); break;
+    case kOpisK2: e.ShortCaption2 = Value.toString(); break;
+    case kNrAkapit: e.ParagraphNo = Value.toString(); break;
+    case kNrGr: e.GroupNo = Value.toString(); break;
     case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;
     default: break;  // unknown names are ignored
     }
@@ -936,24 +983,82 @@ const TKeysMan& TKeysMan::Instance()
     return keys;
 }
 
+namespace {
+unsigned keyHash(const char16_t* Text, qsizetype Size)
+{
+    unsigned h = unsigned(Size);
+    for (qsizetype i = 0; i < Size; ++i)
+        h = h * 31 + Text[i];
+    return h;
+}
+} // namespace
+
 TKeysMan::TKeysMan()
 {
     m_keys.reserve(std::size(kKeyTable));
-    for (const KeyEntry& k : kKeyTable)
+    for (const KeyEntry& k : kKeyTable) {
         m_keys.push_back(TRKeys{QString::fromLatin1(k.key), k.id});
+        m_longest = std::max(m_longest, m_keys.back().Key.size());
+    }
     std::sort(m_keys.begin(), m_keys.end(), [](const TRKeys& a, const TRKeys& b) { return a.Key < b.Key; });
+    static_assert(std::size(kKeyTable) < kSlots / 2, "the slots of the key index fill up");
+    m_slots.fill(-1);
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+        const QString& key = m_keys[k].Key;
+        unsigned slot = keyHash(reinterpret_cast<const char16_t*>(key.constData()), key.size()) % kSlots;
+        while (m_slots[slot] >= 0)
+            slot = (slot + 1) % kSlots;
+        m_slots[slot] = qint16(k);
+    }
 }
 
-int TKeysMan::GetKeyId(const QString& Text) const
+int TKeysMan::GetKeyId(QStringView Text) const
 {
-    return GetUpperKeyId(UpperCasePL(Text));
+    // Upper case keeps the length: a text longer than every key is none. The others are
+    // put in upper case on the stack, as every line of a definition asks for its key.
+    constexpr qsizetype kRoom = 32;
+    if (Text.size() > m_longest || Text.size() > kRoom)
+        return 0;
+    char16_t upper[kRoom];
+    const qsizetype size = Text.size();
+    unsigned hash = unsigned(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        upper[i] = upperChar(Text[i].unicode());
+        hash = hash * 31 + upper[i];
+    }
+    return findUpper(upper, size, hash);
 }
 
-int TKeysMan::GetUpperKeyId(const QString& UpperText) const
+int TKeysMan::GetUpperKeyId(QStringView UpperText) const
 {
-    const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), UpperText,
-                                     [](const TRKeys& k, const QString& t) { return k.Key < t; });
-    return it != m_keys.end() && it->Key == UpperText ? it->Id : 0;
+    const char16_t* text = UpperText.utf16();
+    return findUpper(text, UpperText.size(), keyHash(text, UpperText.size()));
+}
+
+int TKeysMan::findUpper(const char16_t* Text, qsizetype Size, unsigned Hash) const
+{
+    const char16_t* text = Text;
+    const qsizetype size = Size;
+    for (unsigned slot = Hash % kSlots; m_slots[slot] >= 0; slot = (slot + 1) % kSlots) {
+        const TRKeys& key = m_keys[size_t(m_slots[slot])];
+        if (key.Key.size() == size && std::equal(text, text + size, reinterpret_cast<const char16_t*>(key.Key.constData())))
+            return key.Id;
+    }
+    return 0;
+}
+
+void ParseDefinitionText(QStringView Text, TSourceElementList* Output, int DefaultPage)
+{
+    if (!Output)
+        return;
+    Parser parser(DefaultPage);
+    qsizetype pos = 0;
+    QStringView line;
+    while (NextTextLine(Text, pos, line)) {
+        ++parser.lineNo;
+        parser.parseLine(line);
+    }
+    parser.finish(*Output);
 }
 
 void ParseTextDefinition(const QStringList* Lines, TSourceElementList* Output, int DefaultPage)

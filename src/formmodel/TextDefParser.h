@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 class TSourceElementList;
@@ -20,6 +21,8 @@ constexpr int kMaxDefinitionCoordinate = 1000000;
 // A number that is not a whole number, or a definition that would make more elements or
 // keys than any form needs, throws EQelError; Output then stays as it was.
 void ParseTextDefinition(const QStringList* Lines, TSourceElementList* Output, int DefaultPage);
+// The same for a whole text, cut into lines as SplitTextLines cuts it.
+void ParseDefinitionText(QStringView Text, TSourceElementList* Output, int DefaultPage);
 
 // One entry of the key table: a section header or a key name with its id.
 struct TRKeys {
@@ -27,19 +30,23 @@ struct TRKeys {
     int Id = 0;
 };
 
-// The table of the section headers and key names of the definition format, built once
-// and searched by binary search.
+// The table of the section headers and key names of the definition format, built once,
+// sorted, and found through a small hash index.
 class TKeysMan {
 public:
     static const TKeysMan& Instance();
     // The id of Text (letter case ignored); 0 when it is no key.
-    int GetKeyId(const QString& Text) const;
+    int GetKeyId(QStringView Text) const;
     // The same for a text already in Polish upper case.
-    int GetUpperKeyId(const QString& UpperText) const;
+    int GetUpperKeyId(QStringView UpperText) const;
     int Count() const { return int(m_keys.size()); }
     const TRKeys& GetKey(int Index) const { return m_keys.at(size_t(Index)); }
 
 private:
     TKeysMan();
+    int findUpper(const char16_t* Text, qsizetype Size, unsigned Hash) const;
+    static constexpr unsigned kSlots = 256;
     std::vector<TRKeys> m_keys;  // sorted by Key
+    std::array<qint16, kSlots> m_slots;  // open addressing: index into m_keys, -1 for free
+    qsizetype m_longest = 0;
 };

@@ -75,7 +75,7 @@ TEST(DefinitionProject, EmbeddedProjectsHoldTheirDefinitions)
     QStringList expected = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
     if (expected.last().isEmpty())
         expected.removeLast();
-    EXPECT_EQ(d.Lines, expected);
+    EXPECT_EQ(d.Lines(), expected);
     // another spelling of the name is the same resource: read once, parsed once
     const TDefinitionProject again = ReadDefinitionProject(QStringLiteral("PIT37_18.KVDDEF"), QStringLiteral("/nonexistent/"));
     ASSERT_EQ(again.Definitions.size(), 1u);
@@ -101,13 +101,13 @@ TEST(DefinitionProject, FileBesideTheProgramWins)
     ASSERT_TRUE(p.Found);
     EXPECT_EQ(p.Source, dir.filePath(QStringLiteral("PIT37_18.KVDDef")));
     ASSERT_EQ(p.Definitions.size(), 1u);
-    EXPECT_EQ(p.Definitions[0].Lines, QStringList({"[OPIS]", "SYMBOL=X"}));
+    EXPECT_EQ(p.Definitions[0].Lines(), QStringList({"[OPIS]", "SYMBOL=X"}));
     EXPECT_TRUE(p.Definitions[0].UserMade);
     EXPECT_EQ(p.Definitions[0].Date, QStringLiteral("2013-02-01"));
 
     // a name with a folder is read from there
     const TDefinitionProject q = ReadDefinitionProject(dir.filePath(QStringLiteral("PIT37_18.KVDDef")));
-    EXPECT_EQ(q.Definitions.at(0).Lines, QStringList({"[OPIS]", "SYMBOL=X"}));
+    EXPECT_EQ(q.Definitions.at(0).Lines(), QStringList({"[OPIS]", "SYMBOL=X"}));
 
     const TDefinitionProject none = ReadDefinitionProject(QStringLiteral("BRAK_1.KVDDef"), dir.path() + QLatin1Char('/'));
     EXPECT_FALSE(none.Found);
@@ -125,6 +125,13 @@ TEST(DefinitionProject, BlockHeaders)
         {{".DIG_V_1.1#D=2013-01-15##", "[OPIS]"}, {{kNewer, 8}}, true},
         {{".DIG_V_1.x#D=2013-01-15##", "[OPIS]"}, {{kBadVersion, 8}}, true},
         {{".DIG_V_1.0.0#D=2013-13-45##", "[OPIS]"}, {{kBadVersion, 8}}, true},
+        // the date: yyyy-M-d with up to 4, 2 and 2 digits, and a day that exists
+        {{".DIG_V_1.0.0#D=2012-2-29##", "[OPIS]"}, {}, true},
+        {{".DIG_V_1.0.0#D=2013-02-29##", "[OPIS]"}, {{kBadVersion, 8}}, true},
+        {{".DIG_V_1.0.0#D=20130-01-15##", "[OPIS]"}, {{kBadVersion, 8}}, true},
+        {{".DIG_V_1.0.0#D=2013-001-15##", "[OPIS]"}, {{kBadVersion, 8}}, true},
+        {{".DIG_V_1.0.0#D=2013-01-15x##", "[OPIS]"}, {{kBadVersion, 8}}, true},
+        {{".DIG_V_1.0.0#D=2013--15##", "[OPIS]"}, {{kBadVersion, 8}}, true},
         {{".DIG_V_1.0.0##", "[OPIS]"}, {{kBadVersion, 8}}, true},  // no date
         // no "##": the whole text is the header, and the block is still a definition
         {{".DIG_V_1.0.0#D=2013-01-15", "[OPIS]"}, {{kBadHeader, 8}}, true},
@@ -139,7 +146,7 @@ TEST(DefinitionProject, BlockHeaders)
         ASSERT_EQ(p.Definitions.size(), c.definition ? 1u : 0u) << what.toStdString();
         if (c.definition) {
             EXPECT_EQ(messages(p.Definitions[0].Messages), c.expected) << what.toStdString();
-            EXPECT_EQ(p.Definitions[0].Lines, QStringList({"[OPIS]"}));
+            EXPECT_EQ(p.Definitions[0].Lines(), QStringList({"[OPIS]"}));
             EXPECT_EQ(p.Result, 0);
         } else {
             EXPECT_EQ(messages(p.PendingMessages), Messages({{kBadHeader, 8}}));
@@ -197,7 +204,7 @@ TEST(DefinitionProject, DamagedBlocks)
     ASSERT_EQ(p.Definitions.size(), 3u);
     EXPECT_TRUE(p.Definitions[0].Damaged);
     EXPECT_EQ(messages(p.Definitions[0].Messages), Messages({{kDamaged, 8}, {kTampered, 9}}));
-    EXPECT_EQ(p.Definitions[0].Lines, QStringList({"[OPIS]", "SYMBOL=X"}));  // loaded as far as it goes
+    EXPECT_EQ(p.Definitions[0].Lines(), QStringList({"[OPIS]", "SYMBOL=X"}));  // loaded as far as it goes
     EXPECT_FALSE(p.Definitions[1].Damaged);
     EXPECT_TRUE(p.Definitions[1].Messages.empty());
     // after an intact definition a damaged one is only reported as damaged
@@ -246,7 +253,7 @@ TEST(DefinitionProject, DocumentsOfOneFormShareOneParse)
     QTemporaryDir dir;
     const QString programDir = dir.path() + QLatin1Char('/');
     const QString name = DefinitionProjectName(symbol);
-    QStringList lines = ReadDefinitionProject(name, QStringLiteral("/nonexistent/")).Definitions.at(0).Lines;
+    QStringList lines = ReadDefinitionProject(name, QStringLiteral("/nonexistent/")).Definitions.at(0).Lines();
     const auto withCaption = [&](const QString& Caption) {
         for (QString& line : lines)
             if (line.startsWith(QLatin1String("OPISK=")))

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -27,7 +29,40 @@ QStringList definitionLines(const QString& Symbol)
     const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(Symbol), QStringLiteral("/nonexistent/"));
     if (p.Result < 0)
         return {};
-    return p.Definitions[size_t(p.Result)].Lines;
+    return p.Definitions[size_t(p.Result)].Lines();
+}
+
+// Whether two elements hold the same: every property, the letter case and null-ness of
+// their texts included.
+bool sameElement(const TSourceElement& a, const TSourceElement& b)
+{
+    const auto numbers = [](const TSourceElement& e) {
+        return std::tie(e.DataType, e.X1, e.Y1, e.X2, e.Y2, e.FirstX1, e.FirstY1, e.FirstX2, e.FirstY2, e.Page,
+                        e.FontWeight, e.PenWidth, e.PenColor, e.FillColor, e.FontColor, e.FillStyle, e.PenStyle,
+                        e.Alignment, e.Angle, e.FromFieldNo, e.ToFieldNo, e.Italic, e.Charset, e.IsDescription,
+                        e.TabOrder, e.ChoiceNo, e.LeftMargin, e.RightMargin, e.SingleChoice, e.DateSeparator,
+                        e.TimeSeparator, e.VarType, e.Decimals, e.Trunc, e.DecimalSeparator, e.ThousandSeparator,
+                        e.CurrencyFormat, e.NegCurrFormat, e.Rounding, e.MaxLines, e.MaxChars, e.CombLineWidth,
+                        e.EqualSpacing, e.EqualSpacingSet, e.Hidden, e.NoEdit, e.NoTab, e.ShowZero, e.Palette,
+                        e.LayerKind, e.IsBackground, e.Build, e.ShowWhenValue, e.HoldsPictureReference, e.FieldKeys,
+                        e.StrikeOutEmpty);
+    };
+    const auto texts = [](const TSourceElement& e) {
+        return std::array<const QString*, 30>{
+            &e.Symbol, &e.Id, &e.Text, &e.FontName, &e.ExtSymbol, &e.SubSymbol, &e.DateFormat, &e.DateFormatVisible,
+            &e.TimeFormat, &e.CombMask, &e.KeySection, &e.ComplementKeys, &e.VarNo, &e.LayerName, &e.HelpArchive,
+            &e.HelpPage, &e.HelpDefaultTab, &e.FormSymbol, &e.Caption, &e.ShortCaption, &e.ShortCaption2, &e.Test,
+            &e.Author, &e.InternalNo, &e.Folder, &e.ShowWhenSymbol, &e.ShowWhenSubSymbol, &e.PictureName,
+            &e.ParagraphNo, &e.GroupNo};
+    };
+    const auto sameList = [](const QStringList* x, const QStringList* y) { return x && y ? *x == *y : !x && !y; };
+    const auto ta = texts(a), tb = texts(b);
+    for (size_t i = 0; i < ta.size(); ++i)
+        if (*ta[i] != *tb[i] || ta[i]->isNull() != tb[i]->isNull())
+            return false;
+    return qstrcmp(a.ClassName(), b.ClassName()) == 0 && numbers(a) == numbers(b)
+           && sameList(a.HelpIndex.get(), b.HelpIndex.get()) && sameList(a.Aliases.get(), b.Aliases.get())
+           && sameList(a.Corrections.get(), b.Corrections.get());
 }
 
 // The lines that break the format: unknown sections and keys, and blanks that the parser
@@ -157,6 +192,14 @@ TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
         QStringList faults;
         EXPECT_FALSE(positions(list, faults).isEmpty());
         EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+
+        // the parse the documents share reads the project's text in place: the same elements
+        const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(symbol), QStringLiteral("/nonexistent/"));
+        const auto shared = SharedDefinitionElements(project.Definitions[size_t(project.Result)], 1);
+        ASSERT_EQ(shared->Count(), list.Count());
+        EXPECT_EQ(shared->MaxPage(), list.MaxPage());
+        for (int i = 0; i < list.Count(); ++i)
+            ASSERT_TRUE(sameElement(*shared->GetElement(i), *list.GetElement(i))) << "element " << i;
         list.FreeAll();
     }
 }

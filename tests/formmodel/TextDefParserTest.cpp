@@ -1,6 +1,8 @@
 #include "formmodel/TextDefParser.h"
 
+#include "base/Cp1250.h"
 #include "base/FormUtils.h"
+#include "base/QelIni.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "formmodel/SourceElement.h"
@@ -78,6 +80,26 @@ TEST(TextDefParser, KeyTable)
     EXPECT_EQ(keys.GetKeyId(QString()), 0);
     for (int i = 1; i < keys.Count(); ++i)
         EXPECT_LT(keys.GetKey(i - 1).Key, keys.GetKey(i).Key);
+
+    // Any spelling finds what its Polish upper case finds in the table, letters that are
+    // ASCII only in upper case included (dotless i, long s).
+    const auto inTable = [&](const QString& Text) {
+        const QString upper = UpperCasePL(Text);
+        for (int i = 0; i < keys.Count(); ++i)
+            if (keys.GetKey(i).Key == upper)
+                return keys.GetKey(i).Id;
+        return 0;
+    };
+    for (int i = 0; i < keys.Count(); ++i) {
+        const QString key = keys.GetKey(i).Key;
+        for (const QString& spelling : {key, key.toLower(), key.left(2) + key.mid(2).toLower(), key + QLatin1Char(' '),
+                                        QLatin1Char(' ') + key, key.chopped(1), key + QLatin1Char('S')})
+            EXPECT_EQ(keys.GetKeyId(spelling), inTable(spelling)) << spelling.toStdString();
+    }
+    for (const char* spelling : {"ıd", "ſymbol", "[ıd]", "NAPİS", "ŻÓŁW", "pustepolaprzekrX", ""})
+        EXPECT_EQ(keys.GetKeyId(QString::fromUtf8(spelling)), inTable(QString::fromUtf8(spelling))) << spelling;
+    EXPECT_EQ(keys.GetKeyId(QStringLiteral("ıd")), keys.GetKeyId(QStringLiteral("ID")));
+    EXPECT_EQ(keys.GetKeyId(QString(40, QLatin1Char('A'))), 0);
 }
 
 TEST(TextDefParser, NothingForNothing)
@@ -547,6 +569,67 @@ TEST(TextDefParser, EverySectionKindOfAFixture)
     for (int i = 0; i < list.Count(); ++i)
         EXPECT_FALSE(list.GetElement(i)->TempRec) << i;
     list.FreeAll();
+}
+
+// Plain digits are read by a short way of the parser's own; every value must come out as
+// the general reader has it, or fail where it fails.
+TEST(TextDefParser, WholeNumbersAsTheGeneralReaderReadsThem)
+{
+    for (const char* v : {"7", "-3", "007", "-0", "0", "+5", " 7", "$1F", "x1f", "0x10", "999999999", "-999999999",
+                          "1000000000", "2147483647", "-2147483648", "2147483648", "-2147483649", "7 ", "", "-", "--1",
+                          "12a", "１２", "٣"}) {
+        const QString value = QString::fromUtf8(v);
+        qint32 expected = 0;
+        const bool whole = TryStrToInt(value, expected);
+        const QStringList l{QStringLiteral("[NAPIS]"), QStringLiteral("CZYPOCHYLY=") + value};
+        TSourceElementList list;
+        if (!whole) {
+            EXPECT_THROW(ParseTextDefinition(&l, &list, 1), EQelError) << v;
+            continue;
+        }
+        ParseTextDefinition(&l, &list, 1);
+        ASSERT_EQ(list.Count(), 1) << v;
+        EXPECT_EQ(list.GetElement(0)->Italic, expected) << v;
+    }
+}
+
+// A whole text is cut into lines as a list of its lines is: the same elements, the same
+// line numbers in messages.
+TEST(TextDefParser, ATextIsCutIntoLinesAsItsListIs)
+{
+    const QString text = QStringLiteral("[OPIS]\r\nSYMBOL=X\r\n[ZESTAW]\rA=1\n\nB=2\r\n\r\n[POLE]\nNRP=5\rNRTX=\r\nID\r");
+    const QStringList l = SplitTextLines(text);
+    TSourceElementList fromText, fromLines;
+    ParseDefinitionText(text, &fromText, 1);
+    ParseTextDefinition(&l, &fromLines, 1);
+    ASSERT_EQ(fromText.Count(), 2);
+    ASSERT_EQ(fromLines.Count(), 2);
+    const TSourceElement& data = *fromText.GetElement(0);
+    ASSERT_TRUE(data.Aliases);
+    EXPECT_EQ(*data.Aliases, QStringList({"A=1", "B=2"}));  // empty lines are no lines of a section
+    EXPECT_EQ(*data.Aliases, *fromLines.GetElement(0)->Aliases);
+    const TSourceElement& field = *fromText.GetElement(1);
+    EXPECT_EQ(field.Symbol, QStringLiteral("5"));
+    EXPECT_TRUE(field.ExtSymbol.isEmpty() && !field.ExtSymbol.isNull());  // "NRTX=": an empty value
+    EXPECT_TRUE(field.Id.isNull());                                       // "ID": no value at all
+    EXPECT_EQ(fromLines.GetElement(1)->Id.isNull(), field.Id.isNull());
+    EXPECT_EQ(fromLines.GetElement(1)->ExtSymbol.isNull(), field.ExtSymbol.isNull());
+
+    const auto message = [](const std::function<void(TSourceElementList&)>& Parse) {
+        TSourceElementList list;
+        try {
+            Parse(list);
+        } catch (const EQelError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString bad = QStringLiteral("[POLE]\r\n\rNRSTR=1\n\r\nNRSTR=y");
+    const QStringList badLines = SplitTextLines(bad);
+    EXPECT_EQ(message([&](TSourceElementList& L) { ParseDefinitionText(bad, &L, 1); }),
+              QStringLiteral("Błąd w definicji formularza (wiersz 5): „y” nie jest liczbą całkowitą."));
+    EXPECT_EQ(message([&](TSourceElementList& L) { ParseTextDefinition(&badLines, &L, 1); }),
+              QStringLiteral("Błąd w definicji formularza (wiersz 5): „y” nie jest liczbą całkowitą."));
 }
 
 TEST(TextDefParser, BadNumbersStopTheParse)

@@ -186,7 +186,7 @@ int main(int argc, char** argv)
                 const TDefinitionProject p = ReadDefinitionProject(DefinitionProjectName(defArg));
                 if (p.Result < 0)
                     throw EQelError(QStringLiteral("Nie znalazłem definicji: %1").arg(defArg));
-                doc.LoadDefinition(p.Definitions[size_t(p.Result)].Lines, 2, 1);
+                doc.LoadDefinition(p.Definitions[size_t(p.Result)].Lines(), 2, 1);
             }
             doc.SetActive(true);
             const QString name = doc.FormSymbol.isEmpty() ? QFileInfo(defArg).completeBaseName() : doc.FormSymbol;
