@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -55,12 +56,27 @@ bool encodeChar(char16_t c, char& out)
 QString Cp1250ToWide(const QByteArray& bytes)
 {
     QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = QChar(b < 0x80 ? char16_t(b) : kHigh[b - 0x80]);
+    const qsizetype n = bytes.size();
+    out.resize(n);
+    auto* d = reinterpret_cast<char16_t*>(out.data());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    // Texts are nearly all ASCII: widen every byte in one plain pass, then mend the few
+    // bytes of the upper half, passing over eight bytes at a time where there are none.
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = s[i];
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, s + i, 8);
+        if (!(word & 0x8080808080808080ull))
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k)
+            if (s[k] >= 0x80)
+                d[k] = kHigh[s[k] - 0x80];
     }
+    for (; i < n; ++i)
+        if (s[i] >= 0x80)
+            d[i] = kHigh[s[i] - 0x80];
     return out;
 }
 

@@ -18,6 +18,15 @@ TEST(Cp1250, EveryByteRoundTrips)
     EXPECT_EQ(wide[255].unicode(), 0x02D9);
     EXPECT_EQ(Cp1250ToWide("\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF"), QStringLiteral("ąćęłńóśźż"));
     EXPECT_EQ(Cp1250ToWide("\x80"), QStringLiteral("€"));
+    // a letter of the upper half anywhere in a longer ASCII text
+    for (int length = 1; length <= 20; ++length)
+        for (int at = 0; at < length; ++at) {
+            QByteArray text(length, 'a');
+            text[at] = '\xB3';
+            QString expected(length, QLatin1Char('a'));
+            expected[at] = QChar(0x0142);
+            EXPECT_EQ(Cp1250ToWide(text), expected) << length << " " << at;
+        }
 }
 
 TEST(Cp1250, UnencodableTextIsReported)
