@@ -12,6 +12,8 @@
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/Startup.h"
+#include "shell/core/BatchRun.h"
+#include "shell/core/DocumentSet.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
@@ -212,6 +214,72 @@ TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
     lines = batch(false);
     EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
     EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
+}
+
+// A hidden run that opens nothing in a window takes the windowless road; whatever opens a
+// file or a project in a window keeps the window road.
+TEST_F(StartUp, OnlyOpensOnTheCommandLineNeedAWindow)
+{
+    const QString data = path("a.TAVO2012NG"), project = path("x.KVDDef"), missing = path("missing.TAVO2012NG");
+    const struct {
+        QStringList arguments;
+        int opens;
+    } cases[] = {
+        {{"HIDE=1"}, 0},
+        {{"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1", "DN=Kowalski", "NOZIP=1"}, 0},
+        {{missing, "-D=" + missing, "-F=" + missing, "-FN=" + missing, "HIDE=1"}, 0},
+        {{data, "HIDE=1"}, 1},
+        {{"-d=" + data, "HIDE=1"}, 1},
+        {{"-f=" + project, "HIDE=1"}, 1},
+        {{"-FN=" + project, "HIDE=1"}, 1},
+        {{data, project, data}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(int(CommandLineOpens(c.arguments).size()), c.opens);
+    }
+}
+
+// The windowless road is the window's own document road: the same data text written for the
+// same input, and not one widget made for it.
+TEST_F(StartUp, TheWindowlessSetWritesWhatTheWindowWritesWithoutAWidget)
+{
+    registerTestUnit();
+    WriteTestProject(path("TSTA_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+    SetDefinitionsDir(dir.path());
+    QFile in(path("in.txt"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=FIRST\r\nUC=Moje\r\n[FormulData]\r\n"
+             "1=\xA3\xF3\x64\x9F\r\n2=\"12,50\"\r\n[ENDDATA]\r\n"
+             "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=SECOND\r\nLDID1=FIRST\r\n[FormulData]\r\n"
+             "2=abc\r\n[ENDDATA]\r\n");
+    in.close();
+    const QStringList arguments{"DTX=" + path("in.txt"), "CALC=1", "DTXOUT=" + path("out.txt"), "HIDE=1"};
+    const auto output = [&] {
+        QFile out(path("out.txt"));
+        return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray("<none>");
+    };
+
+    start(arguments);
+    const int windowExit = main->ExitCode();
+    const QByteArray windowOut = output();
+    main.reset();
+    destroyWindows();
+    QFile::remove(path("out.txt"));
+
+    SetCmdLineParams(arguments);
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    TDocumentSet set;
+    TBatchRun batch(true);
+    EXPECT_TRUE(batch.Load(set));
+    batch.Write(set);
+    EXPECT_EQ(set.Documents().Count(), 2);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_EQ(batch.ExitCode(), 2) << "the unreadable entry is reported";
+    EXPECT_EQ(batch.ExitCode(), windowExit);
+    EXPECT_TRUE(windowOut.contains("\r\n3=25.00\r\n")) << windowOut.constData();
+    EXPECT_TRUE(windowOut.contains("\r\nUC=Moje\r\n")) << windowOut.constData();
+    EXPECT_EQ(output(), windowOut);
 }
 
 TEST_F(StartUp, ClosingAsksEachWindowWithChangesAndCancelKeepsTheProgram)

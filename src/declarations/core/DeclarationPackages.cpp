@@ -9,6 +9,7 @@
 #include "formmodel/TaxYearRules.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cmath>
@@ -94,6 +95,12 @@ void ReadAddedOppBytes(const QByteArray& Bytes)
     for (const QString& line : textLines(Bytes))
         if (!line.trimmed().isEmpty())
             added << line.trimmed();
+}
+
+QString EditionInfoPackageFile()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral("_html.zqf");
 }
 
 TPackageResult ReadEditionPackages(const QString& InfoPackageFile)

@@ -39,6 +39,8 @@ struct TPackageResult {
 // (the program's name with "_html.zqf"; nothing when it does not exist). Errors are
 // swallowed: what was read stays, the rest is left as designed.
 TPackageResult ReadEditionPackages(const QString& InfoPackageFile);
+// The information package beside the program: the program's name with "_html.zqf".
+QString EditionInfoPackageFile();
 
 // Name=value items of an HTML command's argument text, split at "&", blanks and control
 // characters; double quotes enclose an item ("" inside stands for one quote).

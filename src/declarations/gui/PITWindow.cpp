@@ -133,8 +133,7 @@ TForm_PITWindow::TForm_PITWindow()
     } catch (...) {
     }
     try {
-        const QFileInfo program(QCoreApplication::applicationFilePath());
-        ReadPackages(program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral("_html.zqf"));
+        ReadPackages(EditionInfoPackageFile());
     } catch (...) {
     }
     FormulsChanged();
@@ -984,5 +983,12 @@ void RegisterDeclarationSetWindows()
 {
     InstallOppChooser();
     FormWindowClass = []() -> TForm_FormWindow* { return new TForm_PITWindow(); };
+    // a batch run without a window calculates with the edition's OPP settings all the same
+    BatchRunPreparation = [] {
+        try {
+            ReadEditionPackages(EditionInfoPackageFile());
+        } catch (...) {
+        }
+    };
     RegisterHTMLCommand(QStringLiteral("PITHTMLProc"), [](TFrame_HTML* Frame, const QString& Args) { PITHTMLProc(Frame, Args); });
 }

@@ -314,6 +314,10 @@ void TForm_PITWindow::DoAfterSave()
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
     const QString saved = variable(frame, kDataFileName);
+    // A set without a file saved into a data text (a batch run's output, a history entry):
+    // there is no file for the recent files or the taxpayer index.
+    if (saved.isEmpty())
+        return;
     if (variable(frame, kForMail).isEmpty()) {
         UpdateIndexForFile(ReadDocumentsDir(false), saved, kIndexKey);
         if (variable(frame, kNoHistory).isEmpty()) {

@@ -265,7 +265,7 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
             applyParent(window, handle, asChild);
             if (!data.isEmpty() && !SetWindowDataAsString(window, data)) {
                 failed = true;
-                failure = window->FormulWindowFrame()->LoadFailure;
+                failure = window->FormulWindowFrame()->DocumentSet().LoadFailure;
             }
         } catch (...) {
             failed = true;
@@ -398,7 +398,7 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
                 return;
             }
             if (!SetWindowDataAsString(target, text)) {
-                const QString failure = target->FormulWindowFrame()->LoadFailure;
+                const QString failure = target->FormulWindowFrame()->DocumentSet().LoadFailure;
                 Connection.send(Message.createErrorReply(
                     kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
                                      + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));

@@ -27,6 +27,7 @@ TForm_FormWindow* createBaseWindow()
 } // namespace
 
 TFormWindowClass FormWindowClass = createBaseWindow;
+std::function<void()> BatchRunPreparation;
 
 QList<TForm_FormWindow*>& FormWindowList()
 {

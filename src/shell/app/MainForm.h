@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 class TForm_FormWindow;
 
@@ -56,10 +57,6 @@ private:
 
     void queueOpen(const QString& FileName, bool NewWindow);
     void WMOpenFile();
-    // False when the data text could not be read whole (the failure is reported).
-    bool loadDataText(const QString& Name);
-    void writeDataText(const QString& Name);
-    void batchFailure(const QString& Text, const QString& Caption);
     void applicationActivate();
     void applicationDeactivate();
 
@@ -71,6 +68,15 @@ private:
     bool m_showHint = true;
     bool m_closing = false;
     int m_exitCode = 0;
-    // The data text held characters that code page 1250 lacks.
-    bool m_unheldText = false;
 };
+
+// What the command line opens in document windows, in the order the main form takes them:
+// data files (queued, in the first window or a new one) and definition projects (loaded at
+// once, into the first window or a new one). Files that do not exist are left out. A hidden
+// run that opens none of them needs no window.
+struct TCommandLineOpen {
+    enum TKind { Data, Project } Kind;
+    QString FileName;
+    bool NewWindow = false;
+};
+std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);

@@ -21,6 +21,8 @@
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/WidgetUserInterface.h"
+#include "shell/core/BatchRun.h"
+#include "shell/core/DocumentSet.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/help/FieldHelp.h"
@@ -42,6 +44,8 @@
 #include <QProxyStyle>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -68,6 +72,28 @@ public:
     QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override { return {}; }
 };
 
+// A hidden run that opens nothing in a window: the batch steps on a set of its own. Loading,
+// calculating and writing take the road a document window's set takes; no widget is made.
+int runWindowlessBatch()
+{
+    // Nobody waits for a window here: the tax-office tables are built when first read, if
+    // at all, not on a thread of their own beside the batch.
+    InitializeProgramUnits(false);
+    if (BatchRunPreparation)
+        BatchRunPreparation();
+    int rc = 0;
+    {
+        TDocumentSet set;
+        TBatchRun batch(true);
+        batch.Load(set);
+        batch.Write(set);
+        rc = batch.ExitCode();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FinalizeProgramUnits();
+    return rc;
+}
+
 } // namespace
 
 bool LoadQtTranslations(QTranslator& Translator)
@@ -76,7 +102,7 @@ bool LoadQtTranslations(QTranslator& Translator)
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
-void InitializeProgramUnits()
+void InitializeProgramUnits(bool BackgroundTables)
 {
     // The order the units have always started in: field classes, the settings' product key,
     // the product configuration, the tax-office tables on their thread, the replaced field
@@ -86,7 +112,8 @@ void InitializeProgramUnits()
     const QString program = QCoreApplication::applicationFilePath();
     InitProductDocType(program);
     InitProgramNames(program);
-    StartUrzedySkarbowe();
+    if (BackgroundTables)
+        StartUrzedySkarbowe();
     RegisterIFieldClasses();
     InitSpisOPP();
     ConnectOppList();
@@ -142,6 +169,14 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         QCoreApplication::installTranslator(&qtTexts);
     SetCmdLineParams(Arguments);
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
+    if (hidden && CommandLineOpens(Arguments).empty()) {
+        // Every file is written and closed and the settings are saved: what is left to tear
+        // down (Qt's and the libraries' globals) leaves nothing behind but costs a tenth of
+        // the run.
+        const int rc = runWindowlessBatch();
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     if (hidden)
         QApplication::setStyle(new THiddenRunStyle);
     InitializeProgramUnits();

@@ -14,7 +14,9 @@ inline constexpr char ApplicationTitle[] = "Tavo 2012 - Rozliczenia PIT za 2012 
 int RunProgram(int& argc, char** argv, const QStringList& Arguments);
 
 // The units' start-up and shut-down around the application object (tests run them too).
-void InitializeProgramUnits();
+// BackgroundTables: the tax-office tables are built on a thread of their own at once (a run
+// with windows); else the first reader builds them.
+void InitializeProgramUnits(bool BackgroundTables = true);
 void FinalizeProgramUnits();
 
 // Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt

@@ -66,48 +66,42 @@ std::vector<TFormulData*> TFrame_FormulWindow::DocumentsInSaveOrder() const
 
 TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
 {
-    m_owned.push_back(std::make_unique<TFormulData>());
-    TFormulData* doc = m_owned.back().get();
-    doc->SetFormulWindow(this);
-    m_documents->AddData(doc);
-    doc->OnAfterActivate = m_formulData1->OnAfterActivate;
-    doc->OnAfterDeactivate = m_formulData1->OnAfterDeactivate;
-    doc->OnSaveParams = m_formulData1->OnSaveParams;
-    doc->OnLoadParam = m_formulData1->OnLoadParam;
-    if (Show) {
-        auto* view = new TFormulScrollBox(m_windowPanel);
-        const TFormulScrollBox* t = m_formulWindow1;
-        view->setVisible(false);
-        view->SetColCount(m_colCount);
-        view->SetTopMarg(t->TopMarg());
-        view->SetLeftMarg(t->LeftMarg());
-        view->SetPageNumberCaption(t->PageNumberCaption());
-        view->SetPageNumberTemplate(t->PageNumberTemplate());
-        view->setFrameShape(t->frameShape());
-        view->setFocusPolicy(t->focusPolicy());
-        view->OnResize = t->OnResize;
-        view->OnScroll = t->OnScroll;
-        view->OnChangeControlFrame = t->OnChangeControlFrame;
-        view->SetScale(beginScale());
-        view->SetFormulData(doc);
-        m_views->addWidget(view);
-        m_docViews.emplace_back(doc, view);
-        auto* manager = new TFormulEditManager(this);
-        manager->SetFormulData(doc);
-        manager->SetFormulScrollBox(view);
-        manager->EnterTab = false;
-        manager->OnChangeValue = [this](TFormulEditManager* M) { EditManagerChangeValue(M); };
-        bindEditManager(manager);
-        manager->OnBeforeOpenEditor = [this, view](TFormulEditManager* M, TFormulPanel*, TFormulField* F,
-                                                   const QRect& R, QWidget*& Control) {
-            OnBeforeOpenEditor(M, view, F, R, Control);
-        };
-        m_docManagers.emplace_back(doc, manager);
-        const QSignalBlocker quiet(m_tabControl);
-        const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
-        m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(doc)));
-    }
-    return doc;
+    return m_set->NewDocument(Show);
+}
+
+void TFrame_FormulWindow::makeDocumentView(TFormulData* doc)
+{
+    auto* view = new TFormulScrollBox(m_windowPanel);
+    const TFormulScrollBox* t = m_formulWindow1;
+    view->setVisible(false);
+    view->SetColCount(m_colCount);
+    view->SetTopMarg(t->TopMarg());
+    view->SetLeftMarg(t->LeftMarg());
+    view->SetPageNumberCaption(t->PageNumberCaption());
+    view->SetPageNumberTemplate(t->PageNumberTemplate());
+    view->setFrameShape(t->frameShape());
+    view->setFocusPolicy(t->focusPolicy());
+    view->OnResize = t->OnResize;
+    view->OnScroll = t->OnScroll;
+    view->OnChangeControlFrame = t->OnChangeControlFrame;
+    view->SetScale(beginScale());
+    view->SetFormulData(doc);
+    m_views->addWidget(view);
+    m_docViews.emplace_back(doc, view);
+    auto* manager = new TFormulEditManager(this);
+    manager->SetFormulData(doc);
+    manager->SetFormulScrollBox(view);
+    manager->EnterTab = false;
+    manager->OnChangeValue = [this](TFormulEditManager* M) { EditManagerChangeValue(M); };
+    bindEditManager(manager);
+    manager->OnBeforeOpenEditor = [this, view](TFormulEditManager* M, TFormulPanel*, TFormulField* F,
+                                               const QRect& R, QWidget*& Control) {
+        OnBeforeOpenEditor(M, view, F, R, Control);
+    };
+    m_docManagers.emplace_back(doc, manager);
+    const QSignalBlocker quiet(m_tabControl);
+    const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
+    m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(doc)));
 }
 
 TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data) const
@@ -204,16 +198,9 @@ double TFrame_FormulWindow::beginScale()
     return scale == TFormulScrollBox::Fit ? scale : std::clamp(scale, 10.0, 1000.0);
 }
 
-void TFrame_FormulWindow::freeDocument(TFormulData* Data)
-{
-    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
-    if (it != m_owned.end())
-        m_owned.erase(it);
-}
-
 bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
 {
-    if (!Data || Data == m_formulData1.get())
+    if (!Data || Data == m_formulData1)
         return false;
     const bool hadTab = tabOf(Data) >= 0;
     int selected = -1;
@@ -243,24 +230,8 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
             for (int i = Doc->SubDataCount() - 1; i >= 0; --i)
                 if (i < Doc->SubDataCount())
                     closeTree(Doc->GetSubData(i));
-        Doc->SetActive(false);
-        m_calcManager->DataDestroyed(Doc);
-        for (int t = m_tabControl->count() - 1; t >= 0; --t)
-            if (tabData(m_tabControl, t) == Doc) {
-                const QSignalBlocker quiet(m_tabControl);
-                m_tabControl->removeTab(t);
-                removedTab = true;
-            }
-        if (CurrentData == Doc)
-            CurrentData = nullptr;
-        // the miniatures never show a document that is gone
-        if (m_iconWindow && m_iconWindow->FormulData() == Doc)
-            m_iconWindow->SetFormulData(nullptr);
-        if (m_errPanel && m_errPanel->FormulData() == Doc)
-            m_errPanel->SetFormulData(nullptr);
-        freeView(Doc);
-        m_documents->RemoveData(Doc);
-        freeDocument(Doc);
+        removedTab = tabOf(Doc) >= 0 || removedTab;
+        m_set->DropDocument(Doc);
     };
     closeTree(Data);
 
@@ -286,14 +257,8 @@ void TFrame_FormulWindow::CloseAllDocuments()
     m_tabControl->setVisible(false);
     DocumentTree()->clear();
     DocumentTree()->setVisible(false);
-    while (m_documents->Count() > 0)
-        CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
-    // Documents that never entered the list (a clashing ID) go as well.
-    while (!m_owned.empty())
-        CloseDocument(m_owned.back().get(), false);
+    m_set->TDocumentSet::CloseAllDocuments();
     CurrentData = nullptr;
-    m_formulData1->ClearVariables();
-    m_formulData1->SetCaption(QString());
     if (m_tabControl->count() > 0) {
         m_tabControl->setVisible(!TabsWhenSeveral || m_tabControl->count() > 1);
         TabControlChange();
@@ -364,49 +329,50 @@ void TFrame_FormulWindow::UpdateTabCaptions()
 
 void TFrame_FormulWindow::ResolveDocumentLinks()
 {
-    for (int i = 0; i < m_documents->Count(); ++i) {
-        TFormulData* doc = m_documents->GetData(i);
-        if (doc->MainDataCount() == 0)
-            for (int m = 0; m < doc->MainDataIDCount(); ++m)
-                if (TFormulData* main = m_documents->FindByID(doc->GetMainDataID(m)); main && main != doc)
-                    doc->AddMainData(main);
-        for (int l = 0; l < doc->LinkedDataIDCount(); ++l)
-            if (TFormulData* other = m_documents->FindByID(doc->GetLinkedDataID(l)); other && other != doc)
-                doc->AddLinkedData(other);
-    }
+    m_set->ResolveDocumentLinks();
 }
 
 void TFrame_FormulWindow::AttachEngines()
 {
-    for (int i = 0; i < m_documents->Count(); ++i) {
-        TFormulData* doc = m_documents->GetData(i);
-        if (doc->GetAlias().isEmpty())
-            continue;
-        TCustomFormulCalc* calc = m_calcManager->CreateCalc(doc, true);
-        calc->SetAliasSymbol(doc->GetAlias());
-        calc->SetCalcManager(m_calcManager.get());
-    }
+    m_set->AttachEngines();
 }
 
 void TFrame_FormulWindow::SetUpLoadedDocument(TFormulData* Data, bool Show)
 {
-    Data->SetModified(false);
-    if (Show) {
-        m_tabControl->setVisible(TabsWhenSeveral ? m_tabControl->count() > 1 : m_tabControl->count() > 0);
-        TabControlChange();
-        if (TFormulScrollBox* view = DocumentView(Data);
-            view && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
-            const QString key = LastDocScaleKey(Data->FormSymbol);
-            const double stored = ApliParams()->GetParam(key).toDouble();
-            if (stored != 0)
-                view->SetScale(stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0));
-            else
-                ApliParams()->SetParam(key, view->Scale());
-        }
-        applyDocParams(Data);
+    m_set->SetUpLoadedDocument(Data, Show);
+}
+
+void TFrame_FormulWindow::showLoadedDocument(TFormulData* Data)
+{
+    m_tabControl->setVisible(TabsWhenSeveral ? m_tabControl->count() > 1 : m_tabControl->count() > 0);
+    TabControlChange();
+    if (TFormulScrollBox* view = DocumentView(Data);
+        view && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
+        const QString key = LastDocScaleKey(Data->FormSymbol);
+        const double stored = ApliParams()->GetParam(key).toDouble();
+        if (stored != 0)
+            view->SetScale(stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0));
+        else
+            ApliParams()->SetParam(key, view->Scale());
     }
-    Data->SetActive(true);
-    m_calcManager->CreateCalc(Data, true);
+    applyDocParams(Data);
+}
+
+void TFrame_FormulWindow::documentDropped(TFormulData* Doc)
+{
+    for (int t = m_tabControl->count() - 1; t >= 0; --t)
+        if (tabData(m_tabControl, t) == Doc) {
+            const QSignalBlocker quiet(m_tabControl);
+            m_tabControl->removeTab(t);
+        }
+    if (CurrentData == Doc)
+        CurrentData = nullptr;
+    // the miniatures never show a document that is gone
+    if (m_iconWindow && m_iconWindow->FormulData() == Doc)
+        m_iconWindow->SetFormulData(nullptr);
+    if (m_errPanel && m_errPanel->FormulData() == Doc)
+        m_errPanel->SetFormulData(nullptr);
+    freeView(Doc);
 }
 
 namespace {

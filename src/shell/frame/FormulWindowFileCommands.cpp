@@ -191,7 +191,7 @@ void TFrame_FormulWindow::menu_NewWindowClick()
 
 void TFrame_FormulWindow::m_mailWithDataClick()
 {
-    TFormulData* set = m_formulData1.get();
+    TFormulData* set = m_formulData1;
     QString name = QFileInfo(set->GetVariable(QStringLiteral("DataFileName")).toString()).fileName();
     if (name.isEmpty())
         name = QFileInfo(DefaultDataFileName).fileName();

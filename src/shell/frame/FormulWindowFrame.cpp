@@ -16,7 +16,10 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
+#include "formmodel/ProductDocType.h"
+#include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
+#include "shell/frame/FileDialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,15 +34,61 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-namespace {
+// The frame's set: the documents it loads are shown in the frame's tabs and views.
+class TFrameDocumentSet : public TDocumentSet {
+public:
+    explicit TFrameDocumentSet(TFrame_FormulWindow* Frame) : TDocumentSet(Frame), m_frame(Frame) {}
 
-// The document variable behind a caption key of the data text.
-QString captionVariable(const QString& Key)
-{
-    return Key == QLatin1String("UC") ? QStringLiteral("UserCaption") : QStringLiteral("ShortUserCaption");
-}
+    TFormulData* NewDocument(bool Show) override
+    {
+        TFormulData* doc = TDocumentSet::NewDocument(Show);
+        if (Show)
+            m_frame->makeDocumentView(doc);
+        return doc;
+    }
+    void CloseDocument(TFormulData* Data, bool WithAttachments) override { m_frame->CloseDocument(Data, WithAttachments); }
+    void CloseAllDocuments() override { m_frame->CloseAllDocuments(); }
+    std::vector<TFormulData*> DocumentsInSaveOrder() const override { return m_frame->DocumentsInSaveOrder(); }
 
-} // namespace
+protected:
+    void DocumentDropped(TFormulData* Data) override { m_frame->documentDropped(Data); }
+    void ShowLoadedDocument(TFormulData* Data) override { m_frame->showLoadedDocument(Data); }
+    void HoldDisplay() override { ++m_frame->m_displayHeld; }
+    void ReleaseDisplay() override { m_frame->releaseDocumentDisplay(); }
+    int ShownCount() const override { return m_frame->TabCount(); }
+    void SelectOpenedTab(bool Add, int ShownBefore) override
+    {
+        if (m_frame->TabCount() > 0) {
+            const QSignalBlocker quiet(m_frame->m_tabControl);
+            m_frame->m_tabControl->setCurrentIndex(Add && ShownBefore > 0 ? std::min(ShownBefore, m_frame->TabCount() - 1)
+                                                                            : 0);
+        }
+        m_frame->TabControlChange();
+    }
+    QString ChooseDefinitionFile(const QString& Symbol, const QString& ProjectName) override
+    {
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Wybierz plik z definicją dokumentu o symbolu %1.").arg(Symbol);
+        request.Dir = GetDefinitionsDir(false);
+        request.FileName = ProjectName;
+        request.Filter = QStringLiteral("Definicja formularza|*") + DefinitionExt;
+        request.DefaultExt = DefinitionExt.mid(1);
+        return FileDialogs().OpenFiles(m_frame, request).value(0);
+    }
+    int AskDedication(const QString& FileName, QString& Id, QString& Name, const QStringList& Lines) override
+    {
+        int result = 0;
+        if (m_frame->OnDedication)
+            m_frame->OnDedication(m_frame, FileName, Id, Name, Lines, result);
+        return result;
+    }
+    void DocumentReloaded() override { m_frame->RestartMenuUpdate(); }
+    bool AllErrors() const override { return m_frame->CalcAllErrors; }
+    void DocumentWritten(TFormulData* Data) override { m_frame->storeDocParams(Data); }
+
+private:
+    TFrame_FormulWindow* m_frame;
+};
 
 QList<TFrame_FormulWindow*>& FormulWindowList()
 {
@@ -49,9 +98,10 @@ QList<TFrame_FormulWindow*>& FormulWindowList()
 
 TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     : QWidget(Parent),
-      m_formulData1(std::make_unique<TFormulData>()),
-      m_documents(std::make_unique<TFormulDataList>()),
-      m_calcManager(std::make_unique<TFormulCalcManager>())
+      m_set(std::make_unique<TFrameDocumentSet>(this)),
+      m_formulData1(m_set->FormulData1()),
+      m_documents(&m_set->Documents()),
+      m_calcManager(&m_set->CalcManager())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,19 +209,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_calcManager->OnGetFormulWindow = [this](TCustomFormulCalc* Sender, QObject*& Window) {
         Window = GetFormulWindowOfCalc(Sender);
     };
-    m_formulData1->SetFormulWindow(this);
-    // Every document of the set gets these: the captions the user gave it travel with its data.
-    m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
-        for (const char* key : {"UC", "USC"}) {
-            const QString value = Sender->GetVariable(captionVariable(QString::fromLatin1(key))).toString();
-            if (!value.isEmpty())
-                Lines << QLatin1String(key) + QLatin1Char('=') + value;
-        }
-    };
-    m_formulData1->OnLoadParam = [](TFormulData* Sender, QString& Key, QString& Value) {
-        if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
-            Sender->SetVariable(captionVariable(Key), Value);
-    };
     m_formulData1->OnAfterActivate = [this](TFormulData*) {
         if (m_displayHeld == 0) {
             FillPagesCombo();
@@ -197,7 +234,7 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     // the child widgets go after this destructor: their signals must not reach the frame
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
-    OpenContainer.reset();
+    m_set->OpenContainer.reset();
     m_errPanel->SetFormulData(nullptr);
     ApliParams()->SetParam(QStringLiteral("ErrPanelH"), m_errPanelHeight);
     CloseAllDocuments();
@@ -246,7 +283,7 @@ int TFrame_FormulWindow::QuerySaveChanges()
 
 bool TFrame_FormulWindow::IsModified() const
 {
-    if (OwnModified)
+    if (m_set->OwnModified)
         return true;
     for (int i = 0; i < m_documents->Count(); ++i)
         if (m_documents->GetData(i)->Modified())
@@ -256,7 +293,7 @@ bool TFrame_FormulWindow::IsModified() const
 
 void TFrame_FormulWindow::SetModified(bool Value)
 {
-    OwnModified = Value;
+    m_set->OwnModified = Value;
     for (int i = 0; i < m_documents->Count(); ++i)
         m_documents->GetData(i)->SetModified(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formmodel/FormulDocList.h"
+#include "shell/core/DocumentSet.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -45,11 +46,12 @@ class TFormulField;
 class TZQFFile;
 
 // The working area of a document window: the documents of one declaration set, each in its
-// own tab, the set's calculation manager, and the commands that load definition projects
-// and open and save the set. The frame owns its documents (freed when they are closed), the
-// calculation manager (which owns the documents' engines) and the container being read. Its
-// own document FormulData1 is no member of the set: it carries the set's variables
-// ("DataFileName") and the caption of a new set.
+// own tab, and the commands that load definition projects and open and save the set. The
+// frame owns the set (TDocumentSet: the documents, freed when they are closed, the
+// calculation manager, which owns the documents' engines, and the container being read) and
+// shows its documents; loading, linking, calculating and writing them is the set's road,
+// the same one a windowless batch run takes. The set's own document FormulData1 is no member
+// of the set: it carries the set's variables ("DataFileName") and the caption of a new set.
 //
 // Each shown document has its page view, made like the template view FormulWindow1 and
 // freed with the document, and its field edit manager. The menus, the tool bars (in an inner
@@ -61,7 +63,8 @@ public:
     ~TFrame_FormulWindow() override;
 
     // ---- the set ---------------------------------------------------------------------------
-    TFormulData* FormulData1() const { return m_formulData1.get(); }
+    TFormulData* FormulData1() const { return m_formulData1; }
+    TDocumentSet& DocumentSet() const { return *m_set; }
     TFormulDataList& Documents() const { return *m_documents; }
     TFormulCalcManager& CalcManager() const { return *m_calcManager; }
     // The document of the selected tab, or nullptr.
@@ -91,18 +94,6 @@ public:
     void CloseAllDocuments();
     void TabControlChange();
     void UpdateTabCaptions();
-    // While documents load, what follows the current document (the selectors, the tree, the
-    // miniatures, the error panel) waits and is brought up to date once when the last hold goes.
-    class TDocumentDisplayHold {
-    public:
-        explicit TDocumentDisplayHold(TFrame_FormulWindow* Frame) : m_frame(Frame) { ++Frame->m_displayHeld; }
-        ~TDocumentDisplayHold() { m_frame->releaseDocumentDisplay(); }
-        TDocumentDisplayHold(const TDocumentDisplayHold&) = delete;
-        TDocumentDisplayHold& operator=(const TDocumentDisplayHold&) = delete;
-
-    private:
-        TFrame_FormulWindow* m_frame;
-    };
     void ResolveDocumentLinks();
     void AttachEngines();
     // Settings and engine of a document whose definition was just loaded.
@@ -377,18 +368,12 @@ public:
     quint16 ToolbarButtons = 0;
 
     bool MakeBackup = true;
-    bool OwnModified = false;
     bool CalcAllErrors = false;
     bool TabsWhenSeveral = true;
     bool NoSave = false;
     bool SaveAsMode = false;
     bool Saving = false;
-    // Why the last OpenData read no document from a block whose definition could not be had
-    // (none found and none chosen); empty otherwise. A batch run, which has no dialog,
-    // reports it.
-    QString LoadFailure;
     QString TempFileToDelete;
-    std::unique_ptr<TZQFFile> OpenContainer;
 
     // ---- events ---------------------------------------------------------------------------------
     std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
@@ -403,14 +388,14 @@ public:
         OnDedication;
 
 private:
-    // KeepFolders: the project was looked up for a data file, whose folder is no choice of
-    // the user's.
-    TFormulData* loadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
-                                bool KeepFolders);
-    void freeDocument(TFormulData* Data);
+    friend class TFrameDocumentSet;
     int tabOf(const TFormulData* Data) const;
-    // Each document's block into Container, or as a set's data text into Strings.
-    void writeSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols);
+    // The tab, page view and edit manager of a new shown document.
+    void makeDocumentView(TFormulData* Data);
+    // A document leaves the set: its tab, view and the frame's references to it go.
+    void documentDropped(TFormulData* Data);
+    // The shown part of setting up a loaded document: tabs, scale, display settings.
+    void showLoadedDocument(TFormulData* Data);
     bool writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
@@ -432,11 +417,11 @@ private:
     void iconsDocked(bool Floating);
     void buildFileCommands();
 
-    std::unique_ptr<TFormulData> m_formulData1;
-    std::unique_ptr<TFormulDataList> m_documents;
-    std::unique_ptr<TFormulCalcManager> m_calcManager;
-    // The set's documents; the list above only refers to them.
-    std::vector<std::unique_ptr<TFormulData>> m_owned;
+    std::unique_ptr<TDocumentSet> m_set;
+    // The set's own document, list and calculation manager (owned by the set).
+    TFormulData* m_formulData1 = nullptr;
+    TFormulDataList* m_documents = nullptr;
+    TFormulCalcManager* m_calcManager = nullptr;
     // The first scale of a new view, from the settings.
     static double beginScale();
     void freeView(TFormulData* Data);

@@ -1024,7 +1024,7 @@ void TFrame_FormulWindow::menu_NewClick()
     if (files.isEmpty())
         return;
     CalcAllErrors = false;
-    OpenContainer.reset();
+    m_set->OpenContainer.reset();
     for (int i = 0; i < files.size(); ++i) {
         LoadDefinition(files.at(i), nullptr, i > 0, true, true);
         ApliParams()->AddHistory(files.at(i));
@@ -1071,7 +1071,7 @@ void TFrame_FormulWindow::menu_CloseDocClick()
     if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
         return;
     CalcAllErrors = false;
-    OpenContainer.reset();
+    m_set->OpenContainer.reset();
     CloseAllDocuments();
     FillPagesCombo();
     FillFieldsCombo();

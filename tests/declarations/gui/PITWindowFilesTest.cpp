@@ -140,6 +140,16 @@ protected:
 
 TEST_F(PITWindowFiles, ProposedNameOverwriteQuestionAndRename)
 {
+    // A set without a file saved into a data text (as a batch run writes its output) adds no
+    // empty entry to the recent files and indexes nothing.
+    const QString recent = file(QStringLiteral("Ostatni"));
+    ApliParams()->AddHistory(recent);
+    QStringList text;
+    ASSERT_TRUE(frame()->SaveData(&text, true, true, false, false));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(ApliParams()->GetHistoryItem(0), recent);
+    EXPECT_TRUE(indexedFiles().isEmpty());
+
     // The first save asks; the name loses the characters a file name cannot hold.
     names = {{QStringLiteral("Kowalski: 2012/a"), false}};
     window->FormulWindowmenu_SaveClick();

@@ -1,0 +1,550 @@
+#include "shell/core/DocumentSet.h"
+
+#include "base/ApliParams.h"
+#include "base/Folders.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "base/Resources.h"
+#include "base/ZQF.h"
+#include "formmodel/DataText.h"
+#include "formmodel/DefinitionProject.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulDocList.h"
+#include "formmodel/FormulDocs.h"
+#include "formmodel/ProductDocType.h"
+#include "shell/core/DeclarationFile.h"
+#include "shell/core/FormulUtils.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kCaption = QStringLiteral("UWAGA!");
+
+QString dataFileName(TFormulData* Set)
+{
+    return Set->GetVariable(QStringLiteral("DataFileName")).toString();
+}
+
+bool entriesCompressed()
+{
+    return !ApliParams()->GetParam(QStringLiteral("NOZIP")).toBool() && !HasCmdLineParam(QStringLiteral("NOZIP"));
+}
+
+// The form symbols of a set's documents in file order, as its first block lists them.
+QStringList declarationSetSymbols(const QStringList& FirstBlock)
+{
+    for (const QString& line : FirstBlock) {
+        if (UpperCasePL(line) == QLatin1String("[FILES]"))
+            break;
+        if (ExtractNamePart(line).compare(QLatin1String("UseSymbols"), Qt::CaseInsensitive) == 0) {
+            return DataTextSplitCommaText(ExtractValuePart(line));
+        }
+    }
+    return {};
+}
+
+void addMessages(TFormulData* Doc, const std::vector<TDefinitionMessage>& Messages)
+{
+    for (const TDefinitionMessage& m : Messages)
+        Doc->Messages().Add(m.Text, m.Kind);
+}
+
+// The captions the user gave a document travel with its data.
+QString captionVariable(const QString& Key)
+{
+    return Key == QLatin1String("UC") ? QStringLiteral("UserCaption") : QStringLiteral("ShortUserCaption");
+}
+
+} // namespace
+
+// While documents load, the window's display of the current document waits.
+class TDocumentSet::TDisplayHold {
+public:
+    explicit TDisplayHold(TDocumentSet* Set) : m_set(Set) { Set->HoldDisplay(); }
+    ~TDisplayHold() { m_set->ReleaseDisplay(); }
+    TDisplayHold(const TDisplayHold&) = delete;
+    TDisplayHold& operator=(const TDisplayHold&) = delete;
+
+private:
+    TDocumentSet* m_set;
+};
+
+TDocumentSet::TDocumentSet(QObject* Owner)
+    : m_owner(Owner),
+      m_formulData1(std::make_unique<TFormulData>()),
+      m_documents(std::make_unique<TFormulDataList>()),
+      m_calcManager(std::make_unique<TFormulCalcManager>())
+{
+    m_formulData1->SetFormulWindow(Owner);
+    m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
+        for (const char* key : {"UC", "USC"}) {
+            const QString value = Sender->GetVariable(captionVariable(QString::fromLatin1(key))).toString();
+            if (!value.isEmpty())
+                Lines << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+    };
+    m_formulData1->OnLoadParam = [](TFormulData* Sender, QString& Key, QString& Value) {
+        if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
+            Sender->SetVariable(captionVariable(Key), Value);
+    };
+}
+
+TDocumentSet::~TDocumentSet()
+{
+    OpenContainer.reset();
+    // what a window still holds it has closed itself; a set of its own closes here
+    TDocumentSet::CloseAllDocuments();
+}
+
+TFormulData* TDocumentSet::NewDocument(bool)
+{
+    m_owned.push_back(std::make_unique<TFormulData>());
+    TFormulData* doc = m_owned.back().get();
+    doc->SetFormulWindow(m_owner);
+    m_documents->AddData(doc);
+    doc->OnAfterActivate = m_formulData1->OnAfterActivate;
+    doc->OnAfterDeactivate = m_formulData1->OnAfterDeactivate;
+    doc->OnSaveParams = m_formulData1->OnSaveParams;
+    doc->OnLoadParam = m_formulData1->OnLoadParam;
+    return doc;
+}
+
+void TDocumentSet::DropDocument(TFormulData* Data)
+{
+    Data->SetActive(false);
+    m_calcManager->DataDestroyed(Data);
+    DocumentDropped(Data);
+    m_documents->RemoveData(Data);
+    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
+    if (it != m_owned.end())
+        m_owned.erase(it);
+}
+
+void TDocumentSet::CloseDocument(TFormulData* Data, bool)
+{
+    if (Data && Data != m_formulData1.get())
+        DropDocument(Data);
+}
+
+void TDocumentSet::CloseAllDocuments()
+{
+    while (m_documents->Count() > 0)
+        CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
+    // Documents that never entered the list (a clashing ID) go as well.
+    while (!m_owned.empty())
+        CloseDocument(m_owned.back().get(), false);
+    m_formulData1->ClearVariables();
+    m_formulData1->SetCaption(QString());
+}
+
+std::vector<TFormulData*> TDocumentSet::DocumentsInSaveOrder() const
+{
+    std::vector<TFormulData*> order;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        order.push_back(m_documents->GetData(i));
+    return order;
+}
+
+bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Strings, bool Show, bool Calculate,
+                            bool SuggestOnly)
+{
+    OpenContainer.reset();
+    LoadFailure.clear();
+    if (!FileName.isEmpty() && !QFileInfo(FileName).isFile()) {
+        ShowMessageBox(QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName), kCaption, MB::OK | MB::ICONERROR);
+        return false;
+    }
+    TWaitCursor wait;
+    const TDisplayHold hold(this);
+
+    if (!FileName.isEmpty())
+        SetDocumentsDir(QFileInfo(FileName).absolutePath());
+    const int tabsBefore = ShownCount();
+    const QString namedBefore = dataFileName(m_formulData1.get());
+    QSet<QString> idsBefore;
+    if (Add)
+        for (int i = 0; i < m_documents->Count(); ++i)
+            idsBefore.insert(UpperCasePL(m_documents->GetData(i)->GetID()));
+    else
+        CloseAllDocuments();
+
+    std::vector<TFormulData*> opened;
+    bool clash = false;
+    const auto loadBlock = [&](const QStringList& Lines) {
+        TFormulData* doc = NewDocument(Show);
+        int read = 0;
+        try {
+            read = LoadBlock(doc, Lines, FileName, Show);
+        } catch (...) {
+            CloseDocument(doc, false);
+            throw;
+        }
+        if (read == 0) {
+            CloseDocument(doc, false);
+            return 0;
+        }
+        opened.push_back(doc);
+        if (idsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
+            clash = true;
+        return read;
+    };
+
+    if (Strings) {
+        while (true) {
+            // Blank lines between blocks carry nothing.
+            while (!Strings->isEmpty() && Strings->constFirst().trimmed().isEmpty())
+                Strings->removeFirst();
+            if (Strings->isEmpty())
+                break;
+            const int read = loadBlock(*Strings);
+            if (read == 0)
+                return false;
+            Strings->erase(Strings->begin(), Strings->begin() + std::min<qsizetype>(read, Strings->size()));
+        }
+        m_formulData1->SetVariable(QStringLiteral("DataFileName"), Add && tabsBefore > 0 ? namedBefore : FileName);
+    } else {
+        QStringList first;
+        TDeclarationBlockInfo info;
+        const QString unknown = QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest "
+                                               "uszkodzony")
+                                    .arg(FileName);
+        try {
+            OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
+            if (OpenContainer->EntryCount == 0)
+                throw EQelError(unknown);
+            QString entry;
+            OpenContainer->ReadNextStrings(first, entry);
+        } catch (const EQelError&) {
+            OpenContainer.reset();
+            ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
+            return false;
+        }
+        info = ReadDeclarationBlockInfo(first);
+        if (!info.HasProjectSymbol) {
+            OpenContainer.reset();
+            if (!first.isEmpty() && first.constFirst().startsWith(QLatin1String(".INF_V")))
+                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, Add, false, Show, false) != nullptr;
+            ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
+            return false;
+        }
+        if (!IsAcceptedDedicationId(info.DedicationId)) {
+            int result = 0;
+            {
+                const qint64 position = OpenContainer->GetPosition();
+                OpenContainer.reset();
+                result = AskDedication(FileName, info.DedicationId, info.DedicationName, first);
+                if (result == 2) {
+                    OpenContainer = std::make_unique<TZQFFile>(FileName, false);
+                    OpenContainer->SetPosition(position);
+                }
+            }
+            if (result != 2) {
+                OpenContainer.reset();
+                if (result == 0)
+                    ShowMessageBox(!info.DedicationId.isEmpty()
+                                       ? QStringLiteral("Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby "
+                                                        "otworzyć plik uruchom program \"%2\".")
+                                             .arg(FileName, info.DedicationName)
+                                       : QStringLiteral("Dane z pliku %1 nie są przeznaczone dla programu \"%2\"!")
+                                             .arg(FileName, GetDedicationName()),
+                                   kCaption, MB::OK | MB::ICONERROR);
+                return false;
+            }
+        }
+        // A damaged entry costs its own document only: the others open, and the user is told
+        // which documents are missing (the first entry names the set's symbols in order).
+        const bool cutShort = OpenContainer->EntryCount < 0;
+        const QStringList symbols = declarationSetSymbols(first);
+        const auto documentName = [&](int Entry) {
+            return symbols.value(Entry, QStringLiteral("nr %1").arg(Entry + 1));
+        };
+        QStringList lost;
+        QString damage;
+        QStringList lines = first;
+        bool damaged = OpenContainer->ErrorCode == 30;
+        bool haveLines = true;
+        int entries = 1;
+        for (;; ++entries) {
+            if (haveLines) {
+                if (damaged)
+                    lines << QStringLiteral("[PARAM]")
+                          << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
+                if (loadBlock(lines) == 0) {
+                    OpenContainer.reset();
+                    return false;
+                }
+                if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
+                    break;
+            }
+            if ((!cutShort && entries >= OpenContainer->EntryCount) || OpenContainer->Eof())
+                break;
+            const qint64 start = OpenContainer->GetPosition();
+            QString entry;
+            try {
+                OpenContainer->ErrorCode = 0;
+                OpenContainer->ReadNextStrings(lines, entry);
+                damaged = OpenContainer->ErrorCode != 0;
+                haveLines = true;
+            } catch (const EQelError& e) {
+                damage = e.message();
+                lost << QStringLiteral("%1 (dane \"%2\" uszkodzone)").arg(documentName(entries), entry);
+                haveLines = false;
+                if (!OpenContainer->SkipToNextEntry(start + 1)) {
+                    ++entries;
+                    break;
+                }
+            }
+        }
+        for (int i = entries; i < symbols.size(); ++i)
+            lost << QStringLiteral("%1 (brak w pliku)").arg(documentName(i));
+        if (cutShort && damage.isEmpty())
+            damage = QStringLiteral("Uszkodzony plik %1 - brak poprawnego zakończenia pliku !").arg(FileName);
+        if (!lost.isEmpty() || cutShort)
+            ShowMessageBox(damage + QStringLiteral("\n")
+                               + (lost.isEmpty() ? QStringLiteral("Dokumenty mogą być niekompletne.")
+                                                 : QStringLiteral("Nie wczytano dokumentów: ") + lost.join(QStringLiteral(", "))
+                                                       + QLatin1Char('.')),
+                           kCaption, MB::OK | MB::ICONWARNING);
+        m_formulData1->SetVariable(QStringLiteral("DataFileName"), Add && tabsBefore > 0 ? namedBefore : FileName);
+        OpenContainer.reset();
+        SelectOpenedTab(Add, tabsBefore);
+    }
+
+    // Documents already open in the set are not opened twice.
+    for (TFormulData* doc : opened)
+        for (int i = 0; i < m_documents->Count() && !clash; ++i)
+            if (TFormulData* other = m_documents->GetData(i); other != doc && SameTextPL(other->GetID(), doc->GetID()))
+                clash = true;
+    if (clash) {
+        for (TFormulData* doc : opened)
+            CloseDocument(doc, false);
+        ShowMessageBox(QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!"),
+                       kCaption, MB::OK | MB::ICONWARNING);
+        return false;
+    }
+
+    ResolveDocumentLinks();
+    AttachEngines();
+    if (Calculate) {
+        QList<TCustomFormulCalc*> engines;
+        for (TFormulData* doc : opened) {
+            doc->RelinkLinkedDatas();
+            if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+                engines << calc;
+        }
+        if (!engines.isEmpty())
+            m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, SuggestOnly);
+    }
+    OwnModified = Add;
+    for (TFormulData* doc : opened)
+        doc->SetModified(false);
+    return true;
+}
+
+int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show)
+{
+    const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Lines);
+    const QString symbol = UpperCasePL(info.ProjectSymbol);
+    QString project = UpperCasePL(info.ProjectFileName);
+    if (project.isEmpty())
+        project = symbol + DefinitionExt;
+
+    const auto readData = [&] {
+        TCustomFormulCalc* calc = m_calcManager->CreateCalc(D, true);
+        const int read = D->LoadDataFromStrings(&Lines, true, false, false);
+        if (calc)
+            calc->SetAliasSymbol(D->GetAlias());
+        return read;
+    };
+
+    if (!D->FormSymbol.isEmpty() && SameTextPL(D->FormSymbol, symbol)) {
+        const int read = readData();
+        D->SetVariable(QStringLiteral("DataFileName"), FileName);
+        D->SetModified(false);
+        D->SetActive(true);
+        DocumentReloaded();
+        return read;
+    }
+
+    D->SetActive(false);
+    // The file names only the project, never a folder: it is looked for in the definitions
+    // folder, beside the program and among the program's resources.
+    QString definition = FindDeclarationProjectFile(project, {GetDefinitionsDir(false), GetProgramDir()});
+    bool chosen = false;
+    if (definition.isEmpty()) {
+        if (RCDataExists(ProjectNamePart(project))) {
+            definition = ProjectNamePart(project);
+        } else {
+            definition = ChooseDefinitionFile(symbol, ProjectNamePart(project));
+            if (definition.isEmpty()) {
+                LoadFailure = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
+                                  .arg(symbol, ProjectNamePart(project));
+                return 0;
+            }
+            chosen = true;
+        }
+    }
+    LoadDefinition(definition, D, false, false, Show, !chosen);
+    if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
+        ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
+                       MB::OK | MB::ICONERROR);
+    const int read = readData();
+    D->SetModified(false);
+    return read;
+}
+
+TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
+                                          bool KeepFolders)
+{
+    TWaitCursor wait;
+    if (!KeepFolders && FileName.contains(QLatin1Char('/')))
+        SetDefinitionsDir(QFileInfo(FileName).absolutePath());
+    const TDefinitionProject project = ReadDefinitionProject(FileName);
+    if (!project.Found)
+        return nullptr;
+    const TDisplayHold hold(this);
+
+    std::vector<TFormulData*> made;
+    std::vector<TFormulData*> byDefinition;
+    bool closed = false;
+    for (const TDefinitionText& definition : project.Definitions) {
+        TFormulData* doc = Data;
+        if (!doc) {
+            if (!Add && !closed) {
+                CloseAllDocuments();
+                closed = true;
+            }
+            doc = NewDocument(Show);
+        }
+        if (std::find(made.begin(), made.end(), doc) == made.end())
+            made.push_back(doc);
+        byDefinition.push_back(doc);
+        addMessages(doc, definition.Messages);
+        doc->SetActive(false);
+        doc->SetVariable(QStringLiteral("ProjectFileName"), FileName);
+        doc->SetVariable(QStringLiteral("DataFileName"), QString());
+        if (!Add)
+            m_formulData1->SetVariable(QStringLiteral("DataFileName"), QString());
+        doc->LoadDefinition(definition, 1);
+        const QString prefix = definition.UserMade ? QStringLiteral("User") : QString();
+        doc->SetVariable(prefix + QStringLiteral("ProjectId"), project.FileId);
+        doc->SetVariable(prefix + QStringLiteral("ProjectDate"), definition.Date);
+    }
+
+    // Help files go to the documents of every form symbol they name.
+    for (const TProjectBlock& block : project.OtherBlocks) {
+        if (block.Kind != QLatin1String(".HTA_") && block.Kind != QLatin1String(".HTM_"))
+            continue;
+        std::vector<TFormulData*> owners;
+        for (const QString& symbol : SplitDelimitedText(block.Item(QStringLiteral("S")), QLatin1Char(','), QLatin1Char('"'))) {
+            const auto it = std::find_if(made.begin(), made.end(), [&](TFormulData* d) {
+                return SameTextPL(d->FormSymbol, symbol);
+            });
+            if (it == made.end()) {
+                owners.clear();
+                break;
+            }
+            owners.push_back(*it);
+        }
+        const QString name = block.Item(QStringLiteral("N"));
+        for (TFormulData* doc : owners) {
+            addMessages(doc, block.Messages);
+            doc->SetVariable(QStringLiteral("HelpDate"), block.Item(QStringLiteral("D")));
+            doc->SetVariable(QStringLiteral("HelpId"), project.FileId);
+            if (name.isEmpty())
+                continue;
+            // One reference per document: each releases the file when it goes.
+            QByteArray content = block.Content;
+            QBuffer stream(&content);
+            stream.open(QIODevice::ReadOnly);
+            PutMemFile(name, stream);
+            doc->AddMemBufferName(name);
+        }
+    }
+
+    for (TFormulData* doc : made)
+        SetUpLoadedDocument(doc, Show);
+    AttachEngines();
+    if (Calculate) {
+        m_calcManager->BeginCalc();
+        try {
+            for (TFormulData* doc : made)
+                if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+                    calc->Recalc(nullptr, false, AllErrors(), true, false);
+        } catch (...) {
+            m_calcManager->EndCalc();
+            throw;
+        }
+        m_calcManager->EndCalc();
+    }
+    for (TFormulData* doc : made)
+        doc->SetModified(false);
+    return project.Result >= 0 ? byDefinition[size_t(project.Result)] : nullptr;
+}
+
+void TDocumentSet::ResolveDocumentLinks()
+{
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        TFormulData* doc = m_documents->GetData(i);
+        if (doc->MainDataCount() == 0)
+            for (int m = 0; m < doc->MainDataIDCount(); ++m)
+                if (TFormulData* main = m_documents->FindByID(doc->GetMainDataID(m)); main && main != doc)
+                    doc->AddMainData(main);
+        for (int l = 0; l < doc->LinkedDataIDCount(); ++l)
+            if (TFormulData* other = m_documents->FindByID(doc->GetLinkedDataID(l)); other && other != doc)
+                doc->AddLinkedData(other);
+    }
+}
+
+void TDocumentSet::AttachEngines()
+{
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        TFormulData* doc = m_documents->GetData(i);
+        if (doc->GetAlias().isEmpty())
+            continue;
+        TCustomFormulCalc* calc = m_calcManager->CreateCalc(doc, true);
+        calc->SetAliasSymbol(doc->GetAlias());
+        calc->SetCalcManager(m_calcManager.get());
+    }
+}
+
+void TDocumentSet::SetUpLoadedDocument(TFormulData* Data, bool Show)
+{
+    Data->SetModified(false);
+    if (Show)
+        ShowLoadedDocument(Data);
+    Data->SetActive(true);
+    m_calcManager->CreateCalc(Data, true);
+}
+
+void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues,
+                            bool ExtSymbols)
+{
+    const std::vector<TFormulData*> docs = DocumentsInSaveOrder();
+    QStringList symbols;
+    for (TFormulData* doc : docs)
+        symbols << doc->FormSymbol;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        TFormulData* doc = docs[i];
+        QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol,
+                                                   doc->GetVariable(QStringLiteral("ProjectFileName")).toString());
+        doc->SaveDataToStrings(&block, AllFields, SysValues, ExtSymbols, true);
+        if (Container) {
+            QString entry;
+            Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);
+        } else if (Strings && !block.isEmpty()) {
+            *Strings << QLatin1String(BeginDataLine) << block << QLatin1String(EndDataLine);
+        }
+        try {
+            DocumentWritten(doc);
+        } catch (...) {
+            // Only the display settings of the form are lost.
+        }
+    }
+}
