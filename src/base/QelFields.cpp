@@ -345,20 +345,51 @@ bool TextToCurrency(const QString& Text, QChar DecimalSeparator, Currency& Value
     return true;
 }
 
+namespace {
+
+// The significant digits and exponent of X when X is the nearest value to a number of at most
+// four decimals (every amount) whose digits fit in Precision (at most 18): then the first
+// rounding below gives exactly these digits, and they are read without the long conversion.
+bool fourDecimalDigits(long double X, int Precision, QByteArray& Digits, int& Exponent)
+{
+    const long double a = std::fabs(X);
+    if (Precision < 1 || Precision > 18 || !(a < 1e14L))
+        return false;
+    const long long units = std::llround(a * 10000.0L);
+    if (units <= 0 || static_cast<long double>(units) / 10000.0L != a)
+        return false;
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, units);
+    int length = static_cast<int>(res.ptr - buf);
+    Exponent = length - 4;
+    while (length > 0 && buf[length - 1] == '0')
+        --length;
+    if (length > Precision)
+        return false;
+    Digits = QByteArray(buf, length);
+    return true;
+}
+
+} // namespace
+
 TFloatDecimal FloatToDecimal(long double X, int Precision, int Decimals)
 {
     TFloatDecimal r;
     if (!std::isfinite(X) || X == 0)
         return r;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::scientific, 29);
-    const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-    const size_t e = text.find('e');
     QByteArray digits;
-    for (size_t k = 0; k < e; ++k)
-        if (text[k] != '.')
-            digits.append(text[k]);
-    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    int exponent = 0;
+    const bool exact = fourDecimalDigits(X, Precision, digits, exponent);
+    if (!exact) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::scientific, 29);
+        const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+        const size_t e = text.find('e');
+        for (size_t k = 0; k < e; ++k)
+            if (text[k] != '.')
+                digits.append(text[k]);
+        exponent = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    }
     // Keeps the first Keep digits, the last one rounded half away from zero.
     const auto roundAt = [&digits, &exponent](long long keepWide) {
         if (keepWide < 0) {
@@ -384,7 +415,8 @@ TFloatDecimal FloatToDecimal(long double X, int Precision, int Decimals)
     };
     // first to the significant digits, which takes away the noise of the binary value
     // (1.005 is held as 1.00499...), then to the decimals asked for
-    roundAt(Precision);
+    if (!exact)
+        roundAt(Precision);
     const long long decimalsKeep = static_cast<long long>(exponent) + Decimals;
     if (decimalsKeep < Precision)
         roundAt(decimalsKeep);

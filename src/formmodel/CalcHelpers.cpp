@@ -148,27 +148,27 @@ QString separatorAfter(const QString& Suffix)
 
 Currency GetPozAmount(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->GetFieldAmount(key(N), QString());
+    return Engine->GetFieldAmountNo(N);
 }
 
 long double GetPozFloat(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->GetFieldFloat(key(N), QString());
+    return Engine->GetFieldFloatNo(N);
 }
 
 qint32 GetPozInteger(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->GetFieldInteger(key(N), QString());
+    return Engine->GetFieldIntegerNo(N);
 }
 
 double GetPozDate(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->GetFieldDate(key(N), QString());
+    return Engine->GetFieldDateNo(N);
 }
 
 QString GetPozText(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->GetFieldText(key(N), QString(), false);
+    return Engine->GetFieldTextNo(N);
 }
 
 QString GetPozFormulaOrText(TCustomFormulCalc* Engine, int N)
@@ -188,7 +188,7 @@ bool IsPozInSet(TCustomFormulCalc* Engine, int N, std::initializer_list<int> Val
 
 bool IsPozInSet(TCustomFormulCalc* Engine, int N, const TChoiceSet& Set)
 {
-    return Engine->FieldInSet(key(N), QString(), Set);
+    return Engine->FieldInSetNo(N, Set);
 }
 
 quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
@@ -206,7 +206,7 @@ quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
 
 TFormulField* FindFieldNo(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->FindField(key(N), QString());
+    return Engine->FindPositionField(N);
 }
 
 TFormulField* FindPozSubField(TCustomFormulCalc* Engine, int N, int SubN)
@@ -291,22 +291,26 @@ void SetPozDate(TCustomFormulCalc* Engine, int N, double Value)
 
 Currency GetPozAmountOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    return Engine->GetFieldAmountOf(Alias, key(N), QString());
+    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
+    return calc ? calc->GetFieldAmountNo(N) : Currency();
 }
 
 qint32 GetPozIntegerOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    return Engine->GetFieldIntegerOf(Alias, key(N), QString());
+    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
+    return calc ? calc->GetFieldIntegerNo(N) : 0;
 }
 
 QString GetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    return Engine->GetFieldTextOf(Alias, key(N), QString());
+    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
+    return calc ? calc->GetFieldTextNo(N) : QString();
 }
 
 double GetPozDateOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    return Engine->GetFieldDateOf(Alias, key(N), QString());
+    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
+    return calc ? calc->GetFieldDateNo(N) : 0;
 }
 
 void SetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const QString& Text)
@@ -321,8 +325,10 @@ bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, std::i
 
 bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const TChoiceSet& Set)
 {
-    if (N != 0)
-        return Engine->FieldInSetOf(Alias, key(N), QString(), Set);
+    if (N != 0) {
+        TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
+        return calc && calc->FieldInSetNo(N, Set);
+    }
     if (Engine->IsExcluded())
         return false;
     const TCustomFormulCalc* other = Engine->LookupCalc(Alias);

@@ -25,14 +25,62 @@ quint64 TFieldLinkList::Generation()
     return g_linkListsGeneration;
 }
 
+namespace {
+
+// Sets Key's entry of a table sorted by key to Value, adding it where it is missing.
+template <class K>
+void putSorted(std::vector<std::pair<K, int>>& Table, K Key, int Value)
+{
+    const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
+                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+    if (at != Table.end() && at->first == Key)
+        at->second = Value;
+    else
+        Table.insert(at, {Key, Value});
+}
+
+template <class K>
+int findSorted(const std::vector<std::pair<K, int>>& Table, K Key)
+{
+    const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
+                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+    return at != Table.end() && at->first == Key ? at->second : -1;
+}
+
+} // namespace
+
+int TFieldLinkList::LinkIdOf(const QString& UpperLinkNames)
+{
+    static QHash<QString, int> ids;
+    const auto it = ids.constFind(UpperLinkNames);
+    if (it != ids.constEnd())
+        return it.value();
+    const int id = int(ids.size());
+    ids.insert(UpperLinkNames, id);
+    return id;
+}
+
 int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
 {
     ++g_linkListsGeneration;
     const int index = int(m_lines.size());
-    m_lines.append(Line{FieldKey, LinkNames});
-    m_byLinkNames.insert(UpperCasePL(LinkNames), index);
-    m_byFieldKey.insert(UpperCasePL(FieldKey), index);
+    Line line{FieldKey, LinkNames, UpperCasePL(LinkNames), QString(), QString()};
+    SplitFieldKey(FieldKey, line.Symbol, line.SubSymbol);
+    line.LinkId = LinkIdOf(line.UpperLinkNames);
+    line.Position = line.SubSymbol.isEmpty() ? PlainPositionNumber(line.Symbol) : -1;
+    m_byLinkNames.insert(line.UpperLinkNames, index);
+    putSorted(m_byLinkId, line.LinkId, index);
+    const QString upperKey = UpperCasePL(FieldKey);
+    m_byFieldKey.insert(upperKey, index);
+    if (const int n = PlainPositionNumber(upperKey); n >= 0)
+        putSorted(m_byPosition, quint16(n), index);
+    m_lines.append(std::move(line));
     return index;
+}
+
+int TFieldLinkList::IndexOfLinkId(int LinkId) const
+{
+    return findSorted(m_byLinkId, LinkId);
 }
 
 void TFieldLinkList::Clear()
@@ -41,16 +89,20 @@ void TFieldLinkList::Clear()
     m_lines.clear();
     m_byLinkNames.clear();
     m_byFieldKey.clear();
+    m_byPosition.clear();
+    m_byLinkId.clear();
 }
 
-QString TFieldLinkList::LinkNamesAt(int Index) const
+int TFieldLinkList::IndexOfField(const TFormulField* Field) const
 {
-    return m_lines.at(Index).LinkNames;
-}
-
-QString TFieldLinkList::FieldKeyAt(int Index) const
-{
-    return m_lines.at(Index).FieldKey;
+    if (m_lines.isEmpty())
+        return -1;
+    // a position without sub-symbol is keyed by its plain number, which needs no case mapping
+    if (Field->SubSymbol().isEmpty()) {
+        if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
+            return findSorted(m_byPosition, quint16(n));
+    }
+    return m_byFieldKey.value(UpperKey(Field->GetKey()), -1);
 }
 
 QString TFieldLinkList::LinkNamesOf(const QString& FieldKey) const
@@ -241,18 +293,18 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
     return list;
 }
 
-void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
-                                        const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const
+template <class TVisit>
+void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames,
+                                        TVisit&& Visit) const
 {
-    // upper-cased once here, every partner's list finds it upper-cased already
-    const QString upper = UpperCasePL(LinkNames);
+    const int linkId = TFieldLinkList::LinkIdOf(UpperLinkNames);
     const auto visit = [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !calc->m_formulData)
             return;
-        const QString key = calc->m_fieldLinks.FieldKeyOfLink(upper);
-        if (!key.isEmpty())
-            Visit(calc, key);
+        const int line = calc->m_fieldLinks.IndexOfLinkId(linkId);
+        if (line >= 0 && !calc->m_fieldLinks.FieldKeyAt(line).isEmpty())
+            Visit(calc, line);
     };
     const auto walkFrom = [&](qsizetype From) {
         for (qsizetype i = From; i < Documents.size(); ++i)
@@ -263,7 +315,7 @@ void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, co
     // links, an engine joining) leaves the index behind; the rest is then walked as before.
     // A small set is walked: asking the index would cost more than it spares.
     const std::vector<const TFormulData*>* holders =
-        m_calcManager && Documents.size() >= 8 ? m_calcManager->LinkHolders(UpperKey(upper)) : nullptr;
+        m_calcManager && Documents.size() >= 8 ? m_calcManager->LinkHolders(UpperKey(UpperLinkNames)) : nullptr;
     if (!holders || holders->size() * 4 > size_t(Documents.size())) {
         walkFrom(0);
         return;
@@ -293,16 +345,18 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
     QList<TFormulData*> documents;
     bool built = false;
     const auto push = [&](TFormulField* Source) {
-        const QString names = m_fieldLinks.LinkNamesOf(Source->GetKey());
-        if (names.isEmpty())
+        const int line = m_fieldLinks.IndexOfField(Source);
+        if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty())
             return;
         if (!built) {
             documents = LinkDocuments(true);
             built = true;
         }
         const QString value = Source->GetValueText();
-        ForLinkPartners(documents, names, [&](TCustomFormulCalc* Calc, const QString& Key) {
-            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Key))
+        // held here: a visit may rebuild a link list
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
+        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
                 target->SetValue(value);
         });
     };
@@ -334,16 +388,21 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
     if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
         || Field->IsTriggered())
         return;
-    const QString names = m_fieldLinks.LinkNamesOf(Field->GetKey());
-    if (names.isEmpty() || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
+    const int line = m_fieldLinks.IndexOfField(Field);
+    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty()
+        || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
         return;
     try {
         const QString original = Field->GetValueText();
         QString pulled = original;
-        ForLinkPartners(LinkDocuments(false), names, [&](TCustomFormulCalc* Calc, const QString& Key) {
-            QString symbol, subSymbol;
-            SplitFieldKey(Key, symbol, subSymbol);
-            const QString text = Calc->GetFieldText(symbol, subSymbol);
+        // held here: a visit calculates the partner, which may rebuild a link list
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
+        ForLinkPartners(LinkDocuments(false), upper, [&](TCustomFormulCalc* Calc, int Line) {
+            // a position number is read by number, anything else by its symbols
+            const int position = Calc->m_fieldLinks.PositionAt(Line);
+            const QString text = position >= 0 ? Calc->GetFieldTextNo(position)
+                                               : Calc->GetFieldText(QString(Calc->m_fieldLinks.SymbolAt(Line)),
+                                                                    QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
             if (text == original)
                 return;
             pulled = text;
@@ -379,10 +438,11 @@ void TCustomFormulCalc::AdoptLinkValues()
             || !field->GetValueText().isEmpty())
             continue;
         QString adopted;
-        ForLinkPartners(documents, m_fieldLinks.LinkNamesAt(i), [&](TCustomFormulCalc* Calc, const QString& Key) {
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(i);
+        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
             if (!adopted.isEmpty())
                 return;
-            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Key))
+            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
                 adopted = partner->GetValueText();
         });
         if (!adopted.isEmpty())

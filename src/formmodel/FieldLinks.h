@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
+class TFormulField;
+
 // The field links of one engine: lines FieldKey "=" LinkNames in the order added. LinkNames is
 // a comma text of link names (Prefix "@" Name); two fields of related documents are linked
 // when their LinkNames texts are equal as a whole, letter case ignored. Look-ups by either part
@@ -15,12 +20,28 @@ public:
     int Count() const { return int(m_lines.size()); }
     bool IsEmpty() const { return m_lines.isEmpty(); }
 
-    QString LinkNamesAt(int Index) const;
-    QString FieldKeyAt(int Index) const;
+    const QString& LinkNamesAt(int Index) const { return m_lines.at(Index).LinkNames; }
+    const QString& FieldKeyAt(int Index) const { return m_lines.at(Index).FieldKey; }
     // Empty when the field has no link.
     QString LinkNamesOf(const QString& FieldKey) const;
     // The field of this list linked under exactly LinkNames; empty when none.
     QString FieldKeyOfLink(const QString& LinkNames) const;
+
+    // The engine pulls and pushes links at every field it calculates: these look the lines up
+    // without making key texts. The line of Field (as LinkNamesOf its key), or -1.
+    int IndexOfField(const TFormulField* Field) const;
+    const QString& UpperLinkNamesAt(int Index) const { return m_lines.at(Index).UpperLinkNames; }
+    // Every upper-cased link names text gets a number for the process (LinkIdOf): lists find
+    // each other's lines by it without hashing the text again.
+    static int LinkIdOf(const QString& UpperLinkNames);
+    int LinkIdAt(int Index) const { return m_lines.at(Index).LinkId; }
+    // The line linked under the link names of this number, or -1.
+    int IndexOfLinkId(int LinkId) const;
+    // The field key of a line split once (SplitFieldKey), and its plain position number (-1
+    // when the key is none).
+    const QString& SymbolAt(int Index) const { return m_lines.at(Index).Symbol; }
+    const QString& SubSymbolAt(int Index) const { return m_lines.at(Index).SubSymbol; }
+    int PositionAt(int Index) const { return m_lines.at(Index).Position; }
     // The upper-cased link names of the list, each once.
     QList<QString> UpperLinkNames() const { return m_byLinkNames.keys(); }
     // Moves whenever a line is added to or cleared from any list.
@@ -30,10 +51,20 @@ private:
     struct Line {
         QString FieldKey;
         QString LinkNames;
+        QString UpperLinkNames;
+        QString Symbol;
+        QString SubSymbol;
+        int LinkId = -1;
+        int Position = -1;
     };
     QList<Line> m_lines;
     QHash<QString, int> m_byLinkNames;  // upper-cased; the line added last
     QHash<QString, int> m_byFieldKey;
+    // (position, line added last) for field keys that are a plain position number ("7", not
+    // "07"), sorted by position.
+    std::vector<std::pair<quint16, int>> m_byPosition;
+    // (link id, line added last), sorted by id.
+    std::vector<std::pair<int, int>> m_byLinkId;
 };
 
 // The names of a link line, split as a comma text; empty names are dropped.

@@ -514,12 +514,31 @@ TCustomFormulCalc* TCustomFormulCalc::FindSubCalc(const QString& Alias) const
 
 // ---- reading ---------------------------------------------------------------------------------
 
+TFormulField* TCustomFormulCalc::FieldForRead(TFormulField* Field)
+{
+    if (Field && GetAutoCalc() && !m_suggestMode)
+        CalcField(Field, false);
+    return Field;
+}
+
 TFormulField* TCustomFormulCalc::FieldForRead(const QString& Symbol, const QString& SubSymbol)
 {
-    TFormulField* field = FindField(Symbol, SubSymbol);
-    if (field && GetAutoCalc() && !m_suggestMode)
-        CalcField(field, false);
-    return field;
+    return FieldForRead(FindField(Symbol, SubSymbol));
+}
+
+TFormulField* TCustomFormulCalc::FindPositionField(int N) const
+{
+    if (!m_formulData)
+        return nullptr;
+    // what FindField finds under the plain number, kept by the list by number
+    if (N >= 0 && N <= 0xFFFF)
+        return m_formulData->Fields().PositionField(N);
+    return FindField(QString::number(N), QString());
+}
+
+QString TCustomFormulCalc::ReadText(const TFormulField* Field) const
+{
+    return UseValueText || !m_suggestMode ? Field->GetValueText() : Field->GetVisibleText();
 }
 
 Currency TCustomFormulCalc::GetFieldAmount(const QString& Symbol, const QString& SubSymbol)
@@ -551,10 +570,46 @@ QString TCustomFormulCalc::GetFieldText(const QString& Symbol, const QString& Su
     TFormulField* field = FieldForRead(Symbol, SubSymbol);
     if (!field)
         return QString();
-    QString text = UseValueText || !m_suggestMode ? field->GetValueText() : field->GetVisibleText();
+    QString text = ReadText(field);
     if (FormulaIfEmpty && text.isEmpty())
         text = field->GetFormula();
     return text;
+}
+
+Currency TCustomFormulCalc::GetFieldAmountNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetAmount() : Currency();
+}
+
+long double TCustomFormulCalc::GetFieldFloatNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetNumber() : 0;
+}
+
+double TCustomFormulCalc::GetFieldDateNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetDate() : 0;
+}
+
+qint32 TCustomFormulCalc::GetFieldIntegerNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetInteger() : 0;
+}
+
+QString TCustomFormulCalc::GetFieldTextNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? ReadText(field) : QString();
+}
+
+bool TCustomFormulCalc::FieldInSetNo(int N, const TChoiceSet& Set)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field && (field->GetChoices() & Set).any();
 }
 
 bool TCustomFormulCalc::FieldInSet(const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set)

@@ -141,11 +141,23 @@ public:
     QString GetFieldLabel(const QString& Symbol, const QString& SubSymbol) const;
     QString GetFieldFormulaOrText(const QString& Symbol, const QString& SubSymbol) const;
 
+    // The same reads of position N of the own document (the field whose Symbol is N in
+    // decimal, without sub-symbol); no key text is made for them.
+    TFormulField* FindPositionField(int N) const;
+    Currency GetFieldAmountNo(int N);
+    long double GetFieldFloatNo(int N);
+    double GetFieldDateNo(int N);
+    qint32 GetFieldIntegerNo(int N);
+    QString GetFieldTextNo(int N);
+    bool FieldInSetNo(int N, const TChoiceSet& Set);
+
     Currency GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
     QString GetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
     double GetFieldDateOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
     qint32 GetFieldIntegerOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
     bool FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set);
+    // The engine of Alias for a read across documents; nullptr where the read gives nothing.
+    TCustomFormulCalc* CalcForReadOf(const QString& Alias);
 
     // Results of the field being calculated.
     void SetCurrentAmount(bool BlankZero, Currency Value);
@@ -219,8 +231,8 @@ protected:
     void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
-    // The engine of Alias for a read across documents; nullptr where the read gives nothing.
-    TCustomFormulCalc* CalcForReadOf(const QString& Alias);
+    TFormulField* FieldForRead(TFormulField* Field);
+    QString ReadText(const TFormulField* Field) const;
 
     bool m_savedAutoCalc = false;
 
@@ -229,9 +241,10 @@ private:
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
-    // Visit(engine, field key) for each of Documents whose engine links a field under LinkNames.
-    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& LinkNames,
-                         const std::function<void(TCustomFormulCalc*, const QString&)>& Visit) const;
+    // Visit(engine, line of its link list) for each of Documents whose engine links a field
+    // under UpperLinkNames (upper-cased as the lists keep them). Defined where it is used.
+    template <class TVisit>
+    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames, TVisit&& Visit) const;
     TCustomFormulCalc* LookupInDocuments(const QString& Alias, TFormulData*& Found);
 
     TFormulData* m_formulData = nullptr;

@@ -193,6 +193,7 @@ TFormulField::~TFormulField()
 void TFormulField::SetKey(const QString& Key)
 {
     SplitFieldKey(Key, m_symbol, m_subSymbol);
+    m_positionNoKnown = false;
 }
 
 void TFormulField::SetExtSymbol(const QString& Text)
@@ -390,7 +391,8 @@ void TFormulField::SetTrackReference(bool On)
     if (On == m_trackReference)
         return;
     m_trackReference = On;
-    if (m_rare || m_rff.Value.isValid())
+    // the reference is read only while it is tracked: taken when tracking starts
+    if (On && (m_rare || m_rff.Value.isValid()))
         changeRare().ReferenceValue = m_rff.Value;
 }
 

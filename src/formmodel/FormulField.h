@@ -77,6 +77,7 @@ public:
         if (Text != m_symbol)
             StructureChanged();
         m_symbol = Text;
+        m_positionNoKnown = false;
     }
     void SetSubSymbol(const QString& Text)
     {
@@ -92,6 +93,17 @@ public:
     QString GetExtKey() const;
     // The Symbol as a number; 0 when it is not one.
     int GetSymbolNo() const;
+    // GetSymbolNo when it is a position number (1 to 65535), else 0: the engine asks at every
+    // field it calculates, so it is read once per symbol.
+    quint16 PositionNo() const
+    {
+        if (!m_positionNoKnown) {
+            const int no = GetSymbolNo();
+            m_positionNo = no > 0 && no <= 0xFFFF ? quint16(no) : 0;
+            m_positionNoKnown = true;
+        }
+        return m_positionNo;
+    }
 
     // --- definition attributes ------------------------------------------------------------
     TFieldDataType DataType() const { return m_dataType; }
@@ -388,6 +400,8 @@ private:
     quint8 m_strikeOut = 0, m_strikeOutType = 0;
     quint8 m_errorCode = 0;
     QChar m_markChar;
+    mutable quint16 m_positionNo = 0;
+    mutable bool m_positionNoKnown = false;
     bool m_trunc = false, m_roundUp = false;
     bool m_noEdit = false, m_hidden = false, m_noTab = false;
     bool m_showZero = false, m_showZeroInteger = false;

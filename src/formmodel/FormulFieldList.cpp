@@ -24,10 +24,7 @@ bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol)
 
 // --- TFieldIndex ------------------------------------------------------------------------
 
-namespace {
-
-// The number a symbol writes plainly (digits, no leading zero, up to 65535), or -1.
-int plainPositionNumber(const QString& Symbol)
+int PlainPositionNumber(const QString& Symbol)
 {
     const qsizetype size = Symbol.size();
     if (size == 0 || size > 5 || (size > 1 && Symbol[0] == QLatin1Char('0')))
@@ -40,6 +37,8 @@ int plainPositionNumber(const QString& Symbol)
     }
     return n <= 0xFFFF ? n : -1;
 }
+
+namespace {
 
 // Most keys are position numbers: they need no case mapping.
 QString upperKey(const QString& Key)
@@ -129,7 +128,7 @@ int TFormulFieldList::addEntry(TFormulField* Field)
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
         m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
-    if (const int n = plainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
+    if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
         if (size_t(n) >= m_positions.size())
             m_positions.resize(size_t(n) + 1, nullptr);
         m_positions[size_t(n)] = Field;
@@ -169,7 +168,7 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
                                           bool FirstSub, bool SkipLocked) const
 {
     TFormulField* found = nullptr;
-    const int position = SubSymbol.isEmpty() && BySubSymbol ? plainPositionNumber(Symbol) : -1;
+    const int position = SubSymbol.isEmpty() && BySubSymbol ? PlainPositionNumber(Symbol) : -1;
     if (position >= 0) {
         found = size_t(position) < m_positions.size() ? m_positions[size_t(position)] : nullptr;
     } else if (!SubSymbol.isEmpty() || BySubSymbol) {

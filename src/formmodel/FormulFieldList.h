@@ -13,6 +13,8 @@ class TParamsRec;
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol);
 // Symbol before the first "/", SubSymbol after it; true when Symbol is not empty.
 bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol);
+// The number a symbol writes plainly (digits, no leading zero, up to 65535), or -1.
+int PlainPositionNumber(const QString& Symbol);
 
 // A sorted index of fields under a text key, letter case ignored. Keys are kept in Polish
 // upper case and compared by character code, so blanks sort before digits and digits before
@@ -73,6 +75,12 @@ public:
 
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol = false,
                             bool FirstSub = false, bool SkipLocked = false) const;
+    // FindField(N in decimal, no SubSymbol, BySubSymbol) for a plain position number N
+    // (0 to 65535), without making the text.
+    TFormulField* PositionField(int N) const
+    {
+        return N >= 0 && size_t(N) < m_positions.size() ? m_positions[size_t(N)] : nullptr;
+    }
     // Exact look-up of a data key: a key without "/" finds only a field without SubSymbol.
     TFormulField* FindByKey(const QString& Key) const;
     // The field added last among those with this ExtKey (letter case ignored), or nullptr.

@@ -20,8 +20,7 @@ const QString CalcTag = QStringLiteral("calc");
 
 quint16 FieldNo(const TFormulField* Field)
 {
-    const int no = Field ? Field->GetSymbolNo() : 0;
-    return no > 0 && no <= 0xFFFF ? quint16(no) : 0;
+    return Field ? Field->PositionNo() : 0;
 }
 
 quint16 SymbolNo(const QString& Symbol)

@@ -72,21 +72,23 @@ TTaxManager::TTaxManager(const QString& CommaText)
 {
     for (const QString& item : CommaText.split(u',', Qt::SkipEmptyParts)) {
         const QString line = item.trimmed();
-        if (!line.isEmpty())
-            m_Lines.append(line);
+        if (line.isEmpty())
+            continue;
+        m_Lines.append(line);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString name = line.left(eq).toCaseFolded();
+        if (m_Numbers.contains(name))
+            continue;
+        long double value = 0;
+        m_Numbers.insert(name, ValExtended(line.mid(eq + 1), value) ? value : 0);
     }
 }
 
 long double TTaxManager::NumberOf(const QString& Name) const
 {
-    for (const QString& line : m_Lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && line.left(eq).compare(Name, Qt::CaseInsensitive) == 0) {
-            long double value = 0;
-            return ValExtended(line.mid(eq + 1), value) ? value : 0;
-        }
-    }
-    return 0;
+    return m_Numbers.value(Name.toCaseFolded(), 0);
 }
 
 long double TTaxManager::Compute(quint16 Year, int& ErrorCode, Currency Base) const

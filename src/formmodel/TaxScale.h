@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ private:
     long double NumberOf(const QString& Name) const;
 
     QStringList m_Lines;
+    // The value of each name (case-folded) as its first line gives it: the tax of an edit
+    // asks for a dozen names, which a walk over the lines made costly.
+    QHash<QString, long double> m_Numbers;
 };
 
 // The tax by the program's scale (one process-wide TTaxManager, made on first use); the

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -257,8 +258,13 @@ QString ExpandAliasNumber(const QString& Pattern, int N)
     // 'n'), without its case-insensitive search: copies are counted in every pass
     for (qsizetype i = 0; i + 1 < Pattern.size(); ++i)
         if (Pattern[i] == u'%' && (Pattern[i + 1] == u'N' || Pattern[i + 1] == u'n')) {
-            QString out = Pattern;
-            out.replace(i, 2, QString::number(N));
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, N).ptr;
+            QString out;
+            out.reserve(Pattern.size() - 2 + (end - digits));
+            out.append(QStringView(Pattern).left(i));
+            out.append(QLatin1String(digits, end - digits));
+            out.append(QStringView(Pattern).mid(i + 2));
             return out;
         }
     return Pattern;

@@ -6,9 +6,20 @@
 
 #include <functional>
 #include <initializer_list>
+#include <typeinfo>
 
 // Pieces of the return units that several forms share, each fed by the positions and texts of
 // its own form.
+
+// The engine of a unit's own class, or nullptr. The engine a unit is called with is nearly
+// always of exactly that class, which is told without the cost of a dynamic_cast at every field.
+template <class TEngine>
+TEngine* UnitEngine(TPITFormulCalc* E)
+{
+    if (E && typeid(*E) == typeid(TEngine))
+        return static_cast<TEngine*>(E);
+    return dynamic_cast<TEngine*>(E);
+}
 
 // ---- captions and texts -----------------------------------------------------------------
 

@@ -72,6 +72,41 @@ TEST(FieldConversions, NumbersWrittenAsTheProgramDoes)
     EXPECT_EQ(FormatFloatPattern(-7.6, QStringLiteral("#0"), DefaultFormatSettings()), QStringLiteral("-8"));
 }
 
+// An amount of four decimals at most is held as the long double nearest to it: its text is
+// that of its exact decimal, rounded half away from zero, whatever the binary noise.
+TEST(FieldConversions, AmountsWrittenByTheirExactDecimals)
+{
+    bool negative = false;
+    struct Case {
+        long long units;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10050, 2, "1,01"},       {-10050, 2, "1,01"},          {49, 2, "0,00"},
+        {50, 2, "0,01"},          {1, 4, "0,0001"},             {600000000, 0, "60 000"},
+        {5000, 0, "1"},           {-4999, 0, "0"},              {999999999999999999LL, 2, "100 000 000 000 000,00"},
+        {123456789012345678LL, 4, "12 345 678 901 234,5678"},  {123456789012345678LL, 1, "12 345 678 901 234,6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToFixedText(static_cast<long double>(c.units) / 10000.0L, 18, c.decimals, QLatin1Char(','),
+                                   QLatin1Char(' '), negative),
+                  QString::fromUtf8(c.text))
+            << c.units;
+    // every amount over a spread of magnitudes against its decimal written by integers
+    quint64 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const long long units = static_cast<long long>((seed >> 11) % (1ULL << (8 + i % 52)));
+        const QString digits = QString::number(units).rightJustified(5, QLatin1Char('0'));
+        const QString exact = digits.left(digits.size() - 4) + QLatin1Char('.') + digits.right(4);
+        ASSERT_EQ(FloatToFixedText(static_cast<long double>(units) / 10000.0L, 18, 4, QLatin1Char('.'), QChar(),
+                                   negative),
+                  exact)
+            << units;
+    }
+}
+
 TEST(FieldConversions, DatesByOrderAndYearWindow)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit36Rules.h"
 
 // The frame of the PIT-36 calculation: the rule parts that run for every position, the
@@ -53,7 +54,7 @@ void PositionRule(const TPit36Call& C)
 
 void Pit36Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* engine = dynamic_cast<TPolaFormulPIT36_18*>(PolaFormul);
+    auto* engine = UnitEngine<TPolaFormulPIT36_18>(PolaFormul);
     if (!engine)
         return;
     // the rules compute with stored values, never with what a proposal shows

@@ -3,6 +3,7 @@
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/IdentifierChecks.h"
 #include "formmodel/TaxYearRules.h"
+#include "taxforms/TaxUnitShared.h"
 
 #include <QStringList>
 
@@ -69,7 +70,7 @@ void IdentifierMark(const TPit36Call& C)
 
 void Pit36Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* engine = dynamic_cast<TPolaFormulPIT36_18*>(PolaFormul);
+    auto* engine = UnitEngine<TPolaFormulPIT36_18>(PolaFormul);
     if (!engine)
         return;
     const TPit36Call C{engine, NrPola, TriggerNo, nullptr};

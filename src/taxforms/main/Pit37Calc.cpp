@@ -627,7 +627,7 @@ void AmountRule(const TPit37Call& C)
 
 void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* engine = dynamic_cast<TPolaFormulPIT37_18*>(PolaFormul);
+    auto* engine = UnitEngine<TPolaFormulPIT37_18>(PolaFormul);
     if (!engine)
         return;
     const TPit37Call C{engine, NrPola, TriggerNo};

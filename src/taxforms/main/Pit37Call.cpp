@@ -37,7 +37,7 @@ bool TPit37Call::AnyBox(int N) const
 {
     TChoiceSet all;
     all.set();
-    return E->FieldInSet(QString::number(N), QString(), all);
+    return E->FieldInSetNo(N, all);
 }
 
 int TPit37Call::I(int N) const

@@ -478,7 +478,7 @@ void Pit37SpouseAmountCheck(const TPit37Call& C)
 
 void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* engine = dynamic_cast<TPolaFormulPIT37_18*>(PolaFormul);
+    auto* engine = UnitEngine<TPolaFormulPIT37_18>(PolaFormul);
     if (!engine)
         return;
     const TPit37Call C{engine, NrPola, TriggerNo};

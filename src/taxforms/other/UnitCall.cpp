@@ -7,7 +7,7 @@ bool TUnitCall::AnyBox(int N) const
 {
     TChoiceSet all;
     all.set();
-    return E->FieldInSet(QString::number(N), QString(), all);
+    return E->FieldInSetNo(N, all);
 }
 
 void TUnitCall::Msg(int Kind, const QString& Text) const
