@@ -697,7 +697,7 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
 
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* O = dynamic_cast<TPolaFormulPITO_18A*>(PolaFormul);
+    auto* O = UnitEngine<TPolaFormulPITO_18A>(PolaFormul);
     if (!O)
         return;
     const TPitOCall C{{O, NrPola, TriggerNo}, O};

@@ -9,40 +9,96 @@
 
 #include <QDate>
 
+#include <typeinfo>
+
 namespace {
 
-// The months a whole-year box or a month set of a copy give: all twelve for box 1 of
-// WholeYear, else the boxes of Months. The month set is read (and so calculated) once, not
-// once per box. Copy nullptr (no copy to read) gives none.
-std::bitset<13> MonthsOf(TCustomFormulCalc* Copy, int WholeYear, int Months)
-{
-    std::bitset<13> out;
-    if (!Copy)
-        return out;
-    if (IsPozInSet(Copy, WholeYear, {1})) {
-        for (int m = 1; m <= 12; ++m)
-            out.set(size_t(m));
-        return out;
-    }
+// Box 1 of a whole-year position; the twelve boxes of a month set.
+const TChoiceSet OneBox = TChoiceSet().set(1);
+const TChoiceSet MonthBoxes = [] {
     TChoiceSet boxes;
     for (int m = 1; m <= 12; ++m)
         boxes.set(size_t(m));
-    if (!IsPozInSet(Copy, Months, boxes))
-        return out;
-    if (TFormulField* field = FindFieldNo(Copy, Months))
-        boxes &= field->GetChoices();
-    for (int m = 1; m <= 12; ++m)
-        if (boxes.test(size_t(m)))
-            out.set(size_t(m));
-    return out;
-}
+    return boxes;
+}();
 
+// The reads of one copy's children rows, each what GetPozText, GetPozDate and IsPozInSet of
+// that copy give. A position its engine has already calculated in this pass, or is
+// calculating now, is read as it stands: the engine's read would run nothing for it. The
+// table is rebuilt at every whole-document step of the first copies, several times a pass,
+// so most of its reads are of such positions.
+class TCopyRows {
+public:
+    // Copy nullptr (no copy to read, or left out) reads nothing.
+    explicit TCopyRows(TCustomFormulCalc* Copy)
+        : m_copy(Copy)
+        , m_rows(Copy && typeid(*Copy) == typeid(TPolaFormulPITO_18A) ? static_cast<TPolaFormulPITO_18A*>(Copy) : nullptr)
+    {
+    }
+
+    QString Text(int N) const
+    {
+        if (!m_copy)
+            return QString();
+        TFormulField* field = Settled(N);
+        return (field ? field->GetValueText() : GetPozText(m_copy, N)).trimmed();
+    }
+    double Date(int N) const
+    {
+        if (!m_copy)
+            return 0;
+        TFormulField* field = Settled(N);
+        return field ? field->GetDate() : GetPozDate(m_copy, N);
+    }
+    bool InSet(int N, const TChoiceSet& Set) const
+    {
+        if (!m_copy)
+            return false;
+        TFormulField* field = Settled(N);
+        return field ? (field->GetChoices() & Set).any() : IsPozInSet(m_copy, N, Set);
+    }
+    // The months a whole-year box or a month set give: all twelve for box 1 of WholeYear, else
+    // the boxes of Months. The month set is read (and so calculated) once, not once per box.
+    std::bitset<13> Months(int WholeYear, int Months) const
+    {
+        std::bitset<13> out;
+        if (!m_copy)
+            return out;
+        if (InSet(WholeYear, OneBox)) {
+            for (int m = 1; m <= 12; ++m)
+                out.set(size_t(m));
+            return out;
+        }
+        if (!InSet(Months, MonthBoxes))
+            return out;
+        TChoiceSet boxes = MonthBoxes;
+        if (TFormulField* field = Field(Months))
+            boxes &= field->GetChoices();
+        for (int m = 1; m <= 12; ++m)
+            if (boxes.test(size_t(m)))
+                out.set(size_t(m));
+        return out;
+    }
+
+private:
+    TFormulField* Field(int N) const { return m_rows ? m_rows->ChildRowField(N) : FindFieldNo(m_copy, N); }
+    // The field of N when reading it through the engine would calculate nothing.
+    TFormulField* Settled(int N) const
+    {
+        if (!m_rows || m_copy->GetSuggestMode())
+            return nullptr;
+        TFormulField* field = m_rows->ChildRowField(N);
+        return field && (field->TrackReference() || field->Calculated()) ? field : nullptr;
+    }
+
+    TCustomFormulCalc* m_copy;
+    TPolaFormulPITO_18A* m_rows;
+};
+
+// Any of the twelve month boxes of N: one read of the month set, as TCopyRows::Months does.
 bool AnyMonth(const TUnitCall& C, int N)
 {
-    for (int m = 1; m <= 12; ++m)
-        if (C.Box(N, {m}))
-            return true;
-    return false;
+    return IsPozInSet(C.E, N, MonthBoxes);
 }
 
 void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
@@ -54,13 +110,12 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
         TCustomFormulCalc* found = E->LookupCalc(alias);
         if (!found)
             break;
-        TCustomFormulCalc* copy = E->IsExcluded() || found->IsExcluded() ? nullptr : found;
-        const auto text = [copy](int N) { return copy ? GetPozText(copy, N).trimmed() : QString(); };
+        const TCopyRows copy(E->IsExcluded() || found->IsExcluded() ? nullptr : found);
         for (int k = 1; k <= 5; ++k) {
             const int j = 10 * (k - 1);
-            const QString pesel = text(91 + j);
-            const QString first = pesel.isEmpty() ? text(92 + j) : QString();
-            const QString surname = pesel.isEmpty() ? text(93 + j) : QString();
+            const QString pesel = copy.Text(91 + j);
+            const QString first = pesel.isEmpty() ? copy.Text(92 + j) : QString();
+            const QString surname = pesel.isEmpty() ? copy.Text(93 + j) : QString();
             const QString key = pesel + first + surname;
             if (key.isEmpty())
                 continue;
@@ -72,7 +127,7 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 row.Pesel = pesel;
                 row.FirstName = first;
                 row.Surname = surname;
-                row.BirthDate = copy ? GetPozDate(copy, 94 + j) : 0;
+                row.BirthDate = copy.Date(94 + j);
                 if (row.BirthDate == 0 && !pesel.isEmpty()) {
                     const QDate born = BirthDateFromPESEL(pesel);
                     double serial = 0;
@@ -82,11 +137,11 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 it = E->Children.emplace(key, row).first;
             }
             TRTablicyDzieci& row = it->second;
-            const std::bitset<13> months = MonthsOf(copy, 95 + j, 97 + j);
+            const std::bitset<13> months = copy.Months(95 + j, 97 + j);
             row.MonthsAny |= months;
             (OwnPass ? row.MonthsOwn : row.MonthsOther) |= months;
             if (E->Joint) {
-                const std::bitset<13> other = MonthsOf(copy, 96 + j, 98 + j);
+                const std::bitset<13> other = copy.Months(96 + j, 98 + j);
                 row.MonthsAny |= other;
                 row.MonthsOther |= other;
             }
