@@ -2,7 +2,6 @@
 
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
 #include "formmodel/IdentifierChecks.h"
 #include "formmodel/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
@@ -197,20 +196,6 @@ std::unique_ptr<TPITFormulCalc> MakePitOEngine()
 } // namespace
 
 // ---- the engine ---------------------------------------------------------------------------
-
-TFormulField* TPolaFormulPITO_18A::ChildRowField(int N)
-{
-    if (N < FirstChildRowField || N > LastChildRowField)
-        return FindFieldNo(this, N);
-    const quint64 generation = TFormulField::StructureGeneration();
-    if (!m_childRowFieldsFound || m_childRowFieldsGeneration != generation) {
-        for (int n = FirstChildRowField; n <= LastChildRowField; ++n)
-            m_childRowFields[size_t(n - FirstChildRowField)] = FindFieldNo(this, n);
-        m_childRowFieldsGeneration = generation;
-        m_childRowFieldsFound = true;
-    }
-    return m_childRowFields[size_t(N - FirstChildRowField)];
-}
 
 void TPolaFormulPITO_18A::ResetCache()
 {

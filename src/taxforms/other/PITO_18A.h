@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <array>
 #include <bitset>
 #include <map>
 
@@ -58,15 +57,8 @@ public:
     // ---- children table (part E) ----
     std::map<QString, TRTablicyDzieci> Children;
     int OwnChildCount = 0;
-    // Position N (91 .. 138, the children rows) of this copy, or nullptr: found once for as
-    // long as no field of any document is made, removed or renamed.
-    TFormulField* ChildRowField(int N);
-    static constexpr int FirstChildRowField = 91, LastChildRowField = 138;
 
 private:
-    std::array<TFormulField*, LastChildRowField - FirstChildRowField + 1> m_childRowFields{};
-    quint64 m_childRowFieldsGeneration = 0;
-    bool m_childRowFieldsFound = false;
     bool m_taxpayerBaseStale = true, m_spouseBaseStale = true, m_taxStale = true;
     Currency m_taxpayerBase, m_spouseBase, m_tax;
 };

@@ -9,8 +9,6 @@
 
 #include <QDate>
 
-#include <typeinfo>
-
 namespace {
 
 // Box 1 of a whole-year position; the twelve boxes of a month set.
@@ -24,15 +22,15 @@ const TChoiceSet MonthBoxes = [] {
 
 // The reads of one copy's children rows, each what GetPozText, GetPozDate and IsPozInSet of
 // that copy give. A position its engine has already calculated in this pass, or is
-// calculating now, is read as it stands: the engine's read would run nothing for it. The
-// table is rebuilt at every whole-document step of the first copies, several times a pass,
-// so most of its reads are of such positions.
+// calculating now, is read as it stands (SettledPosition): the table is rebuilt at every
+// whole-document step of the first copies, several times a pass, so most of its reads are
+// of such positions.
 class TCopyRows {
 public:
     // Copy nullptr (no copy to read, or left out) reads nothing.
     explicit TCopyRows(TCustomFormulCalc* Copy)
         : m_copy(Copy)
-        , m_rows(Copy && typeid(*Copy) == typeid(TPolaFormulPITO_18A) ? static_cast<TPolaFormulPITO_18A*>(Copy) : nullptr)
+        , m_rows(dynamic_cast<TPITFormulCalc*>(Copy))
     {
     }
 
@@ -81,18 +79,11 @@ public:
     }
 
 private:
-    TFormulField* Field(int N) const { return m_rows ? m_rows->ChildRowField(N) : FindFieldNo(m_copy, N); }
-    // The field of N when reading it through the engine would calculate nothing.
-    TFormulField* Settled(int N) const
-    {
-        if (!m_rows || m_copy->GetSuggestMode())
-            return nullptr;
-        TFormulField* field = m_rows->ChildRowField(N);
-        return field && (field->TrackReference() || field->Calculated()) ? field : nullptr;
-    }
+    TFormulField* Field(int N) const { return m_rows ? m_rows->PositionField(N) : FindFieldNo(m_copy, N); }
+    TFormulField* Settled(int N) const { return m_rows ? m_rows->SettledPosition(N) : nullptr; }
 
     TCustomFormulCalc* m_copy;
-    TPolaFormulPITO_18A* m_rows;
+    TPITFormulCalc* m_rows;
 };
 
 // Any of the twelve month boxes of N: one read of the month set, as TCopyRows::Months does.
@@ -293,10 +284,11 @@ void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
     const int first = (F >= 51 && F <= 61) ? 51 : (F >= 71 && F <= 81) ? 71 : 0;
     if (first == 0)
         return;
-    QString joined;
+    // the length of the block's texts put together (each is read, and so calculated)
+    qsizetype joined = 0;
     for (int n = first; n <= first + 8; ++n)
-        joined += C.T(n);
-    if (C.Sum({first + 9, first + 10}).isZero() && joined.size() < 2)
+        joined += C.T(n).size();
+    if (C.Sum({first + 9, first + 10}).isZero() && joined < 2)
         return;
     if (!C.Empty(F))
         return;
@@ -356,7 +348,8 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
         }
         return;
     }
-    const QString row = QString::number(n) + QStringLiteral(".");
+    // the row's number as the messages end with it, built only for a message
+    const auto row = [n] { return QString::number(n) + QStringLiteral("."); };
     switch (col) {
     case 97: {
         if (C.Checking() && !with28) {
@@ -365,9 +358,9 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
                 unmarked = unmarked && !AnyMonth(C, 98 + j) && !C.Box(96 + j, {1});
             const bool named = !(C.T(93 + j) + C.T(92 + j) + C.T(91 + j)).trimmed().isEmpty();
             if (unmarked && named) {
-                C.Msg(1, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row);
+                C.Msg(1, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row());
             } else if (!unmarked && !named) {
-                C.Msg(0, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row);
+                C.Msg(0, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row());
                 C.MoveTo(91 + j);
             } else if (!unmarked && C.T(91 + j).trimmed().isEmpty()) {
                 if (C.T(93 + j).trimmed().isEmpty()) {
@@ -390,7 +383,7 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
     }
     case 98:
         if (!O->Joint && (AnyMonth(C, 98 + j) || C.Box(96 + j, {1})))
-            C.Msg(0, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row);
+            C.Msg(0, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row());
         if (C.Trigger == 96 + j && C.Box(96 + j, {1}))
             SetPozText(C.E, 98 + j, QString());
         break;
