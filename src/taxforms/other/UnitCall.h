@@ -29,8 +29,9 @@ struct TUnitCall {
 
     // A full check: missing entries are reported.
     bool Checking() const { return E->ReportChecks; }
-    // Reads of the own document's positions, as GetPozAmount, SumPozAmounts, GetPozText and
-    // IsPozInSet give them; a position already calculated in this pass is read as it stands.
+    // Reads of the own document's positions, as GetPozAmount, SumPozAmounts, GetPozText,
+    // IsPozInSet and GetPozInteger give them; a position already calculated in this pass is
+    // read as it stands.
     TAmount A(int N) const
     {
         if (TFormulField* field = E->SettledPosition(N))
@@ -53,7 +54,12 @@ struct TUnitCall {
     bool Empty(int N) const { return T(N).isEmpty(); }
     bool Box(int N, std::initializer_list<int> Boxes) const;
     bool AnyBox(int N) const;
-    int I(int N) const { return GetPozInteger(E, N); }
+    int I(int N) const
+    {
+        if (TFormulField* field = E->SettledPosition(N))
+            return field->GetInteger();
+        return GetPozInteger(E, N);
+    }
     QString L(int N) const { return GetPozLabel(E, N); }
     QString Amt(Currency Value) const { return FormatCalcAmount(E, Value); }
     TAmount AOf(const QString& Alias, int N) const { return GetPozAmountOf(E, Alias, N); }
