@@ -470,11 +470,14 @@ TCustomFormulCalc* TCustomFormulCalc::LookupInDocuments(const QString& Alias, TF
 
 TCustomFormulCalc* TCustomFormulCalc::LookupCalc(const QString& Alias)
 {
-    if (!m_calcManager || m_lookupBusy || !m_formulData || !m_calcManager->MayFindAlias(Alias))
+    if (!m_calcManager || m_lookupBusy || !m_formulData)
         return nullptr;
     TCustomFormulCalc* cached = nullptr;
-    if (m_calcManager->FindCachedAlias(Alias, cached))
-        return cached;
+    switch (m_calcManager->FindAlias(Alias, cached)) {
+    case TFormulCalcManager::TAliasFind::Absent: return nullptr;
+    case TFormulCalcManager::TAliasFind::Cached: return cached;
+    case TFormulCalcManager::TAliasFind::Unknown: break;
+    }
     m_lookupBusy = true;
     Finally release{[this] { m_lookupBusy = false; }};
     TFormulData* found = nullptr;

@@ -82,8 +82,9 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
         set.remove(Calc);
     for (auto& set : m_suggested)
         set.remove(Calc);
-    for (auto it = m_aliasCache.begin(); it != m_aliasCache.end();)
-        it = it.value() == Calc ? m_aliasCache.erase(it) : std::next(it);
+    for (TAliasEntry& entry : m_aliases)
+        if (entry.Calc == Calc)
+            entry.CacheRound = 0;
     if (LastEngine == Calc)
         LastEngine = nullptr;
     if (FailedCalc == Calc)
@@ -175,7 +176,7 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
         std::erase_if(m_owned, [calc](const auto& Owned) { return Owned.get() == calc; });
     }
     PulledFields.clear();
-    m_aliasCache.clear();
+    ++m_aliasRound;
     m_aliasIndexValid = false;
     ++m_enginesGeneration;
     ContextChanged();
@@ -186,7 +187,7 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
 void TFormulCalcManager::ClearRound()
 {
     ContextChanged();
-    m_aliasCache.clear();
+    ++m_aliasRound;
     PulledFields.clear();
     for (auto& set : m_calculated)
         set.clear();
@@ -208,17 +209,24 @@ void TFormulCalcManager::EndCalc()
     m_state &= quint8(~csCreating);
 }
 
-bool TFormulCalcManager::MayFindAlias(const QString& Alias)
+TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alias, TCustomFormulCalc*& Calc)
 {
     const quint64 relations = TFormulData::RelationsGeneration();
     if (!m_aliasIndexValid || m_aliasIndexRelations != relations) {
-        m_aliasIndex.clear();
+        for (TAliasEntry& entry : m_aliases)
+            entry.InSet = false;
         for (const auto& entry : m_calcsByData)
-            m_aliasIndex.insert(UpperKey(entry.first->GetAlias()));
+            m_aliases[UpperKey(entry.first->GetAlias())].InSet = true;
         m_aliasIndexRelations = relations;
         m_aliasIndexValid = true;
     }
-    return m_aliasIndex.contains(UpperKey(Alias));
+    const auto it = m_aliases.constFind(UpperKey(Alias));
+    if (it == m_aliases.constEnd() || !it->InSet)
+        return TAliasFind::Absent;
+    if (it->CacheRound != m_aliasRound)
+        return TAliasFind::Unknown;
+    Calc = it->Calc;
+    return TAliasFind::Cached;
 }
 
 TFormulCalcManager::TLinkIndexStamp TFormulCalcManager::LinkIndexStamp() const
@@ -249,18 +257,11 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
     return {m_contextRound, TFormulData::RelationsGeneration()};
 }
 
-bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const
-{
-    const auto it = m_aliasCache.constFind(UpperKey(Alias));
-    if (it == m_aliasCache.constEnd())
-        return false;
-    Calc = it.value();
-    return true;
-}
-
 void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
 {
-    m_aliasCache.insert(UpperKey(Alias), Calc);
+    TAliasEntry& entry = m_aliases[UpperKey(Alias)];
+    entry.CacheRound = m_aliasRound;
+    entry.Calc = Calc;
 }
 
 void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks,

@@ -83,10 +83,12 @@ public:
     QSet<const TFormulField*> PulledFields;
     QSet<const TCustomFormulCalc*>& CalculatedEngines(bool Verify) { return m_calculated[Verify ? 1 : 0]; }
     QSet<const TCustomFormulCalc*>& SuggestedEngines(bool Verify) { return m_suggested[Verify ? 1 : 0]; }
-    // False when no document with an engine of this manager goes by Alias (letter case
-    // ignored), so that no look-up can find it; kept current as documents join, leave or
-    // change their aliases.
-    bool MayFindAlias(const QString& Alias);
+    // Where a look-up of Alias (letter case ignored) stands: Absent when no document with an
+    // engine of this manager goes by it, so that no look-up can find it (kept current as
+    // documents join, leave or change their aliases); else Cached, with the engine a look-up
+    // of this round found (nullptr: none), or Unknown.
+    enum class TAliasFind { Absent, Cached, Unknown };
+    TAliasFind FindAlias(const QString& Alias, TCustomFormulCalc*& Calc);
     // Changes whenever the set context of an engine may change: a new round, a recalculation
     // of the whole set starting or ending, an engine's trigger field, a document joining,
     // leaving or changing its relations. An engine reads its set context again only then.
@@ -107,8 +109,7 @@ public:
         bool operator==(const TLinkIndexStamp&) const = default;
     };
     TLinkIndexStamp LinkIndexStamp() const;
-    // Alias look-ups of this round (letter case ignored); a cached nullptr means none.
-    bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
+    // Keeps the engine a look-up of Alias found in this round (nullptr: none) for FindAlias.
     void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
 
     // How many recalculations of any engine are running (the outermost one mends a failure),
@@ -128,11 +129,19 @@ private:
     quint8 m_state = 0;
     QSet<const TCustomFormulCalc*> m_calculated[2];
     QSet<const TCustomFormulCalc*> m_suggested[2];
-    QHash<QString, TCustomFormulCalc*> m_aliasCache;  // upper-cased alias
+    // One entry per upper-cased alias, so that a look-up hashes its alias once: whether a
+    // document of the set goes by it (the alias index), and what a look-up of round
+    // CacheRound found. A new round moves m_aliasRound instead of emptying the table.
+    struct TAliasEntry {
+        bool InSet = false;
+        quint64 CacheRound = 0;
+        TCustomFormulCalc* Calc = nullptr;
+    };
+    QHash<QString, TAliasEntry> m_aliases;
+    quint64 m_aliasRound = 1;
     int m_recalcDepth = 0;
     bool m_destroying = false;
     quint64 m_contextRound = 1;
-    QSet<QString> m_aliasIndex;  // upper-cased aliases of the documents with engines
     quint64 m_aliasIndexRelations = 0;
     bool m_aliasIndexValid = false;
     quint64 m_enginesGeneration = 1;  // moves when an engine joins or leaves

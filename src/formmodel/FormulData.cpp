@@ -84,15 +84,21 @@ void resetErrorCode(TFormulField* f)
 
 void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
 {
-    // one walk over the fields; what it does to one field touches no other (a check box's
-    // group takes the same cleared flags from each of its boxes)
+    // One walk over the fields; what it does to one field touches no other (a check box's
+    // group takes the same cleared flags from each of its boxes, so that every field of the
+    // walk ends with them cleared). Most fields have nothing to clear: a set of forty
+    // documents is walked three times an edit, so each step is taken only where it changes
+    // something.
     for (int i = 0; i < Data->Fields().Count(); ++i) {
         TFormulField* f = Data->Fields().GetField(i);
-        if (!KeepErrorCodes)
+        if (!KeepErrorCodes && f->ErrorCode() != 0)
             resetErrorCode(f);
-        f->Messages().Clear();
-        f->SetCalculated(false);
-        f->SetSuggested(false);
+        if (f->Messages().Count() > 0)
+            f->Messages().Clear();
+        if (f->Calculated())
+            f->SetCalculated(false);
+        if (f->Suggested())
+            f->SetSuggested(false);
         if (!KeepAllowNegative)
             f->SetAllowNegative(false);
     }

@@ -190,7 +190,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
             return;
         if (Field->Modified() && !GetRepeatPass() && !(before == TTypedCaches::Of(Field)))
             SetRepeatPass(true);
-        Field->SetTriggered(wasTriggered);
+        // (never a check box here, so the flag is the field's own)
+        if (Field->IsTriggered() != wasTriggered)
+            Field->SetTriggered(wasTriggered);
         if (GetSuggestMode())
             Field->SetSuggested(true);
         else
@@ -238,6 +240,26 @@ void TPITFormulCalc::NoteFailure()
     // the outermost recalculation marks this engine's document as not fully computed
     if (CalcManager() && !CalcManager()->FailedCalc)
         CalcManager()->FailedCalc = this;
+}
+
+// ---- positions -------------------------------------------------------------------------------
+
+TFormulField* TPITFormulCalc::FindPositionField(int N)
+{
+    if (N < 0 || N > 0xFFFF)
+        return FindField(QString::number(N), QString());
+    const quint64 generation = TFormulField::StructureGeneration();
+    if (m_positionsOf != FormulData() || m_positionsGeneration != generation) {
+        m_positionFields.clear();
+        m_positionsOf = FormulData();
+        m_positionsGeneration = generation;
+    }
+    const size_t at = size_t(N);
+    if (at >= m_positionFields.size())
+        m_positionFields.resize(at + 1, UnaskedPosition());
+    if (m_positionFields[at] == UnaskedPosition())
+        m_positionFields[at] = FindField(QString::number(N), QString());
+    return m_positionFields[at];
 }
 
 // ---- questions -------------------------------------------------------------------------------

@@ -147,6 +147,47 @@ TEST_F(CalcHelpersEngineTest, FlagsOfTheFieldBeingCalculatedSurviveTheFieldsItRe
     EXPECT_EQ(F(12)->ErrorCode(), 5);
 }
 
+// Units read a position the engine has calculated in this pass (or is calculating) straight
+// from its field; any other position, and every read of a suggestion pass, must still go
+// through the engine, which calculates it first. The fields found stay right when a rule
+// makes a new one.
+TEST_F(CalcHelpersEngineTest, SettledPositionsAreThoseAReadWouldNotCalculate)
+{
+    struct Seen {
+        bool TwentyBefore = true, TwentyAfter = false, OwnWhileCalculating = false, Missing = true;
+        bool ThirteenBefore = true, ThirteenAfter = false, InSuggestion = true;
+        bool Taken = false;  // the first pass only: 13 stays made
+    } seen;
+    Calc = [&seen, this](quint16 No, quint16, TPITFormulCalc* E) {
+        if (No == 10 && !seen.Taken) {
+            seen.Taken = true;
+            seen.TwentyBefore = E->SettledPosition(20) != nullptr;
+            GetPozText(E, 20);
+            seen.TwentyAfter = E->SettledPosition(20) == F(20);
+            seen.OwnWhileCalculating = E->SettledPosition(10) == F(10);
+            seen.Missing = E->SettledPosition(11) != nullptr || E->PositionField(11) != nullptr;
+            seen.ThirteenBefore = E->PositionField(13) != nullptr;
+            SetPozAmount(E, 13, Currency::fromZloty(1));  // makes the field
+            seen.ThirteenAfter = E->PositionField(13) == F(13) && F(13);
+        } else if (No == 20) {
+            SetResultText(E, QStringLiteral("r"));
+        }
+    };
+    Suggest = [&seen](quint16 No, quint16, TPITFormulCalc* E) {
+        if (No == 10)
+            seen.InSuggestion = E->SettledPosition(20) != nullptr;
+    };
+    Edit(21, QStringLiteral("x"));
+    EXPECT_FALSE(seen.TwentyBefore);
+    EXPECT_TRUE(seen.TwentyAfter);
+    EXPECT_TRUE(seen.OwnWhileCalculating);
+    EXPECT_FALSE(seen.Missing);
+    EXPECT_FALSE(seen.ThirteenBefore);
+    EXPECT_TRUE(seen.ThirteenAfter);
+    EXPECT_FALSE(seen.InSuggestion);
+    EXPECT_EQ(Value(20), QStringLiteral("r"));
+}
+
 TEST_F(CalcHelpersEngineTest, TaxByScaleKeepsTheScalesErrorCode)
 {
     EXPECT_EQ(Currency::fromExtended(TaxByScale(calc, 2012, Currency::fromZloty(100000))),

@@ -63,6 +63,24 @@ TEST_F(LinkedSetTest, IdentityTypedInOneReturnReachesTheLinkedReturn)
     EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Nowak"));
 }
 
+// A round keeps what its alias look-ups found, but never past what the set says now: an
+// alias a document gave up, or the alias of an engine that left, finds nothing.
+TEST_F(LinkedSetTest, AliasLookUpsOfARoundFollowTheSet)
+{
+    manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), false);
+    manager.BeginCalc();
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("testz_1")), att);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), att);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), nullptr);
+    attDoc->SetAlias(QStringLiteral("TESTZ_2"));
+    att->SetAliasSymbol(QStringLiteral("TESTZ_2"));
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), nullptr);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), att);
+    att->SetCalcManager(nullptr);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), nullptr);
+    manager.EndCalc();
+}
+
 TEST_F(LinkedSetTest, ReturnAndAttachmentShareIdentityAndAmounts)
 {
     manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), true);

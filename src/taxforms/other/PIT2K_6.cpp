@@ -177,7 +177,7 @@ void AnswerPit2KTabOrder(TPolaformulPIT2K_6* E)
 
 void Pit2KCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* K = dynamic_cast<TPolaformulPIT2K_6*>(PolaFormul);
+    auto* K = UnitEngine<TPolaformulPIT2K_6>(PolaFormul);
     if (!K)
         return;
     Checks(TPit2KCall{{K, NrPola, TriggerNo}, K});

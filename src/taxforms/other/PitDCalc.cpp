@@ -384,7 +384,7 @@ void ClosingRule(const TPitDCall& C)
 
 void PitDCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* D = dynamic_cast<TPolaFormulPITD_22A*>(PolaFormul);
+    auto* D = UnitEngine<TPolaFormulPITD_22A>(PolaFormul);
     if (!D)
         return;
     const TPitDCall C{{D, NrPola, TriggerNo}, D};

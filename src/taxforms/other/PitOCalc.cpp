@@ -265,13 +265,15 @@ void PartAFieldRules(const TPitOCall& C)
         }
         {
             const TAmount d = C.A(61) + C.A(81);
-            const QString missing = QStringLiteral("Nie wypełniono danych małżonka w poz.") + C.L(F) + QStringLiteral(".");
+            const auto missing = [&C, F] {
+                return QStringLiteral("Nie wypełniono danych małżonka w poz.") + C.L(F) + QStringLiteral(".");
+            };
             if (C.Checking() && O->Joint && !C.Later()
                 && !((d + C.A(29) + C.A(43)).isZero() && C.Empty(2) && C.Empty(8) && C.Empty(10)))
-                C.Msg(0, missing);
+                C.Msg(0, missing());
             if (!O->ParentKnown && !C.Later()
                 && !((d + C.A(29) + C.A(41)).isZero() && C.Empty(2) && C.Empty(8) && C.Empty(9) && C.Empty(10)))
-                C.Msg(0, missing);
+                C.Msg(0, missing());
         }
         break;
     default: break;
@@ -481,16 +483,19 @@ void GroupRule(const TPitOCall& C)
 {
     TPolaFormulPITO_18A* O = C.O;
     const int F = C.No;
-    const QString atFirst = QStringLiteral("Kwotę odliczenia z poz.") + C.L(F) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
+    // built only for a message: the rule runs for every field of its group in every pass
+    const auto atFirst = [&C, F] {
+        return QStringLiteral("Kwotę odliczenia z poz.") + C.L(F) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
+    };
     if (O->ParentIs28 && !C.Empty(F)) {
         if (F == 21 || F == 22 || F == 24 || F == 35 || F == 36) {
             C.Msg(1, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
         } else if (C.Copy2OrMore()) {
-            C.Msg(1, atFirst);
+            C.Msg(1, atFirst());
             C.SkipVerify();
         }
     } else if (!O->ParentIs28 && C.Copy2OrMore() && !NearZero(C.A(F))) {
-        C.Msg(1, atFirst);
+        C.Msg(1, atFirst());
         C.SkipVerify();
     }
     if (C.Later())
@@ -697,7 +702,7 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
 
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
-    auto* O = dynamic_cast<TPolaFormulPITO_18A*>(PolaFormul);
+    auto* O = UnitEngine<TPolaFormulPITO_18A>(PolaFormul);
     if (!O)
         return;
     const TPitOCall C{{O, NrPola, TriggerNo}, O};

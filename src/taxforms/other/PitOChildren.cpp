@@ -11,38 +11,85 @@
 
 namespace {
 
-// The months a whole-year box or a month set of a copy give: all twelve for box 1 of
-// WholeYear, else the boxes of Months. The month set is read (and so calculated) once, not
-// once per box. Copy nullptr (no copy to read) gives none.
-std::bitset<13> MonthsOf(TCustomFormulCalc* Copy, int WholeYear, int Months)
-{
-    std::bitset<13> out;
-    if (!Copy)
-        return out;
-    if (IsPozInSet(Copy, WholeYear, {1})) {
-        for (int m = 1; m <= 12; ++m)
-            out.set(size_t(m));
-        return out;
-    }
+// Box 1 of a whole-year position; the twelve boxes of a month set.
+const TChoiceSet OneBox = TChoiceSet().set(1);
+const TChoiceSet MonthBoxes = [] {
     TChoiceSet boxes;
     for (int m = 1; m <= 12; ++m)
         boxes.set(size_t(m));
-    if (!IsPozInSet(Copy, Months, boxes))
-        return out;
-    if (TFormulField* field = FindFieldNo(Copy, Months))
-        boxes &= field->GetChoices();
-    for (int m = 1; m <= 12; ++m)
-        if (boxes.test(size_t(m)))
-            out.set(size_t(m));
-    return out;
-}
+    return boxes;
+}();
 
+// The reads of one copy's children rows, each what GetPozText, GetPozDate and IsPozInSet of
+// that copy give. A position its engine has already calculated in this pass, or is
+// calculating now, is read as it stands (SettledPosition): the table is rebuilt at every
+// whole-document step of the first copies, several times a pass, so most of its reads are
+// of such positions.
+class TCopyRows {
+public:
+    // Copy nullptr (no copy to read, or left out) reads nothing.
+    explicit TCopyRows(TCustomFormulCalc* Copy)
+        : m_copy(Copy)
+        , m_rows(dynamic_cast<TPITFormulCalc*>(Copy))
+    {
+    }
+
+    QString Text(int N) const
+    {
+        if (!m_copy)
+            return QString();
+        TFormulField* field = Settled(N);
+        return (field ? field->GetValueText() : GetPozText(m_copy, N)).trimmed();
+    }
+    double Date(int N) const
+    {
+        if (!m_copy)
+            return 0;
+        TFormulField* field = Settled(N);
+        return field ? field->GetDate() : GetPozDate(m_copy, N);
+    }
+    bool InSet(int N, const TChoiceSet& Set) const
+    {
+        if (!m_copy)
+            return false;
+        TFormulField* field = Settled(N);
+        return field ? (field->GetChoices() & Set).any() : IsPozInSet(m_copy, N, Set);
+    }
+    // The months a whole-year box or a month set give: all twelve for box 1 of WholeYear, else
+    // the boxes of Months. The month set is read (and so calculated) once, not once per box.
+    std::bitset<13> Months(int WholeYear, int Months) const
+    {
+        std::bitset<13> out;
+        if (!m_copy)
+            return out;
+        if (InSet(WholeYear, OneBox)) {
+            for (int m = 1; m <= 12; ++m)
+                out.set(size_t(m));
+            return out;
+        }
+        if (!InSet(Months, MonthBoxes))
+            return out;
+        TChoiceSet boxes = MonthBoxes;
+        if (TFormulField* field = Field(Months))
+            boxes &= field->GetChoices();
+        for (int m = 1; m <= 12; ++m)
+            if (boxes.test(size_t(m)))
+                out.set(size_t(m));
+        return out;
+    }
+
+private:
+    TFormulField* Field(int N) const { return m_rows ? m_rows->PositionField(N) : FindFieldNo(m_copy, N); }
+    TFormulField* Settled(int N) const { return m_rows ? m_rows->SettledPosition(N) : nullptr; }
+
+    TCustomFormulCalc* m_copy;
+    TPITFormulCalc* m_rows;
+};
+
+// Any of the twelve month boxes of N: one read of the month set, as TCopyRows::Months does.
 bool AnyMonth(const TUnitCall& C, int N)
 {
-    for (int m = 1; m <= 12; ++m)
-        if (C.Box(N, {m}))
-            return true;
-    return false;
+    return IsPozInSet(C.E, N, MonthBoxes);
 }
 
 void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
@@ -54,13 +101,12 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
         TCustomFormulCalc* found = E->LookupCalc(alias);
         if (!found)
             break;
-        TCustomFormulCalc* copy = E->IsExcluded() || found->IsExcluded() ? nullptr : found;
-        const auto text = [copy](int N) { return copy ? GetPozText(copy, N).trimmed() : QString(); };
+        const TCopyRows copy(E->IsExcluded() || found->IsExcluded() ? nullptr : found);
         for (int k = 1; k <= 5; ++k) {
             const int j = 10 * (k - 1);
-            const QString pesel = text(91 + j);
-            const QString first = pesel.isEmpty() ? text(92 + j) : QString();
-            const QString surname = pesel.isEmpty() ? text(93 + j) : QString();
+            const QString pesel = copy.Text(91 + j);
+            const QString first = pesel.isEmpty() ? copy.Text(92 + j) : QString();
+            const QString surname = pesel.isEmpty() ? copy.Text(93 + j) : QString();
             const QString key = pesel + first + surname;
             if (key.isEmpty())
                 continue;
@@ -72,7 +118,7 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 row.Pesel = pesel;
                 row.FirstName = first;
                 row.Surname = surname;
-                row.BirthDate = copy ? GetPozDate(copy, 94 + j) : 0;
+                row.BirthDate = copy.Date(94 + j);
                 if (row.BirthDate == 0 && !pesel.isEmpty()) {
                     const QDate born = BirthDateFromPESEL(pesel);
                     double serial = 0;
@@ -82,11 +128,11 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
                 it = E->Children.emplace(key, row).first;
             }
             TRTablicyDzieci& row = it->second;
-            const std::bitset<13> months = MonthsOf(copy, 95 + j, 97 + j);
+            const std::bitset<13> months = copy.Months(95 + j, 97 + j);
             row.MonthsAny |= months;
             (OwnPass ? row.MonthsOwn : row.MonthsOther) |= months;
             if (E->Joint) {
-                const std::bitset<13> other = MonthsOf(copy, 96 + j, 98 + j);
+                const std::bitset<13> other = copy.Months(96 + j, 98 + j);
                 row.MonthsAny |= other;
                 row.MonthsOther |= other;
             }
@@ -238,10 +284,11 @@ void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
     const int first = (F >= 51 && F <= 61) ? 51 : (F >= 71 && F <= 81) ? 71 : 0;
     if (first == 0)
         return;
-    QString joined;
+    // the length of the block's texts put together (each is read, and so calculated)
+    qsizetype joined = 0;
     for (int n = first; n <= first + 8; ++n)
-        joined += C.T(n);
-    if (C.Sum({first + 9, first + 10}).isZero() && joined.size() < 2)
+        joined += C.T(n).size();
+    if (C.Sum({first + 9, first + 10}).isZero() && joined < 2)
         return;
     if (!C.Empty(F))
         return;
@@ -301,7 +348,8 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
         }
         return;
     }
-    const QString row = QString::number(n) + QStringLiteral(".");
+    // the row's number as the messages end with it, built only for a message
+    const auto row = [n] { return QString::number(n) + QStringLiteral("."); };
     switch (col) {
     case 97: {
         if (C.Checking() && !with28) {
@@ -310,9 +358,9 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
                 unmarked = unmarked && !AnyMonth(C, 98 + j) && !C.Box(96 + j, {1});
             const bool named = !(C.T(93 + j) + C.T(92 + j) + C.T(91 + j)).trimmed().isEmpty();
             if (unmarked && named) {
-                C.Msg(1, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row);
+                C.Msg(1, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row());
             } else if (!unmarked && !named) {
-                C.Msg(0, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row);
+                C.Msg(0, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row());
                 C.MoveTo(91 + j);
             } else if (!unmarked && C.T(91 + j).trimmed().isEmpty()) {
                 if (C.T(93 + j).trimmed().isEmpty()) {
@@ -335,7 +383,7 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
     }
     case 98:
         if (!O->Joint && (AnyMonth(C, 98 + j) || C.Box(96 + j, {1})))
-            C.Msg(0, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row);
+            C.Msg(0, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row());
         if (C.Trigger == 96 + j && C.Box(96 + j, {1}))
             SetPozText(C.E, 98 + j, QString());
         break;

@@ -7,6 +7,18 @@
 #include <QString>
 
 #include <initializer_list>
+#include <typeinfo>
+
+// The unit's own engine class of E, or nullptr. A unit routine runs for every field of every
+// pass, and its engine is almost always exactly that class: compared by type first, which
+// costs a fraction of a dynamic_cast.
+template <class T>
+T* UnitEngine(TPITFormulCalc* E)
+{
+    if (E && typeid(*E) == typeid(T))
+        return static_cast<T*>(E);
+    return dynamic_cast<T*>(E);
+}
 
 // One call of an attachment unit's calculation routine: the field, its trigger and short
 // accessors for the positions of the own document and of the other documents of the set.
@@ -17,13 +29,37 @@ struct TUnitCall {
 
     // A full check: missing entries are reported.
     bool Checking() const { return E->ReportChecks; }
-    TAmount A(int N) const { return GetPozAmount(E, N); }
-    TAmount Sum(std::initializer_list<int> Ns) const { return SumPozAmounts(E, std::vector<int>(Ns)); }
-    QString T(int N) const { return GetPozText(E, N); }
-    bool Empty(int N) const { return GetPozText(E, N).isEmpty(); }
-    bool Box(int N, std::initializer_list<int> Boxes) const { return IsPozInSet(E, N, Boxes); }
+    // Reads of the own document's positions, as GetPozAmount, SumPozAmounts, GetPozText,
+    // IsPozInSet and GetPozInteger give them; a position already calculated in this pass is
+    // read as it stands.
+    TAmount A(int N) const
+    {
+        if (TFormulField* field = E->SettledPosition(N))
+            return field->GetAmount();
+        return GetPozAmount(E, N);
+    }
+    TAmount Sum(std::initializer_list<int> Ns) const
+    {
+        TAmount sum;
+        for (const int n : Ns)
+            sum += A(n);
+        return sum;
+    }
+    QString T(int N) const
+    {
+        if (const TFormulField* field = E->SettledPosition(N))
+            return field->GetValueText();
+        return GetPozText(E, N);
+    }
+    bool Empty(int N) const { return T(N).isEmpty(); }
+    bool Box(int N, std::initializer_list<int> Boxes) const;
     bool AnyBox(int N) const;
-    int I(int N) const { return GetPozInteger(E, N); }
+    int I(int N) const
+    {
+        if (TFormulField* field = E->SettledPosition(N))
+            return field->GetInteger();
+        return GetPozInteger(E, N);
+    }
     QString L(int N) const { return GetPozLabel(E, N); }
     QString Amt(Currency Value) const { return FormatCalcAmount(E, Value); }
     TAmount AOf(const QString& Alias, int N) const { return GetPozAmountOf(E, Alias, N); }
