@@ -3,22 +3,11 @@
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/PITFormulCalc.h"
 #include "taxforms/TaxAmount.h"
+#include "taxforms/TaxUnitShared.h"
 
 #include <QString>
 
 #include <initializer_list>
-#include <typeinfo>
-
-// The unit's own engine class of E, or nullptr. A unit routine runs for every field of every
-// pass, and its engine is almost always exactly that class: compared by type first, which
-// costs a fraction of a dynamic_cast.
-template <class T>
-T* UnitEngine(TPITFormulCalc* E)
-{
-    if (E && typeid(*E) == typeid(T))
-        return static_cast<T*>(E);
-    return dynamic_cast<T*>(E);
-}
 
 // One call of an attachment unit's calculation routine: the field, its trigger and short
 // accessors for the positions of the own document and of the other documents of the set.
