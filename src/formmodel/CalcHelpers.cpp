@@ -204,14 +204,21 @@ quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
     }
 }
 
+// A field found without being calculated may be read as it stands: it counts as read.
 TFormulField* FindFieldNo(TCustomFormulCalc* Engine, int N)
 {
-    return Engine->FindPositionField(N);
+    TFormulField* field = Engine->FindPositionField(N);
+    if (field)
+        field->MarkReadInPass();
+    return field;
 }
 
 TFormulField* FindPozSubField(TCustomFormulCalc* Engine, int N, int SubN)
 {
-    return Engine->FindField(key(N), key(SubN));
+    TFormulField* field = Engine->FindField(key(N), key(SubN));
+    if (field)
+        field->MarkReadInPass();
+    return field;
 }
 
 // ---- writing ----------------------------------------------------------------------------

@@ -353,6 +353,7 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
             built = true;
         }
         const QString value = Source->GetValueText();
+        Source->MarkReadInPass();
         // held here: a visit may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
@@ -434,16 +435,20 @@ void TCustomFormulCalc::AdoptLinkValues()
     m_linksAdopted = true;
     for (int i = 0; i < m_fieldLinks.Count(); ++i) {
         TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
-        if (!field || field->DataType() == fdt_CheckBox || field->DataType() == fdt_Choices
-            || !field->GetValueText().isEmpty())
+        if (!field || field->DataType() == fdt_CheckBox || field->DataType() == fdt_Choices)
+            continue;
+        field->MarkReadInPass();
+        if (!field->GetValueText().isEmpty())
             continue;
         QString adopted;
         const QString upper = m_fieldLinks.UpperLinkNamesAt(i);
         ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
             if (!adopted.isEmpty())
                 return;
-            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
+            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {
+                partner->MarkReadInPass();
                 adopted = partner->GetValueText();
+            }
         });
         if (!adopted.isEmpty())
             field->SetValue(adopted);
@@ -458,6 +463,7 @@ void TCustomFormulCalc::SaveLinkValues(QStringList& List, bool IncludeEmpty) con
         TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
         if (!field)
             continue;
+        field->MarkReadInPass();
         QString value = field->GetValueText();
         if (value.isEmpty() && !IncludeEmpty)
             continue;

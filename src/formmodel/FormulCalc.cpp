@@ -345,7 +345,9 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
 {
     SetVerifying(Verify);
     m_suggestMode = false;
+    bool stale = false;
     do {
+        const quint64 staleBefore = TFormulField::StaleChanges();
         m_repeatPass = false;
         UseValueText = false;
         if (Full) {
@@ -373,7 +375,11 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         });
         if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
             break;
-    } while (Full && !Verify && m_repeatPass);
+        // A pass in which every field read had already taken its final value would be
+        // repeated with the same reads, and so change nothing: it is left out. The passes
+        // are counted as before, so a set that does not settle is told at the same point.
+        stale = TFormulField::StaleChanges() != staleBefore;
+    } while (Full && !Verify && m_repeatPass && stale);
 }
 
 void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
@@ -519,8 +525,11 @@ TCustomFormulCalc* TCustomFormulCalc::FindSubCalc(const QString& Alias) const
 
 TFormulField* TCustomFormulCalc::FieldForRead(TFormulField* Field)
 {
-    if (Field && GetAutoCalc() && !m_suggestMode)
+    if (!Field)
+        return nullptr;
+    if (GetAutoCalc() && !m_suggestMode)
         CalcField(Field, false);
+    Field->MarkReadInPass();
     return Field;
 }
 
@@ -676,7 +685,11 @@ bool TCustomFormulCalc::FieldInSetOf(const QString& Alias, const QString& Symbol
 
 bool TCustomFormulCalc::CompareMode() const
 {
-    return IsVerifying() || m_currentField->IsTriggered() || m_currentField->NoCalc();
+    if (!(IsVerifying() || m_currentField->IsTriggered() || m_currentField->NoCalc()))
+        return false;
+    // the value held is compared: it counts as read
+    m_currentField->MarkReadInPass();
+    return true;
 }
 
 void TCustomFormulCalc::MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner)

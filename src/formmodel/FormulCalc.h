@@ -113,7 +113,14 @@ public:
     void SetPrepared(bool Value) { m_prepared = Value; }
     bool IsExcluded() const { return m_excluded; }
     void SetExcluded(bool Value) { m_excluded = Value; }
-    TFormulField* CurrentField() const { return m_currentField; }
+    // The field being calculated. A routine given it may read its value as it stands, so it
+    // counts as read.
+    TFormulField* CurrentField() const
+    {
+        if (m_currentField)
+            m_currentField->MarkReadInPass();
+        return m_currentField;
+    }
     TFormulField* MessageField() const { return m_messageField; }
     void SetMessageField(TFormulField* Field) { m_messageField = Field; }
     TFormulField* TriggerField() const { return m_triggerField; }
@@ -221,6 +228,8 @@ protected:
     void BuildCalcQueue();
     void BuildTabOrder();
     TCustomFormulCalc* CalcOf(TFormulData* Data) const;
+    // the current field to be put back after a nested calculation (not a read of it)
+    TFormulField* CurrentFieldToRestore() const { return m_currentField; }
     void SetCurrentFields(TFormulField* Current, TFormulField* Message)
     {
         m_currentField = Current;

@@ -97,6 +97,8 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
             f->Messages().Clear();
         if (f->Calculated())
             f->SetCalculated(false);
+        if (f->ReadInPass())
+            f->ClearReadInPass();
         if (f->Suggested())
             f->SetSuggested(false);
         if (!KeepAllowNegative)

@@ -1240,8 +1240,26 @@ int TFormulField::IndexOfLinked(const TFormulField* Field) const
     return it == m_linked.end() ? -1 : int(it - m_linked.begin());
 }
 
+namespace {
+// the engines run on one thread; a counter per thread keeps that assumption out of the way
+thread_local quint64 t_staleChanges = 0;
+}
+
+quint64 TFormulField::StaleChanges()
+{
+    return t_staleChanges;
+}
+
+void TFormulField::NoteStaleChange()
+{
+    ++t_staleChanges;
+}
+
 void TFormulField::Change()
 {
+    // a change from outside the field's own calculation after it was read in this pass
+    if (m_readInPass && !m_trackReference)
+        ++t_staleChanges;
     m_changed = true;
     if (m_changeHandler)
         m_changeHandler(this);

@@ -221,6 +221,15 @@ public:
     int AdderBlock() const { return m_adderBlock; }
     bool HasVisibleText() const { return m_hasVisibleText; }
     bool TrackReference() const { return m_trackReference; }
+    // Read during the current calculation pass (cleared with Calculated). A value change of a
+    // field so marked, other than one its own calculation makes, may have reached a reader
+    // stale: each such change is counted (StaleChanges), and the engine repeats a writing pass
+    // only when one was counted.
+    bool ReadInPass() const { return m_readInPass; }
+    void MarkReadInPass() const { m_readInPass = true; }
+    void ClearReadInPass() { m_readInPass = false; }
+    static quint64 StaleChanges();
+    static void NoteStaleChange();
     const QVariant& ReferenceValue() const { return rare().ReferenceValue; }
     void SetAllowNegative(bool Value) { m_allowNegative = Value; }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
@@ -413,6 +422,7 @@ private:
     bool m_negativeCheck = true, m_allowNegative = false;
     bool m_calculated = false, m_suggested = false, m_triggered = false;
     bool m_trackReference = false;
+    mutable bool m_readInPass = false;
     bool m_inSetValue = false;
     bool m_reformatting = false;
     bool m_destroying = false;

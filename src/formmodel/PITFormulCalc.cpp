@@ -147,6 +147,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         CalcField(nullptr, false);
     }
     bool wasTriggered = false;
+    bool wasCalculated = false;
     TTypedCaches before;
     // A rule reads other positions, which calculates them first: the flags and number format
     // of the field being calculated must survive that, or a read would switch off its blank
@@ -172,13 +173,14 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
             return;
         }
         wasTriggered = Field->IsTriggered();
+        wasCalculated = Field->Calculated();
         before = TTypedCaches::Of(Field);
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
             Field->SetTriggered(true);
     }
-    TFormulField* const savedCurrent = CurrentField();
+    TFormulField* const savedCurrent = CurrentFieldToRestore();
     TFormulField* const savedMessage = MessageField();
     SetCurrentFields(Field, Field);
     BlankZeroAmount = false;
@@ -190,6 +192,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
             return;
         if (Field->Modified() && !GetRepeatPass() && !(before == TTypedCaches::Of(Field)))
             SetRepeatPass(true);
+        // a reader that took the value before this calculation changed it saw a stale value
+        if ((Field->ReadInPass() || wasCalculated) && !(before == TTypedCaches::Of(Field)))
+            TFormulField::NoteStaleChange();
         // (never a check box here, so the flag is the field's own)
         if (Field->IsTriggered() != wasTriggered)
             Field->SetTriggered(wasTriggered);

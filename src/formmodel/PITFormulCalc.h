@@ -88,7 +88,10 @@ public:
         if (GetSuggestMode())
             return nullptr;
         TFormulField* field = PositionField(N);
-        return field && (field->Calculated() || field->TrackReference()) ? field : nullptr;
+        if (!field || !(field->Calculated() || field->TrackReference()))
+            return nullptr;
+        field->MarkReadInPass();
+        return field;
     }
 
     // ---- control -------------------------------------------------------------------------

@@ -43,6 +43,8 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
             E->AddMessage(1, QStringLiteral("Kwota w poz. 12 przekracza 1000 zł."));
             E->MoveMessageTo(12);
         }
+        if (g_log.WriteAhead)
+            E->SetFieldAmount(QStringLiteral("11"), 7);
         break;
     }
     case 14: {

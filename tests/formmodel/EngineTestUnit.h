@@ -27,6 +27,7 @@ struct TLog {
     QStringList Suggests;   // the same for the suggestion routine
     int Contexts = 0;       // code-40 questions
     bool Oscillate = false; // position 16 flips in every pass
+    bool WriteAhead = false; // position 13 also writes 7 zł into 11, which 12 has read by then
     bool Overflow = false;  // position 12 writes an amount no field can hold
     QVariant HookEngine, HookWindow;
     int HookCalls = 0;

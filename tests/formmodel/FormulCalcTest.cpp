@@ -264,6 +264,27 @@ TEST_F(FormulCalcTest, PassesThatNeverSettleStopAtTheBoundWithANotice)
     EXPECT_EQ(doc->Messages().Count(), 0);
 }
 
+TEST_F(FormulCalcTest, AWritingPassIsRepeatedOnlyWhenAFieldChangedAfterItWasRead)
+{
+    // an ordinary edit: every reader takes a value once it is final, so one writing pass and
+    // the verifying pass run, each calculating 12 once
+    F(QStringLiteral("11"))->SetValue(QStringLiteral("0"));
+    Edit(manager, F(QStringLiteral("10")), QStringLiteral("100"));
+    ResetLog();
+    Edit(manager, F(QStringLiteral("10")), QStringLiteral("200"));
+    EXPECT_EQ(Log().Calls.count(QStringLiteral("TEST_1:12")), 2);
+    EXPECT_EQ(F(QStringLiteral("13"))->GetAmount(), Currency::fromZloty(38));
+
+    // 13 writes into 11 after 12 has read it: the pass is repeated and the set comes to rest
+    ResetLog();
+    Log().WriteAhead = true;
+    Edit(manager, F(QStringLiteral("10")), QStringLiteral("100"));
+    EXPECT_EQ(Log().Calls.count(QStringLiteral("TEST_1:12")), 3);
+    EXPECT_EQ(F(QStringLiteral("12"))->GetAmount(), Currency::fromZloty(107));
+    EXPECT_EQ(F(QStringLiteral("13"))->GetAmount(), Currency::fromZloty(20));  // 19 % of 107 zł
+    EXPECT_FALSE(doc->Messages().HasKind(TErrorList::ekNotice));
+}
+
 TEST_F(FormulCalcTest, OverflowInACalculationLeavesASevereMessageInsteadOfASilentStop)
 {
     Edit(manager, F(QStringLiteral("10")), QStringLiteral("1"));

@@ -79,7 +79,16 @@ public:
     }
 
 private:
-    TFormulField* Field(int N) const { return m_rows ? m_rows->PositionField(N) : FindFieldNo(m_copy, N); }
+    TFormulField* Field(int N) const
+    {
+        if (!m_rows)
+            return FindFieldNo(m_copy, N);
+        // read as it stands
+        TFormulField* field = m_rows->PositionField(N);
+        if (field)
+            field->MarkReadInPass();
+        return field;
+    }
     TFormulField* Settled(int N) const { return m_rows ? m_rows->SettledPosition(N) : nullptr; }
 
     TCustomFormulCalc* m_copy;
