@@ -247,26 +247,6 @@ void TPITFormulCalc::NoteFailure()
         CalcManager()->FailedCalc = this;
 }
 
-// ---- positions -------------------------------------------------------------------------------
-
-TFormulField* TPITFormulCalc::FindPositionField(int N)
-{
-    if (N < 0 || N > 0xFFFF)
-        return FindField(QString::number(N), QString());
-    const quint64 generation = TFormulField::StructureGeneration();
-    if (m_positionsOf != FormulData() || m_positionsGeneration != generation) {
-        m_positionFields.clear();
-        m_positionsOf = FormulData();
-        m_positionsGeneration = generation;
-    }
-    const size_t at = size_t(N);
-    if (at >= m_positionFields.size())
-        m_positionFields.resize(at + 1, UnaskedPosition());
-    if (m_positionFields[at] == UnaskedPosition())
-        m_positionFields[at] = FindField(QString::number(N), QString());
-    return m_positionFields[at];
-}
-
 // ---- questions -------------------------------------------------------------------------------
 
 QString TPITFormulCalc::GetDescription()

@@ -66,19 +66,6 @@ public:
     const TTabWyboru& ChoiceTable() const { return m_choiceTable; }
 
     // ---- positions of the own document ---------------------------------------------------
-    // The field of position N: what FindField finds for N's number and no sub-symbol, or
-    // nullptr. Found once for as long as the document stays and no field of any document is
-    // made, removed or renamed.
-    TFormulField* PositionField(int N)
-    {
-        if (N >= 0 && size_t(N) < m_positionFields.size() && m_positionsOf == FormulData()
-            && m_positionsGeneration == TFormulField::StructureGeneration()) {
-            TFormulField* field = m_positionFields[size_t(N)];
-            if (field != UnaskedPosition())
-                return field;
-        }
-        return FindPositionField(N);
-    }
     // That field when reading it through the engine would calculate nothing (it has been
     // calculated in this pass or is being calculated, and no suggestion pass runs), else
     // nullptr. Units read such a field as it stands: the read is the same, without the
@@ -87,7 +74,7 @@ public:
     {
         if (GetSuggestMode())
             return nullptr;
-        TFormulField* field = PositionField(N);
+        TFormulField* field = FindPositionField(N);
         if (!field || !(field->Calculated() || field->TrackReference()))
             return nullptr;
         field->MarkReadInPass();
@@ -142,15 +129,6 @@ private:
     std::optional<TTabOrderBuilt> m_tabOrderBuilt;
     TFormulCalcManager::TContextStamp m_contextStamp;
     bool m_calcOrderPending = false;
-    TFormulField* FindPositionField(int N);
-    // An address no field has: a position not asked for yet.
-    static TFormulField* UnaskedPosition() { return reinterpret_cast<TFormulField*>(&m_unaskedMark); }
-    static inline char m_unaskedMark = 0;
-    // PositionField's answers by N, valid for m_positionsOf and field structure
-    // m_positionsGeneration.
-    std::vector<TFormulField*> m_positionFields;
-    const TFormulData* m_positionsOf = nullptr;
-    quint64 m_positionsGeneration = 0;
 };
 
 // The engine of a document whose form has no unit: it calculates nothing but keeps orders,

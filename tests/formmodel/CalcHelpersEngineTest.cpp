@@ -165,10 +165,10 @@ TEST_F(CalcHelpersEngineTest, SettledPositionsAreThoseAReadWouldNotCalculate)
             GetPozText(E, 20);
             seen.TwentyAfter = E->SettledPosition(20) == F(20);
             seen.OwnWhileCalculating = E->SettledPosition(10) == F(10);
-            seen.Missing = E->SettledPosition(11) != nullptr || E->PositionField(11) != nullptr;
-            seen.ThirteenBefore = E->PositionField(13) != nullptr;
+            seen.Missing = E->SettledPosition(11) != nullptr || E->FindPositionField(11) != nullptr;
+            seen.ThirteenBefore = E->FindPositionField(13) != nullptr;
             SetPozAmount(E, 13, Currency::fromZloty(1));  // makes the field
-            seen.ThirteenAfter = E->PositionField(13) == F(13) && F(13);
+            seen.ThirteenAfter = E->FindPositionField(13) == F(13) && F(13);
         } else if (No == 20) {
             SetResultText(E, QStringLiteral("r"));
         }

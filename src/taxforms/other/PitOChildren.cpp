@@ -84,7 +84,7 @@ private:
         if (!m_rows)
             return FindFieldNo(m_copy, N);
         // read as it stands
-        TFormulField* field = m_rows->PositionField(N);
+        TFormulField* field = m_rows->FindPositionField(N);
         if (field)
             field->MarkReadInPass();
         return field;
