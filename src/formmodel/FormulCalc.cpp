@@ -527,7 +527,8 @@ TFormulField* TCustomFormulCalc::FieldForRead(TFormulField* Field)
 {
     if (!Field)
         return nullptr;
-    if (GetAutoCalc() && !m_suggestMode)
+    // a field calculated in this pass, or being calculated, is read as it stands
+    if (GetAutoCalc() && !m_suggestMode && !Field->Calculated() && !Field->TrackReference())
         CalcField(Field, false);
     Field->MarkReadInPass();
     return Field;

@@ -68,8 +68,8 @@ public:
     // ---- positions of the own document ---------------------------------------------------
     // That field when reading it through the engine would calculate nothing (it has been
     // calculated in this pass or is being calculated, and no suggestion pass runs), else
-    // nullptr. Units read such a field as it stands: the read is the same, without the
-    // look-up by symbol.
+    // nullptr. A caller that must tell such a read apart from one that calculates (the PIT/O
+    // children table) asks this; a plain read goes through the engine, which skips the same.
     TFormulField* SettledPosition(int N)
     {
         if (GetSuggestMode())

@@ -5,32 +5,20 @@
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
 #include "taxforms/TaxUnitShared.h"
-#include "taxforms/other/UnitCall.h"
-
-namespace {
-
-// Reads of the own positions as the attachment units make them: a position already
-// calculated in this pass is read as it stands.
-TUnitCall OwnReads(TPITFormulCalc* E)
-{
-    return TUnitCall{E, 0, 0};
-}
-
-} // namespace
 
 TAmount TPit36Call::A(int N) const
 {
-    return OwnReads(E).A(N);
+    return GetPozAmount(E, N);
 }
 
 QString TPit36Call::T(int N) const
 {
-    return OwnReads(E).T(N);
+    return GetPozText(E, N);
 }
 
 bool TPit36Call::Box(int N, std::initializer_list<int> Boxes) const
 {
-    return OwnReads(E).Box(N, Boxes);
+    return IsPozInSet(E, N, Boxes);
 }
 
 bool TPit36Call::AnyBox(int N) const
@@ -77,7 +65,7 @@ bool TPit36Call::Empty(int N) const
 
 int TPit36Call::I(int N) const
 {
-    return OwnReads(E).I(N);
+    return GetPozInteger(E, N);
 }
 
 double TPit36Call::Date(int N) const

@@ -2,18 +2,6 @@
 
 #include "base/QelError.h"
 #include "formmodel/CalcHelpers.h"
-#include "taxforms/other/UnitCall.h"
-
-namespace {
-
-// Reads of the own positions as the attachment units make them: a position already
-// calculated in this pass is read as it stands.
-TUnitCall OwnReads(TPITFormulCalc* E)
-{
-    return TUnitCall{E, 0, 0};
-}
-
-} // namespace
 
 bool TPit37Call::Checking() const
 {
@@ -22,7 +10,7 @@ bool TPit37Call::Checking() const
 
 TAmount TPit37Call::A(int N) const
 {
-    return OwnReads(E).A(N);
+    return GetPozAmount(E, N);
 }
 
 TAmount TPit37Call::Sum(std::initializer_list<int> Ns) const
@@ -32,7 +20,7 @@ TAmount TPit37Call::Sum(std::initializer_list<int> Ns) const
 
 QString TPit37Call::T(int N) const
 {
-    return OwnReads(E).T(N);
+    return GetPozText(E, N);
 }
 
 bool TPit37Call::Empty(int N) const
@@ -42,7 +30,7 @@ bool TPit37Call::Empty(int N) const
 
 bool TPit37Call::Box(int N, std::initializer_list<int> Boxes) const
 {
-    return OwnReads(E).Box(N, Boxes);
+    return IsPozInSet(E, N, Boxes);
 }
 
 bool TPit37Call::AnyBox(int N) const
@@ -54,7 +42,7 @@ bool TPit37Call::AnyBox(int N) const
 
 int TPit37Call::I(int N) const
 {
-    return OwnReads(E).I(N);
+    return GetPozInteger(E, N);
 }
 
 QString TPit37Call::L(int N) const

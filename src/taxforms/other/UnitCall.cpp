@@ -3,18 +3,6 @@
 #include "formmodel/IdentifierChecks.h"
 #include "taxforms/TaxUnitShared.h"
 
-bool TUnitCall::Box(int N, std::initializer_list<int> Boxes) const
-{
-    TFormulField* field = E->SettledPosition(N);
-    if (!field)
-        return IsPozInSet(E, N, Boxes);
-    TChoiceSet set;
-    for (const int box : Boxes)
-        if (box >= 0 && box <= 255)
-            set.set(size_t(box));
-    return (field->GetChoices() & set).any();
-}
-
 bool TUnitCall::AnyBox(int N) const
 {
     TChoiceSet all;

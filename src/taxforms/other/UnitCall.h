@@ -18,37 +18,13 @@ struct TUnitCall {
 
     // A full check: missing entries are reported.
     bool Checking() const { return E->ReportChecks; }
-    // Reads of the own document's positions, as GetPozAmount, SumPozAmounts, GetPozText,
-    // IsPozInSet and GetPozInteger give them; a position already calculated in this pass is
-    // read as it stands.
-    TAmount A(int N) const
-    {
-        if (TFormulField* field = E->SettledPosition(N))
-            return field->GetAmount();
-        return GetPozAmount(E, N);
-    }
-    TAmount Sum(std::initializer_list<int> Ns) const
-    {
-        TAmount sum;
-        for (const int n : Ns)
-            sum += A(n);
-        return sum;
-    }
-    QString T(int N) const
-    {
-        if (const TFormulField* field = E->SettledPosition(N))
-            return field->GetValueText();
-        return GetPozText(E, N);
-    }
-    bool Empty(int N) const { return T(N).isEmpty(); }
-    bool Box(int N, std::initializer_list<int> Boxes) const;
+    TAmount A(int N) const { return GetPozAmount(E, N); }
+    TAmount Sum(std::initializer_list<int> Ns) const { return SumPozAmounts(E, std::vector<int>(Ns)); }
+    QString T(int N) const { return GetPozText(E, N); }
+    bool Empty(int N) const { return GetPozText(E, N).isEmpty(); }
+    bool Box(int N, std::initializer_list<int> Boxes) const { return IsPozInSet(E, N, Boxes); }
     bool AnyBox(int N) const;
-    int I(int N) const
-    {
-        if (TFormulField* field = E->SettledPosition(N))
-            return field->GetInteger();
-        return GetPozInteger(E, N);
-    }
+    int I(int N) const { return GetPozInteger(E, N); }
     QString L(int N) const { return GetPozLabel(E, N); }
     QString Amt(Currency Value) const { return FormatCalcAmount(E, Value); }
     TAmount AOf(const QString& Alias, int N) const { return GetPozAmountOf(E, Alias, N); }
