@@ -1,14 +1,26 @@
-// Tavo2012NG: only what must be known before the application object exists is read here.
+// Tavo2012NG: what must be known before the application object exists is read here. A hidden
+// run that opens nothing in a window runs here to its end; every other run loads the window
+// part of the program and runs there.
 
+#include "app/WindowProgram.h"
 #include "base/QelUtils.h"
-#include "declarations/gui/PITWindow.h"
 #include "formmodel/ExportedHelpers.h"
-#include "shell/app/Startup.h"
+#include "shell/start/ProgramStart.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,6 +31,62 @@ namespace {
     reinterpret_cast<void (*)()>(&DajOpisKodu),  reinterpret_cast<void (*)()>(&FormatujTekst),
     reinterpret_cast<void (*)()>(&FormatTekst),  reinterpret_cast<void (*)()>(&IntToRoman),
 };
+
+// The folder of the program file itself (links resolved), without the final "/"; empty
+// when the system does not say.
+std::string programFolder()
+{
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size())
+        return {};
+    path.resize(size_t(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The window part lies beside the program file and is found by the program's own location
+// only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
+int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
+{
+    const std::string folder = programFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    const std::string path = folder + '/' + WindowModuleFileName;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
+    if (!entry) {
+        const char* reason = dlerror();
+        std::fprintf(stderr,
+                     "Tavo 2012NG nie może załadować części okienkowej programu z pliku %s:\n  %s\n"
+                     "Program jest zainstalowany niekompletnie: zainstaluj go ponownie.\n"
+                     "Zadanie wsadowe, które nie otwiera pliku w oknie (przełącznik HIDE=1), działa i bez niej.\n",
+                     path.c_str(), reason ? reason : "brak punktu wejścia");
+        return 1;
+    }
+    return entry(&argc, argv, &Arguments);
+}
+
+// A hidden run that opens nothing in a window: the batch steps with no window library
+// loaded. The road draws nothing, so the application object is the smallest Qt has with a
+// platform.
+[[noreturn]] void runWindowless(int& argc, char** argv, const QStringList& Arguments)
+{
+    QGuiApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (LoadQtTranslations(qtTexts))
+        QCoreApplication::installTranslator(&qtTexts);
+    SetCmdLineParams(Arguments);
+    const int rc = RunWindowlessBatch();
+    // Every file is written and closed and the settings are saved: what is left to tear
+    // down (Qt's and the libraries' globals) leaves nothing behind but costs a tenth of the
+    // run.
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
 
 } // namespace
 
@@ -34,6 +102,8 @@ int main(int argc, char** argv)
     // the whole start of Qt). Without a display a window cannot run, and Qt would only abort.
     if (HasCmdLineParam(QStringLiteral("HIDE"))) {
         qputenv("QT_QPA_PLATFORM", "minimal");
+        if (CommandLineOpens(arguments).empty())
+            runWindowless(argc, argv, arguments);
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
                && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n"
@@ -42,7 +112,5 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
-    // every document window is a window of declaration sets
-    RegisterDeclarationSetWindows();
-    return RunProgram(argc, argv, arguments);
+    return runWithWindows(argc, argv, arguments);
 }

@@ -6,11 +6,14 @@
 #include "base/Cp1250.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +22,8 @@ struct ProgramRun {
     QString errors;
 };
 
-ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir)
+ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir,
+                      const QString& Program = QStringLiteral(TAVO_PROGRAM))
 {
     QProcess program;
     program.setWorkingDirectory(WorkingDir);
@@ -29,7 +33,7 @@ ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(TAVO_PROGRAM), Arguments);
+    program.start(Program, Arguments);
     ProgramRun run;
     if (!program.waitForFinished(120000)) {
         program.kill();
@@ -233,4 +237,66 @@ TEST_F(ProgramBatch, WithoutADisplayTheProgramSaysWhatToDo)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("potrzebuje sesji graficznej"))) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("HIDE=1")));
+}
+
+// A hidden run that names a file to open takes the window road, in the program's window part
+// loaded beside it: the batch steps there write what the windowless road writes.
+TEST_F(ProgramBatch, TheWindowRoadWritesWhatTheWindowlessRoadWrites)
+{
+    const auto written = [&] {
+        QByteArray text = ReadFileBytes(dir.filePath(QStringLiteral("out.txt")));
+        // the time the set was written
+        const qsizetype id = text.indexOf("\r\nID=");
+        if (id >= 0)
+            text.remove(id, text.indexOf("\r\n", id + 2) - id);
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        return text;
+    };
+    ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QByteArray windowless = written();
+    ASSERT_TRUE(windowless.contains("\r\n39=43665.50\r\n"));
+
+    // the data text named once more as a file to open: it is no set file, which only the
+    // window road says
+    run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1", "in.txt"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("ma nieznany format"))) << run.errors.toStdString();
+    EXPECT_EQ(written(), windowless);
+}
+
+// A program whose window part is missing or damaged says so in Polish and ends with an error
+// instead of a crash; its windowless batch road still runs. The window part is looked for
+// beside the program file only, never in the working folder.
+TEST_F(ProgramBatch, WithoutItsWindowPartTheProgramSaysSoAndStillRunsTheBatch)
+{
+    const QString program = dir.filePath(QStringLiteral("Tavo2012NG"));
+    const QByteArray from = QFile::encodeName(QStringLiteral(TAVO_PROGRAM)), to = QFile::encodeName(program);
+    // a hard link is a program file in another folder without copying it, where it can be had
+    if (::link(from.constData(), to.constData()) != 0)
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_PROGRAM), program));
+    const QString module = dir.filePath(QStringLiteral("libtavo_windows.so"));
+    QDir(dir.path()).mkdir(QStringLiteral("work"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in.txt")), work + QStringLiteral("/in.txt")));
+    // the real window part in the working folder is not taken
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(TAVO_PROGRAM)).absolutePath() + QStringLiteral("/libtavo_windows.so"),
+                            work + QStringLiteral("/libtavo_windows.so")));
+
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        if (damaged) {
+            QFile file(module);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("\x7f" "ELF, or not");
+        }
+        const ProgramRun run = runProgram({"HIDE=1", "in.txt"}, work, program);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("nie może załadować części okienkowej programu")))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(module)) << run.errors.toStdString();
+    }
+    const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, work, program);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(readLines(work + QStringLiteral("/out.txt")).contains(QStringLiteral("39=43665.50")));
 }

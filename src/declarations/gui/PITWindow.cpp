@@ -983,12 +983,5 @@ void RegisterDeclarationSetWindows()
 {
     InstallOppChooser();
     FormWindowClass = []() -> TForm_FormWindow* { return new TForm_PITWindow(); };
-    // a batch run without a window calculates with the edition's OPP settings all the same
-    BatchRunPreparation = [] {
-        try {
-            ReadEditionPackages(EditionInfoPackageFile());
-        } catch (...) {
-        }
-    };
     RegisterHTMLCommand(QStringLiteral("PITHTMLProc"), [](TFrame_HTML* Frame, const QString& Args) { PITHTMLProc(Frame, Args); });
 }

@@ -14,6 +14,7 @@
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsValues.h"
 #include "pages/view/PageView.h"
+#include "shell/core/FormulUtils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -382,16 +383,7 @@ void InitSettingsPages()
     P->SetDefaultParam(QStringLiteral("AutoSave"), true);
     P->SetDefaultParam(QStringLiteral("AutoSaveCount"), 3);
     RegisterApliParamsPage(&TFrame_FoldersParams::staticMetaObject);
-    // the program's folder is read-only here: the form definitions and corrections of the
-    // user live in the user's data folder
-    const QString Templates = GetAppDataFolder() + QStringLiteral("Wzory dokumentów KVd/");
-    P->SetSectionDefault(QStringLiteral("DefinitionsDir_def"), Templates);
-    P->SetSectionDefault(QStringLiteral("CorrectsDir_def"), Templates);
-    P->SetSectionDefault(QStringLiteral("DocumentsDir_def"), GetPersonalFolder() + QStringLiteral("Dokumenty KVd/"));
     RegisterApliParamsPage(&TFrame_InternetParams::staticMetaObject);
     RegisterApliParamsPage(&TFrame_DocParams::staticMetaObject);
-    P->SetDefaultParam(QStringLiteral("UpperCaseDef"), true);
-    P->SetDefaultParam(QStringLiteral("FontNameDoc"), QStringLiteral("Arial"));
-    P->SetDefaultParam(QStringLiteral("FontStyleDoc"), 0);
-    P->SetDefaultParam(QStringLiteral("FontDoc"), false);
+    RegisterFolderAndDocumentDefaults();
 }

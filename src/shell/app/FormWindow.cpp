@@ -27,7 +27,6 @@ TForm_FormWindow* createBaseWindow()
 } // namespace
 
 TFormWindowClass FormWindowClass = createBaseWindow;
-std::function<void()> BatchRunPreparation;
 
 QList<TForm_FormWindow*>& FormWindowList()
 {

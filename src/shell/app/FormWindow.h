@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 
 class TFrame_FormulWindow;
 class TForm_FormWindow;
@@ -57,10 +56,6 @@ private:
 // The class of new document windows: a function making one (not yet shown).
 using TFormWindowClass = TForm_FormWindow* (*)();
 extern TFormWindowClass FormWindowClass;
-
-// What a hidden batch run that makes no window prepares before it loads its set, in place of
-// what the construction of a document window of that class reads (set with FormWindowClass).
-extern std::function<void()> BatchRunPreparation;
 
 // The open document windows in the order they were made (not owning).
 QList<TForm_FormWindow*>& FormWindowList();

@@ -11,6 +11,7 @@
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/start/ProgramStart.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,15 +19,6 @@
 #include <QTextStream>
 
 TForm_MainFormFormul* TForm_MainFormFormul::s_instance = nullptr;
-
-namespace {
-
-bool fileExists(const QString& Name)
-{
-    return !Name.isEmpty() && QFileInfo(Name).isFile();
-}
-
-} // namespace
 
 TForm_MainFormFormul::TForm_MainFormFormul(const QStringList& Arguments) : m_arguments(Arguments)
 {
@@ -69,46 +61,6 @@ bool TForm_MainFormFormul::Close()
     m_closing = true;
     QCoreApplication::exit(m_exitCode);
     return true;
-}
-
-std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments)
-{
-    std::vector<TCommandLineOpen> opens;
-    bool dataFileQueued = false;
-    bool definitionLoaded = false;
-    for (const QString& p : Arguments) {
-        const QString upper = p.left(4).toUpper();
-        if (!p.startsWith(QLatin1Char('-'))) {
-            if (!fileExists(p))
-                continue;
-            if (!dataFileQueued) {
-                opens.push_back({TCommandLineOpen::Data, p, false});
-                dataFileQueued = true;
-            } else {
-                opens.push_back({TCommandLineOpen::Project, p, false});
-                break;
-            }
-        } else if (upper.startsWith(QLatin1String("-D="))) {
-            const QString f = p.mid(3);
-            if (!fileExists(f))
-                continue;
-            opens.push_back({TCommandLineOpen::Data, f, dataFileQueued || definitionLoaded});
-            dataFileQueued = true;
-        } else if (upper == QLatin1String("-FN=")) {
-            const QString f = p.mid(4);
-            if (!fileExists(f))
-                continue;
-            opens.push_back({TCommandLineOpen::Project, f, true});
-            definitionLoaded = true;
-        } else if (upper.startsWith(QLatin1String("-F="))) {
-            const QString f = p.mid(3);
-            if (!fileExists(f))
-                continue;
-            opens.push_back({TCommandLineOpen::Project, f, false});
-            definitionLoaded = true;
-        }
-    }
-    return opens;
 }
 
 void TForm_MainFormFormul::ProcessCommandLine()

@@ -69,14 +69,3 @@ private:
     bool m_closing = false;
     int m_exitCode = 0;
 };
-
-// What the command line opens in document windows, in the order the main form takes them:
-// data files (queued, in the first window or a new one) and definition projects (loaded at
-// once, into the first window or a new one). Files that do not exist are left out. A hidden
-// run that opens none of them needs no window.
-struct TCommandLineOpen {
-    enum TKind { Data, Project } Kind;
-    QString FileName;
-    bool NewWindow = false;
-};
-std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);

@@ -94,3 +94,18 @@ void ClearFormulFolderCache()
     g_definitionsDir.clear();
     g_documentsDir.clear();
 }
+
+void RegisterFolderAndDocumentDefaults()
+{
+    TApliParams* P = ApliParams();
+    // the program's folder is read-only here: the form definitions and corrections of the
+    // user live in the user's data folder
+    const QString Templates = GetAppDataFolder() + QStringLiteral("Wzory dokumentów KVd/");
+    P->SetSectionDefault(QStringLiteral("DefinitionsDir_def"), Templates);
+    P->SetSectionDefault(QStringLiteral("CorrectsDir_def"), Templates);
+    P->SetSectionDefault(QStringLiteral("DocumentsDir_def"), GetPersonalFolder() + QStringLiteral("Dokumenty KVd/"));
+    P->SetDefaultParam(QStringLiteral("UpperCaseDef"), true);
+    P->SetDefaultParam(QStringLiteral("FontNameDoc"), QStringLiteral("Arial"));
+    P->SetDefaultParam(QStringLiteral("FontStyleDoc"), 0);
+    P->SetDefaultParam(QStringLiteral("FontDoc"), false);
+}

@@ -32,3 +32,7 @@ QString GetDocumentsDir(bool Create);
 void SetDocumentsDir(const QString& Dir);
 // Forgets both cached folders (shut-down, tests).
 void ClearFormulFolderCache();
+
+// The defaults of the settings behind the folders above and of a document's data font (the
+// settings dialog shows the same ones): set at start-up, with or without windows.
+void RegisterFolderAndDocumentDefaults();

@@ -1,0 +1,155 @@
+#include "shell/start/ProgramStart.h"
+
+#include "base/ApliParams.h"
+#include "base/QelError.h"
+#include "base/QelFields.h"
+#include "base/QelIni.h"
+#include "declarations/core/DeclarationPackages.h"
+#include "declarations/core/SpisOPP.h"
+#include "declarations/core/UrzedySkarbowe.h"
+#include "formmodel/DefFields.h"
+#include "formmodel/PITUnitManager.h"
+#include "formmodel/ProductDocType.h"
+#include "formmodel/TaxYearRules.h"
+#include "shell/core/BatchRun.h"
+#include "shell/core/DocumentSet.h"
+#include "shell/core/FormulUtils.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTranslator>
+
+namespace {
+
+bool fileExists(const QString& Name)
+{
+    return !Name.isEmpty() && QFileInfo(Name).isFile();
+}
+
+// The tax-year rules read the OPP list and the edition's featured organisation through
+// these two sources: the document model cannot link the declaration sets that own them.
+void ConnectOppList()
+{
+    SetOppListSource([] {
+        // Read once, on the first lookup; a damaged list (EQelError) leaves the lookups empty.
+        std::vector<TOppListEntry> entries;
+        const TSpisOPP list;
+        for (int i = 0; i < list.GetLines().size(); ++i)
+            entries.push_back({list.GetKRS(i), list.GetNazwa(i), list.GetCelSzczegolowy(i), list.GetWaga(i)});
+        return entries;
+    });
+    SetOppEditionSource([] { return TOppEdition{OppPackage().FeaturedOppKrs, OppPackage().OppExclusive}; });
+}
+
+} // namespace
+
+std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments)
+{
+    std::vector<TCommandLineOpen> opens;
+    bool dataFileQueued = false;
+    bool definitionLoaded = false;
+    for (const QString& p : Arguments) {
+        const QString upper = p.left(4).toUpper();
+        if (!p.startsWith(QLatin1Char('-'))) {
+            if (!fileExists(p))
+                continue;
+            if (!dataFileQueued) {
+                opens.push_back({TCommandLineOpen::Data, p, false});
+                dataFileQueued = true;
+            } else {
+                opens.push_back({TCommandLineOpen::Project, p, false});
+                break;
+            }
+        } else if (upper.startsWith(QLatin1String("-D="))) {
+            const QString f = p.mid(3);
+            if (!fileExists(f))
+                continue;
+            opens.push_back({TCommandLineOpen::Data, f, dataFileQueued || definitionLoaded});
+            dataFileQueued = true;
+        } else if (upper == QLatin1String("-FN=")) {
+            const QString f = p.mid(4);
+            if (!fileExists(f))
+                continue;
+            opens.push_back({TCommandLineOpen::Project, f, true});
+            definitionLoaded = true;
+        } else if (upper.startsWith(QLatin1String("-F="))) {
+            const QString f = p.mid(3);
+            if (!fileExists(f))
+                continue;
+            opens.push_back({TCommandLineOpen::Project, f, false});
+            definitionLoaded = true;
+        }
+    }
+    return opens;
+}
+
+bool LoadQtTranslations(QTranslator& Translator)
+{
+    return Translator.load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+void InitializeCoreUnits(bool BackgroundTables)
+{
+    // The order the units have always started in: field classes, the settings' product key,
+    // the product configuration, the tax-office tables on their thread, the replaced field
+    // classes, the document model before any tax-form unit registers with it.
+    RegisterQELFieldClasses();
+    SetApliProductName(CurrentProductId());
+    const QString program = QCoreApplication::applicationFilePath();
+    InitProductDocType(program);
+    InitProgramNames(program);
+    if (BackgroundTables)
+        StartUrzedySkarbowe();
+    RegisterIFieldClasses();
+    InitSpisOPP();
+    ConnectOppList();
+    InitFormulDataUnit();
+    RegisterAllTaxUnits();
+    RegisterFolderAndDocumentDefaults();
+}
+
+void FinalizeCoreUnits()
+{
+    StopUrzedySkarbowe();
+    try {
+        FreeApliParams();
+    } catch (const EQelError& e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+    }
+    FreeIniCache();
+    FreeFormulInfoProcs();
+    FreePITUnitManager();
+    DoneFormulDataUnit();
+    DoneProductDocType();
+    ClearFormulFolderCache();
+}
+
+int RunWindowlessBatch()
+{
+    // Nobody waits for a window here: the tax-office tables are built when first read, if
+    // at all, not on a thread of their own beside the batch.
+    InitializeCoreUnits(false);
+    // what a document window reads when it is made: the edition's OPP settings feed the
+    // calculation
+    try {
+        ReadEditionPackages(EditionInfoPackageFile());
+    } catch (...) {
+    }
+    int rc = 0;
+    {
+        TDocumentSet set;
+        TBatchRun batch(true);
+        batch.Load(set);
+        batch.Write(set);
+        rc = batch.ExitCode();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FinalizeCoreUnits();
+    return rc;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTranslator;
+
+// The windowless part of the program's start: what a run needs before it knows whether it
+// makes a window, the units' start-up and shut-down without windows, and the whole batch run
+// of a hidden start that opens nothing in a window. QtCore only: the program runs it without
+// loading its window part.
+
+// What the command line opens in document windows, in the order the main form takes them:
+// data files (queued, in the first window or a new one) and definition projects (loaded at
+// once, into the first window or a new one). Files that do not exist are left out. A hidden
+// run that opens none of them needs no window.
+struct TCommandLineOpen {
+    enum TKind { Data, Project } Kind;
+    QString FileName;
+    bool NewWindow = false;
+};
+std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);
+
+// Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt
+// translations; false when they are not installed.
+bool LoadQtTranslations(QTranslator& Translator);
+
+// The windowless units' start-up in their order, and their shut-down (which saves the
+// settings). BackgroundTables: the tax-office tables are built on a thread of their own at
+// once (a run with windows); else the first reader builds them.
+void InitializeCoreUnits(bool BackgroundTables);
+void FinalizeCoreUnits();
+
+// A hidden run that opens nothing in a window: the batch steps of the command line on a set
+// of its own, between the units' start-up and shut-down. Needs an application object and
+// the command line set (SetCmdLineParams). Returns the program's exit status.
+int RunWindowlessBatch();

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Run by ctest: the program file needs none of the window libraries, and its window part
+# holds no object of the windowless core (a second copy of the core's globals -- unit
+# registries, settings, caches -- would live beside the program's own). Inline and template
+# code is weak and may be in both; every strong symbol of the core belongs to the program.
+# usage: window_module_check.sh <nm> <readelf> <program> <module> <core archive>...
+set -eu
+nm="$1" readelf="$2" program="$3" module="$4"
+shift 4
+needed=$("$readelf" -d "$program" | grep NEEDED || true)
+for lib in libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus libqt6keychain; do
+  if echo "$needed" | grep -q "\[$lib\."; then
+    echo "the program needs $lib: the window libraries belong to its window part"; exit 1
+  fi
+done
+strong() { awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' | sort -u; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$nm" -D --defined-only "$module" | strong >"$dir/module"
+for archive in "$@"; do "$nm" --defined-only "$archive" 2>/dev/null; done | strong >"$dir/core"
+if [ ! -s "$dir/module" ] || [ ! -s "$dir/core" ]; then
+  echo "no symbols read from $module or the core archives"; exit 1
+fi
+comm -12 "$dir/module" "$dir/core" >"$dir/both"
+if [ -s "$dir/both" ]; then
+  echo "the window part defines symbols of the core:"; head -n 20 "$dir/both"; exit 1
+fi
+echo "window part: $(wc -l <"$dir/module") symbols, none of the core's $(wc -l <"$dir/core")"
