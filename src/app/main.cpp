@@ -8,7 +8,6 @@
 #include "shell/start/ProgramStart.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -71,11 +70,11 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
 }
 
 // A hidden run that opens nothing in a window: the batch steps with no window library
-// loaded. The road draws nothing, so the application object is the smallest Qt has with a
-// platform.
+// loaded. The road neither draws nor measures text (the core links nothing of Qt's GUI
+// library), so it needs no platform: the application object is the one of a console program.
 [[noreturn]] void runWindowless(int& argc, char** argv, const QStringList& Arguments)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTranslator qtTexts;
     if (LoadQtTranslations(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
@@ -97,9 +96,10 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     SetCmdLineParams(arguments);
     // The platform must be chosen before the application object exists. A hidden run shows no
-    // window and draws no text, so it takes the smallest platform there is, whatever the
-    // session offers: no display connection and no font database (which would cost more than
-    // the whole start of Qt). Without a display a window cannot run, and Qt would only abort.
+    // window and draws no text, so the windows of one that opens files take the smallest
+    // platform there is, whatever the session offers: no display connection and no font
+    // database (which would cost more than the whole start of Qt). Without a display a window
+    // cannot run, and Qt would only abort.
     if (HasCmdLineParam(QStringLiteral("HIDE"))) {
         qputenv("QT_QPA_PLATFORM", "minimal");
         if (CommandLineOpens(arguments).empty())

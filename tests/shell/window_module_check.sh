@@ -1,14 +1,15 @@
 #!/bin/sh
-# Run by ctest: the program file needs none of the window libraries, and its window part
-# holds no object of the windowless core (a second copy of the core's globals -- unit
-# registries, settings, caches -- would live beside the program's own). Inline and template
-# code is weak and may be in both; every strong symbol of the core belongs to the program.
+# Run by ctest: the program file needs none of the window libraries (Qt Gui included), and
+# its window part holds no object of the windowless core (a second copy of the core's
+# globals -- unit registries, settings, caches -- would live beside the program's own).
+# Inline and template code is weak and may be in both; every strong symbol of the core
+# belongs to the program.
 # usage: window_module_check.sh <nm> <readelf> <program> <module> <core archive>...
 set -eu
 nm="$1" readelf="$2" program="$3" module="$4"
 shift 4
 needed=$("$readelf" -d "$program" | grep NEEDED || true)
-for lib in libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus libqt6keychain; do
+for lib in libQt6Gui libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus libqt6keychain; do
   if echo "$needed" | grep -q "\[$lib\."; then
     echo "the program needs $lib: the window libraries belong to its window part"; exit 1
   fi
