@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-
 class TFrame_FormulWindow;
 class TForm_FormWindow;
 

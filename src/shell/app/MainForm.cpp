@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTextStream>
 
 TForm_MainFormFormul* TForm_MainFormFormul::s_instance = nullptr;
