@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <utility>
 
 namespace {
@@ -65,6 +67,16 @@ struct Workspace {
     }
 };
 
+// Minor page faults of every child waited for so far. On a machine where a first touch of a
+// page costs more than many thousand instructions, the faults per run are the steady figure
+// beside the wall time.
+long childFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
+}
+
 void runProgram(benchmark::State& state, const QStringList& Arguments, const QString& Program = programPath())
 {
     Workspace workspace;
@@ -73,6 +85,7 @@ void runProgram(benchmark::State& state, const QStringList& Arguments, const QSt
         state.SkipWithError("the program is not built");
         return;
     }
+    const long faultsBefore = childFaults();
     for (auto _ : state) {
         QProcess process;
         process.setWorkingDirectory(workspace.dir.path());
@@ -83,6 +96,8 @@ void runProgram(benchmark::State& state, const QStringList& Arguments, const QSt
             return;
         }
     }
+    if (state.iterations() > 0)
+        state.counters["faults"] = double(childFaults() - faultsBefore) / double(state.iterations());
 }
 
 void BM_BatchPit37Set(benchmark::State& state)

@@ -24,7 +24,7 @@ const bool isolated = [] {
 void addElements(TFormulData& doc)
 {
     auto data = std::make_unique<TSourceData>();
-    data->FormSymbol = QStringLiteral("BENCH_1");
+    data->WritableForm().FormSymbol = QStringLiteral("BENCH_1");
     data->DateFormat = QStringLiteral("dd-MM-yyyy");
     data->DateSeparator = QLatin1Char('-');
     data->DecimalSeparator = QLatin1Char(',');

@@ -98,7 +98,7 @@ std::unique_ptr<TFormulData> MakeDocument(const QString& FormSymbol, int Fields)
     static const char* const keys[] = {"", "nazwisko", "imie1", "miejsc", "ulica"};
     auto doc = std::make_unique<TFormulData>();
     auto form = std::make_unique<TSourceData>();
-    form->FormSymbol = FormSymbol;
+    form->WritableForm().FormSymbol = FormSymbol;
     doc->Elements().AddElement(std::move(form));
     for (int n = 1; n <= Fields; ++n) {
         auto e = std::make_unique<TSourceField>();

@@ -31,7 +31,7 @@ std::unique_ptr<TFormulData> makeDocument()
     };
     auto doc = std::make_unique<TFormulData>();
     auto form = std::make_unique<TSourceData>();
-    form->FormSymbol = QStringLiteral("FUZZ_1");
+    form->WritableForm().FormSymbol = QStringLiteral("FUZZ_1");
     doc->Elements().AddElement(std::move(form));
     for (const Def& d : defs) {
         std::unique_ptr<TSourceElement> e;

@@ -87,16 +87,32 @@ QString trimControl(const QString& Text, bool Right = true)
 
 // Every rule reads positions by number: the texts of the numbers a form uses are made once
 // and shared, instead of formatting (and allocating) one at every read.
+// The keys of the positions every form has, as texts in the program's read-only data: no
+// table is built at run time (thousands of strings touch pages a short run pays for).
+constexpr int kMadeKeys = 2048;
+struct TKeyDigits {
+    char16_t Text[kMadeKeys][5] = {};  // up to four digits and the terminating zero
+    quint8 Size[kMadeKeys] = {};
+};
+constexpr TKeyDigits kKeyDigits = [] {
+    TKeyDigits d;
+    for (int i = 0; i < kMadeKeys; ++i) {
+        char16_t reversed[4] = {};
+        int n = 0;
+        for (int v = i; n == 0 || v > 0; v /= 10)
+            reversed[n++] = char16_t(u'0' + v % 10);
+        for (int k = 0; k < n; ++k)
+            d.Text[i][k] = reversed[n - 1 - k];
+        d.Size[i] = quint8(n);
+    }
+    return d;
+}();
+
 QString key(int N)
 {
-    constexpr int Made = 2048;
-    static const std::vector<QString> keys = [] {
-        std::vector<QString> k(Made);
-        for (int i = 0; i < Made; ++i)
-            k[size_t(i)] = QString::number(i);
-        return k;
-    }();
-    return N >= 0 && N < Made ? keys[size_t(N)] : QString::number(N);
+    if (N < 0 || N >= kMadeKeys)
+        return QString::number(N);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(kKeyDigits.Text[N]), kKeyDigits.Size[N]);
 }
 
 TChoiceSet choicesOf(std::initializer_list<int> Values)

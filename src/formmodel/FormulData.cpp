@@ -228,17 +228,18 @@ void TFormulData::Assign(const TFormulData* Source)
 void TFormulData::ApplyFormElement(const TSourceData& e)
 {
     ++g_relationsGeneration;
-    FormSymbol = e.FormSymbol;
-    Test = e.Test;
-    SetCaption(e.Caption);
-    ShortCaption = e.ShortCaption;
-    ShortCaption2 = e.ShortCaption2;
+    const TSourceFormSettings& form = e.Form();
+    FormSymbol = form.FormSymbol;
+    Test = form.Test;
+    SetCaption(form.Caption);
+    ShortCaption = form.ShortCaption;
+    ShortCaption2 = form.ShortCaption2;
     if (e.Aliases)
         SetAliasTable(e.Aliases.get());
     SetCharset(e.Charset);
-    HelpArchive = e.HelpArchive;
-    HelpPage = e.HelpPage;
-    HelpDefaultTab = e.HelpDefaultTab;
+    HelpArchive = form.HelpArchive;
+    HelpPage = form.HelpPage;
+    HelpDefaultTab = form.HelpDefaultTab;
     SetHelpIndex(e.HelpIndex.get());
     // an element the parser has not filled keeps the defaults it lacks
     if (!e.DateFormat.isEmpty())

@@ -5,6 +5,19 @@
 
 #include <utility>
 
+const TSourceFormSettings& TSourceProperties::Form() const
+{
+    static const TSourceFormSettings none;
+    return FormSettings ? *FormSettings : none;
+}
+
+TSourceFormSettings& TSourceProperties::WritableForm()
+{
+    if (!FormSettings)
+        FormSettings = std::make_unique<TSourceFormSettings>();
+    return *FormSettings;
+}
+
 TSourceElement::~TSourceElement()
 {
     if (HoldsPictureReference)

@@ -36,13 +36,39 @@ struct TDigTempRec : TSourceElementTempRec {
     QString Division;
 };
 
+// The form-wide settings of the data element ([OPIS], help); no other element has them.
+struct TSourceFormSettings {
+    QString HelpArchive, HelpPage, HelpDefaultTab;
+    QString FormSymbol, Caption, ShortCaption, ShortCaption2, Test, Author;
+    int Build = 0;
+    QString InternalNo, Folder;
+};
+
 // The plain properties of every element, moved as one block by AssignTo and zeroed by
-// ClearProperties; each kind of element uses its own subset.
+// ClearProperties; each kind of element uses its own subset. A form has hundreds of
+// elements held for as long as the program runs: texts and pointers first, then numbers,
+// then the small ones, so that the block has no holes.
 struct TSourceProperties {
-    quint8 DataType = 0;
     QString Symbol;
-    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     QString Id;
+    QString Text;
+    QString FontName;
+    QString ExtSymbol;
+    QString SubSymbol;
+    QString DateFormat;
+    QString DateFormatVisible;
+    QString TimeFormat;
+    QString CombMask;
+    QString KeySection;
+    QString ComplementKeys;
+    QString VarNo;
+    std::vector<TColor> Palette;  // colours by number, from 1
+    QString LayerName;
+    QVariant ShowWhenValue;
+    QString ShowWhenSymbol, ShowWhenSubSymbol;
+    std::unique_ptr<TSourceFormSettings> FormSettings;  // the data element's, made on first write
+    double Rounding = 0;
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     int FirstX1 = 0, FirstY1 = 0, FirstX2 = 0, FirstY2 = 0;
     int Page = 0;
     int FontWeight = 0;
@@ -50,58 +76,43 @@ struct TSourceProperties {
     TColor PenColor = clNone;
     TColor FillColor = clNone;
     TColor FontColor = 0;
-    quint8 FillStyle = 0;  // 0 solid, 1 none
-    quint8 PenStyle = 0;   // 0 solid, 2 dotted, 5 none
-    QString Text;
-    quint8 Alignment = 0;  // 0 left, 1 right, 2 centre
     int Angle = 0;
     int FromFieldNo = 0, ToFieldNo = 0;
     int Italic = 0;
-    QString FontName;
     int Charset = 0;
-    quint8 IsDescription = 0;
-    QString ExtSymbol;
-    QString SubSymbol;
     int TabOrder = 0;
     int ChoiceNo = 0;
     int LeftMargin = 0, RightMargin = 0;
-    quint8 SingleChoice = 0;
-    QString DateFormat;
-    QString DateFormatVisible;
-    QChar DateSeparator;
-    QString TimeFormat;
-    QChar TimeSeparator;
-    QString CombMask;
-    QString KeySection;
-    QString ComplementKeys;
-    QString VarNo;
     int VarType = 0;
-    quint8 Decimals = 0;
-    quint8 Trunc = 0;
-    QChar DecimalSeparator;
-    QChar ThousandSeparator;
-    quint8 CurrencyFormat = 0;
-    quint8 NegCurrFormat = 0;
-    double Rounding = 0;
     int MaxLines = 0;
     int MaxChars = 0;
     int CombLineWidth = 0;
+    int LayerKind = 0;  // 0 none, 1 background, 2 data, 3 drawing
+    QChar DateSeparator;
+    QChar TimeSeparator;
+    QChar DecimalSeparator;
+    QChar ThousandSeparator;
+    quint8 DataType = 0;
+    quint8 FillStyle = 0;  // 0 solid, 1 none
+    quint8 PenStyle = 0;   // 0 solid, 2 dotted, 5 none
+    quint8 Alignment = 0;  // 0 left, 1 right, 2 centre
+    quint8 IsDescription = 0;
+    quint8 SingleChoice = 0;
+    quint8 Decimals = 0;
+    quint8 Trunc = 0;
+    quint8 CurrencyFormat = 0;
+    quint8 NegCurrFormat = 0;
     quint8 EqualSpacing = 0;
     bool EqualSpacingSet = false;
     quint8 Hidden = 0;
     quint8 NoEdit = 0;
     quint8 NoTab = 0;  // only default field parameters set it; the data writer compares with it
     quint8 ShowZero = 0;
-    std::vector<TColor> Palette;  // colours by number, from 1
-    int LayerKind = 0;            // 0 none, 1 background, 2 data, 3 drawing
-    QString LayerName;
-    QString HelpArchive, HelpPage, HelpDefaultTab;
     quint8 IsBackground = 0;
-    QString FormSymbol, Caption, ShortCaption, ShortCaption2, Test, Author;
-    int Build = 0;
-    QString InternalNo, Folder;
-    QVariant ShowWhenValue;
-    QString ShowWhenSymbol, ShowWhenSubSymbol;
+
+    // The form-wide settings: empty ones for every element but the data element.
+    const TSourceFormSettings& Form() const;
+    TSourceFormSettings& WritableForm();
 };
 
 class TSourceElement : public TSourceProperties {
@@ -113,20 +124,20 @@ public:
 
     // Not moved by AssignTo.
     QString PictureName;
-    // Set when the element itself registered its picture (DANE): only then does it hold a
-    // reference in the picture store, released with the element. A picture that merely
-    // names a [RYSUNEK_BIN] picture holds none, so it must release none.
-    bool HoldsPictureReference = false;
     QStringList FieldKeys;   // keys of the fields a text describes
     QString ParagraphNo;
     QString GroupNo;
-    bool StrikeOutEmpty = false;
     // Lines of the data element, each made on first use: "key=topic" help lines, the
     // [ZESTAW] alias lines and the [KOREKTY] correction lines.
     std::unique_ptr<QStringList> HelpIndex;
     std::unique_ptr<QStringList> Aliases;
     std::unique_ptr<QStringList> Corrections;
     std::unique_ptr<TSourceElementTempRec> TempRec;
+    // Set when the element itself registered its picture (DANE): only then does it hold a
+    // reference in the picture store, released with the element. A picture that merely
+    // names a [RYSUNEK_BIN] picture holds none, so it must release none.
+    bool HoldsPictureReference = false;
+    bool StrikeOutEmpty = false;
 
     int GetWidth() const { return X2 - X1 + 1; }
     int GetHeight() const { return Y2 - Y1 + 1; }

@@ -434,13 +434,13 @@ void Parser::helpLine(const QString& Name, const QString& Value)
     if (!m_data->HelpIndex)
         m_data->HelpIndex = std::make_unique<QStringList>();
     if (Name == QLatin1String("NPL")) {
-        m_data->HelpArchive = Value;
-        if (m_data->HelpPage.isEmpty())
-            m_data->HelpPage = changeFileExt(Value, QStringLiteral(".htm"));
+        m_data->WritableForm().HelpArchive = Value;
+        if (m_data->Form().HelpPage.isEmpty())
+            m_data->WritableForm().HelpPage = changeFileExt(Value, QStringLiteral(".htm"));
     } else if (Name == QLatin1String("INDEX")) {
-        m_data->HelpPage = Value;
+        m_data->WritableForm().HelpPage = Value;
     } else if (Name == QLatin1String("ZAKDOM")) {
-        m_data->HelpDefaultTab = Value;
+        m_data->WritableForm().HelpDefaultTab = Value;
     } else {
         for (QString key : SplitDelimitedText(Name, QLatin1Char(','), QLatin1Char('"')))
             m_data->HelpIndex->append(key.replace(QLatin1Char('_'), QLatin1Char('/')) + QLatin1Char('=') + Value);
@@ -677,16 +677,20 @@ void Parser::applyKey(int Id, QStringView Value)
         if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
             e.HoldsPictureReference = AddHexPicture(Value.toString(), quint8(rec.PictureKind), e.PictureName);
         break;
-    case kSymbol: e.FormSymbol = Value.toString(); break;
-    case kOpis: e.Caption = Value.toString(); break;
-    case kOpisK: e.ShortCaption = Value.toString(); break;
-    case kTest: e.Test = Value.toString(); break;
+    case kSymbol: e.WritableForm().FormSymbol = Value.toString(); break;
+    case kOpis: e.WritableForm().Caption = Value.toString(); break;
+    case kOpisK: e.WritableForm().ShortCaption = Value.toString(); break;
+    case kTest: e.WritableForm().Test = Value.toString(); break;
     case kAktualny: break;
-    case kWewNrWzoru: e.InternalNo = Value.toString(); break;
-    case kBuild: e.Build = number(Value); break;
-    case kKatalog: e.Folder = Value.toString().replace(QLatin1Char(';'), QLatin1Char(',')) + e.Folder; break;
+    case kWewNrWzoru: e.WritableForm().InternalNo = Value.toString(); break;
+    case kBuild: e.WritableForm().Build = number(Value); break;
+    case kKatalog: {
+        QString& folder = e.WritableForm().Folder;
+        folder = Value.toString().replace(QLatin1Char(';'), QLatin1Char(',')) + folder;
+        break;
+    }
     case kPodkatalog:
-        e.Folder += QLatin1Char('\\') + Value.toString().replace(QLatin1Char(';'), QLatin1Char(','));
+        e.WritableForm().Folder += QLatin1Char('\\') + Value.toString().replace(QLatin1Char(';'), QLatin1Char(','));
         break;
     case kFormatDaty:
         m_dateFormat = Value.toString();
@@ -698,8 +702,8 @@ void Parser::applyKey(int Id, QStringView Value)
         if (Value == QLatin1String("1") && e.CombLineWidth > 0)
             e.FillColor = clWhite;
         break;
-    case kAutor: e.Author = Value.toString(); break;
-    case kOpisK2: e.ShortCaption2 = Value.toString(); break;
+    case kAutor: e.WritableForm().Author = Value.toString(); break;
+    case kOpisK2: e.WritableForm().ShortCaption2 = Value.toString(); break;
     case kNrAkapit: e.ParagraphNo = Value.toString(); break;
     case kNrGr: e.GroupNo = Value.toString(); break;
     case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;

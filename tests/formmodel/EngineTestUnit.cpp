@@ -182,7 +182,7 @@ std::unique_ptr<TFormulData> MakeDocument(const QString& FormSymbol, const std::
 {
     auto doc = std::make_unique<TFormulData>();
     auto form = std::make_unique<TSourceData>();
-    form->FormSymbol = FormSymbol;
+    form->WritableForm().FormSymbol = FormSymbol;
     doc->Elements().AddElement(std::move(form));
     for (const TDefField& def : Fields) {
         std::unique_ptr<TSourceElement> e;

@@ -119,7 +119,7 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 
     TFormulData doc;
     auto* data = addElement<TSourceData>(doc, QString());
-    data->FormSymbol = QStringLiteral("TEST_1");
+    data->WritableForm().FormSymbol = QStringLiteral("TEST_1");
     data->StrikeOutEmpty = true;
     data->HelpIndex = std::make_unique<QStringList>(QStringList{QStringLiteral("5=pomoc5"), QStringLiteral("41=k")});
     auto* amount = addElement<TSourceField>(doc, QStringLiteral("41"), QString(), fdt_Amount);

@@ -44,15 +44,16 @@ bool sameElement(const TSourceElement& a, const TSourceElement& b)
                         e.TimeSeparator, e.VarType, e.Decimals, e.Trunc, e.DecimalSeparator, e.ThousandSeparator,
                         e.CurrencyFormat, e.NegCurrFormat, e.Rounding, e.MaxLines, e.MaxChars, e.CombLineWidth,
                         e.EqualSpacing, e.EqualSpacingSet, e.Hidden, e.NoEdit, e.NoTab, e.ShowZero, e.Palette,
-                        e.LayerKind, e.IsBackground, e.Build, e.ShowWhenValue, e.HoldsPictureReference, e.FieldKeys,
-                        e.StrikeOutEmpty);
+                        e.LayerKind, e.IsBackground, e.Form().Build, e.ShowWhenValue, e.HoldsPictureReference,
+                        e.FieldKeys, e.StrikeOutEmpty);
     };
     const auto texts = [](const TSourceElement& e) {
         return std::array<const QString*, 30>{
             &e.Symbol, &e.Id, &e.Text, &e.FontName, &e.ExtSymbol, &e.SubSymbol, &e.DateFormat, &e.DateFormatVisible,
-            &e.TimeFormat, &e.CombMask, &e.KeySection, &e.ComplementKeys, &e.VarNo, &e.LayerName, &e.HelpArchive,
-            &e.HelpPage, &e.HelpDefaultTab, &e.FormSymbol, &e.Caption, &e.ShortCaption, &e.ShortCaption2, &e.Test,
-            &e.Author, &e.InternalNo, &e.Folder, &e.ShowWhenSymbol, &e.ShowWhenSubSymbol, &e.PictureName,
+            &e.TimeFormat, &e.CombMask, &e.KeySection, &e.ComplementKeys, &e.VarNo, &e.LayerName,
+            &e.Form().HelpArchive, &e.Form().HelpPage, &e.Form().HelpDefaultTab, &e.Form().FormSymbol,
+            &e.Form().Caption, &e.Form().ShortCaption, &e.Form().ShortCaption2, &e.Form().Test, &e.Form().Author,
+            &e.Form().InternalNo, &e.Form().Folder, &e.ShowWhenSymbol, &e.ShowWhenSubSymbol, &e.PictureName,
             &e.ParagraphNo, &e.GroupNo};
     };
     const auto sameList = [](const QStringList* x, const QStringList* y) { return x && y ? *x == *y : !x && !y; };
@@ -184,9 +185,9 @@ TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
                 data = e;
         }
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(data->FormSymbol, symbol);
-        EXPECT_FALSE(data->Caption.isEmpty());
-        EXPECT_FALSE(data->ShortCaption.isEmpty());
+        EXPECT_EQ(data->Form().FormSymbol, symbol);
+        EXPECT_FALSE(data->Form().Caption.isEmpty());
+        EXPECT_FALSE(data->Form().ShortCaption.isEmpty());
         EXPECT_EQ(data->DateFormat, QStringLiteral("dd-MM-yyyy"));
         EXPECT_EQ(list.MaxPage(), sheets);  // every element on a page that has its sheet
         QStringList faults;

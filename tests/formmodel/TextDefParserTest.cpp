@@ -471,7 +471,7 @@ TEST(TextDefParser, DataElementSections)
     Parsed p("[OPIS]\nSYMBOL=PIT37_18\n[KOLORY]\n1=5\n[ZESTAW]\nA_PITO_M=PITO_18A\n");
     ASSERT_EQ(p.list.Count(), 2);
     EXPECT_STREQ(p.list.GetElement(0)->ClassName(), "TSourceData");
-    EXPECT_EQ(p.list.GetElement(0)->FormSymbol, QStringLiteral("PIT37_18"));
+    EXPECT_EQ(p.list.GetElement(0)->Form().FormSymbol, QStringLiteral("PIT37_18"));
     EXPECT_EQ(*p.list.GetElement(0)->Aliases, QStringList({"A_PITO_M=PITO_18A"}));
 
     Parsed h("[KOLORY]\n[HELPINDEX]\nNPL=pomoc.hta\nINDEX=start.htm\nZAKDOM=3\n38A,\"39 b\"=koszty.htm\nP_6=m.htm\n"
@@ -479,16 +479,16 @@ TEST(TextDefParser, DataElementSections)
              "[KOREKTY]\nnazwa=x\n[KOREKTA_2]\n[SCRIPTS]\nOPIS=ze skryptu\n[OPIS]\nOPISK=krótki\n");
     const TSourceElement& d = h.one("TSourceData");
     EXPECT_STREQ(h.list.GetElement(1)->ClassName(), "TSourceData");  // after the palette, in the help group
-    EXPECT_EQ(d.HelpArchive, QStringLiteral("inna.hta"));
-    EXPECT_EQ(d.HelpPage, QStringLiteral("start.htm"));  // INDEX was given
-    EXPECT_EQ(d.HelpDefaultTab, QStringLiteral("3"));
+    EXPECT_EQ(d.Form().HelpArchive, QStringLiteral("inna.hta"));
+    EXPECT_EQ(d.Form().HelpPage, QStringLiteral("start.htm"));  // INDEX was given
+    EXPECT_EQ(d.Form().HelpDefaultTab, QStringLiteral("3"));
     EXPECT_EQ(*d.HelpIndex, QStringList({"38A=koszty.htm", "39 B=koszty.htm", "P/6=m.htm"}));
     EXPECT_EQ(*d.Corrections, QStringList({"nazwa=x", "[KOREKTA_2]"}));
-    EXPECT_EQ(d.Caption, QStringLiteral("ze skryptu"));
-    EXPECT_EQ(d.ShortCaption, QStringLiteral("krótki"));
+    EXPECT_EQ(d.Form().Caption, QStringLiteral("ze skryptu"));
+    EXPECT_EQ(d.Form().ShortCaption, QStringLiteral("krótki"));
 
     Parsed n("[HELPINDEX]\nNPL=pit37.hta\n");
-    EXPECT_EQ(n.one("TSourceData").HelpPage, QStringLiteral("pit37.htm"));
+    EXPECT_EQ(n.one("TSourceData").Form().HelpPage, QStringLiteral("pit37.htm"));
 }
 
 TEST(TextDefParser, Pictures)
@@ -546,16 +546,16 @@ TEST(TextDefParser, EverySectionKindOfAFixture)
                                     "TSourceLine"}));
     EXPECT_EQ(list.MaxPage(), 2);
     const TSourceElement& d = *list.GetElement(0);
-    EXPECT_EQ(d.FormSymbol, QStringLiteral("TEST_1"));
-    EXPECT_EQ(d.Caption, QStringLiteral("Formularz próbny"));
-    EXPECT_EQ(d.ShortCaption2, QStringLiteral("Próbny 2"));
-    EXPECT_EQ(d.Author, QStringLiteral("Zespół"));
-    EXPECT_EQ(d.Build, 7);
-    EXPECT_EQ(d.InternalNo, QStringLiteral("T-1"));
-    EXPECT_EQ(d.Test, QStringLiteral("1"));
-    EXPECT_EQ(d.Folder, QStringLiteral("PIT,2012\\próby"));
+    EXPECT_EQ(d.Form().FormSymbol, QStringLiteral("TEST_1"));
+    EXPECT_EQ(d.Form().Caption, QStringLiteral("Formularz próbny"));
+    EXPECT_EQ(d.Form().ShortCaption2, QStringLiteral("Próbny 2"));
+    EXPECT_EQ(d.Form().Author, QStringLiteral("Zespół"));
+    EXPECT_EQ(d.Form().Build, 7);
+    EXPECT_EQ(d.Form().InternalNo, QStringLiteral("T-1"));
+    EXPECT_EQ(d.Form().Test, QStringLiteral("1"));
+    EXPECT_EQ(d.Form().Folder, QStringLiteral("PIT,2012\\próby"));
     EXPECT_TRUE(d.StrikeOutEmpty);
-    EXPECT_EQ(d.HelpPage, QStringLiteral("pit_test.htm"));
+    EXPECT_EQ(d.Form().HelpPage, QStringLiteral("pit_test.htm"));
     EXPECT_EQ(*d.HelpIndex, QStringList({"1=nazwisko.htm", "2=nazwisko.htm", "P/6=metoda.htm"}));
     EXPECT_EQ(*d.Aliases, QStringList({"A_PITO_Z%n=PITO_18A", "opis_PITO_Z%n=PIT/O"}));
     EXPECT_EQ(*d.Corrections, QStringList({"[KOREKTA_1]", "nazwa=Korekta", "IdLayers=2"}));

@@ -685,11 +685,11 @@ QByteArray Generator::Run(QString* Symbol)
             sheets[e->Page] = e;
         }
     }
-    if (!data || data->FormSymbol.isEmpty())
+    if (!data || data->Form().FormSymbol.isEmpty())
         fail(nullptr, tr("definicja nie podaje symbolu formularza (SYMBOL w [OPIS])"));
     if (sheets.empty())
         fail(nullptr, tr("definicja nie ma żadnej strony [KARTKA]"));
-    const QString symbol = data->FormSymbol;
+    const QString symbol = data->Form().FormSymbol;
     if (Symbol)
         *Symbol = symbol;
     const TPrintForm print = m_ini.Form(symbol);
@@ -698,8 +698,8 @@ QByteArray Generator::Run(QString* Symbol)
     pugi::xml_node fdef = root.append_child("FDEF");
     fdef.append_attribute("SYMBOL").set_value(u8(symbol).c_str());
     fdef.append_attribute("VERSION").set_value("1");
-    child(fdef, "CAPTION", item(data->Caption));
-    child(fdef, "SHORTCAPTION", item(data->ShortCaption));
+    child(fdef, "CAPTION", item(data->Form().Caption));
+    child(fdef, "SHORTCAPTION", item(data->Form().ShortCaption));
     QStringList dp, dpl;
     std::vector<int> pages;
     for (const auto& [page, sheet] : sheets) {

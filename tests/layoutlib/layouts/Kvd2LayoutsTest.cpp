@@ -107,8 +107,8 @@ TEST_P(Form, LayoutFollowsTheDefinition)
             boxes[e->Symbol][e->ChoiceNo] = e;
     }
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(def->Caption, data->Caption);
-    EXPECT_EQ(def->ShortCaption, data->ShortCaption);
+    EXPECT_EQ(def->Caption, data->Form().Caption);
+    EXPECT_EQ(def->ShortCaption, data->Form().ShortCaption);
     EXPECT_EQ(def->DecimalChar, QStringLiteral(","));
 
     // pages: one per sheet, in order, of the sheet's size
