@@ -892,14 +892,23 @@ double TFormulField::ParseDate(const QString& Text)
     }
     const QChar sep = Settings().DateSeparator;
     const QString visible = VisibleDateFormat();
-    const QString visibleUpper = visible.toUpper();
     QString format = visible;
     QString text = Text;
+    // every character but a digit becomes the separator; the text is copied only when one
+    // is not the separator already
+    const auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
     int replaced = 0;
-    for (QChar& c : text) {
-        if (!(c.unicode() >= '0' && c.unicode() <= '9')) {
-            c = sep;
+    bool rewrite = false;
+    for (const QChar c : Text) {
+        if (!digit(c)) {
             ++replaced;
+            rewrite = rewrite || c != sep;
+        }
+    }
+    if (rewrite) {
+        for (QChar& c : text) {
+            if (!digit(c))
+                c = sep;
         }
     }
     if (replaced == 1 && format.toUpper().contains(QLatin1String("YY"))) {
@@ -917,6 +926,7 @@ double TFormulField::ParseDate(const QString& Text)
         return serial;
     }
     // a) a year, a month or a day alone
+    const QString visibleUpper = visible.toUpper();
     const bool yearOnly = visibleUpper == QLatin1String("YYYY") || visibleUpper == QLatin1String("YY");
     if (yearOnly) {
         if (ConvertDate(text + QStringLiteral("-01-01"), visible + QStringLiteral("-MM-dd"), sep, serial)) {
