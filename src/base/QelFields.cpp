@@ -109,8 +109,13 @@ bool DecodeDateSerial(double Serial, int& Year, int& Month, int& Day)
     return d.isValid() && Year >= 1;
 }
 
-bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, int CurrentYear, int Window,
-                  double& Serial)
+namespace {
+
+// CurrentYear() is asked only when the text needs the year (two numbers, or a year of one or
+// two digits).
+template <class TYear>
+bool scanDate(const QString& Text, const QString& Format, QChar Separator, const TYear& CurrentYear, int Window,
+              double& Serial)
 {
     Scanner sc{Text};
     int n1, n2, n3, l1, l2, l3;
@@ -128,13 +133,13 @@ bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, i
         default: y = n1; yearLength = l1; m = n2; d = n3; break;
         }
         if (yearLength <= 2) {
-            const int base = CurrentYear - Window;
+            const int base = CurrentYear() - Window;
             y += base / 100 * 100;
             if (Window > 0 && y < base)
                 y += 100;
         }
     } else {
-        y = CurrentYear;
+        y = CurrentYear();
         if (order == DateOrder::DMY) {
             d = n1;
             m = n2;
@@ -148,6 +153,20 @@ bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, i
     if (sc.pos < Text.size())
         return false;
     return EncodeDateSerial(y, m, d, Serial);
+}
+
+} // namespace
+
+bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, int CurrentYear, int Window,
+                  double& Serial)
+{
+    return scanDate(Text, Format, Separator, [CurrentYear] { return CurrentYear; }, Window, Serial);
+}
+
+bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, int (*CurrentYear)(), int Window,
+                  double& Serial)
+{
+    return scanDate(Text, Format, Separator, CurrentYear, Window, Serial);
 }
 
 QString FormatDateText(double Serial, const QString& Pattern, QChar Separator)

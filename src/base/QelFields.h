@@ -45,6 +45,10 @@ bool DecodeDateSerial(double Serial, int& Year, int& Month, int& Day);
 // placed by Window. False when the text is anything else or the date does not exist.
 bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, int CurrentYear, int Window,
                   double& Serial);
+// The same with the current year asked only when the text needs it (reading the clock costs
+// more than reading most dates).
+bool ScanDateText(const QString& Text, const QString& Format, QChar Separator, int (*CurrentYear)(), int Window,
+                  double& Serial);
 // Writes Serial by Pattern: d dd (day), m mm M MM (month), yy yyyy (year), "/" (Separator);
 // other characters are copied. Empty for a serial outside the years 1 to 9999.
 QString FormatDateText(double Serial, const QString& Pattern, QChar Separator);

@@ -673,7 +673,8 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
                 int NipMarkN, int PeselMarkN, int Kind)
 {
     const QString sep = separatorAfter(Suffix);
-    const QString at = QStringLiteral("W poz.") + GetPozLabel(Engine, IdN);
+    // "W poz.<label>" is made only for a message that is given
+    const auto at = [Engine, IdN] { return QStringLiteral("W poz.") + GetPozLabel(Engine, IdN); };
     const auto marked = [Engine](int n) { return n != 0 && IsPozInSet(Engine, n, {1}); };
     const auto error = [Engine](const QString& Text) { Engine->AddMessage(0, Text); };
     const QString text = GetPozText(Engine, IdN);
@@ -683,7 +684,7 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
 
     if (t.isEmpty()) {
         if (Required && Engine->ReportChecks && !(marked(NipMarkN) && marked(PeselMarkN)))
-            error(at + QStringLiteral(" nie wpisano identyfikatora podatkowego") + sep + Suffix + QStringLiteral("."));
+            error(at() + QStringLiteral(" nie wpisano identyfikatora podatkowego") + sep + Suffix + QStringLiteral("."));
         return;
     }
     switch (Kind == 1 ? GetIdentifierKind(t) : Kind) {
@@ -697,12 +698,12 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
             const QStringList parts = t.split(separators, Qt::SkipEmptyParts);
             const auto identifier = [](const QString& p) { return GetIdentifierKind(p) >= 2; };
             if (parts.size() >= 2 && identifier(parts[0]) && identifier(parts[1]))
-                Engine->AddMessage(1, at + QStringLiteral(" należy usunąć numer NIP lub PESEL."));
+                Engine->AddMessage(1, at() + QStringLiteral(" należy usunąć numer NIP lub PESEL."));
         }
         break;
     case 2:
         if (!IsValidNIP(t))
-            error(at + QStringLiteral(" identyfikator podatkowy NIP ") + Suffix + sep +
+            error(at() + QStringLiteral(" identyfikator podatkowy NIP ") + Suffix + sep +
                   (t.size() == 10 || t.size() == 13 ? QStringLiteral("zawiera nieprawidłową cyfrę kontrolną.")
                                                     : QStringLiteral("jest nieprawidłowy.")));
         if (marked(NipMarkN)) {
@@ -713,9 +714,9 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
         break;
     case 3:
         if (t.size() != 11)
-            error(at + QStringLiteral(" numer PESEL ") + Suffix + sep + QStringLiteral("jest nieprawidłowy."));
+            error(at() + QStringLiteral(" numer PESEL ") + Suffix + sep + QStringLiteral("jest nieprawidłowy."));
         else if (!IsValidPESEL(t))
-            error(at + QStringLiteral(" numer PESEL ") + Suffix + sep +
+            error(at() + QStringLiteral(" numer PESEL ") + Suffix + sep +
                   QStringLiteral("zawiera nieprawidłową cyfrę kontrolną."));
         else if (BirthDateN != 0)
             CheckBirthDate(Engine, t, IdN, BirthDateN, Suffix);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 const QString TFormulField::ErrInvalidText = QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.");
 const QString TFormulField::ErrInvalidDate = QStringLiteral("Wprowadzona data nie jest prawidłowa.");
@@ -386,13 +387,12 @@ void TFormulField::SetAdderData(const QString& Text)
     setRareText(&TRare::AdderData, Text);
 }
 
-void TFormulField::SetTrackReference(bool On)
+void TFormulField::takeReference()
 {
-    if (On == m_trackReference)
+    if (!m_referencePending)
         return;
-    m_trackReference = On;
-    // the reference is read only while it is tracked: taken when tracking starts
-    if (On && (m_rare || m_rff.Value.isValid()))
+    m_referencePending = false;
+    if (m_rare || m_rff.Value.isValid())
         changeRare().ReferenceValue = m_rff.Value;
 }
 
@@ -450,7 +450,10 @@ void TFormulField::SetValue(const QVariant& NewValue)
     if (m_inSetValue || m_adderBlock > 0)
         return;
     bool force = m_reformatting;
-    const QString newText = FieldVarToText(NewValue);
+    // the text is made only once it is needed: most values written are the ones held
+    QString newText;
+    if (m_reformatting)
+        newText = FieldVarToText(NewValue);
     if (!(m_reformatting && !newText.isEmpty())) {
         bool failed = false;
         const bool same = FieldVarSame(NewValue, m_rff.Value, &failed);
@@ -460,11 +463,13 @@ void TFormulField::SetValue(const QVariant& NewValue)
             force = true;
         }
     }
+    if (!m_reformatting)
+        newText = FieldVarToText(NewValue);
     FlagGuard guard(m_inSetValue);
 
-    const QVariant oldValue = m_rff.Value;
-    const TRFF old = m_rff;
-    m_rff.Value = NewValue;
+    takeReference();
+    const TRffCaches old = m_rff.Caches();
+    const QVariant oldValue = std::exchange(m_rff.Value, NewValue);
     const int kind = m_dataType;
     if ((kind >= fdt_Amount && kind <= fdt_Choices) || (kind == fdt_CheckBox && !newText.isEmpty())) {
         m_rff.Amount = Currency();
@@ -581,6 +586,7 @@ void TFormulField::SetSysValueText(const QString& Text)
         SetValue(Text);
         return;
     }
+    takeReference();
     const QVariant oldValue = m_rff.Value;
     m_rff.Value = Text;
     m_rff.Amount = Currency();
@@ -668,6 +674,7 @@ void TFormulField::SetSysValueText(const QString& Text)
 
 void TFormulField::ClearValue()
 {
+    takeReference();
     m_rff.Value = QString();
     if (m_rare)
         m_rare->AdderData.clear();
@@ -874,7 +881,7 @@ qint32 TFormulField::ParseInteger(const QString& Text)
 
 bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const
 {
-    return ScanDateText(Text, Format, Separator, Now().date().year(), kFieldYearWindow, Serial);
+    return ScanDateText(Text, Format, Separator, [] { return Now().date().year(); }, kFieldYearWindow, Serial);
 }
 
 double TFormulField::ParseDate(const QString& Text)
@@ -885,14 +892,23 @@ double TFormulField::ParseDate(const QString& Text)
     }
     const QChar sep = Settings().DateSeparator;
     const QString visible = VisibleDateFormat();
-    const QString visibleUpper = visible.toUpper();
     QString format = visible;
     QString text = Text;
+    // every character but a digit becomes the separator; the text is copied only when one
+    // is not the separator already
+    const auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
     int replaced = 0;
-    for (QChar& c : text) {
-        if (!(c.unicode() >= '0' && c.unicode() <= '9')) {
-            c = sep;
+    bool rewrite = false;
+    for (const QChar c : Text) {
+        if (!digit(c)) {
             ++replaced;
+            rewrite = rewrite || c != sep;
+        }
+    }
+    if (rewrite) {
+        for (QChar& c : text) {
+            if (!digit(c))
+                c = sep;
         }
     }
     if (replaced == 1 && format.toUpper().contains(QLatin1String("YY"))) {
@@ -910,6 +926,7 @@ double TFormulField::ParseDate(const QString& Text)
         return serial;
     }
     // a) a year, a month or a day alone
+    const QString visibleUpper = visible.toUpper();
     const bool yearOnly = visibleUpper == QLatin1String("YYYY") || visibleUpper == QLatin1String("YY");
     if (yearOnly) {
         if (ConvertDate(text + QStringLiteral("-01-01"), visible + QStringLiteral("-MM-dd"), sep, serial)) {

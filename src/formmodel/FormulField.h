@@ -36,6 +36,17 @@ enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked =
 using TChoiceSet = std::bitset<256>;
 
 // The value record of a field: the value as last set and the caches of its kind.
+// The typed caches of a value: what it stands for, to see whether a write changed that.
+struct TRffCaches {
+    Currency Amount;
+    long double Number = 0;
+    qint32 IntValue = 0;
+    double DateValue = 0;
+    TChoiceSet Choices;
+    TFieldCheckState CheckState = fcs_Unset;
+    bool operator==(const TRffCaches&) const = default;
+};
+
 struct TRFF {
     QVariant Value;          // mostly the text the user or the program gave
     QString Formula;         // the expression the user typed, kept beside the value
@@ -47,6 +58,7 @@ struct TRFF {
     double DateValue = 0;    // kind 4: days since 30 December 1899
     TChoiceSet Choices;      // kind 6
     TFieldCheckState CheckState = fcs_Unset;  // kind 7
+    TRffCaches Caches() const { return {Amount, Number, IntValue, DateValue, Choices, CheckState}; }
 };
 
 // The run-time's default text of a real number: a blank or "-", one digit, ".", 14 digits,
@@ -230,7 +242,8 @@ public:
     void ClearReadInPass() { m_readInPass = false; }
     static quint64 StaleChanges();
     static void NoteStaleChange();
-    const QVariant& ReferenceValue() const { return rare().ReferenceValue; }
+    // The value when tracking last started (kept apart only once the value changes after it).
+    const QVariant& ReferenceValue() const { return m_referencePending ? m_rff.Value : rare().ReferenceValue; }
     void SetAllowNegative(bool Value) { m_allowNegative = Value; }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
     void SetNotStored(bool Value) { m_notStored = Value; }
@@ -259,7 +272,16 @@ public:
     // AdderBlock counts the presence of adder data; SetValue is blocked while it is above 0.
     void SetAdderData(const QString& Text);
     void SetAdderBlock(int Value) { m_adderBlock = Value; }
-    void SetTrackReference(bool On);
+    // The reference is the value as tracking starts; it is copied aside only when the value
+    // is about to change (most calculations leave it as it is).
+    void SetTrackReference(bool On)
+    {
+        if (On == m_trackReference)
+            return;
+        m_trackReference = On;
+        if (On)
+            m_referencePending = true;
+    }
 
     // --- value ----------------------------------------------------------------------------
     virtual void SetValue(const QVariant& Value);
@@ -366,6 +388,8 @@ private:
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);
     void SetEngineFlag(bool TFormulField::*Flag, bool Value);
+    // Called before the value is written: keeps the reference the value still stands for.
+    void takeReference();
     TElementAttributes defined() const;
     TElementAttributes* changeDefined();
     void RemoveChild(TFormulField* Child);
@@ -422,6 +446,7 @@ private:
     bool m_negativeCheck = true, m_allowNegative = false;
     bool m_calculated = false, m_suggested = false, m_triggered = false;
     bool m_trackReference = false;
+    bool m_referencePending = false;
     mutable bool m_readInPass = false;
     bool m_inSetValue = false;
     bool m_reformatting = false;

@@ -30,23 +30,6 @@ quint16 SymbolNo(const QString& Symbol)
 }
 
 
-// The typed value caches of a field, to see whether its calculation changed its value.
-struct TTypedCaches {
-    Currency Amount;
-    long double Number = 0;
-    qint32 IntValue = 0;
-    double DateValue = 0;
-    TChoiceSet Choices;
-    TFieldCheckState CheckState = fcs_Unset;
-
-    static TTypedCaches Of(const TFormulField* Field)
-    {
-        const TRFF& r = Field->Rff();
-        return {r.Amount, r.Number, r.IntValue, r.DateValue, r.Choices, r.CheckState};
-    }
-    bool operator==(const TTypedCaches&) const = default;
-};
-
 } // namespace
 
 TPITFormulCalc::TPITFormulCalc() = default;
@@ -126,7 +109,10 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
     CalcField(nullptr, false);
     const int count = CalcQueue().Count();
     for (int i = 0; i < count && i < CalcQueue().Count(); ++i) {
-        CalcField(CalcQueue().Fields(i).Field, false);
+        // most entries were calculated already, through a read: passed over without the call
+        TFormulField* field = CalcQueue().Fields(i).Field;
+        if (!SettledInPass(field))
+            CalcField(field, false);
         if (m_stopRequested)
             break;
     }
@@ -138,9 +124,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
 {
     if (m_calcDisabled)
         return;
-    if (Field
-        && (Field->TrackReference()
-            || (Field->Calculated() && !Force && (!GetSuggestMode() || Field->Suggested()))))
+    if (Field && (Field->TrackReference() || (!Force && SettledInPass(Field))))
         return;
     if (!IsPrepared()) {
         Prepare(false);
@@ -148,7 +132,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     }
     bool wasTriggered = false;
     bool wasCalculated = false;
-    TTypedCaches before;
+    TRffCaches before;
     // A rule reads other positions, which calculates them first: the flags and number format
     // of the field being calculated must survive that, or a read would switch off its blank
     // zero or hand it the other field's SkipVerify.
@@ -174,7 +158,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         }
         wasTriggered = Field->IsTriggered();
         wasCalculated = Field->Calculated();
-        before = TTypedCaches::Of(Field);
+        before = Field->Rff().Caches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
@@ -190,11 +174,15 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         restoreFieldState();
         if (!Field)
             return;
-        if (Field->Modified() && !GetRepeatPass() && !(before == TTypedCaches::Of(Field)))
-            SetRepeatPass(true);
+        const bool repeatCandidate = Field->Modified() && !GetRepeatPass();
         // a reader that took the value before this calculation changed it saw a stale value
-        if ((Field->ReadInPass() || wasCalculated) && !(before == TTypedCaches::Of(Field)))
-            TFormulField::NoteStaleChange();
+        const bool staleCandidate = Field->ReadInPass() || wasCalculated;
+        if ((repeatCandidate || staleCandidate) && !(before == Field->Rff().Caches())) {
+            if (repeatCandidate)
+                SetRepeatPass(true);
+            if (staleCandidate)
+                TFormulField::NoteStaleChange();
+        }
         // (never a check box here, so the flag is the field's own)
         if (Field->IsTriggered() != wasTriggered)
             Field->SetTriggered(wasTriggered);

@@ -40,6 +40,13 @@ public:
 
     void SetFormulData(TFormulData* Value) override;
     void CalcField(TFormulField* Field, bool Force) override;
+    // Field is being calculated, or has been in this pass (its suggestion given, in a
+    // suggestion pass): CalcField without Force does nothing for it.
+    bool SettledInPass(const TFormulField* Field) const
+    {
+        return Field
+               && (Field->TrackReference() || (Field->Calculated() && (!GetSuggestMode() || Field->Suggested())));
+    }
     void CalculateAll(bool ClearErrors) override;
     void Prepare(bool ClearErrors) override;
 

@@ -389,6 +389,19 @@ TEST_F(Fields, SystemValuesWrittenAndRead)
     EXPECT_TRUE(r->Modified());
     r->SetSysValueText(QStringLiteral("5.00"));
     EXPECT_EQ(r->ReferenceValue().toString(), QStringLiteral("5,00"));
+    // the reference stays the value tracking started with, whichever writer changes it first
+    r->SetTrackReference(false);
+    r->SetSysValueText(QStringLiteral("8.00"));
+    r->SetTrackReference(true);
+    r->SetValue(QStringLiteral("9,00"));
+    r->SetSysValueText(QStringLiteral("7.00"));
+    EXPECT_EQ(r->ReferenceValue().toString(), QStringLiteral("8,00"));
+    r->ClearValue();
+    r->SetSysValueText(QStringLiteral("6.00"));
+    EXPECT_EQ(r->ReferenceValue().toString(), QStringLiteral("8,00"));
+    r->SetTrackReference(false);
+    r->SetSysValueText(QStringLiteral("3.00"));
+    EXPECT_EQ(r->ReferenceValue().toString(), QStringLiteral("8,00"));
 }
 
 TEST_F(Fields, ValueComparisons)

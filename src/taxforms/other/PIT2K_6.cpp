@@ -43,7 +43,8 @@ void Checks(const TPit2KCall& C)
         if (!C.Empty(F) && C.Poland(Country) && !IsValidPostCode(C.T(F)))
             C.Msg(0, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
     };
-    const QString notFill = QStringLiteral("Nie należy wypełniać poz.") + C.L(F) + QStringLiteral(".");
+    // texts naming the position, built only for a message that is given
+    const auto notFill = [&C, F] { return QStringLiteral("Nie należy wypełniać poz.") + C.L(F) + QStringLiteral("."); };
     switch (F) {
     case 0: C.E->RefreshTabOrder(); break;
     case 1: CheckTaxIdMarks(C.E, 1, 5, QStringLiteral("podatnika"), false, 101, 102); break;
@@ -72,33 +73,33 @@ void Checks(const TPit2KCall& C)
         break;
     case 36:
         if (!C.Empty(36))
-            C.Msg(1, notFill);
+            C.Msg(1, notFill());
         break;
     case 37:
         if (C.Empty(37))
             break;
         if (C.OwnMethod({2}) || !(C.Empty(26) && C.Empty(27) && C.Empty(19)))
-            C.Msg(1, notFill);
+            C.Msg(1, notFill());
         else if (C.OwnMethod({1, 3, 4}))
-            C.Msg(0, notFill);
+            C.Msg(0, notFill());
         break;
     default: break;
     }
     if (!C.Checking())
         return;
-    const QString missing = QStringLiteral("Nie wypełniono poz.") + C.L(F) + QStringLiteral(".");
+    const auto missing = [&C, F] { return QStringLiteral("Nie wypełniono poz.") + C.L(F) + QStringLiteral("."); };
     switch (F) {
     case 3: case 4: case 5: case 6: case 11: case 13: case 14: case 30: case 35:
         if (C.Empty(F))
-            C.Msg(0, missing);
+            C.Msg(0, missing());
         break;
     case 7: case 8: case 9:
         if (C.Empty(F) && C.Poland(6))
-            C.Msg(0, missing);
+            C.Msg(0, missing());
         break;
     case 20: case 21: case 22:
         if (C.Empty(F) && C.Poland(19))
-            C.Msg(0, missing);
+            C.Msg(0, missing());
         break;
     case 29:
         if (!C.Box(29, {1, 2, 3, 4}))
@@ -114,7 +115,7 @@ void Checks(const TPit2KCall& C)
         break;
     case 32:
         if (C.Empty(32) && C.Box(29, {1, 4}))
-            C.Msg(0, missing);
+            C.Msg(0, missing());
         break;
     case 33:
         if (!C.Empty(33) && !C.Empty(32) && GetPozDate(C.E, 32) > GetPozDate(C.E, 33))
@@ -122,7 +123,7 @@ void Checks(const TPit2KCall& C)
         break;
     case 34:
         if (C.Empty(34))
-            C.Msg(0, missing);
+            C.Msg(0, missing());
         else if (C.YearOf(34) < 2002 || C.YearOf(34) > 2006)
             C.Msg(0, QStringLiteral("Rok udzielenia kredytu w poz.") + C.L(34) + QStringLiteral(" nie zawiera się w przedziale 2002-2006."));
         break;
