@@ -40,10 +40,10 @@ const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n
                                         "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
 const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
 
-QString applyCurrencyFormat(const QString& number, bool negative, const TFormatSettings& fs)
+QString applyCurrencyFormat(const QString& number, bool negative, quint8 currencyFormat, quint8 negCurrFormat)
 {
-    QString pattern = negative ? QLatin1String(kNegativeFormats[fs.NegCurrFormat % 16])
-                               : QLatin1String(kPositiveFormats[fs.CurrencyFormat % 4]);
+    QString pattern = negative ? QLatin1String(kNegativeFormats[negCurrFormat % 16])
+                               : QLatin1String(kPositiveFormats[currencyFormat % 4]);
     pattern.remove(QLatin1Char('$'));
     pattern.replace(QLatin1Char('n'), number);
     return pattern;
@@ -398,20 +398,31 @@ void TFormulField::takeReference()
 
 // --- settings ---------------------------------------------------------------------------
 
-TFormatSettings TFormulField::Settings() const
+const TFormatSettings& TFormulField::BaseSettings() const
 {
-    TFormatSettings fs = m_document ? m_document->FormatSettings : DefaultFormatSettings();
+    return m_document ? m_document->FormatSettings : DefaultFormatSettings();
+}
+
+TFormulField::TNumberFormat TFormulField::NumberFormat() const
+{
+    const TFormatSettings& base = BaseSettings();
+    TNumberFormat nf{base.DecimalSeparator, base.ThousandSeparator, base.CurrencyFormat, base.NegCurrFormat};
     if (m_element) {
         // an element the definition parser has not filled keeps the defaults it lacks
         if (!m_element->DecimalSeparator.isNull())
-            fs.DecimalSeparator = m_element->DecimalSeparator;
-        fs.ThousandSeparator = m_element->ThousandSeparator;
-        fs.CurrencyFormat = m_element->CurrencyFormat;
-        fs.NegCurrFormat = m_element->NegCurrFormat;
-        if (!m_element->DateSeparator.isNull())
-            fs.DateSeparator = m_element->DateSeparator;
+            nf.DecimalSeparator = m_element->DecimalSeparator;
+        nf.ThousandSeparator = m_element->ThousandSeparator;
+        nf.CurrencyFormat = m_element->CurrencyFormat;
+        nf.NegCurrFormat = m_element->NegCurrFormat;
     }
-    return fs;
+    return nf;
+}
+
+QChar TFormulField::DateSeparator() const
+{
+    if (m_element && !m_element->DateSeparator.isNull())
+        return m_element->DateSeparator;
+    return BaseSettings().DateSeparator;
 }
 
 QString TFormulField::VisibleDateFormat() const
@@ -421,7 +432,7 @@ QString TFormulField::VisibleDateFormat() const
         return DateFormatVisible();
     if (!DateFormat().isEmpty())
         return DateFormat();
-    return Settings().ShortDateFormat;
+    return BaseSettings().ShortDateFormat;
 }
 
 // --- value ------------------------------------------------------------------------------
@@ -806,7 +817,7 @@ void TFormulField::FailParse(quint8 Code)
     m_errorOwner = this;
 }
 
-QString TFormulField::PrepareNumberText(const QString& Text, const TFormatSettings& fs) const
+QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat& fs) const
 {
     const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
     QString t = RemoveSpaces(Text);
@@ -828,7 +839,7 @@ Currency TFormulField::ParseAmount(const QString& Text)
         SetErrorCode(0);
         return Currency();
     }
-    const TFormatSettings fs = Settings();
+    const TNumberFormat fs = NumberFormat();
     Currency a;
     if (!TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a)) {
         FailParse(1);
@@ -844,7 +855,7 @@ long double TFormulField::ParseNumber(const QString& Text)
         SetErrorCode(0);
         return 0;
     }
-    const TFormatSettings fs = Settings();
+    const TNumberFormat fs = NumberFormat();
     long double x = 0;
     if (!TextToExtended(PrepareNumberText(Text, fs), fs.DecimalSeparator, x)) {
         FailParse(1);
@@ -860,7 +871,7 @@ qint32 TFormulField::ParseInteger(const QString& Text)
         SetErrorCode(0);
         return 0;
     }
-    const TFormatSettings fs = Settings();
+    const TNumberFormat fs = NumberFormat();
     QString t = PrepareNumberText(Text, fs);
     // Only decimals that follow the decimal separator are dropped: "12,50" reads as 12, while
     // "1234" stays 1234 in a field that the definition gives decimals.
@@ -890,7 +901,7 @@ double TFormulField::ParseDate(const QString& Text)
         SetErrorCode(0);
         return 0;
     }
-    const QChar sep = Settings().DateSeparator;
+    const QChar sep = DateSeparator();
     const QString visible = VisibleDateFormat();
     QString format = visible;
     QString text = Text;
@@ -964,7 +975,7 @@ double TFormulField::ParseDate(const QString& Text)
 
 QString TFormulField::FormatNumber(long double X) const
 {
-    TFormatSettings fs = Settings();
+    TNumberFormat fs = NumberFormat();
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = QLatin1Char(' ');
     int decimals = m_decimals;
@@ -977,12 +988,12 @@ QString TFormulField::FormatNumber(long double X) const
     }
     bool negative = false;
     const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
-    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs));
+    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs.CurrencyFormat, fs.NegCurrFormat));
 }
 
 QString TFormulField::FormatInteger(qint32 N) const
 {
-    TFormatSettings fs = Settings();
+    TNumberFormat fs = NumberFormat();
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = QLatin1Char(' ');
     bool negative = false;
@@ -992,7 +1003,7 @@ QString TFormulField::FormatInteger(qint32 N) const
 
 QString TFormulField::FormatDate(double D) const
 {
-    return FormatDateText(D, VisibleDateFormat(), Settings().DateSeparator);
+    return FormatDateText(D, VisibleDateFormat(), DateSeparator());
 }
 
 // --- rounding ---------------------------------------------------------------------------

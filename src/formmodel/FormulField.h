@@ -378,11 +378,20 @@ public:
 private:
     bool IsEmptyValue() const { return GetValueText().isEmpty(); }
     // Separators and formats: the definition element's, else the document's, else the
-    // program's defaults.
-    TFormatSettings Settings() const;
+    // program's defaults. Numbers and dates take only the separators and format codes, so
+    // reading or writing one copies none of the settings' texts.
+    struct TNumberFormat {
+        QChar DecimalSeparator;
+        QChar ThousandSeparator;
+        quint8 CurrencyFormat = 0;
+        quint8 NegCurrFormat = 0;
+    };
+    const TFormatSettings& BaseSettings() const;
+    TNumberFormat NumberFormat() const;
+    QChar DateSeparator() const;
     QString VisibleDateFormat() const;
     bool ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const;
-    QString PrepareNumberText(const QString& Text, const TFormatSettings& Settings) const;
+    QString PrepareNumberText(const QString& Text, const TNumberFormat& Format) const;
     void FailParse(quint8 Code);
     // The steps every typed setter starts with; false when the call has nothing to do.
     bool BeginTypedSet(bool SameAsCache);

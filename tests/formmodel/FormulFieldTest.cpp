@@ -334,6 +334,24 @@ TEST_F(Fields, DatesInTheFieldsFormats)
     EXPECT_EQ(f->ErrorCode(), 0);
     f->SetDate(serial(2012, 12, 31));
     EXPECT_EQ(f->GetValueText(), QStringLiteral("31-12-2012"));
+    // "/" in a pattern is the element's separator, else the document's; the document's pattern
+    // stands in when the field has none
+    TSourceElement* e = doc.Elements().GetElement(doc.Elements().Count() - 1);
+    ASSERT_EQ(f->Element(), e);
+    f->SetDateFormatVisible(QStringLiteral("dd/MM/yyyy"));
+    e->DateSeparator = QLatin1Char('.');
+    f->SetDate(serial(2012, 11, 30));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("30.11.2012"));
+    e->DateSeparator = QChar();
+    doc.FormatSettings.DateSeparator = QLatin1Char('/');
+    f->SetDate(serial(2012, 10, 31));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("31/10/2012"));
+    f->SetDateFormat(QString());
+    f->SetDateFormatVisible(QString());
+    doc.FormatSettings.ShortDateFormat = QStringLiteral("yyyy/MM/dd");
+    f->SetValue(QStringLiteral("2012.9.30"));
+    EXPECT_EQ(f->GetDate(), serial(2012, 9, 30));
+    EXPECT_EQ(f->GetValueText(), QStringLiteral("2012/09/30"));
 }
 
 TEST_F(Fields, SystemValuesWrittenAndRead)
