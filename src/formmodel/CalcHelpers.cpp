@@ -85,10 +85,9 @@ QString trimControl(const QString& Text, bool Right = true)
     return Text.mid(b, e - b);
 }
 
-// Every rule reads positions by number: the texts of the numbers a form uses are made once
-// and shared, instead of formatting (and allocating) one at every read.
-// The keys of the positions every form has, as texts in the program's read-only data: no
-// table is built at run time (thousands of strings touch pages a short run pays for).
+// The texts of the position numbers every form uses, in the program's read-only data: a key
+// is neither formatted nor allocated at a read, and no table is built at run time (thousands
+// of strings touch pages a short run pays for).
 constexpr int kMadeKeys = 2048;
 struct TKeyDigits {
     char16_t Text[kMadeKeys][5] = {};  // up to four digits and the terminating zero

@@ -35,7 +35,6 @@ enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked =
 // The check boxes ticked in a position: choice numbers 0 to 255.
 using TChoiceSet = std::bitset<256>;
 
-// The value record of a field: the value as last set and the caches of its kind.
 // The typed caches of a value: what it stands for, to see whether a write changed that.
 struct TRffCaches {
     Currency Amount;
@@ -47,6 +46,7 @@ struct TRffCaches {
     bool operator==(const TRffCaches&) const = default;
 };
 
+// The value record of a field: the value as last set and the caches of its kind.
 struct TRFF {
     QVariant Value;          // mostly the text the user or the program gave
     QString Formula;         // the expression the user typed, kept beside the value
