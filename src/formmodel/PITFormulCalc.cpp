@@ -130,6 +130,17 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         Prepare(false);
         CalcField(nullptr, false);
     }
+    // a check box is never calculated (its choice field is), nor marked
+    if (Field && Field->DataType() == fdt_CheckBox)
+        return;
+    // A suggestion the unit never gives there is passed over, but for the mark that it was
+    // given. Only while this engine holds the turn: taking it refreshes the set's context,
+    // which is done within the field's frame as before.
+    if (GetSuggestMode() && !MaySuggest(Field) && (!CalcManager() || CalcManager()->LastEngine == this)) {
+        if (Field)
+            Field->SetSuggested(true);
+        return;
+    }
     bool wasTriggered = false;
     bool wasCalculated = false;
     TRffCaches before;
@@ -151,11 +162,6 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         NumberFormat.RoundingStep = Field->Rounding();
         NumberFormat.Decimals = Field->Decimals();
         NumberFormat.Trunc = Field->Trunc();
-        // a check box is never calculated (its choice field is), nor marked
-        if (Field->DataType() == fdt_CheckBox) {
-            restoreFieldState();
-            return;
-        }
         wasTriggered = Field->IsTriggered();
         wasCalculated = Field->Calculated();
         before = Field->Rff().Caches();
@@ -226,6 +232,12 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     // a value no calculation touched gets its input checks again
     if (IsVerifying() && Field && !Field->Calculated() && !Field->AllowNegative())
         Field->Reapply();
+}
+
+bool TPITFormulCalc::MaySuggest(const TFormulField* Field) const
+{
+    return m_unitRecord && m_unitRecord->SuggestProc
+           && (!m_unitRecord->Suggests || m_unitRecord->Suggests(FieldNo(Field)));
 }
 
 void TPITFormulCalc::NoteFailure()

@@ -113,6 +113,8 @@ public:
     int TaxScaleError = 0;
 
 private:
+    // Whether the unit's suggestion routine may act on the field (nullptr: the whole document).
+    bool MaySuggest(const TFormulField* Field) const;
     QVariant Ask(quint8 Code, quint16 Arg);
     void NoteFailure();
     void PrepareInfoCall();

@@ -68,6 +68,13 @@ const TRPITUnitManager* TPITUnitManager::FindUnit(const QString& Symbol) const
     return it == m_units.end() ? nullptr : it->second.get();
 }
 
+void TPITUnitManager::SetSuggests(const QString& Symbol, TPITSuggestsProc Suggests)
+{
+    const auto it = m_units.find(UpperCasePL(Symbol));
+    if (it != m_units.end())
+        it->second->Suggests = Suggests;
+}
+
 TPITUnitManager* PITUnitManager()
 {
     return g_unitManager.get();
@@ -108,6 +115,12 @@ void FreeFormulInfoProcs()
 void RegisterInfoProc(const QString& Symbol, TPITUIFunc UIFunc)
 {
     FormulInfoProcs()->Add(Symbol, UIFunc);
+}
+
+void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests)
+{
+    if (PITUnitManager())
+        PITUnitManager()->SetSuggests(Symbol, Suggests);
 }
 
 void RegisterPITUnit(TPITCalcProc CalcProc, TPITCalcProc SuggestProc, TPITInfoFunc InfoFunc, TPITUIFunc UIFunc,

@@ -48,6 +48,9 @@ enum : int {
 // Calculation and suggestion routine: (field number, 0 for the start-of-pass step; number of the
 // edited field when it belongs to this document, else 0; the engine).
 using TPITCalcProc = void (*)(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+// Whether the suggestion routine may act on the position at all, whatever the values and the
+// edited field: a position it never acts on is passed over without calling it.
+using TPITSuggestsProc = bool (*)(quint16 NrPola);
 // Information callback: (question code, the engine or nullptr at registration, argument). An
 // invalid QVariant is the empty answer; texts are QStrings, numbers integers.
 using TPITInfoFunc = QVariant (*)(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
@@ -75,6 +78,8 @@ struct TRPITUnitManager {
     QString Symbol;
     TPITCalcProc CalcProc = nullptr;
     TPITCalcProc SuggestProc = nullptr;
+    // nullptr: the suggestion routine is called for every position
+    TPITSuggestsProc Suggests = nullptr;
     TPITInfoFunc InfoFunc = nullptr;
     TPITCalcClass CalcClass = nullptr;
     bool LinkedFieldTabs = false;
@@ -93,6 +98,8 @@ public:
                  TPITInfoFunc InfoFunc, TPITCalcClass CalcClass, bool LinkedFieldTabs,
                  TFieldHookTable Hooks = {});
     const TRPITUnitManager* FindUnit(const QString& Symbol) const;
+    // Declares the positions the symbol's suggestion routine acts on (see TPITSuggestsProc).
+    void SetSuggests(const QString& Symbol, TPITSuggestsProc Suggests);
     int Count() const { return int(m_units.size()); }
     void Clear() { m_units.clear(); }
 
@@ -135,3 +142,5 @@ void RegisterPITUnitNamed(const QString& Name, TPITCalcProc CalcProc, TPITCalcPr
                           TPITInfoFunc InfoFunc, TPITUIFunc UIFunc, TPITCalcClass CalcClass,
                           TFieldHookTable Hooks = {});
 void RegisterInfoProc(const QString& Symbol, TPITUIFunc UIFunc);
+// After the registration: the positions the unit's suggestion routine acts on.
+void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests);

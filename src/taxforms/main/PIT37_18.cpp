@@ -426,5 +426,6 @@ void AddPit37DefaultFields()
 void RegisterPIT37_18()
 {
     RegisterPITUnit(&Pit37Calc, &Pit37Suggest, &Pit37Info, &Pit37UI, &MakePit37Engine, Pit37Hooks());
+    DeclareSuggestedPositions(Pit37Symbol, &Pit37Suggests);
     AddPit37DefaultFields();
 }

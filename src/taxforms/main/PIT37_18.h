@@ -60,6 +60,7 @@ inline const QString Pit37SpouseAlias = QStringLiteral("PIT37_18_M");
 // The unit's routines as the engine calls them.
 void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit37Suggests(quint16 NrPola);
 QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit37UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 // The set context; the full analysis only when the engine asks for it (FullContext).

@@ -476,6 +476,22 @@ void Pit37SpouseAmountCheck(const TPit37Call& C)
     }
 }
 
+// The positions Pit37Suggest acts on: the cases of its switch.
+bool Pit37Suggests(quint16 NrPola)
+{
+    switch (NrPola) {
+    case 1: case 2:
+    case 41: case 44: case 49: case 54: case 59: case 63: case 68: case 71: case 76: case 81: case 86: case 90:
+    case 119:
+    case 123: case 124: case 125: case 723:
+    case 135: case 136:
+    case 201: case 202: case 203: case 204:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* engine = UnitEngine<TPolaFormulPIT37_18>(PolaFormul);

@@ -193,6 +193,11 @@ void Pit2KSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
     SuggestIdentifiers(PolaFormul, NrPola, 101);
 }
 
+bool Pit2KSuggests(quint16 NrPola)
+{
+    return NrPola == 36 || NrPola == 37 || SuggestsIdentifiers(NrPola, 101);
+}
+
 QVariant Pit2KInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
     static const TTaxUnitInfo Info = {.Symbol = Pit2KSymbol,
@@ -226,4 +231,5 @@ QVariant Pit2KUI(int, QObject*, TPITFormulCalc*, QObject*, TFormulField*)
 void RegisterPIT2K_6()
 {
     RegisterPITUnit(&Pit2KCalc, &Pit2KSuggest, &Pit2KInfo, &Pit2KUI, &MakePit2KEngine);
+    DeclareSuggestedPositions(Pit2KSymbol, &Pit2KSuggests);
 }

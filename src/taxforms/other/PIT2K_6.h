@@ -29,6 +29,7 @@ inline const QString Pit2KSymbol = QStringLiteral("PIT2K_6");
 
 void Pit2KCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit2KSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit2KSuggests(quint16 NrPola);
 QVariant Pit2KInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit2KUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 void RefreshPit2KContext(TPITFormulCalc* PolaFormul);

@@ -129,6 +129,11 @@ void PitDSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
     SuggestIdentifiers(PolaFormul, NrPola, 101);
 }
 
+bool PitDSuggests(quint16 NrPola)
+{
+    return SuggestsIdentifiers(NrPola, 101);
+}
+
 QVariant PitDInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
     static const TTaxUnitInfo Info = {.Symbol = PitDSymbol,
@@ -165,6 +170,7 @@ QVariant PitDUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObje
 void RegisterPITD_22A()
 {
     RegisterPITUnit(&PitDCalc, &PitDSuggest, &PitDInfo, &PitDUI, &MakePitDEngine);
+    DeclareSuggestedPositions(PitDSymbol, &PitDSuggests);
     AddDefaultFieldParams(PitDSymbol, {730},
                           {{QStringLiteral("DATATYPE"), 4},
                            {QStringLiteral("DATEFORMAT"), QStringLiteral("yyyy")},

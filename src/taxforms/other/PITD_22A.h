@@ -32,6 +32,7 @@ inline const QString PitDSymbol = QStringLiteral("PITD_22A");
 
 void PitDCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void PitDSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool PitDSuggests(quint16 NrPola);
 QVariant PitDInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant PitDUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 void RefreshPitDContext(TPITFormulCalc* PolaFormul);

@@ -392,6 +392,11 @@ void PitOSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
     SuggestIdentifiers(PolaFormul, NrPola, 201);
 }
 
+bool PitOSuggests(quint16 NrPola)
+{
+    return SuggestsIdentifiers(NrPola, 201);
+}
+
 QVariant PitOInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
     static const TTaxUnitInfo Info = {.Symbol = PitOSymbol,
@@ -428,6 +433,7 @@ QVariant PitOUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObje
 void RegisterPITO_18A()
 {
     RegisterPITUnit(&PitOCalc, &PitOSuggest, &PitOInfo, &PitOUI, &MakePitOEngine);
+    DeclareSuggestedPositions(PitOSymbol, &PitOSuggests);
     std::vector<int> amounts = {215, 216};
     for (int n = 840; n <= 855; ++n)
         amounts.push_back(n);

@@ -81,6 +81,7 @@ inline constexpr Currency RehabilitationItemLimit = Currency::fromZloty(2280);
 // The unit's routines as the engine calls them.
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void PitOSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool PitOSuggests(quint16 NrPola);
 QVariant PitOInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant PitOUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 // The set context: which copy, which person, which parent return.

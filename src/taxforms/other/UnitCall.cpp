@@ -20,6 +20,11 @@ QString WholeZloty(Currency Value)
     return QString::number(Value.units() / Currency::Scale);
 }
 
+bool SuggestsIdentifiers(int N, int FirstMark)
+{
+    return N == 1 || N == 2 || (N >= FirstMark && N <= FirstMark + 3);
+}
+
 bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark)
 {
     if (N == 1 || N == 2) {

@@ -55,3 +55,5 @@ void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, co
 // and PESEL crossed out for 1, then for 2): a NIP without dashes, and the mark that crosses
 // out the other kind when neither is set. True when N was one of them.
 bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark);
+// The positions SuggestIdentifiers acts on.
+bool SuggestsIdentifiers(int N, int FirstMark);
