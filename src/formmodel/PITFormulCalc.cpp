@@ -234,12 +234,6 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         Field->Reapply();
 }
 
-bool TPITFormulCalc::MaySuggest(const TFormulField* Field) const
-{
-    return m_unitRecord && m_unitRecord->SuggestProc
-           && (!m_unitRecord->Suggests || m_unitRecord->Suggests(FieldNo(Field)));
-}
-
 void TPITFormulCalc::NoteFailure()
 {
     // the outermost recalculation marks this engine's document as not fully computed

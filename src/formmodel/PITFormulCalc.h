@@ -114,7 +114,11 @@ public:
 
 private:
     // Whether the unit's suggestion routine may act on the field (nullptr: the whole document).
-    bool MaySuggest(const TFormulField* Field) const;
+    bool MaySuggest(const TFormulField* Field) const
+    {
+        return m_unitRecord && m_unitRecord->SuggestProc
+               && (!m_unitRecord->Suggests || m_unitRecord->Suggests(Field ? Field->PositionNo() : 0));
+    }
     QVariant Ask(quint8 Code, quint16 Arg);
     void NoteFailure();
     void PrepareInfoCall();

@@ -3,6 +3,7 @@
 // suggestion silently, so each answer is held against the routine itself: called for any
 // position outside it, with any edited field, the routine reads nothing and changes nothing.
 
+#include "Pit36TestSupport.h"
 #include "Pit37TestSupport.h"
 
 #include "formmodel/FormulField.h"
@@ -50,50 +51,63 @@ QString FirstRead(const std::vector<TFormulData*>& Docs)
     return QString();
 }
 
-TEST(SuggestedPositions, RoutinesActOnNoPositionOutsideTheirAnswer)
+// Calls each document's suggestion routine for every position of the document outside the
+// unit's answer (and 0, the whole document), with no edited field and with that position
+// edited: nothing of the set may be read or changed.
+void ExpectNothingOutsideTheAnswers(TaxFormSet& Set, const std::vector<TFormulData*>& Docs)
 {
-    // a joint PIT-37 with its attachments, identifiers and advances filled in, so that every
-    // suggestion has something to act on
-    Pit37Set set;
-    Identification(set, {2});
-    set.Put({{2, "92071300002"}, {24, "KOWALSKA"}, {25, "ANNA"}, {37, "60000"}, {41, "6000,00"}, {44, "300,50"},
-             {64, "30000"}, {68, "2300"}, {124, "0000012345"}, {125, "FUNDACJA"}});
-    TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
-    set.Put(pito, {{91, "05231512348"}});
-    TFormulData* pitd = set.Add(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), set.Return());
-    set.Put(pitd, {{230, "400000"}});
-    TFormulData* pit2k = set.Add(QStringLiteral("PIT2K_6"), QStringLiteral("PIT2K"), set.Return());
-    set.Recalc();
-    const std::vector<TFormulData*> docs = {set.Return(), pito, pitd, pit2k};
-
-    for (TFormulData* doc : docs) {
-        auto* engine = dynamic_cast<TPITFormulCalc*>(set.Calc(doc));
+    for (TFormulData* doc : Docs) {
+        SCOPED_TRACE(doc->GetAlias().toStdString());
+        auto* engine = dynamic_cast<TPITFormulCalc*>(Set.Calc(doc));
         ASSERT_NE(engine, nullptr);
         const TRPITUnitManager* unit = engine->UnitRecord();
-        ASSERT_TRUE(unit && unit->SuggestProc && unit->Suggests) << doc->GetAlias().toStdString();
-        engine->SetSuggestMode(true);
-        // the positions the engine asks about: the document's own, and 0 for the whole document
+        ASSERT_TRUE(unit && unit->SuggestProc && unit->Suggests);
         std::set<int> positions = {0};
         for (int i = 0; i < doc->Fields().Count(); ++i)
             positions.insert(doc->Fields().GetField(i)->PositionNo());
+        engine->SetSuggestMode(true);
         int passedOver = 0;
         for (const int n : positions) {
             if (unit->Suggests(quint16(n)))
                 continue;
             ++passedOver;
             for (const int trigger : {0, n}) {
-                ForgetReads(docs);
-                const QVariantList before = Values(docs);
-                const int messages = MessageCount(docs);
+                ForgetReads(Docs);
+                const QVariantList before = Values(Docs);
+                const int messages = MessageCount(Docs);
                 unit->SuggestProc(quint16(n), quint16(trigger), engine);
-                EXPECT_EQ(FirstRead(docs), QString()) << doc->GetAlias().toStdString() << " position " << n;
-                EXPECT_TRUE(Values(docs) == before) << doc->GetAlias().toStdString() << " position " << n;
-                EXPECT_EQ(MessageCount(docs), messages) << doc->GetAlias().toStdString() << " position " << n;
+                EXPECT_EQ(FirstRead(Docs), QString()) << "position " << n;
+                EXPECT_TRUE(Values(Docs) == before) << "position " << n;
+                EXPECT_EQ(MessageCount(Docs), messages) << "position " << n;
             }
         }
         engine->SetSuggestMode(false);
-        EXPECT_GT(passedOver, 20) << doc->GetAlias().toStdString();
+        EXPECT_GT(passedOver, 20);
     }
+}
+
+TEST(SuggestedPositions, RoutinesActOnNoPositionOutsideTheirAnswer)
+{
+    // joint returns with their attachments, identifiers and advances filled in, so that every
+    // suggestion has something to act on
+    Pit37Set pit37;
+    Identification(pit37, {2});
+    pit37.Put({{2, "92071300002"}, {24, "KOWALSKA"}, {25, "ANNA"}, {37, "60000"}, {41, "6000,00"}, {44, "300,50"},
+               {64, "30000"}, {68, "2300"}, {124, "0000012345"}, {125, "FUNDACJA"}});
+    TFormulData* pito = pit37.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), pit37.Return());
+    pit37.Put(pito, {{91, "05231512348"}});
+    TFormulData* pitd = pit37.Add(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), pit37.Return());
+    pit37.Put(pitd, {{230, "400000"}});
+    TFormulData* pit2k = pit37.Add(QStringLiteral("PIT2K_6"), QStringLiteral("PIT2K"), pit37.Return());
+    pit37.Recalc();
+    ExpectNothingOutsideTheAnswers(pit37, {pit37.Return(), pito, pitd, pit2k});
+
+    Pit36Set pit36;
+    pit36.Tick(6, {2});
+    pit36.Put({{1, "5260250995"}, {2, "92071300002"}, {47, "1200,50"}, {306, "uwaga"}, {653, "100,50"},
+               {303, "0000012345"}, {304, "FUNDACJA"}});
+    pit36.Recalc();
+    ExpectNothingOutsideTheAnswers(pit36, {pit36.Return()});
 }
 
 } // namespace

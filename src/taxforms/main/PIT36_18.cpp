@@ -747,5 +747,6 @@ void AddPit36DefaultFields()
 void RegisterPIT36_18()
 {
     RegisterPITUnit(&Pit36Calc, &Pit36Suggest, &Pit36Info, &Pit36UI, &MakePit36Engine, Pit36Hooks());
+    DeclareSuggestedPositions(Pit36Symbol, &Pit36Suggests);
     AddPit36DefaultFields();
 }

@@ -96,6 +96,7 @@ inline const QString Pit36SpouseAlias = QStringLiteral("PIT36_18_M");
 // The unit's routines as the engine calls them.
 void Pit36Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit36Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit36Suggests(quint16 NrPola);
 QVariant Pit36Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit36UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 // The set context; the full analysis only when the engine asks for it (FullContext).

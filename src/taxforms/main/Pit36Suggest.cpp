@@ -68,6 +68,24 @@ void IdentifierMark(const TPit36Call& C)
 
 } // namespace
 
+// The positions Pit36Suggest acts on: the cases of its switch.
+bool Pit36Suggests(quint16 NrPola)
+{
+    switch (NrPola) {
+    case 1: case 2:
+    case 47: case 50: case 55: case 61: case 66: case 71: case 76: case 81: case 85: case 90: case 93: case 98:
+    case 104: case 109: case 114: case 119: case 124: case 128: case 188:
+    case 302: case 303: case 304: case 702:
+    case 306:
+    case 321: case 322: case 543: case 552: case 562: case 567: case 568: case 572: case 573: case 578: case 586:
+    case 595: case 605: case 610: case 611: case 615: case 616: case 621:
+    case 411: case 412: case 413: case 414:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pit36Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* engine = UnitEngine<TPolaFormulPIT36_18>(PolaFormul);
