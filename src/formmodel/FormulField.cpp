@@ -722,6 +722,26 @@ void TFormulField::Reformat()
 
 void TFormulField::Reapply()
 {
+    // The engine reapplies every value no rule wrote in each verifying pass: the two
+    // commonest cases take the short road to what SetValue would do with them.
+    if (m_rff.Value.metaType() == QMetaType::fromType<QString>()) {
+        const QString& text = *static_cast<const QString*>(m_rff.Value.constData());
+        // an empty text reads as the value held: nothing to check, nothing to announce
+        if (text.isEmpty())
+            return;
+        // a text kind reads nothing from its text; it is only announced again
+        if (m_dataType == fdt_Text || m_dataType > fdt_CheckBox) {
+            if (m_inSetValue || m_adderBlock > 0)
+                return;
+            FlagGuard reformatting(m_reformatting);
+            FlagGuard inSetValue(m_inSetValue);
+            takeReference();
+            AnnounceValueChange(false, true);
+            return;
+        }
+    } else if (!m_rff.Value.isValid()) {
+        return;
+    }
     FlagGuard guard(m_reformatting);
     const QVariant v = m_rff.Value;
     SetValue(v);
@@ -820,16 +840,28 @@ void TFormulField::FailParse(quint8 Code)
 QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat& fs) const
 {
     const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
-    QString t = RemoveSpaces(Text);
-    if (!thousand.isNull() && thousand != QLatin1Char(' '))
-        t.remove(thousand);
+    const auto removed = [thousand](QChar c) {
+        return c.unicode() == 32 || c.unicode() == 160 || (c == thousand && !thousand.isNull());
+    };
     // "12.50" and "12,50" both read as 12.50 in a two-decimal field
     const int decimals = m_decimals;
-    if (decimals != 0 && decimals < t.size() && thousand != QLatin1Char(',') && thousand != QLatin1Char('.')) {
-        QChar& c = t[t.size() - decimals - 1];
-        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
-            c = fs.DecimalSeparator;
+    const auto pointAtDecimals = [&](const QString& t) -> const QChar* {
+        if (decimals == 0 || decimals >= t.size() || thousand == QLatin1Char(',') || thousand == QLatin1Char('.'))
+            return nullptr;
+        const QChar* c = t.constData() + t.size() - decimals - 1;
+        return *c == QLatin1Char(',') || *c == QLatin1Char('.') ? c : nullptr;
+    };
+    // most texts (every one the field wrote itself) have nothing to take out or replace: they
+    // are read as they stand, without a copy
+    if (std::none_of(Text.begin(), Text.end(), removed)) {
+        const QChar* point = pointAtDecimals(Text);
+        if (!point || *point == fs.DecimalSeparator)
+            return Text;
     }
+    QString t = Text;
+    t.removeIf(removed);
+    if (const QChar* point = pointAtDecimals(t))
+        t[point - t.constData()] = fs.DecimalSeparator;
     return t;
 }
 
