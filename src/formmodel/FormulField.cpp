@@ -12,6 +12,7 @@
 #include "formmodel/SourceElement.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -66,6 +67,27 @@ QString chopTrailingSpaces(QString s)
     while (s.endsWith(QLatin1Char(' ')))
         s.chop(1);
     return s;
+}
+
+// Set while a date is read when the reading needed the clock's year (a year left out).
+thread_local bool t_dateAskedTheClock = false;
+
+// A date text as a field read it: the serial and what the field writes for it. A verifying
+// pass reads every typed date again and the same few dates come back in every pass, so the
+// latest readings are kept, by the text and every pattern and separator that the reading and
+// the writing depend on. A reading that needed the clock is not kept.
+struct TDateReading {
+    QString Text, Visible, Stored;
+    QChar Separator;
+    bool Read = false;
+    double Serial = 0;
+    QString Shown;  // for a read, non-zero serial
+};
+
+TDateReading& dateReadingSlot(const QString& Text)
+{
+    thread_local std::array<TDateReading, 64> readings;
+    return readings[qHash(Text) % readings.size()];
 }
 
 } // namespace
@@ -519,9 +541,33 @@ void TFormulField::SetValue(const QVariant& NewValue)
         break;
     case fdt_Date:
         if (!newText.isEmpty()) {
-            m_rff.DateValue = ParseDate(newText);
-            if (m_rff.DateValue != 0 && m_errorCode == 0)
-                m_rff.Value = FormatDate(m_rff.DateValue);
+            const QString visible = VisibleDateFormat();
+            const QChar separator = DateSeparator();
+            TDateReading& kept = dateReadingSlot(newText);
+            if (kept.Text == newText && kept.Separator == separator && kept.Visible == visible &&
+                kept.Stored == DateFormat()) {
+                // the codes and values ParseDate and FormatDate give for it
+                if (kept.Read)
+                    SetErrorCode(0);
+                else
+                    FailParse(2);
+                m_rff.DateValue = kept.Read ? kept.Serial : 0;
+                if (m_rff.DateValue != 0 && m_errorCode == 0)
+                    m_rff.Value = kept.Shown;
+            } else {
+                t_dateAskedTheClock = false;
+                m_rff.DateValue = ParseDate(newText);
+                // the codes tell a reading from a failure unless only calculation errors are taken
+                const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
+                const bool read = m_errorCode == 0;
+                QString shown;
+                if (m_rff.DateValue != 0 && m_errorCode == 0) {
+                    shown = FormatDate(m_rff.DateValue);
+                    m_rff.Value = shown;
+                }
+                if (keep)
+                    kept = {newText, visible, DateFormat(), separator, read, m_rff.DateValue, shown};
+            }
         } else {
             m_rff.DateValue = 0;
             SetErrorCode(0);
@@ -924,7 +970,13 @@ qint32 TFormulField::ParseInteger(const QString& Text)
 
 bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const
 {
-    return ScanDateText(Text, Format, Separator, [] { return Now().date().year(); }, kFieldYearWindow, Serial);
+    return ScanDateText(
+        Text, Format, Separator,
+        [] {
+            t_dateAskedTheClock = true;
+            return Now().date().year();
+        },
+        kFieldYearWindow, Serial);
 }
 
 double TFormulField::ParseDate(const QString& Text)

@@ -436,6 +436,44 @@ TEST_F(Fields, DatesInTheFieldsFormats)
     EXPECT_EQ(f->GetValueText(), QStringLiteral("2012/09/30"));
 }
 
+TEST_F(Fields, DateTextsReadAgainUnderOtherPatternsSeparatorsAndYears)
+{
+    // a date read before is read as the field and the moment read it: the same text in a year
+    // field, under another separator or in another year reads otherwise
+    TFormulField* day = add(fdt_Date, QStringLiteral("3"));
+    TFormulField* year = add(fdt_Date, QStringLiteral("4"));
+    year->SetDateFormatVisible(QStringLiteral("yyyy"));
+    const auto type = [](TFormulField* f, const char* text) {
+        f->SetValue(QString());
+        f->SetValue(QString::fromLatin1(text));
+        return f->GetValueText();
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05-03-2012"));
+        EXPECT_EQ(type(year, "5.3.2012"), QStringLiteral("2012"));
+        EXPECT_EQ(year->GetDate(), serial(2012, 3, 5));
+        EXPECT_EQ(type(day, "31.02.2012"), QStringLiteral("31.02.2012"));
+        EXPECT_EQ(day->ErrorCode(), 2);
+        EXPECT_EQ(day->ErrorOwner(), day);
+    }
+    TSourceElement* e = doc.Elements().GetElement(0);
+    ASSERT_EQ(day->Element(), e);
+    day->SetDateFormatVisible(QStringLiteral("dd/MM/yyyy"));
+    e->DateSeparator = QLatin1Char('.');
+    EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05.03.2012"));
+    e->DateSeparator = QChar();
+    doc.FormatSettings.DateSeparator = QLatin1Char('/');
+    EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05/03/2012"));
+
+    TFormulField* twoDigits = add(fdt_Date, QStringLiteral("5"));
+    EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
+    {
+        PinnedClock later{QDateTime(QDate(2030, 3, 1), QTime(12, 0))};
+        EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-2018"));
+    }
+    EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
+}
+
 TEST_F(Fields, SystemValuesWrittenAndRead)
 {
     TFormulField* a = add(fdt_Amount);
