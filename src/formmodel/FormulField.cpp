@@ -12,6 +12,7 @@
 #include "formmodel/SourceElement.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -66,6 +67,27 @@ QString chopTrailingSpaces(QString s)
     while (s.endsWith(QLatin1Char(' ')))
         s.chop(1);
     return s;
+}
+
+// Set while a date is read when the reading needed the clock's year (a year left out).
+thread_local bool t_dateAskedTheClock = false;
+
+// A date text as a field read it: the serial and what the field writes for it. A verifying
+// pass reads every typed date again and the same few dates come back in every pass, so the
+// latest readings are kept, by the text and every pattern and separator that the reading and
+// the writing depend on. A reading that needed the clock is not kept.
+struct TDateReading {
+    QString Text, Visible, Stored;
+    QChar Separator;
+    bool Read = false;
+    double Serial = 0;
+    QString Shown;  // for a read, non-zero serial
+};
+
+TDateReading& dateReadingSlot(const QString& Text)
+{
+    thread_local std::array<TDateReading, 64> readings;
+    return readings[qHash(Text) % readings.size()];
 }
 
 } // namespace
@@ -519,9 +541,33 @@ void TFormulField::SetValue(const QVariant& NewValue)
         break;
     case fdt_Date:
         if (!newText.isEmpty()) {
-            m_rff.DateValue = ParseDate(newText);
-            if (m_rff.DateValue != 0 && m_errorCode == 0)
-                m_rff.Value = FormatDate(m_rff.DateValue);
+            const QString visible = VisibleDateFormat();
+            const QChar separator = DateSeparator();
+            TDateReading& kept = dateReadingSlot(newText);
+            if (kept.Text == newText && kept.Separator == separator && kept.Visible == visible &&
+                kept.Stored == DateFormat()) {
+                // the codes and values ParseDate and FormatDate give for it
+                if (kept.Read)
+                    SetErrorCode(0);
+                else
+                    FailParse(2);
+                m_rff.DateValue = kept.Read ? kept.Serial : 0;
+                if (m_rff.DateValue != 0 && m_errorCode == 0)
+                    m_rff.Value = kept.Shown;
+            } else {
+                t_dateAskedTheClock = false;
+                m_rff.DateValue = ParseDate(newText);
+                // the codes tell a reading from a failure unless only calculation errors are taken
+                const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
+                const bool read = m_errorCode == 0;
+                QString shown;
+                if (m_rff.DateValue != 0 && m_errorCode == 0) {
+                    shown = FormatDate(m_rff.DateValue);
+                    m_rff.Value = shown;
+                }
+                if (keep)
+                    kept = {newText, visible, DateFormat(), separator, read, m_rff.DateValue, shown};
+            }
         } else {
             m_rff.DateValue = 0;
             SetErrorCode(0);
@@ -722,6 +768,26 @@ void TFormulField::Reformat()
 
 void TFormulField::Reapply()
 {
+    // The engine reapplies every value no rule wrote in each verifying pass: the two
+    // commonest cases take the short road to what SetValue would do with them.
+    if (m_rff.Value.metaType() == QMetaType::fromType<QString>()) {
+        const QString& text = *static_cast<const QString*>(m_rff.Value.constData());
+        // an empty text reads as the value held: nothing to check, nothing to announce
+        if (text.isEmpty())
+            return;
+        // a text kind reads nothing from its text; it is only announced again
+        if (m_dataType == fdt_Text || m_dataType > fdt_CheckBox) {
+            if (m_inSetValue || m_adderBlock > 0)
+                return;
+            FlagGuard reformatting(m_reformatting);
+            FlagGuard inSetValue(m_inSetValue);
+            takeReference();
+            AnnounceValueChange(false, true);
+            return;
+        }
+    } else if (!m_rff.Value.isValid()) {
+        return;
+    }
     FlagGuard guard(m_reformatting);
     const QVariant v = m_rff.Value;
     SetValue(v);
@@ -820,16 +886,28 @@ void TFormulField::FailParse(quint8 Code)
 QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat& fs) const
 {
     const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
-    QString t = RemoveSpaces(Text);
-    if (!thousand.isNull() && thousand != QLatin1Char(' '))
-        t.remove(thousand);
+    const auto removed = [thousand](QChar c) {
+        return c.unicode() == 32 || c.unicode() == 160 || (c == thousand && !thousand.isNull());
+    };
     // "12.50" and "12,50" both read as 12.50 in a two-decimal field
     const int decimals = m_decimals;
-    if (decimals != 0 && decimals < t.size() && thousand != QLatin1Char(',') && thousand != QLatin1Char('.')) {
-        QChar& c = t[t.size() - decimals - 1];
-        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
-            c = fs.DecimalSeparator;
+    const auto pointAtDecimals = [&](const QString& t) -> const QChar* {
+        if (decimals == 0 || decimals >= t.size() || thousand == QLatin1Char(',') || thousand == QLatin1Char('.'))
+            return nullptr;
+        const QChar* c = t.constData() + t.size() - decimals - 1;
+        return *c == QLatin1Char(',') || *c == QLatin1Char('.') ? c : nullptr;
+    };
+    // most texts (every one the field wrote itself) have nothing to take out or replace: they
+    // are read as they stand, without a copy
+    if (std::none_of(Text.begin(), Text.end(), removed)) {
+        const QChar* point = pointAtDecimals(Text);
+        if (!point || *point == fs.DecimalSeparator)
+            return Text;
     }
+    QString t = Text;
+    t.removeIf(removed);
+    if (const QChar* point = pointAtDecimals(t))
+        t[point - t.constData()] = fs.DecimalSeparator;
     return t;
 }
 
@@ -892,7 +970,13 @@ qint32 TFormulField::ParseInteger(const QString& Text)
 
 bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const
 {
-    return ScanDateText(Text, Format, Separator, [] { return Now().date().year(); }, kFieldYearWindow, Serial);
+    return ScanDateText(
+        Text, Format, Separator,
+        [] {
+            t_dateAskedTheClock = true;
+            return Now().date().year();
+        },
+        kFieldYearWindow, Serial);
 }
 
 double TFormulField::ParseDate(const QString& Text)

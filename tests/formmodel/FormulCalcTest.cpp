@@ -285,6 +285,66 @@ TEST_F(FormulCalcTest, AWritingPassIsRepeatedOnlyWhenAFieldChangedAfterItWasRead
     EXPECT_FALSE(doc->Messages().HasKind(TErrorList::ekNotice));
 }
 
+TEST_F(FormulCalcTest, TypedValuesAreCheckedAgainInEveryRecalculation)
+{
+    // every recalculation clears the input errors and reads what was typed in once more: a
+    // wrong entry keeps its error however often the return is recalculated, a mended one
+    // loses it, and one made wrong again gets it back
+    TFormulField* date = F(QStringLiteral("3"));
+    TFormulField* amount = F(QStringLiteral("11"));
+    TFormulField* base = F(QStringLiteral("10"));
+    date->SetValue(QStringLiteral("31-02-2012"));
+    amount->SetValue(QStringLiteral("12x"));
+    for (const char* text : {"100", "200", "300"}) {
+        Edit(manager, base, QString::fromLatin1(text));
+        EXPECT_EQ(date->ErrorCode(), 2) << text;
+        EXPECT_EQ(amount->ErrorCode(), 1) << text;
+        EXPECT_EQ(date->GetValueText(), QStringLiteral("31-02-2012"));
+        EXPECT_EQ(F(QStringLiteral("12"))->GetAmount(), Currency::fromZloty(QString::fromLatin1(text).toInt()));
+    }
+    struct Step {
+        const char* date;
+        const char* amount;
+        int dateError;
+        int amountError;
+        int day;  // of February 2012, 0 for none
+        qint64 units;
+    };
+    const Step steps[] = {
+        {"01.02.2012", "23,45", 0, 0, 1, 234500},
+        {"01-02-2012", "1 000,5", 0, 0, 1, 10005000},
+        {"1.2.2012", "-5", 0, 8, 1, -50000},
+        {"30-02-2012", "1 000,5x", 2, 1, 0, 0},
+        {"02-02-2012", "7", 0, 0, 2, 70000},
+    };
+    for (const Step& s : steps) {
+        date->SetValue(QString::fromLatin1(s.date));
+        amount->SetValue(QString::fromLatin1(s.amount));
+        for (int round = 0; round < 2; ++round) {
+            Edit(manager, base, QStringLiteral("100"));
+            EXPECT_EQ(date->ErrorCode(), s.dateError) << s.date << " " << round;
+            EXPECT_EQ(amount->ErrorCode(), s.amountError) << s.amount << " " << round;
+            if (s.day != 0)
+                EXPECT_EQ(date->GetValueText(), QStringLiteral("%1-02-2012").arg(s.day, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(amount->Rff().Amount.units(), s.units) << s.amount;
+            EXPECT_EQ(F(QStringLiteral("12"))->GetAmount(), Currency::fromZloty(100) + Currency::fromUnits(s.units))
+                << s.amount;
+        }
+    }
+    // the value is read again under the formats as they stand now: a point that has become
+    // the thousand separator
+    amount->SetValue(QStringLiteral("1.234"));
+    Edit(manager, base, QStringLiteral("100"));
+    EXPECT_EQ(amount->ErrorCode(), 1);
+    for (int i = 0; i < doc->Elements().Count(); ++i)
+        if (doc->Elements().GetElement(i) == amount->Element())
+            doc->Elements().GetElement(i)->ThousandSeparator = QLatin1Char('.');
+    Edit(manager, base, QStringLiteral("100"));
+    EXPECT_EQ(amount->ErrorCode(), 0);
+    EXPECT_EQ(amount->GetAmount(), Currency::fromZloty(1234));
+    EXPECT_EQ(amount->GetValueText(), QStringLiteral("1.234"));
+}
+
 TEST_F(FormulCalcTest, OverflowInACalculationLeavesASevereMessageInsteadOfASilentStop)
 {
     Edit(manager, F(QStringLiteral("10")), QStringLiteral("1"));

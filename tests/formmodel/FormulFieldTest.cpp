@@ -77,6 +77,88 @@ TEST_F(Fields, AmountTextsReadWithBlanksCommasAndPoints)
     }
 }
 
+TEST_F(Fields, AmountTextsReadWithTheElementsThousandSeparator)
+{
+    // a point that separates thousands is taken out before the decimals are read
+    struct Case {
+        const char* text;
+        qint64 units;
+        int error;
+    };
+    const Case cases[] = {
+        {"1.234,50", 12345000, 0},
+        {"1.234.567", 12345670000, 0},  // no decimals typed
+        {"1234,50", 12345000, 0},
+        {"12.50", 12500000, 0},  // the point is a thousand separator here, never the decimal one
+        {"1 2.3,4", 1234000, 0},
+        {"1,2,3", 0, 1},
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Amount);
+        doc.Elements().GetElement(doc.Elements().Count() - 1)->ThousandSeparator = QLatin1Char('.');
+        f->SetValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(f->Rff().Amount.units(), c.units) << c.text;
+        EXPECT_EQ(f->ErrorCode(), c.error) << c.text;
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(c.text)) << c.text;
+    }
+}
+
+TEST_F(Fields, ReapplyReadsTheValueAgainAsTypedIn)
+{
+    // Reapply stands for typing the value in once more after the engine cleared the input
+    // errors: the same value, the same error code back, and a notice of every value held
+    struct Case {
+        TFieldDataType kind;
+        const char* text;
+        int error;
+        const char* shown;
+        bool announced;
+    };
+    const Case cases[] = {
+        {fdt_Text, "Kowalski", 0, "Kowalski", true},
+        {fdt_Text, "", 0, "", false},
+        {fdt_Amount, "", 0, "", false},
+        {fdt_Amount, "12x", 1, "12x", true},
+        {fdt_Amount, "1 234,5", 0, "1 234,5", true},
+        {fdt_Amount, "99999999999999999999", 1, "99999999999999999999", true},
+        {fdt_Integer, "12,7", 1, "12,7", true},
+        {fdt_Date, "31.02.2012", 2, "31.02.2012", true},
+        {fdt_Date, "05-03-2012", 0, "05-03-2012", true},
+        {fdt_Choices, "0120", 1, "0120", true},
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(c.kind);
+        f->SetValue(QString::fromUtf8(c.text));
+        const TRffCaches read = f->Rff().Caches();
+        f->SetErrorCode(0);
+        f->SetModified(false);
+        notices.clear();
+        f->Reapply();
+        EXPECT_EQ(f->ErrorCode(), c.error) << c.text;
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(c.shown)) << c.text;
+        EXPECT_TRUE(f->Rff().Caches() == read) << c.text;
+        EXPECT_EQ(f->Modified(), c.announced) << c.text;
+        EXPECT_EQ(notices.size(), c.announced ? 1u : 0u) << c.text;
+    }
+    // a value that is not a text is read as its text
+    TFormulField* f = add(fdt_Amount);
+    f->SetValue(1234);
+    f->SetErrorCode(0);
+    notices.clear();
+    f->Reapply();
+    EXPECT_EQ(f->Rff().Amount, Currency::fromZloty(1234));
+    EXPECT_EQ(notices.size(), 1u);
+    // while adder data block the value nothing is read or announced
+    TFormulField* t = add(fdt_Text);
+    t->SetValue(QStringLiteral("Nowak"));
+    t->SetAdderData(QStringLiteral("1+2"));
+    t->SetModified(false);
+    notices.clear();
+    t->Reapply();
+    EXPECT_FALSE(t->Modified());
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST_F(Fields, NumbersAndWholeNumbers)
 {
     TFormulField* n = add(fdt_Number, QStringLiteral("50"), 3);
@@ -352,6 +434,44 @@ TEST_F(Fields, DatesInTheFieldsFormats)
     f->SetValue(QStringLiteral("2012.9.30"));
     EXPECT_EQ(f->GetDate(), serial(2012, 9, 30));
     EXPECT_EQ(f->GetValueText(), QStringLiteral("2012/09/30"));
+}
+
+TEST_F(Fields, DateTextsReadAgainUnderOtherPatternsSeparatorsAndYears)
+{
+    // a date read before is read as the field and the moment read it: the same text in a year
+    // field, under another separator or in another year reads otherwise
+    TFormulField* day = add(fdt_Date, QStringLiteral("3"));
+    TFormulField* year = add(fdt_Date, QStringLiteral("4"));
+    year->SetDateFormatVisible(QStringLiteral("yyyy"));
+    const auto type = [](TFormulField* f, const char* text) {
+        f->SetValue(QString());
+        f->SetValue(QString::fromLatin1(text));
+        return f->GetValueText();
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05-03-2012"));
+        EXPECT_EQ(type(year, "5.3.2012"), QStringLiteral("2012"));
+        EXPECT_EQ(year->GetDate(), serial(2012, 3, 5));
+        EXPECT_EQ(type(day, "31.02.2012"), QStringLiteral("31.02.2012"));
+        EXPECT_EQ(day->ErrorCode(), 2);
+        EXPECT_EQ(day->ErrorOwner(), day);
+    }
+    TSourceElement* e = doc.Elements().GetElement(0);
+    ASSERT_EQ(day->Element(), e);
+    day->SetDateFormatVisible(QStringLiteral("dd/MM/yyyy"));
+    e->DateSeparator = QLatin1Char('.');
+    EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05.03.2012"));
+    e->DateSeparator = QChar();
+    doc.FormatSettings.DateSeparator = QLatin1Char('/');
+    EXPECT_EQ(type(day, "5.3.2012"), QStringLiteral("05/03/2012"));
+
+    TFormulField* twoDigits = add(fdt_Date, QStringLiteral("5"));
+    EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
+    {
+        PinnedClock later{QDateTime(QDate(2030, 3, 1), QTime(12, 0))};
+        EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-2018"));
+    }
+    EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
 }
 
 TEST_F(Fields, SystemValuesWrittenAndRead)
