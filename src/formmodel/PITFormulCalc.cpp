@@ -390,11 +390,14 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
         return;
     // The unit answers its tab order on every pass; the queue is built again only when the
     // answer or the fields it is built from changed, or someone else set the queue since.
-    std::vector<quint16> numbers(Numbers, Numbers + std::max(Count, 0));
-    const TTabOrderBuilt built{data, data->TabsQueueVersion(), TFormulField::StructureGeneration(), LinkedFieldTabs,
-                               numbers};
-    if (m_tabOrderBuilt && *m_tabOrderBuilt == built)
+    const quint16* const end = Numbers + std::max(Count, 0);
+    if (m_tabOrderBuilt && m_tabOrderBuilt->Data == data && m_tabOrderBuilt->QueueVersion == data->TabsQueueVersion()
+        && m_tabOrderBuilt->Structure == TFormulField::StructureGeneration()
+        && m_tabOrderBuilt->LinkedFieldTabs == LinkedFieldTabs
+        && std::equal(Numbers, end, m_tabOrderBuilt->Numbers.begin(), m_tabOrderBuilt->Numbers.end()))
         return;
+    const TTabOrderBuilt built{data, data->TabsQueueVersion(), TFormulField::StructureGeneration(), LinkedFieldTabs,
+                               std::vector<quint16>(Numbers, end)};
     struct Entry {
         QString Text;
         TFormulField* Field;

@@ -137,7 +137,6 @@ private:
         quint64 Structure = 0;
         bool LinkedFieldTabs = true;
         std::vector<quint16> Numbers;
-        bool operator==(const TTabOrderBuilt&) const = default;
     };
     std::optional<TTabOrderBuilt> m_tabOrderBuilt;
     TFormulCalcManager::TContextStamp m_contextStamp;
