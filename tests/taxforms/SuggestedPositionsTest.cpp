@@ -3,6 +3,7 @@
 // suggestion silently, so each answer is held against the routine itself: called for any
 // position outside it, with any edited field, the routine reads nothing and changes nothing.
 
+#include "Pit36LTestSupport.h"
 #include "Pit36TestSupport.h"
 #include "Pit37TestSupport.h"
 
@@ -106,8 +107,26 @@ TEST(SuggestedPositions, RoutinesActOnNoPositionOutsideTheirAnswer)
     pit36.Tick(6, {2});
     pit36.Put({{1, "5260250995"}, {2, "92071300002"}, {47, "1200,50"}, {306, "uwaga"}, {653, "100,50"},
                {303, "0000012345"}, {304, "FUNDACJA"}});
+    TFormulData* pitz = pit36.Add(QStringLiteral("PITZ_3"), QStringLiteral("PITZ_Z1"), pit36.Return());
     pit36.Recalc();
-    ExpectNothingOutsideTheAnswers(pit36, {pit36.Return()});
+    ExpectNothingOutsideTheAnswers(pit36, {pit36.Return(), pitz});
+}
+
+TEST(SuggestedPositions, RoutinesOfTheOtherReturnsActOnNoPositionOutsideTheirAnswer)
+{
+    Pit36LSet pit36l;
+    pit36l.Put({{1, "5260250995"}, {27, "1200,50"}, {109, "uwaga"}, {106, "0000012345"}, {107, "FUNDACJA"}});
+    TFormulData* pitb = pit36l.AddPitB(1, "200000", "80000", "1");
+    pit36l.Put(pitb, {{1, "5260250995"}});
+    pit36l.Recalc();
+    ExpectNothingOutsideTheAnswers(pit36l, {pit36l.Return(), pitb});
+
+    for (const char* symbol : {"P28_16A", "PIT38_8", "PIT39_4"}) {
+        TaxFormSet other{QLatin1String(symbol), QLatin1String(symbol)};
+        other.Put({{1, "5260250995"}});
+        other.Recalc();
+        ExpectNothingOutsideTheAnswers(other, {other.Return()});
+    }
 }
 
 } // namespace

@@ -300,5 +300,6 @@ void RegisterPIT36L_8()
         return;
     done = true;
     RegisterPITUnit(&Pit36LCalc, &Pit36LSuggest, &Pit36LInfo, &Pit36LUI, &MakeEngine, Hooks());
+    DeclareSuggestedPositions(Pit36LSymbol, &Pit36LSuggests);
     AddPit36LDefaultFields();
 }

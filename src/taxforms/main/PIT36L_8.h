@@ -41,6 +41,7 @@ inline const QString Pit36LSymbol = QStringLiteral("PIT36L_8");
 
 void Pit36LCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit36LSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit36LSuggests(quint16 NrPola);
 QVariant Pit36LInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit36LUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 // The set context; only when the engine asks for the full analysis (FullContext).

@@ -145,4 +145,5 @@ void RegisterPIT38_8()
 {
     LinkedFieldTabs = true;
     RegisterPITUnit(&Pit38Calc, &Pit38Suggest, &Pit38Info, &Pit38UI, &MakePit38Engine, ZGReturnHooks());
+    DeclareSuggestedPositions(Pit38Layout().Symbol, &Pit38Suggests);
 }

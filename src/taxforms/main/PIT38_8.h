@@ -72,6 +72,8 @@ bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No);
 // The lump-sum block, the OPP and contact positions; false when No is none of them.
 bool ZGReturnLumpSumAndOppRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int TriggerNo);
 void ZGReturnSuggest(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int TriggerNo);
+// The positions ZGReturnSuggest acts on.
+bool ZGReturnSuggests(const TZGReturnLayout& L, int No);
 // The information answers both forms give alike; each adds what its form says.
 TTaxUnitInfo ZGReturnInfoOf(const TZGReturnLayout& L);
 // Answers Info, code 19 and the description (11); false leaves Nr to the unit.
@@ -99,6 +101,7 @@ const TZGReturnLayout& Pit38Layout();
 
 void Pit38Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit38Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit38Suggests(quint16 NrPola);
 QVariant Pit38Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit38UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 void RefreshPit38Context(TPITFormulCalc* PolaFormul);

@@ -130,4 +130,5 @@ void RegisterPIT39_4()
 {
     LinkedFieldTabs = true;
     RegisterPITUnit(&Pit39Calc, &Pit39Suggest, &Pit39Info, &Pit39UI, &MakePit39Engine, ZGReturnHooks());
+    DeclareSuggestedPositions(Pit39Layout().Symbol, &Pit39Suggests);
 }

@@ -17,6 +17,7 @@ const TZGReturnLayout& Pit39Layout();
 
 void Pit39Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit39Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit39Suggests(quint16 NrPola);
 QVariant Pit39Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit39UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 void RefreshPit39Context(TPITFormulCalc* PolaFormul);

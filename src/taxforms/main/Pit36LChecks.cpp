@@ -220,6 +220,17 @@ void Pit36LClosingChecks(const TPit36LCall& C)
                                 "art.44 ust.6b ustawy."));
 }
 
+// The positions Pit36LSuggest acts on: the cases of its switch.
+bool Pit36LSuggests(quint16 NrPola)
+{
+    switch (NrPola) {
+    case 1: case 27: case 32: case 58: case 105: case 106: case 107: case 705: case 109: case 115:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pit36LSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* engine = dynamic_cast<TPolaFormulPIT36L_8*>(PolaFormul);

@@ -97,3 +97,8 @@ void Pit38Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     if (auto* E = dynamic_cast<TPolaFormulPIT38_8*>(PolaFormul))
         ZGReturnSuggest(E, Pit38Layout(), NrPola, TriggerNo);
 }
+
+bool Pit38Suggests(quint16 NrPola)
+{
+    return ZGReturnSuggests(Pit38Layout(), NrPola);
+}

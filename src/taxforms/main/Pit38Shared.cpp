@@ -338,6 +338,12 @@ bool ZGReturnLumpSumAndOppRules(TZGReturnCalc* E, const TZGReturnLayout& L, int 
     return false;
 }
 
+bool ZGReturnSuggests(const TZGReturnLayout& L, int No)
+{
+    return No == 1 || No == L.OppKrs || No == L.OppOnePercent || No == L.OppPurpose || No == L.OppName
+           || No == L.Remark || No == L.Signature || No == 101 || No == 102;
+}
+
 void ZGReturnSuggest(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int TriggerNo)
 {
     if (No == 1) {

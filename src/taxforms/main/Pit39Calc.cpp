@@ -112,3 +112,8 @@ void Pit39Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     if (auto* E = dynamic_cast<TPolaFormulPIT39_4*>(PolaFormul))
         ZGReturnSuggest(E, Pit39Layout(), NrPola, TriggerNo);
 }
+
+bool Pit39Suggests(quint16 NrPola)
+{
+    return ZGReturnSuggests(Pit39Layout(), NrPola);
+}

@@ -410,6 +410,17 @@ QVariant Pit28Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
     }
 }
 
+// The positions Pit28Suggest acts on: the cases of its switch.
+bool Pit28Suggests(quint16 NrPola)
+{
+    switch (NrPola) {
+    case 1: case 125: case 126: case 127: case 729: case 139: case 201: case 202:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Pit28Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* E = dynamic_cast<E_t*>(PolaFormul);
@@ -441,5 +452,6 @@ void RegisterP28_16A()
 {
     RegisterPITUnit(&Pit28Calc, &Pit28Suggest, &Pit28Info, &Pit28UI, &MakePit28Engine,
                     WithOppHooks({{QStringLiteral("CzySumaMiesPIT28"), &CzySumaMiesPIT28}}));
+    DeclareSuggestedPositions(Pit28Symbol, &Pit28Suggests);
     AddDefaultFieldParams(Pit28Symbol, {1006}, {{QStringLiteral("HIDE"), true}});
 }

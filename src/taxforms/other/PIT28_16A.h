@@ -50,6 +50,7 @@ inline const QString Pit28SpouseAlias = QStringLiteral("P28_16A_M");
 void RefreshPit28Context(TPITFormulCalc* PolaFormul);
 void Pit28Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void Pit28Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool Pit28Suggests(quint16 NrPola);
 QVariant Pit28Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant Pit28UI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 

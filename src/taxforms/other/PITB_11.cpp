@@ -353,6 +353,11 @@ void PitBCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     FieldRule(E, NrPola);
 }
 
+bool PitBSuggests(quint16 NrPola)
+{
+    return NrPola == 1 || NrPola == 21 || NrPola == 32 || NrPola == 43;
+}
+
 void PitBSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
 {
     if (!PolaFormul)
@@ -396,4 +401,5 @@ void RegisterPITB_11()
 {
     LinkedFieldTabs = true;
     RegisterPITUnit(&PitBCalc, &PitBSuggest, &PitBInfo, &PitBUI, &MakePitBEngine);
+    DeclareSuggestedPositions(QStringLiteral("PITB_11"), &PitBSuggests);
 }

@@ -38,6 +38,7 @@ void RefreshPitBContext(TPITFormulCalc* PolaFormul);
 
 void PitBCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void PitBSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool PitBSuggests(quint16 NrPola);
 QVariant PitBInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant PitBUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 

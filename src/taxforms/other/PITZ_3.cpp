@@ -233,6 +233,11 @@ void PitZCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         FieldRule(E, NrPola);
 }
 
+bool PitZSuggests(quint16 NrPola)
+{
+    return NrPola == 1;
+}
+
 void PitZSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
 {
     if (PolaFormul && NrPola == 1 && !GetPozText(PolaFormul, 1).isEmpty())
@@ -268,4 +273,5 @@ QVariant PitZUI(int, QObject*, TPITFormulCalc*, QObject*, TFormulField*)
 void RegisterPITZ_3()
 {
     RegisterPITUnit(&PitZCalc, &PitZSuggest, &PitZInfo, &PitZUI, &MakePitZEngine);
+    DeclareSuggestedPositions(QStringLiteral("PITZ_3"), &PitZSuggests);
 }

@@ -34,6 +34,7 @@ void RefreshPitZContext(TPITFormulCalc* PolaFormul);
 
 void PitZCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 void PitZSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+bool PitZSuggests(quint16 NrPola);
 QVariant PitZInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);
 QVariant PitZUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObject* Extra, TFormulField* Field);
 
