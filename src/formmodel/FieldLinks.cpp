@@ -72,8 +72,14 @@ int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
     putSorted(m_byLinkId, line.LinkId, index);
     const QString upperKey = UpperCasePL(FieldKey);
     m_byFieldKey.insert(upperKey, index);
-    if (const int n = PlainPositionNumber(upperKey); n >= 0)
+    if (const int n = PlainPositionNumber(upperKey); n >= 0) {
         putSorted(m_byPosition, quint16(n), index);
+        if (size_t(n / 64) >= m_positionBits.size())
+            m_positionBits.resize(size_t(n / 64) + 1);
+        m_positionBits[size_t(n / 64)] |= quint64(1) << (n % 64);
+    } else {
+        m_onlyPositionKeys = false;
+    }
     m_lines.append(std::move(line));
     return index;
 }
@@ -91,12 +97,23 @@ void TFieldLinkList::Clear()
     m_byFieldKey.clear();
     m_byPosition.clear();
     m_byLinkId.clear();
+    m_onlyPositionKeys = true;
+    m_positionBits.clear();
 }
 
 int TFieldLinkList::IndexOfField(const TFormulField* Field) const
 {
     if (m_lines.isEmpty())
         return -1;
+    if (m_onlyPositionKeys) {
+        // No key has a "/", so a sub-field has no line. A symbol that is a plain number has
+        // that number as its PositionNo; one that is not ("012") has no line either.
+        if (!Field->SubSymbol().isEmpty())
+            return -1;
+        const quint16 no = Field->PositionNo();
+        if (no != 0 && (size_t(no / 64) >= m_positionBits.size() || !(m_positionBits[no / 64] >> (no % 64) & 1)))
+            return -1;
+    }
     // a position without sub-symbol is keyed by its plain number, which needs no case mapping
     if (Field->SubSymbol().isEmpty()) {
         if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
