@@ -312,14 +312,13 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 
 template <class TVisit>
 void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames,
-                                        TVisit&& Visit) const
+                                        int LinkId, TVisit&& Visit) const
 {
-    const int linkId = TFieldLinkList::LinkIdOf(UpperLinkNames);
     const auto visit = [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !calc->m_formulData)
             return;
-        const int line = calc->m_fieldLinks.IndexOfLinkId(linkId);
+        const int line = calc->m_fieldLinks.IndexOfLinkId(LinkId);
         if (line >= 0 && !calc->m_fieldLinks.FieldKeyAt(line).isEmpty())
             Visit(calc, line);
     };
@@ -373,7 +372,7 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
         Source->MarkReadInPass();
         // held here: a visit may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
-        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
             if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
                 target->SetValue(value);
         });
@@ -415,7 +414,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         QString pulled = original;
         // held here: a visit calculates the partner, which may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
-        ForLinkPartners(LinkDocuments(false), upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(LinkDocuments(false), upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
             // a position number is read by number, anything else by its symbols
             const int position = Calc->m_fieldLinks.PositionAt(Line);
             const QString text = position >= 0 ? Calc->GetFieldTextNo(position)
@@ -459,7 +458,7 @@ void TCustomFormulCalc::AdoptLinkValues()
             continue;
         QString adopted;
         const QString upper = m_fieldLinks.UpperLinkNamesAt(i);
-        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(i), [&](TCustomFormulCalc* Calc, int Line) {
             if (!adopted.isEmpty())
                 return;
             if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {
