@@ -72,8 +72,14 @@ int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
     putSorted(m_byLinkId, line.LinkId, index);
     const QString upperKey = UpperCasePL(FieldKey);
     m_byFieldKey.insert(upperKey, index);
-    if (const int n = PlainPositionNumber(upperKey); n >= 0)
+    if (const int n = PlainPositionNumber(upperKey); n >= 0) {
         putSorted(m_byPosition, quint16(n), index);
+        if (size_t(n / 64) >= m_positionBits.size())
+            m_positionBits.resize(size_t(n / 64) + 1);
+        m_positionBits[size_t(n / 64)] |= quint64(1) << (n % 64);
+    } else {
+        m_onlyPositionKeys = false;
+    }
     m_lines.append(std::move(line));
     return index;
 }
@@ -91,12 +97,23 @@ void TFieldLinkList::Clear()
     m_byFieldKey.clear();
     m_byPosition.clear();
     m_byLinkId.clear();
+    m_onlyPositionKeys = true;
+    m_positionBits.clear();
 }
 
 int TFieldLinkList::IndexOfField(const TFormulField* Field) const
 {
     if (m_lines.isEmpty())
         return -1;
+    if (m_onlyPositionKeys) {
+        // No key has a "/", so a sub-field has no line. A symbol that is a plain number has
+        // that number as its PositionNo; one that is not ("012") has no line either.
+        if (!Field->SubSymbol().isEmpty())
+            return -1;
+        const quint16 no = Field->PositionNo();
+        if (no != 0 && (size_t(no / 64) >= m_positionBits.size() || !(m_positionBits[no / 64] >> (no % 64) & 1)))
+            return -1;
+    }
     // a position without sub-symbol is keyed by its plain number, which needs no case mapping
     if (Field->SubSymbol().isEmpty()) {
         if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
@@ -295,14 +312,13 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 
 template <class TVisit>
 void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames,
-                                        TVisit&& Visit) const
+                                        int LinkId, TVisit&& Visit) const
 {
-    const int linkId = TFieldLinkList::LinkIdOf(UpperLinkNames);
     const auto visit = [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !calc->m_formulData)
             return;
-        const int line = calc->m_fieldLinks.IndexOfLinkId(linkId);
+        const int line = calc->m_fieldLinks.IndexOfLinkId(LinkId);
         if (line >= 0 && !calc->m_fieldLinks.FieldKeyAt(line).isEmpty())
             Visit(calc, line);
     };
@@ -356,7 +372,7 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
         Source->MarkReadInPass();
         // held here: a visit may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
-        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
             if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
                 target->SetValue(value);
         });
@@ -398,7 +414,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         QString pulled = original;
         // held here: a visit calculates the partner, which may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
-        ForLinkPartners(LinkDocuments(false), upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(LinkDocuments(false), upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
             // a position number is read by number, anything else by its symbols
             const int position = Calc->m_fieldLinks.PositionAt(Line);
             const QString text = position >= 0 ? Calc->GetFieldTextNo(position)
@@ -442,7 +458,7 @@ void TCustomFormulCalc::AdoptLinkValues()
             continue;
         QString adopted;
         const QString upper = m_fieldLinks.UpperLinkNamesAt(i);
-        ForLinkPartners(documents, upper, [&](TCustomFormulCalc* Calc, int Line) {
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(i), [&](TCustomFormulCalc* Calc, int Line) {
             if (!adopted.isEmpty())
                 return;
             if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {

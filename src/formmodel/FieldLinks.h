@@ -65,6 +65,10 @@ private:
     std::vector<std::pair<quint16, int>> m_byPosition;
     // (link id, line added last), sorted by id.
     std::vector<std::pair<int, int>> m_byLinkId;
+    // While every key is a plain position number, a field is linked only when it is a position
+    // whose bit is set here: most fields the engine calculates are answered by the bit alone.
+    bool m_onlyPositionKeys = true;
+    std::vector<quint64> m_positionBits;
 };
 
 // The names of a link line, split as a comma text; empty names are dropped.

@@ -251,9 +251,11 @@ private:
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
     // Visit(engine, line of its link list) for each of Documents whose engine links a field
-    // under UpperLinkNames (upper-cased as the lists keep them). Defined where it is used.
+    // under UpperLinkNames (upper-cased as the lists keep them), whose number is LinkId.
+    // Defined where it is used.
     template <class TVisit>
-    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames, TVisit&& Visit) const;
+    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames, int LinkId,
+                         TVisit&& Visit) const;
     TCustomFormulCalc* LookupInDocuments(const QString& Alias, TFormulData*& Found);
 
     TFormulData* m_formulData = nullptr;

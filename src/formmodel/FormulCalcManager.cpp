@@ -219,13 +219,20 @@ TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alia
             m_aliases[UpperKey(entry.first->GetAlias())].InSet = true;
         m_aliasIndexRelations = relations;
         m_aliasIndexValid = true;
+        ++m_aliasTableStamp;
     }
-    const auto it = m_aliases.constFind(UpperKey(Alias));
-    if (it == m_aliases.constEnd() || !it->InSet)
+    TAliasHit& hit = m_aliasHits[(quint64(quintptr(Alias.constData())) * 0x9E3779B97F4A7C15ULL) >> 57];
+    if (hit.Stamp != m_aliasTableStamp || hit.Alias.constData() != Alias.constData()
+        || hit.Alias.size() != Alias.size()) {
+        const auto it = m_aliases.constFind(UpperKey(Alias));
+        hit = {Alias, it == m_aliases.constEnd() ? nullptr : &it.value(), m_aliasTableStamp};
+    }
+    const TAliasEntry* entry = hit.Entry;
+    if (!entry || !entry->InSet)
         return TAliasFind::Absent;
-    if (it->CacheRound != m_aliasRound)
+    if (entry->CacheRound != m_aliasRound)
         return TAliasFind::Unknown;
-    Calc = it->Calc;
+    Calc = entry->Calc;
     return TAliasFind::Cached;
 }
 
@@ -259,7 +266,10 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
 
 void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
 {
+    const qsizetype keys = m_aliases.size();
     TAliasEntry& entry = m_aliases[UpperKey(Alias)];
+    if (m_aliases.size() != keys)
+        ++m_aliasTableStamp;
     entry.CacheRound = m_aliasRound;
     entry.Calc = Calc;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -138,6 +139,18 @@ private:
         TCustomFormulCalc* Calc = nullptr;
     };
     QHash<QString, TAliasEntry> m_aliases;
+    // The entries recent look-ups found, by where the alias text is stored: aliases are mostly
+    // literals and members that keep their storage, so a repeated look-up needs neither the
+    // case mapping nor the hash. A slot holds the text, which keeps its storage from being
+    // reused for another text; it is good while m_aliasTableStamp (moved whenever the table
+    // gains a key, which may move its entries) is the slot's.
+    struct TAliasHit {
+        QString Alias;
+        const TAliasEntry* Entry = nullptr;
+        quint64 Stamp = 0;
+    };
+    std::array<TAliasHit, 128> m_aliasHits;
+    quint64 m_aliasTableStamp = 1;
     quint64 m_aliasRound = 1;
     int m_recalcDepth = 0;
     bool m_destroying = false;

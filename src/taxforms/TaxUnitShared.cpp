@@ -104,11 +104,12 @@ void RecalcWithinCalc(TPITFormulCalc* E)
 void SetLinksForPitDOwner(TPITFormulCalc* E)
 {
     bool disable = E->CalcManager() && E->CalcManager()->RecalcDepth() > 0;
-    static const std::pair<const char*, int> OwnerPositions[] = {{"PIT36_18", 318}, {"PIT36_18_M", 318},
-                                                                 {"PIT37_18", 132}, {"PIT37_18_M", 132},
-                                                                 {"P28_16A", 135},  {"P28_16A_M", 135}};
+    // spelled once: every pass start asks
+    static const std::pair<QString, int> OwnerPositions[] = {
+        {QStringLiteral("PIT36_18"), 318}, {QStringLiteral("PIT36_18_M"), 318}, {QStringLiteral("PIT37_18"), 132},
+        {QStringLiteral("PIT37_18_M"), 132}, {QStringLiteral("P28_16A"), 135},  {QStringLiteral("P28_16A_M"), 135}};
     for (const auto& [alias, pos] : OwnerPositions)
-        disable = disable || StrToIntVal(E->GetTriggerSymbolOf(QLatin1String(alias))) == pos;
+        disable = disable || StrToIntVal(E->GetTriggerSymbolOf(alias)) == pos;
     SetLinksDisabled(E, disable);
 }
 

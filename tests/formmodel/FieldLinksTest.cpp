@@ -26,6 +26,42 @@ TEST(FieldLinkListTest, LookUpsIgnoreCaseAndFindTheLineAddedLast)
     EXPECT_EQ(links.FieldKeyOfLink(QStringLiteral("A,B")), QString());
 }
 
+// The engine asks the line of every field it calculates: the answer follows the keys the
+// list holds now, also once a key that is not a plain position number joins or the list is
+// cleared and filled anew.
+TEST(FieldLinkListTest, FieldsFindTheirLinesAsTheKeysChange)
+{
+    const std::unique_ptr<TFormulData> doc = MakeReturn();
+    const auto field = [&doc](const char* Symbol, const char* SubSymbol = "") {
+        return doc->FindOrAddField(QString::fromLatin1(Symbol), QString::fromLatin1(SubSymbol), true, nullptr);
+    };
+    TFieldLinkList links;
+    links.AddLink(QStringLiteral("7"), QStringLiteral("A"));
+    const struct {
+        const char* Symbol;
+        const char* SubSymbol;
+        int OnlyPositions, WithOtherKeys, Refilled;
+    } cases[] = {
+        {"7", "", 0, 0, -1},
+        {"8", "", -1, -1, -1},
+        {"07", "", -1, 1, -1},  // reads as position 7, but is keyed as written
+        {"7", "2", -1, 2, -1},
+        {"X", "", -1, 3, -1},
+        {"300", "", -1, -1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.OnlyPositions) << c.Symbol << "/" << c.SubSymbol;
+    links.AddLink(QStringLiteral("07"), QStringLiteral("B"));
+    links.AddLink(QStringLiteral("7/2"), QStringLiteral("C"));
+    links.AddLink(QStringLiteral("x"), QStringLiteral("D"));
+    for (const auto& c : cases)
+        EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.WithOtherKeys) << c.Symbol << "/" << c.SubSymbol;
+    links.Clear();
+    links.AddLink(QStringLiteral("300"), QStringLiteral("E"));
+    for (const auto& c : cases)
+        EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.Refilled) << c.Symbol << "/" << c.SubSymbol;
+}
+
 class LinkedSetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,6 +114,34 @@ TEST_F(LinkedSetTest, AliasLookUpsOfARoundFollowTheSet)
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), att);
     att->SetCalcManager(nullptr);
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), nullptr);
+    manager.EndCalc();
+}
+
+// The same alias text looked up again, as the units do with their literals, still finds what
+// the set says now: after a document joins under it, gives it up, and after other aliases
+// were remembered in between.
+TEST_F(LinkedSetTest, RepeatedLookUpsOfOneAliasTextFollowTheSet)
+{
+    const QString z1 = QStringLiteral("TESTZ_1");
+    const QString z2 = QStringLiteral("TESTZ_2");
+    manager.BeginCalc();
+    EXPECT_EQ(ret->LookupCalc(z1), nullptr);
+    manager.EndCalc();
+    manager.ConnectToMainForm(attDoc.get(), z1, doc.get(), false);
+    manager.BeginCalc();
+    EXPECT_EQ(ret->LookupCalc(z1), att);
+    EXPECT_EQ(ret->LookupCalc(z2), nullptr);
+    EXPECT_EQ(att->LookupCalc(QStringLiteral("TEST_1")), ret);
+    EXPECT_EQ(ret->LookupCalc(z1), att);
+    attDoc->SetAlias(z2);
+    att->SetAliasSymbol(z2);
+    EXPECT_EQ(ret->LookupCalc(z1), nullptr);
+    EXPECT_EQ(ret->LookupCalc(z2), att);
+    manager.EndCalc();
+    manager.BeginCalc();
+    EXPECT_EQ(ret->LookupCalc(z2), att);
+    manager.DataDestroyed(attDoc.get());
+    EXPECT_EQ(ret->LookupCalc(z2), nullptr);
     manager.EndCalc();
 }
 

@@ -246,24 +246,27 @@ bool SidesSwap(TPolaFormulPIT37_18* E)
 {
     if (E->PITDTaxpayerPresent || E->PITDSpousePresent)
         return false;
+    // spelled once: every pass start reads the context again
     struct Where {
-        const char* Alias;
+        QString Alias;
         int Pos;
     };
-    static const Where Taxpayer[] = {{"PIT37_18", 132}, {"PIT36_18", 318}, {"P28_16A", 135}};
-    static const Where Spouse[] = {{"PIT37_18_M", 132}, {"PIT36_18_M", 318}, {"P28_16A_M", 135}};
+    static const Where Taxpayer[] = {{QStringLiteral("PIT37_18"), 132}, {QStringLiteral("PIT36_18"), 318},
+                                     {QStringLiteral("P28_16A"), 135}};
+    static const Where Spouse[] = {{QStringLiteral("PIT37_18_M"), 132}, {QStringLiteral("PIT36_18_M"), 318},
+                                   {QStringLiteral("P28_16A_M"), 135}};
     const auto firstPresent = [E](const Where(&List)[3]) -> const Where* {
         for (const Where& w : List)
-            if (IsPresent(E, QLatin1String(w.Alias)))
+            if (IsPresent(E, w.Alias))
                 return &w;
         return nullptr;
     };
     bool swap = false;
     if (const Where* w = firstPresent(Taxpayer)) {
-        swap = IsPozInSetOf(E, QLatin1String(w->Alias), w->Pos, {2});
+        swap = IsPozInSetOf(E, w->Alias, w->Pos, {2});
         if (!swap) {
             const Where* s = firstPresent(Spouse);
-            swap = s && IsPozInSetOf(E, QLatin1String(s->Alias), s->Pos, {1});
+            swap = s && IsPozInSetOf(E, s->Alias, s->Pos, {1});
         }
     } else {
         swap = true;

@@ -5,27 +5,28 @@
 
 namespace {
 
+// The aliases are spelled once: every pass start reads the context again.
 struct TMark {
-    const char* Alias;
+    QString Alias;
     int Pos;
 };
 
-void ReadPerson(TPITFormulCalc* E, THousingPerson& P, const char* Pit36, const char* Pit37, const char* P28)
+void ReadPerson(TPITFormulCalc* E, THousingPerson& P, const QString& Pit36, const QString& Pit37, const QString& P28)
 {
-    if ((P.Has36 = HousingPresent(E, QLatin1String(Pit36))))
-        P.MainAlias = QLatin1String(Pit36);
-    else if ((P.Has37 = HousingPresent(E, QLatin1String(Pit37))))
-        P.MainAlias = QLatin1String(Pit37);
-    if ((P.Has28 = HousingPresent(E, QLatin1String(P28))))
-        P.P28Alias = QLatin1String(P28);
+    if ((P.Has36 = HousingPresent(E, Pit36)))
+        P.MainAlias = Pit36;
+    else if ((P.Has37 = HousingPresent(E, Pit37)))
+        P.MainAlias = Pit37;
+    if ((P.Has28 = HousingPresent(E, P28)))
+        P.P28Alias = P28;
 }
 
 // The mark of where the shared document is filed, on the person's first return.
 bool FirstReturnMark(TPITFormulCalc* E, const TMark (&Marks)[3], int Choice)
 {
     for (const TMark& m : Marks)
-        if (HousingPresent(E, QLatin1String(m.Alias)))
-            return IsPozInSetOf(E, QLatin1String(m.Alias), m.Pos, {Choice});
+        if (HousingPresent(E, m.Alias))
+            return IsPozInSetOf(E, m.Alias, m.Pos, {Choice});
     return false;
 }
 
@@ -61,17 +62,19 @@ THousingContext ReadHousingContext(TPITFormulCalc* E, const QString& Base)
     c.TaxpayerCopy = IsCalcAliasP(E, Base + QStringLiteral("_P"));
     c.SpouseCopy = !c.TaxpayerCopy && IsCalcAliasP(E, Base + QStringLiteral("_M"));
     if (!c.SpouseCopy)
-        ReadPerson(E, c.Own, "PIT36_18", "PIT37_18", "P28_16A");
+        ReadPerson(E, c.Own, QStringLiteral("PIT36_18"), QStringLiteral("PIT37_18"), QStringLiteral("P28_16A"));
     if (!c.TaxpayerCopy)
-        ReadPerson(E, c.Other, "PIT36_18_M", "PIT37_18_M", "P28_16A_M");
+        ReadPerson(E, c.Other, QStringLiteral("PIT36_18_M"), QStringLiteral("PIT37_18_M"), QStringLiteral("P28_16A_M"));
     if (c.SpouseCopy) {
         c.Own = c.Other;
         c.Other = THousingPerson();
     }
     if (c.TaxpayerCopy || c.SpouseCopy)
         return c;
-    static const TMark Taxpayer[] = {{"PIT36_18", 318}, {"PIT37_18", 132}, {"P28_16A", 135}};
-    static const TMark Spouse[] = {{"PIT36_18_M", 318}, {"PIT37_18_M", 132}, {"P28_16A_M", 135}};
+    static const TMark Taxpayer[] = {{QStringLiteral("PIT36_18"), 318}, {QStringLiteral("PIT37_18"), 132},
+                                     {QStringLiteral("P28_16A"), 135}};
+    static const TMark Spouse[] = {{QStringLiteral("PIT36_18_M"), 318}, {QStringLiteral("PIT37_18_M"), 132},
+                                   {QStringLiteral("P28_16A_M"), 135}};
     if (c.Other.AnyReturn())
         c.Swapped = FirstReturnMark(E, Taxpayer, 2);
     if (!c.Swapped)
