@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -193,6 +195,8 @@ void BM_LargeSetLoadAndCalculate(benchmark::State& State)
     const int count = int(State.range(0));
     double kibPerDocument = 0;
     for (auto _ : State) {
+        // the heap an earlier benchmark freed goes back first, or the set would reuse it unseen
+        malloc_trim(0);
         const long before = ResidentKiB();
         TSet set;
         std::vector<TFormulData*> returns;
