@@ -317,7 +317,7 @@ TFormulField* TFormulData::addUndefinedField(const QString& Key, bool ExtSymbols
     if (ExtSymbols)
         f->SetExtSymbol(Key);
     f->SetDataType(fdt_Text);
-    f->SetChangeHandler(FieldChangeHandler());
+    f->NotifyDocumentOfChanges();
     return addMadeField(std::move(f));
 }
 

@@ -505,7 +505,7 @@ std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol,
     f->SetHidden(true);
     f->SetNoEdit(true);
     f->SetNoTab(true);
-    f->SetChangeHandler(FieldChangeHandler());
+    f->NotifyDocumentOfChanges();
     return f;
 }
 
@@ -564,8 +564,10 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
     f->SetLinkField(Master);
     f->SetExtSymbol(ExtSymbol);
     f->SetTabOrder(Master->TabOrder());
+    // most labels have no line break: they stay shared with the unit's table
     QString label = Label;
-    label.replace(DataTextLineBreak, QLatin1Char('\n'));
+    if (label.contains(DataTextLineBreak))
+        label.replace(DataTextLineBreak, QLatin1Char('\n'));
     f->SetSubLabel(label);
     return f;
 }

@@ -343,6 +343,20 @@ void TFormulField::SetDefinedNoTab(bool Value)
         a->NoTab = Value;
 }
 
+void TFormulField::SetChangeHandler(TChangeHandler Handler)
+{
+    m_notifiesDocument = false;
+    if (Handler || m_rare)
+        changeRare().ChangeHandler = std::move(Handler);
+}
+
+void TFormulField::NotifyDocumentOfChanges()
+{
+    m_notifiesDocument = true;
+    if (m_rare)
+        m_rare->ChangeHandler = nullptr;
+}
+
 void TFormulField::AssignProperties(const TFormulField& Other)
 {
     m_dataType = Other.m_dataType;
@@ -360,7 +374,11 @@ void TFormulField::AssignProperties(const TFormulField& Other)
         SetComplementKeys(keys);
         SetKeySection(section);
     }
-    m_changeHandler = Other.m_changeHandler;
+    if (Other.m_rare && Other.m_rare->ChangeHandler)
+        changeRare().ChangeHandler = Other.m_rare->ChangeHandler;
+    else if (m_rare)
+        m_rare->ChangeHandler = nullptr;
+    m_notifiesDocument = Other.m_notifiesDocument;
     m_document = Other.m_document;
     m_singleChoice = Other.m_singleChoice;
     m_tabOrder = Other.m_tabOrder;
@@ -1373,8 +1391,12 @@ void TFormulField::Change()
     if (m_readInPass && !m_trackReference)
         ++t_staleChanges;
     m_changed = true;
-    if (m_changeHandler)
-        m_changeHandler(this);
+    if (m_notifiesDocument) {
+        if (m_document)
+            m_document->FieldChanged(this);
+    } else if (m_rare && m_rare->ChangeHandler) {
+        m_rare->ChangeHandler(this);
+    }
     // a ring of masters is cut at the field whose notice is already on its way
     if (m_linkField && m_linkField != this && !m_inChange) {
         FlagGuard guard(m_inChange);

@@ -200,7 +200,10 @@ public:
     void SetSubLabel(const QString& Text) { m_subLabel = Text; }
     void SetMarkChar(QChar C) { m_markChar = C; }
     void SetDocument(TFormulData* Document) { m_document = Document; }
-    void SetChangeHandler(TChangeHandler Handler) { m_changeHandler = std::move(Handler); }
+    // A handler of the field's own (kept aside: nearly every field tells only its document).
+    void SetChangeHandler(TChangeHandler Handler);
+    // Every effective change is told to the field's document (TFormulData::FieldChanged).
+    void NotifyDocumentOfChanges();
     // Keeps the field's date formats, link names and key section as they are.
     void SetDefinitionElement(const TSourceElement* Element);
     // The field is made from Element: it takes Element's date formats, link names and key section.
@@ -412,6 +415,7 @@ private:
         // the field's own element texts, which hold once OwnElementTexts is set
         QString DateFormat, DateFormatVisible, ComplementKeys, KeySection;
         bool OwnElementTexts = false;
+        TChangeHandler ChangeHandler;
     };
     static const TRare& noRare();
     const TRare& rare() const { return m_rare ? *m_rare : noRare(); }
@@ -430,7 +434,6 @@ private:
     QString m_subLabel;
     const TSourceElement* m_element = nullptr;
     TFormulData* m_document = nullptr;
-    TChangeHandler m_changeHandler;
     std::unique_ptr<TRare> m_rare;
     double m_rounding = 0;
     int m_tabOrder = 0, m_choiceNo = 0;
@@ -462,6 +465,7 @@ private:
     bool m_destroying = false;
     bool m_inChange = false;
     bool m_inHelpTopic = false;
+    bool m_notifiesDocument = false;
 
     TRFF m_rff;
     const void* m_errorOwner = nullptr;

@@ -368,7 +368,7 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
     f->SetChoiceNo(e->ChoiceNo);
     f->SetPage(e->Page);
     f->SetExtSymbol(e->ExtSymbol);
-    f->SetChangeHandler(Document->FieldChangeHandler());
+    f->NotifyDocumentOfChanges();
     f->UseDefinitionElement(e);
     f->SetDataType(e->DataType);
     f->SetSingleChoice(e->SingleChoice);

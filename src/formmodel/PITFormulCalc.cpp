@@ -372,8 +372,9 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
     for (const TFieldRange& range : Ranges)
         each(range, [&](quint16 n) {
             const QString key = QString::number(n);
+            // the field's own symbol, when it is the same text, is kept instead of a copy
             if (TFormulField* field = FindField(key, QString()))
-                CalcQueue().AddField(field, key);
+                CalcQueue().AddField(field, field->Symbol() == key ? field->Symbol() : key);
         });
     m_calcOrderPending = false;
 }
@@ -407,7 +408,8 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
         const QString symbol = QString::number(Numbers[i]);
         TFormulField* field = FindField(symbol, QString());
         if (!field || field->ChildCount() == 0) {
-            entries.push_back(Entry{symbol, field});
+            // the field's own symbol, when it is the same text, is kept instead of a copy
+            entries.push_back(Entry{field && field->Symbol() == symbol ? field->Symbol() : symbol, field});
             continue;
         }
         for (int c = 0; c < field->ChildCount(); ++c) {
