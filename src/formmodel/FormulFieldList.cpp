@@ -130,8 +130,8 @@ int TFormulFieldList::addEntry(TFormulField* Field)
         m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
         if (size_t(n) >= m_positions.size())
-            m_positions.resize(size_t(n) + 1, nullptr);
-        m_positions[size_t(n)] = Field;
+            m_positions.resize(size_t(n) + 1, 0);
+        m_positions[size_t(n)] = quint32(m_items.size());
     }
     const QString ext = Field->GetExtKey();
     if (!ext.isEmpty())
@@ -170,7 +170,7 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
     TFormulField* found = nullptr;
     const int position = SubSymbol.isEmpty() && BySubSymbol ? PlainPositionNumber(Symbol) : -1;
     if (position >= 0) {
-        found = size_t(position) < m_positions.size() ? m_positions[size_t(position)] : nullptr;
+        found = PositionField(position);
     } else if (!SubSymbol.isEmpty() || BySubSymbol) {
         found = m_subSymbols.FindKey(Symbol, SubSymbol);
     } else {

@@ -79,7 +79,8 @@ public:
     // (0 to 65535), without making the text.
     TFormulField* PositionField(int N) const
     {
-        return N >= 0 && size_t(N) < m_positions.size() ? m_positions[size_t(N)] : nullptr;
+        const quint32 at = N >= 0 && size_t(N) < m_positions.size() ? m_positions[size_t(N)] : 0;
+        return at ? m_items[at - 1] : nullptr;
     }
     // Exact look-up of a data key: a key without "/" finds only a field without SubSymbol.
     TFormulField* FindByKey(const QString& Key) const;
@@ -114,7 +115,9 @@ private:
     std::vector<std::unique_ptr<TFormulField>> m_owned;
     // The newest field without SubSymbol under each position number written plainly ("7",
     // not "07"): the engine looks positions up by number thousands of times a recalculation.
-    std::vector<TFormulField*> m_positions;
+    // Kept as the field's index in m_items plus one (0: none), which is half a pointer: the
+    // list only grows until it is cleared.
+    std::vector<quint32> m_positions;
     TFieldIndex m_symbols;
     TSubSymbolList m_subSymbols;
     TFieldIndex m_extKeys;
