@@ -23,6 +23,12 @@ quint16 FieldNo(const TFormulField* Field)
     return Field ? Field->PositionNo() : 0;
 }
 
+// The field's own symbol when it is the text Number made (kept shared, not copied), else Number.
+QString SymbolOrNumber(const TFormulField* Field, const QString& Number)
+{
+    return Field && Field->Symbol() == Number ? Field->Symbol() : Number;
+}
+
 quint16 SymbolNo(const QString& Symbol)
 {
     qint32 no = 0;
@@ -372,9 +378,8 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
     for (const TFieldRange& range : Ranges)
         each(range, [&](quint16 n) {
             const QString key = QString::number(n);
-            // the field's own symbol, when it is the same text, is kept instead of a copy
             if (TFormulField* field = FindField(key, QString()))
-                CalcQueue().AddField(field, field->Symbol() == key ? field->Symbol() : key);
+                CalcQueue().AddField(field, SymbolOrNumber(field, key));
         });
     m_calcOrderPending = false;
 }
@@ -408,8 +413,7 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
         const QString symbol = QString::number(Numbers[i]);
         TFormulField* field = FindField(symbol, QString());
         if (!field || field->ChildCount() == 0) {
-            // the field's own symbol, when it is the same text, is kept instead of a copy
-            entries.push_back(Entry{field && field->Symbol() == symbol ? field->Symbol() : symbol, field});
+            entries.push_back(Entry{SymbolOrNumber(field, symbol), field});
             continue;
         }
         for (int c = 0; c < field->ChildCount(); ++c) {

@@ -362,7 +362,7 @@ void PitBSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
 {
     if (!PolaFormul)
         return;
-    if (NrPola == 1 || NrPola == 21 || NrPola == 32 || NrPola == 43) {
+    if (PitBSuggests(NrPola)) {
         const QString text = GetPozText(PolaFormul, NrPola);
         if (!text.isEmpty())
             SetResultText(PolaFormul, FormatTaxId(text, 0));

@@ -240,7 +240,7 @@ bool PitZSuggests(quint16 NrPola)
 
 void PitZSuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
 {
-    if (PolaFormul && NrPola == 1 && !GetPozText(PolaFormul, 1).isEmpty())
+    if (PolaFormul && PitZSuggests(NrPola) && !GetPozText(PolaFormul, 1).isEmpty())
         SetResultText(PolaFormul, FormatTaxId(GetPozText(PolaFormul, 1), 0));
 }
 

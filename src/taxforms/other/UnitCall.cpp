@@ -33,7 +33,7 @@ bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark)
             SetResultText(E, FormatTaxId(id, 0));
         return true;
     }
-    if (N < FirstMark || N > FirstMark + 3)
+    if (!SuggestsIdentifiers(N, FirstMark))
         return false;
     const int first = N < FirstMark + 2 ? FirstMark : FirstMark + 2;
     if (!IsPozEmpty(E, first) || !IsPozEmpty(E, first + 1))
