@@ -644,6 +644,24 @@ void TFormulEditManager::documentChanged()
         m_editor->LoadValue();
 }
 
+bool TFormulEditManager::isEditorWidget(const QWidget* W) const
+{
+    if (!W || !m_editor)
+        return false;
+    for (const QWidget* own : {static_cast<const QWidget*>(m_editor->Control()), static_cast<const QWidget*>(m_editor->Toolbar())})
+        if (own && (W == own || own->isAncestorOf(W)))
+            return true;
+    return false;
+}
+
+bool TFormulEditManager::isOnPage(const QWidget* W) const
+{
+    // the view's window, its page panels and the texts and fields drawn on them; the
+    // editor's own control, its tool bar and a sub-field frame take their clicks themselves
+    QWidget* viewport = m_box ? m_box->viewport() : nullptr;
+    return W && viewport && (W == viewport || viewport->isAncestorOf(W)) && !isEditorWidget(W);
+}
+
 void TFormulEditManager::clickAt(QPoint Global)
 {
     if (!m_box || !m_box->widget())
@@ -671,7 +689,7 @@ void TFormulEditManager::hoverTick()
         m_box->UnmarkAll();
     };
     const QPoint inView = m_box->viewport()->mapFromGlobal(m_hoverPoint);
-    if ((m_hoverWindow && panel->isAncestorOf(m_hoverWindow)) || !m_box->viewport()->rect().contains(inView)) {
+    if (isEditorWidget(m_hoverWindow) || !m_box->viewport()->rect().contains(inView)) {
         clear();
         return;
     }
@@ -821,26 +839,25 @@ void TFormulEditManager::HandleAppMessage(QObject* Receiver, QEvent* Event, bool
         return;
     }
     case QEvent::MouseButtonRelease: {
-        auto* e = static_cast<QMouseEvent*>(Event);
-        if (e->button() != Qt::LeftButton)
-            return;
-        QWidget* viewport = m_box ? m_box->viewport() : nullptr;
+        // The window system hands the release to the native window first and then to the
+        // widget that took the press (a text or a field of the page, the page panel or the
+        // view's window), from which it travels up to the view: the first widget of the page
+        // that sees it decides the click, once.
         auto* w = qobject_cast<QWidget*>(Receiver);
-        if (viewport && Receiver == viewport) {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        if (!w || e->button() != Qt::LeftButton || !m_pressPending)
+            return;
+        m_pressPending = false;
+        if (isOnPage(w)) {
             const QPoint d = e->globalPosition().toPoint() - m_pressPoint;
-            if (m_pressPending && std::abs(d.x()) < 3 && std::abs(d.y()) < 3)
+            if (std::abs(d.x()) < 3 && std::abs(d.y()) < 3)
                 clickAt(e->globalPosition().toPoint());
-            m_pressPending = false;
-        } else if (!w || !viewport || !viewport->isAncestorOf(w) ||
-                   (m_editor && m_editor->Control() && (w == m_editor->Control() ||
-                                                        m_editor->Control()->isAncestorOf(w)))) {
-            // the release of a page's press travels up to the view's window; others end it
-            m_pressPending = false;
         }
         return;
     }
     case QEvent::MouseMove: {
-        if (!containerActive() || !m_box)
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        if (!w || !containerActive() || !m_box)
             return;
         if (m_pressPending) {
             if (m_hoverTimer)
@@ -848,10 +865,11 @@ void TFormulEditManager::HandleAppMessage(QObject* Receiver, QEvent* Event, bool
             return;
         }
         auto* e = static_cast<QMouseEvent*>(Event);
-        m_hoverWindow = qobject_cast<QWidget*>(Receiver);
+        m_hoverWindow = w;
         m_hoverPoint = e->globalPosition().toPoint();
         if (!m_hoverTimer) {
             m_hoverTimer = new QTimer(this);
+            m_hoverTimer->setSingleShot(true);
             m_hoverTimer->setInterval(10);
             connect(m_hoverTimer, &QTimer::timeout, this, [this] { hoverTick(); });
         }

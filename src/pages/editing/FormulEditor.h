@@ -170,6 +170,8 @@ private:
     void placeEditor(QRect R);
     void documentChanged();
     void clickAt(QPoint Global);
+    bool isEditorWidget(const QWidget* W) const;
+    bool isOnPage(const QWidget* W) const;
     void hoverTick();
     void freeEditor();
     bool handleKey(QObject* Receiver, QKeyEvent* Key);

@@ -1,4 +1,5 @@
 #include "shell/app/Startup.h"
+#include "shell/app/TestProbe.h"
 
 #include "shell/app/AutomationServer.h"
 #include "shell/update/ActualManager.h"
@@ -82,6 +83,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     if (LoadQtTranslations(qtTexts))
         QCoreApplication::installTranslator(&qtTexts);
     SetCmdLineParams(Arguments);
+    // the desktop walk's questions (only when its socket is named in the environment)
+    const std::unique_ptr<TTestProbe> probe = TTestProbe::StartFromEnvironment();
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
     if (hidden)
         QApplication::setStyle(new THiddenRunStyle);

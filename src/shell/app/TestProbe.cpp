@@ -1,0 +1,235 @@
+#include "shell/app/TestProbe.h"
+
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/editing/FormulEditor.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+#include "shell/app/FormWindow.h"
+#include "shell/frame/FormulWindowFrame.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWidget>
+
+namespace {
+
+QString rectText(const QRect& R)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+}
+
+QString globalRect(const QWidget* W)
+{
+    return rectText(QRect(W->mapToGlobal(QPoint(0, 0)), W->size()));
+}
+
+QString describe(const QWidget* W)
+{
+    if (!W)
+        return QStringLiteral("-");
+    return QString::fromLatin1(W->metaObject()->className()) + QLatin1Char(';') + W->objectName() + QLatin1Char(';') +
+           W->window()->windowTitle();
+}
+
+// The windows a user sees first: a pop-up, a modal dialog, the active window, then the rest.
+QList<QWidget*> windowsInOrder()
+{
+    QList<QWidget*> order;
+    for (QWidget* w : {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w->isVisible() && !order.contains(w))
+            order.append(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !order.contains(w))
+            order.append(w);
+    return order;
+}
+
+// The document frame of the active document window, else of the first visible one.
+TFrame_FormulWindow* currentFrame()
+{
+    TFrame_FormulWindow* first = nullptr;
+    for (TForm_FormWindow* w : FormWindowList()) {
+        if (!w->isVisible() || !w->FormulWindowFrame())
+            continue;
+        if (w->isActiveWindow())
+            return w->FormulWindowFrame();
+        if (!first)
+            first = w->FormulWindowFrame();
+    }
+    return first;
+}
+
+TFormulField* findField(TFrame_FormulWindow* Frame, const QStringList& Args)
+{
+    if (!Frame || !Frame->CurrentData || Args.isEmpty())
+        return nullptr;
+    const QString sub = Args.size() > 1 && !Args[1].startsWith(QLatin1Char('#')) ? Args[1] : QString();
+    TFormulField* f = Frame->CurrentData->Fields().FindField(Args[0], sub, false, true);
+    if (f && Args.size() > 1 && Args[1].startsWith(QLatin1Char('#'))) {
+        const int n = Args[1].mid(1).toInt();
+        f = n >= 1 && n <= f->ChildCount() ? f->GetChild(n - 1) : nullptr;
+    }
+    return f;
+}
+
+QString fieldRect(const QStringList& Args)
+{
+    TFrame_FormulWindow* frame = currentFrame();
+    TFormulField* f = findField(frame, Args);
+    TFormulScrollBox* view = frame ? frame->CurrentView : nullptr;
+    if (!f || !view || f->GetPage() <= 0)
+        return QStringLiteral("none");
+    TFormulPanel* panel = view->FindPagePanel(f->GetPage());
+    QRect r;
+    if (!panel || !panel->ElementRectOf(f->Element(), r))
+        return QStringLiteral("none");
+    return rectText(QRect(panel->mapToGlobal(r.topLeft()), r.size()));
+}
+
+QString state()
+{
+    QStringList parts;
+    parts << QStringLiteral("active=") + describe(QApplication::activeWindow());
+    parts << QStringLiteral("modal=") + describe(QApplication::activeModalWidget());
+    parts << QStringLiteral("popup=") + describe(QApplication::activePopupWidget());
+    parts << QStringLiteral("focus=") + describe(QApplication::focusWidget());
+    TFrame_FormulWindow* frame = currentFrame();
+    QString doc = QStringLiteral("-"), edit = QStringLiteral("-");
+    if (frame && frame->CurrentData) {
+        doc = frame->CurrentData->FormSymbol;
+        if (TFormulEditManager* m = frame->CurrentEditManager)
+            if (TFormulField* f = m->GetEditedField())
+                edit = f->SubSymbol().isEmpty() ? f->Symbol() : f->Symbol() + QLatin1Char('\\') + f->SubSymbol();
+    }
+    parts << QStringLiteral("doc=") + doc << QStringLiteral("edit=") + edit;
+    return parts.join(QLatin1Char('\t'));
+}
+
+QString button(const QString& Text)
+{
+    for (QWidget* top : windowsInOrder())
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && QString(b->text()).remove(QLatin1Char('&')) == Text)
+                return globalRect(b);
+    return QStringLiteral("none");
+}
+
+QString item(const QString& Text)
+{
+    for (QWidget* top : windowsInOrder())
+        for (QAbstractItemView* v : top->findChildren<QAbstractItemView*>()) {
+            if (!v->isVisible() || !v->model())
+                continue;
+            QAbstractItemModel* m = v->model();
+            for (int row = 0; row < m->rowCount(v->rootIndex()); ++row) {
+                const QModelIndex i = m->index(row, 0, v->rootIndex());
+                if (!m->data(i).toString().contains(Text))
+                    continue;
+                const QRect r = v->visualRect(i);
+                if (r.isEmpty() || !v->viewport()->rect().intersects(r))
+                    continue;
+                return rectText(QRect(v->viewport()->mapToGlobal(r.topLeft()), r.size()));
+            }
+        }
+    return QStringLiteral("none");
+}
+
+QString widget(const QString& Name)
+{
+    for (QWidget* top : windowsInOrder()) {
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all)
+            if (w->isVisible() && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name))
+                return globalRect(w);
+    }
+    return QStringLiteral("none");
+}
+
+QString view()
+{
+    TFrame_FormulWindow* frame = currentFrame();
+    TFormulScrollBox* v = frame ? frame->CurrentView : nullptr;
+    if (!v)
+        return QStringLiteral("none");
+    return globalRect(v->viewport()) + QStringLiteral(" %1 %2").arg(v->horizontalScrollBar()->value()).arg(v->verticalScrollBar()->value());
+}
+
+QString shot(const QString& Path)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QStringLiteral("error no screen");
+    return screen->grabWindow(0).save(Path, "PNG") ? QStringLiteral("ok") : QStringLiteral("error not written");
+}
+
+} // namespace
+
+QString TTestProbe::Answer(const QString& Request)
+{
+    QStringList words = Request.split(QLatin1Char(' '));
+    const QString verb = words.takeFirst();
+    const QString rest = words.join(QLatin1Char(' '));
+    if (verb == QLatin1String("state"))
+        return state();
+    if (verb == QLatin1String("field"))
+        return fieldRect(words);
+    if (verb == QLatin1String("value")) {
+        TFormulField* f = findField(currentFrame(), words);
+        return f ? QStringLiteral("=") + f->GetValueText() : QStringLiteral("none");
+    }
+    if (verb == QLatin1String("button"))
+        return button(rest);
+    if (verb == QLatin1String("item"))
+        return item(rest);
+    if (verb == QLatin1String("widget"))
+        return widget(rest);
+    if (verb == QLatin1String("view"))
+        return view();
+    if (verb == QLatin1String("shot"))
+        return shot(rest);
+    return QStringLiteral("error unknown request");
+}
+
+std::unique_ptr<TTestProbe> TTestProbe::StartFromEnvironment()
+{
+    const QString path = qEnvironmentVariable("TAVO_TEST_PROBE");
+    if (path.isEmpty())
+        return nullptr;
+    std::unique_ptr<TTestProbe> probe(new TTestProbe);
+    probe->m_server = new QLocalServer;
+    probe->m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    if (!probe->m_server->listen(path)) {
+        delete probe->m_server;
+        return nullptr;
+    }
+    QLocalServer* server = probe->m_server;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* s = server->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
+                while (s->canReadLine()) {
+                    const QString request = QString::fromUtf8(s->readLine()).trimmed();
+                    s->write((Answer(request) + QLatin1Char('\n')).toUtf8());
+                    s->flush();
+                }
+            });
+        }
+    });
+    return probe;
+}
+
+TTestProbe::~TTestProbe()
+{
+    delete m_server;
+}

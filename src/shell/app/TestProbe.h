@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+// A question-and-answer socket for the desktop walk (tests/desktop): the walk drives the
+// program with real input through the X server and asks here only where things are drawn
+// and what a field holds. It listens only when the environment variable TAVO_TEST_PROBE
+// names a socket path, never otherwise, and changes nothing in the program.
+//
+// One request per line, one answer line each:
+//   state                 active window, modal, popup, focus, current document and edited field
+//   field SYM [SUB|#N]    screen rectangle "x y w h" of a field on the current page view (#N: the
+//                         N-th box of a choice field), or "none"
+//   value SYM [SUB]       the field's value text
+//   button TEXT           screen rectangle of a visible, enabled button with that caption
+//   item TEXT             screen rectangle of a visible list row containing TEXT
+//   widget NAME           screen rectangle of a visible widget of that object or class name
+//   view                  screen rectangle of the current page view and its scroll position
+//   shot PATH             a capture of the whole screen from the display server, as PNG
+class TTestProbe {
+public:
+    // Starts listening when TAVO_TEST_PROBE is set; nullptr otherwise.
+    static std::unique_ptr<TTestProbe> StartFromEnvironment();
+    ~TTestProbe();
+
+    // The answer to one request line (without its line break).
+    static QString Answer(const QString& Request);
+
+private:
+    TTestProbe() = default;
+    QLocalServer* m_server = nullptr;
+};
