@@ -187,3 +187,53 @@ class Desktop:
     def step(self, name):
         self.step_name = name
         print("step:", name, flush=True)
+
+    # ---- the page view ----
+
+    def view(self):
+        a = self.ask("view").split()
+        return tuple(int(x) for x in a) if len(a) == 6 else None
+
+    def show_field(self, symbol, tries=40):
+        """Scrolls the page view with the mouse wheel, as a person does, until the field is
+        drawn whole inside it; returns its screen rectangle."""
+        direction = 5  # wheel down
+        for _ in range(tries):
+            v = self.view()
+            r = self.rect("field " + symbol)
+            if v is None:
+                raise StepFailed("no page view")
+            vx, vy, vw, vh, _, pos = v
+            if r is not None:
+                if r[1] >= vy and r[1] + r[3] <= vy + vh and r[0] >= vx and r[0] + r[2] <= vx + vw:
+                    return r
+                direction = 4 if r[1] < vy else 5
+            self.move(vx + vw // 2, vy + vh // 2)
+            self.xdo("click", direction)
+            time.sleep(0.15)
+            if self.view()[5] == pos and r is None:
+                direction = 4 if direction == 5 else 5
+        raise StepFailed("field %s never came into view" % symbol)
+
+    def click_field(self, symbol, double=False):
+        self.click_rect(self.show_field(symbol), double=double)
+
+    def wait_edit(self, symbol, timeout=10):
+        self.wait(lambda: self.state().get("edit") == symbol, "the editor on field %s" % symbol, timeout)
+
+    def fill(self, symbol, text, key="Tab"):
+        """Clicks a field, types into its editor and leaves it with a key."""
+        self.click_field(symbol)
+        self.wait_edit(symbol.split()[0])
+        self.type(text)
+        self.key(key)
+
+    def wait_value(self, symbol, want, timeout=10):
+        deadline = time.time() + timeout
+        got = None
+        while time.time() < deadline:
+            got = self.value(symbol)
+            if got == want:
+                return
+            time.sleep(0.1)
+        raise StepFailed("field %s holds %r, expected %r" % (symbol, got, want))

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -161,6 +162,15 @@ QRect FitRectInto(QRect R, const QRect& Area)
     if (R.top() < Area.top())
         R.moveTop(Area.top());
     return R;
+}
+
+void CloseOnEscape(QWidget* Form)
+{
+    if (!Form)
+        return;
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Form);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, Form, &QWidget::close);
 }
 
 void KeepOnScreen(QWidget* Form)

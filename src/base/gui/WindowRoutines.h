@@ -44,6 +44,10 @@ TDialogRunner SetDialogRunner(TDialogRunner Runner);
 // confirmed it (through RunDialog).
 bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, QWidget* Parent = nullptr);
 
+// Esc closes the window, as it closes a dialog: for tool and information windows that are
+// not dialogs.
+void CloseOnEscape(QWidget* Form);
+
 // The available geometry of the screen that holds Point (else the primary screen's).
 QRect AvailableScreenRect(QPoint Point);
 // Moves Form so that its frame lies on the available geometry of its screen.

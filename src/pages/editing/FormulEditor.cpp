@@ -1357,7 +1357,17 @@ void TFormulEditor::PlaceControl(const QRect& R)
         PlaceToolbar();
         return;
     }
-    const QRect target(R.left(), R.bottom() + 1, m_control->width(), m_control->height());
+    // a sub-field frame hangs below its field, inside the page: moved left at the page's right
+    // edge, and above the field where the page ends below it
+    QRect target(R.left(), R.bottom() + 1, m_control->width(), m_control->height());
+    if (const QWidget* page = m_control->parentWidget()) {
+        if (target.right() >= page->width())
+            target.moveRight(page->width() - 1);
+        if (target.left() < 0)
+            target.moveLeft(0);
+        if (target.bottom() >= page->height() && R.top() - target.height() >= 0)
+            target.moveBottom(R.top() - 1);
+    }
     if (m_control->geometry() != target)
         m_control->setGeometry(target);
 }

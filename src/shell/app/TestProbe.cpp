@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QWidget>
 
 namespace {
@@ -143,6 +144,21 @@ QString item(const QString& Text)
     return QStringLiteral("none");
 }
 
+QString tab(const QString& Text)
+{
+    for (QWidget* top : windowsInOrder())
+        for (QTabBar* bar : top->findChildren<QTabBar*>()) {
+            if (!bar->isVisible())
+                continue;
+            for (int i = 0; i < bar->count(); ++i)
+                if (QString(bar->tabText(i)).remove(QLatin1Char('&')) == Text) {
+                    const QRect r = bar->tabRect(i);
+                    return rectText(QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+                }
+        }
+    return QStringLiteral("none");
+}
+
 QString widget(const QString& Name)
 {
     for (QWidget* top : windowsInOrder()) {
@@ -191,6 +207,8 @@ QString TTestProbe::Answer(const QString& Request)
         return button(rest);
     if (verb == QLatin1String("item"))
         return item(rest);
+    if (verb == QLatin1String("tab"))
+        return tab(rest);
     if (verb == QLatin1String("widget"))
         return widget(rest);
     if (verb == QLatin1String("view"))

@@ -18,6 +18,7 @@ class QLocalServer;
 //   value SYM [SUB]       the field's value text
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT
+//   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
 //   view                  screen rectangle of the current page view and its scroll position
 //   shot PATH             a capture of the whole screen from the display server, as PNG

@@ -1,3 +1,4 @@
+#include "base/gui/WindowRoutines.h"
 #include "HtmlBank.h"
 
 #include "HelpLinks.h"
@@ -152,6 +153,7 @@ TForm_HTMLWindow::TForm_HTMLWindow(QWidget* Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("Form_HTMLWindow"));
     setWindowTitle(QStringLiteral("Pomoc ..."));
+    CloseOnEscape(this);
     resize(547, 413);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,6 +38,7 @@ TForm_HTML::TForm_HTML(QWidget* Parent) : QWidget(Parent, Qt::Window)
     setObjectName(QStringLiteral("Form_HTML"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Pomoc"));
+    CloseOnEscape(this);
     resize(696, 480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

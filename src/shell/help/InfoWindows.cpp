@@ -212,6 +212,7 @@ Tform_OdAutora::Tform_OdAutora(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("form_OdAutora"));
     setWindowTitle(QStringLiteral("Od autora"));
+    CloseOnEscape(this);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +22,19 @@ QString PickListSearchKey(const QString& Text)
     });
     return key;
 }
+
+namespace {
+
+QSize PickListFrameAllowance()
+{
+    // the window manager's title bar and borders come on top of the list's own size
+    const QStyle* style = QApplication::style();
+    const int border = style ? style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) : 4;
+    const int title = style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 24;
+    return QSize(2 * border, title + 2 * border);
+}
+
+} // namespace
 
 QPoint PickListBelowPosition(QPoint Anchor, int ControlHeight, QSize Size, const QRect& WorkArea)
 {
@@ -93,6 +107,9 @@ void TForm_UniversalListBox::ApplyFilter()
         auto* item = new QListWidgetItem(m_full.at(i), ListBox);
         item->setData(Qt::UserRole, i);
     }
+    // the first match is highlighted, so that Enter in the search box takes it
+    if (!filter.isEmpty() && ListBox->count() > 0)
+        ListBox->setCurrentRow(0);
     ListBox->setUpdatesEnabled(true);
 }
 
@@ -135,6 +152,11 @@ bool TForm_UniversalListBox::eventFilter(QObject* Watched, QEvent* Event)
             auto* k = static_cast<QKeyEvent*>(Event);
             if (!(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
                 (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                // a search typed just now is applied before the choice
+                if (Timer1->isActive()) {
+                    Timer1->stop();
+                    ApplyFilter();
+                }
                 BitBtn1Click();
                 return true;
             }
@@ -164,7 +186,7 @@ int atMouse(const QString& Caption, const QStringList& List, QString* Text, QPoi
     box.setWindowTitle(Caption);
     box.SetList(List);
     const QPoint mouse = QCursor::pos();
-    box.move(PickListMousePosition(mouse, Offset, box.size(), AvailableScreenRect(mouse + Offset)));
+    box.move(PickListMousePosition(mouse, Offset, box.size() + PickListFrameAllowance(), AvailableScreenRect(mouse + Offset)));
     return runList(box, Text);
 }
 
@@ -192,7 +214,7 @@ int SelectFromListBelowText(QWidget* Control, const QString& Caption, const QStr
     box.setWindowTitle(Caption);
     box.SetList(List);
     const QPoint anchor = Control->mapToGlobal(QPoint(0, Control->height()));
-    box.move(PickListBelowPosition(anchor, Control->height(), box.size(), AvailableScreenRect(anchor)));
+    box.move(PickListBelowPosition(anchor, Control->height(), box.size() + PickListFrameAllowance(), AvailableScreenRect(anchor)));
     if (ItemIndex >= 0 && ItemIndex < List.size())
         box.SelectItem(ItemIndex);
     return runList(box, &Text);
