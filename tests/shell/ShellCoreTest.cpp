@@ -91,8 +91,8 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     QDir::setCurrent(cwd);
 }
 
-// UTF-8 is taken only where code page 1250 text could not be: behind its mark, or valid
-// multi-byte UTF-8 whose every letter the code page holds.
+// UTF-8 behind its mark, or valid multi-byte UTF-8 (also with letters code page 1250 lacks,
+// which are then reported); code page 1250 text that happens to form UTF-8 stays 1250.
 TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
 {
     const QByteArray head("[FormulData]\r\n9=");
@@ -107,6 +107,8 @@ TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
         {"\xEF\xBB\xBF" + head + "\xD0\x96", true, QStringLiteral("Ж")},            // marked: kept to be reported
         {"\xEF\xBB\xBF" + head + "\xC5", true, QStringLiteral("\uFFFD")},            // marked, broken
         {head + "abc", false, QStringLiteral("abc")},
+        {head + "\xC5\xBB\xC3\x93\xC5\x81W \xD0\x98\xD0\x92\xD0\x90\xD0\x9D", true, QStringLiteral("ŻÓŁW ИВАН")},
+        {head + "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D", true, QStringLiteral("ИВАН")},  // no mark, no Polish letter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -120,6 +122,8 @@ TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
         SCOPED_TRACE(bad.toHex().toStdString());
         EXPECT_FALSE(DecodeBatchText(bad, QStringLiteral("f")).Error.isEmpty());
     }
+    EXPECT_EQ(DecodeBatchText(QByteArray("[FormulData]\r\n9=a\0b\r\n", 21), QStringLiteral("f")).Error,
+              QStringLiteral("Plik f nie jest tekstem danych: w wierszu 2 jest znak sterujący (kod 0)."));
     EXPECT_EQ(BatchBlockSymbols({"[BEGINDATA]", "ProjectSymbol=A", "[ENDDATA]", "", "[BEGINDATA]", "[FormulData]",
                                  "[ENDDATA]", "ProjectSymbol=C"}),
               QStringList({"A", "", "C"}));
