@@ -142,7 +142,12 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
         auto layer = std::make_unique<TestFileLayer>();
         layer->writeBudget = 5; // the disk fills up half-way
         auto previous = InstallFileLayer(std::move(layer));
-        EXPECT_THROW(WriteBatchText(file, {QStringLiteral("a long line that does not fit")}), EQelError);
+        try {
+            WriteBatchText(file, {QStringLiteral("a long line that does not fit")});
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\" ! (na dysku brak miejsca)").arg(file));
+        }
         InstallFileLayer(std::move(previous));
     }
     EXPECT_EQ(ReadFileBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));
