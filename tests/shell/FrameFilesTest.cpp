@@ -154,7 +154,12 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
         auto layer = std::make_unique<TestFileLayer>();
         layer->writeBudget = 40;
         auto previous = InstallFileLayer(std::move(layer));
-        EXPECT_THROW(frame->SaveData(nullptr, false, false, false, false), EQelError);
+        try {
+            frame->SaveData(nullptr, false, false, false, false);
+            ADD_FAILURE() << "saved on a full disk";
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("! (na dysku brak miejsca)"))) << e.message().toStdString();
+        }
         InstallFileLayer(std::move(previous));
     }
     EXPECT_EQ(ReadFileBytes(path), second);
