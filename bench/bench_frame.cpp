@@ -1,15 +1,20 @@
 // The document window's speed goals: a tab switch in a six-document set, a zoom step, one
-// menu update. Offscreen, in a real window; linked into bench_pages, whose main() makes the
+// menu update, and opening declaration files of growing size. Offscreen, in a real window; linked into bench_pages, whose main() makes the
 // application.
 
 #include "BenchWindow.h"
 
+#include "base/ZQF.h"
+#include "formmodel/ProductDocType.h"
 #include "shell/app/FormWindow.h"
+#include "shell/core/DocumentSet.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -58,5 +63,60 @@ void BM_FrameUpdateMenus(benchmark::State& State)
         set.Frame->UpdateMenus();
 }
 BENCHMARK(BM_FrameUpdateMenus)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A declaration file of N PIT-37 returns (an accountant's set), written once per size by the
+// windowless set from a data text of N blocks.
+QString declarationFileOf(int N, const QString& Folder)
+{
+    QStringList text;
+    for (int i = 0; i < N; ++i)
+        text << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
+             << QStringLiteral("[FormulData]") << QStringLiteral("11=NAZWISKO%1").arg(i) << QStringLiteral("37=\"45000,50\"")
+             << QStringLiteral("[ENDDATA]");
+    TDocumentSet set;
+    if (!set.OpenData(QString(), false, &text, false, false, false))
+        return QString();
+    const QString file = Folder + QStringLiteral("/set%1").arg(N) + DocumentExt;
+    TZQFFile container(file, true);
+    container.Rewrite();
+    set.WriteSet(&container, nullptr, false, false, false);
+    container.Flush();
+    return file;
+}
+
+// Opening a declaration file of 100, 300 and 1 000 entries in a new document window; the
+// counter "per_entry" is the time of one entry, which should stay flat as the file grows.
+void BM_OpenDeclarationFile(benchmark::State& State)
+{
+    const int n = int(State.range(0));
+    QTemporaryDir dir;
+    const QString file = declarationFileOf(n, dir.path());
+    if (file.isEmpty()) {
+        State.SkipWithError("declaration file not made");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : State) {
+        TForm_FormWindow* window = CreateFormWindow();
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = window->FormulWindowFrame()->OpenData(file, false, nullptr, true, true, false, false);
+        QApplication::processEvents();
+        seconds += timer.nsecsElapsed() / 1e9;
+        State.PauseTiming();
+        if (!opened || window->FormulWindowFrame()->TabCount() < 1)
+            State.SkipWithError("declaration file not opened");
+        window->FormulWindowFrame()->NoSave = true;
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        State.ResumeTiming();
+    }
+    State.counters["per_entry_ms"] = benchmark::Counter(seconds * 1000 / n, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OpenDeclarationFile)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

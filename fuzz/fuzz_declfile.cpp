@@ -1,17 +1,22 @@
 // Declaration files and set data texts as the document frame reads them: a container's
 // entries (or a text's blocks) with their headers, the project each names, and the data
-// text read into a PIT-37 document. Damage must end in EQelError, never in a crash or a hang.
+// text read into a PIT-37 document; then the same bytes as a file through the reader of the
+// declaration XML tool's sets. Damage must end in EQelError (or the set reader's Polish
+// reason), never in a crash or a hang.
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/ZQF.h"
+#include "efiling/core/DeclarationSet.h"
 #include "formmodel/FormLoader.h"
 #include "formmodel/FormulData.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DeclarationFile.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,11 +43,43 @@ int readBlock(const QStringList& Lines)
     return read;
 }
 
+// The set reader of the declaration XML tool on the bytes as a file: read or refused with
+// a reason, and each damaged entry named.
+void readSet(const QByteArray& Bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/set");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            abort();
+        f.write(Bytes);
+    }
+    TDeclarationSet set;
+    const bool read = set.LoadFile(path);
+    if ((read && set.Documents().empty()) || (!read && set.Error.isEmpty()))
+        abort();
+    for (const QString& damage : std::as_const(set.Damaged))
+        if (damage.isEmpty())
+            abort();
+}
+
+void readFrame(QByteArray& bytes);
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    readFrame(bytes);
+    readSet(bytes);
+    return 0;
+}
+
+namespace {
+
+void readFrame(QByteArray& bytes)
+{
     if (bytes.startsWith("\xFF\xFF\xFFZQF")) {
         try {
             QBuffer source(&bytes);
@@ -68,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         } catch (const EQelError&) {
         }
-        return 0;
+        return;
     }
     // As the batch road reads a data text: its encoding guessed, its blocks named.
     const TBatchText text = DecodeBatchText(bytes, QStringLiteral("f"));
@@ -87,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lines.erase(lines.begin(), lines.begin() + read);
         UnreadableFields(&document());
     }
-    return 0;
 }
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -176,8 +177,15 @@ int TestWriteAccess(const QString& Path)
 {
     // A file without write bits was protected on purpose: the superuser keeps it too.
     struct stat st {};
-    if (::stat(nativePath(Path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-        return EACCES;
+    if (::stat(nativePath(Path).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        // a pipe would block the open, and no save replaces a device or a socket
+        if (!S_ISREG(st.st_mode))
+            return ENOTREGULAR;
+        if ((st.st_mode & 0222) == 0)
+            return EACCES;
+    }
     TFileLayer& layer = FileLayer();
     const int fd = layer.Open(Path, O_WRONLY, 0);
     if (fd < 0)
@@ -191,9 +199,17 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     TFileLayer& layer = FileLayer();
     const QString target = resolveTarget(FileName);
     const QFileInfo info(target);
-    if (info.isDir())
+    // Only a regular file is ever replaced: the rename would put a file in place of a
+    // folder, a device, a pipe or a socket.
+    struct stat old {};
+    const bool exists = ::stat(nativePath(target).constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
         return EISDIR;
+    if (exists && !S_ISREG(old.st_mode))
+        return ENOTREGULAR;
     const QString dir = info.absolutePath();
+    // The temporary gets its final permission bits when it is made, never wider ones first.
+    const mode_t mode = Mode >= 0 ? mode_t(Mode) & 07777 : exists ? old.st_mode & 07777 : 0666;
 
     static std::atomic<quint32> counter{0};
     QString temp;
@@ -201,7 +217,7 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = dir + QStringLiteral("/.") + info.fileName()
                + QStringLiteral(".tmp%1-%2").arg(::getpid()).arg(++counter);
-        fd = layer.Open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = layer.Open(temp, O_WRONLY | O_CREAT | O_EXCL, int(mode));
         if (fd < 0 && fd != -EEXIST)
             return -fd;
     }
@@ -209,11 +225,10 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
         return EEXIST;
 
     int error = 0;
-    struct stat old {};
-    if (Mode >= 0)
-        ::fchmod(fd, mode_t(Mode) & 07777); // best effort: a fake descriptor of a test layer fails here
-    else if (::stat(nativePath(target).constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
+    // The umask narrowed the bits of a file that is replaced or given its bits: put them back
+    // (best effort: a fake descriptor of a test layer fails here).
+    if (Mode >= 0 || exists)
+        ::fchmod(fd, mode);
 
     const char* p = Data.constData();
     qint64 left = Data.size();
@@ -247,6 +262,40 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     }
     removeStaleTemporaries(layer, dir, info.fileName());
     return 0;
+}
+
+bool SaveReplacesFile(const QString& Target, const QString& File)
+{
+    // the path the save replaces is the one SafeWriteFile resolves, not the kernel's reading
+    // of Target (a missing folder before ".." is no obstacle there)
+    struct stat a {}, b {};
+    return ::stat(nativePath(resolveTarget(Target)).constData(), &a) == 0
+           && ::stat(nativePath(File).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QString SaveErrorText(int Error)
+{
+    switch (Error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("na dysku brak miejsca");
+    case EROFS:
+        return QStringLiteral("dysk jest tylko do odczytu");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień do zapisu");
+    case EISDIR:
+        return QStringLiteral("to jest folder, a nie plik");
+    case ENOTREGULAR:
+        return QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("folder nie istnieje");
+    case EIO:
+        return QStringLiteral("błąd odczytu lub zapisu dysku");
+    default:
+        return QString::fromLocal8Bit(strerror(Error));
+    }
 }
 
 bool IsTransientFileError(int Error)

@@ -33,18 +33,32 @@ TFileLayer& FileLayer();
 // Returns the previous layer so that a test can put it back.
 std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer);
 
-// 0 when the existing file Path may be written (it is not changed), else an errno: EACCES
-// for a file without any write bit (also for the superuser, who could open it: the bits
+// 0 when the existing file Path may be written (it is not changed), else an errno: EISDIR
+// for a folder, ENOTREGULAR for any other thing that is no regular file (never opened: a
+// pipe would block), EACCES for a file without any write bit (also for the superuser, who could open it: the bits
 // are the user's protection), else the errno of an open for writing.
 int TestWriteAccess(const QString& Path);
 
+// The error of a save whose target exists and is no regular file (a device, a pipe, a
+// socket): such a target is never replaced. A folder gives EISDIR.
+constexpr int ENOTREGULAR = 0x7E01;
+// The Polish reason of a SafeWriteFile error, for messages ("dysk jest pełny", ...).
+QString SaveErrorText(int Error);
+
 // Replaces FileName by Data safely (see above); keeps the permission bits of the file it
-// replaces and follows a symbolic link to its target. 0 or the errno of the failing step.
+// replaces and follows a symbolic link to its target: the file the link names is replaced,
+// the link stays. A target that exists and is no regular file is refused (EISDIR for a
+// folder, ENOTREGULAR otherwise) and left as it is. 0 or the errno of the failing step.
 // A success also removes the temporary files of earlier saves of the same target that a
 // killed process left (".<name>.tmp<pid>-<n>" with a pid no longer running).
 // With Mode 0 or more the new file gets exactly those permission bits instead (a file
-// that holds personal data is kept readable by its owner only).
+// that holds personal data is kept readable by its owner only). The temporary file is made
+// with the final bits, so the data is never readable by more people than the result is.
 int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode = -1);
+
+// True when SafeWriteFile(Target, ...) would replace the existing file File: one file on one
+// device, whatever links, "." and ".." the two names take to it.
+bool SaveReplacesFile(const QString& Target, const QString& File);
 
 // True for failures that another process holding the file can cause and that go away by
 // waiting; a missing file or a refused permission never does.

@@ -383,7 +383,8 @@ void TZQFFile::Flush()
             m_unsaved = false;
             return;
         }
-        raiseText(QStringLiteral("Nie można zapisać pliku \"%s\" !"), FileName);
+        // the reason comes after the message ("na dysku brak miejsca")
+        raiseText(QStringLiteral("Nie można zapisać pliku \"%s\" ! (") + SaveErrorText(error) + QLatin1Char(')'), FileName);
     }
     m_unsaved = false;
 }

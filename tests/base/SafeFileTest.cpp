@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -104,4 +107,79 @@ TEST(SafeFile, AFileWithoutWriteBitsIsReadOnlyForEveryone)
     EXPECT_EQ(TestWriteAccess(file), EACCES); // also when the test runs as root
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     EXPECT_EQ(TestWriteAccess(file) == 0, ::geteuid() == 0);
+}
+
+// What a save does to each kind of target: a regular file and a link to one are replaced (the
+// link stays a link), anything else is refused and stays as it was, with nothing left beside it.
+TEST(SafeFile, OnlyRegularFilesAreReplaced)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const auto path = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
+    const auto native = [&](const char* Name) { return QFile::encodeName(path(Name)); };
+    ASSERT_EQ(SafeWriteFile(path("file.txt"), "old"), 0);
+    ASSERT_TRUE(QFile::link(path("file.txt"), path("link.txt")));
+    ASSERT_TRUE(QDir().mkdir(path("folder")));
+    ASSERT_EQ(::mkfifo(native("pipe").constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(path("pipe"), path("pipelink")));
+    // a device node of our own where the test may make one (the null device's numbers)
+    const bool device = ::mknod(native("device").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct Case {
+        const char* name;
+        int error;
+        mode_t kind;  // what the name is afterwards (through a link)
+    };
+    std::vector<Case> cases{{"file.txt", 0, S_IFREG},         {"link.txt", 0, S_IFREG},
+                            {"folder", EISDIR, S_IFDIR},      {"pipe", ENOTREGULAR, S_IFIFO},
+                            {"pipelink", ENOTREGULAR, S_IFIFO}};
+    if (device)
+        cases.push_back({"device", ENOTREGULAR, S_IFCHR});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SafeWriteFile(path(c.name), "new"), c.error);
+        struct stat st {};
+        ASSERT_EQ(::stat(native(c.name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+        if (c.error != 0) {
+            EXPECT_EQ(TestWriteAccess(path(c.name)), c.error) << "without opening it: a pipe would block";
+            EXPECT_FALSE(SaveErrorText(c.error).isEmpty());
+        }
+    }
+    EXPECT_EQ(contents(path("file.txt")), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
+    EXPECT_TRUE(QDir(path("folder")).isEmpty());
+    QStringList expected{"file.txt", "folder", "link.txt", "pipe", "pipelink"};
+    if (device)
+        expected << "device";
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              expected)
+        << "no temporary is left";
+}
+
+// The temporary is made with the bits of the file it becomes, not wider ones narrowed later.
+TEST(SafeFile, TheTemporaryIsMadeWithItsFinalMode)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString file = dir.filePath("a.txt");
+    struct Recording : TestFileLayer {
+        std::vector<int> modes;
+        int Open(const QString& Path, int Flags, int Mode) override
+        {
+            if (Flags & O_CREAT)
+                modes.push_back(Mode);
+            return TestFileLayer::Open(Path, Flags, Mode);
+        }
+    };
+    auto owned = std::make_unique<Recording>();
+    Recording* layer = owned.get();
+    auto previous = InstallFileLayer(std::move(owned));
+    EXPECT_EQ(SafeWriteFile(file, "private", 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    EXPECT_EQ(SafeWriteFile(file, "kept bits"), 0);
+    const auto recorded = InstallFileLayer(std::move(previous));
+    EXPECT_EQ(layer->modes, (std::vector<int>{0600, 0640}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

@@ -492,7 +492,7 @@ TEST_F(ZqfTest, AFailedSaveLeavesThePreviousFile)
             zqf.Flush();
             ADD_FAILURE();
         } catch (const EQelError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\" !").arg(file));
+            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\" ! (na dysku brak miejsca)").arg(file));
         }
         layer->writeBudget = -1;
         zqf.WriteCancelled = true; // the caller gives up: the destructor writes nothing either

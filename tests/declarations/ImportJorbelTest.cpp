@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +272,58 @@ TEST_F(ImportJorbel, ArchivingKeepsEveryFileUntilAllAreSaved)
     }
     EXPECT_EQ(ReadFileBytes(failing.TaxpayerFile), text);
     EXPECT_TRUE(QFileInfo::exists(spouse));
+}
+
+// A disk that fills up half-way through the archive: the archive is cut back to what it held,
+// and every export file stays.
+TEST_F(ImportJorbel, ArchivingIsAllOrNothing)
+{
+    const QString archive = Data + QStringLiteral("Jorbel/archiwum.txt");
+    ASSERT_TRUE(WriteFileBytes(archive, "earlier imports\r\n"));
+    const QByteArray text = ReadFileBytes(Taxpayer);
+    TImportJorbel imp;
+    imp.DataFolder = Data;
+    imp.TaxpayerFile = Taxpayer;
+    imp.SpouseFile = spouseFile(exportFile(QStringLiteral("PIT5_15"), QString()));
+    // the file size limit stands for the full disk (writes past it fail with EFBIG)
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool failed = false;
+    try {
+        imp.ArchiveChosenFiles();
+    } catch (const EQelError& e) {
+        failed = e.message().contains(QStringLiteral("nic nie zaimportowano"));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadFileBytes(archive), QByteArray("earlier imports\r\n"));
+    EXPECT_EQ(ReadFileBytes(Taxpayer), text);
+    EXPECT_TRUE(QFileInfo::exists(imp.SpouseFile));
+}
+
+// An export that gives no return fails naming the file instead of succeeding with nothing.
+TEST_F(ImportJorbel, AnExportWithoutTheYearsFormsIsAFailure)
+{
+    const QByteArray cases[] = {QByteArray(), QByteArray("\x01\xff\x00junk\x9c", 9),
+                                "[Formularze]\r\nCount=1\r\n[Form_1]\r\nsymbol=PIT5_15\r\ndate=\r\n",
+                                "[Formularze]\r\nCount=1\r\n[Form_1]\r\nsymbol=PIT5_15\r\ndate=01112012\r\nP53=5\r\n"};
+    for (const QByteArray& bytes : cases) {
+        auto imp = make(true);
+        imp->TaxpayerFile = spouseFile(bytes);
+        try {
+            imp->ReadSource();
+            ADD_FAILURE() << "imported " << bytes.toStdString();
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("1Spouse.dta"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(Questions.isEmpty()) << "nothing asked about an import that fails";
+        EXPECT_FALSE(imp->Pit36[0]);
+    }
 }
 
 TEST_F(ImportJorbel, AmountThatIsNoNumberStopsWithAPolishMessage)

@@ -6,9 +6,11 @@
 #include "TestSupport.h"
 #include "XsdTestSupport.h"
 
+#include "base/Cp1250.h"
 #include "base/Currency.h"
 #include "base/Folders.h"
 #include "base/QelError.h"
+#include "base/ZQF.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "formmodel/FormulFieldList.h"
@@ -317,6 +319,44 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
         EXPECT_EQ(status, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(e.join(QString()).trimmed().isEmpty());
     }
+}
+
+// A declaration file with a damaged entry loses that entry only, and says so; a container
+// that cannot be read at all says it is damaged, not that it is no data text.
+TEST(DeclarationXml, ADamagedEntryCostsOnlyItself)
+{
+    const QStringList good = Cp1250ToWide(ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))))
+                                 .split(QRegularExpression(QStringLiteral("\r?\n")));
+    const QStringList bad{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=NIEMA_1"),
+                          QStringLiteral("[FormulData]"), QStringLiteral("1=x"), QStringLiteral("[ENDDATA]")};
+    const QString file = TestRootDir() + QStringLiteral("/jeden_zly.kvdzz");
+    {
+        TZQFFile container(file, true);
+        QString name;
+        container.AddStrings(&bad, true, QString(), false, name);
+        container.AddStrings(&good, true, QString(), false, name);
+        container.Flush();
+    }
+    TDeclarationSet set;
+    ASSERT_TRUE(set.LoadFile(file)) << set.Error.toStdString();
+    EXPECT_EQ(set.Documents().size(), 1u);
+    ASSERT_EQ(set.Damaged.size(), 1);
+    EXPECT_TRUE(set.Damaged[0].contains(QStringLiteral("NIEMA_1"))) << set.Damaged[0].toStdString();
+    int status = -1;
+    const QStringList err = RunEdekxml({file}, status);
+    EXPECT_EQ(status, 1) << err.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Zestaw jest niepełny: wysyłanie zeznania nie może być kontynuowane.")));
+
+    // the container's mark and then nothing a container holds
+    const QString broken = TestRootDir() + QStringLiteral("/zly.kvdzz");
+    QByteArray bytes = ReadFileBytes(file);
+    bytes.truncate(bytes.size() / 2);
+    ASSERT_TRUE(WriteFileBytes(broken, bytes));
+    TDeclarationSet damaged;
+    EXPECT_FALSE(damaged.LoadFile(broken) && damaged.Damaged.isEmpty());
+    if (!damaged.Error.isEmpty())
+        EXPECT_TRUE(damaged.Error.contains(QStringLiteral("uszkodz"))) << damaged.Error.toStdString();
+    EXPECT_FALSE(damaged.Error.contains(QStringLiteral("nie jest tekstem danych"))) << damaged.Error.toStdString();
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -248,4 +249,78 @@ TEST_F(DBus, OneInstanceHoldsTheNameAndTheBusCanStartTheProgram)
     const QDBusReply<QStringList> names = second.interface()->call(QStringLiteral("ListActivatableNames"));
     ASSERT_TRUE(names.isValid());
     EXPECT_TRUE(names.value().contains(kService));
+}
+
+namespace {
+
+// A file dialog the user keeps open: its event loop turns, as a modal dialog's does, until
+// the user is told to answer; then it is cancelled.
+class UserHeldFileDialogs : public TFileDialogs {
+public:
+    std::atomic<bool> open{false};
+    std::atomic<bool> answer{false};
+    QStringList OpenFiles(QWidget*, const TFileDialogRequest&) override
+    {
+        open = true;
+        QDeadlineTimer deadline(10000);
+        while (!answer && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        open = false;
+        return {};
+    }
+};
+
+bool waitFor(const std::atomic<bool>& Flag, bool Value)
+{
+    QDeadlineTimer deadline(8000);
+    while (Flag != Value && !deadline.hasExpired())
+        QThread::msleep(10);
+    return Flag == Value;
+}
+
+} // namespace
+
+// A data text naming no form makes the window ask the user for a definition. The call is not
+// kept waiting on the user, and while the dialog is up the window refuses every call (a
+// Close then freed the window under its own load); once the user answered it serves again.
+TEST_F(DBus, ACallThatWaitsForTheUserIsAnsweredAtOnceAndTheWindowRefusesCallsMeanwhile)
+{
+    auto held = std::make_unique<UserHeldFileDialogs>();
+    UserHeldFileDialogs* dialog = held.get();
+    std::unique_ptr<TFileDialogs> previous = InstallFileDialogs(std::move(held));
+    const QString noForm = QStringLiteral("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=NIEMA_1\r\n[FormulData]\r\n1=x\r\n[ENDDATA]");
+    const int before = FormWindowList().size();
+    QString path;
+    QDBusMessage set, closeDuring, readDuring, setDuring, modifiedAfter, readAfter, closedAfter;
+    bool dialogWasOpen = false, dialogClosed = false;
+    client("tavo-client", [&](QDBusConnection& c) {
+        const QDBusMessage made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, QString()});
+        path = made.arguments().value(0).value<QDBusObjectPath>().path();
+        set = call(c, path, kProperties, QStringLiteral("Set"),
+                   {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(noForm))});
+        dialogWasOpen = dialog->open;
+        closeDuring = call(c, path, kWindow, QStringLiteral("Close"), {false});
+        readDuring = get(c, path, "DataAsString");
+        setDuring = call(c, path, kProperties, QStringLiteral("Set"),
+                         {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(noForm))});
+        dialog->answer = true;
+        dialogClosed = waitFor(dialog->open, false);
+        modifiedAfter = get(c, path, "DataModified");
+        readAfter = get(c, path, "DataAsString");
+        closedAfter = call(c, path, kWindow, QStringLiteral("Close"), {false});
+    });
+    InstallFileDialogs(std::move(previous));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(dialogWasOpen) << "the definition dialog was up when the call was answered";
+    EXPECT_EQ(set.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy"));
+    EXPECT_EQ(set.errorMessage(), QStringLiteral("Okno czeka na odpowiedź użytkownika."));
+    for (const QDBusMessage* m : {&closeDuring, &readDuring, &setDuring})
+        EXPECT_EQ(m->errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy")) << m->errorMessage().toStdString();
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_EQ(modifiedAfter.type(), QDBusMessage::ReplyMessage) << modifiedAfter.errorMessage().toStdString();
+    EXPECT_EQ(readAfter.type(), QDBusMessage::ReplyMessage) << readAfter.errorMessage().toStdString();
+    ASSERT_EQ(closedAfter.type(), QDBusMessage::ReplyMessage) << closedAfter.errorMessage().toStdString();
+    EXPECT_TRUE(closedAfter.arguments().value(0).toBool());
+    EXPECT_EQ(server->WindowOf(path), nullptr);
+    EXPECT_EQ(FormWindowList().size(), before);
 }

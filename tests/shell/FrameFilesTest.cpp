@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 
@@ -138,8 +140,11 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     const QByteArray first = ReadFileBytes(path);
 
     frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(frame->SaveData(nullptr, false, false, false, false));
     EXPECT_EQ(ReadFileBytes(backup), first);
+    EXPECT_EQ(QFile::permissions(backup) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser)
+        << "the backup is as private as the file";
     const QByteArray second = ReadFileBytes(path);
     EXPECT_NE(second, first);
 
@@ -149,7 +154,12 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
         auto layer = std::make_unique<TestFileLayer>();
         layer->writeBudget = 40;
         auto previous = InstallFileLayer(std::move(layer));
-        EXPECT_THROW(frame->SaveData(nullptr, false, false, false, false), EQelError);
+        try {
+            frame->SaveData(nullptr, false, false, false, false);
+            ADD_FAILURE() << "saved on a full disk";
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral("! (na dysku brak miejsca)"))) << e.message().toStdString();
+        }
         InstallFileLayer(std::move(previous));
     }
     EXPECT_EQ(ReadFileBytes(path), second);
@@ -170,6 +180,27 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Plik istniejący na dysku jest zabezpieczony")));
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("UWAGA!"));
     EXPECT_EQ(ReadFileBytes(path), second);
+    EXPECT_TRUE(frame->IsModified());
+}
+
+// A folder or a pipe under the name of the set is refused with what it is, and stays.
+TEST_F(FrameFiles, ASaveNeverReplacesWhatIsNoFile)
+{
+    makeSet();
+    const QString folder = file("folder.TAVO2012NG");
+    const QString pipe = file("pipe.TAVO2012NG");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    for (const QString& target : {folder, pipe}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_FALSE(frame->SaveAs(target));
+        ASSERT_FALSE(ui->shown.empty());
+        EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Nie można zapisać pliku"))) << ui->shown.back().text.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(frame->IsModified());
 }
 

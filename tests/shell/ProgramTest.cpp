@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -218,15 +219,53 @@ TEST_F(ProgramBatch, TheInputsEncodingIsRecognised)
 
     // A letter code page 1250 lacks is reported like an unreadable entry and never written
     // over the text it came from.
+    // With or without the mark of UTF-8, and beside letters the code page holds.
+    const QByteArray unmarked = pit37Set(QStringLiteral("11=ŻÓŁWIŃSKI\r\n9=Жук\r\n").toUtf8());
+    for (const QByteArray& bytes : {"\xEF\xBB\xBF" + unmarked, unmarked}) {
+        SCOPED_TRACE(bytes.startsWith("\xEF") ? "marked" : "unmarked");
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), bytes));
+        const ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 9: \"Жук\" - "))) << run.errors.toStdString();
+        const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+        EXPECT_TRUE(out.contains(QStringLiteral("9=???")));
+        EXPECT_TRUE(out.contains(QStringLiteral("11=ŻÓŁWIŃSKI")));
+    }
     const QByteArray cyrillic = "\xEF\xBB\xBF" + pit37Set(QStringLiteral("9=Жук\r\n").toUtf8());
     ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), cyrillic));
-    ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 9: \"Жук\" - "))) << run.errors.toStdString();
-    EXPECT_TRUE(readLines(dir.filePath(QStringLiteral("out.txt"))).contains(QStringLiteral("9=???")));
-    run = runProgram({"DTX=in.txt", "DTXOUT=in.txt", "HIDE=1"}, dir.path());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("in.txt"))), cyrillic);
+    // The input is known by the file itself, under any name that reaches it.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("in.txt")), dir.filePath(QStringLiteral("soft.txt"))));
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath(QStringLiteral("in.txt"))).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("hard.txt"))).constData()),
+              0);
+    for (const char* out : {"DTXOUT=in.txt", "DTXOUT=./nosub/../in.txt", "DTXOUT=soft.txt", "DTXOUT=hard.txt"}) {
+        SCOPED_TRACE(out);
+        const ProgramRun run = runProgram({"DTX=in.txt", out, "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("in.txt"))), cyrillic);
+    }
+}
+
+// DTXOUT naming a folder or a pipe: status 1 with the reason, and the target stays what it was.
+TEST_F(ProgramBatch, AnOutputThatIsNoFileIsRefused)
+{
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit37Set("11=KOWALSKI\r\n")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0644), 0);
+    const struct {
+        const char* out;
+        const char* reason;
+    } cases[] = {{"DTXOUT=folder", "to jest folder"}, {"DTXOUT=pipe", "to nie jest zwykły plik"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const ProgramRun run = runProgram({"DTX=in.txt", c.out, "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reason))) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Without a display a window cannot open: the program says so and how to run a batch job,

@@ -91,8 +91,8 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     QDir::setCurrent(cwd);
 }
 
-// UTF-8 is taken only where code page 1250 text could not be: behind its mark, or valid
-// multi-byte UTF-8 whose every letter the code page holds.
+// UTF-8 behind its mark, or valid multi-byte UTF-8 (also with letters code page 1250 lacks,
+// which are then reported); code page 1250 text that happens to form UTF-8 stays 1250.
 TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
 {
     const QByteArray head("[FormulData]\r\n9=");
@@ -107,6 +107,8 @@ TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
         {"\xEF\xBB\xBF" + head + "\xD0\x96", true, QStringLiteral("Ж")},            // marked: kept to be reported
         {"\xEF\xBB\xBF" + head + "\xC5", true, QStringLiteral("\uFFFD")},            // marked, broken
         {head + "abc", false, QStringLiteral("abc")},
+        {head + "\xC5\xBB\xC3\x93\xC5\x81W \xD0\x98\xD0\x92\xD0\x90\xD0\x9D", true, QStringLiteral("ŻÓŁW ИВАН")},
+        {head + "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D", true, QStringLiteral("ИВАН")},  // no mark, no Polish letter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -120,6 +122,8 @@ TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
         SCOPED_TRACE(bad.toHex().toStdString());
         EXPECT_FALSE(DecodeBatchText(bad, QStringLiteral("f")).Error.isEmpty());
     }
+    EXPECT_EQ(DecodeBatchText(QByteArray("[FormulData]\r\n9=a\0b\r\n", 21), QStringLiteral("f")).Error,
+              QStringLiteral("Plik f nie jest tekstem danych: w wierszu 2 jest znak sterujący (kod 0)."));
     EXPECT_EQ(BatchBlockSymbols({"[BEGINDATA]", "ProjectSymbol=A", "[ENDDATA]", "", "[BEGINDATA]", "[FormulData]",
                                  "[ENDDATA]", "ProjectSymbol=C"}),
               QStringList({"A", "", "C"}));
@@ -138,7 +142,12 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
         auto layer = std::make_unique<TestFileLayer>();
         layer->writeBudget = 5; // the disk fills up half-way
         auto previous = InstallFileLayer(std::move(layer));
-        EXPECT_THROW(WriteBatchText(file, {QStringLiteral("a long line that does not fit")}), EQelError);
+        try {
+            WriteBatchText(file, {QStringLiteral("a long line that does not fit")});
+            ADD_FAILURE() << "written on a full disk";
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\" ! (na dysku brak miejsca)").arg(file));
+        }
         InstallFileLayer(std::move(previous));
     }
     EXPECT_EQ(ReadFileBytes(file), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n"));

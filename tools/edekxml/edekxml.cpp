@@ -61,6 +61,8 @@ int main(int argc, char** argv)
         err << set.Error << Qt::endl;
         return 2;
     }
+    for (const QString& damage : std::as_const(set.Damaged))
+        err << damage << Qt::endl;
     set.Calculate();
     TFormulData* target = nullptr;
     for (TFormulData* r : set.MainReturns())
@@ -84,6 +86,10 @@ int main(int argc, char** argv)
         return 2;
     }
     out << (logical ? xml.LogicalXML : xml.XML);
+    if (!set.Damaged.isEmpty()) {
+        err << QStringLiteral("Zestaw jest niepełny: wysyłanie zeznania nie może być kontynuowane.") << Qt::endl;
+        return 1;
+    }
     if (!xml.XMLErrors.isEmpty()) {
         err << QStringLiteral("Wystąpiły błędy podczas tworzenia pliku XML. Wysyłanie zeznania nie może być "
                               "kontynuowane.")

@@ -202,6 +202,7 @@ void TImportJorbel::readPerson(int Person)
 
     const int count = std::min(ini->ReadInteger(QStringLiteral("Formularze"), QStringLiteral("Count"), 0), kMaxForms);
     QString lastSymbol;
+    int yearForms = 0;  // December forms of 2012: each makes or fills a return
     for (int n = 1; n <= count; ++n) {
         const QString section = QStringLiteral("Form_%1").arg(n);
         const QString symbol = ini->ReadString(section, QStringLiteral("symbol"), QString());
@@ -220,10 +221,18 @@ void TImportJorbel::readPerson(int Person)
             continue;
         if (Person == 1)
             role += QStringLiteral("_mal");
+        if (role.contains(QLatin1String("_grudzien")))
+            ++yearForms;
         QStringList lines;
         ini->ReadSectionValues(section, lines);
         MapDocument(KZFieldLines(lines), symbol, role);
     }
+    // An empty or damaged file, or one without the year's forms, gives no return: the import
+    // fails (and the file is not archived) instead of succeeding with nothing.
+    if (yearForms == 0)
+        throw EQelError(QStringLiteral("W pliku %1 nie ma formularza PIT-5 ani PIT-5L za grudzień 2012 roku - nic nie "
+                                       "zaimportowano.")
+                            .arg(SourceName));
     months(*ini, lastSymbol);
 }
 
@@ -680,12 +689,24 @@ void TImportJorbel::ArchiveChosenFiles()
     if (archive.isEmpty())
         archive = jorbel.isEmpty() ? QString() : jorbel + QStringLiteral("/archiwum.txt");
     QFile out(archive);
+    const bool existed = !archive.isEmpty() && QFileInfo::exists(archive);
+    qint64 oldSize = 0;
     const auto fail = [&] {
+        const QString reason = out.errorString();
+        // all or nothing: a half-written block (a full disk) is cut off again
+        if (out.isOpen()) {
+            out.close();  // what the file buffer still holds is dropped here, never written later
+            if (existed)
+                ::truncate(QFile::encodeName(archive).constData(), oldSize);
+            else
+                QFile::remove(archive);
+        }
         throw EQelError(QStringLiteral("Nie mogę zapisać archiwum %1 (%2).\nPliki eksportu pozostają bez zmian, nic nie zaimportowano.")
-                            .arg(archive.isEmpty() ? QStringLiteral("archiwum.txt") : archive, out.errorString()));
+                            .arg(archive.isEmpty() ? QStringLiteral("archiwum.txt") : archive, reason));
     };
     if (archive.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Append))
         fail();
+    oldSize = out.size();
     if (out.write(block) != block.size() || !out.flush() || ::fsync(out.handle()) != 0)
         fail();
     out.close();

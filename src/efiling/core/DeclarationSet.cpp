@@ -81,6 +81,7 @@ bool TDeclarationSet::LoadLines(const QStringList& Lines)
 bool TDeclarationSet::LoadFile(const QString& FileName)
 {
     Error.clear();
+    Damaged.clear();
     QFile probe(FileName);
     if (!probe.open(QIODevice::ReadOnly)) {
         Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
@@ -89,28 +90,48 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     const QByteArray head = probe.read(16);
     probe.close();
     // A declaration file is a container; anything else is read as a data text.
+    const bool marked = head.startsWith(QByteArray("\xFF\xFF\xFFZQF_", 7));
     if (!head.startsWith("[") && !head.startsWith("\xEF\xBB\xBF") && !head.trimmed().isEmpty()) {
         try {
             TZQFFile container(FileName, false, true);
             if (container.EntryCount != 0) {
+                // A damaged entry costs that entry only: the others are read and the damage
+                // is listed.
+                int entryNo = 0;
                 while (!container.Eof()) {
                     QStringList lines;
                     QString entry;
-                    container.ReadNextStrings(lines, entry);
+                    ++entryNo;
+                    const qint64 at = container.GetPosition();
+                    try {
+                        container.ReadNextStrings(lines, entry);
+                    } catch (const EQelError& e) {
+                        Damaged << QStringLiteral("Wpis nr %1 pliku %2 jest uszkodzony: %3").arg(entryNo).arg(FileName, e.message());
+                        if (!container.SkipToNextEntry(at + 1) || container.GetPosition() <= at)
+                            break;
+                        continue;
+                    }
                     if (lines.isEmpty())
                         continue;
                     int read = 0;
-                    if (!loadBlock(lines, read)) {
-                        link();
-                        return false;
-                    }
+                    if (!loadBlock(lines, read))
+                        Damaged << QStringLiteral("Wpis nr %1 (%2) pliku %3: %4").arg(entryNo).arg(entry, FileName, Error);
+                    Error.clear();
                 }
                 link();
                 if (!m_docs.empty())
                     return true;
+                if (!Damaged.isEmpty()) {
+                    Error = Damaged.join(QLatin1Char('\n'));
+                    return false;
+                }
             }
-        } catch (const EQelError&) {
-            // not a container: tried as a data text below
+        } catch (const EQelError& e) {
+            // a container that cannot be read says why; anything else is tried as a data text
+            if (marked) {
+                Error = QStringLiteral("Plik %1 jest uszkodzonym plikiem deklaracji: %2").arg(FileName, e.message());
+                return false;
+            }
         }
     }
     const TBatchText text = ReadBatchText(FileName);

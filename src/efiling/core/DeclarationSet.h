@@ -31,6 +31,9 @@ public:
     std::vector<TFormulData*> MainReturns() const;
     const std::vector<std::unique_ptr<TFormulData>>& Documents() const { return m_docs; }
     QString Error;
+    // The entries of a declaration file that could not be read, each with its reason (the
+    // others were read): a set with such entries is incomplete.
+    QStringList Damaged;
 
 private:
     bool loadBlock(const QStringList& Lines, int& Read);

@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -15,6 +16,13 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 const QString TAutomationServer::ServiceName = QStringLiteral("pl.qeltv.Tavo2012NG");
 const QString TAutomationServer::ObjectPath = QStringLiteral("/pl/qeltv/Tavo2012NG");
@@ -29,6 +37,8 @@ const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessD
 const QString kWindowClosed = QStringLiteral("pl.qeltv.Tavo2012NG.Error.WindowClosed");
 const QString kOpenFailed = QStringLiteral("pl.qeltv.Tavo2012NG.Error.OpenFailed");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kBusy = QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy");
+const QString kBusyText = QStringLiteral("Okno czeka na odpowiedź użytkownika.");
 
 // Dispatch ids and interface ids of the original type library stay as annotations, so a
 // bridge for older clients can map them.
@@ -101,11 +111,32 @@ qint64 nativeHandle(TForm_FormWindow* Window)
     return qint64(Window->winId());
 }
 
-// A parent window of the client: embedded or owning, on X11 only; anything else (no window,
-// another platform) leaves the window standalone.
+// True when Handle names a live window of the X server this program is shown on, other
+// than its root window. The server is asked with a checked request, so a handle that names
+// nothing (or a window that went away) is an error reply here and no X error elsewhere.
+bool isLiveX11Window(qint64 Handle)
+{
+    if (Handle <= 0 || Handle > qint64(UINT32_MAX))
+        return false;  // X window ids are 32-bit
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const auto window = xcb_window_t(Handle);
+    xcb_generic_error_t* error = nullptr;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), &error);
+    const bool live = tree && !error && tree->root != window;
+    free(tree);
+    free(error);
+    return live;
+}
+
+// A parent window of the client: embedded or owning, on X11 only, and only a live window of
+// this display; anything else (no window, a handle naming nothing, another platform) leaves
+// the window standalone.
 void applyParent(TForm_FormWindow* Window, qint64 Handle, bool AsChild)
 {
-    if (Handle <= 0 || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")))
+    if (Handle <= 0 || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")) || !isLiveX11Window(Handle))
         return;
     QWindow* parent = QWindow::fromWinId(WId(Handle));
     if (!parent)
@@ -118,6 +149,37 @@ void applyParent(TForm_FormWindow* Window, qint64 Handle, bool AsChild)
     } else {
         Window->windowHandle()->setTransientParent(parent);
     }
+}
+
+// The signature of a call: the bus's, or for a message made in this process (never sent)
+// the one its arguments would be sent with.
+QString signatureOf(const QDBusMessage& Message)
+{
+    if (!Message.signature().isEmpty() || Message.arguments().isEmpty())
+        return Message.signature();
+    QString signature;
+    for (const QVariant& argument : Message.arguments()) {
+        const char* type = QDBusMetaType::typeToSignature(argument.metaType());
+        if (!type)
+            return QString();
+        signature += QLatin1String(type);
+    }
+    return signature;
+}
+
+// Runs Step for a bus call. When the event loop turns while Step runs, a dialog is waiting
+// for the user (opening and closing never turn it otherwise): Waiting is called once, from
+// that dialog's loop, so that the call is answered at once and not when the user is done.
+template <class TStep>
+void runAnsweringWhileWaiting(QObject* Context, const std::function<void()>& Waiting, TStep&& Step)
+{
+    const auto running = std::make_shared<bool>(true);
+    QTimer::singleShot(0, Context, [running, Waiting] {
+        if (*running)
+            Waiting();
+    });
+    std::forward<TStep>(Step)();
+    *running = false;
 }
 
 } // namespace
@@ -201,6 +263,14 @@ TForm_FormWindow* TAutomationServer::WindowOf(const QString& Path) const
     return it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
 }
 
+QStringList TAutomationServer::WindowPaths() const
+{
+    QStringList paths;
+    for (const auto& [path, entry] : m_windows)
+        paths << path;
+    return paths;
+}
+
 bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusConnection& Connection)
 {
     if (Message.type() != QDBusMessage::MethodCallMessage)
@@ -213,21 +283,21 @@ bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusCo
         if (!iface.isEmpty() && iface != ServerInterface)
             return false;
         const QString member = Message.member();
-        if (member == QLatin1String("NewWindow") && Message.signature() == QLatin1String("xbs")) {
+        if (member == QLatin1String("NewWindow") && signatureOf(Message) == QLatin1String("xbs")) {
             newWindow(Message, Connection);
             return true;
         }
-        if (member == QLatin1String("FeedBack") && Message.signature() == QLatin1String("o")) {
+        if (member == QLatin1String("FeedBack") && signatureOf(Message) == QLatin1String("o")) {
             // the client's call-back object is accepted and never called
             Connection.send(Message.createReply());
             return true;
         }
-        if (member == QLatin1String("ShowMainWindow") && Message.signature() == QLatin1String("xb")) {
+        if (member == QLatin1String("ShowMainWindow") && signatureOf(Message) == QLatin1String("xb")) {
             Connection.send(Message.createReply(QVariant::fromValue(qint64(0))));
             return true;
         }
         Connection.send(Message.createErrorReply(QDBusError::UnknownMethod,
-                                                 QStringLiteral("Nieznana metoda %1 (%2).").arg(member, Message.signature())));
+                                                 QStringLiteral("Nieznana metoda %1 (%2).").arg(member, signatureOf(Message))));
         return true;
     }
     const auto it = m_windows.find(path);
@@ -238,6 +308,11 @@ bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusCo
     // a window answers only the program that opened it
     if (Message.service() != it->second.Owner) {
         Connection.send(Message.createErrorReply(kAccessDenied, QStringLiteral("Okno należy do innego programu.")));
+        return true;
+    }
+    // While the window loads or asks its close question nothing else touches it.
+    if (it->second.Busy && iface != QLatin1String("org.freedesktop.DBus.Peer")) {
+        Connection.send(Message.createErrorReply(kBusy, kBusyText));
         return true;
     }
     if (iface == kPropertiesInterface)
@@ -257,31 +332,46 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
         const qint64 handle = args.value(0).toLongLong();
         const bool asChild = args.value(1).toBool();
         const QString data = args.value(2).toString();
-        TForm_FormWindow* window = nullptr;
+        QPointer<TForm_FormWindow> window;
         QString failure;
         bool failed = false;
-        try {
-            window = CreateFormWindow();
-            applyParent(window, handle, asChild);
-            if (!data.isEmpty() && !SetWindowDataAsString(window, data)) {
-                failed = true;
-                failure = window->FormulWindowFrame()->DocumentSet().LoadFailure;
-            }
-        } catch (...) {
-            failed = true;
-        }
+        bool answered = false;
+        runAnsweringWhileWaiting(
+            this,
+            [&] {
+                // The user answers a question of the new window: the client is told so now;
+                // the window, once opened, is the user's.
+                answered = true;
+                Connection.send(Message.createErrorReply(kBusy, kBusyText));
+            },
+            [&] {
+                try {
+                    window = CreateFormWindow();
+                    applyParent(window, handle, asChild);
+                    if (!data.isEmpty() && !SetWindowDataAsString(window, data)) {
+                        failed = true;
+                        if (window)
+                            failure = window->FormulWindowFrame()->DocumentSet().LoadFailure;
+                    }
+                } catch (...) {
+                    failed = true;
+                }
+            });
         // no half-made window stays behind
         if (!window || failed) {
-            delete window;
-            Connection.send(Message.createErrorReply(
-                kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w nowym oknie programu.")
-                                 + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));
+            delete window.data();
+            if (!answered)
+                Connection.send(Message.createErrorReply(
+                    kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w nowym oknie programu.")
+                                     + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));
             return;
         }
         window->show();
+        if (answered)
+            return;
         const QString path = ObjectPath + kWindowFolder + randomId();
         TTavoWindow& entry = m_windows[path];
-        entry.Window = window;
+        entry.Window = window.data();
         entry.Owner = Message.service();
         Connection.send(Message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
     });
@@ -289,30 +379,52 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
 
 void TAutomationServer::windowCall(TTavoWindow&, const QDBusMessage& Message, const QDBusConnection& Connection)
 {
-    if (Message.member() != QLatin1String("Close") || Message.signature() != QLatin1String("b")) {
+    if (Message.member() != QLatin1String("Close") || signatureOf(Message) != QLatin1String("b")) {
         Connection.send(Message.createErrorReply(QDBusError::UnknownMethod,
-                                                 QStringLiteral("Nieznana metoda %1 (%2).").arg(Message.member(), Message.signature())));
+                                                 QStringLiteral("Nieznana metoda %1 (%2).").arg(Message.member(), signatureOf(Message))));
         return;
     }
     const QString path = Message.path();
     // the close question is a dialog: answered from the event loop
     QTimer::singleShot(0, this, [this, path, Message, Connection] {
         const auto it = m_windows.find(path);
-        TForm_FormWindow* window = it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
+        if (it != m_windows.end() && it->second.Busy) {
+            Connection.send(Message.createErrorReply(kBusy, kBusyText));
+            return;
+        }
+        QPointer<TForm_FormWindow> window = it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
         bool result = true;
-        if (window) {
-            if (Message.arguments().value(0).toBool()) {
-                window->activateWindow();
-                RunGuarded([&] { result = window->FormCloseQuery(); });
-            }
-            if (result) {
-                it->second.Closed = true;
-                it->second.Window.clear();
-                delete window;
+        if (window && Message.arguments().value(0).toBool()) {
+            window->activateWindow();
+            bool answered = false;
+            it->second.Busy = true;
+            runAnsweringWhileWaiting(
+                this,
+                [&] {
+                    answered = true;
+                    Connection.send(Message.createErrorReply(kBusy, kBusyText));
+                },
+                [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
+            it->second.Busy = false;
+            if (answered) {
+                // the user's answer closes the window or keeps it; the client asks again
+                if (result && window)
+                    closeWindow(it->second);
+                return;
             }
         }
+        if (result && window)
+            closeWindow(it->second);
         Connection.send(Message.createReply(QVariant::fromValue(result)));
     });
+}
+
+void TAutomationServer::closeWindow(TTavoWindow& Entry)
+{
+    TForm_FormWindow* window = Entry.Window.data();
+    Entry.Closed = true;
+    Entry.Window.clear();
+    delete window;
 }
 
 void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection)
@@ -340,7 +452,7 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
         return true;
     };
 
-    if (member == QLatin1String("Get") && Message.signature() == QLatin1String("ss")) {
+    if (member == QLatin1String("Get") && signatureOf(Message) == QLatin1String("ss")) {
         const QString name = args.value(1).toString();
         QVariant value;
         if (!window && (name == QLatin1String("ID") || name == QLatin1String("DataAsString")))
@@ -357,7 +469,7 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
         Connection.send(Message.createReply(QVariant::fromValue(QDBusVariant(value))));
         return;
     }
-    if (member == QLatin1String("GetAll") && Message.signature() == QLatin1String("s")) {
+    if (member == QLatin1String("GetAll") && signatureOf(Message) == QLatin1String("s")) {
         if (!window)
             return closed();
         QVariantMap all;
@@ -369,7 +481,7 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
         Connection.send(Message.createReply(QVariant::fromValue(all)));
         return;
     }
-    if (member == QLatin1String("Set") && Message.signature() == QLatin1String("ssv")) {
+    if (member == QLatin1String("Set") && signatureOf(Message) == QLatin1String("ssv")) {
         const QString name = args.value(1).toString();
         const QVariant value = args.value(2).value<QDBusVariant>().variant();
         if (name != QLatin1String("ID") && name != QLatin1String("DataAsString")) {
@@ -392,13 +504,33 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
         const QString path = Message.path();
         const QString text = value.toString();
         QTimer::singleShot(0, this, [this, path, text, Message, Connection] {
-            TForm_FormWindow* target = WindowOf(path);
+            QPointer<TForm_FormWindow> target = WindowOf(path);
             if (!target) {
                 Connection.send(Message.createErrorReply(kWindowClosed, QStringLiteral("Okno zostało już zamknięte.")));
                 return;
             }
-            if (!SetWindowDataAsString(target, text)) {
-                const QString failure = target->FormulWindowFrame()->DocumentSet().LoadFailure;
+            TTavoWindow& entry = m_windows[path];
+            if (entry.Busy) {
+                Connection.send(Message.createErrorReply(kBusy, kBusyText));
+                return;
+            }
+            bool ok = false;
+            bool answered = false;
+            entry.Busy = true;
+            runAnsweringWhileWaiting(
+                this,
+                [&] {
+                    // the frame asks the user (a definition to choose, a message): the client
+                    // is not kept waiting on the user, and nothing else reaches the window
+                    answered = true;
+                    Connection.send(Message.createErrorReply(kBusy, kBusyText));
+                },
+                [&] { ok = target && SetWindowDataAsString(target, text); });
+            entry.Busy = false;
+            if (answered)
+                return;
+            if (!ok) {
+                const QString failure = target ? target->FormulWindowFrame()->DocumentSet().LoadFailure : QString();
                 Connection.send(Message.createErrorReply(
                     kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
                                      + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));

@@ -15,7 +15,9 @@ class TForm_FormWindow;
 // set's data text, read the text back with the user's changes, ask whether it changed and
 // close the windows. Each window is an object of its own under a random path and answers
 // only the peer that made it. Calls that may show a dialog are answered later from the
-// event loop, never from inside the bus handler.
+// event loop, never from inside the bus handler; a call whose dialog waits for the user is
+// answered at once with the error ...Error.Busy ("Okno czeka na odpowiedź użytkownika."),
+// and the window refuses every call the same way until the dialog is done.
 class TAutomationServer : public QObject {
 public:
     static const QString ServiceName;    // pl.qeltv.Tavo2012NG
@@ -37,6 +39,8 @@ public:
 
     // The document window of a window path; nullptr when none or closed.
     TForm_FormWindow* WindowOf(const QString& Path) const;
+    // The object paths of every window made so far, closed ones too (tests and fuzzing).
+    QStringList WindowPaths() const;
 
 private:
     struct TTavoWindow {
@@ -44,10 +48,13 @@ private:
         QString Owner;  // the unique bus name of the peer that made it
         QString ID;
         bool Closed = false;
+        // Loading a data text or asking the close question: every other call is refused.
+        bool Busy = false;
     };
     void newWindow(const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowCall(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
+    void closeWindow(TTavoWindow& Entry);
 
     QDBusConnection m_bus;
     class TVirtualObject;

@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
+#include "base/SafeFile.h"
 #include "base/Seams.h"
 #include "formmodel/FormulDocList.h"
 #include "shell/core/BatchText.h"
@@ -88,7 +89,7 @@ void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
     // A character code page 1250 lacks is written as "?", but never over the text it came
     // from.
     if (m_unheldText && HasCmdLineParam(QStringLiteral("DTX"))
-        && QFileInfo(fileName) == QFileInfo(ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTX"))))) {
+        && SaveReplacesFile(fileName, ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTX"))))) {
         failure(failureText + QStringLiteral("\nTekst zawiera znaki spoza strony kodowej 1250: nie zastąpię nimi "
                                              "pliku, z którego je wczytano."),
                 QStringLiteral("Uwaga !"));

@@ -44,6 +44,26 @@ bool isMultiByteUtf8(const QByteArray& Bytes, QString& Text)
     return !decoder.hasError();
 }
 
+bool hasPolishLetter(const QString& Text)
+{
+    static const QString letters = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    return std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return letters.contains(c); });
+}
+
+// Code page 1250 text whose bytes happen to form UTF-8 too ("PÓŁNOCNA": Ó and Ł make the
+// Cyrillic letter U+04E3): read as UTF-8 it holds letters the code page lacks and no Polish
+// letter, read as code page 1250 it holds Polish letters and no byte the code page leaves
+// undefined.
+bool cp1250AfterAll(const QByteArray& Bytes, const QString& Utf8)
+{
+    if (IsCp1250Text(Utf8) || hasPolishLetter(Utf8))
+        return false;
+    for (const char c : Bytes)
+        if (const auto b = static_cast<quint8>(c); b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            return false;
+    return hasPolishLetter(Cp1250ToWide(Bytes));
+}
+
 } // namespace
 
 QString ResolveBatchFileName(const QString& Name)
@@ -59,7 +79,9 @@ TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
         // Marked as UTF-8: a letter code page 1250 lacks is reported where it lands.
         text = QString::fromUtf8(Bytes.mid(kUtf8Mark.size()));
         result.Utf8 = true;
-    } else if (QString utf8; isMultiByteUtf8(Bytes, utf8) && IsCp1250Text(utf8)) {
+    } else if (QString utf8; isMultiByteUtf8(Bytes, utf8) && !cp1250AfterAll(Bytes, utf8)) {
+        // UTF-8 without the mark is still UTF-8: a letter code page 1250 lacks is reported
+        // as in a marked file, never read as two or three wrong letters.
         text = utf8;
         result.Utf8 = true;
     } else {
@@ -69,6 +91,15 @@ TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
         result.Error = QStringLiteral("Plik %1 jest pusty: nie ma w nim danych do wczytania.").arg(FileName);
         return result;
     }
+    // A control character (a NUL byte, say) is no damage to the lines: the message says where.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const QChar c = text[i]; c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') {
+            result.Error = QStringLiteral("Plik %1 nie jest tekstem danych: w wierszu %2 jest znak sterujący (kod %3).")
+                               .arg(FileName)
+                               .arg(QStringView(text).left(i).count(u'\n') + 1)
+                               .arg(c.unicode());
+            return result;
+        }
     if (!looksLikeDataText(text)) {
         result.Error = QStringLiteral("Plik %1 nie jest tekstem danych (brak wierszy \"[BEGINDATA]\", \"[PARAM]\" "
                                       "lub \"[FormulData]\").")
@@ -112,8 +143,14 @@ void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Repl
         QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
                        "Usuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej nazwie.");
     // A replacing save would pass over a protected file: it is refused as a declaration save is.
-    if (QFileInfo::exists(FileName) && TestWriteAccess(FileName) != 0)
-        throw EQelError(protectedText);
+    // A folder, a device or a pipe is no file to save to at all.
+    if (QFileInfo::exists(FileName)) {
+        const int access = TestWriteAccess(FileName);
+        if (access == EISDIR || access == ENOTREGULAR)
+            throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(FileName, SaveErrorText(access)));
+        if (access != 0)
+            throw EQelError(protectedText);
+    }
     QString text;
     for (const QString& line : Lines)
         text += line + QStringLiteral("\r\n");
@@ -121,8 +158,8 @@ void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Repl
     const QByteArray bytes = WideToCp1250(text, &ok);
     if (!ok && !Replace)
         throw EQelError(QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku \"%1\" .").arg(FileName));
-    if (SafeWriteFile(FileName, bytes) != 0)
-        throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" !").arg(FileName));
+    if (const int error = SafeWriteFile(FileName, bytes))
+        throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" ! (%2)").arg(FileName, SaveErrorText(error)));
 }
 
 QStringList BatchBlockSymbols(const QStringList& Lines)

@@ -27,6 +27,10 @@
 #include <QSet>
 #include <QTabBar>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QString kCaption = QStringLiteral("UWAGA!");
@@ -44,8 +48,11 @@ void makeBackup(const QString& FileName)
     const QFileInfo info(FileName);
     const QString backup = info.path() + QLatin1Char('/') + info.completeBaseName() + DocumentBackupExt;
     QByteArray content;
+    // the backup is as private as the file it keeps
+    struct stat st {};
+    const int bits = ::stat(QFile::encodeName(FileName).constData(), &st) == 0 ? int(st.st_mode & 0777) : 0600;
     if (FileLayer().ReadAll(FileName, content, qint64(1) << 31) == 0)
-        SafeWriteFile(backup, content);
+        SafeWriteFile(backup, content, bits);
 }
 
 // Resets the reference flag when leaving the scope.
@@ -119,6 +126,13 @@ bool TFrame_FormulWindow::writeFile(bool AllFields, bool SysValues, bool ExtSymb
     auto container = std::make_unique<TZQFFile>(fileName, true);
     const auto refuse = [&] {
         container->WriteCancelled = true;
+        // a folder, a device or a pipe is never replaced: the message says what it is
+        const int access = QFileInfo::exists(fileName) ? TestWriteAccess(fileName) : 0;
+        if (access == EISDIR || access == ENOTREGULAR) {
+            ShowMessageBox(QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(fileName, SaveErrorText(access)), kCaption,
+                           MB::OK | MB::ICONERROR);
+            return false;
+        }
         ShowMessageBox(QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną "
                                       "aplikację.\nUsuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej "
                                       "nazwie."),

@@ -310,6 +310,37 @@ TEST_F(ImportDialogs, ExportDialogReadsArchivesAndAsks)
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("Jorbel/archiwum.txt")));
 }
 
+// An export that gives no return (empty, not an export at all, forms without a date) fails
+// with a message naming it, and is neither archived nor deleted.
+TEST_F(ImportDialogs, AJunkExportImportsNothingAndStays)
+{
+    const QString file = Data + QStringLiteral("Jorbel/1Kowal.DTA");
+    QByteArray random(600, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QByteArray junk[] = {QByteArray(), random,
+                               "[Formularze]\r\nCount=1\r\n[Form_1]\r\nsymbol=PIT5_15\r\ndate=\r\nP31=100\r\n"};
+    for (const QByteArray& bytes : junk) {
+        SCOPED_TRACE(bytes.left(20).toStdString());
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        ScriptedUi ui;
+        TForm_ImportJORBEL dialog;
+        run([&](QDialog& D) {
+            auto& d = static_cast<TForm_ImportJORBEL&>(D);
+            d.ImportJorbel().TaxpayerFile = file;
+            d.e_FileName->setText(QStringLiteral("1Kowal.DTA"));
+            d.b_Imp->click();
+            return D.result();
+        });
+        EXPECT_FALSE(dialog.Execute());
+        ASSERT_FALSE(ui->shown.empty());
+        EXPECT_TRUE(ui->shown.back().text.contains(QStringLiteral("1Kowal.DTA"))) << ui->shown.back().text.toStdString();
+        EXPECT_TRUE(ui->shown.back().text.contains(QStringLiteral("nic nie zaimportowano")));
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        EXPECT_FALSE(QFileInfo::exists(Data + QStringLiteral("Jorbel/archiwum.txt")));
+    }
+}
+
 TEST_F(ImportDialogs, LedgerDialogChecksItsFourChoices)
 {
     ScriptedUi ui;
