@@ -815,6 +815,68 @@ TEST_F(Adder, TheTotalGoesIntoTheFieldThroughTheEditor)
     EXPECT_EQ(opened2, 1);
 }
 
+// Every road that stores a value (typing, the adder, paste, undo, redo) leaves the set as a
+// full recalculation leaves it: the totals over position 41 (63 and on to the amount to pay)
+// follow at once, not at the next edit.
+TEST_F(Adder, EveryRoadThatStoresAValueRecalculatesTheSet)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
+    typeInto(frame, "37", QStringLiteral("60000"));
+    frame->CurrentEditManager->StopEdit();
+    const auto recalculated = [&] {
+        TFrame_FormulWindow& f = *frame;
+        f.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        return setText(frame);
+    };
+    std::string last63 = valueOf(doc, "63");
+    const auto road = [&](const char* Name, const std::function<void()>& Run, int Amount41) {
+        Run();
+        QApplication::processEvents();
+        EXPECT_EQ(doc->FindField(QStringLiteral("41"))->GetAmount(), Currency::fromZloty(Amount41)) << Name;
+        const std::string stored = setText(frame);
+        const std::string total = valueOf(doc, "63");
+        EXPECT_NE(total, last63) << Name << ": 63 kept its old value";
+        last63 = total;
+        EXPECT_EQ(stored, recalculated()) << Name << ": the set was not recalculated";
+    };
+
+    road("typed", [&] { typeInto(frame, "41", QStringLiteral("1000")); }, 1000);
+    frame->CurrentEditManager->StopEdit();
+    // the history takes each step at once, not when its timer ticks
+    frame->UndoTimerTimer();
+    road("adder", [&] {
+        frame->CurrentEditManager->GoToField(QStringLiteral("41"), QString());
+        ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+        SetDialogRunner([&](QDialog& D) {
+            auto* adder = dynamic_cast<TForm_AdderGrid*>(&D);
+            setCell(*adder, 0, 2, QStringLiteral("3000"));
+            adder->OKBtnClick();
+            return adder->result();
+        });
+        click(frame, "menu_OpenAdder");
+        SetDialogRunner(nullptr);
+    }, 3000);
+    frame->CurrentEditManager->StopEdit();
+    frame->UndoTimerTimer();
+    road("paste", [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("[FormulData]\r\n41=2500\r\n"));
+        frame->SetClipboardHasText(true);
+        doc->FindField(QStringLiteral("41"))->SetAdderData(QString());
+        SetDialogRunner([](QDialog& D) {
+            if (auto* paste = dynamic_cast<TForm_PasteData*>(&D))
+                paste->lb_Text->selectAll();
+            return int(QDialog::Accepted);
+        });
+        click(frame, "menu_PasteData");
+        SetDialogRunner(nullptr);
+    }, 2500);
+    road("undo", [&] { click(frame, "menu_UndoData"); }, 3000);
+    road("redo", [&] { click(frame, "menu_RedoData"); }, 2500);
+}
+
 TEST_F(Adder, RefusedTotalsAndTextsStoreNothing)
 {
     TFrame_FormulWindow* frame = OpenSet();
