@@ -758,6 +758,11 @@ TEST(AdderText, ItemsAmountsAndTheirText)
 
 namespace {
 
+TFormulField* itemFieldOf(const TForm_Notes& Notes, int Index)
+{
+    return static_cast<TFormulField*>(Notes.l_Fields->itemData(Index).value<void*>());
+}
+
 void setCell(TForm_AdderGrid& Adder, int Row, int Column, const QString& Text)
 {
     Adder.tabela->setItem(Row, Column, new QTableWidgetItem(Text));
@@ -1006,6 +1011,15 @@ TEST_F(Notes, AllNotesAndNotesKeptOnChangeOfTarget)
         ASSERT_EQ(ui->shown.size(), 1u);
         EXPECT_EQ(ui->shown.back().text,
                   QStringLiteral("Aby edytować notatkę w \"Notatka do\" wybierz konkretne pole lub cały formularz."));
+
+        // the targets read as the form prints its positions: no internal keys
+        for (int i = 0; i < notes.l_Fields->count(); ++i)
+            EXPECT_FALSE(notes.l_Fields->itemText(i).contains(QLatin1Char('\\'))) << notes.l_Fields->itemText(i).toStdString();
+        const int box102 = notes.l_Fields->findText(QStringLiteral("10, kwadrat 2"));
+        ASSERT_GT(box102, 1);
+        TFormulField* box = itemFieldOf(notes, box102);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetExtKey(), QStringLiteral("10\\2"));
 
         // a note changed, then another target: kept without a question
         const int item12 = notes.l_Fields->findText(QStringLiteral("12"));
