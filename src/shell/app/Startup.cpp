@@ -79,8 +79,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTranslator qtTexts;
-    if (LoadQtTranslations(qtTexts))
-        QCoreApplication::installTranslator(&qtTexts);
+    UsePolishLocale(qtTexts);
     SetCmdLineParams(Arguments);
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
     if (hidden)
