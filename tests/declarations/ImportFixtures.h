@@ -36,7 +36,8 @@ struct TLastYearDoc {
     QString Symbol, Alias;
     QStringList Fields;
 };
-inline void WriteLastYearFile(const QString& Path, const std::vector<TLastYearDoc>& Docs)
+inline void WriteLastYearFile(const QString& Path, const std::vector<TLastYearDoc>& Docs,
+                              const QString& DedicationId = QStringLiteral("TAVO2011NG_2_0"))
 {
     TZQFFile file(Path, true);
     for (size_t i = 0; i < Docs.size(); ++i) {
@@ -45,7 +46,8 @@ inline void WriteLastYearFile(const QString& Path, const std::vector<TLastYearDo
             lines << QStringLiteral("[FileInfo]") << QStringLiteral("UseSymbols=") + Docs[0].Symbol;
         lines << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=") + Docs[i].Symbol
               << QStringLiteral("ProjectFileName=") + Docs[i].Symbol + QStringLiteral(".KVDDEF")
-              << QStringLiteral("DedicationId=TAVO2011NG_2_0") << QStringLiteral("[PARAM]")
+              << (DedicationId.isEmpty() ? QStringLiteral("DedicationName=") : QStringLiteral("DedicationId=") + DedicationId)
+              << QStringLiteral("[PARAM]")
               << QStringLiteral("ID=D%1").arg(i) << QStringLiteral("ALIAS=") + Docs[i].Alias
               << QStringLiteral("[FormulData]") << Docs[i].Fields;
         QString name;

@@ -245,6 +245,52 @@ TEST(ImportLastYear, BadFilesGiveAPolishMessageAndChangeNothing)
     EXPECT_FALSE(none.ReadSource());
 }
 
+// A file of another year gives nothing to import: the reading stops with a message that
+// names the file's year and the year the import reads, instead of an empty import.
+TEST(ImportLastYear, AFileOfAnotherYearSaysWhichYearItHolds)
+{
+    QTemporaryDir dir;
+    const QStringList fields{QStringLiteral("1=\"5260001122\""), QStringLiteral("11=NOWAK")};
+    struct Case {
+        const char* Name;
+        const char* Symbol;
+        const char* DedicationId;
+        int Year;  // 0: read
+    } cases[] = {
+        {"this year's file", "PIT37_18", "TAVO2012NG_2_0", 2012},
+        {"this year's file, old key", "PIT36_18", "tavo2012ng", 2012},
+        {"two years back", "PIT37_16", "TAVO2010NG_2_0", 2010},
+        {"no key, this year's return", "PIT37_18", "", 2012},
+        {"no key, last year's return", "PIT37_17", "", 0},
+        {"last year's file", "PIT37_17", "TAVO2011NG_2_0", 0},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".dane"));
+        const QString symbol = QString::fromLatin1(c.Symbol);
+        WriteLastYearFile(path, {{symbol, symbol, fields}}, QString::fromLatin1(c.DedicationId));
+        TImport2011 imp;
+        imp.SetNewFormul(true);
+        imp.FileName = path;
+        if (c.Year == 0) {
+            ASSERT_TRUE(imp.ReadSource()) << c.Name;
+            EXPECT_TRUE(imp.IdentityLines.contains(QStringLiteral("1_nazwisko=NOWAK"))) << c.Name;
+            continue;
+        }
+        try {
+            imp.ReadSource();
+            ADD_FAILURE() << c.Name << " was read";
+        } catch (const EQelError& e) {
+            const QString m = e.message();
+            EXPECT_TRUE(m.contains(QStringLiteral("zawiera dane za rok %1").arg(c.Year))) << c.Name << ": " << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("tylko dane za rok 2011"))) << c.Name << ": " << m.toStdString();
+            EXPECT_TRUE(m.contains(path)) << c.Name;
+            EXPECT_EQ(m.contains(QStringLiteral("Otwórz zapisane zeznanie")), c.Year == 2012) << c.Name;
+        }
+        EXPECT_TRUE(imp.IdentityLines.isEmpty()) << c.Name;
+        EXPECT_FALSE(imp.Documents && imp.Documents->Count() > 0) << c.Name;
+    }
+}
+
 // Last year's auto-complete dictionary comes over into an empty one, once per run: a later
 // call (the dictionary is loaded once, but the copy must not trust that) takes nothing.
 TEST(ImportLastYear, LastYearsDictionaryCopiedOnceIntoAnEmptyOne)

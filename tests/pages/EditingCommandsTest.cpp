@@ -758,6 +758,11 @@ TEST(AdderText, ItemsAmountsAndTheirText)
 
 namespace {
 
+TFormulField* itemFieldOf(const TForm_Notes& Notes, int Index)
+{
+    return static_cast<TFormulField*>(Notes.l_Fields->itemData(Index).value<void*>());
+}
+
 void setCell(TForm_AdderGrid& Adder, int Row, int Column, const QString& Text)
 {
     Adder.tabela->setItem(Row, Column, new QTableWidgetItem(Text));
@@ -813,6 +818,68 @@ TEST_F(Adder, TheTotalGoesIntoTheFieldThroughTheEditor)
     EXPECT_EQ(opened2, 0);
     QApplication::processEvents();
     EXPECT_EQ(opened2, 1);
+}
+
+// Every road that stores a value (typing, the adder, paste, undo, redo) leaves the set as a
+// full recalculation leaves it: the totals over position 41 (63 and on to the amount to pay)
+// follow at once, not at the next edit.
+TEST_F(Adder, EveryRoadThatStoresAValueRecalculatesTheSet)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
+    typeInto(frame, "37", QStringLiteral("60000"));
+    frame->CurrentEditManager->StopEdit();
+    const auto recalculated = [&] {
+        TFrame_FormulWindow& f = *frame;
+        f.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        return setText(frame);
+    };
+    std::string last63 = valueOf(doc, "63");
+    const auto road = [&](const char* Name, const std::function<void()>& Run, int Amount41) {
+        Run();
+        QApplication::processEvents();
+        EXPECT_EQ(doc->FindField(QStringLiteral("41"))->GetAmount(), Currency::fromZloty(Amount41)) << Name;
+        const std::string stored = setText(frame);
+        const std::string total = valueOf(doc, "63");
+        EXPECT_NE(total, last63) << Name << ": 63 kept its old value";
+        last63 = total;
+        EXPECT_EQ(stored, recalculated()) << Name << ": the set was not recalculated";
+    };
+
+    road("typed", [&] { typeInto(frame, "41", QStringLiteral("1000")); }, 1000);
+    frame->CurrentEditManager->StopEdit();
+    // the history takes each step at once, not when its timer ticks
+    frame->UndoTimerTimer();
+    road("adder", [&] {
+        frame->CurrentEditManager->GoToField(QStringLiteral("41"), QString());
+        ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+        SetDialogRunner([&](QDialog& D) {
+            auto* adder = dynamic_cast<TForm_AdderGrid*>(&D);
+            setCell(*adder, 0, 2, QStringLiteral("3000"));
+            adder->OKBtnClick();
+            return adder->result();
+        });
+        click(frame, "menu_OpenAdder");
+        SetDialogRunner(nullptr);
+    }, 3000);
+    frame->CurrentEditManager->StopEdit();
+    frame->UndoTimerTimer();
+    road("paste", [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("[FormulData]\r\n41=2500\r\n"));
+        frame->SetClipboardHasText(true);
+        doc->FindField(QStringLiteral("41"))->SetAdderData(QString());
+        SetDialogRunner([](QDialog& D) {
+            if (auto* paste = dynamic_cast<TForm_PasteData*>(&D))
+                paste->lb_Text->selectAll();
+            return int(QDialog::Accepted);
+        });
+        click(frame, "menu_PasteData");
+        SetDialogRunner(nullptr);
+    }, 2500);
+    road("undo", [&] { click(frame, "menu_UndoData"); }, 3000);
+    road("redo", [&] { click(frame, "menu_RedoData"); }, 2500);
 }
 
 TEST_F(Adder, RefusedTotalsAndTextsStoreNothing)
@@ -944,6 +1011,15 @@ TEST_F(Notes, AllNotesAndNotesKeptOnChangeOfTarget)
         ASSERT_EQ(ui->shown.size(), 1u);
         EXPECT_EQ(ui->shown.back().text,
                   QStringLiteral("Aby edytować notatkę w \"Notatka do\" wybierz konkretne pole lub cały formularz."));
+
+        // the targets read as the form prints its positions: no internal keys
+        for (int i = 0; i < notes.l_Fields->count(); ++i)
+            EXPECT_FALSE(notes.l_Fields->itemText(i).contains(QLatin1Char('\\'))) << notes.l_Fields->itemText(i).toStdString();
+        const int box102 = notes.l_Fields->findText(QStringLiteral("10, kwadrat 2"));
+        ASSERT_GT(box102, 1);
+        TFormulField* box = itemFieldOf(notes, box102);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetExtKey(), QStringLiteral("10\\2"));
 
         // a note changed, then another target: kept without a question
         const int item12 = notes.l_Fields->findText(QStringLiteral("12"));

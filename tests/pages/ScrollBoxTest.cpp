@@ -105,6 +105,43 @@ TEST_F(PageViewContainer, ZoomsWithinTenToAThousandPercent)
     EXPECT_NEAR(box->Scale(), fitted + 10, 1e-6);
 }
 
+// Two columns and back, at a fitted or a fixed scale: the page at the top and the spot of it
+// stay where the user was.
+TEST_F(PageViewContainer, TwoColumnsAndBackKeepThePlace)
+{
+    for (double scale : {double(TFormulScrollBox::Fit), 60.0}) {
+        box->SetColCount(1);
+        box->SetScale(scale);
+        QCoreApplication::processEvents();
+        box->ScrollToPage(2);
+        box->SetScrollPos(box->ScrollPos() + QPoint(0, 30));
+        const QPoint before = box->ScrollPos();
+        ASSERT_EQ(box->GetCurrentPage(), 2) << scale;
+
+        box->SetColCount(2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel(2)->y(), panel(1)->y()) << scale;
+        // the row of page 2 is shown
+        EXPECT_LE(box->ScrollPos().y(), panel(2)->geometry().bottom()) << scale;
+        EXPECT_GE(box->ScrollPos().y(), panel(2)->y() - 25) << scale;
+
+        box->SetColCount(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->GetCurrentPage(), 2) << scale;
+        EXPECT_NEAR(box->ScrollPos().y(), before.y(), 2) << scale;
+
+        // scrolled in two columns towards page 3, one column shows the page that was at the top
+        box->SetColCount(2);
+        QCoreApplication::processEvents();
+        box->ScrollToPage(3);
+        const int shown = box->GetCurrentPage();
+        EXPECT_EQ(shown, scale == TFormulScrollBox::Fit ? 3 : 1) << scale;  // small pages: the view ends lower
+        box->SetColCount(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->GetCurrentPage(), shown) << scale;
+    }
+}
+
 TEST_F(PageViewContainer, ScrollsToPagesAndFindsFields)
 {
     box->SetScale(100);

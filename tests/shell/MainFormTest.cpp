@@ -1,5 +1,6 @@
 // Start-up: the hidden main form, the command line and the document windows.
 
+#include "HelpTestSupport.h"
 #include "ShellTestForms.h"
 #include "TestSupport.h"
 
@@ -12,12 +13,21 @@
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/Startup.h"
+#include "shell/app/WidgetUserInterface.h"
 #include "shell/core/BatchRun.h"
 #include "shell/core/DocumentSet.h"
 #include "shell/core/FormulUtils.h"
+#include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/start/ProgramStart.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QTextLayout>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -322,4 +332,85 @@ TEST(StartUpTexts, QtsOwnButtonsSpeakPolish)
     QTranslator texts;
     ASSERT_TRUE(LoadQtTranslations(texts)) << "qt6-translations-l10n missing";
     EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+}
+
+// The window program's start makes Qt's dialogs, dates and sizes Polish: the file dialog's
+// column titles, a file's type and its date speak Polish, and every column shows its title whole.
+TEST(StartUpTexts, QtsFileDialogDatesAndSizesArePolish)
+{
+    const QLocale before;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("zeznanie.xyz123")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, '\0'));
+    file.close();
+    {
+        QTranslator texts;
+        ASSERT_TRUE(UsePolishLocale(texts)) << "qt6-translations-l10n missing";
+        EXPECT_EQ(QLocale().language(), QLocale::Polish);
+        EXPECT_EQ(QLocale().toString(QDate(2012, 12, 3), QStringLiteral("d MMM yyyy")), QStringLiteral("3 gru 2012"));
+        EXPECT_EQ(QLocale().formattedDataSize(1536), QStringLiteral("1,50 KiB"));
+
+        QFileDialog dialog;
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Otwórz");
+        request.Dir = dir.path();
+        PrepareFileDialog(dialog, request);
+        auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(files, nullptr);
+        auto* shown = qobject_cast<QAbstractProxyModel*>(files->model());
+        ASSERT_NE(shown, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+        ASSERT_NE(model, nullptr);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        const QModelIndex name = model->index(file.fileName());
+        const auto cell = [&](int Column) { return shown->mapFromSource(model->index(name.row(), Column, name.parent())).data().toString(); };
+        for (int i = 0; i < 100 && cell(3).isEmpty(); ++i)
+            PumpFor(10);
+        EXPECT_EQ(shown->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+        EXPECT_EQ(shown->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Rozmiar"));
+        EXPECT_EQ(cell(1), QStringLiteral("1,50 KiB"));
+        // the type names come from the file types' own translations, in the default locale
+        EXPECT_FALSE(cell(2).contains(QStringLiteral("unknown"), Qt::CaseInsensitive)) << cell(2).toStdString();
+        const QDateTime modified = QFileInfo(file.fileName()).lastModified();
+        EXPECT_EQ(cell(3), modified.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        QHeaderView* header = files->header();
+        for (int c = 1; c < header->count(); ++c)
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "column " << c << " clipped";
+        EXPECT_GE(dialog.width(), 780);
+    }
+    QLocale::setDefault(before);
+}
+
+// A question wrapped in its message box never leaves its "?" alone on the last line, at any
+// width; the text stays the one the program gives.
+TEST(MessageBoxTexts, AClosingMarkStaysWithItsLastWord)
+{
+    const QString question = QStringLiteral("Program nie odnalazł programu Kerzo QEL.\n\nCzy chcesz samodzielnie wskazać folder "
+                                            "z tym programem Kerzo QEL ?");
+    struct Case {
+        QString Text, Shown;
+    } cases[] = {
+        {question, QString(question).replace(QStringLiteral("QEL ?"), QStringLiteral("QEL\u00A0?"))},
+        {QStringLiteral("Czy zapamiętać wprowadzone zmiany ?"), QStringLiteral("Czy zapamiętać wprowadzone zmiany\u00A0?")},
+        {QStringLiteral("Uwaga !\nDalej ?"), QStringLiteral("Uwaga\u00A0!\nDalej\u00A0?")},
+        {QStringLiteral("Czy 2 ? 3 - bez zmian"), QStringLiteral("Czy 2 ? 3 - bez zmian")},
+        {QStringLiteral("Bez znaku"), QStringLiteral("Bez znaku")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageBoxText(c.Text), c.Shown) << c.Text.toStdString();
+
+    const QString shown = MessageBoxText(question).section(QLatin1Char('\n'), 2);
+    const QFont font = QApplication::font("QMessageBox");
+    for (int width = 80; width <= 600; width += 3) {
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString text = shown.mid(line.textStart(), line.textLength()).trimmed();
+            EXPECT_NE(text, QStringLiteral("?")) << "width " << width;
+        }
+        layout.endLayout();
+    }
 }

@@ -584,6 +584,8 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
         {0, {ID::YES}, QStringLiteral("zepsute"), true, 2},
     };
     for (const Case& c : cases) {
+        // each case is a run of its own
+        SetAutomaticUpdateCheck(false);
         ApliParams()->SetParam(QStringLiteral("AutoUpdate"), c.autoUpdate);
         ApliParams()->SetParam(QStringLiteral("AutoUpdateDate"), c.lastDate);
         ui->shown.clear();
@@ -601,6 +603,24 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
                   c.started ? UpdateDateText(now) : c.lastDate);
         EXPECT_EQ(ui->shown.size(), c.autoUpdate == 0 ? 1u : 0u) << "a silent check of an equal version says nothing";
     }
+
+    // The question left with Cancel is not put again by the next window of the same run; the
+    // next run puts it again.
+    SetAutomaticUpdateCheck(false);
+    ApliParams()->SetParam(QStringLiteral("AutoUpdate"), 0);
+    ApliParams()->SetParam(QStringLiteral("AutoUpdateDate"), QVariant());
+    ui->shown.clear();
+    ui->answers = {ID::CANCEL, ID::CANCEL, ID::CANCEL};
+    for (int window = 0; window < 3; ++window) {
+        QWidget w;
+        EXPECT_FALSE(AutoCheckUpdate(&w, server.url("/info"), {}));
+    }
+    EXPECT_EQ(ui->shown.size(), 1u) << "one question per run, not one per window";
+    SetAutomaticUpdateCheck(false);
+    QWidget next;
+    EXPECT_FALSE(AutoCheckUpdate(&next, server.url("/info"), {}));
+    EXPECT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdate")).toInt(), 0);
     ApliParams()->SetParam(QStringLiteral("AutoUpdate"), QVariant());
     ApliParams()->SetParam(QStringLiteral("AutoUpdateDate"), QVariant());
 }

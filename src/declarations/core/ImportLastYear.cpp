@@ -10,6 +10,7 @@
 #include "formmodel/TaxYearRules.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -86,6 +87,24 @@ QString lineValue(const QStringList& Lines, const QString& Name)
         if (ExtractNamePart(line).compare(Name, Qt::CaseInsensitive) == 0)
             return ExtractValuePart(line);
     return {};
+}
+
+// The year whose returns this import reads.
+constexpr int kImportYear = 2011;
+
+// The tax year a block of a declaration file was written for: the year its "DedicationId"
+// names (an edition's key, "TAVO2011NG_2_0"), else the one its main return's symbol belongs
+// to; 0 when neither tells.
+int blockTaxYear(const QString& DedicationId, const QString& Symbol)
+{
+    static const QRegularExpression edition(QStringLiteral("^TAVO(\\d{4})NG"), QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = edition.match(DedicationId.trimmed()); m.hasMatch())
+        return m.captured(1).toInt();
+    if (isOneOf(Symbol, {"PIT36_17", "PIT37_17", "PIT36L_7", "PIT38_7", "PIT39_3", "PIT28_16"}))
+        return kImportYear;
+    if (isOneOf(Symbol, {"PIT36_18", "PIT37_18", "PIT36L_8", "PIT38_8", "PIT39_4", "P28_16A"}))
+        return kImportYear + 1;
+    return 0;
 }
 
 TChoiceSet box(int N)
@@ -444,6 +463,10 @@ bool TImport2011::ReadSource()
         if (lines.isEmpty())
             continue;
         const QString symbol = lineValue(lines, QStringLiteral("ProjectSymbol")).toUpper();
+        // a file of another year would give nothing, silently: it is refused by name
+        if (const int year = blockTaxYear(lineValue(lines, QStringLiteral("DedicationId")), symbol);
+            year != 0 && year != kImportYear)
+            throw EQelError(WrongYearMessage(FileName, year));
         QString alias = lineValue(lines, QStringLiteral("alias")).toUpper();
         if (alias.isEmpty())
             alias = symbol;
@@ -454,6 +477,18 @@ bool TImport2011::ReadSource()
         MapDocument(fields, symbol, alias);
     }
     return true;
+}
+
+QString WrongYearMessage(const QString& FileName, int Year)
+{
+    QString text = QStringLiteral("Plik \"%1\" zawiera dane za rok %2, a import danych z poprzedniego roku przyjmuje "
+                                  "tylko dane za rok %3 (pliki programu Tavo %3NG). Nic nie zostało zaimportowane.")
+                       .arg(FileName)
+                       .arg(Year)
+                       .arg(kImportYear);
+    if (Year == kImportYear + 1)
+        text += QStringLiteral("\n\nPlik z danymi za rok %1 otwórz poleceniem \"Plik / Otwórz zapisane zeznanie\".").arg(Year);
+    return text;
 }
 
 void CopyLastYearDictionary()

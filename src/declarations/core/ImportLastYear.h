@@ -57,7 +57,8 @@ public:
     // Gathers what one source document gives: Fields are its "number=value" lines.
     virtual void MapDocument(const QStringList& Fields, const QString& Symbol, const QString& Alias);
     // Reads the chosen source; false when there is none. Raises EQelError (Polish) on a
-    // damaged source or a value that is no number.
+    // damaged source, a value that is no number, or a file of another tax year (the message
+    // names the file's year and the one read here).
     virtual bool ReadSource();
 
     // Enables the data options for the set's situation Code (0 when the window holds none).
@@ -86,6 +87,10 @@ protected:
 private:
     void mapNewDocuments(const QString& Symbol, const QString& Alias);
 };
+
+// What the last-year import says of a file written for another tax year (Year) than the
+// one it reads.
+QString WrongYearMessage(const QString& FileName, int Year);
 
 // The folder of the last file accepted by the last-year dialog in this run.
 QString& LastImportFolder();

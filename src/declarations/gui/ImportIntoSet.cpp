@@ -53,7 +53,9 @@ TSetScan scan(TFrame_FormulWindow* Frame)
 
 void report(const QString& Line) { AddToRaport(Line); }
 
-void recalculate(TFrame_FormulWindow* Frame) { Frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false); }
+// What an import stored is recalculated as a typed value is; the import writes its own
+// history entry.
+void recalculate(TFrame_FormulWindow* Frame) { Frame->ValuesStored(nullptr, nullptr, false); }
 
 } // namespace
 
@@ -163,6 +165,8 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
             }
             TCustomFormulCalc* pitd = s.PitD ? s.PitD : s.PitDP;
             if (!pitd) {
+                // the identity lines went in all the same
+                recalculate(tf);
                 if (!s.PitDM) {
                     report(ImportNoPitdMessage());
                     ShowMessageBox(ImportNoPitdMessage(), QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);

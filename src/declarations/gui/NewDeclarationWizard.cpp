@@ -706,10 +706,14 @@ void Tform_New2012::buildPage()
                                                        : QStringLiteral("PagePodatnik"));
     m_page->setPalette(whitePalette(m_page->palette()));
     m_page->setAutoFillBackground(true);
-    // a pressed form button must be plain to see
+    // a pressed form button must be plain to see, and so must the button the keyboard is on
+    // (form buttons, roll-out bars and "?" alike; the style draws no focus of its own here)
     m_page->setStyleSheet(QStringLiteral("QToolButton[formButton=\"true\"] { padding: 2px 6px; }"
                                          "QToolButton[formButton=\"true\"]:checked { background-color: #f3d36b; "
-                                         "border: 1px solid #8a6d00; border-radius: 2px; font-weight: bold; }"));
+                                         "border: 1px solid #8a6d00; border-radius: 2px; font-weight: bold; }"
+                                         "QToolButton:focus { border: 2px solid #1f5fbf; border-radius: 2px; }"
+                                         "QToolButton[formButton=\"true\"]:focus { border: 2px solid #1f5fbf; }"
+                                         "QToolButton[formButton=\"true\"]:checked:focus { border: 2px solid #1f5fbf; }"));
     sheet->layout()->addWidget(m_page);
     auto* v = new QVBoxLayout(m_page);
     v->setContentsMargins(4, 4, 4, 4);
@@ -878,6 +882,12 @@ void Tform_New2012::ShowFormHelp(const QString& Symbol)
         return;
     try {
         if (FormWindowList().first()->FormulWindowFrame()->ShowDefinitionHelp(Symbol, this, QString()))
+            return;
+    } catch (const std::exception&) {
+    }
+    // a definition without help of its own: the program's page on the wizard, at the form
+    try {
+        if (ShowHTMLHelp(this, ProgramHelpArchive(), QString::fromLatin1(WizardHelpPage), Symbol))
             return;
     } catch (const std::exception&) {
     }

@@ -16,6 +16,9 @@ class QWidget;
 class TForm_PITWindow;
 class TFrame_HTML;
 
+// The program help's page on the wizard and its forms, one anchor per form symbol.
+inline constexpr char WizardHelpPage[] = "kreator.htm";
+
 // The new-declaration wizard: the home tab with the situations and help links, and one
 // page of form buttons for the active situation tab, drawn from the wizard's model. Every
 // click goes to the model; the widgets are then set from its state.
@@ -31,7 +34,8 @@ public:
     void SetTab(TWizardTab Tab);
     // A click on a page button (its new state already in the widget).
     void ButtonClicked(const QString& Name);
-    // The help of a form's definition, through the first document window.
+    // The help of a form's definition, through the first document window; for a definition
+    // without help, the program's page on the wizard (WizardHelpPage) at the form's symbol.
     void ShowFormHelp(const QString& Symbol);
     // "Akceptuj".
     void b_OKClick();

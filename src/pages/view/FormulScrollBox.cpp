@@ -379,8 +379,20 @@ void TFormulScrollBox::SetDistanceXPanels(int V)
 
 void TFormulScrollBox::SetColCount(int V)
 {
+    // The page and the spot of it at the top of the view stay there in the other layout; back
+    // without a scroll in between, the view returns to the page it showed before the switch
+    // (in two columns the top-left page of a row stands for both).
+    Probe place = probe();
+    if (ScrollPos() == m_colSwitchAt && m_colSwitchPlace.panel) {
+        for (int i = 0; i < m_panels.Count(); ++i)
+            if (m_panels.GetPanel(i) == m_colSwitchPlace.panel)
+                place = m_colSwitchPlace;
+    }
     m_colCount = std::max(1, V);
     Rescale(0);
+    keepPlace(place);
+    m_colSwitchPlace = place;
+    m_colSwitchAt = ScrollPos();
 }
 
 void TFormulScrollBox::SetPagesArrange(TPagesArrange A)

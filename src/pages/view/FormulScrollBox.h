@@ -152,6 +152,9 @@ private:
     QString m_pageNumberTemplate = QStringLiteral("%s");
     QCursor m_panelsCursor;
     int m_rescaling = 0;
+    // The place kept by the last change of the column count, and the scroll position it left.
+    Probe m_colSwitchPlace;
+    QPoint m_colSwitchAt{-1, -1};
     QTimer* m_dragTimer = nullptr;
     bool m_dragging = false, m_moved = false, m_wasClick = false;
     QPoint m_firstMouse, m_lastMouse;

@@ -80,8 +80,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTranslator qtTexts;
-    if (LoadQtTranslations(qtTexts))
-        QCoreApplication::installTranslator(&qtTexts);
+    UsePolishLocale(qtTexts);
     SetCmdLineParams(Arguments);
     // the desktop walk's questions (only when its socket is named in the environment)
     const std::unique_ptr<TTestProbe> probe = TTestProbe::StartFromEnvironment();

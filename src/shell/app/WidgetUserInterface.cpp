@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 QPointer<QWidget> LastActiveForm;
@@ -46,12 +47,20 @@ QMessageBox::Icon iconOf(int flags)
 
 } // namespace
 
+QString MessageBoxText(const QString& Text)
+{
+    static const QRegularExpression closingMark(QStringLiteral(" +([?!]+)(?=\\r?\\n|$)"));
+    QString shown = Text;
+    shown.replace(closingMark, QStringLiteral("\u00A0\\1"));
+    return shown;
+}
+
 int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
 {
     QWidget* owner = QApplication::activeWindow();
     if (!owner)
         owner = LastActiveForm;
-    QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, text,
+    QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, MessageBoxText(text),
                     QMessageBox::NoButton, owner);
     // Texts may carry data from outside (an OPP edition's purpose text): never render them as HTML.
     box.setTextFormat(Qt::PlainText);

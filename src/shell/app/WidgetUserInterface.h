@@ -19,3 +19,7 @@ public:
 
 // The window that was active when the application lost the focus (none while it has it).
 extern QPointer<QWidget> LastActiveForm;
+
+// A message's text as its box shows it: the blank before a closing "?" or "!" (at the end of a
+// line) does not break, so a wrapped question never leaves its mark alone on the last line.
+QString MessageBoxText(const QString& Text);

@@ -2,6 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,7 +18,28 @@ std::unique_ptr<TFileDialogs>& slot()
     return dialogs;
 }
 
-void prepare(QFileDialog& Dialog, const TFileDialogRequest& Spec)
+// Qt's file list writes sizes and dates in the system's locale, whatever the program's own
+// is: they are written again in the program's (Polish) locale, like every other text there.
+class TLocalFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files || (Index.column() != 1 && Index.column() != 3))
+            return QIdentityProxyModel::data(Index, Role);
+        const QModelIndex source = mapToSource(Index);
+        if (Index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        // folders show no size
+        return files->isDir(source) ? QIdentityProxyModel::data(Index, Role) : QVariant(QLocale().formattedDataSize(files->size(source)));
+    }
+};
+
+} // namespace
+
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogRequest& Spec)
 {
     Dialog.setWindowTitle(Spec.Title);
     if (!Spec.Dir.isEmpty())
@@ -21,9 +49,19 @@ void prepare(QFileDialog& Dialog, const TFileDialogRequest& Spec)
     if (!Spec.Filter.isEmpty())
         Dialog.setNameFilters(QtNameFilters(Spec.Filter).split(QStringLiteral(";;")));
     Dialog.setDefaultSuffix(Spec.DefaultExt);
+    // Qt's own dialog (where the desktop offers none): sizes and dates in the program's
+    // locale; the name takes the room the other columns leave, and those are as wide as
+    // their Polish titles, sizes and dates
+    if (auto* files = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        Dialog.setProxyModel(new TLocalFileColumns(&Dialog));
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setMinimumSectionSize(60);
+        for (int c = 0; c < header->count(); ++c)
+            header->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        Dialog.resize(std::max(Dialog.width(), 780), std::max(Dialog.height(), 460));
+    }
 }
-
-} // namespace
 
 QStringList TFileDialogs::OpenFiles(QWidget*, const TFileDialogRequest&)
 {
@@ -38,7 +76,7 @@ QString TFileDialogs::SaveFile(QWidget*, const TFileDialogRequest&)
 QStringList TWidgetFileDialogs::OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec)
 {
     QFileDialog dialog(Parent);
-    prepare(dialog, Spec);
+    PrepareFileDialog(dialog, Spec);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(Spec.Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
@@ -47,7 +85,7 @@ QStringList TWidgetFileDialogs::OpenFiles(QWidget* Parent, const TFileDialogRequ
 QString TWidgetFileDialogs::SaveFile(QWidget* Parent, const TFileDialogRequest& Spec)
 {
     QFileDialog dialog(Parent);
-    prepare(dialog, Spec);
+    PrepareFileDialog(dialog, Spec);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Spec.OverwritePrompt);

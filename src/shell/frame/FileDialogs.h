@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // The file dialogs of the document frame behind a seam: a run without a screen (batch mode,
@@ -38,6 +39,9 @@ public:
     QStringList OpenFiles(QWidget* Parent, const TFileDialogRequest& Spec) override;
     QString SaveFile(QWidget* Parent, const TFileDialogRequest& Spec) override;
 };
+
+// Title, folder, name and filters of Spec into Dialog, and room for its columns.
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogRequest& Spec);
 
 // "Description|*.ext|..." as a Qt name filter list ("Description (*.ext);;...").
 QString QtNameFilters(const QString& Filter);

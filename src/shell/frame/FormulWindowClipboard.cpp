@@ -133,24 +133,18 @@ void TFrame_FormulWindow::menu_PasteDataClick()
         const bool accept = data->AcceptUndefinedField;
         data->LoadDataFromStrings(&dataText, true, false, true);
         data->AcceptUndefinedField = false;
-        TCustomFormulCalc* calc = m_calcManager->CalcOfData(data);
-        if (!calc) {
+        if (!m_calcManager->CalcOfData(data)) {
             data->AcceptUndefinedField = accept;
             RestartMenuUpdate();
             return;
         }
-        m_calcManager->BeginCalc();
         try {
-            TWaitCursor wait;
-            calc->Recalc(nullptr, false, CalcAllErrors, true, false);
+            // the history entry is the command's own, below
+            ValuesStored(data, nullptr, false);
         } catch (...) {
-            m_calcManager->EndCalc();
             data->AcceptUndefinedField = accept;
             throw;
         }
-        m_calcManager->EndCalc();
-        m_errPanel->RefreshErrors();
-        RefreshDocumentCaptions();
         data->AcceptUndefinedField = accept;
         RebindFields();
     }

@@ -440,7 +440,8 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
 
 void TFrame_FormulWindow::DoAdderFieldExec(TFormulField* Field, bool& Handled)
 {
-    TFormulEditor* editor = CurrentEditManager && CurrentEditManager->IsEditing() ? CurrentEditManager->Editor() : nullptr;
+    const QPointer<TFormulEditManager> manager = CurrentEditManager;
+    TFormulEditor* editor = manager && manager->IsEditing() ? manager->Editor() : nullptr;
     if (!Field || !editor)
         return;
     QPointer<QWidget> focused = QApplication::focusWidget();
@@ -462,11 +463,25 @@ void TFrame_FormulWindow::DoAdderFieldExec(TFormulField* Field, bool& Handled)
         if (!Field->NoCalc()) {
             QString total;
             if (AdderTotalText(Field, adder.Sum, total)) {
-                editor->SetModified(true);
+                // The total is read as the editor reads a typed text; the set is then
+                // recalculated once, by the road every stored value takes (the editor's own
+                // notice is held: whether it came depended on the editor's state).
                 const int block = Field->AdderBlock();
                 Field->SetAdderBlock(0);
-                editor->StoreFieldValue(Field, total, nullptr);
+                manager->HoldChangeValue = true;
+                try {
+                    editor->StoreFieldValue(Field, total, nullptr);
+                } catch (...) {
+                    manager->HoldChangeValue = false;
+                    Field->SetAdderBlock(block);
+                    throw;
+                }
+                manager->HoldChangeValue = false;
                 Field->SetAdderBlock(block);
+                // the editor shows the total; nothing of its old text is left to store
+                editor->LoadValue();
+                editor->SetModified(false);
+                ValuesStored(Field->Document(), Field, true);
             } else {
                 Field->SetAdderData(before);
                 ShowMessageBox(QStringLiteral("Suma z sumatora (%1) nie mieści się w polu %2 i nie została zapisana.")

@@ -130,16 +130,30 @@ bool TFrame_FormulWindow::StopEditing()
 
 void TFrame_FormulWindow::EditManagerChangeValue(TFormulEditManager* Manager)
 {
-    StartUndoTimer();
     TFormulData* data = Manager ? Manager->FormulData() : nullptr;
-    TCustomFormulCalc* calc = data ? m_calcManager->CalcOfData(data) : nullptr;
-    if (!calc)
+    if (!data) {
+        StartUndoTimer();
+        return;
+    }
+    ValuesStored(data, Manager->GetCurrentField(), true);
+}
+
+void TFrame_FormulWindow::ValuesStored(TFormulData* Data, TFormulField* Sender, bool History)
+{
+    if (History)
+        StartUndoTimer();
+    TCustomFormulCalc* calc = Data ? m_calcManager->CalcOfData(Data) : nullptr;
+    if (Data && !calc)
         return;
     m_calcManager->BeginCalc();
     try {
         TWaitCursor wait;
-        calc->ResetCache();
-        calc->Recalc(Manager->GetCurrentField(), false, CalcAllErrors, true, false);
+        if (calc) {
+            calc->ResetCache();
+            calc->Recalc(Sender, false, CalcAllErrors, true, false);
+        } else {
+            m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
+        }
     } catch (...) {
         m_calcManager->EndCalc();
         throw;

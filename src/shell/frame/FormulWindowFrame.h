@@ -172,8 +172,14 @@ public:
     int QuerySaveChanges();
     // Asks every edit manager of the frame to end its editing; false at the first refusal.
     bool StopEditing();
-    // The recalculation after the editor stored a value.
+    // The recalculation after the editor stored a value (typed, or from a field frame).
     void EditManagerChangeValue(TFormulEditManager* Manager);
+    // Every road that stores values into the documents ends here, the editor's as the others
+    // (the adder, paste, an import, undo and redo): Data is recalculated as a typed value
+    // recalculates it (null: every document of the set), Sender being the field stored, and
+    // the error list and the captions follow. History: the data history takes the change
+    // once the typing pauses (roads that write their own history entry pass false).
+    void ValuesStored(TFormulData* Data, TFormulField* Sender, bool History);
     // Before the editor opens on Field: the sub-field editor frame of a special position or
     // of a position with sub-fields, else Control stays the plain editor.
     void OnBeforeOpenEditor(TFormulEditManager* Manager, TFormulScrollBox* View, TFormulField* Field, const QRect& R,

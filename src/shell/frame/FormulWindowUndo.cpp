@@ -126,7 +126,9 @@ bool TFrame_FormulWindow::restoreUndoEntry()
 
 void TFrame_FormulWindow::recalcCurrentDocument()
 {
-    menu_CalcDocClick(CalcAllErrors);
+    // an entry may give back values of several documents: the set is recalculated as after
+    // any stored value; the history moves by itself, it takes no new entry
+    ValuesStored(nullptr, nullptr, false);
     RestartMenuUpdate();
 }
 

@@ -115,7 +115,16 @@ void TForm_Notes::fillFields()
     TFieldLabelList fields;
     m_document->GetFieldList(fields);
     for (const auto& [label, field] : fields)
-        l_Fields->addItem(label, QVariant::fromValue(static_cast<void*>(field)));
+        l_Fields->addItem(NoteTargetCaption(field), QVariant::fromValue(static_cast<void*>(field)));
+}
+
+QString NoteTargetCaption(const TFormulField* Field)
+{
+    // the position as the form prints it; a box of a position by its number, as the form counts them
+    const QString position = Field->ExtSymbol().isEmpty() ? Field->Symbol() : Field->ExtSymbol();
+    if (Field->DataType() == fdt_CheckBox && !Field->SubSymbol().isEmpty())
+        return QStringLiteral("%1, kwadrat %2").arg(position, Field->SubSymbol());
+    return position;
 }
 
 void TForm_Notes::SetDocument(TFormulData* Document)

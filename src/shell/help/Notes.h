@@ -56,3 +56,7 @@ private:
     bool m_readOnly = false;
     bool m_closing = false;
 };
+
+// How the notes window lists a field as a note's target: its position ("37"), a box of a
+// position with its number ("6, kwadrat 2"); never the field's internal key.
+QString NoteTargetCaption(const TFormulField* Field);

@@ -94,6 +94,15 @@ bool LoadQtTranslations(QTranslator& Translator)
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
+bool UsePolishLocale(QTranslator& Translator)
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    if (!LoadQtTranslations(Translator))
+        return false;
+    QCoreApplication::installTranslator(&Translator);
+    return true;
+}
+
 void InitializeCoreUnits(bool BackgroundTables)
 {
     // The order the units have always started in: field classes, the settings' product key,

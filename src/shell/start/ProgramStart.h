@@ -26,6 +26,10 @@ std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);
 // Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt
 // translations; false when they are not installed.
 bool LoadQtTranslations(QTranslator& Translator);
+// Once at the window program's start: the Polish locale becomes the default (dates, month
+// names and file sizes in Qt's dialogs) and Qt's own texts are installed through Translator,
+// which must outlive the application. False when the translations are not installed.
+bool UsePolishLocale(QTranslator& Translator);
 
 // The windowless units' start-up in their order, and their shut-down (which saves the
 // settings). BackgroundTables: the tax-office tables are built on a thread of their own at

@@ -474,12 +474,21 @@ QString UpdateDateText(const QDateTime& Moment)
     return QString::number(days, 'f', 6);
 }
 
+namespace {
+// The question whether to check at all is put once per run: a window opened after it was
+// left unanswered (Cancel) does not put it again.
+bool updateQuestionAsked = false;
+} // namespace
+
 bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead)
 {
     TApliParams* params = ApliParams();
     if (!params)
         return false;
     if (params->GetParam(kAutoUpdate).toInt() == 0) {
+        if (updateQuestionAsked)
+            return false;
+        updateQuestionAsked = true;
         const int answer = ShowMessageBox(
             QStringLiteral("Czy teraz i podczas każdego uruchomienia program ma sprawdzić dostępność nowszej wersji?\n"
                            "(wymaga aktywnego połączenia z internetem)\n\nZawsze można dokonać zmiany ustawień "
@@ -524,6 +533,8 @@ bool automaticCheck = false;
 void SetAutomaticUpdateCheck(bool On)
 {
     automaticCheck = On;
+    // a run that turns the checks on or off starts with the question not yet put
+    updateQuestionAsked = false;
 }
 
 bool AutomaticUpdateCheck()

@@ -145,12 +145,14 @@ TForm_AppActualProgress* RunningUpdate();
 // manual request makes a silent one visible and takes over its end handler).
 bool StartUpdate(QWidget* Window, const QString& InfoURL, bool Silent, std::function<void()> OnAfterRead);
 bool StartManualUpdate(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead);
-// The automatic check: asks once whether to check at all ("AutoUpdate"), then checks at most
-// every six hours ("AutoUpdateDate"). True when a check was started.
+// The automatic check: asks whether to check at all ("AutoUpdate") at most once per run (a
+// question left with Cancel comes again at the next start, not in the next window), then
+// checks at most every six hours ("AutoUpdateDate"). True when a check was started.
 bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead);
 bool StopUpdate();
 // Whether document windows make the automatic check of their start-up timer: on for the
-// program's own windowed run, off (the default) for tests and hidden runs.
+// program's own windowed run, off (the default) for tests and hidden runs. Either call
+// begins a run: the question of AutoCheckUpdate may be put once again.
 void SetAutomaticUpdateCheck(bool On);
 bool AutomaticUpdateCheck();
 // "AutoUpdateDate": Moment as days since 30 December 1899, "." as decimal separator.

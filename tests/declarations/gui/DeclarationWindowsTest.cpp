@@ -20,7 +20,12 @@
 #include "formmodel/TaxYearRules.h"
 #include "shell/app/FormWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/FieldHelp.h"
+#include "shell/help/HelpLinks.h"
 #include "shell/help/HtmlForm.h"
+#include "shell/help/HtmlFrame.h"
+#include "base/Cp1250.h"
+#include "base/HTAFile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -144,6 +149,39 @@ TEST_F(WizardDialog, EveryTabGivesItsListAndIsPictured)
     EXPECT_EQ(home.result(), QDialog::Rejected);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Wybierz sposób rozliczenia !"));
+}
+
+// The button the keyboard is on looks different from the same button without the focus:
+// a form button up and pressed, a roll-out bar and a "?" button.
+TEST_F(WizardDialog, TheButtonWithTheFocusShowsIt)
+{
+    Tform_New2012 w;
+    w.show();
+    w.activateWindow();
+    for (int i = 0; i < 100 && !w.isActiveWindow(); ++i)
+        PumpFor(10);
+    ASSERT_TRUE(w.isActiveWindow());
+    w.PageControl1()->setCurrentIndex(1);
+    click(&w, QStringLiteral("JvRollOut1"));
+    QApplication::processEvents();
+    click(&w, QStringLiteral("b_PIT37"));
+    QApplication::processEvents();
+    ASSERT_TRUE(child<QAbstractButton>(&w, QStringLiteral("b_PIT37"))->isChecked());
+    auto* ok = child<QAbstractButton>(&w, QStringLiteral("b_OK"));
+    ASSERT_NE(ok, nullptr);
+    for (const char* name : {"b_PIT37", "b_PIT36", "JvRollOut1", "h_PIT37", "h_PITD"}) {
+        auto* button = child<QAbstractButton>(&w, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ok->setFocus();
+        QApplication::processEvents();
+        const QImage without = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(button->hasFocus()) << name;
+        const QImage with = button->grab().toImage();
+        EXPECT_NE(with, without) << name << " shows no focus";
+    }
 }
 
 TEST_F(WizardDialog, SingleParentRuleSeparationNoticeAndShortScreen)
@@ -343,10 +381,33 @@ TEST_F(PITWindow, FormHelpComesFromAnOpenDocumentOrFromTheDefinitionLoadedForAMo
     EXPECT_EQ(frame()->Documents().GetData(0), pit37);
     EXPECT_EQ(pit37->GetFieldValue(QStringLiteral("11")).toString(), QStringLiteral("Kowalski"));
     EXPECT_EQ(frame()->TabCount(), 1);
+    // the wizard's "?" then shows the program's page on the wizard at the form
     Tform_New2012 wizard(window);
     wizard.ShowFormHelp(QStringLiteral("PIT38_8"));
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny.")));
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown[0].text.toStdString();
+    TForm_HTML* help = FindHTMLWindow(ProgramHelpArchive());
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->HTML->CurrentPage().toLower(), QString::fromLatin1(WizardHelpPage) + QStringLiteral("#pit38_8"));
+    EXPECT_TRUE(help->HTML->GetDocumentTitle().startsWith(QStringLiteral("Kreator"))) << help->HTML->GetDocumentTitle().toStdString();
+    CloseAllHTMLWindows();
+}
+
+// Every form the wizard offers a "?" for has its text on the shipped page, under its symbol.
+TEST(WizardHelp, EveryFormOfEveryTabHasItsShippedText)
+{
+    tHTAFile archive;
+    ASSERT_NE(LoadHelpArchive(archive, ProgramHelpArchive()), THelpSource::None);
+    ASSERT_TRUE(archive.HasMember(QString::fromLatin1(WizardHelpPage)));
+    const QString page = Cp1250ToWide(archive.Extract(QString::fromLatin1(WizardHelpPage)));
+    for (TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno})
+        for (const TLinkRow& row : LinkRows(tab)) {
+            // the payment slip's symbol follows its print format; it has no "?" button
+            if (QByteArray(row.Symbol).contains('%'))
+                continue;
+            const QString anchor = QStringLiteral("<a name=\"%1\">").arg(QString::fromLatin1(row.Symbol));
+            EXPECT_TRUE(page.contains(anchor)) << row.Button << ": " << row.Symbol;
+        }
+    EXPECT_FALSE(page.contains(QStringLiteral("niedostępny")));
 }
 
 TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
