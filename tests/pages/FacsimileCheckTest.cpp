@@ -1,5 +1,6 @@
 // The layout check of pageshot --check on a page that breaks each rule once, beside a clean
-// cell with its NIP mark and an entry lying on its position.
+// cell with its NIP mark, an entry lying on its position and a position no printed form
+// numbers, captioned by its meaning.
 
 #include "PageViewTestSupport.h"
 
@@ -28,10 +29,12 @@ TEST(FacsimileCheck, NamesEachBrokenRuleAndNothingElse)
         const QStringList faults = CheckFacsimilePage(panel);
         const QStringList expected = {
             QStringLiteral("strona 1: napis \"Poza arkuszem\" (900, 590; 150 x 25): poza arkuszem"),
-            QStringLiteral("strona 1: napis \"Drugi napis\" (500, 160; 200 x 25): zachodzi na: napis \"Pierwszy napis\""),
+            QStringLiteral("strona 1: napis \"Drugi napis\" (500, 160; 118 x 25): zachodzi na: napis \"Pierwszy napis\""),
             QStringLiteral("strona 1: napis \"Napis znacznie dłuższy niż jego pole\" (400, 250; 150 x 25): napis zwężony do"),
+            QStringLiteral("strona 1: napis \"Rozstrzelony\" (600, 250; 250 x 25): napis rozstrzelony na"),
             QStringLiteral("strona 1: pole poz. 3 (42, 182; 280 x 44): pozycja poza białą komórką"),
             QStringLiteral("strona 1: pole poz. 2 (650, 87; 308 x 44): komórka bez podpisu zaczętego numerem pozycji"),
+            QStringLiteral("strona 1: pole poz. 5 (650, 359; 308 x 44): komórka bez podpisu zaczętego numerem pozycji"),
         };
         ASSERT_EQ(faults.size(), expected.size()) << faults.join(QLatin1Char('\n')).toStdString();
         for (const QString& e : expected)

@@ -14,6 +14,10 @@ namespace {
 
 // Below this stretch a condensed caption no longer reads as the form's print.
 constexpr int kMinStretch = 90;
+// A text is spread over its whole box: a box wider than this share of the text (and a few
+// pixels of rounding) shows letter-spaced words.
+constexpr int kMaxSpread = 112;
+constexpr int kSpreadSlack = 3;
 
 // Mark: what the parser draws for a check box (its frame, the cross shown when checked).
 enum class Kind { Area, Text, Field, Box, Mark, Other };
@@ -88,6 +92,15 @@ bool startsWithNumber(const QString& Caption, const QString& Number)
            (t.size() == Number.size() + 1 || t.at(Number.size() + 1).isSpace());
 }
 
+// A position no printed form numbers (PIT-37's 234 and 334, kept for the program's own use)
+// is captioned by its meaning alone: a text naming the position as its hint and beginning
+// with no number at all.
+bool captionsUnnumbered(const TSourceElement& Text, const QString& Number)
+{
+    const QString t = Text.Text.trimmed();
+    return !t.isEmpty() && !t.at(0).isDigit() && Text.FieldKeys.contains(Number);
+}
+
 } // namespace
 
 QStringList CheckFacsimilePage(TFormulPanel& Panel)
@@ -160,6 +173,10 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 fault(it, QStringLiteral("napis złamany na wiersze"));
             else if (mem.FontSet && mem.Font.stretch() > 0 && mem.Font.stretch() < kMinStretch)
                 fault(it, QStringLiteral("napis zwężony do %1 %").arg(mem.Font.stretch()));
+            else if (const int natural = TextWidthOf(mem.Font, mem.Text);
+                     !mem.PitchArray.empty() && mem.Text.trimmed().size() > 1 && !mem.FitRect.isNull() && natural > 0 &&
+                     mem.FitRect.width() > natural * kMaxSpread / 100 + kSpreadSlack)
+                fault(it, QStringLiteral("napis rozstrzelony na %1 %").arg(mem.FitRect.width() * 100 / natural));
         } else if (it.Type == Kind::Field) {
             const TLabelForFormulFieldLabel* l = static_cast<TFormulFieldLabel*>(it.Element)->LabelControl();
             const int lines = std::max(1, l->DefLineCount);
@@ -196,7 +213,8 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
         for (const Item& t : items)
             for (const QString& number : numbers)
                 captioned = captioned || (t.Type == Kind::Text && cell->Rect.contains(t.Rect) &&
-                                          startsWithNumber(t.Source->Text, number));
+                                          (startsWithNumber(t.Source->Text, number) ||
+                                           captionsUnnumbered(*t.Source, number)));
         if (!captioned)
             fault(it, QStringLiteral("komórka bez podpisu zaczętego numerem pozycji"));
     }
