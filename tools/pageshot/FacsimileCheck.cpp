@@ -5,6 +5,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/TextFit.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRect>
 
@@ -15,9 +16,9 @@ namespace {
 // Below this stretch a condensed caption no longer reads as the form's print.
 constexpr int kMinStretch = 90;
 // A text is spread over its whole box: a box wider than this share of the text (and a few
-// pixels of rounding) shows letter-spaced words.
+// tenths of a millimetre) shows letter-spaced words.
 constexpr int kMaxSpread = 112;
-constexpr int kSpreadSlack = 3;
+constexpr int kSpreadSlack = 6;
 
 // Mark: what the parser draws for a check box (its frame, the cross shown when checked).
 enum class Kind { Area, Text, Field, Box, Mark, Other };
@@ -83,6 +84,18 @@ bool belongTogether(const Item& A, const Item& B)
 bool isEntryOverPosition(const Item& A, const Item& B)
 {
     return A.Type == Kind::Field && B.Type == Kind::Field && A.Rect == B.Rect;
+}
+
+// The width of a text in the units of the definition, as its font's design gives it for the
+// text's height: measured on a font eight times as large, so that neither the rounding of a
+// small font's size nor its hinting (up to a tenth at 100 %) counts.
+double designWidth(const QFont& Font, const QString& Text, int Height)
+{
+    constexpr int kScale = 8;
+    QFont large = FontForCellHeight(Font.family(), Height * kScale);
+    large.setWeight(Font.weight());
+    large.setItalic(Font.italic());
+    return QFontMetricsF(large).horizontalAdvance(Text) / kScale;
 }
 
 bool startsWithNumber(const QString& Caption, const QString& Number)
@@ -173,10 +186,10 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 fault(it, QStringLiteral("napis złamany na wiersze"));
             else if (mem.FontSet && mem.Font.stretch() > 0 && mem.Font.stretch() < kMinStretch)
                 fault(it, QStringLiteral("napis zwężony do %1 %").arg(mem.Font.stretch()));
-            else if (const int natural = TextWidthOf(mem.Font, mem.Text);
-                     !mem.PitchArray.empty() && mem.Text.trimmed().size() > 1 && !mem.FitRect.isNull() && natural > 0 &&
-                     mem.FitRect.width() > natural * kMaxSpread / 100 + kSpreadSlack)
-                fault(it, QStringLiteral("napis rozstrzelony na %1 %").arg(mem.FitRect.width() * 100 / natural));
+            else if (const double natural = designWidth(mem.Font, mem.Text, it.Source->GetHeight());
+                     !mem.PitchArray.empty() && mem.Text.trimmed().size() > 1 && natural >= 1 &&
+                     it.Source->GetWidth() > natural * kMaxSpread / 100 + kSpreadSlack)
+                fault(it, QStringLiteral("napis rozstrzelony na %1 %").arg(qRound(it.Source->GetWidth() * 100 / natural)));
         } else if (it.Type == Kind::Field) {
             const TLabelForFormulFieldLabel* l = static_cast<TFormulFieldLabel*>(it.Element)->LabelControl();
             const int lines = std::max(1, l->DefLineCount);
