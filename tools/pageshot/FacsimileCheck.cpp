@@ -86,6 +86,30 @@ bool isEntryOverPosition(const Item& A, const Item& B)
     return A.Type == Kind::Field && B.Type == Kind::Field && A.Rect == B.Rect;
 }
 
+// A payment slip's alternative line (21 for the comb of 1) or overflow field (33 for 13) lies
+// inside the line it stands in for, over its comb: only one of the two is ever filled.
+const Item* lineOf(const Item& Alternative, const std::vector<Item>& Items)
+{
+    if (Alternative.Type != Kind::Field)
+        return nullptr;
+    for (const Item& line : Items)
+        if (&line != &Alternative && line.Type == Kind::Field && line.Rect != Alternative.Rect &&
+            line.Rect.contains(Alternative.Rect))
+            return &line;
+    return nullptr;
+}
+
+bool isAlternativeOverLine(const Item& A, const Item& B, const std::vector<Item>& Items)
+{
+    if (B.Type == Kind::Field && (A.Type == Kind::Field || A.Type == Kind::Other) && !lineOf(A, Items))
+        if (const Item* line = lineOf(B, Items))
+            return line == &A || (A.Type == Kind::Other && line->Rect.contains(A.Rect));
+    if (A.Type == Kind::Field && (B.Type == Kind::Field || B.Type == Kind::Other) && !lineOf(B, Items))
+        if (const Item* line = lineOf(A, Items))
+            return line == &B || (B.Type == Kind::Other && line->Rect.contains(B.Rect));
+    return false;
+}
+
 // The width of a text in the units of the definition, as its font's design gives it for the
 // text's height: measured on a font eight times as large, so that neither the rounding of a
 // small font's size nor its hinting (up to a tenth at 100 %) counts.
@@ -173,7 +197,8 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 continue;
             if (B.Type == Kind::Area && B.Rect.contains(A.Rect))
                 continue;
-            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B) || isEntryOverPosition(A, B))
+            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B) || isEntryOverPosition(A, B) ||
+                isAlternativeOverLine(A, B, items))
                 continue;
             fault(B, QStringLiteral("zachodzi na: %1").arg(describe(A)));
         }
@@ -199,6 +224,13 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
         }
     }
 
+    // A payment slip has no cells: its lines stand on the slip's ground, where a printed slip
+    // has them, each under a caption that begins with its number within its slip (the second,
+    // third and fourth slip of a page number their positions from 101, 201 and 301).
+    bool slip = true;
+    for (const Item& c : items)
+        slip = slip && !(c.Type == Kind::Area && c.Source->FillColor == clWhite);
+
     for (const Item& it : items) {
         if (it.Type != Kind::Field && it.Type != Kind::Box)
             continue;
@@ -207,6 +239,18 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
             mark = mark || isMarkOverWord(it, t, boxes);
         if (mark)
             continue;
+        if (slip) {
+            bool captioned = lineOf(it, items) != nullptr;
+            bool numbered = false;
+            const int inSlip = it.Source->Symbol.toInt(&numbered) % 100;
+            const QString number = numbered ? QString::number(inSlip) : it.Source->Symbol;
+            for (const Item& t : items)
+                captioned = captioned || (t.Type == Kind::Text && (startsWithNumber(t.Source->Text, number) ||
+                                                                   captionsUnnumbered(*t.Source, it.Source->Symbol)));
+            if (!captioned)
+                fault(it, QStringLiteral("pozycja bez podpisu zaczętego numerem pozycji"));
+            continue;
+        }
         const Item* cell = nullptr;
         for (const Item& c : items)
             if (c.Type == Kind::Area && c.Rect.contains(it.Rect) &&
