@@ -16,10 +16,19 @@ void ParseNumberRanges(const QString& Text, QStringList& List)
         if (n != 0)
             List.append(QString::number(n));
     };
+    // A number is held back until it is known whether it starts a range: a range adds every
+    // number from its start to its end, but one that starts at 0 adds only its end and one
+    // that ends at 0 adds nothing. A start with no end after it stands on its own.
+    bool pending = false;
+    qint64 previous = 0;
+    const auto flush = [&] {
+        if (pending)
+            add(previous);
+        pending = false;
+    };
     const qsizetype n = t.size();
     qsizetype i = 0;
     bool havePrevious = false;
-    qint64 previous = 0;
     bool range = false;
     while (i < n) {
         if (t[i].unicode() >= '0' && t[i].unicode() <= '9') {
@@ -33,12 +42,18 @@ void ParseNumberRanges(const QString& Text, QStringList& List)
                 ++i;
             }
             if (range && havePrevious) {
-                // previous is already in the list; add the rest of the run
-                const int step = value >= previous ? 1 : -1;
-                for (qint64 k = previous + step; k != value + step; k += step)
-                    add(k);
+                if (previous == 0) {
+                    add(value);
+                } else if (value != 0) {
+                    // after a range ("1..3..5") its end is in the list already
+                    const int step = value >= previous ? 1 : -1;
+                    for (qint64 k = pending ? previous : previous + step; k != value + step; k += step)
+                        add(k);
+                }
+                pending = false;
             } else {
-                add(value);
+                flush();
+                pending = true;
             }
             previous = value;
             havePrevious = true;
@@ -47,11 +62,13 @@ void ParseNumberRanges(const QString& Text, QStringList& List)
             range = havePrevious;
             i += 2;
         } else {
+            flush();
             range = false;
             havePrevious = false;
             ++i;
         }
     }
+    flush();
 }
 
 QString PadLeftZeros(const QString& Text, int Width)

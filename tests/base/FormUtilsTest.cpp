@@ -10,6 +10,13 @@ TEST(FormUtils, ParseNumberRanges)
     } cases[] = {
         {"1,3..5", {"1", "3", "4", "5"}},
         {"5..3", {"5", "4", "3"}},
+        {"3,5..7,9..4", {"3", "5", "6", "7", "9", "8", "7", "6", "5", "4"}},
+        {"0..3", {"3"}},  // a range from 0 adds its end alone
+        {"3..0", {}},     // a range to 0 adds nothing, not even its start
+        {"0..0,2", {"2"}},
+        {"1..3..5", {"1", "2", "3", "4", "5"}},
+        {"7..,8", {"7", "8"}},  // a start with no end stands on its own
+        {"6..", {"6"}},
         {"0;2 0", {"20"}},  // blanks are ignored, 0 never added
         {"123456,7", {"12345", "7"}},
         {"..4", {"4"}},

@@ -19,6 +19,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -193,7 +196,6 @@ TEST(SettingsPagesOtherPages, BadStoredValuesShowTheFallbacksAndTheRulesHold)
     {
         TFrame_UniversalParams general(nullptr);
         EXPECT_EQ(general.l_FontsSize2->text(), "8");
-        EXPECT_EQ(general.c_Fonts->text(), DefaultUiFontName);
     }
     {
         TFrame_FoldersParams folders(nullptr);
@@ -224,6 +226,80 @@ TEST(SettingsPagesOtherPages, BadStoredValuesShowTheFallbacksAndTheRulesHold)
         dict.c_AutoDict->click();
         EXPECT_TRUE(dict.e_CharCount->isEnabled());
     }
+}
+
+TEST(SettingsPagesOtherPages, FontsShowTheFamilyInUseAndKeepTheStoredName)
+{
+    InitSettingsPages();
+    StoredParams stored;
+    stored.set("FontName2", "Czcionka Której Nie Ma");
+    const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    {
+        // the default name stands for the desktop's font, an unknown one for what replaces it
+        TFrame_UniversalParams general(nullptr);
+        EXPECT_EQ(general.c_Fonts->text(), desktop);
+        EXPECT_NE(general.c_Fonts->text(), DefaultUiFontName);
+        EXPECT_EQ(general.c_Fonts2->text(), QFontInfo(QFont("Czcionka Której Nie Ma")).family());
+        general.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("FontName").toString(), DefaultUiFontName);
+        EXPECT_EQ(ApliParams()->GetParam("FontName2").toString(), "Czcionka Której Nie Ma");
+    }
+    {
+        // a name typed over the shown family is stored as typed
+        TFrame_UniversalParams general(nullptr);
+        general.c_Fonts2->setText("Liberation Serif");
+        general.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("FontName").toString(), DefaultUiFontName);
+        EXPECT_EQ(ApliParams()->GetParam("FontName2").toString(), "Liberation Serif");
+    }
+    {
+        // the family chosen in the font dialog is stored by its name, even the one shown
+        TFrame_UniversalParams general(nullptr);
+        SetDialogRunner([&](QDialog& D) {
+            auto* dialog = dynamic_cast<TSmallFontDialog*>(&D);
+            EXPECT_NE(dialog, nullptr);
+            dialog->l_Size->setCurrentRow(10 - 4);
+            return int(QDialog::Accepted);
+        });
+        general.FontButtonClick(1);
+        SetDialogRunner({});
+        general.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("FontName").toString(), general.c_Fonts->text());
+        EXPECT_EQ(ApliParams()->GetParam("FontSize").toInt(), 10);
+    }
+    ApliParams()->SetParam("FontName", QVariant());
+    ApliParams()->SetParam("FontSize", QVariant());
+}
+
+TEST(SettingsPagesOtherPages, GraphicsLabelsAreTheEndsOfItsOneSlider)
+{
+    InitSettingsPages();
+    TFrame_GraphParams graph(nullptr);
+    graph.resize(400, 300);
+    graph.show();
+    QApplication::processEvents();
+    ASSERT_EQ(graph.findChildren<QSlider*>().size(), 1);
+    const QRect slider = graph.tb_AliasLevel->geometry();
+    const auto label = [&](const QString& Text) {
+        for (QLabel* l : graph.findChildren<QLabel*>())
+            if (l->text() == Text && l->isVisible())
+                return l->geometry();
+        ADD_FAILURE() << Text.toStdString();
+        return QRect();
+    };
+    // the quality scale right over the slider, the speed scale right under it, at its ends
+    for (const char* over : {"Bez wygładzania", "Najlepsza jakość"}) {
+        EXPECT_LE(label(over).bottom(), slider.top()) << over;
+        EXPECT_LT(slider.top() - label(over).bottom(), 20) << over;
+    }
+    for (const char* under : {"Szybko", "Szybkość rysowania tekstów", "Powoli"}) {
+        EXPECT_GE(label(under).top(), slider.bottom()) << under;
+        EXPECT_LT(label(under).top() - slider.bottom(), 20) << under;
+    }
+    EXPECT_LT(label("Bez wygładzania").left(), slider.left() + 20);
+    EXPECT_LT(label("Szybko").left(), slider.left() + 20);
+    EXPECT_GT(label("Najlepsza jakość").right(), slider.right() - 20);
+    EXPECT_GT(label("Powoli").right(), slider.right() - 20);
 }
 
 } // namespace

@@ -189,6 +189,14 @@ TEST(Pit38Unit, HeaderChecksUnderTheFullCheck)
     EXPECT_TRUE(set.Messages(10).contains(Error(QStringLiteral("W poz.10 nie wpisano nazwy kraju."))));
     EXPECT_TRUE(set.Messages(7).contains(Error(QStringLiteral("Nie wypełniono poz.7."))));
 
+    // a tax base without a rate gives tax 0: told in every calculation, not only the full check
+    set.Recalc(false);
+    EXPECT_TRUE(set.Messages(30).contains(Error(QStringLiteral("Nie podano stawki podatku w poz.30."))));
+    EXPECT_FALSE(set.Messages(7).contains(Error(QStringLiteral("Nie wypełniono poz.7."))));
+    set.Put({{30, "19"}});
+    set.Recalc(false);
+    EXPECT_TRUE(set.Messages(30).isEmpty());
+
     ZGReturnSet pit39(QStringLiteral("PIT39_4"));
     pit39.Recalc(true);
     EXPECT_TRUE(pit39.Messages(10).contains(Error(QStringLiteral("Nie wypełniono poz.10 - kraj."))));

@@ -279,6 +279,10 @@ def inside(a, b):
     return b[0] <= a[0] and b[1] <= a[1] and a[2] <= b[2] and a[3] <= b[3]
 
 
+def overlaps(a, b):
+    return a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3]
+
+
 def area(page, x, y, w, h, colour):
     return ["[OBSZAR]", ["NRSTR", str(page)], ["P1.X", str(x)], ["P1.Y", str(y)], ["SZER", str(w)],
             ["WYS", str(h)], ["NRKOLORU", str(colour)]]
@@ -301,15 +305,38 @@ def dress(path):
             part = [a for a in areas if get(a, "NRSTR") == page and get(a, "NRKOLORU") == str(PART) and inside(r, rect(a))]
             if part and not any(get(a, "NRKOLORU") == str(BAND) and inside(r, rect(a)) for a in areas):
                 p = rect(part[0])
-                inserts.append((t, area(page, p[0], p[1], p[2] - p[0] + 1, r[3] + 4 - p[1] + 1, BAND)))
-        elif int(get(t, "WYS")) >= 60 and get(t, "NAPIS").startswith("PIT-"):
+                # the band ends 4 below the heading, or above the first cell or text under it
+                below = [rect(e)[1] for e in elements if e is not t and get(e, "NRSTR") == page and
+                         e[0] not in ("[KARTKA]",) and get(e, "P1.Y") is not None and
+                         not (e[0] == "[NAPIS]" and get(e, "GR") == "700" and get(e, "WYS") == "30") and
+                         inside(rect(e), p) and rect(e) != p and rect(e)[1] > r[1]]
+                bottom = min([r[3] + 4] + [y - 1 for y in below])
+                lines = [b for _, b in inserts if b[0] == "[OBSZAR]" and get(b, "NRSTR") == page and rect(b)[:3] == p[:3]]
+                if lines:
+                    put(lines[0], "WYS", bottom - p[1] + 1)  # the next line of a heading
+                else:
+                    band = area(page, p[0], p[1], p[2] - p[0] + 1, bottom - p[1] + 1, BAND)
+                    inserts.append((t, band))
+        elif int(get(t, "WYS")) >= 60 and get(t, "NAPIS").startswith("PIT"):
             if not any(get(a, "NRKOLORU") == str(WHITE) and inside(r, rect(a)) for a in areas):
                 inserts.append((t, area(page, r[0] - 4, r[1] - 4, r[2] - r[0] + 9, r[3] - r[1] + 9, WHITE)))
-        # a box wider than its text spreads the letters over it: fit the box to the text
+        # a box wider than its text spreads the letters over it, a narrower one condenses the
+        # font: fit the box to the text (a narrow one only where the wider box stays in its
+        # area and clear of the other elements)
         text = get(t, "NAPIS")
         metrics = BOLD if get(t, "GR") == "700" else REGULAR
         natural, width = metrics.width(text, int(get(t, "WYS"))), int(get(t, "SZER"))
-        if len(text) > 1 and width > natural * 1.06 + 4:
+        if width < natural:
+            shift = {"1": (width - natural) // 2, "2": width - natural}.get(get(t, "WYR", "0"), 0)
+            wide = (r[0] + shift, r[1], r[0] + shift + natural - 1, r[3])
+            holders = [a for a in areas if get(a, "NRSTR") == page and inside(r, rect(a))]
+            holder = min(holders, key=lambda a: (rect(a)[2] - rect(a)[0]) * (rect(a)[3] - rect(a)[1]), default=None)
+            clear = all(e is t or get(e, "NRSTR") != page or e[0] in ("[OBSZAR]", "[KARTKA]") or not overlaps(wide, rect(e))
+                        for e in elements if get(e, "P1.X") is not None)
+            if holder is not None and inside(wide, rect(holder)) and clear:
+                put(t, "P1.X", wide[0])
+                put(t, "SZER", natural)
+        elif len(text) > 1 and width > natural * 1.03 + 2:
             shift = {"1": (width - natural) // 2, "2": width - natural}.get(get(t, "WYR", "0"), 0)
             for m in marks:
                 if get(m, "NRSTR") == page and get(m, "P1.X") == get(t, "P1.X") and get(m, "SZER") == get(t, "SZER"):

@@ -5,6 +5,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/TextFit.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRect>
 
@@ -14,6 +15,10 @@ namespace {
 
 // Below this stretch a condensed caption no longer reads as the form's print.
 constexpr int kMinStretch = 90;
+// A text is spread over its whole box: a box wider than this share of the text (and a few
+// tenths of a millimetre) shows letter-spaced words.
+constexpr int kMaxSpread = 112;
+constexpr int kSpreadSlack = 6;
 
 // Mark: what the parser draws for a check box (its frame, the cross shown when checked).
 enum class Kind { Area, Text, Field, Box, Mark, Other };
@@ -81,11 +86,56 @@ bool isEntryOverPosition(const Item& A, const Item& B)
     return A.Type == Kind::Field && B.Type == Kind::Field && A.Rect == B.Rect;
 }
 
+// A payment slip's alternative line (21 for the comb of 1) or overflow field (33 for 13) lies
+// inside the line it stands in for, over its comb: only one of the two is ever filled.
+const Item* lineOf(const Item& Alternative, const std::vector<Item>& Items)
+{
+    if (Alternative.Type != Kind::Field)
+        return nullptr;
+    for (const Item& line : Items)
+        if (&line != &Alternative && line.Type == Kind::Field && line.Rect != Alternative.Rect &&
+            line.Rect.contains(Alternative.Rect))
+            return &line;
+    return nullptr;
+}
+
+bool isAlternativeOverLine(const Item& A, const Item& B, const std::vector<Item>& Items)
+{
+    if (B.Type == Kind::Field && (A.Type == Kind::Field || A.Type == Kind::Other) && !lineOf(A, Items))
+        if (const Item* line = lineOf(B, Items))
+            return line == &A || (A.Type == Kind::Other && line->Rect.contains(A.Rect));
+    if (A.Type == Kind::Field && (B.Type == Kind::Field || B.Type == Kind::Other) && !lineOf(B, Items))
+        if (const Item* line = lineOf(A, Items))
+            return line == &B || (B.Type == Kind::Other && line->Rect.contains(B.Rect));
+    return false;
+}
+
+// The width of a text in the units of the definition, as its font's design gives it for the
+// text's height: measured on a font eight times as large, so that neither the rounding of a
+// small font's size nor its hinting (up to a tenth at 100 %) counts.
+double designWidth(const QFont& Font, const QString& Text, int Height)
+{
+    constexpr int kScale = 8;
+    QFont large = FontForCellHeight(Font.family(), Height * kScale);
+    large.setWeight(Font.weight());
+    large.setItalic(Font.italic());
+    return QFontMetricsF(large).horizontalAdvance(Text) / kScale;
+}
+
 bool startsWithNumber(const QString& Caption, const QString& Number)
 {
     const QString t = Caption.trimmed();
     return t.startsWith(Number + QLatin1Char('.')) &&
            (t.size() == Number.size() + 1 || t.at(Number.size() + 1).isSpace());
+}
+
+// A position no printed form numbers (PIT-37's 234 and 334, kept for the program's own use)
+// is captioned by its meaning alone: a text naming the position as its hint and beginning
+// with no number at all.
+bool captionsUnnumbered(const TSourceElement& Text, const QString& Number)
+{
+    const QString t = Text.Text.trimmed();
+    return !t.isEmpty() && !t.at(0).isDigit() && Text.FieldKeys.contains(Number);
 }
 
 } // namespace
@@ -147,7 +197,8 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 continue;
             if (B.Type == Kind::Area && B.Rect.contains(A.Rect))
                 continue;
-            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B) || isEntryOverPosition(A, B))
+            if (isMarkOverWord(A, B, boxes) || belongTogether(A, B) || isEntryOverPosition(A, B) ||
+                isAlternativeOverLine(A, B, items))
                 continue;
             fault(B, QStringLiteral("zachodzi na: %1").arg(describe(A)));
         }
@@ -160,6 +211,10 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
                 fault(it, QStringLiteral("napis złamany na wiersze"));
             else if (mem.FontSet && mem.Font.stretch() > 0 && mem.Font.stretch() < kMinStretch)
                 fault(it, QStringLiteral("napis zwężony do %1 %").arg(mem.Font.stretch()));
+            else if (const double natural = designWidth(mem.Font, mem.Text, it.Source->GetHeight());
+                     !mem.PitchArray.empty() && mem.Text.trimmed().size() > 1 && natural >= 1 &&
+                     it.Source->GetWidth() > natural * kMaxSpread / 100 + kSpreadSlack)
+                fault(it, QStringLiteral("napis rozstrzelony na %1 %").arg(qRound(it.Source->GetWidth() * 100 / natural)));
         } else if (it.Type == Kind::Field) {
             const TLabelForFormulFieldLabel* l = static_cast<TFormulFieldLabel*>(it.Element)->LabelControl();
             const int lines = std::max(1, l->DefLineCount);
@@ -169,6 +224,13 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
         }
     }
 
+    // A payment slip has no cells: its lines stand on the slip's ground, where a printed slip
+    // has them, each under a caption that begins with its number within its slip (the second,
+    // third and fourth slip of a page number their positions from 101, 201 and 301).
+    bool slip = true;
+    for (const Item& c : items)
+        slip = slip && !(c.Type == Kind::Area && c.Source->FillColor == clWhite);
+
     for (const Item& it : items) {
         if (it.Type != Kind::Field && it.Type != Kind::Box)
             continue;
@@ -177,6 +239,18 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
             mark = mark || isMarkOverWord(it, t, boxes);
         if (mark)
             continue;
+        if (slip) {
+            bool captioned = lineOf(it, items) != nullptr;
+            bool numbered = false;
+            const int inSlip = it.Source->Symbol.toInt(&numbered) % 100;
+            const QString number = numbered ? QString::number(inSlip) : it.Source->Symbol;
+            for (const Item& t : items)
+                captioned = captioned || (t.Type == Kind::Text && (startsWithNumber(t.Source->Text, number) ||
+                                                                   captionsUnnumbered(*t.Source, it.Source->Symbol)));
+            if (!captioned)
+                fault(it, QStringLiteral("pozycja bez podpisu zaczętego numerem pozycji"));
+            continue;
+        }
         const Item* cell = nullptr;
         for (const Item& c : items)
             if (c.Type == Kind::Area && c.Rect.contains(it.Rect) &&
@@ -196,7 +270,8 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
         for (const Item& t : items)
             for (const QString& number : numbers)
                 captioned = captioned || (t.Type == Kind::Text && cell->Rect.contains(t.Rect) &&
-                                          startsWithNumber(t.Source->Text, number));
+                                          (startsWithNumber(t.Source->Text, number) ||
+                                           captionsUnnumbered(*t.Source, number)));
         if (!captioned)
             fault(it, QStringLiteral("komórka bez podpisu zaczętego numerem pozycji"));
     }

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -281,17 +282,28 @@ TFrame_UniversalParams::TFrame_UniversalParams(QWidget* Owner) : QWidget(Owner)
 void TFrame_UniversalParams::LoadParams()
 {
     c_ShowHint->setChecked(ReadBoolParam(param("ShowHint"), true));
-    const auto load = [](QLineEdit* Name, QLabel* Size, QToolButton* B, QToolButton* I, const QVariant& N,
-                         const QVariant& S, const QVariant& St) {
-        Name->setText(N.toString());
-        Size->setText(QString::number(ReadIntParam(S, 8)));
+    const auto load = [this](int Row, QLineEdit* Name, QLabel* Size, QToolButton* B, QToolButton* I, const QVariant& N,
+                             const QVariant& S, const QVariant& St) {
+        const int Points = ReadIntParam(S, 8);
         const int Style = ReadIntParam(St, 0);
+        StoredFontName& names = m_fontNames[Row - 1];
+        names.Stored = N.toString();
+        names.Shown = QFontInfo(TFormFontManager::FontOf(names.Stored, Points, Style)).family();
+        Name->setText(names.Shown);
+        Size->setText(QString::number(Points));
         B->setChecked(Style & 1);
         I->setChecked(Style & 2);
     };
-    load(c_Fonts, l_FontsSize, b_FontsB, b_FontsI, param("FontName"), param("FontSize"), param("FontStyle"));
-    load(c_Fonts2, l_FontsSize2, b_FontsB2, b_FontsI2, param("FontName2"), param("FontSize2"), param("FontStyle2"));
+    load(1, c_Fonts, l_FontsSize, b_FontsB, b_FontsI, param("FontName"), param("FontSize"), param("FontStyle"));
+    load(2, c_Fonts2, l_FontsSize2, b_FontsB2, b_FontsI2, param("FontName2"), param("FontSize2"), param("FontStyle2"));
     Modified = false;
+}
+
+QString TFrame_UniversalParams::fontNameToStore(int Row) const
+{
+    const StoredFontName& names = m_fontNames[Row - 1];
+    const QString shown = (Row == 1 ? c_Fonts : c_Fonts2)->text();
+    return shown == names.Shown ? names.Stored : shown;
 }
 
 void TFrame_UniversalParams::FontButtonClick(int Row)
@@ -303,6 +315,7 @@ void TFrame_UniversalParams::FontButtonClick(int Row)
     TSmallFontDialog Dialog(window());
     Dialog.SetChoice(Name->text(), StrToIntVal(Size->text()), B->isChecked(), I->isChecked());
     const auto take = [&] {
+        m_fontNames[Row - 1] = {};  // a font chosen in the dialog is stored by its own name
         Name->setText(Dialog.FontName());
         Size->setText(QString::number(Dialog.FontSize()));
         B->setChecked(Dialog.Bold());
@@ -325,10 +338,10 @@ bool TFrame_UniversalParams::OnUse()
 {
     const auto style = [](QToolButton* B, QToolButton* I) { return (B->isChecked() ? 1 : 0) + (I->isChecked() ? 2 : 0); };
     setParam("ShowHint", c_ShowHint->isChecked());
-    setParam("FontName", c_Fonts->text());
+    setParam("FontName", fontNameToStore(1));
     setParam("FontSize", StrToIntVal(l_FontsSize->text()));
     setParam("FontStyle", style(b_FontsB, b_FontsI));
-    setParam("FontName2", c_Fonts2->text());
+    setParam("FontName2", fontNameToStore(2));
     setParam("FontSize2", StrToIntVal(l_FontsSize2->text()));
     setParam("FontStyle2", style(b_FontsB2, b_FontsI2));
     SetHintsShown(c_ShowHint->isChecked());
@@ -341,21 +354,24 @@ TFrame_GraphParams::TFrame_GraphParams(QWidget* Owner) : QWidget(Owner)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("Wygładzanie czcionek na ekranie"), this));
+    // One slider with two scales: the quality of the text over it, what that costs in drawing
+    // speed under it, so that both pairs of ends read as the ends of the one slider.
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(new QLabel(QStringLiteral("Bez wygładzania"), this));
+    quality->addStretch(1);
+    quality->addWidget(new QLabel(QStringLiteral("Najlepsza jakość"), this));
+    layout->addLayout(quality);
     tb_AliasLevel = new QSlider(Qt::Horizontal, this);
     tb_AliasLevel->setRange(0, 4);
     tb_AliasLevel->setPageStep(1);
     tb_AliasLevel->setTickPosition(QSlider::TicksBelow);
     tb_AliasLevel->setTickInterval(1);
     layout->addWidget(tb_AliasLevel);
-    auto* ends = new QHBoxLayout;
-    ends->addWidget(new QLabel(QStringLiteral("Bez wygładzania"), this));
-    ends->addStretch(1);
-    ends->addWidget(new QLabel(QStringLiteral("Najlepsza jakość"), this));
-    layout->addLayout(ends);
-    layout->addSpacing(8);
-    layout->addWidget(heading(QStringLiteral("Szybkość rysowania tekstów"), this));
     auto* speed = new QHBoxLayout;
     speed->addWidget(new QLabel(QStringLiteral("Szybko"), this));
+    speed->addStretch(1);
+    l_Speed = new QLabel(QStringLiteral("Szybkość rysowania tekstów"), this);
+    speed->addWidget(l_Speed);
     speed->addStretch(1);
     speed->addWidget(new QLabel(QStringLiteral("Powoli"), this));
     layout->addLayout(speed);

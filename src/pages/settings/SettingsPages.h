@@ -88,6 +88,17 @@ public:
     QToolButton* b_FontsB2;
     QToolButton* b_FontsI2;
     bool Modified = false;
+
+private:
+    // Each row shows the family the font manager actually gives for the stored name ("MS Sans
+    // Serif" stands for the desktop's font); the stored name is written back unchanged while
+    // the row still shows that family.
+    struct StoredFontName {
+        QString Stored;
+        QString Shown;
+    };
+    StoredFontName m_fontNames[2];
+    QString fontNameToStore(int Row) const;
 };
 
 // "Jakość grafiki": anti-aliasing of screen text.
@@ -100,6 +111,7 @@ public:
     void LoadParams();
 
     QSlider* tb_AliasLevel;
+    QLabel* l_Speed;  // the slider's second scale, under it
     QCheckBox* c_AliasPrint;
     QLabel* l_AliasPrint;
 };

@@ -24,7 +24,9 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
             E->AddMessage(0, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
         break;
     case 30:
-        if (E->ReportChecks && A(E, 30) < ZGTolerance && A(E, 29) != Currency())
+        // Not only under the full check: without a rate the tax comes out 0, a wrong result
+        // the taxpayer must be told of as soon as there is a tax base.
+        if (A(E, 30) < ZGTolerance && A(E, 29) != Currency())
             E->AddMessage(0, QStringLiteral("Nie podano stawki podatku w poz.30."));
         break;
     case 42:
