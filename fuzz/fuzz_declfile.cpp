@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -76,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     QStringList lines = text.Lines;
     BatchBlockSymbols(lines);
+    // what the road tells of a set: cut blocks, entries as typed
+    const QString cut = BatchTextCut(lines, QStringLiteral("f"));
+    const QList<TBatchBlock> blocks = BatchBlocks(lines);
+    if (cut.isEmpty() && std::any_of(blocks.cbegin(), blocks.cend(), [](const TBatchBlock& B) { return !B.Ended; }))
+        abort();
     while (true) {
         while (!lines.isEmpty() && lines.constFirst().trimmed().isEmpty())
             lines.removeFirst();
