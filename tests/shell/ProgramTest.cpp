@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -254,6 +257,42 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
     run = runProgram({"DTX=out.txt", "CALC=1", "DTXOUT=again.txt", "HIDE=1"}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(QStringLiteral(" poz. "))) << run.errors.toStdString();
+}
+
+// Every set data text the README shows runs through the batch road with status 0 and writes
+// the figures the paragraph after it names ("`39=57497.44`"), so the README cannot drift.
+TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
+{
+    QFile readme(FixturePath(QStringLiteral("../../README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+    static const QRegularExpression figure(QStringLiteral("`(\\d+=[^`]+)`"));
+    int examples = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("    [BEGINDATA]"))
+            continue;
+        QByteArray set;
+        for (; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
+            set += WideToCp1250(lines[i].mid(4) + QStringLiteral("\r\n"));
+        while (i < lines.size() && lines[i].trimmed().isEmpty())
+            ++i;
+        QStringList figures;
+        for (; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
+            for (const QRegularExpressionMatch& m : figure.globalMatch(lines[i]))
+                figures << m.captured(1);
+        SCOPED_TRACE(QString::fromLatin1(set).toStdString());
+        ++examples;
+        ASSERT_GE(figures.size(), 2) << "the paragraph after the example names no figures";
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+        for (const QString& f : figures)
+            EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                                    [&](const QString& l) { return l == f || l.startsWith(f + QLatin1Char(',')); }))
+                << f.toStdString();
+    }
+    EXPECT_GE(examples, 2);
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.
