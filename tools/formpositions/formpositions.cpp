@@ -78,16 +78,50 @@ QString labelOf(const TFormulField* F)
     return QString();
 }
 
-// Without a text of its own, a position of a table is named by the texts the form prints
-// beside it: the row's caption to its left and the column's heading above it. The numbers
-// printed over the boxes ("37.") name nothing.
+// Without a text of its own, a position is named by the texts the form prints at it: the
+// caption over its box that begins with its number, else (a position of a table) the row's
+// caption to its left and the column's heading above it. The numbers printed over the boxes
+// ("37.") name nothing.
 class TPageTexts {
 public:
     explicit TPageTexts(const TSourceElementList& Elements)
     {
         for (int i = 0; i < Elements.Count(); ++i)
-            if (const auto* t = dynamic_cast<const TSourceText*>(Elements.GetElement(i)); t && !isNumber(t->Text))
-                m_texts.push_back(t);
+            if (const auto* t = dynamic_cast<const TSourceText*>(Elements.GetElement(i))) {
+                m_allTexts.push_back(t);
+                if (!isNumber(t->Text))
+                    m_texts.push_back(t);
+            }
+    }
+
+    // The caption over the box that begins with the position's own number ("1. Identyfikator
+    // podatkowy"), with the lines under it down to the box.
+    QString Caption(const TSourceElement* Field, int Number) const
+    {
+        if (!Field)
+            return QString();
+        const QString own = QString::number(Number) + QLatin1Char('.');
+        const TSourceText* head = nullptr;
+        for (const TSourceText* t : m_allTexts) {
+            const QString text = t->Text.trimmed();
+            if (t->Page == Field->Page && text.startsWith(own + QLatin1Char(' ')) && t->Y2 <= Field->Y1 + 5
+                && t->Y1 >= Field->Y1 - 150 && t->X1 >= Field->X1 - 20 && t->X1 <= Field->X2 && (!head || t->Y1 > head->Y1))
+                head = t;
+        }
+        if (!head)
+            return QString();
+        std::vector<const TSourceText*> lines;
+        for (const TSourceText* t : m_allTexts)
+            if (t->Page == Field->Page && t->Y1 >= head->Y1 && t->Y2 <= Field->Y1 + 5 && t->X1 >= Field->X1 - 20
+                && t->X1 <= Field->X2)
+                lines.push_back(t);
+        std::stable_sort(lines.begin(), lines.end(), [](const TSourceText* a, const TSourceText* b) {
+            return a->Y1 != b->Y1 ? a->Y1 < b->Y1 : a->X1 < b->X1;
+        });
+        QStringList text;
+        for (const TSourceText* t : lines)
+            text << t->Text.simplified();
+        return text.join(QLatin1Char(' '));
     }
 
     QString Label(const TSourceElement* Field) const
@@ -129,6 +163,7 @@ private:
         return t.isEmpty() || (t.at(0).isDigit() && t.size() <= 5 && t.endsWith(QLatin1Char('.')));
     }
     std::vector<const TSourceText*> m_texts;
+    std::vector<const TSourceText*> m_allTexts;
 };
 
 QString cell(QString Text)
@@ -240,8 +275,11 @@ QString document(const QString& Symbol, QString& Error)
         if (!f)
             continue;
         QString label = labelOf(f);
+        const TSourceElement* element = f->Element() ? f->Element() : (p.Boxes.empty() ? nullptr : p.Boxes.front()->Element());
         if (label.isEmpty())
-            label = texts.Label(f->Element() ? f->Element() : (p.Boxes.empty() ? nullptr : p.Boxes.front()->Element()));
+            label = texts.Caption(element, n);
+        if (label.isEmpty())
+            label = texts.Label(element);
         QString who;
         QString kind = kindOf(f, p.Boxes);
         if (const TModeField* mode = modeField(Symbol, n)) {
