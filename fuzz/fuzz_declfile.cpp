@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -113,6 +114,11 @@ void readFrame(QByteArray& bytes)
         abort();
     QStringList lines = text.Lines;
     BatchBlockSymbols(lines);
+    // what the road tells of a set: cut blocks, entries as typed
+    const QString cut = BatchTextCut(lines, QStringLiteral("f"));
+    const QList<TBatchBlock> blocks = BatchBlocks(lines);
+    if (cut.isEmpty() && std::any_of(blocks.cbegin(), blocks.cend(), [](const TBatchBlock& B) { return !B.Ended; }))
+        abort();
     while (true) {
         while (!lines.isEmpty() && lines.constFirst().trimmed().isEmpty())
             lines.removeFirst();

@@ -44,6 +44,35 @@ std::string programFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+const char* const BatchHint = "Zadanie wsadowe, bez okna, uruchom z przełącznikiem HIDE=1, np.:\n"
+                              "  Tavo2012NG DTX=zestaw.txt CALC=1 DTXOUT=wynik.txt HIDE=1\n";
+
+// Whether the X display of DISPLAY answers, asked of the X client library the platform
+// itself uses (looked up by its system name). Qt aborts when it cannot connect; asked before
+// the application object exists, the program can say so and end. True when the library is
+// not there: the platform then tells.
+bool xDisplayAnswers()
+{
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return true;
+    using TConnect = void* (*)(const char*, int*);
+    using THasError = int (*)(void*);
+    using TDisconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool answers = true;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(nullptr, nullptr);
+        answers = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    dlclose(xcb);
+    return answers;
+}
+
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
 int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
@@ -106,10 +135,16 @@ int main(int argc, char** argv)
             runWindowless(argc, argv, arguments);
     } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
                && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n"
-                   "Zadanie wsadowe, bez okna, uruchom z przełącznikiem HIDE=1, np.:\n"
-                   "  Tavo2012NG DTX=zestaw.txt CALC=1 DTXOUT=wynik.txt HIDE=1\n",
-                   stderr);
+        std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n", stderr);
+        std::fputs(BatchHint, stderr);
+        return 1;
+    } else if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+               !qEnvironmentVariableIsEmpty("DISPLAY")
+               && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+               && !xDisplayAnswers()) {
+        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
+                     qgetenv("DISPLAY").constData());
+        std::fputs(BatchHint, stderr);
         return 1;
     }
     return runWithWindows(argc, argv, arguments);

@@ -290,8 +290,13 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
 {
     int status = -1;
     QString out;
-    RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status, &out);
+    // standard error holds the findings only: none here; the progress with --verbose
+    QStringList err = RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status, &out);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(err.join(QString()).trimmed().isEmpty()) << err.join(QLatin1Char('\n')).toStdString();
+    err = RunEdekxml({QStringLiteral("--verbose"), FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(err.join(QString()).trimmed().isEmpty());
     const Verdict v = Validate(QStringLiteral("PIT37_18"), out);
     EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
 
@@ -304,10 +309,25 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
     text.replace("11=KOWALSKI\r\n", "").replace("11=KOWALSKI\n", "");
     const QString noName = TestRootDir() + QStringLiteral("/bez_nazwiska.txt");
     ASSERT_TRUE(WriteFileBytes(noName, text));
-    const QStringList err = RunEdekxml({noName}, status);
+    err = RunEdekxml({noName}, status);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(err.join(QLatin1Char('\n')).contains(QStringLiteral("etd:Nazwisko"))) << err.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Wystąpiły błędy podczas tworzenia pliku XML. Wysyłanie zeznania nie może być kontynuowane.")));
+
+    // Without the tax office: a finding, with no word of a dialog's button, and the office code's
+    // element described as itself, not as one of the offices of its list.
+    text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
+    const qsizetype office = text.indexOf("\n9=");
+    ASSERT_GE(office, 0);
+    text.remove(office + 1, text.indexOf('\n', office + 1) - office);
+    const QString noOffice = TestRootDir() + QStringLiteral("/bez_urzedu.txt");
+    ASSERT_TRUE(WriteFileBytes(noOffice, text));
+    const QString findings = RunEdekxml({noOffice}, status).join(QLatin1Char('\n'));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(findings.contains(QStringLiteral("Nie wpisano nazwy Urzędu Skarbowego podatnika."))) << findings.toStdString();
+    EXPECT_FALSE(findings.contains(QStringLiteral("[OK]"))) << findings.toStdString();
+    EXPECT_FALSE(findings.contains(QStringLiteral("Opis: ZACHODNIOPOMORSKI"))) << findings.toStdString();
+    EXPECT_TRUE(findings.contains(QStringLiteral("Deklaracja.Naglowek.KodUrzedu"))) << findings.toStdString();
 
     // Sets that cannot be read, and a return that is not there.
     const QString junk = TestRootDir() + QStringLiteral("/smieci.txt");

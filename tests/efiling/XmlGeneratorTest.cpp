@@ -373,7 +373,20 @@ TEST(XmlGeneratorXsdgen, LiteralAnswersFindingsAndExitStatus)
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("<?xml")));
     EXPECT_EQ(r.err, QStringLiteral("T: definicja wartości \"Kwota(12)\" nie jest dosłowną wartością\n"
                                     "Nazwa: element, R.K, Wartość: 12.555, Nr Wywołania: 0 Komunikat: Ilość cyfr po przecinku "
-                                    "przekracza 2..\n"));
+                                    "przekracza 2.\n"));
+
+    // the test pair of the README: its date literal is a date
+    const QString fixtures = FixturePath(QStringLiteral("efiling"));
+    r = runXsdgen({fixtures + QStringLiteral("/Deklaracja.xsd"), fixtures + QStringLiteral("/Deklaracja.DIGX")});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("<etd:DataUrodzenia>1970-01-31</etd:DataUrodzenia>")));
+    const QString notDate = dir.filePath(QStringLiteral("date.DIGX"));
+    writeFile(notDate, QString::fromUtf8(ReadFileBytes(fixtures + QStringLiteral("/Deklaracja.DIGX")))
+                           .replace(QStringLiteral("\"1970-01-31\""), QStringLiteral("\"31.01.1970\"")));
+    r = runXsdgen({fixtures + QStringLiteral("/Deklaracja.xsd"), notDate});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("datę zapisz jako \"RRRR-MM-DD\""))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral(".."))) << r.err.toStdString();
 
     // A schema written with the prefix xs has no root element for the generator.
     const QString xs = dir.filePath(QStringLiteral("xs.xsd"));

@@ -45,9 +45,10 @@ public:
         static QStringList opened;
         return opened;
     }
-    void OpenFile(const QString& FileName) override
+    bool OpenFile(const QString& FileName) override
     {
         Opened() << QString::number(FormWindowList().indexOf(this)) + QLatin1Char(':') + QFileInfo(FileName).fileName();
+        return true;
     }
 };
 

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +27,7 @@ struct ProgramRun {
 };
 
 ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir,
-                      const QString& Program = QStringLiteral(TAVO_PROGRAM))
+                      const QString& Program = QStringLiteral(TAVO_PROGRAM), const QString& Display = QString())
 {
     QProcess program;
     program.setWorkingDirectory(WorkingDir);
@@ -33,6 +36,8 @@ ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir,
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!Display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), Display);
     program.setProcessEnvironment(env);
     program.start(Program, Arguments);
     ProgramRun run;
@@ -76,9 +81,12 @@ protected:
 
 TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
 {
-    // Plain names are found in the working directory.
+    // Plain names are found in the working directory. The set types position 40, which the
+    // unit computes: written as computed, and said so.
     const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 40: \"3850,00\" - pozycję oblicza program")))
+        << run.errors.toStdString();
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
     ASSERT_GE(out.size(), 4);
     EXPECT_EQ(out[0], QStringLiteral("[BEGINDATA]"));
@@ -179,6 +187,113 @@ TEST_F(ProgramBatch, UnreadableEntriesAreListedKeptAndReported)
     EXPECT_TRUE(out.contains(QStringLiteral("37=\"64.800,00\"")));
     EXPECT_TRUE(out.contains(QStringLiteral("38=abc")));
     EXPECT_TRUE(out.contains(QStringLiteral("41=12345678901234567890123")));
+}
+
+// What the reader or the calculation passes over is never a silent success: each case gives
+// its status and its line on standard error; a failed run (status 1) leaves the input and
+// an existing output as they were, the others write the output.
+TEST_F(ProgramBatch, NothingIsDroppedInSilence)
+{
+    const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
+    const QByteArray right = pit37Set("6=01\r\n37=60000\r\n");
+    const struct {
+        const char* name;
+        QByteArray set;
+        int status;
+        const char* message; // "" for none at all
+        QStringList arguments = {};
+        const char* display = "";
+    } cases[] = {
+        {"a right set", right, 0, ""},
+        {"a wrong PESEL check digit", pit37Set("6=01\r\n37=60000\r\n").replace("1=1234563218", "1=90010100008"), 3,
+         "błąd - PIT37_18 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną."},
+        {"a negative revenue", pit37Set("6=01\r\n37=-5000\r\n"), 3, "błąd - PIT37_18 poz. 37: Kwota nie może być ujemna."},
+        {"an entry in a computed position",
+         "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT36_18\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n51=50000\r\n"
+         "[ENDDATA]\r\n",
+         2, "PIT36_18 poz. 51: \"50000\" - pozycję oblicza program: wpis zastąpiono wartością \"0.00\"; podaj w poz. 451"},
+        {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
+         "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
+        {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
+         "PIT37_18 poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
+        {"a set cut in its last block", right.left(right.indexOf("[ENDDATA]")), 1,
+         "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
+        {"a set cut in its last block, written over itself", right.left(right.indexOf("37=")), 1,
+         "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\"",
+         {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"}},
+        {"a block cut where the next begins", right.left(right.indexOf("37=")) + right, 1,
+         "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
+        {"a plain argument that is no set", right, 1, "Plik in.txt jest uzywany przez inną aplikację, ma nieznany format",
+         {"HIDE=1", "in.txt"}},
+        {"a display that does not answer", right, 1,
+         "Tavo 2012NG potrzebuje sesji graficznej (ekran X \":4711\" ze zmiennej DISPLAY nie odpowiada).",
+         {"DTX=in.txt", "DTXOUT=out.txt"}, ":4711"},
+    };
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(in, c.set));
+        ASSERT_TRUE(WriteFileBytes(out, "previous output"));
+        const ProgramRun run = runProgram(c.arguments.isEmpty() ? batch : c.arguments, dir.path(),
+                                          QStringLiteral(TAVO_PROGRAM), QString::fromLatin1(c.display));
+        EXPECT_EQ(run.exitCode, c.status) << run.errors.toStdString();
+        const QString message = QString::fromUtf8(c.message);
+        if (message.isEmpty())
+            EXPECT_FALSE(run.errors.contains(QStringLiteral(" poz. "))) << run.errors.toStdString();
+        else
+            EXPECT_TRUE(run.errors.contains(message)) << run.errors.toStdString();
+        if (c.status == 1 || !c.arguments.isEmpty()) {
+            EXPECT_EQ(ReadFileBytes(in), c.set);
+            EXPECT_EQ(ReadFileBytes(out), QByteArray("previous output"));
+        } else {
+            EXPECT_TRUE(readLines(out).contains(QStringLiteral("[ENDDATA]")));
+        }
+    }
+
+    // What the program wrote reads back with nothing replaced: entries are compared as values.
+    ASSERT_TRUE(WriteFileBytes(in, pit37Set("6=01\r\n37=\"60 000,00\"\r\n438=1335\r\n41=5000\r\n")));
+    ProgramRun run = runProgram(batch, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    run = runProgram({"DTX=out.txt", "CALC=1", "DTXOUT=again.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral(" poz. "))) << run.errors.toStdString();
+}
+
+// Every set data text the README shows runs through the batch road with status 0 and writes
+// the figures the paragraph after it names ("`39=57497.44`"), so the README cannot drift.
+TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
+{
+    QFile readme(FixturePath(QStringLiteral("../../README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+    static const QRegularExpression figure(QStringLiteral("`(\\d+=[^`]+)`"));
+    int examples = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("    [BEGINDATA]"))
+            continue;
+        QByteArray set;
+        for (; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
+            set += WideToCp1250(lines[i].mid(4) + QStringLiteral("\r\n"));
+        while (i < lines.size() && lines[i].trimmed().isEmpty())
+            ++i;
+        QStringList figures;
+        for (; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
+            for (const QRegularExpressionMatch& m : figure.globalMatch(lines[i]))
+                figures << m.captured(1);
+        SCOPED_TRACE(QString::fromLatin1(set).toStdString());
+        ++examples;
+        ASSERT_GE(figures.size(), 2) << "the paragraph after the example names no figures";
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+        for (const QString& f : figures)
+            EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                                    [&](const QString& l) { return l == f || l.startsWith(f + QLatin1Char(',')); }))
+                << f.toStdString();
+    }
+    EXPECT_GE(examples, 2);
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.
@@ -292,14 +407,16 @@ TEST_F(ProgramBatch, TheWindowRoadWritesWhatTheWindowlessRoadWrites)
         return text;
     };
     ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, 2) << run.errors.toStdString();
     const QByteArray windowless = written();
     ASSERT_TRUE(windowless.contains("\r\n39=43665.50\r\n"));
 
     // the data text named once more as a file to open: it is no set file, which only the
-    // window road says
+    // window road says, and its status tells it
     run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1", "in.txt"}, dir.path());
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 40: \"3850,00\" - pozycję oblicza program")))
+        << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("ma nieznany format"))) << run.errors.toStdString();
     EXPECT_EQ(written(), windowless);
 }
@@ -336,6 +453,6 @@ TEST_F(ProgramBatch, WithoutItsWindowPartTheProgramSaysSoAndStillRunsTheBatch)
         EXPECT_TRUE(run.errors.contains(module)) << run.errors.toStdString();
     }
     const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, work, program);
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
     EXPECT_TRUE(readLines(work + QStringLiteral("/out.txt")).contains(QStringLiteral("39=43665.50")));
 }

@@ -91,6 +91,37 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     QDir::setCurrent(cwd);
 }
 
+// The entries as typed, block by block, and which of them the reader takes only up to a
+// blank; a block without its end line is a cut set.
+TEST(BatchText, EntriesAsTypedAndCutSets)
+{
+    const QStringList set = {"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[FormulData]",
+                             "37=50 000",   "38=\"1 335,00\"", "39=7 ,vv=7", "40=\"1\" 2", "41=5,\"vv=5 0\"",
+                             "42=9  ",      "[ENDDATA]",     "",          "[BEGINDATA]", "[Files]",
+                             "ProjectSymbol=PITO_18A",       "[PARAM]",   "EXTSYMBOLS=1", "[FormulData]",
+                             "p1=a b",      "[ENDDATA]"};
+    const QList<TBatchBlock> blocks = BatchBlocks(set);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].Symbol, QStringLiteral("PIT37_18"));
+    EXPECT_TRUE(blocks[0].Ended && blocks[1].Ended);
+    QStringList cut;
+    for (const TBatchEntry& e : blocks[0].Entries)
+        if (e.CutAtBlank)
+            cut << e.Key + QLatin1Char(':') + e.Text;
+    // a blank before a comma, in quotes or at the end of the line loses nothing
+    EXPECT_EQ(cut, QStringList({"37:50", "40:1"}));
+    ASSERT_EQ(blocks[1].Entries.size(), 1);
+    EXPECT_TRUE(blocks[1].Entries[0].ExtSymbols);
+    EXPECT_EQ(blocks[1].Entries[0].Key, QStringLiteral("P1"));
+    EXPECT_TRUE(blocks[1].Entries[0].CutAtBlank);
+    EXPECT_EQ(BatchTextCut(set, QStringLiteral("f")), QString());
+
+    EXPECT_TRUE(BatchTextCut(set.mid(0, 6), QStringLiteral("f")).contains(QStringLiteral("blok 1 (PIT37_18)")));
+    EXPECT_TRUE(BatchTextCut(set.mid(0, 5) + set.mid(12), QStringLiteral("f")).contains(QStringLiteral("blok 1 (PIT37_18)")));
+    EXPECT_TRUE(BatchTextCut(set.mid(0, 16), QStringLiteral("f")).contains(QStringLiteral("blok 2 (PITO_18A)")));
+    EXPECT_FALSE(BatchBlocks(set.mid(0, 6)).constFirst().Ended);
+}
+
 // UTF-8 behind its mark, or valid multi-byte UTF-8 (also with letters code page 1250 lacks,
 // which are then reported); code page 1250 text that happens to form UTF-8 stays 1250.
 TEST(BatchText, TheEncodingIsRecognisedByItsBytes)

@@ -209,7 +209,9 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
         program.waitForFinished();
         return {QStringLiteral("<timeout>")};
     }
-    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+    // 2 and 3: written, with entries or findings listed on standard error
+    const int code = program.exitCode();
+    if (program.exitStatus() != QProcess::NormalExit || (code != 0 && code != 2 && code != 3))
         return {QStringLiteral("<failed> ") + QString::fromUtf8(program.readAllStandardError())};
     QFile out(dir.filePath(QStringLiteral("out.txt")));
     if (!out.open(QIODevice::ReadOnly))

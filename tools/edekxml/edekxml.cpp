@@ -1,13 +1,13 @@
 // The declaration XML of one return of a set, from the command line:
 //
-//   edekxml [--logical] SET [ALIAS]
+//   edekxml [--logical] [--verbose] SET [ALIAS]
 //
 // SET is a data text (the batch road's format) or a declaration file. The set is calculated
 // as the batch road does, the return with ALIAS (default the first main return) is generated
 // from its .DIGX and schema, and the XML (with --logical its indented copy) goes to standard
-// output; findings and report lines go to standard error, questions are answered as a
-// cancelled dialog. Exit status: 0 the XML can be sent, 1 with findings, 2 the set or the
-// return could not be read.
+// output; the findings go to standard error (with --verbose also the progress of the
+// generation), questions are answered as a cancelled dialog. Exit status: 0 the XML can be
+// sent, 1 with findings, 2 the set or the return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/core/DeclarationSending.h"
@@ -29,18 +29,42 @@ QString PlainLine(QString Line)
     return Line;
 }
 
+// A message meant for a dialog, as a finding on the command line: what follows a mention of
+// the dialog's button ("Po naciśnięciu [OK] pojawi się lista ...") and the request to choose
+// from that list speak of a window that is not there.
+QString FindingText(const QString& Text)
+{
+    QStringList kept;
+    for (QString line : Text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (const qsizetype button = line.indexOf(QLatin1String("[OK]")); button >= 0) {
+            const qsizetype sentence = line.lastIndexOf(QLatin1Char('.'), button);
+            line = sentence >= 0 ? line.left(sentence + 1).trimmed() : QString();
+        }
+        if (!line.isEmpty() && !line.startsWith(QStringLiteral("Proszę wybrać")))
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
 class TCommandLineQuestions : public TCancelledQuestions {
 public:
-    explicit TCommandLineQuestions(QTextStream& Err) : m_err(Err) {}
+    TCommandLineQuestions(QTextStream& Err, bool Verbose) : m_err(Err), m_verbose(Verbose) {}
     int MessageBox(const QString& Text, const QString& Caption, int Flags) override
     {
-        m_err << Text << Qt::endl;
+        if (const QString finding = FindingText(Text); !finding.isEmpty())
+            m_err << finding << Qt::endl;
         return TCancelledQuestions::MessageBox(Text, Caption, Flags);
     }
-    void Report(const QString& Line) override { m_err << PlainLine(Line) << Qt::endl; }
+    void Report(const QString& Line) override
+    {
+        if (m_verbose)
+            m_err << PlainLine(Line) << Qt::endl;
+    }
 
 private:
     QTextStream& m_err;
+    bool m_verbose;
 };
 
 } // namespace
@@ -52,8 +76,9 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     const bool logical = args.removeAll(QStringLiteral("--logical")) > 0;
+    const bool verbose = args.removeAll(QStringLiteral("--verbose")) > 0;
     if (args.isEmpty() || args.size() > 2 || args.constFirst().startsWith(QLatin1Char('-'))) {
-        err << "Użycie: edekxml [--logical] ZESTAW [ALIAS]" << Qt::endl;
+        err << "Użycie: edekxml [--logical] [--verbose] ZESTAW [ALIAS]" << Qt::endl;
         return 2;
     }
     TDeclarationSet set;
@@ -76,7 +101,7 @@ int main(int argc, char** argv)
             << Qt::endl;
         return 2;
     }
-    TCommandLineQuestions questions(err);
+    TCommandLineQuestions questions(err, verbose);
     TSelectFormulToSendCore core(&questions);
     TReturnXml xml;
     try {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace formqel;
@@ -166,6 +167,22 @@ int main(int argc, char** argv)
             return fail(err);
     } else if (TKVD2FormulDefinition* d = FirstDefinition(m)) {
         docs.push_back({d->Symbol, {}});
+    }
+    // A values file none of whose documents is a form of the layout would draw an empty form:
+    // most likely another kind of file (a set's data text, a layout) was given.
+    if (!valuesFile.isEmpty()) {
+        QStringList symbols;
+        for (int i = 0; i < m.FormulDefinitionCount(); ++i)
+            symbols << m.FormulDefinition(i)->Symbol;
+        const bool any = std::any_of(docs.begin(), docs.end(), [&](const auto& d) {
+            return m.FormulDefinitionBySymbol(d.first, QString()) != nullptr;
+        });
+        if (!any && !symbols.isEmpty())
+            return fail(QStringLiteral("%1 nie jest plikiem wartości tego układu: żaden jego dokument nie jest "
+                                       "formularzem układu (%2).\n"
+                                       "Plik wartości (UTF-8): wiersz [SYMBOL] z symbolem formularza, pod nim wiersze "
+                                       "pole=tekst, np.:\n  [%3]\n  11=KOWALSKI\n  37=45 000,50")
+                            .arg(valuesFile, symbols.join(QStringLiteral(", ")), symbols.constFirst()));
     }
     QStringList warnings;
     std::vector<QString> docIDs;

@@ -168,7 +168,10 @@ int main(int argc, char** argv)
             if (!frame.OpenData(QString(), false, &lines, false, false, true, false))
                 throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data)));
             int n = 0;
+            QStringList held;
             for (TFormulData* doc : frame.DocumentsInSaveOrder()) {
+                if (!held.contains(doc->FormSymbol))
+                    held << doc->FormSymbol;
                 if (doc->FormSymbol.compare(defArg, Qt::CaseInsensitive) != 0)
                     continue;
                 const QString name = n == 0 ? doc->FormSymbol : QStringLiteral("%1_%2").arg(doc->FormSymbol).arg(n + 1);
@@ -178,6 +181,11 @@ int main(int argc, char** argv)
                     throw EQelError(QStringLiteral("Zapis stron przerwany."));
                 written += w;
             }
+            // --def names a form the set does not hold: say which it holds
+            if (n == 0)
+                throw EQelError(QStringLiteral("Zestaw %1 nie zawiera formularza %2. Formularze zestawu: %3 (podaj jeden "
+                                               "z nich w --def).")
+                                    .arg(parser.value(data), defArg, held.join(QStringLiteral(", "))));
         } else {
             TFormulData doc;
             if (QFileInfo(defArg).isFile()) {

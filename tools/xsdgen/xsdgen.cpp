@@ -1,7 +1,8 @@
 // xsdgen [--format] SCHEMA DEFINITION
 //
 // Builds the declaration XML of a schema and a definition whose values and conditions are
-// literals: "-" (empty content), a word in double quotes, a whole number, a number with "."
+// literals: "-" (empty content), a word in double quotes (for a date element a date,
+// "1970-01-31", or a date and time, "2013-04-30T12:00:00"), a whole number, a number with "."
 // as decimal point; conditions empty, or starting with "0" or "1". An element "P_n" with an
 // empty value text is treated as a field of a return, of which there is none here. Anything
 // else is a finding. Included and imported schema files are looked up by file name in the
@@ -16,6 +17,7 @@
 #include "efiling/core/QelXSDXML.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,19 @@ int main(int argc, char** argv)
             if (word.endsWith(u'"'))
                 word.chop(1);
             value = word;
+            // a date element takes a word written as a date ("1970-01-31") or a date and time
+            // ("2013-04-30T12:00:00")
+            const TXSDCheck check = XSDBuiltinType(sender->BaseType).Check;
+            if (check == TXSDCheck::Date || check == TXSDCheck::DateTime || check == TXSDCheck::Time) {
+                if (const QDate date = QDate::fromString(word, Qt::ISODate); date.isValid() && word.size() == 10)
+                    value = date;
+                else if (const QDateTime time = QDateTime::fromString(word, Qt::ISODate); time.isValid())
+                    value = time;
+                else
+                    findings.append(QStringLiteral("%1: wartość \"%2\" nie jest datą; datę zapisz jako \"RRRR-MM-DD\", "
+                                                   "datę z godziną jako \"RRRR-MM-DDTGG:MM:SS\".")
+                                        .arg(sender->Name, word));
+            }
         } else if (!text.isEmpty() && text[0].isDigit()) {
             bool ok = false;
             if (text.contains(u'.')) {
@@ -135,7 +150,8 @@ int main(int argc, char** argv)
     generator.GenerateXML(true, xml);
     const QByteArray out = (format ? generator.LogicalXMLBody : xml).toUtf8();
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+    // a finding whose message has its own full stop ends with one, not two
     for (const QString& f : std::as_const(findings))
-        printLine(stderr, f);
+        printLine(stderr, f.endsWith(QLatin1String("..")) ? f.chopped(1) : f);
     return findings.isEmpty() ? 0 : 1;
 }

@@ -60,7 +60,7 @@ public:
 
     // ---- the set's file (PITWindowFiles.cpp) ---------------------------------------------------
     // A file of the year opens here; any other (last year's) read-only in the auxiliary window.
-    void OpenFile(const QString& FileName) override;
+    bool OpenFile(const QString& FileName) override;
     // The open command: the saved-files chooser, or the open dialog for "any file".
     void ChooseAndOpenFile();
     // Asks the name before a first save or a save as; false when the user gave none.

@@ -137,23 +137,25 @@ void TForm_PITWindow::ChooseAndOpenFile()
     OpenFile(fileName);
 }
 
-void TForm_PITWindow::OpenFile(const QString& FileName)
+bool TForm_PITWindow::OpenFile(const QString& FileName)
 {
     if (!QFileInfo(FileName).isFile()) {
         ShowMessageBox(QStringLiteral("Nie znaleziono pliku: %1!").arg(FileName), QStringLiteral("UWAGA!"), MB::OK);
-        return;
+        return false;
     }
     if (QFileInfo(FileName).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) != 0) {
         // last year's files and others: looked at, never changed
-        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName))
+        TForm_PITWindow* aux = OpenFileInPITWindow(FileName);
+        if (aux)
             aux->SetReadOnly(true);
-        return;
+        return aux != nullptr;
     }
     TFrame_FormulWindow* frame = FormulWindowFrame();
     SetReadOnly(false);
     if (frame->QuerySaveChanges() == ID::CANCEL)
-        return;
-    if (frame->OpenData(FileName, false, nullptr, true, true, true, false) && variable(frame, kNoHistory).isEmpty())
+        return false;
+    const bool opened = frame->OpenData(FileName, false, nullptr, true, true, true, false);
+    if (opened && variable(frame, kNoHistory).isEmpty())
         ApliParams()->AddHistory(FileName);
     frame->DoChangeFormuls();
     if (hasFormWithoutUnit(frame)) {
@@ -163,6 +165,7 @@ void TForm_PITWindow::OpenFile(const QString& FileName)
         raise();
         activateWindow();
     }
+    return opened;
 }
 
 void TForm_PITWindow::MenuHistory1HistClick(const QString& Entry)

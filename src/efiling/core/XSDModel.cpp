@@ -374,7 +374,9 @@ void TXSDModel::parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Dep
             current = c.get();
         }
     } else if (isNode(Node, "documentation")) {
-        if (Parent)
+        // an enumeration's own text (one office of a code list) does not describe its element
+        const pugi::xml_node owner = Node.parent().parent();
+        if (Parent && !(owner && isNode(owner, "enumeration")))
             Parent->Documentation = XmlNodeText(Node);
     } else if (isNode(Node, "restriction")) {
         if (Parent) {

@@ -135,7 +135,7 @@ void TForm_FormWindow::UpdateCaption()
     setWindowTitle(text);
 }
 
-void TForm_FormWindow::OpenFile(const QString&) {}
+bool TForm_FormWindow::OpenFile(const QString&) { return true; }
 
 void TForm_FormWindow::UpdateAllCaptions()
 {

@@ -30,8 +30,9 @@ public:
     virtual void FormulsChanged();
     virtual void UpdateCaption();
     virtual void UpdateDocumentCaptions() {}
-    // Opens a data file; the main window of declaration sets gives it.
-    virtual void OpenFile(const QString& FileName);
+    // Opens a data file; the main window of declaration sets gives it. False when the file
+    // could not be opened (the user was told why).
+    virtual bool OpenFile(const QString& FileName);
 
     // UpdateCaption of every document window that shows a frame.
     static void UpdateAllCaptions();

@@ -114,7 +114,11 @@ void TForm_MainFormFormul::WMOpenFile()
         return;
     if (open.NewWindow && !m_hidden)
         window->show();
-    RunGuarded([&] { window->OpenFile(open.FileName); });
+    bool opened = false;
+    RunGuarded([&] { opened = window->OpenFile(open.FileName); });
+    // A hidden run has nobody to see the message: its status tells the file was not opened.
+    if (!opened && m_hidden)
+        m_exitCode = 1;
 }
 
 bool TForm_MainFormFormul::event(QEvent* Event)

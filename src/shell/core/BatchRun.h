@@ -10,17 +10,25 @@ class TDocumentSet;
 // The batch steps of the command line over one document set, in their order: DTX loads the
 // data text into the set (calculated with CALC), DTXOUT writes the set's data text. A failed
 // step is told on standard error (and in a message box unless Hidden) and sets the exit
-// status; a data text that could not be read whole leaves the output as it was.
+// status; a data text that could not be read whole leaves the output as it was. What the
+// reader and the calculation pass over in silence is listed on standard error: entries read
+// only up to a blank, positions the form does not have, entries the calculation replaced, and,
+// after CALC, the findings of the set's check.
 class TBatchRun {
 public:
     explicit TBatchRun(bool Hidden) : m_hidden(Hidden) {}
 
     // DTX: the data text loaded into the set. True when one was loaded.
     bool Load(TDocumentSet& Set);
-    // DTXOUT: the set's data text written, unless the data text of DTX could not be read.
+    // DTXOUT: the set's data text written, unless the data text of DTX could not be read;
+    // then, for a set loaded with CALC, its check (as a window runs it when it is shown), its
+    // findings listed on standard error. The check comes after the output is written, so it
+    // never changes what is written.
     void Write(TDocumentSet& Set);
-    // 1 when a batch step failed (input not read, output not written), 2 when the data text
-    // held entries that could not be read (listed on standard error), else 0.
+    // 1 when a batch step failed (input not read, output not written); 3 when the check of a
+    // calculated set found errors; 2 when the data text held entries that were not taken as
+    // typed (unreadable, read only up to a blank, a position the form lacks, replaced by the
+    // calculation); else 0. Each is listed on standard error.
     int ExitCode() const { return m_exitCode; }
 
     // How the set's data text is made for DTXOUT: the set's own writer unless given (a
@@ -31,10 +39,15 @@ private:
     // False when the data text could not be read whole (the failure is reported).
     bool loadDataText(TDocumentSet& Set, const QString& Name);
     void writeDataText(TDocumentSet& Set, const QString& Name);
+    void checkCalculated(TDocumentSet& Set);
+    // Lists Lines under Heading on standard error and raises the exit status to Status.
+    void report(const QString& Heading, const QStringList& Lines, int Status);
     void failure(const QString& Text, const QString& Caption);
 
     bool m_hidden;
     bool m_dataRead = true;
+    bool m_loaded = false;
+    QString m_inputName;
     int m_exitCode = 0;
     // The data text held characters that code page 1250 lacks.
     bool m_unheldText = false;

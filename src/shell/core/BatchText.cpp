@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
+#include "formmodel/DataText.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "shell/core/DeclarationFile.h"
@@ -180,6 +181,132 @@ QStringList BatchBlockSymbols(const QStringList& Lines)
     }
     close();
     return symbols;
+}
+
+namespace {
+
+bool isBlankCode(QChar C)
+{
+    return C.unicode() >= 1 && C.unicode() <= 32;
+}
+
+// The value's first item as the comma-list reader ends it: true when what follows it (after
+// blanks) is neither the end of the value nor a comma, so the reader drops it.
+bool cutAtBlank(const QString& Value)
+{
+    qsizetype i = 0;
+    while (i < Value.size() && isBlankCode(Value[i]))
+        ++i;
+    if (i >= Value.size())
+        return false;
+    if (Value[i] == u'"') {
+        for (++i; i < Value.size(); ++i)
+            if (Value[i] == u'"') {
+                if (i + 1 < Value.size() && Value[i + 1] == u'"')
+                    ++i;
+                else
+                    break;
+            }
+        ++i;
+    } else {
+        while (i < Value.size() && Value[i] != u',' && Value[i].unicode() > 32)
+            ++i;
+    }
+    while (i < Value.size() && isBlankCode(Value[i]))
+        ++i;
+    return i < Value.size() && Value[i] != u',';
+}
+
+} // namespace
+
+QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
+{
+    QList<TBatchBlock> blocks;
+    bool open = false;
+    QString section;
+    bool extSymbols = false;
+    for (const QString& line : Lines) {
+        if (!open) {
+            if (line.trimmed().isEmpty())
+                continue;
+            blocks.append(TBatchBlock());
+            open = true;
+            section.clear();
+            extSymbols = false;
+        }
+        TBatchBlock& block = blocks.last();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            section = UpperCasePL(line);
+            if (section == QLatin1String(EndDataLine)) {
+                block.Ended = true;
+                open = false;
+            }
+            continue;
+        }
+        if (section == QLatin1String("[FILES]") && SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")))
+            block.Symbol = ExtractValuePart(line);
+        if (section == QLatin1String("[PARAM]") && UpperCaseAscii(ExtractNamePart(line)) == QLatin1String("EXTSYMBOLS"))
+            extSymbols = ExtractValuePart(line) == QLatin1String("1");
+        if (!section.isEmpty() && section != QLatin1String("[FORMULDATA]"))
+            continue;
+        TBatchEntry entry;
+        entry.Key = UpperCaseAscii(ExtractNamePart(line));
+        if (entry.Key.isEmpty())
+            continue;
+        entry.Written = ExtractValuePart(line);
+        entry.Text = entry.Written.isEmpty() ? QString() : DataTextSplitCommaText(entry.Written).value(0);
+        entry.ExtSymbols = extSymbols;
+        entry.CutAtBlank = cutAtBlank(entry.Written);
+        block.Entries.append(entry);
+    }
+    return blocks;
+}
+
+QString BatchTextCut(const QStringList& Lines, const QString& FileName)
+{
+    // A block begins with its first line that is not blank; a "[BEGINDATA]" line after that
+    // and before the block's "[ENDDATA]" begins the next one: the block before it was cut.
+    QStringList cut;
+    int number = 0;
+    bool open = false;
+    bool content = false;
+    QString symbol;
+    const auto name = [&] {
+        return QStringLiteral("%1 (%2)").arg(number).arg(symbol.isEmpty() ? QStringLiteral("bez symbolu") : symbol);
+    };
+    for (const QString& line : Lines) {
+        const QString upper = UpperCasePL(line);
+        if (!open) {
+            if (line.trimmed().isEmpty())
+                continue;
+            open = true;
+            content = false;
+            symbol.clear();
+            ++number;
+        } else if (content && upper.trimmed() == QLatin1String(BeginDataLine)) {
+            cut << name();
+            content = false;
+            symbol.clear();
+            ++number;
+        }
+        if (upper == QLatin1String(EndDataLine)) {
+            open = false;
+            continue;
+        }
+        if (upper.trimmed() != QLatin1String(BeginDataLine))
+            content = true;
+        if (SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")) && symbol.isEmpty())
+            symbol = ExtractValuePart(line);
+    }
+    if (open)
+        cut << name();
+    if (cut.isEmpty())
+        return QString();
+    return QStringLiteral("Tekst danych %1 jest niepełny: blok %2 nie kończy się wierszem \"[ENDDATA]\" "
+                          "(tekst ucięty): nie wczytano danych.")
+        .arg(FileName, cut.join(QStringLiteral(", ")));
 }
 
 QList<TUnreadableField> UnreadableFields(TFormulData* Document)

@@ -39,6 +39,30 @@ void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Repl
 // Each gives its form symbol ("ProjectSymbol") for messages.
 QStringList BatchBlockSymbols(const QStringList& Lines);
 
+// The blocks of a set's data text as the reader takes them, for what the reader itself does
+// not tell: each block's form symbol, whether it ends with its "[ENDDATA]" line, and its field
+// lines as typed (key upper-cased as the reader looks it up, the value text the reader takes,
+// the value part as written).
+struct TBatchEntry {
+    QString Key;
+    QString Text;
+    QString Written;
+    // The key is an extended key ("EXTSYMBOLS=1" came before the line).
+    bool ExtSymbols = false;
+    // The value is not quoted and text follows a blank after its first word: the reader takes
+    // the first word only ("37=50 000" is read as 50).
+    bool CutAtBlank = false;
+};
+struct TBatchBlock {
+    QString Symbol;
+    bool Ended = false;
+    QList<TBatchEntry> Entries;
+};
+QList<TBatchBlock> BatchBlocks(const QStringList& Lines);
+// Why the set's text is cut (a block without its "[ENDDATA]" line: the text ends inside it,
+// or another block begins inside it); empty when every block is whole.
+QString BatchTextCut(const QStringList& Lines, const QString& FileName);
+
 // One field a loaded document could not take as typed: its value could not be read (error
 // codes 1 to 4), or it holds a character that code page 1250 lacks.
 struct TUnreadableField {

@@ -331,6 +331,8 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
 
     ResolveDocumentLinks();
     AttachEngines();
+    if (BeforeCalculate)
+        BeforeCalculate(opened);
     if (Calculate) {
         QList<TCustomFormulCalc*> engines;
         for (TFormulData* doc : opened) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
     // (none found and none chosen); empty otherwise. A batch run, which has no dialog,
     // reports it.
     QString LoadFailure;
+    // Called by OpenData once the blocks are read into the opened documents (in the order of
+    // their blocks) and their engines attached, before anything is calculated: a batch run
+    // keeps what was typed to tell what the calculation replaced.
+    std::function<void(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
     // The set itself was changed (documents added to it), beside its documents' own marks.
     bool OwnModified = false;
     // The container being read.

@@ -318,6 +318,26 @@ TEST(Kvd2Render, CommandLineDrawsPngPdfAndInfo)
     EXPECT_TRUE(bad.out.startsWith(QStringLiteral("error XML Parser: Błąd w pliku XML:")));
 }
 
+// A file that is not a values file (here a set's data text) is refused with the format it
+// should have, instead of an empty form drawn as if all went well.
+TEST(Kvd2Render, AFileThatIsNoValuesFileIsRefused)
+{
+    const QString dir = Kvd2TestDir();
+    QFile vf(dir + QStringLiteral("/set.txt"));
+    ASSERT_TRUE(vf.open(QIODevice::WriteOnly));
+    vf.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n37=1000\r\n[ENDDATA]\r\n");
+    vf.close();
+    QProcess p;
+    p.start(QStringLiteral(KVD2RENDER_EXE), {Kvd2Fixture(QStringLiteral("elements.kvd2")), QStringLiteral("--values"),
+                                             vf.fileName(), QStringLiteral("--png"), dir + QStringLiteral("/empty.png")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_NE(p.exitCode(), 0);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("nie jest plikiem wartości"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("[TEST1]"))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/empty.png")));
+}
+
 namespace {
 // Compares with a small tolerance; writes the image and a diff beside the temporary
 // folder's parent on failure, so a failed run leaves something to look at.

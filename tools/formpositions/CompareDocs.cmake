@@ -1,0 +1,35 @@
+# Compares the positions reference the build generated (GENERATED) with the copy kept in the
+# repository (COMMITTED, docs/forms): a definition or a unit that changed without the copy
+# being regenerated fails here.
+#   cmake -DGENERATED=<build>/docs/forms -DCOMMITTED=<source>/docs/forms -P CompareDocs.cmake
+cmake_minimum_required(VERSION 3.20)
+file(GLOB generated RELATIVE ${GENERATED} ${GENERATED}/*.md)
+file(GLOB committed RELATIVE ${COMMITTED} ${COMMITTED}/*.md)
+list(REMOVE_ITEM committed README.md)
+set(stale "")
+foreach(name IN LISTS generated)
+  if(NOT EXISTS ${COMMITTED}/${name})
+    list(APPEND stale "${name} (missing)")
+    continue()
+  endif()
+  file(READ ${GENERATED}/${name} new)
+  file(READ ${COMMITTED}/${name} old)
+  if(NOT new STREQUAL old)
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+foreach(name IN LISTS committed)
+  if(NOT name IN_LIST generated)
+    list(APPEND stale "${name} (no such form)")
+  endif()
+endforeach()
+if(generated STREQUAL "")
+  message(FATAL_ERROR "No generated positions reference in ${GENERATED}.")
+endif()
+if(stale)
+  string(REPLACE ";" ", " stale "${stale}")
+  message(FATAL_ERROR "docs/forms is out of date: ${stale}.\n"
+                      "Regenerate it from the build and review the diff:\n"
+                      "  rm -f ${COMMITTED}/*_*.md && cp ${GENERATED}/*.md ${COMMITTED}/")
+endif()
+message(STATUS "docs/forms matches the definitions (${GENERATED}).")

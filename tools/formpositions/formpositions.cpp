@@ -1,0 +1,341 @@
+// The positions reference of the shipped forms: one Markdown file per form, telling a user of
+// the batch road which positions take entries.
+//
+//   formpositions OUTDIR SYMBOL...
+//
+// For each form: every position the user sees, in the order of its number, with its label
+// (the form's own text for it), its kind (amount, number, text, date, choice with its
+// options), whether the user types it or the program computes it, and the sub-fields that
+// take its entries. "Computed" is what the batch road would replace: every position of
+// amounts, numbers or text is filled with a value of its own and the form calculated once on
+// its own; a position whose value the calculation changed is computed (boxes are typed).
+// The build writes the files into its own tree; a test compares them with docs/forms/.
+
+#include "formmodel/FormLoader.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "formmodel/FormulFieldList.h"
+#include "formmodel/SourceElement.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Position {
+    TFormulField* Field = nullptr;
+    std::vector<TFormulField*> Boxes;
+    std::vector<TFormulField*> SubFields;
+};
+
+// Positions that choose how the program computes others: hidden on the form, typed in a set.
+struct TModeField {
+    const char* Form;
+    int Position;
+    const char* Text;
+};
+const TModeField ModeFields[] = {
+    {"PITO_18A", 335,
+     "tryb ulgi na dzieci: `335=2` (w pierwszym załączniku PIT/O) — ulgę w poz. 235 (i 236 przy rozliczeniu wspólnym) "
+     "oblicza program z danych dzieci w części E; bez niego kwotę ulgi wpisuje się w poz. 235/236"},
+};
+
+const TModeField* modeField(const QString& Form, int Position)
+{
+    for (const TModeField& m : ModeFields)
+        if (Form == QLatin1String(m.Form) && Position == m.Position)
+            return &m;
+    return nullptr;
+}
+
+int numberOf(const TFormulField* F)
+{
+    bool ok = false;
+    const int n = F->Symbol().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// The form's own text for a field: the first line of its descriptions.
+QString labelOf(const TFormulField* F)
+{
+    QStringList entries = F->Descriptions();
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) { return a.left(9) < b.left(9); });
+    for (const QString& e : entries) {
+        const QString text = e.mid(9).simplified();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+// Without a text of its own, a position is named by the texts the form prints at it: the
+// caption over its box that begins with its number, else (a position of a table) the row's
+// caption to its left and the column's heading above it. The numbers printed over the boxes
+// ("37.") name nothing.
+class TPageTexts {
+public:
+    explicit TPageTexts(const TSourceElementList& Elements)
+    {
+        for (int i = 0; i < Elements.Count(); ++i)
+            if (const auto* t = dynamic_cast<const TSourceText*>(Elements.GetElement(i))) {
+                m_allTexts.push_back(t);
+                if (!isNumber(t->Text))
+                    m_texts.push_back(t);
+            }
+    }
+
+    // The caption over the box that begins with the position's own number ("1. Identyfikator
+    // podatkowy"), with the lines under it down to the box.
+    QString Caption(const TSourceElement* Field, int Number) const
+    {
+        if (!Field)
+            return QString();
+        const QString own = QString::number(Number) + QLatin1Char('.');
+        const TSourceText* head = nullptr;
+        for (const TSourceText* t : m_allTexts) {
+            const QString text = t->Text.trimmed();
+            if (t->Page == Field->Page && text.startsWith(own + QLatin1Char(' ')) && t->Y2 <= Field->Y1 + 5
+                && t->Y1 >= Field->Y1 - 150 && t->X1 >= Field->X1 - 20 && t->X1 <= Field->X2 && (!head || t->Y1 > head->Y1))
+                head = t;
+        }
+        if (!head)
+            return QString();
+        std::vector<const TSourceText*> lines;
+        for (const TSourceText* t : m_allTexts)
+            if (t->Page == Field->Page && t->Y1 >= head->Y1 && t->Y2 <= Field->Y1 + 5 && t->X1 >= Field->X1 - 20
+                && t->X1 <= Field->X2)
+                lines.push_back(t);
+        std::stable_sort(lines.begin(), lines.end(), [](const TSourceText* a, const TSourceText* b) {
+            return a->Y1 != b->Y1 ? a->Y1 < b->Y1 : a->X1 < b->X1;
+        });
+        QStringList text;
+        for (const TSourceText* t : lines)
+            text << t->Text.simplified();
+        return text.join(QLatin1Char(' '));
+    }
+
+    QString Label(const TSourceElement* Field) const
+    {
+        if (!Field)
+            return QString();
+        // the row: texts left of the box whose middle lies in its band
+        std::vector<const TSourceText*> row;
+        int left = INT_MAX;
+        for (const TSourceText* t : m_texts) {
+            const int middle = (t->Y1 + t->Y2) / 2;
+            if (t->Page == Field->Page && t->X2 <= Field->X1 + 5 && middle >= Field->Y1 - 40 && middle <= Field->Y2 + 5) {
+                row.push_back(t);
+                left = std::min(left, t->X1);
+            }
+        }
+        QStringList rowText;
+        std::stable_sort(row.begin(), row.end(), [](const TSourceText* a, const TSourceText* b) { return a->Y1 < b->Y1; });
+        for (const TSourceText* t : row)
+            if (t->X1 <= left + 20)
+                rowText << t->Text.simplified();
+        // the column: the nearest text above that spans the box's middle
+        const TSourceText* column = nullptr;
+        const int centre = (Field->X1 + Field->X2) / 2;
+        for (const TSourceText* t : m_texts)
+            if (t->Page == Field->Page && t->X1 <= centre && t->X2 >= centre && t->Y2 <= Field->Y1
+                && t->Y2 >= Field->Y1 - 400 && (!column || t->Y2 > column->Y2))
+                column = t;
+        QString label = rowText.join(QLatin1Char(' '));
+        if (column && !rowText.contains(column->Text.simplified()))
+            label = label.isEmpty() ? column->Text.simplified() : label + QStringLiteral(" — ") + column->Text.simplified();
+        return label;
+    }
+
+private:
+    static bool isNumber(const QString& Text)
+    {
+        const QString t = Text.trimmed();
+        return t.isEmpty() || (t.at(0).isDigit() && t.size() <= 5 && t.endsWith(QLatin1Char('.')));
+    }
+    std::vector<const TSourceText*> m_texts;
+    std::vector<const TSourceText*> m_allTexts;
+};
+
+QString cell(QString Text)
+{
+    Text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    return Text.simplified();
+}
+
+QString kindOf(TFormulField* F, const std::vector<TFormulField*>& Boxes)
+{
+    switch (F->DataType()) {
+    case fdt_Amount: return F->Decimals() == 0 ? QStringLiteral("kwota (pełne zł)") : QStringLiteral("kwota");
+    case fdt_Number:
+    case fdt_Number2: return QStringLiteral("liczba");
+    case fdt_Integer: return QStringLiteral("liczba całkowita");
+    case fdt_Date: return QStringLiteral("data");
+    case fdt_CheckBox: return QStringLiteral("pole wyboru (1)");
+    case fdt_Choices: {
+        QStringList options;
+        for (TFormulField* box : Boxes)
+            options << QString::number(box->ChoiceNo());
+        return QStringLiteral("wybór (kwadraty %1, np. `=0%2`)").arg(options.join(QStringLiteral(", ")), options.value(0));
+    }
+    default: return QStringLiteral("tekst");
+    }
+}
+
+// A value of the field's kind, its own for each position, that no calculation gives by chance.
+bool fillTrial(TFormulField* F, int N)
+{
+    switch (F->DataType()) {
+    case fdt_Amount: F->SetValue(QStringLiteral("%1,00").arg(7000 + 13 * N)); return true;
+    case fdt_Number:
+    case fdt_Number2:
+    case fdt_Integer: F->SetValue(QString::number(3 + N % 7)); return true;
+    case fdt_Text: F->SetValue(QStringLiteral("PROBA%1").arg(N)); return true;
+    default: return false;
+    }
+}
+
+QString document(const QString& Symbol, QString& Error)
+{
+    std::unique_ptr<TFormulData> doc;
+    try {
+        doc = LoadFormFromProject(Symbol, QStringLiteral("/nonexistent/"));
+    } catch (...) {
+    }
+    if (!doc) {
+        Error = QStringLiteral("Nie wczytano definicji %1").arg(Symbol);
+        return QString();
+    }
+    TFormulCalcManager manager;
+    TCustomFormulCalc* calc = manager.CreateCalc(doc.get(), true);
+
+    std::map<int, Position> positions;
+    TFormulFieldList& fields = doc->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TFormulField* f = fields.GetField(i);
+        if (f->LinkField() && f->LinkField() != f) {
+            if (const int n = numberOf(f->LinkField()); n > 0)
+                positions[n].SubFields.push_back(f);
+            continue;
+        }
+        const int n = numberOf(f);
+        if (n <= 0 || (f->Hidden() && !modeField(Symbol, n)))
+            continue;
+        if (f->DataType() == fdt_CheckBox && f->Parent()) {
+            positions[numberOf(f->Parent())].Field = f->Parent();
+            positions[numberOf(f->Parent())].Boxes.push_back(f);
+            continue;
+        }
+        if (!f->SubSymbol().isEmpty())
+            continue;
+        if (!positions[n].Field)
+            positions[n].Field = f;
+    }
+    // a sub-field numbered in the form's own range is no position of its own
+    for (auto& [n, p] : positions)
+        for (TFormulField* s : p.SubFields)
+            if (const int k = numberOf(s); k != n && positions.count(k) && positions[k].Field == s)
+                positions[k].Field = nullptr;
+
+    // the trial: what the calculation changes is computed
+    std::map<const TFormulField*, QString> filled;
+    for (auto& [n, p] : positions)
+        if (p.Field && !p.Field->NoEdit() && p.SubFields.empty() && fillTrial(p.Field, n))
+            filled[p.Field] = p.Field->GetSysValueText();
+    if (calc) {
+        try {
+            calc->Recalc(nullptr, false, false, true, false);
+        } catch (...) {
+        }
+    }
+
+    QString out;
+    QTextStream s(&out);
+    s << "# " << Symbol << ": " << cell(doc->GetCaption(false)) << "\n\n"
+      << "Pozycje formularza w tekście danych zestawu (tryb wsadowy, `DTX=`): wiersz `numer=wartość` "
+         "w bloku `[FormulData]` z `ProjectSymbol=" << Symbol << "`.\n"
+      << "„Wpisuje użytkownik”: pozycja przyjmuje wpis. „Oblicza program”: wpis w tej pozycji zastępuje "
+         "obliczenie (tryb wsadowy kończy się wtedy stanem 2); kwoty takiej pozycji podaje się w jej "
+         "podpolach, gdy je ma.\n\n"
+      << "Plik wygenerowany przez `tools/formpositions` z definicji formularza: nie zmieniaj go ręcznie.\n\n"
+      << "| poz. | opis | rodzaj | kto | podpola (wpisy) |\n"
+      << "|---|---|---|---|---|\n";
+    const TPageTexts texts(doc->Elements());
+    for (const auto& [n, p] : positions) {
+        TFormulField* f = p.Field;
+        if (!f)
+            continue;
+        QString label = labelOf(f);
+        const TSourceElement* element = f->Element() ? f->Element() : (p.Boxes.empty() ? nullptr : p.Boxes.front()->Element());
+        if (label.isEmpty())
+            label = texts.Caption(element, n);
+        if (label.isEmpty())
+            label = texts.Label(element);
+        QString who;
+        QString kind = kindOf(f, p.Boxes);
+        if (const TModeField* mode = modeField(Symbol, n)) {
+            label = QString::fromUtf8(mode->Text);
+            kind = QStringLiteral("tryb (pozycja ukryta na formularzu)");
+        }
+        if (!p.SubFields.empty())
+            who = QStringLiteral("oblicza program (suma podpól)");
+        else if (p.Boxes.empty() && f->NoEdit())
+            who = QStringLiteral("oblicza program");
+        else if (auto it = filled.find(f); it != filled.end() && f->GetSysValueText() != it->second)
+            who = QStringLiteral("oblicza program");
+        else
+            who = QStringLiteral("wpisuje użytkownik");
+        QStringList subs;
+        for (TFormulField* sub : p.SubFields) {
+            const QString label = cell(sub->SubLabel());
+            subs << (label.isEmpty() ? sub->GetKey() : QStringLiteral("%1 (%2)").arg(sub->GetKey(), label));
+        }
+        s << "| " << n << " | " << cell(label) << " | " << cell(kind) << " | " << who << " | "
+          << cell(subs.join(QStringLiteral("; "))) << " |\n";
+    }
+    s.flush();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) {
+        QTextStream(stderr) << "Użycie: formpositions FOLDER SYMBOL..." << Qt::endl;
+        return 2;
+    }
+    RegisterAllTaxUnits();
+    const QDir dir(args[0]);
+    if (!QDir().mkpath(dir.path())) {
+        QTextStream(stderr) << "Nie można utworzyć folderu " << dir.path() << Qt::endl;
+        return 2;
+    }
+    int rc = 0;
+    for (const QString& symbol : args.mid(1)) {
+        QString error;
+        const QByteArray text = document(symbol, error).toUtf8();
+        if (!error.isEmpty()) {
+            QTextStream(stderr) << error << Qt::endl;
+            rc = 1;
+            continue;
+        }
+        QFile file(dir.filePath(symbol + QStringLiteral(".md")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+            QTextStream(stderr) << "Nie można zapisać pliku " << file.fileName() << Qt::endl;
+            rc = 1;
+        }
+    }
+    return rc;
+}
