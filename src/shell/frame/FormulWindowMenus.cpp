@@ -22,6 +22,7 @@
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/view/FormulScrollBox.h"
+#include "printing/gui/export/ExportPDFForm.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
 #include <QKeyEvent>
@@ -112,9 +114,8 @@ const QStringList& pendingItems()
 {
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
-        QStringLiteral("menu_exportPDF"), QStringLiteral("menu_ExportEMF"),
-        QStringLiteral("m_mailPDF"), QStringLiteral("pm_mailPDF"), QStringLiteral("menu_Print"),
-        QStringLiteral("btn_Print"), QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("menu_ExportEMF"), QStringLiteral("menu_Print"), QStringLiteral("btn_Print"),
+        QStringLiteral("menu_ZapiszTabZal"),
     };
     return items;
 }
@@ -138,6 +139,39 @@ QString localizeDecimalText(const QString& Text)
 double settingDouble(const char* Name)
 {
     return ApliParams()->GetParam(QString::fromLatin1(Name)).toDouble();
+}
+
+// The documents of the tabs in tab order: what "Wszystkie otwarte dokumenty" exports.
+std::vector<TFormulData*> tabDocuments(const TFrame_FormulWindow* Frame)
+{
+    std::vector<TFormulData*> docs;
+    for (int i = 0; i < Frame->TabCount(); ++i)
+        docs.push_back(Frame->TabDocument(i));
+    return docs;
+}
+
+QWidget* viewParent(TFrame_FormulWindow* Frame)
+{
+    return Frame->CurrentView ? Frame->CurrentView->parentWidget() : Frame;
+}
+
+void exportPdf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    ExportToPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
+}
+
+void mailPdf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    QString name = QFileInfo(Frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString()).completeBaseName();
+    if (name.isEmpty()) {
+        Frame->MakeDefaultFileName(name);
+        name = QFileInfo(name).completeBaseName();
+    }
+    MailAsPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame), name);
 }
 
 } // namespace
@@ -225,13 +259,14 @@ void TFrame_FormulWindow::buildMenus()
     QMenu* exportMenu = menu(files, "menu_Export", QStringLiteral("Eksportuj"));
     addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
     addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
-    addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF"));
+    guarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
     addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)"));
     QMenu* mail = menu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
     addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
             QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));
-    addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
-            QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF."));
+    guarded(addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
+                    QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF.")),
+            [this] { mailPdf(this); });
     mail->menuAction()->setEnabled(false);
     files->addSeparator();
     addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"), QKeySequence(Qt::CTRL | Qt::Key_P));
