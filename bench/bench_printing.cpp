@@ -1,0 +1,54 @@
+// Printing and export, offscreen: the own PDF writer over a PIT-37 set with PIT/O and PIT/D
+// (goal 600 ms, under 150 kB a page).
+
+#include "pages/view/PageView.h"
+#include "printing/gui/export/PdfExport.h"
+#include "shell/app/Startup.h"
+#include "shell/core/BatchText.h"
+#include "shell/core/DocumentSet.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_PdfExportPit37Set(benchmark::State& State)
+{
+    TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"));
+    TDocumentSet set;
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    const std::vector<TFormulData*> docs = set.DocumentsInSaveOrder();
+    int pages = 0;
+    qsizetype bytes = 0;
+    for (auto _ : State) {
+        const QByteArray pdf = RenderPdf(docs, 0, &pages);
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.constData());
+    }
+    State.counters["pages"] = pages;
+    State.counters["kB_per_page"] = pages > 0 ? double(bytes) / 1024 / pages : 0;
+}
+BENCHMARK(BM_PdfExportPit37Set)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir settings;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+        qputenv(name, settings.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitializeProgramUnits();
+    RegisterPageViewDefaults();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FinalizeProgramUnits();
+    return 0;
+}
