@@ -147,12 +147,12 @@ TEST(FrameWindow, MenusFollowTheStateOfTheSet)
         const char* State;
         std::vector<const char*> On, Off;
     };
-    const std::vector<const char*> later = {"menu_Print", "btn_Print"};
+    const std::vector<const char*> later = {"menu_ExportEMF"};
     const std::vector<Row> table = {
         {"no document", {"menu_New", "menu_Open", "menu_Exit"},
          {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomIn", "m_AdjustW",
-          "menu_GoToField", "menu_StopEdit", "menu_Calendar", "menu_UndoData", "menu_PasteData"}},
-        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit"},
+          "menu_GoToField", "menu_StopEdit", "menu_Calendar", "menu_UndoData", "menu_PasteData", "menu_Print", "btn_Print"}},
+        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit", "menu_Print", "btn_Print"},
          {"menu_StopEdit", "menu_Calendar"}},
         {"read-only", {"menu_CloseDoc", "m_ZoomIn", "menu_GoToField"}, {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs"}},
         {"editor open", {"menu_StopEdit", "menu_Save"}, {"menu_Calendar"}},

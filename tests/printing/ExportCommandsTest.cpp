@@ -7,6 +7,8 @@
 #include "base/DesktopMail.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
+#include "layoutlib/include/FormQelModuleCOM.h"
+#include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "printing/gui/export/PdfOutlines.h"
 #include "shell/core/BatchText.h"
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +201,54 @@ TEST_F(ExportCommands, MailWithPdfAttachesTheFileFromThePrivateFolder)
     }
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Nie udało się przekazać wiadomości"))) << ui->shown[0].text.toStdString();
+}
+
+TEST_F(ExportCommands, WithTheLayoutLibraryTheCommandsOpenItsPrintWindow)
+{
+    // without the library "Drukuj" says what it needs
+    SetLayoutLibraryFolder(dir.path());
+    QAction* print = frame->Item(QStringLiteral("menu_Print"));
+    ASSERT_TRUE(print && print->isEnabled());
+    frame->Item(QStringLiteral("btn_Print"))->trigger();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Drukowanie wymaga biblioteki wydruku libFormQelModule.so")));
+
+    const QString lib = dir.filePath(QLatin1String(FormQel::LibraryFileName));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_FAKE_LIBRARY_DIR "/fakelib/") + QLatin1String(FormQel::LibraryFileName), lib));
+    QLibrary fake(lib);
+    ASSERT_TRUE(fake.load());
+    const auto takeLog = reinterpret_cast<const char* (*)()>(fake.resolve("FakeTakeLog"));
+    int dialogs = 0;
+    const DialogScript script([&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    const std::pair<const char*, int> commands[] = {{"menu_Print", 0}, {"menu_exportPDF", 1}, {"m_mailPDF", 2}};
+    for (const auto& [name, action] : commands) {
+        // a set with errors warns first; "Nie" goes on
+        ui->shown.clear();
+        ui->answers = {ID::NO};
+        frame->Item(QString::fromLatin1(name))->trigger();
+        EXPECT_LE(ui->shown.size(), 1u);
+        const QStringList log = QString::fromUtf8(takeLog()).split(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("show modal"))) << name;
+        EXPECT_TRUE(log.contains(QStringLiteral("action %1").arg(action))) << name;
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(ui->mails.empty());
+
+    // the window's OnPrint refuses: nothing happens
+    bool asked = false;
+    frame->OnPrint = [&asked](TFrame_FormulWindow*, bool& Allow) {
+        asked = true;
+        Allow = false;
+    };
+    frame->Item(QStringLiteral("m_mailPDF"))->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(QString::fromUtf8(takeLog()).contains(QLatin1String("show")));
+    EXPECT_EQ(dialogs, 0);
+    UnloadLayoutLibrary();
+    SetLayoutLibraryFolder(QString());
 }
 
 // Pictures of the dialogs for a look by eye:

@@ -22,6 +22,7 @@
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/view/FormulScrollBox.h"
+#include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
@@ -114,8 +115,7 @@ const QStringList& pendingItems()
 {
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
-        QStringLiteral("menu_ExportEMF"), QStringLiteral("menu_Print"), QStringLiteral("btn_Print"),
-        QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("menu_ExportEMF"), QStringLiteral("menu_ZapiszTabZal"),
     };
     return items;
 }
@@ -155,9 +155,47 @@ QWidget* viewParent(TFrame_FormulWindow* Frame)
     return Frame->CurrentView ? Frame->CurrentView->parentWidget() : Frame;
 }
 
+// The layout library's print window for the frame's set (DefaultAction 0 print, 1 PDF, 2 PDF
+// by e-mail): 1 shown, 0 nothing done, -1 the library cannot be used.
+int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
+{
+    TLibraryPrintFrame pieces;
+    pieces.CurrentData = Frame->CurrentData;
+    pieces.Set = &Frame->DocumentSet();
+    pieces.RefreshErrors = [Frame] {
+        if (Frame->ErrPanel())
+            Frame->ErrPanel()->RefreshErrors();
+    };
+    pieces.OnPrint = [Frame] {
+        bool allow = true;
+        if (Frame->OnPrint)
+            Frame->OnPrint(Frame, allow);
+        return allow;
+    };
+    pieces.CheckDocumentErrors = [Frame](TFormulData* Data) {
+        QString message;
+        Frame->CheckDocumentErrors(Data, false, message);
+        return message;
+    };
+    return ShowLibraryPrintWindow(pieces, false, true, DefaultAction);
+}
+
+void print(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 0) == -1)
+        ShowMessageBox(QStringLiteral("Drukowanie wymaga biblioteki wydruku %1 w folderze programu. Formularze można "
+                                      "zapisać w pliku PDF (Plik, Eksportuj, Do PDF) i wydrukować go.")
+                           .arg(QLatin1String(FormQelLibraryFileName())),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+}
+
 void exportPdf(TFrame_FormulWindow* Frame)
 {
     if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 1) != -1)
         return;
     ExportToPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
 }
@@ -165,6 +203,8 @@ void exportPdf(TFrame_FormulWindow* Frame)
 void mailPdf(TFrame_FormulWindow* Frame)
 {
     if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 2) >= 0)
         return;
     QString name = QFileInfo(Frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString()).completeBaseName();
     if (name.isEmpty()) {
@@ -269,7 +309,9 @@ void TFrame_FormulWindow::buildMenus()
             [this] { mailPdf(this); });
     mail->menuAction()->setEnabled(false);
     files->addSeparator();
-    addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    guarded(addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"),
+                    QKeySequence(Qt::CTRL | Qt::Key_P)),
+            [this] { print(this); });
     files->addSeparator();
     guarded(addItem(files, "menu_Exit", QStringLiteral("Koniec"), QStringLiteral("Kończy pracę programu")),
             [this] { menu_ExitClick(); });
@@ -578,7 +620,8 @@ void TFrame_FormulWindow::buildToolBars()
     });
     button(buttons, "btn_Save", QStringLiteral("&Zapisz dane"), QString(), Item(QStringLiteral("menu_Save")),
            QStyle::SP_DialogSaveButton);
-    button(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), nullptr, QStyle::SP_FileDialogDetailedView);
+    button(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), Item(QStringLiteral("menu_Print")),
+           QStyle::SP_FileDialogDetailedView);
     button(buttons, "btn_mail", QStringLiteral("Wyślij"), QStringLiteral("Wysyłanie formularzy"), nullptr,
            QStyle::SP_ArrowForward);
 
