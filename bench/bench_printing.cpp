@@ -1,7 +1,9 @@
 // Printing and export, offscreen: the own PDF writer over a PIT-37 set with PIT/O and PIT/D
-// (goal 600 ms, under 150 kB a page).
+// (goal 600 ms, under 150 kB a page); the hand-over of a PIT-36 set to the layout library
+// (a stand-in library, goal 10 ms).
 
 #include "pages/view/PageView.h"
+#include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/PdfExport.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
@@ -34,6 +36,33 @@ void BM_PdfExportPit37Set(benchmark::State& State)
     State.counters["kB_per_page"] = pages > 0 ? double(bytes) / 1024 / pages : 0;
 }
 BENCHMARK(BM_PdfExportPit37Set)->Unit(benchmark::kMillisecond);
+
+// The set prepared, checked and handed over, every field's text and font, the print window made
+// (not shown).
+void BM_LibraryHandOverPit36(benchmark::State& State)
+{
+    TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit36_attachments.txt"));
+    TDocumentSet set;
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    SetLayoutLibraryFolder(QStringLiteral(TAVO_FAKE_LIBRARY_DIR));
+    TLibraryPrintFrame frame;
+    frame.Set = &set;
+    frame.CurrentData = set.DocumentsInSaveOrder().front();
+    frame.CheckDocumentErrors = [](TFormulData*) { return QString(); };
+    for (auto _ : State) {
+        if (ShowLibraryPrintWindow(frame, true, true, 0) != 1) {
+            State.SkipWithError("the stand-in library was not bound");
+            break;
+        }
+    }
+    State.counters["documents"] = double(set.Documents().Count());
+    UnloadLayoutLibrary();
+    SetLayoutLibraryFolder(QString());
+}
+BENCHMARK(BM_LibraryHandOverPit36)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
