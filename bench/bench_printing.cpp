@@ -1,15 +1,18 @@
 // Printing and export, offscreen: the own PDF writer over a PIT-37 set with PIT/O and PIT/D
-// (goal 600 ms, under 150 kB a page); the hand-over of a PIT-36 set to the layout library
+// (goal 600 ms, under 150 kB a page), the same PIT-37 as metafiles, a file per page at 200 %
+// (goal 400 ms); the hand-over of a PIT-36 set to the layout library
 // (a stand-in library, goal 10 ms).
 
 #include "pages/view/PageView.h"
 #include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,34 @@ void BM_PdfExportPit37Set(benchmark::State& State)
     State.counters["kB_per_page"] = pages > 0 ? double(bytes) / 1024 / pages : 0;
 }
 BENCHMARK(BM_PdfExportPit37Set)->Unit(benchmark::kMillisecond);
+
+void BM_EmfExportPit37(benchmark::State& State)
+{
+    TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"));
+    TDocumentSet set;
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    QTemporaryDir out;
+    TFormulData* pit37 = set.DocumentsInSaveOrder().front();
+    qint64 bytes = 0;
+    int files = 0;
+    for (auto _ : State) {
+        const TEmfWriteResult r = WriteEmfFiles({pit37}, out.filePath(QStringLiteral("x.emf")), et_FilePerPage, 200, false, false);
+        if (!r.Ok) {
+            State.SkipWithError("not written");
+            break;
+        }
+        files = int(r.Files.size());
+        bytes = 0;
+        for (const QString& f : r.Files)
+            bytes += QFileInfo(f).size();
+    }
+    State.counters["files"] = files;
+    State.counters["kB_per_file"] = files > 0 ? double(bytes) / 1024 / files : 0;
+}
+BENCHMARK(BM_EmfExportPit37)->Unit(benchmark::kMillisecond);
 
 // The set prepared, checked and handed over, every field's text and font, the print window made
 // (not shown).

@@ -9,6 +9,7 @@
 #include "formmodel/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/export/ExportEMFForm.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "printing/gui/export/PdfOutlines.h"
 #include "shell/core/BatchText.h"
@@ -153,6 +154,29 @@ TEST_F(ExportCommands, DoPdfWritesTheOpenDocumentsInTabOrder)
     EXPECT_FALSE(QFileInfo::exists(other));
 }
 
+TEST_F(ExportCommands, DoMetaplikuWritesAFilePerDocument)
+{
+    QAction* item = frame->Item(QStringLiteral("menu_ExportEMF"));
+    ASSERT_TRUE(item && item->isEnabled());
+    const QString out = dir.filePath(QStringLiteral("x.emf"));
+    {
+        const DialogScript script([&out](QDialog& D) -> int {
+            auto* f = dynamic_cast<TForm_ExportEMF*>(&D);
+            if (!f)
+                return QDialog::Rejected;
+            f->SetFileName(out);
+            f->WhatItems.at(1)->setChecked(true);
+            f->ToItems.at(2)->setChecked(true);
+            f->SetScale(50);
+            return f->TryAccept() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        item->trigger();
+    }
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.emf")}, QDir::Files),
+              (QStringList{QStringLiteral("x_d001.emf"), QStringLiteral("x_d002.emf"), QStringLiteral("x_d003.emf")}));
+}
+
 TEST_F(ExportCommands, MailWithPdfAttachesTheFileFromThePrivateFolder)
 {
     for (const char* name : {"m_mailPDF", "pm_mailPDF"}) {
@@ -266,4 +290,8 @@ TEST(ExportScreenshots, DISABLED_Dialogs)
     mailDialog.PrepareForMail(QStringLiteral("/tmp/x.pdf"), nullptr, nullptr, {});
     mailDialog.adjustSize();
     mailDialog.grab().save(shots + QStringLiteral("/wyslij_pdf.png"));
+    TForm_ExportEMF emfDialog;
+    emfDialog.SetFileName(QStringLiteral("/home/jan/Dokumenty/zeznanie.emf"));
+    emfDialog.adjustSize();
+    emfDialog.grab().save(shots + QStringLiteral("/eksport_emf.png"));
 }

@@ -23,6 +23,7 @@
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/view/FormulScrollBox.h"
 #include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/export/ExportEMFForm.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
@@ -115,7 +116,7 @@ const QStringList& pendingItems()
 {
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
-        QStringLiteral("menu_ExportEMF"), QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("menu_ZapiszTabZal"),
     };
     return items;
 }
@@ -198,6 +199,13 @@ void exportPdf(TFrame_FormulWindow* Frame)
     if (libraryPrint(Frame, 1) != -1)
         return;
     ExportToPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
+}
+
+void exportEmf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    ExportToEMF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
 }
 
 void mailPdf(TFrame_FormulWindow* Frame)
@@ -300,7 +308,7 @@ void TFrame_FormulWindow::buildMenus()
     addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
     addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
     guarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
-    addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)"));
+    guarded(addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)")), [this] { exportEmf(this); });
     QMenu* mail = menu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
     addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
             QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));

@@ -181,39 +181,54 @@ void TForm_ExportPDF0::showEvent(QShowEvent* Event)
     });
 }
 
-void TForm_ExportPDF0::ChooseFile()
+QString AskExportFileName(QWidget* Parent, const QString& Title, const QString& Suffix, const QStringList& Filters,
+                          const QString& Current)
 {
-    QFileDialog dialog(this, QStringLiteral("Eksportuj do pliku PDF:"));
+    QFileDialog dialog(Parent, Title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("PDF"));
-    dialog.setNameFilters({QStringLiteral("Plik PDF (*.PDF *.pdf)"), QStringLiteral("Wszystkie pliki (*)")});
-    const QFileInfo current(FileName());
-    if (!FileName().isEmpty()) {
+    dialog.setDefaultSuffix(Suffix);
+    dialog.setNameFilters(Filters);
+    if (!Current.isEmpty()) {
+        const QFileInfo current(Current);
         dialog.setDirectory(current.absolutePath());
         dialog.selectFile(current.fileName());
     }
     if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SetFileName(dialog.selectedFiles().constFirst());
+        return Current;
+    return dialog.selectedFiles().constFirst();
+}
+
+void TForm_ExportPDF0::ChooseFile()
+{
+    SetFileName(AskExportFileName(this, QStringLiteral("Eksportuj do pliku PDF:"), QStringLiteral("PDF"),
+                                  {QStringLiteral("Plik PDF (*.PDF *.pdf)"), QStringLiteral("Wszystkie pliki (*)")}, FileName()));
+}
+
+bool CheckExportFileName(const QString& Name, const std::function<void()>& ChooseFile)
+{
+    if (Name.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Wprowadź nazwę pliku!"), kWarning, MB::OK | MB::ICONERROR);
+        if (ChooseFile)
+            ChooseFile();
+        return false;
+    }
+    if (!isValidFileName(Name)) {
+        ShowMessageBox(QStringLiteral("Nazwa pliku jest nieprawidłowa. Proszę poprawić!"), kWarning, MB::OK | MB::ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 bool TForm_ExportPDF0::TryAccept()
 {
-    const QString name = FileName();
-    if (name.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Wprowadź nazwę pliku!"), kWarning, MB::OK | MB::ICONERROR);
-        if (!p_ToFile->isHidden()) {
-            FilenameEdit->setFocus();
-            ChooseFile();
-        }
+    const auto choose = [this] {
+        FilenameEdit->setFocus();
+        ChooseFile();
+    };
+    if (!CheckExportFileName(FileName(), p_ToFile->isHidden() ? std::function<void()>() : choose))
         return false;
-    }
-    if (!isValidFileName(name)) {
-        ShowMessageBox(QStringLiteral("Nazwa pliku jest nieprawidłowa. Proszę poprawić!"), kWarning, MB::OK | MB::ICONERROR);
-        return false;
-    }
     if (!c_AutoLaunch->isHidden())
         PDFAutoLaunch = c_AutoLaunch->isChecked();
     accept();
@@ -238,12 +253,8 @@ void TForm_ExportPDF0::PrepareForMail(const QString& FileName, TFormulData* Data
 void TForm_ExportPDF0::showPdf()
 {
     const QString name = FileName();
-    if (name.isEmpty() || !isValidFileName(name)) {
-        ShowMessageBox(name.isEmpty() ? QStringLiteral("Wprowadź nazwę pliku!")
-                                      : QStringLiteral("Nazwa pliku jest nieprawidłowa. Proszę poprawić!"),
-                       kWarning, MB::OK | MB::ICONERROR);
+    if (!CheckExportFileName(name, nullptr))
         return;
-    }
     if (WritePDF(m_data, m_parentControl, m_openDocuments, name, false, PrinterOptimised, GetWhat(), PrinterResolution()))
         UserInterface().OpenWithShell(name, {});
 }

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -71,6 +73,13 @@ class TForm_ExportPDF : public TForm_ExportPDF0 {
 public:
     explicit TForm_ExportPDF(QWidget* Parent = nullptr);
 };
+
+// The export dialogs' save dialog (through the dialog runner): the name chosen, else Current.
+QString AskExportFileName(QWidget* Parent, const QString& Title, const QString& Suffix, const QStringList& Filters,
+                          const QString& Current);
+// The export dialogs' check of the file name typed: "Wprowadź nazwę pliku!" (then ChooseFile,
+// when given) or "Nazwa pliku jest nieprawidłowa. Proszę poprawić!" shown, false.
+bool CheckExportFileName(const QString& Name, const std::function<void()>& ChooseFile);
 
 // The last state of "Po eksporcie uruchom ..." confirmed with OK.
 extern bool PDFAutoLaunch;
