@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -180,4 +181,11 @@ void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Fi
     if (!Files || Mask.isEmpty())
         return;
     findRecursive(Mask, Dir, Files, OnFile);
+}
+
+bool isValidFileName(const QString& Path)
+{
+    const QString name = QFileInfo(Path).fileName();
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0))
+           && QFile::encodeName(name).size() <= 255;
 }

@@ -22,6 +22,10 @@ QString GetCommonProgramFilesFolder();
 QString GetProgramFilesFolder();
 void ClearFolderCache();
 
+// What the file system accepts as a file's name: the part after the last "/" only (not
+// empty, not "." or "..", no NUL, at most 255 bytes in the file system's encoding).
+bool isValidFileName(const QString& Path);
+
 // The last element of Path as the file system spells it, found without regard to letter
 // case; empty when there is no such entry.
 QString GetLongFileName(const QString& Path);

@@ -142,17 +142,17 @@ std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormul
 TEST(FrameWindow, MenusFollowTheStateOfTheSet)
 {
     ViewSettingsReset reset;
-    // The enabled items of each state; the items whose commands come later stay disabled in all.
+    // The enabled items of each state.
     struct Row {
         const char* State;
         std::vector<const char*> On, Off;
     };
-    const std::vector<const char*> later = {"menu_Print", "btn_Print"};
     const std::vector<Row> table = {
         {"no document", {"menu_New", "menu_Open", "menu_Exit"},
          {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomIn", "m_AdjustW",
-          "menu_GoToField", "menu_StopEdit", "menu_Calendar", "menu_UndoData", "menu_PasteData"}},
-        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit"},
+          "menu_GoToField", "menu_StopEdit", "menu_Calendar", "menu_UndoData", "menu_PasteData", "menu_Print", "btn_Print"}},
+        {"set", {"menu_Save", "btn_Save", "menu_Add", "btn_Add", "menu_SaveAs", "menu_CloseDoc", "m_ZoomIn", "b_ZoomOut", "menu_GoToField", "menu_ScriptEdit", "menu_Print", "btn_Print",
+          "menu_ExportEMF"},
          {"menu_StopEdit", "menu_Calendar"}},
         {"read-only", {"menu_CloseDoc", "m_ZoomIn", "menu_GoToField"}, {"menu_Save", "btn_Save", "menu_Add", "menu_SaveAs"}},
         {"editor open", {"menu_StopEdit", "menu_Save"}, {"menu_Calendar"}},
@@ -186,8 +186,6 @@ TEST(FrameWindow, MenusFollowTheStateOfTheSet)
         for (const char* name : row.On)
             EXPECT_TRUE(enabled(f, name)) << state << ": " << name;
         for (const char* name : row.Off)
-            EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
-        for (const char* name : later)
             EXPECT_FALSE(enabled(f, name)) << state << ": " << name;
     }
     // the undo step's caption without its marker, the lock item's caption from the field

@@ -46,14 +46,6 @@ void setVariable(TFrame_FormulWindow* Frame, const QString& Name, const QString&
     Frame->FormulData1()->SetVariable(Name, Value);
 }
 
-// What the file system accepts as a file's name: the part after the last "/" only.
-bool isValidFileName(const QString& Path)
-{
-    const QString name = QFileInfo(Path).fileName();
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0))
-           && QFile::encodeName(name).size() <= 255;
-}
-
 QString canonical(const QString& Path)
 {
     const QString c = QFileInfo(Path).canonicalFilePath();

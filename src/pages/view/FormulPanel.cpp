@@ -486,7 +486,10 @@ void TFormulPanel::PaintPage(QPainter& P, const QRect& Exposed)
         area = QRect();
     }
     const qint64 pixels = qint64(width()) * height();
-    if (m_angle == 0 && pixels <= kMaxCachedPixels) {
+    // a PDF or a printer gets every element as drawn, its texts as texts
+    const int device = P.device() ? P.device()->devType() : 0;
+    const bool raster = device == QInternal::Widget || device == QInternal::Image || device == QInternal::Pixmap;
+    if (m_angle == 0 && raster && pixels <= kMaxCachedPixels) {
         if (m_cache.isNull() || m_cache.size() != size()) {
             m_cache = QImage(size(), QImage::Format_RGB32);
             m_cache.fill(m_sheetColor);

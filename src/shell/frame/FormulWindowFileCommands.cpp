@@ -86,6 +86,7 @@ void TFrame_FormulWindow::buildFileCommands()
     withPdf->setStatusTip(Item(QStringLiteral("m_mailPDF"))->statusTip());
     withPdf->setEnabled(Item(QStringLiteral("m_mailPDF"))->isEnabled());
     m_items.insert(withPdf->objectName(), withPdf);
+    QObject::connect(withPdf, &QAction::triggered, Item(QStringLiteral("m_mailPDF")), &QAction::trigger);
     QAction* button = Item(QStringLiteral("btn_mail"));
     button->setMenu(pmMail);
     if (QToolBar* bar = ToolBar(QStringLiteral("tb_Buttons")))

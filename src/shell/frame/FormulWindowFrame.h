@@ -388,6 +388,8 @@ public:
     std::function<void(TFrame_FormulWindow*, int& Result)> OnBeforeSaveData;
     std::function<void(TFrame_FormulWindow*, bool& Handled, bool& Save)> OnSaveForm;
     std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+    // Fired before every print, export to PDF or mail as PDF; Allow false refuses it.
+    std::function<void(TFrame_FormulWindow*, bool& Allow)> OnPrint;
     // Asked for a file of another program: Result 1 ends the open, 2 opens it all the same.
     std::function<void(TFrame_FormulWindow*, const QString& FileName, QString& DedicationId, QString& DedicationName,
                        const QStringList& DataStrings, int& Result)>

@@ -22,6 +22,9 @@
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/view/FormulScrollBox.h"
+#include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/export/ExportEMFForm.h"
+#include "printing/gui/export/ExportPDFForm.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
 #include <QKeyEvent>
@@ -112,9 +116,7 @@ const QStringList& pendingItems()
 {
     static const QStringList items = {
         // clipboard, exchange, print, mail and help
-        QStringLiteral("menu_exportPDF"), QStringLiteral("menu_ExportEMF"),
-        QStringLiteral("m_mailPDF"), QStringLiteral("pm_mailPDF"), QStringLiteral("menu_Print"),
-        QStringLiteral("btn_Print"), QStringLiteral("menu_ZapiszTabZal"),
+        QStringLiteral("menu_ZapiszTabZal"),
     };
     return items;
 }
@@ -138,6 +140,86 @@ QString localizeDecimalText(const QString& Text)
 double settingDouble(const char* Name)
 {
     return ApliParams()->GetParam(QString::fromLatin1(Name)).toDouble();
+}
+
+// The documents of the tabs in tab order: what "Wszystkie otwarte dokumenty" exports.
+std::vector<TFormulData*> tabDocuments(const TFrame_FormulWindow* Frame)
+{
+    std::vector<TFormulData*> docs;
+    for (int i = 0; i < Frame->TabCount(); ++i)
+        docs.push_back(Frame->TabDocument(i));
+    return docs;
+}
+
+QWidget* viewParent(TFrame_FormulWindow* Frame)
+{
+    return Frame->CurrentView ? Frame->CurrentView->parentWidget() : Frame;
+}
+
+// The layout library's print window for the frame's set (DefaultAction 0 print, 1 PDF, 2 PDF
+// by e-mail): 1 shown, 0 nothing done, -1 the library cannot be used.
+int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
+{
+    TLibraryPrintFrame pieces;
+    pieces.CurrentData = Frame->CurrentData;
+    pieces.Set = &Frame->DocumentSet();
+    pieces.RefreshErrors = [Frame] {
+        if (Frame->ErrPanel())
+            Frame->ErrPanel()->RefreshErrors();
+    };
+    pieces.OnPrint = [Frame] {
+        bool allow = true;
+        if (Frame->OnPrint)
+            Frame->OnPrint(Frame, allow);
+        return allow;
+    };
+    pieces.CheckDocumentErrors = [Frame](TFormulData* Data) {
+        QString message;
+        Frame->CheckDocumentErrors(Data, false, message);
+        return message;
+    };
+    return ShowLibraryPrintWindow(pieces, false, true, DefaultAction);
+}
+
+void print(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 0) == -1)
+        ShowMessageBox(QStringLiteral("Drukowanie wymaga biblioteki wydruku %1 w folderze programu. Formularze można "
+                                      "zapisać w pliku PDF (Plik, Eksportuj, Do PDF) i wydrukować go.")
+                           .arg(QLatin1String(FormQelLibraryFileName())),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+}
+
+void exportPdf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 1) != -1)
+        return;
+    ExportToPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
+}
+
+void exportEmf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    ExportToEMF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
+}
+
+void mailPdf(TFrame_FormulWindow* Frame)
+{
+    if (!Frame->CurrentData || !Frame->StopEditing())
+        return;
+    if (libraryPrint(Frame, 2) >= 0)
+        return;
+    QString name = QFileInfo(Frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString()).completeBaseName();
+    if (name.isEmpty()) {
+        Frame->MakeDefaultFileName(name);
+        name = QFileInfo(name).completeBaseName();
+    }
+    MailAsPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame), name);
 }
 
 } // namespace
@@ -225,16 +307,19 @@ void TFrame_FormulWindow::buildMenus()
     QMenu* exportMenu = menu(files, "menu_Export", QStringLiteral("Eksportuj"));
     addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
     addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
-    addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF"));
-    addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)"));
+    guarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
+    guarded(addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)")), [this] { exportEmf(this); });
     QMenu* mail = menu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
     addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
             QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));
-    addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
-            QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF."));
+    guarded(addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
+                    QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF.")),
+            [this] { mailPdf(this); });
     mail->menuAction()->setEnabled(false);
     files->addSeparator();
-    addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    guarded(addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"),
+                    QKeySequence(Qt::CTRL | Qt::Key_P)),
+            [this] { print(this); });
     files->addSeparator();
     guarded(addItem(files, "menu_Exit", QStringLiteral("Koniec"), QStringLiteral("Kończy pracę programu")),
             [this] { menu_ExitClick(); });
@@ -543,7 +628,8 @@ void TFrame_FormulWindow::buildToolBars()
     });
     button(buttons, "btn_Save", QStringLiteral("&Zapisz dane"), QString(), Item(QStringLiteral("menu_Save")),
            QStyle::SP_DialogSaveButton);
-    button(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), nullptr, QStyle::SP_FileDialogDetailedView);
+    button(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), Item(QStringLiteral("menu_Print")),
+           QStyle::SP_FileDialogDetailedView);
     button(buttons, "btn_mail", QStringLiteral("Wyślij"), QStringLiteral("Wysyłanie formularzy"), nullptr,
            QStyle::SP_ArrowForward);
 

@@ -1,0 +1,426 @@
+#include "printing/gui/bridge/LibraryBridge.h"
+
+#include "base/ApliParams.h"
+#include "base/Cp1250.h"
+#include "base/Folders.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "formmodel/FormulCalc.h"
+#include "formmodel/FormulCalcManager.h"
+#include "formmodel/FormulData.h"
+#include "layoutlib/include/FormQelModuleCOM.h"
+#include "printing/PrintHandOver.h"
+#include "printing/PrintLayouts.h"
+#include "shell/core/DocumentSet.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+using namespace FormQel;
+
+std::function<IFeedBack*()> FormQelFeedBackClass = [] { return NewFormQelFeedBack(); };
+
+namespace {
+
+// Holds one reference to an interface and gives it back when it goes.
+template <class T>
+class TComPtr {
+public:
+    TComPtr() = default;
+    // Takes over the reference the creator gave.
+    explicit TComPtr(T* P) : m_p(P) {}
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+    ~TComPtr() { reset(); }
+    void reset(T* P = nullptr)
+    {
+        if (m_p)
+            m_p->Release();
+        m_p = P;
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    T** out()
+    {
+        reset();
+        return &m_p;
+    }
+
+private:
+    T* m_p = nullptr;
+};
+
+// A variant for the length of a call.
+class TVariant {
+public:
+    explicit TVariant(const QString& Text) : m_v(MakeVariant(Text)) {}
+    TVariant() = default;
+    ~TVariant() { VariantClear(&m_v); }
+    TVariant(const TVariant&) = delete;
+    TVariant& operator=(const TVariant&) = delete;
+    const OleVariant& get() const { return m_v; }
+    OleVariant* out()
+    {
+        VariantClear(&m_v);
+        return &m_v;
+    }
+
+private:
+    OleVariant m_v;
+};
+
+void check(HResult R, const char* What)
+{
+    if (R < 0)
+        throw std::runtime_error(What);
+}
+
+struct TLibraryState {
+    std::unique_ptr<QLibrary> Library;
+    IMain_ver1_0* Main = nullptr;
+    QString Folder;
+};
+
+TLibraryState& state()
+{
+    static TLibraryState s;
+    return s;
+}
+
+QString libraryFolder()
+{
+    const QString& f = state().Folder;
+    return f.isEmpty() ? GetProgramDir() : NormalizeDirName(f);
+}
+
+// A variant with its own zero-terminated copy of Size units of Data, freed with VariantClear.
+template <class Unit>
+OleVariant ownedText(std::uint16_t Vt, const Unit* Data, qsizetype Size)
+{
+    OleVariant v;
+    v.Vt = Vt;
+    auto* copy = new Unit[size_t(Size) + 1];
+    std::copy(Data, Data + Size, copy);
+    copy[Size] = 0;
+    v.Text = copy;
+    v.Length = std::int32_t(Size);
+    v.Release = [](OleVariant* V) { delete[] static_cast<const Unit*>(V->Text); };
+    return v;
+}
+
+QString sectionOf(quint8 DataType)
+{
+    return QStringLiteral("PrinterParams_") + QString::number(DataType);
+}
+
+// The program's callbacks. Every one catches everything: an error is a failure status.
+class TFormQelFeedBack : public IFeedBack {
+public:
+    HResult QueryInterface(const Guid& Iid, void** Object) override
+    {
+        if (!Object)
+            return E_Pointer;
+        if (Iid == IID_IUnknown || Iid == IID_IFeedBack) {
+            *Object = static_cast<IFeedBack*>(this);
+            AddRef();
+            return S_Ok;
+        }
+        *Object = nullptr;
+        return E_NoInterface;
+    }
+    std::uint32_t AddRef() override { return ++m_refs; }
+    std::uint32_t Release() override
+    {
+        const std::uint32_t n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    HResult LoadData(const OleVariant& DataID, std::uint8_t DataType, OleVariant* Data) override
+    {
+        return guarded([&] {
+            if (!Data)
+                throw std::invalid_argument("no out value");
+            VariantClear(Data);
+            TApliParams* params = ApliParams();
+            if (!params)
+                return;
+            const QVariant stored =
+                params->GetSectionValue(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true));
+            if (!stored.isValid())
+                return;
+            const QString text = DecodeStoredText(stored.toString());
+            // the library's data are 8-bit texts: they go back as such when they fit
+            bool fits = false;
+            const QByteArray bytes = WideToCp1250(text, &fits);
+            *Data = fits ? MakeVariant8(bytes) : MakeVariant(text);
+        });
+    }
+    HResult SaveData(const OleVariant& DataID, std::uint8_t DataType, const OleVariant& Data) override
+    {
+        return guarded([&] {
+            if (TApliParams* params = ApliParams())
+                params->SetSectionValue(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true),
+                                        EncodeStoredText(VariantText(Data), false));
+        });
+    }
+    HResult DeleteData(const OleVariant& DataID, std::uint8_t DataType) override
+    {
+        return guarded([&] {
+            if (TApliParams* params = ApliParams())
+                params->DeleteSectionKey(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true));
+        });
+    }
+    // The layout of a form as data: the file <SYMBOL>.KVD2 beside the program, else the one
+    // the program carries.
+    HResult RequestDefinition(const OleVariant& Symbol) override
+    {
+        return guarded([&] {
+            const QString symbol = VariantText(Symbol);
+            int registered = 0;
+            if (IMain_ver1_0* main = state().Main) {
+                const QString text = PrintLayoutText(symbol, libraryFolder());
+                if (!text.isEmpty()) {
+                    const TVariant data(text);
+                    registered = main->RegisterFormsDefinitionsFromData(data.get());
+                }
+            }
+            if (registered <= 0)
+                ShowMessageBox(QStringLiteral("Definicja wydruku formularza o symbolu %1 w tej wersji programu jest "
+                                              "niedostępna! Proszę o sprawdzenie czy jest nowsza wersja programu.")
+                                   .arg(symbol),
+                               QString(), MB::OK | MB::ICONWARNING);
+        });
+    }
+
+protected:
+    virtual ~TFormQelFeedBack() = default;
+
+private:
+    template <class F>
+    static HResult guarded(F&& Run)
+    {
+        try {
+            Run();
+            return S_Ok;
+        } catch (...) {
+            return E_Unexpected;
+        }
+    }
+    std::atomic<std::uint32_t> m_refs{1};
+};
+
+// Binds the library; -1 when it cannot be loaded, 0 when it cannot be bound, 1 bound.
+int bind()
+{
+    TLibraryState& s = state();
+    if (s.Main)
+        return 1;
+    if (!s.Library || !s.Library->isLoaded()) {
+        // by the absolute path only, never through the loader's search path
+        auto library = std::make_unique<QLibrary>(QDir(libraryFolder()).absoluteFilePath(QLatin1String(LibraryFileName)));
+        if (!library->load())
+            return -1;
+        s.Library = std::move(library);
+        // the main interface goes before the library, at the latest when the program ends
+        static const bool unloadAtEnd = [] {
+            qAddPostRoutine(UnloadLayoutLibrary);
+            return true;
+        }();
+        Q_UNUSED(unloadAtEnd);
+    }
+    const auto entry = reinterpret_cast<FormQelMainInterfaceProc>(s.Library->resolve(FormQelMainInterfaceName));
+    if (!entry)
+        return 0;
+    TComPtr<IFeedBack> host(FormQelFeedBackClass ? FormQelFeedBackClass() : nullptr);
+    IMain_ver1_0* main = nullptr;
+    try {
+        if (entry(host.get(), &main) < 0 && main) {
+            main->Release();
+            main = nullptr;
+        }
+    } catch (...) {
+        main = nullptr;
+    }
+    s.Main = main;
+    return main ? 1 : 0;
+}
+
+void passForm(ISetForms_ver1_0* Set, const TPrintFormTexts& Form)
+{
+    const TVariant symbol(Form.FormSymbol);
+    TComPtr<IForm_ver1_0> form(Set->NewForm(symbol.get()));
+    if (!form)
+        throw std::runtime_error("Brak nowej definicji formularza o symbolu: " + Form.FormSymbol.toStdString());
+    check(form->Set_TitleShort(TVariant(Form.TitleShort).get()), "TitleShort");
+    check(form->Set_Title(TVariant(Form.Title).get()), "Title");
+    for (const TPrintFieldText& f : Form.Fields) {
+        TComPtr<IField_ver1_0> field;
+        if (form->Get_Field(TVariant(f.Symbol).get(), field.out()) < 0 || !field)
+            continue;
+        check(field->Set_VisibleText(TVariant(f.Text).get()), "VisibleText");
+        check(field->Set_Color(Cardinal(f.Font.Color)), "Color");
+        if (!f.Font.Name.isEmpty())
+            check(field->Set_FontName(TVariant(f.Font.Name).get()), "FontName");
+        check(field->Set_FontBold(f.Font.Bold ? WordTrue : WordFalse), "FontBold");
+        check(field->Set_FontItalic(f.Font.Italic ? WordTrue : WordFalse), "FontItalic");
+    }
+}
+
+// "Tak" goes back to the errors.
+bool goBackToErrors(const QStringList& Errors)
+{
+    QStringList lines;
+    for (int i = 0; i < Errors.size(); ++i) {
+        QString text = Errors[i];
+        if (i > 0 && !text.isEmpty())
+            text[0] = text.at(0).toLower();
+        lines << QStringLiteral("- ") + text + (i + 1 < Errors.size() ? QStringLiteral(",") : QStringLiteral("."));
+    }
+    const QString message = QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
+                                .arg(lines.join(QLatin1Char('\n')));
+    return ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) == ID::YES;
+}
+
+void prepare(const TLibraryPrintFrame& Frame)
+{
+    if (!Frame.Set)
+        return;
+    TFormulDataList& docs = Frame.Set->Documents();
+    std::vector<std::pair<TFormulData*, bool>> modified;
+    for (int i = 0; i < docs.Count(); ++i)
+        modified.emplace_back(docs.GetData(i), docs.GetData(i)->Modified());
+    TFormulCalcManager& calc = Frame.Set->CalcManager();
+    calc.BeginCalc();
+    try {
+        if (TCustomFormulCalc* c = calc.CalcOfData(Frame.CurrentData))
+            c->Recalc(nullptr, false, true, true, false);
+    } catch (...) {
+        calc.EndCalc();
+        throw;
+    }
+    calc.EndCalc();
+    for (const auto& [doc, was] : modified)
+        doc->SetModified(was);
+    if (Frame.RefreshErrors)
+        Frame.RefreshErrors();
+}
+
+} // namespace
+
+int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction)
+{
+    if (!Frame.CurrentData)
+        return 0;
+    if (Prepare)
+        prepare(Frame);
+    if (Frame.OnPrint && !Frame.OnPrint())
+        return 0;
+    const int bound = bind();
+    if (bound <= 0)
+        return bound;
+    if (!Prepare)
+        return 0;
+    try {
+        TComPtr<ISetForms_ver1_0> set(state().Main->NewSetForms());
+        if (!set)
+            return 0;
+        QStringList errors;
+        for (const TPrintFormTexts& form : PrintHandOver(Frame.CurrentData)) {
+            if (!DontShow && Frame.CheckDocumentErrors) {
+                const QString error = Frame.CheckDocumentErrors(form.Document);
+                if (!error.isEmpty() && !errors.contains(error))
+                    errors << error;
+            }
+            passForm(set.get(), form);
+        }
+        if (!errors.isEmpty() && goBackToErrors(errors))
+            return 0;
+        TComPtr<IPrintWindow_ver1_0> window(set->NewPrintWindow());
+        if (!window)
+            return 0;
+        check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "PrintTitle");
+        check(window->Set_DefaultAction(DefaultAction), "DefaultAction");
+        if (!DontShow)
+            check(window->Show(WordTrue), "Show");
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void UnloadLayoutLibrary()
+{
+    TLibraryState& s = state();
+    if (s.Main) {
+        IMain_ver1_0* main = std::exchange(s.Main, nullptr);
+        main->Release();
+    }
+    if (s.Library) {
+        s.Library->unload();
+        s.Library.reset();
+    }
+}
+
+void SetLayoutLibraryFolder(const QString& Folder)
+{
+    state().Folder = Folder;
+}
+
+const char* FormQelLibraryFileName()
+{
+    return LibraryFileName;
+}
+
+IMain_ver1_0* LibraryMain()
+{
+    return state().Main;
+}
+
+IFeedBack* NewFormQelFeedBack()
+{
+    return new TFormQelFeedBack;
+}
+
+// ---- texts ---------------------------------------------------------------------------------
+
+QString VariantText(const OleVariant& Value)
+{
+    switch (Value.Vt) {
+    case OleVariant::VtWideText:
+        return Value.Text && Value.Length > 0
+                   ? QString(reinterpret_cast<const QChar*>(Value.Text), Value.Length)  // a leading BOM stays
+                   : QString();
+    case OleVariant::VtText:
+        return Value.Text && Value.Length > 0
+                   ? Cp1250ToWide(QByteArray(static_cast<const char*>(Value.Text), Value.Length))
+                   : QString();
+    case OleVariant::VtI4:
+        return QString::number(Value.Int);
+    case OleVariant::VtBool:
+        return Value.Int ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return QString();
+    }
+}
+
+OleVariant MakeVariant(const QString& Text)
+{
+    return ownedText(OleVariant::VtWideText, reinterpret_cast<const char16_t*>(Text.utf16()), Text.size());
+}
+
+OleVariant MakeVariant8(const QByteArray& Bytes)
+{
+    return ownedText(OleVariant::VtText, Bytes.constData(), Bytes.size());
+}

@@ -1,0 +1,82 @@
+#include "PrintingTestSupport.h"
+
+#include "TestSupport.h"
+
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
+#include "pages/view/PageView.h"
+#include "shell/app/Startup.h"
+#include "shell/core/BatchText.h"
+#include "shell/core/DocumentSet.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's units, as the program starts them, for every test of this executable.
+class ProgramUnits : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        InitializeProgramUnits(false);
+        RegisterPageViewDefaults();
+    }
+    void TearDown() override { FinalizeProgramUnits(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_units = ::testing::AddGlobalTestEnvironment(new ProgramUnits);
+
+} // namespace
+
+TOpenedSet::TOpenedSet(const QString& Fixture) : Set(std::make_unique<TDocumentSet>())
+{
+    TBatchText text = ReadBatchText(FixturePath(Fixture));
+    if (!text.Error.isEmpty())
+        ADD_FAILURE() << text.Error.toStdString();
+    else if (!Set->OpenData(QString(), false, &text.Lines, false, true, false))
+        ADD_FAILURE() << "set not opened: " << Fixture.toStdString();
+    Documents = Set->DocumentsInSaveOrder();
+}
+
+TOpenedSet::~TOpenedSet() = default;
+
+std::unique_ptr<TFormulData> SheetsDocument(const QStringList& Sheets, const QString& Value)
+{
+    QStringList lines{QStringLiteral("[OPIS]"), QStringLiteral("SYMBOL=ARKUSZE"), QStringLiteral("OPIS=Arkusze testowe"),
+                      QStringLiteral("OPISK=Arkusze"), QString()};
+    for (int i = 0; i < Sheets.size(); ++i) {
+        const QStringList wh = Sheets[i].split(QLatin1Char('x'));
+        const QString page = QString::number(i + 1);
+        lines << QStringLiteral("[KARTKA]") << QStringLiteral("NRSTR=") + page << QStringLiteral("P1.X=0")
+              << QStringLiteral("P1.Y=0") << QStringLiteral("SZER=") + wh.value(0).trimmed()
+              << QStringLiteral("WYS=") + wh.value(1).trimmed() << QString();
+        lines << QStringLiteral("[NAPIS]") << QStringLiteral("NRSTR=") + page << QStringLiteral("P1.X=100")
+              << QStringLiteral("P1.Y=100") << QStringLiteral("SZER=600") << QStringLiteral("WYS=60")
+              << QStringLiteral("NAPIS=Strona ") + page << QString();
+    }
+    lines << QStringLiteral("[POLE]") << QStringLiteral("NRSTR=1") << QStringLiteral("P1.X=100")
+          << QStringLiteral("P1.Y=300") << QStringLiteral("SZER=1200") << QStringLiteral("WYS=60")
+          << QStringLiteral("NRP=1") << QStringLiteral("TYPPOLA=0") << QString();
+    auto doc = std::make_unique<TFormulData>();
+    doc->LoadDefinition(lines, 2, 1);
+    doc->SetActive(true);
+    if (!Value.isEmpty())
+        if (TFormulField* f = doc->FindField(QStringLiteral("1"), QString()))
+            f->SetValue(Value);
+    return doc;
+}
+
+QString PdfTool(const QString& Tool, const QStringList& Arguments)
+{
+    const QString program = QStandardPaths::findExecutable(Tool);
+    if (program.isEmpty())
+        return {};
+    QProcess p;
+    p.start(program, Arguments);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}

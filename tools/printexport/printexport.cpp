@@ -1,0 +1,124 @@
+// printexport: exports the documents of a set's data text as the document window's "Do PDF"
+// does, offscreen and without a dialog.
+//
+//   printexport <set data text> --pdf OUT [--what N]
+//   printexport <set data text> --emf OUT [--target A|B|C] [--zoom N] [--what N]
+//
+// The set is opened and calculated on the batch road (as the switch DTX reads it). --what:
+// 0 the first document (the one a window shows first), 1 that document's set (its main
+// document with its attachments), 2 every document of the set (default 0). --emf writes
+// metafiles as "Do metapliku (EMF)" does: A a file per page, B one file, C a file per document
+// (default A); --zoom in percent (default 200). Prints the files written; a failure gives a
+// Polish message and a non-zero exit.
+
+#include "base/QelError.h"
+#include "formmodel/FormulData.h"
+#include "pages/view/PageView.h"
+#include "printing/gui/export/EmfExport.h"
+#include "printing/gui/export/PdfExport.h"
+#include "shell/app/Startup.h"
+#include "shell/core/BatchText.h"
+#include "shell/core/DocumentSet.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+struct TOptions {
+    QString Data, Out;
+    bool Emf = false;
+    int What = 0, Target = et_FilePerPage, Zoom = 200;
+};
+
+int run(const TOptions& O)
+{
+    TBatchText text = ReadBatchText(O.Data);
+    if (!text.Error.isEmpty())
+        throw EQelError(text.Error);
+    TDocumentSet set;
+    if (!set.OpenData(QString(), false, &text.Lines, false, true, false))
+        throw EQelError(set.LoadFailure.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(O.Data)
+                                                  : set.LoadFailure);
+    const std::vector<TFormulData*> open = set.DocumentsInSaveOrder();
+    const std::vector<TFormulData*> docs = DocumentsToExport(open.empty() ? nullptr : open.front(), open, O.What);
+    const QString out = QFileInfo(O.Out).absoluteFilePath();
+    QStringList written;
+    if (O.Emf) {
+        const TEmfWriteResult r = WriteEmfFiles(docs, out, O.Target, O.Zoom, O.What != pw_VisibleDocument, false);
+        written = r.Files;
+        if (!r.Ok) {
+            for (const QString& f : written)
+                QTextStream(stdout) << f << Qt::endl;
+            throw EQelError(r.Error);
+        }
+    } else {
+        const TPdfWriteResult r = WritePdfFile(docs, out);
+        if (!r.Ok)
+            throw EQelError(r.Error);
+        written << out;
+    }
+    for (const QString& f : written)
+        QTextStream(stdout) << f << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Dokumenty zestawu jako plik PDF"));
+    parser.addHelpOption();
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Plik PDF."), QStringLiteral("OUT"));
+    const QCommandLineOption emf(QStringLiteral("emf"), QStringLiteral("Metaplik EMF."), QStringLiteral("OUT"));
+    const QCommandLineOption what(QStringLiteral("what"), QStringLiteral("Co eksportować: 0, 1 lub 2."), QStringLiteral("N"));
+    const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("Dokąd: A, B lub C."), QStringLiteral("T"));
+    const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("Skala w procentach."), QStringLiteral("N"));
+    parser.addOptions({pdf, emf, what, target, zoom});
+    parser.addPositionalArgument(QStringLiteral("dane"), QStringLiteral("Plik danych zestawu."));
+    parser.process(app);
+    TOptions o;
+    bool ok = true, zoomOk = true;
+    o.What = parser.isSet(what) ? parser.value(what).toInt(&ok) : 0;
+    o.Emf = parser.isSet(emf);
+    o.Out = parser.value(o.Emf ? emf : pdf);
+    const QString t = parser.value(target).toUpper();
+    o.Target = t == QLatin1String("B") ? et_OneFile : t == QLatin1String("C") ? et_FilePerDocument : et_FilePerPage;
+    if (parser.isSet(zoom))
+        o.Zoom = parser.value(zoom).toInt(&zoomOk);
+    const bool targetOk = t.isEmpty() || t == QLatin1String("A") || t == QLatin1String("B") || t == QLatin1String("C");
+    if (parser.positionalArguments().size() != 1 || parser.isSet(pdf) == parser.isSet(emf) || !ok || o.What < 0 ||
+        o.What > 2 || !targetOk || !zoomOk || o.Zoom < 10 || o.Zoom > 1000) {
+        err() << QStringLiteral("Użycie: printexport <plik danych> --pdf <plik PDF> [--what 0|1|2]\n"
+                                "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]")
+              << Qt::endl;
+        return 2;
+    }
+    o.Data = parser.positionalArguments().constFirst();
+
+    InitializeProgramUnits(false);
+    RegisterPageViewDefaults();
+    int rc = 0;
+    try {
+        rc = run(o);
+    } catch (const std::exception& e) {
+        const auto* q = dynamic_cast<const EQelError*>(&e);
+        err() << (q ? q->message() : QString::fromLocal8Bit(e.what())) << Qt::endl;
+        rc = 1;
+    }
+    FinalizeProgramUnits();
+    return rc;
+}
