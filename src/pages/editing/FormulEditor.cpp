@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -415,6 +416,8 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
         m_editor->SetManager(this);
     }
     m_editor->SetField(Field);
+    m_lastSymbol = Field->Symbol();
+    m_lastSubSymbol = Field->SubSymbol();
     m_editor->SetReadOnly(FieldReadOnly(Field, true));
     QWidget* control = m_editor->Control();
     if (OnBeforeOpenEditor) {
@@ -644,6 +647,19 @@ void TFormulEditManager::documentChanged()
         m_editor->LoadValue();
 }
 
+TFormulField* TFormulEditManager::firstTabField() const
+{
+    if (!m_data)
+        return nullptr;
+    const TFormulFieldList& fields = m_data->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TFormulField* f = fields.GetField(i);
+        if (f->GetPage() > 0 && !f->NoEdit() && !f->NoTab() && !f->Hidden())
+            return f;
+    }
+    return nullptr;
+}
+
 bool TFormulEditManager::isEditorWidget(const QWidget* W) const
 {
     if (!W || !m_editor)
@@ -744,6 +760,16 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
         TabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         return true;
     }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && active && !m_editor && Tabs && !ctrl) {
+        // Tab on the page itself goes on from the field edited last (the first field of the
+        // document at first), so that the keyboard stays on the page
+        const bool backward = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        TFormulField* from = m_data && !m_lastSymbol.isEmpty() ? m_data->FindField(m_lastSymbol, m_lastSubSymbol) : nullptr;
+        TFormulField* next = from ? NextTabField(from, false, backward) : firstTabField();
+        if (next)
+            GoToField(next->Symbol(), next->SubSymbol());
+        return true;
+    }
     if (!active)
         return false;
     const bool editing = IsEditing();
@@ -762,7 +788,9 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     case Qt::Key_PageDown: {
         const int step = (m_box->viewport()->height() / 10) * 8;
         v->setValue(v->value() + (key == Qt::Key_PageUp ? -step : step));
-        return false;
+        // the step above is the page's whole move: the view must not page once more; a
+        // multi-line editor still moves its caret
+        return !qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()) || definitionLines(GetEditedField()) <= 1;
     }
     case Qt::Key_Home:
     case Qt::Key_End:

@@ -171,6 +171,7 @@ private:
     void documentChanged();
     void clickAt(QPoint Global);
     bool isEditorWidget(const QWidget* W) const;
+    TFormulField* firstTabField() const;
     bool isOnPage(const QWidget* W) const;
     void hoverTick();
     void freeEditor();
@@ -178,6 +179,8 @@ private:
 
     TFormulData* m_data = nullptr;
     QPointer<TFormulScrollBox> m_box;
+    // the field the editor was opened on last: Tab on the page goes on from there
+    QString m_lastSymbol, m_lastSubSymbol;
     bool m_readOnly = false;
     std::unique_ptr<TFormulEditor> m_editor;
     TDataLink m_link;
