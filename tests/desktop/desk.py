@@ -35,6 +35,7 @@ class Desktop:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_STATE_HOME": os.path.join(self.home, "state"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
+            "XDG_CONFIG_DIRS": os.path.join(self.home, "etc-xdg"),
             "TAVO_TEST_PROBE": os.path.join(self.home, "probe.sock"),
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "pl_PL.UTF-8",
@@ -47,6 +48,9 @@ class Desktop:
     # ---- the X server, the window manager and the program ----
 
     def start_x(self):
+        for tool in ("Xvfb", "xdotool", "openbox", "dbus-daemon"):
+            if not shutil.which(tool):
+                raise StepFailed("%s is missing: scripts/setup installs it" % tool)
         r, w = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
                                  "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
@@ -156,8 +160,7 @@ class Desktop:
         subprocess.run(["xdotool", *[str(a) for a in args]], env=self.env, check=True)
 
     def click(self, x, y, button=1, double=False):
-        self.xdo("mousemove", "--sync", x, y)
-        time.sleep(0.05)
+        self.move(x, y)
         self.xdo("click", *(["--repeat", "2", "--delay", "80"] if double else []), button)
         time.sleep(0.15)
 
@@ -165,7 +168,9 @@ class Desktop:
         self.click(r[0] + r[2] // 2, r[1] + r[3] // 2, double=double)
 
     def move(self, x, y):
-        self.xdo("mousemove", "--sync", x, y)
+        # (xdotool's --sync waits for a motion that never comes when the pointer is there already)
+        self.xdo("mousemove", x, y)
+        time.sleep(0.05)
 
     def key(self, *keys):
         for k in keys:
@@ -186,7 +191,9 @@ class Desktop:
 
     def step(self, name):
         self.step_name = name
-        print("step:", name, flush=True)
+        if not hasattr(self, "t0"):
+            self.t0 = time.time()
+        print("step (%5.1f s): %s" % (time.time() - self.t0, name), flush=True)
 
     # ---- the page view ----
 

@@ -2,7 +2,7 @@
 manager and driven only by pointer moves, clicks and keys sent through the X server. Each step
 leaves a screenshot in the shots folder; a failure names its step.
 
-    walk.py PROGRAM SHOTS_DIR
+    walk.py PROGRAM SHOTS_DIR EDEKXML
 """
 
 import os
@@ -93,11 +93,130 @@ def pit37(d):
     frame_amount(d, "108", "S_308", "4012,49")
     d.fill("41", "5000")
     d.wait_value("41", "5 000,00")
+
+    d.step("keys on the page: Esc leaves the field, Tab goes on, Page Down moves 8/10 of the view")
+    d.key("Escape")
+    d.wait_edit("-")
+    d.key("Tab")
+    d.wait(lambda: d.state()["edit"] not in ("-", "41"), "Tab to open the field after 41")
+    d.key("Escape")
+    d.wait_edit("-")
+    v = d.view()
+    d.key("Next")
+    time.sleep(0.3)
+    moved = d.view()[5] - v[5]
+    if moved != v[3] // 10 * 8:
+        raise StepFailed("Page Down moved the view %d px, expected %d" % (moved, v[3] // 10 * 8))
+    d.key("Prior")
+
+
+def pito(d):
+    d.step("PIT/O: two children in part E, the relief of 35 from their months")
+    d.click_rect(d.wait_rect("tab PIT/O"))
+    d.wait(lambda: d.state()["doc"] == "PITO_18A", "the PIT/O page")
+    d.fill("91", "05231512348")
+    d.click_field("95 #1")
+    d.wait_value("95 #1", "True")
+    d.fill("101", "07230333339")
+    d.click_field("105 #1")
+    d.wait_value("105 #1", "True")
+    d.click_field("35")
+    d.wait_edit("35")
+    d.click_rect(d.wait_rect("widget c_mies"))
+    d.shot("frame-35")
+    d.click_rect(d.wait_rect("button Dalej >"))
+    d.wait_value("235", "2 224,08")
+    d.shot("pito")
+
+    d.step("PIT-37 takes the relief: 112, 118, 121")
+    d.click_rect(d.wait_rect("tab PIT-37"))
+    d.wait(lambda: d.state()["doc"] == "PIT37_18", "the PIT-37 page")
+    d.wait_value("112", "2 224,08")
+    d.wait_value("118", "2 286")
+    d.wait_value("121", "2 714")
+    d.show_field("112")
     d.shot("totals")
 
 
+def menu(d, *path):
+    for i, item in enumerate(path):
+        d.click_rect(d.wait_rect("menu " + item))
+        time.sleep(0.2)
+
+
+def clear_editor(d):
+    d.key("End", "shift+Home", "Delete")
+
+
+def errors_and_undo(d):
+    d.step("a PESEL error shows in the error panel; a double click there jumps to the field")
+    d.fill("1", "90010100008")
+    row = d.wait_rect("item W poz.1 numer PESEL")
+    d.key("Escape")
+    d.click_rect(row, double=True)
+    d.wait_edit("1")
+    d.shot("error-jump")
+    clear_editor(d)
+    d.type("90010100009")
+    d.key("Tab")
+    d.wait_value("1", "90010100009")
+    d.wait(lambda: d.rect("item W poz.1 numer PESEL") is None, "the error to leave the panel")
+
+    d.step("undo and redo of the data from the Edit menu")
+    d.key("Escape")
+    time.sleep(0.3)
+    menu(d, "Edycja", "Cofnij ")
+    d.wait_value("1", "90010100008")
+    menu(d, "Edycja", "Przywróć ")
+    d.wait_value("1", "90010100009")
+
+
+def save_and_reopen(d, edekxml):
+    d.step("Ctrl+S saves the set under the taxpayer's name")
+    d.key("Escape")
+    d.key("ctrl+s")
+    d.wait_state("modal", "Zapisz formularze")
+    d.key("ctrl+a")
+    d.type("KOWALSKI")
+    d.shot("save")
+    d.click_rect(d.wait_rect("button Zapisz"))
+    d.wait(lambda: d.state()["modal"] == "-", "the save dialog to close")
+    saved = os.path.join(d.home, "Documents", "Dokumenty KVd", "KOWALSKI.TAVO2012NG")
+    d.wait(lambda: os.path.exists(saved), saved)
+
+    d.step("the saved file read without a window gives the figures of the page")
+    run = subprocess.run([edekxml, saved], capture_output=True, env=dict(d.env, QT_QPA_PLATFORM="offscreen"))
+    xml = run.stdout.decode("utf-8", "replace")
+    for pos, want in (("112", "2224.08"), ("118", "2286"), ("121", "2714")):
+        if "<P_%s>%s</P_%s>" % (pos, want, pos) not in xml:
+            raise StepFailed("the saved file does not give %s=%s" % (pos, want))
+
+    d.step("close the documents and reopen the set through the chooser")
+    menu(d, "Plik", "Zamknij formularze")
+    d.wait(lambda: d.state()["doc"] == "-", "the documents to close")
+    d.click_rect(d.wait_rect("button Otwórz zapisane"))
+    d.wait(lambda: d.state()["modal"] != "-", "the chooser")
+    d.shot("chooser")
+    d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
+    time.sleep(0.5)
+    d.shot("chooser-taxpayer")
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait(lambda: d.state()["doc"] == "PIT37_18", "the reopened set", 30)
+    d.wait_value("1", "90010100009")
+    d.wait_value("118", "2 286")
+    d.shot("reopened")
+
+
+def pit38(d):
+    d.step("PIT-38 with a tax base and no rate shows its error")
+    new_set(d, "PIT 38")
+    d.fill("29", "1000")
+    d.wait_rect("item Nie podano stawki podatku")
+    d.shot("pit38-rate-error")
+
+
 def main():
-    program, shots = sys.argv[1], sys.argv[2]
+    program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots)
     started = time.time()
@@ -107,6 +226,10 @@ def main():
         d.start_program()
         start(d)
         pit37(d)
+        pito(d)
+        errors_and_undo(d)
+        save_and_reopen(d, edekxml)
+        pit38(d)
     except Exception as e:  # the step, its shot and the reason
         try:
             d.shot("FAILED")

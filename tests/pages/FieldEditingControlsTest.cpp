@@ -130,6 +130,26 @@ TEST(FieldEditingDictionary, ManyMatchesWaitForAThirdLetterAndOneIsFilledIn)
     EXPECT_FALSE(ac.KeyDown(&esc));
 }
 
+// A text typed to the letter of an entry, or past an entry the completion proposed, is still
+// the user's change: the edit stays modified, so that leaving the field stores it.
+TEST(FieldEditingDictionary, TextTypedToAnEntryStaysToBeStored)
+{
+    NameCompletion completion({QStringLiteral("[nazwisko]"), QStringLiteral("NOWAK"), QStringLiteral("90010100008"),
+                               QStringLiteral("90010100009")});
+    QPlainTextEdit& edit = completion.edit;
+    edit.setFocus();
+    for (const QString& typed : {QStringLiteral("NOWAK"), QStringLiteral("90010100009")}) {
+        edit.clear();
+        edit.document()->setModified(false);
+        for (const QChar c : typed) {
+            QTest::keyClick(&edit, c.toLatin1());
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(edit.toPlainText(), typed);
+        EXPECT_TRUE(edit.document()->isModified()) << qPrintable(typed);
+    }
+}
+
 TEST(FieldEditingDictionary, TheListMenuEditsAndDeletesTheSelectedText)
 {
     ScriptedUi ui;

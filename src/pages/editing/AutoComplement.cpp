@@ -466,6 +466,9 @@ void TAutoComplement::setText(const QString& Text)
     if (!m_control)
         return;
     const bool changed = m_control->toPlainText() != Text;
+    // setPlainText forgets that the user changed the text: what was typed stays to be stored,
+    // also when the completion leaves it as it stands
+    const bool typed = m_control->document()->isModified();
     m_control->setPlainText(Text);
     QTextCursor c = m_control->textCursor();
     if (AutoFillOn && m_typed) {
@@ -475,7 +478,7 @@ void TAutoComplement::setText(const QString& Text)
         c.movePosition(QTextCursor::End);
     }
     m_control->setTextCursor(c);
-    if (changed)
+    if (changed || typed)
         m_control->document()->setModified(true);
 }
 

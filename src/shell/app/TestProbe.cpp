@@ -15,6 +15,10 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -159,6 +163,33 @@ QString tab(const QString& Text)
     return QStringLiteral("none");
 }
 
+// A menu bar's title or an open menu's item.
+QString menuItem(const QString& Text)
+{
+    QList<QWidget*> places;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        places.append(popup);
+    for (QWidget* top : windowsInOrder())
+        for (QMenuBar* bar : top->findChildren<QMenuBar*>())
+            places.append(bar);
+    for (QWidget* place : places) {
+        if (!place->isVisible())
+            continue;
+        for (QAction* a : place->actions()) {
+            if (!a->isVisible() || !QString(a->text()).remove(QLatin1Char('&')).startsWith(Text))
+                continue;
+            QRect r;
+            if (auto* bar = qobject_cast<QMenuBar*>(place))
+                r = bar->actionGeometry(a);
+            else if (auto* menu = qobject_cast<QMenu*>(place))
+                r = menu->actionGeometry(a);
+            if (!r.isEmpty())
+                return rectText(QRect(place->mapToGlobal(r.topLeft()), r.size()));
+        }
+    }
+    return QStringLiteral("none");
+}
+
 QString widget(const QString& Name)
 {
     for (QWidget* top : windowsInOrder()) {
@@ -207,6 +238,16 @@ QString TTestProbe::Answer(const QString& Request)
         return button(rest);
     if (verb == QLatin1String("item"))
         return item(rest);
+    if (verb == QLatin1String("text")) {
+        QWidget* f = QApplication::focusWidget();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(f))
+            return QStringLiteral("=") + e->toPlainText();
+        if (auto* e = qobject_cast<QLineEdit*>(f))
+            return QStringLiteral("=") + e->text();
+        return QStringLiteral("none");
+    }
+    if (verb == QLatin1String("menu"))
+        return menuItem(rest);
     if (verb == QLatin1String("tab"))
         return tab(rest);
     if (verb == QLatin1String("widget"))

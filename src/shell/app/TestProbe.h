@@ -18,6 +18,9 @@ class QLocalServer;
 //   value SYM [SUB]       the field's value text
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT
+//   text                  the text of the focused edit box
+//   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
+//                         whose caption starts with TEXT
 //   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
 //   view                  screen rectangle of the current page view and its scroll position
