@@ -109,6 +109,16 @@ def pit37(d):
         raise StepFailed("Page Down moved the view %d px, expected %d" % (moved, v[3] // 10 * 8))
     d.key("Prior")
 
+    d.step("the go-to box: Enter opens the field with the keyboard in it, twice the same number too")
+    for _ in range(2):
+        d.click_rect(d.wait_rect("widget l_Fields"))
+        d.type("41")
+        d.key("Return")
+        d.wait_edit("41")
+        d.wait(lambda: d.state()["focus"].startswith("QPlainTextEdit"), "the keyboard in field 41")
+        d.key("Escape")
+        d.wait_edit("-")
+
 
 def pito(d):
     d.step("PIT/O: two children in part E, the relief of 35 from their months")

@@ -7,9 +7,11 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -162,6 +164,31 @@ QRect FitRectInto(QRect R, const QRect& Area)
     if (R.top() < Area.top())
         R.moveTop(Area.top());
     return R;
+}
+
+namespace {
+
+class TSelectAllOnFocus : public QObject {
+public:
+    explicit TSelectAllOnFocus(QLineEdit* Edit) : QObject(Edit), m_edit(Edit) {}
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        // after the focus change itself: the click that brought it places the caret first
+        if (Event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
+} // namespace
+
+void SelectAllOnFocus(QWidget* Target, QLineEdit* Edit)
+{
+    if (Target && Edit)
+        Target->installEventFilter(new TSelectAllOnFocus(Edit));
 }
 
 void CloseOnEscape(QWidget* Form)

@@ -9,6 +9,7 @@ class QDialog;
 class QEvent;
 class QString;
 class QObject;
+class QLineEdit;
 class QWidget;
 
 // The window routines the pages, the shell, the declarations and printing share: handlers
@@ -43,6 +44,10 @@ TDialogRunner SetDialogRunner(TDialogRunner Runner);
 // The one-line input box: Caption, Prompt and Value; true with Value set when the user
 // confirmed it (through RunDialog).
 bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, QWidget* Parent = nullptr);
+
+// The edit's whole text is selected whenever Target (the edit, or the combo box that holds it)
+// takes the focus, so that typing replaces it.
+void SelectAllOnFocus(QWidget* Target, QLineEdit* Edit);
 
 // Esc closes the window, as it closes a dialog: for tool and information windows that are
 // not dialogs.

@@ -664,6 +664,8 @@ void TFrame_FormulWindow::buildToolBars()
     m_lFields->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fields->addWidget(m_lFields);
     QObject::connect(m_lFields, &QComboBox::activated, this, [this](int) { RunGuarded([this] { GoToTypedField(); }); });
+    // a number typed into the box replaces the one shown there
+    SelectAllOnFocus(m_lFields, m_lFields->lineEdit());
     button(fields, "btn_adder", QStringLiteral("Sumator"), QStringLiteral("Otwiera okno sumatora"), nullptr,
            QStyle::SP_FileDialogInfoView);
     button(fields, "b_note", QStringLiteral("Notatki"), QStringLiteral("Otwiera okno notatek"), nullptr,
@@ -942,6 +944,12 @@ void TFrame_FormulWindow::GoToTypedField()
             editor->FocusEditor();
         throw;
     }
+    // the keyboard goes on in the field, once the box has finished with its key
+    QTimer::singleShot(0, this, [this] {
+        if (CurrentEditManager)
+            if (TFormulEditor* editor = CurrentEditManager->Editor())
+                editor->FocusEditor();
+    });
 }
 
 // ---- view commands ------------------------------------------------------------------------------
@@ -1204,7 +1212,9 @@ void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Han
     const bool ctrl = mods & Qt::ControlModifier;
     bool mine = false;
     std::function<void()> run;
-    if (key->key() == Qt::Key_Tab && !ctrl && m_lFields->isAncestorOf(target)) {
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((key->key() == Qt::Key_Tab || (enter && !m_lFields->view()->isVisible())) && !ctrl &&
+        m_lFields->isAncestorOf(target)) {
         mine = true;
         run = [this] {
             m_lFields->hidePopup();
