@@ -59,6 +59,12 @@ def frame_amount(d, field, control, amount):
 def pit37(d):
     new_set(d, "PIT 37", [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")])
 
+    d.step("the pointer over a field frames it")
+    r = d.show_field("11")
+    d.move(r[0] + r[2] // 2, r[1] + r[3] // 2)
+    d.wait(lambda: d.ask("marked 11") == "yes", "the hover frame on field 11")
+    d.shot("hover")
+
     d.step("a click on field 1 opens its editor")
     d.click_field("1")
     d.wait_edit("1")

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,32 +24,38 @@ struct THandlerEntry {
     QObject* Key;  // identity only, never dereferenced
     QPointer<QObject> Owner;
     TAppMessageHandler Handler;
+    bool Removed = false;
 };
 
 // One application event filter offers each event to the handlers in order.
 class TAppMessageFilter : public QObject {
 public:
-    std::vector<THandlerEntry> Entries;
+    std::vector<std::shared_ptr<THandlerEntry>> Entries;
 
     bool eventFilter(QObject* Receiver, QEvent* Event) override
     {
-        // A handler may add or remove handlers (or free its owner) while it runs: walk a
-        // copy of the keys and look each one up again.
-        std::vector<QObject*> keys;
-        keys.reserve(Entries.size());
-        for (const THandlerEntry& e : Entries)
-            keys.push_back(e.Key);
-        for (QObject* key : keys) {
-            const auto it = std::find_if(Entries.begin(), Entries.end(), [&](const THandlerEntry& e) { return e.Key == key; });
-            if (it == Entries.end() || !it->Owner)
+        // A handler may add or remove handlers (or free its owner) while it runs: the walk
+        // holds the entries as they were, and skips the ones removed meanwhile.
+        const std::vector<std::shared_ptr<THandlerEntry>> entries = Entries;
+        for (const std::shared_ptr<THandlerEntry>& e : entries) {
+            if (e->Removed || !e->Owner)
                 continue;
-            const TAppMessageHandler handler = it->Handler;
             bool handled = false;
-            handler(Receiver, Event, handled);
+            e->Handler(Receiver, Event, handled);
             if (handled)
                 return true;
         }
         return false;
+    }
+
+    void Remove(QObject* Owner)
+    {
+        std::erase_if(Entries, [&](const std::shared_ptr<THandlerEntry>& e) {
+            const bool gone = e->Key == Owner || !e->Owner;
+            if (gone)
+                e->Removed = true;
+            return gone;
+        });
     }
 };
 
@@ -76,23 +83,24 @@ void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler)
     TAppMessageFilter* f = filter(true);
     if (!f || !Owner || !Handler)
         return;
-    for (const THandlerEntry& e : f->Entries)
-        if (e.Key == Owner && e.Owner)
+    for (const std::shared_ptr<THandlerEntry>& e : f->Entries)
+        if (e->Key == Owner && e->Owner)
             return;
-    std::erase_if(f->Entries, [&](const THandlerEntry& e) { return e.Key == Owner || !e.Owner; });
-    f->Entries.push_back({Owner, Owner, std::move(Handler)});
+    f->Remove(Owner);
+    f->Entries.push_back(std::make_shared<THandlerEntry>(THandlerEntry{Owner, Owner, std::move(Handler)}));
 }
 
 void RemoveAppMessageHandler(QObject* Owner)
 {
     if (TAppMessageFilter* f = filter(false))
-        std::erase_if(f->Entries, [&](const THandlerEntry& e) { return e.Key == Owner || !e.Owner; });
+        f->Remove(Owner);
 }
 
 int AppMessageHandlerCount()
 {
     TAppMessageFilter* f = filter(false);
-    return f ? int(std::count_if(f->Entries.begin(), f->Entries.end(), [](const THandlerEntry& e) { return bool(e.Owner); }))
+    return f ? int(std::count_if(f->Entries.begin(), f->Entries.end(),
+                                 [](const std::shared_ptr<THandlerEntry>& e) { return bool(e->Owner); }))
              : 0;
 }
 

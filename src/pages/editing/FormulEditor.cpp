@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -36,6 +37,23 @@ std::vector<TFormulEditManager*>& managers()
 {
     static std::vector<TFormulEditManager*> list;
     return list;
+}
+
+// The managers by the page view they edit.
+QHash<const QWidget*, TFormulEditManager*>& managersByView()
+{
+    static QHash<const QWidget*, TFormulEditManager*> views;
+    return views;
+}
+
+// The manager of the page view that holds W, nullptr outside every view.
+TFormulEditManager* managerOfWidget(const QWidget* W)
+{
+    const QHash<const QWidget*, TFormulEditManager*>& views = managersByView();
+    for (; W; W = W->parentWidget())
+        if (dynamic_cast<const TFormulScrollBox*>(W))
+            return views.value(W);
+    return nullptr;
 }
 
 int definitionLines(const TFormulField* Field)
@@ -189,19 +207,63 @@ TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner)
 {
     m_link.SetOnChange([this](TDataLink*) { documentChanged(); });
     managers().push_back(this);
-    AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
-        // nothing raised here may leave the event loop
-        try {
-            HandleAppMessage(Receiver, Event, Handled);
-        } catch (const std::exception& e) {
-            ReportError(exceptionText(e));
+    // One application handler serves every manager, however many documents are open: keys,
+    // moves, wheels and leaves go to the manager of the view they concern, presses and releases
+    // (rare) to all, as each notes a press pending anywhere.
+    static QObject* const handlerOwner = new QObject;
+    AddAppMessageHandler(handlerOwner, [](QObject* Receiver, QEvent* Event, bool& Handled) {
+        const auto offer = [&](TFormulEditManager* M) {
+            // nothing raised here may leave the event loop
+            try {
+                M->HandleAppMessage(Receiver, Event, Handled);
+            } catch (const std::exception& e) {
+                M->ReportError(exceptionText(e));
+            }
+        };
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const std::vector<TFormulEditManager*> all = managers();
+            for (TFormulEditManager* m : all)
+                if (std::find(managers().begin(), managers().end(), m) != managers().end() && !Handled)
+                    offer(m);
+            return;
+        }
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::MouseMove:
+            // these act only while the manager's view holds the focus
+            if (TFormulEditManager* m = managerOfWidget(QApplication::focusWidget()))
+                offer(m);
+            return;
+        case QEvent::Leave:
+        case QEvent::Wheel:
+            if (TFormulEditManager* m = managerOfWidget(qobject_cast<QWidget*>(Receiver)))
+                offer(m);
+            return;
+        default: return;
         }
     });
 }
 
+void TFormulEditManager::SetFormulScrollBox(TFormulScrollBox* Box)
+{
+    QHash<const QWidget*, TFormulEditManager*>& views = managersByView();
+    if (m_box && views.value(m_box) == this)
+        views.remove(m_box);
+    m_box = Box;
+    if (Box) {
+        views.insert(Box, this);
+        connect(Box, &QObject::destroyed, this, [this, Box] {
+            if (managersByView().value(Box) == this)
+                managersByView().remove(Box);
+        });
+    }
+}
+
 TFormulEditManager::~TFormulEditManager()
 {
-    RemoveAppMessageHandler(this);
+    SetFormulScrollBox(nullptr);
     freeEditor();
     if (m_data)
         m_data->RemoveDataLink(&m_link);

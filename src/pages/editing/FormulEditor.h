@@ -95,7 +95,7 @@ public:
     TFormulData* FormulData() const { return m_data; }
     void SetFormulData(TFormulData* Data);
     TFormulScrollBox* FormulScrollBox() const { return m_box; }
-    void SetFormulScrollBox(TFormulScrollBox* Box) { m_box = Box; }
+    void SetFormulScrollBox(TFormulScrollBox* Box);
     bool EnterTab = false;
     bool Tabs = true;
     bool TabResult = false;

@@ -238,6 +238,11 @@ QString TTestProbe::Answer(const QString& Request)
         return button(rest);
     if (verb == QLatin1String("item"))
         return item(rest);
+    if (verb == QLatin1String("marked")) {
+        TFrame_FormulWindow* frame = currentFrame();
+        TFormulField* f = findField(frame, words);
+        return f && frame->CurrentView && frame->CurrentView->IsMarked(f) ? QStringLiteral("yes") : QStringLiteral("no");
+    }
     if (verb == QLatin1String("text")) {
         QWidget* f = QApplication::focusWidget();
         if (auto* e = qobject_cast<QPlainTextEdit*>(f))

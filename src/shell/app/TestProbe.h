@@ -18,6 +18,7 @@ class QLocalServer;
 //   value SYM [SUB]       the field's value text
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT
+//   marked SYM [SUB|#N]   "yes" while the page view frames the field (the hover frame)
 //   text                  the text of the focused edit box
 //   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
 //                         whose caption starts with TEXT
