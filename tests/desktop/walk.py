@@ -100,6 +100,17 @@ def pit37(d):
     d.fill("41", "5000")
     d.wait_value("41", "5 000,00")
 
+    d.step("F1 in a field opens its help page; Esc closes it and the keyboard is back in the field")
+    d.click_field("37")
+    d.wait_edit("37")
+    d.key("F1")
+    d.wait_state("active", "TForm_HTML", 20)
+    d.shot("field-help")
+    d.key("Escape")
+    d.wait(lambda: "TForm_HTML" not in d.state()["active"], "the help window to close")
+    d.wait(lambda: d.state()["focus"].startswith("QPlainTextEdit") and d.state()["edit"] == "37",
+           "the keyboard back in field 37")
+
     d.step("keys on the page: Esc leaves the field, Tab goes on, Page Down moves 8/10 of the view")
     d.key("Escape")
     d.wait_edit("-")

@@ -193,6 +193,11 @@ TFormulEditManager* TFormulEditManagerList::FindByFormulData(const TFormulData* 
     return nullptr;
 }
 
+TFormulEditManager* TFormulEditManagerList::FindByWidget(const QWidget* W)
+{
+    return managerOfWidget(W);
+}
+
 int TFormulEditManagerList::Count()
 {
     return int(managers().size());
@@ -722,7 +727,7 @@ TFormulField* TFormulEditManager::firstTabField() const
     return nullptr;
 }
 
-bool TFormulEditManager::isEditorWidget(const QWidget* W) const
+bool TFormulEditManager::IsEditorWidget(const QWidget* W) const
 {
     if (!W || !m_editor)
         return false;
@@ -737,7 +742,7 @@ bool TFormulEditManager::isOnPage(const QWidget* W) const
     // the view's window, its page panels and the texts and fields drawn on them; the
     // editor's own control, its tool bar and a sub-field frame take their clicks themselves
     QWidget* viewport = m_box ? m_box->viewport() : nullptr;
-    return W && viewport && (W == viewport || viewport->isAncestorOf(W)) && !isEditorWidget(W);
+    return W && viewport && (W == viewport || viewport->isAncestorOf(W)) && !IsEditorWidget(W);
 }
 
 void TFormulEditManager::clickAt(QPoint Global)
@@ -767,7 +772,7 @@ void TFormulEditManager::hoverTick()
         m_box->UnmarkAll();
     };
     const QPoint inView = m_box->viewport()->mapFromGlobal(m_hoverPoint);
-    if (isEditorWidget(m_hoverWindow) || !m_box->viewport()->rect().contains(inView)) {
+    if (IsEditorWidget(m_hoverWindow) || !m_box->viewport()->rect().contains(inView)) {
         clear();
         return;
     }

@@ -158,6 +158,8 @@ public:
 
     // The application's event, offered before it is delivered.
     void HandleAppMessage(QObject* Receiver, QEvent* Event, bool& Handled);
+    // W is the open editor's control, its tool bar or a widget of a sub-field frame.
+    bool IsEditorWidget(const QWidget* W) const;
 
     virtual void DoChange();
     virtual void DoChangeValue();
@@ -170,7 +172,6 @@ private:
     void placeEditor(QRect R);
     void documentChanged();
     void clickAt(QPoint Global);
-    bool isEditorWidget(const QWidget* W) const;
     TFormulField* firstTabField() const;
     bool isOnPage(const QWidget* W) const;
     void hoverTick();
@@ -196,6 +197,8 @@ private:
 class TFormulEditManagerList {
 public:
     static TFormulEditManager* FindByFormulData(const TFormulData* Data);
+    // The manager of the page view that holds W (W itself, a page, an editor on it), or nullptr.
+    static TFormulEditManager* FindByWidget(const QWidget* W);
     static int Count();
     static TFormulEditManager* GetItem(int Index);
 };

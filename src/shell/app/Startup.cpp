@@ -1,5 +1,6 @@
 #include "shell/app/Startup.h"
 #include "shell/app/TestProbe.h"
+#include "pages/editing/FormulEditor.h"
 
 #include "shell/app/AutomationServer.h"
 #include "shell/update/ActualManager.h"
@@ -69,6 +70,7 @@ void InitializeProgramUnits(bool BackgroundTables)
 void FinalizeProgramUnits()
 {
     SetOpenDocumentsHook({});
+    FieldContextHelpHook() = {};
     SetErrorJumpHook({});
     FreeFormFontManager();
     DoneFieldEditing();
@@ -105,6 +107,17 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         InstallHelpManager();
         // the help button of a sub-field frame shows the field's help page
         FieldHelpHook() = [](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); };
+        // F1 in a field (its editor or sub-field frame) shows that field's help page
+        FieldContextHelpHook() = [](QWidget* Focus) {
+            TFormulEditManager* manager = TFormulEditManagerList::FindByWidget(Focus);
+            if (!manager || !manager->IsEditorWidget(Focus))
+                return false;
+            TFormulField* field = manager->GetCurrentField() ? manager->GetCurrentField() : manager->GetEditedField();
+            if (!field)
+                return false;
+            ShowFieldHelpOrTell(Focus->window(), field);
+            return true;
+        };
         StartOdAutora();
         // the proxy passwords go to the desktop's keyring
         InstallSecretStore(MakeKeychainStore());

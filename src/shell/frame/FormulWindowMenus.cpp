@@ -576,7 +576,7 @@ void TFrame_FormulWindow::UpdateMenus()
     follow("btn_lock", "menu_SetNoCalc");
     set("menu_Notes", CurrentData && !m_readOnly);
     follow("b_note", "menu_Notes");
-    const bool docHelp = CurrentData && !CurrentData->HelpPage.isEmpty();
+    const bool docHelp = CurrentData && (!CurrentData->HelpPage.isEmpty() || !FormHelpPage(CurrentData->FormSymbol).isEmpty());
     set("menu_HelpToDoc1", docHelp);
     set("menu_HelpToDoc2", docHelp);
     set("menu_Calendar", editing && manager->CanInsertDate() && !m_readOnly);
@@ -1262,8 +1262,12 @@ void TFrame_FormulWindow::menu_HelpToDocClick()
         return;
     if (CurrentEditManager->ExecFieldHelp())
         return;
-    if (CurrentData)
+    if (!CurrentData)
+        return;
+    if (!CurrentData->HelpPage.isEmpty())
         ShowHTMLHelpOrTell(this, CurrentData->HelpArchive, CurrentData->HelpPage);
+    else if (const QString page = FormHelpPage(CurrentData->FormSymbol); !page.isEmpty())
+        ShowHTMLHelpOrTell(this, ProgramHelpArchive(), page);
 }
 
 // ---- callbacks of the field edit managers ---------------------------------------------------------
@@ -1288,7 +1292,7 @@ void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
     };
     Manager->OnFieldHelpExec = [self](TFormulEditManager*, TFormulField* Field, bool&) {
         if (self && Field)
-            RunGuarded([&] { ShowFieldHelp(self, Field); });
+            RunGuarded([&] { ShowFieldHelpOrTell(self, Field); });
     };
     Manager->OnFieldFunctionExec = [self](TFormulEditManager* M, TFormulField* Field, bool& Result) {
         Result = true;

@@ -100,6 +100,47 @@ bool ShowFieldHelpFor(QWidget* Frame, const QString& FormSymbol, const QString& 
     return false;
 }
 
+QString FormHelpPage(const QString& FormSymbol)
+{
+    // asked by every menu update: the answer is kept per form
+    static QHash<QString, QString> known;
+    if (const auto it = known.constFind(FormSymbol); it != known.constEnd())
+        return *it;
+    QString& page = known[FormSymbol];
+    QStringList index;
+    try {
+        index = LoadHelpIndex();
+    } catch (const EQelError&) {
+        return QString();
+    }
+    const QString prefix = HelpIndexLookup(index, FormSymbol) + QLatin1Char('_');
+    for (const QString& line : index)
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            const QString target = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+            page = target.section(QLatin1Char('#'), 0, 0);
+            break;
+        }
+    return page;
+}
+
+std::function<bool(QWidget* Focus)>& FieldContextHelpHook()
+{
+    static std::function<bool(QWidget*)> hook;
+    return hook;
+}
+
+void ShowFieldHelpOrTell(QWidget* Frame, TFormulField* Field)
+{
+    if (!Field || ShowFieldHelp(Frame, Field))
+        return;
+    const TFormulData* doc = Field->Document();
+    const QString form = !doc ? QString() : !doc->ShortCaption.isEmpty() ? doc->ShortCaption : doc->FormSymbol;
+    ShowMessageBox(QStringLiteral("Pomoc do pól formularza %1 nie jest jeszcze dostępna. Opis formularza i wskazówki "
+                                  "zawiera pomoc do programu (klawisz F1 poza polem).")
+                       .arg(form),
+                   QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
+}
+
 bool ShowFieldHelp(QWidget* Frame, TFormulField* Field)
 {
     if (!Field || !Field->Document())

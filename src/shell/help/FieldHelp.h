@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,13 @@ QString HelpIndexLookup(const QStringList& Index, const QString& Name);
 // calling frame (owner of the help window). Tries the program help archive (by the help
 // index), then the help archive of the field's form definition.
 bool ShowFieldHelp(QWidget* Frame, TFormulField* Field);
+// ShowFieldHelp, and where the form has no field pages a Polish message that says so.
+void ShowFieldHelpOrTell(QWidget* Frame, TFormulField* Field);
+// The program help's page on the form's fields ("pit37.htm"), empty when it has none.
+QString FormHelpPage(const QString& FormSymbol);
+// Asked by F1 before the window's context help: true when it showed the help itself (the
+// field being edited answers with its own page).
+std::function<bool(QWidget* Focus)>& FieldContextHelpHook();
 // The same for a form symbol and field names given as texts (the document frame's help
 // command for a document without a current field passes an empty Symbol).
 bool ShowFieldHelpFor(QWidget* Frame, const QString& FormSymbol, const QString& HelpTopic, const QString& Symbol,

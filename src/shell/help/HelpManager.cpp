@@ -134,7 +134,9 @@ void InstallHelpManager()
         } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1
                    && static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier && Receiver->isWidgetType()) {
             Handled = true;
-            ShowContextHelp(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(Receiver));
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(Receiver);
+            if (!FieldContextHelpHook() || !FieldContextHelpHook()(focus))
+                ShowContextHelp(focus);
         }
     });
 }
