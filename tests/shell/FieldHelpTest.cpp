@@ -1,6 +1,8 @@
 // Field help through the program help archive's index, the update history, the treaties
 // table and the help contexts of F1.
 
+#include "formmodel/FormulData.h"
+#include "formmodel/FormulField.h"
 #include "HelpTestSupport.h"
 #include "TestSupport.h"
 
@@ -57,6 +59,24 @@ TEST(FieldHelp, OpensThePositionOfAPit37FieldAndNothingForAnUnknownForm)
     EXPECT_FALSE(ShowFieldHelpFor(nullptr, QStringLiteral("XYZ_1"), QString(), QStringLiteral("5"), QString(), QString(), QString()));
     EXPECT_TRUE(ui->shown.empty());
     EXPECT_FALSE(ShowFieldHelp(nullptr, nullptr));
+}
+
+// A form with field pages has its document help; a field of a form without them says so.
+TEST(FieldHelp, FormsWithoutFieldPagesSaySo)
+{
+    ScriptedUi ui;
+    CloseHelp close;
+    EXPECT_EQ(FormHelpPage(QStringLiteral("PIT37_18")), QStringLiteral("pit37.htm"));
+    EXPECT_EQ(FormHelpPage(QStringLiteral("PITO_18A")), QString());
+    TFormulData doc;
+    doc.FormSymbol = QStringLiteral("PITO_18A");
+    doc.ShortCaption = QStringLiteral("PIT/O");
+    TFormulField field;
+    field.SetSymbol(QStringLiteral("35"));
+    field.SetDocument(&doc);
+    ShowFieldHelpOrTell(nullptr, &field);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Pomoc do pól formularza PIT/O nie jest jeszcze dostępna.")));
 }
 
 TEST(FieldHelp, UpdateHistoryAndTreatiesTellWhenThereIsNothing)
