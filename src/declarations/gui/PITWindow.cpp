@@ -949,6 +949,9 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     frame->UpdateTabCaptions();
     frame->ArrangeTabs();
     window->UpdateDocumentCaptions();
+    // the window shows its documents, not the start panel, and the keyboard is on them
+    window->FormulsChanged();
+    QTimer::singleShot(0, frame, [frame] { frame->FocusCurrentDocument(); });
     if (OutLines && !frame->SaveData(OutLines, B, false, false, true))
         return nullptr;
     return window;

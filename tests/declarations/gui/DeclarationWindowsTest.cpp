@@ -360,6 +360,15 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     aux->FormulWindowFrame()->NoSave = true;
     delete aux;
     EXPECT_EQ(AuxiliaryPITWindow(), nullptr);
+    // a set opened in a new window shows its pages, not the start panel
+    QStringList set = {QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=PIT37_18"),
+                       QStringLiteral("[FormulData]"), QStringLiteral("11=KOWALSKI"), QStringLiteral("[ENDDATA]")};
+    aux = OpenDataInPITWindow(&set, nullptr, false, true, true);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
+    EXPECT_FALSE(aux->findChild<QWidget*>(QStringLiteral("Panel2"))->isVisible());
+    aux->FormulWindowFrame()->NoSave = true;
+    delete aux;
 }
 
 TEST_F(PITWindow, FormHelpComesFromAnOpenDocumentOrFromTheDefinitionLoadedForAMoment)
