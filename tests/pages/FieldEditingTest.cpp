@@ -450,6 +450,17 @@ TEST(FieldEditingPickList, PopupsStayOnTheWorkArea)
     EXPECT_EQ(PickListMousePosition({10, 10}, {-50, -10}, size, area), QPoint(0, 0));
 }
 
+// The calendar writes dates in the order the field shows them.
+TEST(FieldEditingCalendar, ThePickerFollowsTheFieldsDateFormat)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"dd-mm-yyyy", "dd-MM-yyyy"}, {"yyyy/mm/dd", "yyyy-MM-dd"}, {"d.m.yy", "d.M.yy"},
+        {"DD-MM-YYYY hh:nn", "dd-MM-yyyy"}, {"", "dd-MM-yyyy"}, {"mm", "dd-MM-yyyy"},
+    };
+    for (const auto& [field, picker] : cases)
+        EXPECT_EQ(DatePickerFormat(QString::fromLatin1(field)), QString::fromLatin1(picker)) << field;
+}
+
 TEST(FieldEditingAppMessages, HandlersSeeEventsInOrderAndADestroyedOneIsNeverCalled)
 {
     QWidget target;

@@ -22,7 +22,7 @@ TForm_Calendar::TForm_Calendar(QWidget* Parent) : QDialog(Parent, Qt::Dialog | Q
     layout->addWidget(Calendar);
     auto* row = new QHBoxLayout;
     e_DateEdit = new QDateEdit(this);
-    e_DateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e_DateEdit->setDisplayFormat(DatePickerFormat(QString()));
     b_OK = new QPushButton(QStringLiteral("OK"), this);
     b_Cancel = new QPushButton(QStringLiteral("Anuluj"), this);
     b_OK->setDefault(true);
@@ -76,9 +76,28 @@ QPoint DatePickerPosition(QPoint Anchor, int ControlHeight, QSize Size, const QR
     return Anchor;
 }
 
-bool ShowDatePicker(QWidget* Control, QDate& Date)
+QString DatePickerFormat(const QString& FieldFormat)
+{
+    QString out;
+    bool day = false, month = false, year = false;
+    for (const QChar c : FieldFormat.section(QLatin1Char(' '), 0, 0)) {
+        switch (c.toLower().unicode()) {
+        case u'd': out += QLatin1Char('d'); day = true; break;
+        case u'm': out += QLatin1Char('M'); month = true; break;
+        case u'y': out += QLatin1Char('y'); year = true; break;
+        case u'/': out += QLatin1Char('-'); break;
+        default:
+            if (!c.isLetter())
+                out += c;
+        }
+    }
+    return day && month && year ? out : QStringLiteral("dd-MM-yyyy");
+}
+
+bool ShowDatePicker(QWidget* Control, QDate& Date, const QString& FieldFormat)
 {
     TForm_Calendar picker(Control ? Control->window() : nullptr);
+    picker.e_DateEdit->setDisplayFormat(DatePickerFormat(FieldFormat));
     picker.SetDate(Date);
     if (Control) {
         const QPoint anchor = Control->mapToGlobal(QPoint(0, Control->height()));

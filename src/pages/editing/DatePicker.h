@@ -32,6 +32,10 @@ private:
 // WorkArea, further left when it would pass the right edge.
 QPoint DatePickerPosition(QPoint Anchor, int ControlHeight, QSize Size, const QRect& WorkArea);
 
+// The picker's display format for a field's date format ("dd-mm-yyyy", "yyyy/mm/dd"), so that
+// the picker writes dates in the field's order; day-month-year where the field gives none.
+QString DatePickerFormat(const QString& FieldFormat);
+
 // Opens the picker under Control with Date (today when invalid); true and Date set when
-// the user chose a date with OK.
-bool ShowDatePicker(QWidget* Control, QDate& Date);
+// the user chose a date with OK. FieldFormat: the field's date format (DatePickerFormat).
+bool ShowDatePicker(QWidget* Control, QDate& Date, const QString& FieldFormat = QString());

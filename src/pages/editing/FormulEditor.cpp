@@ -633,7 +633,7 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
         QDate date;
         if (f->DataType() == fdt_Date && f->GetDate() != 0)
             date = SerialBase.addDays(qint64(f->GetDate()));
-        if (!ShowDatePicker(Editor->Control(), date))
+        if (!ShowDatePicker(Editor->Control(), date, f->DateFormatVisible().isEmpty() ? f->DateFormat() : f->DateFormatVisible()))
             return;
         const double serial = double(SerialBase.daysTo(date));
         if (f->DataType() == fdt_Date) {
