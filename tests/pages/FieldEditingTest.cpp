@@ -450,6 +450,32 @@ TEST(FieldEditingPickList, PopupsStayOnTheWorkArea)
     EXPECT_EQ(PickListMousePosition({10, 10}, {-50, -10}, size, area), QPoint(0, 0));
 }
 
+// After a dialog the keyboard is where it was, whatever the dialog did with the focus.
+TEST(FieldEditingDialogs, TheKeyboardComesBackAfterADialog)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    const TDialogRunner old = SetDialogRunner([](QDialog& D) {
+        auto* inside = new QLineEdit(&D);
+        D.show();
+        D.activateWindow();
+        inside->setFocus();
+        QApplication::processEvents();
+        D.hide();
+        return int(QDialog::Accepted);
+    });
+    QDialog dialog(&window);
+    RunDialog(dialog);
+    SetDialogRunner(old);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 // The calendar writes dates in the order the field shows them.
 TEST(FieldEditingCalendar, ThePickerFollowsTheFieldsDateFormat)
 {

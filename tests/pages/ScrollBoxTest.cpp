@@ -105,6 +105,28 @@ TEST_F(PageViewContainer, ZoomsWithinTenToAThousandPercent)
     EXPECT_NEAR(box->Scale(), fitted + 10, 1e-6);
 }
 
+// Zooming in and out keeps the page point in the middle of the view where it was.
+TEST_F(PageViewContainer, ZoomKeepsThePointInTheMiddle)
+{
+    box->SetScale(300);
+    QCoreApplication::processEvents();
+    const QSize view = box->viewport()->size();
+    const QPoint middle(view.width() / 2, view.height() / 2);
+    // the middle of page 1 in the middle of the view
+    const QPoint centre = panel(1)->geometry().center();
+    box->horizontalScrollBar()->setValue(centre.x() - middle.x());
+    box->verticalScrollBar()->setValue(centre.y() - middle.y());
+    const auto shownAt = [&] {
+        return panel(1)->geometry().center() - QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    };
+    ASSERT_LE((shownAt() - middle).manhattanLength(), 2);
+    for (double delta : {50.0, -100.0}) {
+        box->Zoom(delta);
+        QCoreApplication::processEvents();
+        EXPECT_LE((shownAt() - middle).manhattanLength(), 4) << delta;
+    }
+}
+
 // Two columns and back, at a fitted or a fixed scale: the page at the top and the spot of it
 // stay where the user was.
 TEST_F(PageViewContainer, TwoColumnsAndBackKeepThePlace)

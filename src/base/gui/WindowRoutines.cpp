@@ -124,8 +124,28 @@ void SetFormOwner(QWidget* Form, QWidget* OwnerForm)
         w->setTransientParent(owner);
 }
 
+struct TFocusKeeper::TData {
+    QPointer<QWidget> Focus = QApplication::focusWidget();
+};
+
+TFocusKeeper::TFocusKeeper() : m_data(new TData) {}
+
+TFocusKeeper::~TFocusKeeper()
+{
+    QWidget* w = m_data->Focus;
+    delete m_data;
+    if (!w || !w->isVisible() || !w->isEnabled() || QApplication::focusWidget() == w)
+        return;
+    // the dialog's window gave the activation back to some window: the one of the widget
+    // that had the keyboard takes it again
+    if (!w->isActiveWindow())
+        w->window()->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
 int RunDialog(QDialog& Dialog)
 {
+    TFocusKeeper focus;
     if (const TDialogRunner& runner = dialogRunner())
         return runner(Dialog);
     return Dialog.exec();

@@ -49,6 +49,20 @@ bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value, Q
 // takes the focus, so that typing replaces it.
 void SelectAllOnFocus(QWidget* Target, QLineEdit* Edit);
 
+// Keeps the widget that has the keyboard and gives the keyboard back to it when it goes out
+// of scope (after a dialog), when that widget is still shown.
+class TFocusKeeper {
+public:
+    TFocusKeeper();
+    ~TFocusKeeper();
+    TFocusKeeper(const TFocusKeeper&) = delete;
+    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+    struct TData;
+    TData* m_data;
+};
+
 // Esc closes the window, as it closes a dialog: for tool and information windows that are
 // not dialogs.
 void CloseOnEscape(QWidget* Form);

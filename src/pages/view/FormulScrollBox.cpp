@@ -269,10 +269,13 @@ void TFormulScrollBox::Rescale(double Delta)
 
 // ---- zoom ------------------------------------------------------------------------------------
 
-TFormulScrollBox::Probe TFormulScrollBox::probe() const
+// The page point under the view's top-left corner, or its middle (or on the nearest page
+// below it), so that a new layout can bring it back to the same place in the view.
+TFormulScrollBox::Probe TFormulScrollBox::probe(bool Middle) const
 {
     Probe result;
-    const QPoint c = QPoint(x0(), 0) + ScrollPos();
+    const QPoint middle = Middle ? QPoint(viewport()->width() / 2, viewport()->height() / 2) : QPoint(x0(), 0);
+    const QPoint c = ScrollPos() + middle;
     const int d = m_topMarg < DistancePanels ? clientHeight() / 3 : m_topMarg;
     for (int i = 0; i < m_panels.Count(); ++i) {
         TFormulPanel* p = m_panels.GetPanel(i);
@@ -282,6 +285,8 @@ TFormulScrollBox::Probe TFormulScrollBox::probe() const
         if (p->rect().contains(pp)) {
             result.panel = p;
             result.logical = p->GetScaler()->DevToLogPoint(pp);
+            result.view = middle;
+            result.middle = Middle;
         }
     }
     return result;
@@ -293,7 +298,9 @@ void TFormulScrollBox::keepPlace(const Probe& P)
         return;
     QPoint logical = P.logical;
     const QPoint p = P.panel->GetScaler()->LogToDevPoint(logical);
-    setPositions(P.panel->x() + p.x() - m_leftMarg, P.panel->y() + p.y());
+    // (the corner's margin is the one of the new layout)
+    const QPoint view = P.middle ? P.view : QPoint(m_leftMarg, 0);
+    setPositions(P.panel->x() + p.x() - view.x(), P.panel->y() + p.y() - view.y());
 }
 
 void TFormulScrollBox::SetScale(double S)
@@ -326,10 +333,10 @@ void TFormulScrollBox::Zoom(double Delta)
 {
     if (Delta == 0)
         return;
+    // the point in the middle of the view stays there
     const bool fromFit = m_scale == Fit;
-    Probe place;
+    const Probe place = probe(true);
     if (fromFit) {
-        place = probe();
         if (!place.panel)
             return;
         m_scale = place.panel->GetScaleX();
@@ -338,8 +345,7 @@ void TFormulScrollBox::Zoom(double Delta)
     m_scale = Delta > 0 ? std::min(m_scale, 1000.0) : std::max(m_scale, 10.0);
     Rescale(0);
     ArrangePanels();
-    if (fromFit)
-        keepPlace(place);
+    keepPlace(place);
 }
 
 void TFormulScrollBox::SetAngle(double A)

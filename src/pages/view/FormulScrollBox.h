@@ -133,8 +133,10 @@ private:
     struct Probe {
         TFormulPanel* panel = nullptr;
         QPoint logical;
+        QPoint view;  // where in the view the point was
+        bool middle = false;
     };
-    Probe probe() const;
+    Probe probe(bool Middle = false) const;
     void keepPlace(const Probe& P);
     void setPositions(int H, int V);
     void markPanelField(TFormulField* Field, bool On);

@@ -1,5 +1,7 @@
 #include "shell/app/WidgetUserInterface.h"
 
+#include "base/gui/WindowRoutines.h"
+
 #include "base/DesktopMail.h"
 
 #include "shell/app/Startup.h"
@@ -69,7 +71,10 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
         box.addButton(b.button);
     const size_t def = std::min<size_t>(size_t((flags & MB::DefMask) >> 8), buttons.size() - 1);
     box.setDefaultButton(buttons[def].button);
-    box.exec();
+    {
+        TFocusKeeper focus;
+        box.exec();
+    }
     const auto pressed = box.standardButton(box.clickedButton());
     for (const ButtonDef& b : buttons)
         if (b.button == pressed)
