@@ -289,6 +289,32 @@ protected:
     ~IMain_ver1_1() = default;
 };
 
+// ---- the library's own, for hosts without windows (tools, benchmarks) ------------------------
+
+// {6F0C2B1D-3A5E-4C77-9E21-0D4B8A7F5C13}, answered by the main objects.
+inline constexpr Guid IID_IFormQelBatchMain{0x6F0C2B1D, 0x3A5E, 0x4C77, {0x9E, 0x21, 0x0D, 0x4B, 0x8A, 0x7F, 0x5C, 0x13}};
+class IFormQelBatchMain : public IUnknown {
+public:
+    // The Index-th registry key, "SYMBOL=VERSION"; empty out of range.
+    virtual HResult FormDefinitionKey(std::int32_t Index, QString* Key) = 0;  // 3
+
+protected:
+    ~IFormQelBatchMain() = default;
+};
+
+// {2D7E4A90-81C3-4F0B-A6D5-93E1B24C7F68}, answered by the sets of forms.
+inline constexpr Guid IID_IFormQelBatchSet{0x2D7E4A90, 0x81C3, 0x4F0B, {0xA6, 0xD5, 0x93, 0xE1, 0xB2, 0x4C, 0x7F, 0x68}};
+class IFormQelBatchSet : public IUnknown {
+public:
+    // Writes the sheets of the set (Sheets: "1..8", "1,3,5-6"; empty: all) into the PDF file
+    // FileName, without any window; Error receives the reason of a failure.
+    virtual HResult PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate, const QString& Title,
+                                     const QString& FileName, QString* Error) = 0;  // 3
+
+protected:
+    ~IFormQelBatchSet() = default;
+};
+
 // The export of the library: stores Host (on every call) and gives the main interface (with
 // a reference for the caller) through Main.
 using FormQelMainInterfaceProc = HResult (*)(IFeedBack* Host, IMain_ver1_0** Main);

@@ -2,6 +2,7 @@
 // reference for the caller; nothing is thrown across the boundary.
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "layoutlib/print/LibObjects.h"
+#include "layoutlib/print/LibUi.h"
 
 using namespace FormQel;
 
@@ -13,6 +14,7 @@ __attribute__((visibility("default"))) HResult FormQelMainInterface(IFeedBack* H
         return E_Pointer;
     *Main = nullptr;
     try {
+        formqel::InstallWindowedLibSeams();
         formqel::TMainObject* main = formqel::MainObject(false);
         main->SetFeedBack(Host);  // on every call, a null host clearing it
         main->AddRef();
@@ -29,6 +31,7 @@ __attribute__((visibility("default"))) HResult FormQelMainInterface_ver1_1(IMain
         return E_Pointer;
     *Main = nullptr;
     try {
+        formqel::InstallWindowedLibSeams();
         bool created = false;
         formqel::TMainObject* main = formqel::MainObject(true, &created);
         if (created)

@@ -2,6 +2,7 @@
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
+#include "layoutlib/print/PrintDocument.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -636,10 +637,20 @@ protected:
             return static_cast<ISetForms_ver1_0*>(this);
         if (FMain->Version11() && sameGuid(Iid, IID_ISetForms_ver1_1))
             return static_cast<ISetForms_ver1_1*>(&FV11);
+        if (sameGuid(Iid, IID_IFormQelBatchSet))
+            return static_cast<IFormQelBatchSet*>(&FBatch);
         return nullptr;
     }
 
 private:
+    struct Batch : IFormQelBatchSet {
+        TSetFormsObject* Owner = nullptr;
+        HResult QueryInterface(const Guid& Iid, void** Object) override { return Owner->QueryInterface(Iid, Object); }
+        std::uint32_t AddRef() override { return Owner->AddRef(); }
+        std::uint32_t Release() override { return Owner->Release(); }
+        HResult PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate, const QString& Title,
+                                 const QString& FileName, QString* Error) override;
+    };
     void DoGetFormulDefinition(const QString& Symbol, const QString& Version, TKVD2FormulDefinition*& Definition);
 
     struct V11 : ISetForms_ver1_1 {
@@ -652,6 +663,7 @@ private:
     TMainObject* FMain;
     TKVD2VCLFormuls* FVCLFormuls = nullptr;
     V11 FV11;
+    Batch FBatch;
 };
 
 class TFormObject : public TLibObject, public IForm_ver1_1 {
@@ -747,6 +759,7 @@ private:
 TSetFormsObject::TSetFormsObject(TMainObject* Main) : TLibObject(Main), FMain(Main)
 {
     FV11.Owner = this;
+    FBatch.Owner = this;
     FVCLFormuls = new TKVD2VCLFormuls();
     FVCLFormuls->OnGetFormulDefinition = [this](TKVD2VCLFormuls*, const QString& Symbol, const QString& Version,
                                                 TKVD2FormulDefinition*& Definition) {
@@ -832,6 +845,43 @@ IPrintWindow_ver1_1* TSetFormsObject::V11::NewPrintWindow()
     }
 }
 
+HResult TSetFormsObject::Batch::PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate,
+                                                const QString& Title, const QString& FileName, QString* Error)
+{
+    if (Error)
+        Error->clear();
+    try {
+        TKVD2VCLPrintDocument doc;
+        doc.Formuls = Owner->FVCLFormuls;
+        doc.DualPagesMode = DualPages != 0;
+        doc.FormulsSeparate = Separate != 0;
+        doc.Title = Title;
+        TPagesSetup setup;
+        CreateOrgPagesSetup(Owner->FVCLFormuls, doc.DualPagesMode, setup);
+        doc.SetPagesSetup(setup);
+        QString why;
+        doc.PagesToPrint = SelectPagesToPrint(AllPagesToPrint(Owner->FVCLFormuls, doc.DualPagesMode, setup), Sheets, &why);
+        if (!why.isEmpty())
+            throw EPrintError(why);
+        if (doc.PagesToPrint.empty())
+            throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
+        auto* pdf = new TTARVIKLIBPDFPrinter();
+        pdf->OpenFolderAfterSave = false;
+        pdf->SetPDFFileName(FileName);
+        doc.SetPrinter(pdf);
+        doc.PrintPagesToPrinter();
+        return S_Ok;
+    } catch (const EPrintError& e) {
+        if (Error)
+            *Error = e.Text();
+    } catch (const std::exception& e) {
+        if (Error)
+            *Error = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return E_Unexpected;
+}
+
 void TSetFormsObject::DoGetFormulDefinition(const QString& Symbol, const QString& Version, TKVD2FormulDefinition*& Definition)
 {
     const QString key = Symbol + QLatin1Char('=') + Version;
@@ -853,7 +903,11 @@ namespace {
 struct TMainObjects {
     TMainObject* V10 = nullptr;
     TMainObject* V11 = nullptr;
-    ~TMainObjects() { DropMainObjects(); }
+    ~TMainObjects()
+    {
+        DropMainObjects();
+        RemovePrivateMailFolder();  // mailed files stay readable until the library goes
+    }
 };
 
 TMainObjects& mainObjects()
@@ -870,6 +924,7 @@ TMainObjects& mainObjects()
 TMainObject::TMainObject(bool Version11) : TLibObject(nullptr), FVersion11(Version11)
 {
     FV11.Owner = this;
+    FBatch.Owner = this;
 }
 
 TMainObject::~TMainObject()
@@ -892,7 +947,18 @@ void* TMainObject::InterfaceFor(const Guid& Iid)
         return static_cast<IMain_ver1_0*>(this);
     if (FVersion11 && sameGuid(Iid, IID_IMain_ver1_1))
         return static_cast<IMain_ver1_1*>(&FV11);
+    if (sameGuid(Iid, IID_IFormQelBatchMain))
+        return static_cast<IFormQelBatchMain*>(&FBatch);
     return nullptr;
+}
+
+HResult TMainObject::BatchMain::FormDefinitionKey(std::int32_t Index, QString* Key)
+{
+    return guarded([&] {
+        if (!Key)
+            throw std::invalid_argument("Key");
+        *Key = Index >= 0 && Index < int(Owner->FFormDefs.size()) ? std::next(Owner->FFormDefs.begin(), Index)->first : QString();
+    });
 }
 
 ISetForms_ver1_0* TMainObject::NewSetForms()

@@ -138,6 +138,14 @@ private:
         FormQel::HResult Set_Events(FormQel::IMainEvents_v1_1* Events) override;
     };
 
+    struct BatchMain : FormQel::IFormQelBatchMain {
+        TMainObject* Owner = nullptr;
+        FormQel::HResult QueryInterface(const FormQel::Guid& Iid, void** Object) override { return Owner->QueryInterface(Iid, Object); }
+        std::uint32_t AddRef() override { return Owner->AddRef(); }
+        std::uint32_t Release() override { return Owner->Release(); }
+        FormQel::HResult FormDefinitionKey(std::int32_t Index, QString* Key) override;
+    };
+
     bool FVersion11;
     bool FAppHandleCreated = false;
     FormQel::Cardinal FAppHandle = 0;
@@ -147,6 +155,7 @@ private:
     FormQel::IMainEvents_v1_1* FEvents11 = nullptr;  // the same object as FEvents, when of version 1.1
     int FRequesting = 0;
     V11 FV11;
+    BatchMain FBatch;
 };
 
 // The process-wide main object of a version, made at the first call (Created tells).

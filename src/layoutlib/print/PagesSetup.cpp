@@ -412,4 +412,27 @@ TPagesToPrint AllPagesToPrint(TKVD2VCLFormuls* Formuls, bool DualPagesMode, cons
     return pages;
 }
 
+TPagesToPrint SelectPagesToPrint(const TPagesToPrint& All, const QString& List, QString* Error)
+{
+    if (List.trimmed().isEmpty())
+        return All;
+    TPagesToPrint out;
+    for (QString part : List.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        part.replace(QLatin1String(".."), QLatin1String("-"));
+        const QStringList ends = part.split(QLatin1Char('-'));
+        bool ok1 = false, ok2 = true;
+        const int from = ends.value(0).trimmed().toInt(&ok1);
+        const int to = ends.size() == 2 ? ends[1].trimmed().toInt(&ok2) : from;
+        if (!ok1 || !ok2 || ends.size() > 2 || from < 1 || to < from) {
+            if (Error)
+                *Error = QStringLiteral("Nieprawidłowa lista arkuszy: %1").arg(List);
+            return {};
+        }
+        for (int n = from; n <= std::min(to, int(All.size())); ++n)
+            out.push_back(All[size_t(n) - 1]);
+    }
+    return out;
+}
+
 }  // namespace formqel

@@ -426,15 +426,16 @@ void TTARVIKLIBPDFPrinter::StartPage()
 {
     const TPrinterMargins m = PrinterMargins();
     FWriter->setPageSize(QPageSize(QSizeF(m.sheetWidth / 100.0, m.sheetHeight / 100.0), QPageSize::Millimeter));
-    FWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+    // the device's drawing starts at the printable area, as a printer's does
+    FWriter->setPageMargins(QMarginsF(m.LeftMarg / 100.0, m.TopMarg / 100.0, m.RightMarg / 100.0, m.BottomMarg / 100.0),
+                            QPageLayout::Millimeter);
 }
 
 void TTARVIKLIBPDFPrinter::PageOrigin()
 {
-    // drawing starts at the printable area and stays inside it
+    // drawing stays inside the printable area
     const TPrinterMargins m = PrinterMargins();
     FPainter->resetTransform();
-    FPainter->translate(LogToPix(m.LeftMarg, m.lpx), LogToPix(m.TopMarg, m.lpy));
     FPainter->setClipRect(QRect(0, 0, LogToPix(m.sheetAreaW, m.lpx), LogToPix(m.sheetAreaH, m.lpy)));
 }
 

@@ -2,6 +2,10 @@
 // the main objects of both versions, sets, forms and fields, errors and reference counts.
 
 #include "FormQelHost.h"
+#include "PrintingTestSupport.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -373,4 +377,35 @@ TEST(FormQelApiUnload, ASymbolTextOutlivesTheLibraryAndItsObjects)
     EXPECT_EQ(symbol, QStringLiteral("PIT37"));
     symbol.append(QStringLiteral("_18"));  // the caller's own text
     EXPECT_EQ(symbol, QStringLiteral("PIT37_18"));
+}
+
+TEST_F(FormQelApi, ASetWritesItsSheetsAsPdfWithoutAWindow)
+{
+    answerWith(QStringLiteral("two_defs.kvd2"));
+    ISetForms_ver1_0* set = main->NewSetForms();
+    IForm_ver1_0* a = set->NewForm(TArg(QStringLiteral("ZAL_A")));
+    IForm_ver1_0* b = set->NewForm(TArg(QStringLiteral("ZAL_B")));
+    ASSERT_TRUE(a && b);
+    IField_ver1_0* f = nullptr;
+    ASSERT_EQ(a->Get_Field(TArg(QStringLiteral("A1")), &f), S_Ok);
+    f->Set_VisibleText(TArg(QStringLiteral("KOWALSKA")));
+    f->Release();
+    IFormQelBatchSet* batch = nullptr;
+    ASSERT_EQ(set->QueryInterface(IID_IFormQelBatchSet, reinterpret_cast<void**>(&batch)), S_Ok);
+    const QString pdf = TestRootDir() + QStringLiteral("/zal.pdf");
+    QString error;
+    ASSERT_EQ(batch->PrintSheetsToPdf(QStringLiteral("1..4"), WordFalse, WordTrue, QStringLiteral("Zał"), pdf, &error), S_Ok)
+        << error.toStdString();
+    EXPECT_TRUE(PdfTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+5"))));
+    EXPECT_TRUE(PdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("KOWALSKA")));
+    // a list that cannot be read, a file that cannot be written: a Polish reason, no file
+    EXPECT_EQ(batch->PrintSheetsToPdf(QStringLiteral("x..2"), WordFalse, WordFalse, QString(), pdf, &error), E_Unexpected);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Nieprawidłowa lista arkuszy")));
+    EXPECT_EQ(batch->PrintSheetsToPdf(QString(), WordFalse, WordFalse, QString(), pdf + QStringLiteral("/x/y.pdf"), &error),
+              E_Unexpected);
+    EXPECT_FALSE(error.isEmpty());
+    batch->Release();
+    a->Release();
+    b->Release();
+    EXPECT_EQ(set->Release(), 0u);
 }
