@@ -1,5 +1,5 @@
-// The layout library's printing: two documents (PIT/O and PIT/D, four sheets) with 300 field
-// texts through the print document into a PDF file, and a host filling a form of 300 field
+// The layout library's printing: two documents (PIT/O and PIT/D, four sheets) with a text in
+// every field through the print document into a PDF file, and a host filling a form of 300 field
 // texts through libFormQelModule.so as the program's bridge does.
 
 #include "layoutlib/include/FormQelModuleCOM.h"
@@ -9,6 +9,7 @@
 #include "printing/PrintLayouts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -21,24 +22,37 @@ namespace {
 
 const QStringList forms{QStringLiteral("PITO_18A"), QStringLiteral("PITD_22A")};
 
-// The set's documents with 150 field texts each; gives the field symbols used.
-QStringList fillSet(TKVD2VCLFormuls& Formuls)
+// The layout layoutgen wrote into the tree's layouts folder.
+QString layoutText(const QString& Symbol)
+{
+    QFile f(QStringLiteral(TAVO_LAYOUTS_DIR "/") + Symbol + QStringLiteral(".KVD2"));
+    return f.open(QIODevice::ReadOnly) ? PrepareLayoutText(f.readAll()) : QString();
+}
+
+// The set's documents with a text in every field (up to 300 in all; the two forms hold 168
+// value fields); gives the field symbols used, PIT/O's in First.
+QStringList fillSet(TKVD2VCLFormuls& Formuls, QStringList* First = nullptr)
 {
     QStringList symbols;
+    int n = 0;
     for (const QString& form : forms)
-        Formuls.LoadFromStrings(PrintLayoutText(form, QString()));
+        Formuls.LoadFromStrings(layoutText(form));
     for (int d = 0; d < forms.size(); ++d) {
-        TKVD2FormulDefinition* def = Formuls.FormulDefinitionBySymbol(forms[d], QString());
+        TKVD2FormulDefinition* def = nullptr;
+        for (int i = 0; i < Formuls.FormulDefCount(); ++i)
+            if (Formuls.FormulDefinition(i)->Symbol.compare(forms[d], Qt::CaseInsensitive) == 0)
+                def = Formuls.FormulDefinition(i);
         if (!def)
             continue;
         const QString id = QStringLiteral("doc%1").arg(d);
         Formuls.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(id, def->Symbol, def->Version, {}, {}, {}, {}));
         TKVD2FormulData* doc = Formuls.FormulDataByID(id);
-        int n = 0;
-        for (int i = 0; doc && i < doc->FieldDataList().Count() && n < 150; ++i, ++n) {
+        for (int i = 0; doc && i < doc->FieldDataList().Count() && n < 300; ++i, ++n) {
             TKVD2CustomFieldData* v = doc->FieldDataList().Items(i);
             v->SetValueVisible(0, QStringLiteral("KOWALSKI %1").arg(i));
             symbols << v->Symbol;
+            if (First && d == 0)
+                *First << v->Symbol;
         }
     }
     return symbols;
@@ -47,8 +61,9 @@ QStringList fillSet(TKVD2VCLFormuls& Formuls)
 void BM_Pdf4Sheets(benchmark::State& state)
 {
     TKVD2VCLFormuls formuls;
-    if (fillSet(formuls).size() < 300) {
-        state.SkipWithError("the layouts of PIT/O and PIT/D are missing or have too few fields");
+    const qsizetype filled = fillSet(formuls).size();
+    if (formuls.FormulDataCount() < 2) {
+        state.SkipWithError("the layouts of PIT/O and PIT/D are missing");
         return;
     }
     QTemporaryDir dir;
@@ -68,6 +83,7 @@ void BM_Pdf4Sheets(benchmark::State& state)
     }
     state.counters["sheets"] = double(AllPagesToPrint(&formuls, false, TPagesSetup()).size());
     state.counters["KB"] = double(QFileInfo(file).size()) / 1024;
+    state.counters["texts"] = double(filled);
 }
 BENCHMARK(BM_Pdf4Sheets)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +113,7 @@ public:
     HResult DeleteData(const OleVariant&, std::uint8_t) override { return S_Ok; }
     HResult RequestDefinition(const OleVariant& Symbol) override
     {
-        OleVariant layout = text(PrintLayoutText(QString(reinterpret_cast<const QChar*>(Symbol.Text), Symbol.Length), QString()));
+        OleVariant layout = text(layoutText(QString(reinterpret_cast<const QChar*>(Symbol.Text), Symbol.Length)));
         Main->RegisterFormsDefinitionsFromData(layout);
         VariantClear(&layout);
         return S_Ok;
@@ -107,18 +123,19 @@ public:
 void BM_SetForms300Fields(benchmark::State& state)
 {
     TKVD2VCLFormuls formuls;
-    const QStringList symbols = fillSet(formuls);
+    QStringList first;
+    fillSet(formuls, &first);
     QLibrary library(QStringLiteral(FORMQEL_LIBRARY));
     const auto entry = reinterpret_cast<FormQelMainInterfaceProc>(library.resolve(FormQelMainInterfaceName));
     Host host;
-    if (!entry || entry(&host, &host.Main) != S_Ok || symbols.size() < 300) {
+    if (!entry || entry(&host, &host.Main) != S_Ok || first.isEmpty()) {
         state.SkipWithError("libFormQelModule.so or the layouts are missing");
         return;
     }
     std::vector<OleVariant> fields, texts;
-    for (const QString& s : symbols) {
-        fields.push_back(text(s));
-        texts.push_back(text(QStringLiteral("KOWALSKI ") + s));
+    for (int i = 0; i < 300; ++i) {
+        fields.push_back(text(first[i % first.size()]));
+        texts.push_back(text(QStringLiteral("KOWALSKI %1").arg(i)));
     }
     OleVariant form = text(QStringLiteral("PITO_18A"));
     for (auto _ : state) {
@@ -126,7 +143,7 @@ void BM_SetForms300Fields(benchmark::State& state)
         IForm_ver1_0* f = set->NewForm(form);
         for (size_t i = 0; f && i < 300; ++i) {
             IField_ver1_0* field = nullptr;
-            if (f->Get_Field(fields[i % 150], &field) == S_Ok && field) {
+            if (f->Get_Field(fields[i], &field) == S_Ok && field) {
                 field->Set_VisibleText(texts[i]);
                 field->Release();
             }
