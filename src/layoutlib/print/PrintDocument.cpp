@@ -205,26 +205,16 @@ void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool D
 
 TKVD2VCLPrintDocument::TKVD2VCLPrintDocument() = default;
 
-TKVD2VCLPrintDocument::~TKVD2VCLPrintDocument()
-{
-    if (FPrinter)
-        FPrinter->ReleaseRef();
-}
+TKVD2VCLPrintDocument::~TKVD2VCLPrintDocument() = default;
 
 TTARVIKLIBCustomPrinter* TKVD2VCLPrintDocument::Printer()
 {
-    if (!FPrinter)
-        SetPrinter(new TTARVIKLIBPrinter());
-    return FPrinter;
+    return FPrinter.GetOrMake();
 }
 
 void TKVD2VCLPrintDocument::SetPrinter(TTARVIKLIBCustomPrinter* P)
 {
-    if (P)
-        P->AddRef();
-    if (FPrinter)
-        FPrinter->ReleaseRef();
-    FPrinter = P;
+    FPrinter.Reset(P);
 }
 
 bool TKVD2VCLPrintDocument::IsDataLayerOnly() const

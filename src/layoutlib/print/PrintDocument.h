@@ -61,7 +61,7 @@ public:
 private:
     bool IsDataLayerOnly() const;
     void PrintSheet(int Index);
-    TTARVIKLIBCustomPrinter* FPrinter = nullptr;
+    TPrinterRef FPrinter;
     TPagesSetup FPagesSetup;
     QString FLastFormulDataID;
 };

@@ -1,6 +1,7 @@
 #include "layoutlib/print/Printers.h"
 
 #include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/print/PdfSetupDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +80,13 @@ int screenDpi()
 }  // namespace
 
 // ---- a printer of the system ----------------------------------------------------------------
+
+TTARVIKLIBCustomPrinter* TPrinterRef::GetOrMake()
+{
+    if (!FPrinter)
+        Reset(new TTARVIKLIBPrinter());
+    return FPrinter;
+}
 
 std::function<QString(int Job)>& PrinterJobFileSeam()
 {
@@ -361,6 +369,11 @@ void TTARVIKLIBPDFPrinter::SetSourcePrinter(TTARVIKLIBCustomPrinter* P)
         FPrinterMargins = {};
     } catch (...) {
     }
+}
+
+bool TTARVIKLIBPDFPrinter::SetupDialogExecute(QWidget* Parent)
+{
+    return TPDFPrinterSetupForm::ExecuteFor(*this, Parent);
 }
 
 TPrinterMargins TTARVIKLIBPDFPrinter::PrinterMargins()

@@ -72,6 +72,29 @@ public:
     int RefCount = 0;
 };
 
+// One holder's reference to a printer.
+class TPrinterRef {
+public:
+    TPrinterRef() = default;
+    ~TPrinterRef() { Reset(nullptr); }
+    TPrinterRef(const TPrinterRef&) = delete;
+    TPrinterRef& operator=(const TPrinterRef&) = delete;
+    TTARVIKLIBCustomPrinter* Get() const { return FPrinter; }
+    void Reset(TTARVIKLIBCustomPrinter* P)
+    {
+        if (P)
+            P->AddRef();
+        if (FPrinter)
+            FPrinter->ReleaseRef();
+        FPrinter = P;
+    }
+    // The printer, a printer of the system made when there is none.
+    TTARVIKLIBCustomPrinter* GetOrMake();
+
+private:
+    TTARVIKLIBCustomPrinter* FPrinter = nullptr;
+};
+
 // name=value lines as the printers store them, and back (bad hex or UTF-8: no lines).
 QByteArray SettingsToData(const QStringList& Lines);
 QStringList DataToSettings(const QByteArray& Data);
@@ -140,6 +163,8 @@ public:
     void SetPDFFileName(const QString& Name) { FPDFFileName = Name; }
     // A printer of the system as the model of the page geometry.
     void SetSourcePrinter(TTARVIKLIBCustomPrinter* P);
+    // The PDF settings dialog for the printer; true when confirmed.
+    bool SetupDialogExecute(QWidget* Parent);
 
     bool AutoLaunch = false;
     bool OpenFolderAfterSave = true;
