@@ -2,7 +2,12 @@
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
+#include "layoutlib/print/LibUi.h"
+#include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/PrintDocument.h"
+
+#include <QApplication>
+#include <QPrintDialog>
 
 #include <QDate>
 #include <QDateTime>
@@ -519,14 +524,19 @@ private:
 
 namespace {
 
-// The object a host shows the print window through. The window itself comes with the print
-// frame; until then the object keeps what the host sets and Show reports that nothing was shown.
+// The object a host shows the print window through. Until the print frame with its preview
+// comes, showing it carries out the default action on every sheet of the set at once: print
+// (after the system's print dialog), a PDF file, or a PDF file handed to the mail program.
 class TPrintWindowObject : public TLibObject, public IPrintWindow_ver1_0 {
 public:
-    TPrintWindowObject(TTarvikMainObject* Set, bool Version11) : TLibObject(Set), FVersion11(Version11) { FV11.Owner = this; }
+    TPrintWindowObject(TTarvikMainObject* Set, TKVD2VCLFormuls* Formuls, bool Version11)
+        : TLibObject(Set), FFormuls(Formuls), FVersion11(Version11)
+    {
+        FV11.Owner = this;
+    }
     FORMQEL_IUNKNOWN_IDISPATCH
 
-    HResult Show(WordBool) override { return E_NotImpl; }
+    HResult Show(WordBool) override { return guarded([&] { CarryOut(); }); }
     Cardinal WindowHandle() override { return 0; }
     HResult Get_DefaultAction(OleEnum* Action) override
     {
@@ -560,6 +570,29 @@ public:
     OleEnum FShowMode = 0;
     Cardinal FParentWindowHandle = 0;
 
+    void CarryOut()
+    {
+        try {
+            if (FDefaultAction == 1 || FDefaultAction == 2) {
+                auto* pdf = new TTARVIKLIBPDFPrinter();
+                pdf->SendEmail = FDefaultAction == 2;
+                pdf->OpenFolderAfterSave = FDefaultAction == 1;
+                PrintSheets(FFormuls, pdf, QString(), false, false, FPrintTitle);
+            } else if (FDefaultAction == 0) {
+                auto* printer = new TTARVIKLIBPrinter();
+                TPrinterRef hold;
+                hold.Reset(printer);
+                QPrintDialog dialog(printer->Printer(), QApplication::activeWindow());
+                dialog.setWindowTitle(QStringLiteral("Drukowanie"));
+                if (LibDialogRunner()(dialog) != QDialog::Accepted)
+                    return;
+                PrintSheets(FFormuls, printer, QString(), false, false, FPrintTitle);
+            }
+        } catch (const EPrintError& e) {
+            ShowLibMessageBox(e.Text(), QStringLiteral("Błąd !"), MB_ICONHAND);
+        }
+    }
+
 protected:
     void* InterfaceFor(const Guid& Iid) override
     {
@@ -571,10 +604,11 @@ protected:
     }
 
 private:
+    TKVD2VCLFormuls* FFormuls;
     struct V11 : IPrintWindow_ver1_1 {
         TPrintWindowObject* Owner = nullptr;
         FORMQEL_TEAROFF_IUNKNOWN_IDISPATCH
-        HResult Show() override { return E_NotImpl; }
+        HResult Show() override { return Owner->Show(WordFalse); }
         Cardinal WindowHandle() override { return Owner->WindowHandle(); }
         HResult Get_DefaultAction(OleEnum* A) override { return Owner->Get_DefaultAction(A); }
         HResult Set_DefaultAction(OleEnum A) override { return Owner->Set_DefaultAction(A); }
@@ -813,7 +847,7 @@ IForm_ver1_0* TSetFormsObject::NewForm(const OleVariant& FormSymbol)
 TPrintWindowObject* TSetFormsObject::MakePrintWindow()
 {
     FMain->EnsureApplicationHandle();
-    auto* window = new TPrintWindowObject(this, FMain->Version11());
+    auto* window = new TPrintWindowObject(this, FVCLFormuls, FMain->Version11());
     window->TTarvikMainObject::AddRef();
     return window;
 }
@@ -851,25 +885,10 @@ HResult TSetFormsObject::Batch::PrintSheetsToPdf(const QString& Sheets, WordBool
     if (Error)
         Error->clear();
     try {
-        TKVD2VCLPrintDocument doc;
-        doc.Formuls = Owner->FVCLFormuls;
-        doc.DualPagesMode = DualPages != 0;
-        doc.FormulsSeparate = Separate != 0;
-        doc.Title = Title;
-        TPagesSetup setup;
-        CreateOrgPagesSetup(Owner->FVCLFormuls, doc.DualPagesMode, setup);
-        doc.SetPagesSetup(setup);
-        QString why;
-        doc.PagesToPrint = SelectPagesToPrint(AllPagesToPrint(Owner->FVCLFormuls, doc.DualPagesMode, setup), Sheets, &why);
-        if (!why.isEmpty())
-            throw EPrintError(why);
-        if (doc.PagesToPrint.empty())
-            throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
         auto* pdf = new TTARVIKLIBPDFPrinter();
         pdf->OpenFolderAfterSave = false;
         pdf->SetPDFFileName(FileName);
-        doc.SetPrinter(pdf);
-        doc.PrintPagesToPrinter();
+        PrintSheets(Owner->FVCLFormuls, pdf, Sheets, DualPages != 0, Separate != 0, Title);
         return S_Ok;
     } catch (const EPrintError& e) {
         if (Error)

@@ -1,6 +1,7 @@
 #include "layoutlib/print/LibUi.h"
 
 #include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/print/PdfSetupDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -15,12 +16,16 @@ namespace formqel {
 void InstallWindowedLibSeams()
 {
     static bool installed = false;
-    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (installed)
         return;
-    // an offscreen or minimal platform has nobody to answer: the quiet defaults stay
+    // without windows, or on an offscreen or minimal platform, nobody is there to answer: the
+    // quiet defaults stay and a dialog is cancelled at once
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal")) {
+        LibDialogRunner() = [](QDialog&) { return int(QDialog::Rejected); };
         return;
+    }
     installed = true;
     TLibSeams& s = LibSeams();
     s.MessageBox = [](const QString& Text, const QString& Caption, int Flags) {

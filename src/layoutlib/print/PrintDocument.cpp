@@ -347,4 +347,25 @@ void TKVD2VCLPrintDocument::PrintSheet(int Index)
     }
 }
 
+bool PrintSheets(TKVD2VCLFormuls* Formuls, TTARVIKLIBCustomPrinter* Printer, const QString& Sheets, bool DualPagesMode,
+                 bool FormulsSeparate, const QString& Title)
+{
+    TKVD2VCLPrintDocument doc;
+    doc.SetPrinter(Printer);
+    doc.Formuls = Formuls;
+    doc.DualPagesMode = DualPagesMode;
+    doc.FormulsSeparate = FormulsSeparate;
+    doc.Title = Title;
+    TPagesSetup setup;
+    CreateOrgPagesSetup(Formuls, DualPagesMode, setup);
+    doc.SetPagesSetup(setup);
+    QString why;
+    doc.PagesToPrint = SelectPagesToPrint(AllPagesToPrint(Formuls, DualPagesMode, setup), Sheets, &why);
+    if (!why.isEmpty())
+        throw EPrintError(why);
+    if (doc.PagesToPrint.empty())
+        throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
+    return doc.PrintPagesToPrinter();
+}
+
 }  // namespace formqel

@@ -66,4 +66,10 @@ private:
     QString FLastFormulDataID;
 };
 
+// Prints the sheets of a set's documents (Sheets: "1..8", "1,3"; empty: all) on Printer, each
+// sheet as the basic setup of its page definitions lays it out. Throws EPrintError in Polish;
+// false when the user stopped at a pause.
+bool PrintSheets(TKVD2VCLFormuls* Formuls, TTARVIKLIBCustomPrinter* Printer, const QString& Sheets, bool DualPagesMode,
+                 bool FormulsSeparate, const QString& Title);
+
 }  // namespace formqel
