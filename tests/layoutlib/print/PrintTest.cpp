@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/print/Kvd2GraphicsDefinitions.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PagesSetup.h"
 #include "layoutlib/print/PrintDocument.h"
@@ -410,4 +411,18 @@ TEST(FormQelPrintDocument, APrinterGivesAJobPerDocumentAndAStopEndsTheJobAndAsks
     EXPECT_TRUE(lib.shown.isEmpty());
     EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), 4);
     PrinterJobFileSeam() = saved;
+}
+
+TEST(FormQelPrintSetup, AHeldDesignIsFreedWithItsComponentAndForgottenWhenFreedElsewhere)
+{
+    auto* kept = new TKVD2FormulDesign();
+    auto* gone = new TKVD2FormulDesign();
+    {
+        TKVD2VCLGraphicsDefinitions holder;
+        holder.SetGraphicDefs(gone);
+        delete gone;  // destroyed elsewhere: the holder lets go of it
+        EXPECT_EQ(holder.GraphicDefs(), nullptr);
+        holder.SetGraphicDefs(kept);
+        EXPECT_EQ(holder.GraphicDefs(), kept);
+    }  // frees kept (the sanitizer finds a leak or a double free otherwise)
 }
