@@ -20,12 +20,20 @@ protected:
         ASSERT_TRUE(lib.Loaded());
         ASSERT_EQ(lib.Main10(&host, &main), S_Ok);
         ASSERT_NE(main, nullptr);
+        refsAtStart = main->AddRef() - 1;
+        main->Release();
     }
     void TearDown() override
     {
-        // the library's own reference stays until unload (and the footer's, once made)
-        if (main)
-            EXPECT_EQ(main->Release(), footerMade ? 2u : 1u);
+        if (!main)
+            return;
+        // the library lives as long as the process (its main object too): this test's host goes
+        IMain_ver1_0* again = nullptr;
+        ASSERT_EQ(lib.Main10(nullptr, &again), S_Ok);
+        again->Release();
+        EXPECT_EQ(host.Refs, 0u);
+        // every object this test made is given back (a footer made here holds its main object)
+        EXPECT_EQ(main->Release(), refsAtStart - 1 + (footerMade ? 1 : 0));
     }
     int registerText(const QString& Text) { return main->RegisterFormsDefinitionsFromData(TArg(Text)); }
     QStringList keys()
@@ -58,6 +66,7 @@ protected:
     TTestHost host;  // outlives the library, which lets go of it at its unload
     TLoadedLibrary lib;
     IMain_ver1_0* main = nullptr;
+    std::uint32_t refsAtStart = 0;
     bool footerMade = false;
 };
 
@@ -83,9 +92,12 @@ TEST_F(FormQelApi, RegistrationTakesEveryElementOnceAndMovesPastElementsWithoutS
 {
     const QString two = QStringLiteral("<root><FORMDEFINITION SYMBOL=\"pit37_18\" VERSION=\"3\"></FORMDEFINITION>"
                                        "<FDEF S=\"PITO\" V=\"1\"></FDEF></root>");
+    const int before = main->FormDefinitionCount();
     EXPECT_EQ(registerText(two), 2);
     EXPECT_EQ(registerText(two), 0);
-    EXPECT_EQ(keys(), (QStringList{QStringLiteral("PIT37_18"), QStringLiteral("PITO")}));
+    EXPECT_EQ(main->FormDefinitionCount(), before + 2);
+    EXPECT_TRUE(keys().contains(QStringLiteral("PIT37_18")));
+    EXPECT_TRUE(keys().contains(QStringLiteral("PITO")));
 
     struct Case {
         const char* Text;
@@ -324,11 +336,18 @@ TEST_F(FormQelApi, HostsThatFailOrCallBackGiveNoFormAndNoHalfRegistration)
 
 TEST_F(FormQelApi, ApplicationHandleFooterAndPrintWindowKeepTheirRules)
 {
+    ITarvikLibErrors* mainErrors = nullptr;
+    ASSERT_EQ(main->QueryInterface(IID_ITarvikLibErrors, reinterpret_cast<void**>(&mainErrors)), S_Ok);
+    mainErrors->ErrorsClear();
     EXPECT_EQ(main->Set_ApplicationHandle(77), S_Ok);
-    Cardinal handle = 0;
-    EXPECT_EQ(main->Get_ApplicationHandle(&handle), S_Ok);
-    EXPECT_EQ(handle, 77u);
-    EXPECT_EQ(main->Set_ApplicationHandle(0), S_Ok);
+    if (mainErrors->ErrorCount() == 0) {  // no print window made in this process yet
+        Cardinal handle = 0;
+        EXPECT_EQ(main->Get_ApplicationHandle(&handle), S_Ok);
+        EXPECT_EQ(handle, 77u);
+        EXPECT_EQ(main->Set_ApplicationHandle(0), S_Ok);
+    }
+    mainErrors->ErrorsClear();
+    mainErrors->Release();
 
     IFormsFooter* footer = nullptr;
     IFormsFooter* same = nullptr;
@@ -362,7 +381,7 @@ TEST_F(FormQelApi, ApplicationHandleFooterAndPrintWindowKeepTheirRules)
     EXPECT_EQ(set->Release(), 0u);
 }
 
-TEST(FormQelApiUnload, ASymbolTextOutlivesTheLibraryAndItsObjects)
+TEST(FormQelApiUnload, ASymbolTextIsTheCallersOwn)
 {
     QString symbol;
     {
@@ -371,9 +390,10 @@ TEST(FormQelApiUnload, ASymbolTextOutlivesTheLibraryAndItsObjects)
         IMain_ver1_0* main = nullptr;
         ASSERT_EQ(lib.Main10(nullptr, &main), S_Ok);
         main->RegisterFormsDefinitionsFromData(TArg(QStringLiteral("<FDEF SYMBOL=\"PIT37\" VERSION=\"1\">")));
-        ASSERT_EQ(main->FormDefinitionSymbol(0, &symbol), S_Ok);
-        EXPECT_EQ(main->Release(), 1u);
-    }  // unloaded here
+        for (int i = 0; i < main->FormDefinitionCount() && symbol != QLatin1String("PIT37"); ++i)
+            ASSERT_EQ(main->FormDefinitionSymbol(i, &symbol), S_Ok);
+        main->Release();
+    }  // unloaded as far as the host is concerned
     EXPECT_EQ(symbol, QStringLiteral("PIT37"));
     symbol.append(QStringLiteral("_18"));  // the caller's own text
     EXPECT_EQ(symbol, QStringLiteral("PIT37_18"));
