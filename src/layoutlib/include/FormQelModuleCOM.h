@@ -10,6 +10,9 @@
 // anything failed inside) and give their value through the last out parameter; "plain"
 // members return their value directly.
 
+#include <QString>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -56,10 +59,27 @@ inline void VariantClear(OleVariant* V)
         *V = OleVariant();
 }
 
+// A variant with its own zero-terminated copy of Size units of Data (char16_t: VtWideText,
+// char: VtText), freed with VariantClear by the code of the side that made it.
+template <class Unit>
+OleVariant OwnedTextVariant(std::uint16_t Vt, const Unit* Data, std::size_t Size)
+{
+    OleVariant v;
+    v.Vt = Vt;
+    auto* copy = new Unit[Size + 1];
+    if (Size)
+        std::memcpy(copy, Data, Size * sizeof(Unit));
+    copy[Size] = 0;
+    v.Text = copy;
+    v.Length = std::int32_t(Size);
+    v.Release = [](OleVariant* V) { delete[] static_cast<const Unit*>(V->Text); };
+    return v;
+}
+
 // {00000000-0000-0000-C000-000000000046}
 inline constexpr Guid IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr Guid IID_ITarvikLibErrors{0x1EF4779A, 0x00E4, 0x4E10, {0x8C, 0xD3, 0x5B, 0x48, 0xEC, 0xE7, 0x44, 0x5D}};
-inline constexpr Guid IID_IMain_ver1_0{0xA16D37ED, 0x6EE4, 0x482D, {0x8D, 0x04, 0xCC, 0x5F, 0xAE, 0x98, 0x78, 0xAC}};
+inline constexpr Guid IID_IMain_ver1_0{0xA16D37ED, 0x6EE4, 0x482D, {0x88, 0x04, 0xCC, 0x5F, 0xAE, 0x98, 0x78, 0xAC}};
 inline constexpr Guid IID_IMain_ver1_1{0xB7D7DF24, 0xB149, 0x42D2, {0x96, 0x1F, 0xB1, 0x06, 0xBF, 0x9D, 0x35, 0xBA}};
 inline constexpr Guid IID_IFormsFooter{0x91E850F7, 0xAA43, 0x407D, {0xBB, 0x37, 0x1A, 0x8E, 0x22, 0xF6, 0x3A, 0x94}};
 inline constexpr Guid IID_IFeedBack{0xA598E4A2, 0x5A28, 0x44D2, {0xBF, 0xF7, 0x5F, 0x0B, 0xFA, 0x85, 0x13, 0x5C}};
@@ -168,8 +188,9 @@ public:
     virtual std::int32_t RegisterFormsDefinitionsFromFile(const OleVariant& FileName) = 0;  // 8 plain
     virtual std::int32_t RegisterFormsDefinitionsFromData(const OleVariant& Data) = 0;      // 9 plain
     virtual std::int32_t FormDefinitionCount() = 0;                                    // 10 plain
-    // 11: Symbol receives a zero-terminated text the library keeps until its next call
-    virtual HResult FormDefinitionSymbol(std::int32_t Index, const char16_t** Symbol) = 0;
+    // 11: Symbol receives the text; the caller owns it (its buffer belongs to Qt, not to the
+    // library, so it outlives the library's unload)
+    virtual HResult FormDefinitionSymbol(std::int32_t Index, QString* Symbol) = 0;
     virtual HResult Get_ApplicationHandle(Cardinal* Handle) = 0;                       // 12
     virtual HResult Set_ApplicationHandle(Cardinal Handle) = 0;                        // 13
     virtual HResult Get_FormsFooter(IFormsFooter** Footer) = 0;                        // 14
@@ -191,10 +212,117 @@ protected:
     ~IFeedBack() = default;
 };
 
+// The error list every object of the library answers QueryInterface for: the object's own
+// errors and those of the objects above it (the set above a form, the main object above a set).
+class ITarvikLibErrors : public IUnknown {
+public:
+    virtual std::int32_t ErrorCount() = 0;                             // 3 plain
+    virtual HResult ErrorsClear() = 0;                                 // 4
+    virtual HResult GetErrorID(std::int32_t Index, std::int32_t* ID) = 0;  // 5
+
+protected:
+    ~ITarvikLibErrors() = default;
+};
+
+// ---- version 1.1 ----------------------------------------------------------------------------
+
+class ISetForms_ver1_1;
+
+class IForm_ver1_1 : public IForm_ver1_0 {
+public:
+    virtual HResult Get_MainSetForms(ISetForms_ver1_1** Set) = 0;  // 13
+
+protected:
+    ~IForm_ver1_1() = default;
+};
+
+class IPrintWindow_ver1_1 : public IDispatch {
+public:
+    virtual HResult Show() = 0;                                    // 7: by the show mode
+    virtual Cardinal WindowHandle() = 0;                           // 8 plain
+    virtual HResult Get_DefaultAction(OleEnum* Action) = 0;        // 9
+    virtual HResult Set_DefaultAction(OleEnum Action) = 0;         // 10
+    virtual HResult Get_PrintTitle(OleVariant* Title) = 0;         // 11
+    virtual HResult Set_PrintTitle(const OleVariant& Title) = 0;   // 12
+    virtual HResult Get_ShowMode(OleEnum* Mode) = 0;               // 13: 0 modeless, 1 modal, 2 embedded, 3 child
+    virtual HResult Set_ShowMode(OleEnum Mode) = 0;                // 14
+    virtual HResult Get_ParentWindowHandle(Cardinal* Handle) = 0;  // 15
+    virtual HResult Set_ParentWindowHandle(Cardinal Handle) = 0;   // 16
+
+protected:
+    ~IPrintWindow_ver1_1() = default;
+};
+
+class ISetForms_ver1_1 : public IDispatch {
+public:
+    virtual IForm_ver1_1* NewForm(const OleVariant& FormSymbol) = 0;  // 7 plain
+    virtual IPrintWindow_ver1_1* NewPrintWindow() = 0;                // 8 plain
+
+protected:
+    ~ISetForms_ver1_1() = default;
+};
+
+// The host's callbacks of version 1.1: those of IFeedBack, and whether a print window may close.
+class IMainEvents_v1_1 : public IFeedBack {
+public:
+    virtual HResult CloseQuery(IPrintWindow_ver1_0* PrintWindow, WordBool* CanClose) = 0;  // 7
+    virtual HResult Closed(IPrintWindow_ver1_0* PrintWindow) = 0;                          // 8
+
+protected:
+    ~IMainEvents_v1_1() = default;
+};
+
+class IMain_ver1_1 : public IDispatch {
+public:
+    virtual ISetForms_ver1_1* NewSetForms() = 0;                                          // 7 plain
+    virtual std::int32_t RegisterFormsDefinitionsFromFile(const OleVariant& FileName) = 0;  // 8 plain
+    virtual std::int32_t RegisterFormsDefinitionsFromData(const OleVariant& Data) = 0;      // 9 plain
+    virtual std::int32_t FormDefinitionCount() = 0;                                       // 10 plain
+    virtual HResult FormDefinitionSymbol(std::int32_t Index, QString* Symbol) = 0;        // 11
+    virtual HResult Get_ApplicationHandle(Cardinal* Handle) = 0;                          // 12
+    virtual HResult Set_ApplicationHandle(Cardinal Handle) = 0;                           // 13
+    virtual HResult Get_FormsFooter(IFormsFooter** Footer) = 0;                           // 14
+    virtual HResult Get_Events(IMainEvents_v1_1** Events) = 0;                            // 15
+    virtual HResult Set_Events(IMainEvents_v1_1* Events) = 0;                             // 16
+
+protected:
+    ~IMain_ver1_1() = default;
+};
+
+// ---- the library's own, for hosts without windows (tools, benchmarks) ------------------------
+
+// {6F0C2B1D-3A5E-4C77-9E21-0D4B8A7F5C13}, answered by the main objects.
+inline constexpr Guid IID_IFormQelBatchMain{0x6F0C2B1D, 0x3A5E, 0x4C77, {0x9E, 0x21, 0x0D, 0x4B, 0x8A, 0x7F, 0x5C, 0x13}};
+class IFormQelBatchMain : public IUnknown {
+public:
+    // The Index-th registry key, "SYMBOL=VERSION"; empty out of range.
+    virtual HResult FormDefinitionKey(std::int32_t Index, QString* Key) = 0;  // 3
+
+protected:
+    ~IFormQelBatchMain() = default;
+};
+
+// {2D7E4A90-81C3-4F0B-A6D5-93E1B24C7F68}, answered by the sets of forms.
+inline constexpr Guid IID_IFormQelBatchSet{0x2D7E4A90, 0x81C3, 0x4F0B, {0xA6, 0xD5, 0x93, 0xE1, 0xB2, 0x4C, 0x7F, 0x68}};
+class IFormQelBatchSet : public IUnknown {
+public:
+    // Writes the sheets of the set (Sheets: "1..8", "1,3,5-6"; empty: all) into the PDF file
+    // FileName, without any window; Error receives the reason of a failure.
+    virtual HResult PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate, const QString& Title,
+                                     const QString& FileName, QString* Error) = 0;  // 3
+
+protected:
+    ~IFormQelBatchSet() = default;
+};
+
 // The export of the library: stores Host (on every call) and gives the main interface (with
 // a reference for the caller) through Main.
 using FormQelMainInterfaceProc = HResult (*)(IFeedBack* Host, IMain_ver1_0** Main);
 inline constexpr char FormQelMainInterfaceName[] = "FormQelMainInterface";
 inline constexpr char LibraryFileName[] = "libFormQelModule.so";
+// The export of version 1.1: the first call makes the object and stores Host; later calls give
+// the same object and leave its host as it is (Set_Events changes it).
+using FormQelMainInterface_ver1_1Proc = HResult (*)(IMainEvents_v1_1* Host, IMain_ver1_1** Main);
+inline constexpr char FormQelMainInterface_ver1_1Name[] = "FormQelMainInterface_ver1_1";
 
 } // namespace FormQel

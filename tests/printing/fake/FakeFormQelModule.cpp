@@ -168,9 +168,9 @@ public:
         return t.find("<") == std::string::npos ? 0 : 1;
     }
     std::int32_t FormDefinitionCount() override { return 0; }
-    HResult FormDefinitionSymbol(std::int32_t, const char16_t** S) override
+    HResult FormDefinitionSymbol(std::int32_t, QString* S) override
     {
-        *S = u"";
+        S->clear();
         return 0;
     }
     HResult Get_ApplicationHandle(Cardinal* H) override

@@ -108,15 +108,7 @@ QString libraryFolder()
 template <class Unit>
 OleVariant ownedText(std::uint16_t Vt, const Unit* Data, qsizetype Size)
 {
-    OleVariant v;
-    v.Vt = Vt;
-    auto* copy = new Unit[size_t(Size) + 1];
-    std::copy(Data, Data + Size, copy);
-    copy[Size] = 0;
-    v.Text = copy;
-    v.Length = std::int32_t(Size);
-    v.Release = [](OleVariant* V) { delete[] static_cast<const Unit*>(V->Text); };
-    return v;
+    return OwnedTextVariant(Vt, Data, std::size_t(Size));
 }
 
 QString sectionOf(quint8 DataType)

@@ -1,0 +1,93 @@
+// The layout library's readers of what its host and its stored data hand it; the first byte
+// chooses the reader: 0 the registration of layout texts (and loading each registered
+// definition), 1 the PDF printer's settings text, 2 a system printer's settings text, 3 a
+// sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print. Bad input
+// must end in defaults, never in a crash.
+
+#include "OffscreenApplication.h"
+
+#include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/print/LibObjects.h"
+#include "layoutlib/print/PagesSetup.h"
+#include "layoutlib/print/Printers.h"
+
+#include <cstdint>
+
+using namespace formqel;
+
+namespace {
+
+void registration(const QByteArray& Bytes)
+{
+    auto* main = new TMainObject(false);
+    main->AddRef();
+    const QString text = QString::fromUtf8(Bytes);
+    main->RegisterData(text);
+    main->RegisterData(text);  // the second time registers nothing
+    for (int i = 0; i < main->FormDefinitionCount() && i < 4; ++i) {
+        const QString symbol = main->FormDefinitionSymbolAt(i), version = main->FormDefinitionVersion(i);
+        if (const TRFormsDefs* r = main->FindKey(symbol + QLatin1Char('=') + version))
+            delete LoadRegisteredDefinition(r->Data, symbol, version);
+    }
+    main->Release();
+}
+
+void pdfData(const QByteArray& Bytes)
+{
+    TTARVIKLIBPDFPrinter p;
+    p.SetPrinterData(Bytes);
+    p.PrinterMargins();
+    TTARVIKLIBPDFPrinter q;
+    q.SetPrinterData(p.PrinterData());
+}
+
+void systemPrinterData(const QByteArray& Bytes)
+{
+    TTARVIKLIBPrinter p;
+    p.SetPrinterData(Bytes);
+    p.PrinterData();
+}
+
+void setupText(const QByteArray& Bytes)
+{
+    TRLargePages p;
+    p.SetAsText(QString::fromUtf8(Bytes));
+    TRLargePages q;
+    q.SetAsText(p.AsText());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    OffscreenApplication();
+    if (size == 0)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    switch (data[0] % 6) {
+    case 0:
+        registration(bytes);
+        break;
+    case 1:
+        pdfData(bytes);
+        break;
+    case 2:
+        systemPrinterData(bytes);
+        break;
+    case 3:
+        setupText(bytes);
+        break;
+    case 4:
+        HexUTF8ToStr(bytes);
+        DataToSettings(bytes);
+        break;
+    default: {
+        TPagesToPrint all(5);
+        QString error;
+        SelectPagesToPrint(all, QString::fromUtf8(bytes), &error);
+        break;
+    }
+    }
+    return 0;
+}

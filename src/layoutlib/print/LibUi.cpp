@@ -1,0 +1,72 @@
+#include "layoutlib/print/LibUi.h"
+
+#include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/print/PdfSetupDialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace formqel {
+
+void InstallWindowedLibSeams()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    // without windows, or on an offscreen or minimal platform, nobody is there to answer: the
+    // quiet defaults stay and a dialog is cancelled at once
+    const QString platform = QGuiApplication::platformName();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal")) {
+        LibDialogRunner() = [](QDialog&) { return int(QDialog::Rejected); };
+        return;
+    }
+    installed = true;
+    TLibSeams& s = LibSeams();
+    s.MessageBox = [](const QString& Text, const QString& Caption, int Flags) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(Caption.isEmpty() ? QGuiApplication::applicationDisplayName() : Caption);
+        box.setText(Text);
+        switch (Flags & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        if ((Flags & 0x0F) == MB_YESNOBUTTONS) {
+            QAbstractButton* yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
+            box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+            box.exec();
+            return box.clickedButton() == yes ? ID_YESANSWER : ID_NOANSWER;
+        }
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+        return ID_OKANSWER;
+    };
+    s.SetBusyCursor = [](bool Busy) {
+        if (Busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    s.ShellOpen = [](const QString& FileName, const QString&) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+    };
+}
+
+}  // namespace formqel

@@ -1,0 +1,15 @@
+// The library's user interface hooks (message boxes, busy cursor, opening files and folders)
+// made real for a host with windows; a host without them, and every test, keeps the quiet
+// defaults or scripts them.
+#pragma once
+
+namespace formqel {
+
+// Windows message box flags and answers as the library's code passes them.
+inline constexpr int MB_OKONLY = 0, MB_YESNOBUTTONS = 4, ID_OKANSWER = 1, ID_YESANSWER = 6, ID_NOANSWER = 7;
+
+// Installs the windowed hooks once, when the host runs a QApplication on a real display;
+// otherwise the library's dialogs are cancelled without being shown.
+void InstallWindowedLibSeams();
+
+}  // namespace formqel

@@ -1,0 +1,575 @@
+#include "layoutlib/print/Printers.h"
+
+#include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/print/PdfSetupDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace formqel {
+
+int LogToPix(int Value, int Dpi)
+{
+    return int(std::lround(double(Value) * Dpi / 2540.0));
+}
+
+int PixToLog(int Value, int Dpi)
+{
+    return Dpi > 0 ? int(std::lround(double(Value) * 2540.0 / Dpi)) : 0;
+}
+
+QByteArray SettingsToData(const QStringList& Lines)
+{
+    return StrToHexUTF8(Lines.join(QStringLiteral("\r\n")));
+}
+
+QStringList DataToSettings(const QByteArray& Data)
+{
+    const QString text = HexUTF8ToStr(Data.trimmed());
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.contains(QLatin1Char('=')))
+            lines << line;
+    }
+    return lines;
+}
+
+namespace {
+
+QHash<QString, QString> settingsMap(const QByteArray& Data)
+{
+    QHash<QString, QString> map;
+    for (const QString& line : DataToSettings(Data)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!map.contains(line.left(eq)))
+            map.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return map;
+}
+
+// A whole number in 0.01 mm or dots, within what a sheet can be (10 m); else Current.
+int sizeValue(const QHash<QString, QString>& Map, const char* Key, int Current)
+{
+    bool ok = false;
+    const int v = Map.value(QLatin1String(Key)).trimmed().toInt(&ok);
+    return ok && v >= 0 && v <= 1000000 ? v : Current;
+}
+
+int screenDpi()
+{
+    return 96;
+}
+
+}  // namespace
+
+// ---- a printer of the system ----------------------------------------------------------------
+
+TTARVIKLIBCustomPrinter* TPrinterRef::GetOrMake()
+{
+    if (!FPrinter)
+        Reset(new TTARVIKLIBPrinter());
+    return FPrinter;
+}
+
+std::function<QString(int Job)>& PrinterJobFileSeam()
+{
+    static std::function<QString(int)> seam;
+    return seam;
+}
+
+TTARVIKLIBPrinter::TTARVIKLIBPrinter() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    if (PrinterJobFileSeam())
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+}
+
+TTARVIKLIBPrinter::~TTARVIKLIBPrinter()
+{
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+}
+
+QPainter* TTARVIKLIBPrinter::Canvas()
+{
+    return FPainter.get();
+}
+
+bool TTARVIKLIBPrinter::Collate() const
+{
+    return FPrinter->collateCopies();
+}
+
+void TTARVIKLIBPrinter::SetCollate(bool Value)
+{
+    FPrinter->setCollateCopies(Value);
+}
+
+int TTARVIKLIBPrinter::Copies() const
+{
+    return std::max(1, FPrinter->copyCount());
+}
+
+void TTARVIKLIBPrinter::SetCopies(int Value)
+{
+    FPrinter->setCopyCount(std::clamp(Value, 1, 999));
+}
+
+QString TTARVIKLIBPrinter::ID() const
+{
+    return FPrinter->outputFormat() == QPrinter::PdfFormat ? QString() : FPrinter->printerName();
+}
+
+void TTARVIKLIBPrinter::SetID(const QString& Value)
+{
+    if (FPrinter->outputFormat() == QPrinter::PdfFormat)
+        return;
+    // a printer that is gone: the default printer
+    const QPrinterInfo info = QPrinterInfo::printerInfo(Value);
+    FPrinter->setPrinterName(info.isNull() ? QPrinterInfo::defaultPrinterName() : Value);
+    FPrinterMargins = {};
+}
+
+QPageLayout::Orientation TTARVIKLIBPrinter::Orientation() const
+{
+    return FPrinter->pageLayout().orientation();
+}
+
+void TTARVIKLIBPrinter::SetOrientation(QPageLayout::Orientation Value)
+{
+    FPrinter->setPageOrientation(Value);
+    FPrinterMargins = {};
+}
+
+QByteArray TTARVIKLIBPrinter::PrinterData() const
+{
+    const QPageLayout layout = FPrinter->pageLayout();
+    return SettingsToData({QStringLiteral("Paper=") + layout.pageSize().key(),
+                           QStringLiteral("Orientation=%1").arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0),
+                           QStringLiteral("Duplex=%1").arg(int(FPrinter->duplex())),
+                           QStringLiteral("Copies=%1").arg(FPrinter->copyCount()),
+                           QStringLiteral("Collate=%1").arg(FPrinter->collateCopies() ? 1 : 0),
+                           QStringLiteral("Resolution=%1").arg(FPrinter->resolution()),
+                           QStringLiteral("Color=%1").arg(FPrinter->colorMode() == QPrinter::Color ? 1 : 0)});
+}
+
+void TTARVIKLIBPrinter::SetPrinterData(const QByteArray& Data)
+{
+    const QHash<QString, QString> map = settingsMap(Data);
+    if (map.contains(QStringLiteral("Paper"))) {
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id)
+            if (QPageSize::key(QPageSize::PageSizeId(id)) == map.value(QStringLiteral("Paper"))) {
+                FPrinter->setPageSize(QPageSize(QPageSize::PageSizeId(id)));
+                break;
+            }
+    }
+    if (map.contains(QStringLiteral("Orientation")))
+        FPrinter->setPageOrientation(map.value(QStringLiteral("Orientation")) == QLatin1String("1") ? QPageLayout::Landscape
+                                                                                                     : QPageLayout::Portrait);
+    bool ok = false;
+    const int duplex = map.value(QStringLiteral("Duplex")).toInt(&ok);
+    if (ok && duplex >= 0 && duplex <= int(QPrinter::DuplexShortSide))
+        FPrinter->setDuplex(QPrinter::DuplexMode(duplex));
+    const int copies = map.value(QStringLiteral("Copies")).toInt(&ok);
+    if (ok)
+        SetCopies(copies);
+    if (map.contains(QStringLiteral("Collate")))
+        FPrinter->setCollateCopies(map.value(QStringLiteral("Collate")) == QLatin1String("1"));
+    const int resolution = map.value(QStringLiteral("Resolution")).toInt(&ok);
+    if (ok && resolution >= 72 && resolution <= 2400)
+        FPrinter->setResolution(resolution);
+    if (map.contains(QStringLiteral("Color")))
+        FPrinter->setColorMode(map.value(QStringLiteral("Color")) == QLatin1String("1") ? QPrinter::Color : QPrinter::GrayScale);
+    FPrinterMargins = {};
+}
+
+TPrinterMargins TTARVIKLIBPrinter::PrinterMargins()
+{
+    if (FPrinterMargins.lpx)
+        return FPrinterMargins;
+    TPrinterMargins m;
+    const QPageLayout layout = FPrinter->pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    m.lpx = m.lpy = std::max(1, FPrinter->resolution());
+    m.sheetWidth = int(std::lround(full.width() * 100));
+    m.sheetHeight = int(std::lround(full.height() * 100));
+    m.sheetAreaW = int(std::lround(paint.width() * 100));
+    m.sheetAreaH = int(std::lround(paint.height() * 100));
+    m.LeftMarg = int(std::lround(paint.left() * 100));
+    m.TopMarg = int(std::lround(paint.top() * 100));
+    m.RightMarg = m.sheetWidth - m.sheetAreaW - int(std::trunc(paint.left() * 100));
+    m.BottomMarg = m.sheetHeight - m.sheetAreaH - int(std::trunc(paint.top() * 100));
+    FPrinterMargins = m;
+    return m;
+}
+
+void TTARVIKLIBPrinter::BeginDoc()
+{
+    ++FJobs;
+    if (PrinterJobFileSeam())
+        FPrinter->setOutputFileName(PrinterJobFileSeam()(FJobs));
+    FPrinter->setDocName(Title);
+    FPainter = std::make_unique<QPainter>();
+    if (!FPainter->begin(FPrinter.get())) {
+        FPainter.reset();
+        throw EPrintError(QStringLiteral("Nie można rozpocząć drukowania na drukarce %1.").arg(FPrinter->printerName()));
+    }
+}
+
+QString TTARVIKLIBPrinter::DriverID() const
+{
+    const QPrinterInfo info(*FPrinter);
+    return info.isNull() ? QString() : info.makeAndModel();
+}
+
+void TTARVIKLIBPrinter::EndDoc()
+{
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+    FPainter.reset();
+}
+
+void TTARVIKLIBPrinter::NewPage()
+{
+    if (!FPrinter->newPage())
+        throw EPrintError(QStringLiteral("Drukarka %1 nie przyjęła nowej strony.").arg(FPrinter->printerName()));
+}
+
+bool TTARVIKLIBPrinter::Printing() const
+{
+    return FPainter && FPainter->isActive();
+}
+
+bool TTARVIKLIBPrinter::SetupDialogExecute(QWidget* Parent)
+{
+    QPrintDialog dialog(FPrinter.get(), Parent);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok)
+        FPrinterMargins = {};
+    return ok;
+}
+
+// ---- PDF ------------------------------------------------------------------------------------
+
+TTARVIKLIBPDFPrinter::TTARVIKLIBPDFPrinter()
+{
+    Margins2.lpx = Margins2.lpy = screenDpi();
+    Margins2.sheetWidth = 21000;
+    Margins2.sheetHeight = 29700;
+    Margins2.LeftMarg = Margins2.TopMarg = Margins2.RightMarg = Margins2.BottomMarg = 500;
+}
+
+TTARVIKLIBPDFPrinter::~TTARVIKLIBPDFPrinter()
+{
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+}
+
+QPainter* TTARVIKLIBPDFPrinter::Canvas()
+{
+    return FPainter.get();
+}
+
+void TTARVIKLIBPDFPrinter::SetOrientation(QPageLayout::Orientation Value)
+{
+    FOrientation = Value;
+    FPrinterMargins = {};
+}
+
+QByteArray TTARVIKLIBPDFPrinter::PrinterData() const
+{
+    QStringList lines{QStringLiteral("lpx=%1").arg(Margins2.lpx),
+                      QStringLiteral("lpy=%1").arg(Margins2.lpy),
+                      QStringLiteral("Width=%1").arg(Margins2.sheetWidth),
+                      QStringLiteral("Height=%1").arg(Margins2.sheetHeight),
+                      QStringLiteral("MargLeft=%1").arg(Margins2.LeftMarg),
+                      QStringLiteral("MargTop=%1").arg(Margins2.TopMarg),
+                      QStringLiteral("MargRight=%1").arg(Margins2.RightMarg),
+                      QStringLiteral("MargBottom=%1").arg(Margins2.BottomMarg),
+                      QStringLiteral("AutoLaunch=%1").arg(AutoLaunch ? 1 : 0),
+                      QStringLiteral("OpenFolder=%1").arg(OpenFolderAfterSave ? 1 : 0),
+                      QStringLiteral("SendEmail=%1").arg(SendEmail ? 1 : 0)};
+    if (FOrientation == QPageLayout::Landscape)
+        lines << QStringLiteral("Orientation=1");
+    lines << QStringLiteral("TempFolder=%1").arg(TempFolderPDF ? 1 : 0) << QStringLiteral("FolderPDF=") + FolderPDF
+          << QStringLiteral("FileNameMask=") + FileNameMask;
+    if (UsePrinter)
+        lines << QStringLiteral("UsePrinter=1") << QStringLiteral("PrinterID=") + PrinterID
+              << QStringLiteral("PrinterDriverID=") + PrinterDriverID;
+    QByteArray data = SettingsToData(lines);
+    if (UsePrinter)
+        data += ',' + ModelPrinterData;
+    return data;
+}
+
+void TTARVIKLIBPDFPrinter::SetPrinterData(const QByteArray& Data)
+{
+    const qsizetype comma = Data.indexOf(',');
+    const QHash<QString, QString> map = settingsMap(comma < 0 ? Data : Data.left(comma));
+    const auto flag = [&](const char* Key) { return map.value(QLatin1String(Key)) == QLatin1String("1"); };
+    FOrientation = flag("Orientation") ? QPageLayout::Landscape : QPageLayout::Portrait;
+    Margins2.lpx = sizeValue(map, "lpx", Margins2.lpx);
+    Margins2.lpy = sizeValue(map, "lpy", Margins2.lpy);
+    Margins2.sheetWidth = sizeValue(map, "Width", Margins2.sheetWidth);
+    Margins2.sheetHeight = sizeValue(map, "Height", Margins2.sheetHeight);
+    Margins2.LeftMarg = sizeValue(map, "MargLeft", Margins2.LeftMarg);
+    Margins2.TopMarg = sizeValue(map, "MargTop", Margins2.TopMarg);
+    Margins2.RightMarg = sizeValue(map, "MargRight", Margins2.RightMarg);
+    Margins2.BottomMarg = sizeValue(map, "MargBottom", Margins2.BottomMarg);
+    AutoLaunch = flag("AutoLaunch");
+    SendEmail = flag("SendEmail");
+    TempFolderPDF = !map.contains(QStringLiteral("TempFolder")) || flag("TempFolder");
+    FolderPDF = map.value(QStringLiteral("FolderPDF"));
+    FileNameMask = map.value(QStringLiteral("FileNameMask"));
+    OpenFolderAfterSave = !map.contains(QStringLiteral("OpenFolder")) || flag("OpenFolder");
+    UsePrinter = flag("UsePrinter");
+    if (UsePrinter) {
+        PrinterID = map.value(QStringLiteral("PrinterID"));
+        PrinterDriverID = map.value(QStringLiteral("PrinterDriverID"));
+        ModelPrinterData = comma < 0 ? QByteArray() : Data.mid(comma + 1);
+    }
+    FPrinterMargins = {};
+}
+
+void TTARVIKLIBPDFPrinter::SetSourcePrinter(TTARVIKLIBCustomPrinter* P)
+{
+    if (!P)
+        return;
+    try {
+        PrinterID = P->ID();
+        PrinterDriverID = P->DriverID();
+        TPrinterMargins m = P->PrinterMargins();
+        ModelPrinterData = P->PrinterData();
+        FOrientation = P->Orientation();
+        if (FOrientation == QPageLayout::Landscape) {
+            std::swap(m.sheetWidth, m.sheetHeight);
+            std::swap(m.LeftMarg, m.TopMarg);
+            std::swap(m.RightMarg, m.BottomMarg);
+            std::swap(m.sheetAreaW, m.sheetAreaH);
+        }
+        Margins2 = m;
+        UsePrinter = true;
+        FPrinterMargins = {};
+    } catch (...) {
+    }
+}
+
+bool TTARVIKLIBPDFPrinter::SetupDialogExecute(QWidget* Parent)
+{
+    return TPDFPrinterSetupForm::ExecuteFor(*this, Parent);
+}
+
+TPrinterMargins TTARVIKLIBPDFPrinter::PrinterMargins()
+{
+    if (FPrinterMargins.lpx)
+        return FPrinterMargins;
+    TPrinterMargins m;
+    // the drawing resolution of the written pages: fine enough for text fitting and lines
+    m.lpx = m.lpy = 600;
+    const int width = Margins2.sheetWidth > 0 ? Margins2.sheetWidth : 21000;
+    const int height = Margins2.sheetHeight > 0 ? Margins2.sheetHeight : 29700;
+    if (FOrientation == QPageLayout::Landscape) {
+        // a quarter turn back of the way a landscape model printer is stored
+        m.sheetWidth = height;
+        m.sheetHeight = width;
+        m.LeftMarg = Margins2.TopMarg;
+        m.TopMarg = Margins2.LeftMarg;
+        m.RightMarg = Margins2.BottomMarg;
+        m.BottomMarg = Margins2.RightMarg;
+    } else {
+        m.sheetWidth = width;
+        m.sheetHeight = height;
+        m.LeftMarg = Margins2.LeftMarg;
+        m.TopMarg = Margins2.TopMarg;
+        m.RightMarg = Margins2.RightMarg;
+        m.BottomMarg = Margins2.BottomMarg;
+    }
+    // margins that leave no printable area are not taken
+    if (m.LeftMarg + m.RightMarg >= m.sheetWidth)
+        m.LeftMarg = m.RightMarg = 0;
+    if (m.TopMarg + m.BottomMarg >= m.sheetHeight)
+        m.TopMarg = m.BottomMarg = 0;
+    m.sheetAreaW = m.sheetWidth - m.LeftMarg - m.RightMarg;
+    m.sheetAreaH = m.sheetHeight - m.TopMarg - m.BottomMarg;
+    FPrinterMargins = m;
+    return m;
+}
+
+QString TTARVIKLIBPDFPrinter::NewFileName()
+{
+    if (!FPDFFileName.isEmpty())
+        return QFileInfo(FPDFFileName).absoluteFilePath();
+    const QDateTime now = LibSeams().Now ? LibSeams().Now() : QDateTime::currentDateTime();
+    QString stamp = now.toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+    stamp.replace(QLatin1Char(':'), QLatin1Char('m')).replace(QLatin1Char(' '), QLatin1Char('g'));
+    QString folder;
+    if (SendEmail && !AutoLaunch && !OpenFolderAfterSave)
+        folder = PrivateMailFolder();  // a mailed file stays where nobody else writes
+    else if (TempFolderPDF || FolderPDF.trimmed().isEmpty())
+        folder = QDir::tempPath();
+    else
+        folder = FolderPDF;
+    for (int counter = 1;; ++counter) {
+        const QString name = counter == 1 ? QStringLiteral("PDFFormul_%1.PDF").arg(stamp)
+                                          : QStringLiteral("PDFFormul_%1(%2).PDF").arg(stamp).arg(counter);
+        const QString path = QFileInfo(QDir(folder), name).absoluteFilePath();
+        if (!QFileInfo::exists(path) || counter > 9999)
+            return path;
+    }
+}
+
+void TTARVIKLIBPDFPrinter::StartPage()
+{
+    const TPrinterMargins m = PrinterMargins();
+    FWriter->setPageSize(QPageSize(QSizeF(m.sheetWidth / 100.0, m.sheetHeight / 100.0), QPageSize::Millimeter));
+    // the device's drawing starts at the printable area, as a printer's does
+    FWriter->setPageMargins(QMarginsF(m.LeftMarg / 100.0, m.TopMarg / 100.0, m.RightMarg / 100.0, m.BottomMarg / 100.0),
+                            QPageLayout::Millimeter);
+}
+
+void TTARVIKLIBPDFPrinter::PageOrigin()
+{
+    // drawing stays inside the printable area
+    const TPrinterMargins m = PrinterMargins();
+    FPainter->resetTransform();
+    FPainter->setClipRect(QRect(0, 0, LogToPix(m.sheetAreaW, m.lpx), LogToPix(m.sheetAreaH, m.lpy)));
+}
+
+void TTARVIKLIBPDFPrinter::BeginDoc()
+{
+    const QString file = NewFileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EPrintError(QStringLiteral("Nie można utworzyć folderu %1 na pliki PDF.").arg(QDir::toNativeSeparators(folder)));
+    FWriter = std::make_unique<QPdfWriter>(file);
+    FWriter->setResolution(PrinterMargins().lpx);
+    FWriter->setCreator(QStringLiteral("FormQelModule"));
+    FWriter->setTitle(Title);
+    FPainter = std::make_unique<QPainter>();
+    StartPage();
+    if (!FPainter->begin(FWriter.get())) {
+        FPainter.reset();
+        FWriter.reset();
+        throw EPrintError(QStringLiteral("Nie można zapisać pliku PDF %1.").arg(QDir::toNativeSeparators(file)));
+    }
+    FLastFileName = file;
+    FPrinting = true;
+    PageOrigin();
+}
+
+void TTARVIKLIBPDFPrinter::NewPage()
+{
+    if (!FWriter || !FPainter)
+        return;
+    StartPage();
+    FWriter->newPage();
+    PageOrigin();
+}
+
+void TTARVIKLIBPDFPrinter::EndDoc()
+{
+    // whatever follows, the printer is no longer printing
+    FPrinting = false;
+    if (FPainter && FPainter->isActive())
+        FPainter->end();
+    FPainter.reset();
+    FWriter.reset();
+    const QString file = FLastFileName;
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        throw EPrintError(QStringLiteral("Nie udało się zapisać pliku PDF %1.").arg(QDir::toNativeSeparators(file)));
+    if (AutoLaunch)
+        ShellOpenFile(file, QString());
+    if (OpenFolderAfterSave)
+        ShellOpenFile(QFileInfo(file).absolutePath(), QString());
+    if (SendEmail)
+        MailPdf(file, Title, QGuiApplication::applicationDisplayName());
+}
+
+// ---- mail -----------------------------------------------------------------------------------
+
+std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam()
+{
+    static std::function<int(const QString&, const QStringList&)> seam = [](const QString& Program, const QStringList& Arguments) {
+        const QString path = QStandardPaths::findExecutable(Program);
+        if (path.isEmpty())
+            return -1;
+        QProcess p;
+        p.start(path, Arguments);
+        if (!p.waitForStarted(10000))
+            return -1;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    return seam;
+}
+
+void MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle)
+{
+    const QString body = QStringLiteral("To jest plik PDF z formularzem utworzony programem \"%1\".").arg(ApplicationTitle);
+    const int code = MailProgramSeam()(QStringLiteral("xdg-email"), {QStringLiteral("--subject"), Subject, QStringLiteral("--body"), body,
+                                                                     QStringLiteral("--attach"), FileName});
+    if (code == 0)
+        return;
+    // the PDF stays where it was written
+    const QString why = code < 0 ? QStringLiteral("Nie znaleziono programu pocztowego (xdg-email).")
+                                 : QStringLiteral("Program pocztowy zakończył się błędem (kod %1).").arg(code);
+    ShowLibMessageBox(QStringLiteral("Nie można wysłać pliku PDF pocztą elektroniczną. %1\nPlik PDF zapisano: %2")
+                          .arg(why, QDir::toNativeSeparators(FileName)),
+                      QStringLiteral("Uwaga"), MB_ICONEXCLAMATION);
+}
+
+namespace {
+QString& mailFolder()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString PrivateMailFolder()
+{
+    QString& folder = mailFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString base = QDir::tempPath();
+    for (int i = 0; i < 100; ++i) {
+        const QString candidate = QDir(base).filePath(QStringLiteral("formqel-mail-%1-%2").arg(QCoreApplication::applicationPid()).arg(i));
+        // made only when not there before: a folder someone else made is never taken
+        if (QDir(base).mkdir(candidate, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            folder = candidate;
+            return folder;
+        }
+    }
+    throw EPrintError(QStringLiteral("Nie można utworzyć folderu tymczasowego na pliki PDF do wysłania."));
+}
+
+void RemovePrivateMailFolder()
+{
+    QString& folder = mailFolder();
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+    folder.clear();
+}
+
+}  // namespace formqel

@@ -1,0 +1,204 @@
+// The printers the print document draws on: a printer of the system (CUPS, through QPrinter)
+// and a PDF file (QPdfWriter). Both keep their settings as an 8-bit text, the hexadecimal
+// digits of the UTF-8 bytes of name=value lines, which the print frame stores through the host.
+// Lengths in 0.01 mm. Failures are thrown as EPrintError with a Polish message.
+#pragma once
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+class QPdfWriter;
+class QWidget;
+
+namespace formqel {
+
+struct EPrintError : std::runtime_error {
+    explicit EPrintError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
+    QString Text() const { return QString::fromStdString(what()); }
+};
+
+struct TPrinterMargins {
+    int LeftMarg = 0, TopMarg = 0, RightMarg = 0, BottomMarg = 0;
+    int sheetWidth = 0, sheetHeight = 0;
+    int sheetAreaW = 0, sheetAreaH = 0;
+    int lpx = 0, lpy = 0;  // dots per inch; lpx 0: not computed yet
+};
+
+// 0.01 mm to device pixels at Dpi, rounded half away from zero.
+int LogToPix(int Value, int Dpi);
+int PixToLog(int Value, int Dpi);
+
+class TTARVIKLIBCustomPrinter {
+public:
+    virtual ~TTARVIKLIBCustomPrinter() = default;
+    void AddRef() { ++RefCount; }
+    void ReleaseRef()
+    {
+        if (--RefCount <= 0)
+            delete this;
+    }
+
+    virtual QPainter* Canvas() = 0;
+    virtual bool Collate() const = 0;
+    virtual void SetCollate(bool Value) = 0;
+    virtual int Copies() const = 0;
+    virtual void SetCopies(int Value) = 0;
+    virtual QString ID() const = 0;
+    virtual void SetID(const QString& Value) = 0;
+    virtual QPageLayout::Orientation Orientation() const = 0;
+    virtual void SetOrientation(QPageLayout::Orientation Value) = 0;
+    virtual QByteArray PrinterData() const = 0;
+    virtual void SetPrinterData(const QByteArray& Data) = 0;
+    virtual TPrinterMargins PrinterMargins() = 0;
+    virtual void BeginDoc() = 0;
+    virtual QString DriverID() const = 0;
+    virtual void EndDoc() = 0;
+    virtual void NewPage() = 0;
+    // Whether printing may wait for the user to turn the paper.
+    virtual bool PauseInclude() const = 0;
+    virtual bool Printing() const = 0;
+    virtual bool IsPdf() const { return false; }
+
+    QString Title;
+    int RefCount = 0;
+};
+
+// One holder's reference to a printer.
+class TPrinterRef {
+public:
+    TPrinterRef() = default;
+    ~TPrinterRef() { Reset(nullptr); }
+    TPrinterRef(const TPrinterRef&) = delete;
+    TPrinterRef& operator=(const TPrinterRef&) = delete;
+    TTARVIKLIBCustomPrinter* Get() const { return FPrinter; }
+    void Reset(TTARVIKLIBCustomPrinter* P)
+    {
+        if (P)
+            P->AddRef();
+        if (FPrinter)
+            FPrinter->ReleaseRef();
+        FPrinter = P;
+    }
+    // The printer, a printer of the system made when there is none.
+    TTARVIKLIBCustomPrinter* GetOrMake();
+
+private:
+    TTARVIKLIBCustomPrinter* FPrinter = nullptr;
+};
+
+// name=value lines as the printers store them, and back (bad hex or UTF-8: no lines).
+QByteArray SettingsToData(const QStringList& Lines);
+QStringList DataToSettings(const QByteArray& Data);
+
+// A printer of the system. Tests replace the device: with PrinterJobFileSeam set, each job is
+// written as a PDF file of the name it gives (job numbers from 1).
+class TTARVIKLIBPrinter : public TTARVIKLIBCustomPrinter {
+public:
+    TTARVIKLIBPrinter();
+    ~TTARVIKLIBPrinter() override;
+    QPainter* Canvas() override;
+    bool Collate() const override;
+    void SetCollate(bool Value) override;
+    int Copies() const override;
+    void SetCopies(int Value) override;
+    QString ID() const override;
+    void SetID(const QString& Value) override;
+    QPageLayout::Orientation Orientation() const override;
+    void SetOrientation(QPageLayout::Orientation Value) override;
+    QByteArray PrinterData() const override;
+    void SetPrinterData(const QByteArray& Data) override;
+    TPrinterMargins PrinterMargins() override;
+    void BeginDoc() override;
+    QString DriverID() const override;
+    void EndDoc() override;
+    void NewPage() override;
+    bool PauseInclude() const override { return true; }
+    bool Printing() const override;
+    QPrinter* Printer() const { return FPrinter.get(); }
+    // The system's print dialog for the printer; true when confirmed.
+    bool SetupDialogExecute(QWidget* Parent);
+
+private:
+    std::unique_ptr<QPrinter> FPrinter;
+    std::unique_ptr<QPainter> FPainter;
+    TPrinterMargins FPrinterMargins;
+    int FJobs = 0;
+};
+std::function<QString(int Job)>& PrinterJobFileSeam();
+
+class TTARVIKLIBPDFPrinter : public TTARVIKLIBCustomPrinter {
+public:
+    TTARVIKLIBPDFPrinter();
+    ~TTARVIKLIBPDFPrinter() override;
+    QPainter* Canvas() override;
+    bool Collate() const override { return false; }
+    void SetCollate(bool) override {}
+    int Copies() const override { return 1; }
+    void SetCopies(int) override {}
+    QString ID() const override { return FID; }
+    void SetID(const QString& Value) override { FID = Value; }
+    QPageLayout::Orientation Orientation() const override { return FOrientation; }
+    void SetOrientation(QPageLayout::Orientation Value) override;
+    QByteArray PrinterData() const override;
+    void SetPrinterData(const QByteArray& Data) override;
+    TPrinterMargins PrinterMargins() override;
+    void BeginDoc() override;
+    QString DriverID() const override { return QStringLiteral("300"); }
+    void EndDoc() override;
+    void NewPage() override;
+    bool PauseInclude() const override { return false; }
+    bool Printing() const override { return FPrinting; }
+    bool IsPdf() const override { return true; }
+    // The fixed output name, or the name the last document was written under.
+    QString PDFFileName() const { return FPDFFileName.isEmpty() ? FLastFileName : FPDFFileName; }
+    void SetPDFFileName(const QString& Name) { FPDFFileName = Name; }
+    // A printer of the system as the model of the page geometry.
+    void SetSourcePrinter(TTARVIKLIBCustomPrinter* P);
+    // The PDF settings dialog for the printer; true when confirmed.
+    bool SetupDialogExecute(QWidget* Parent);
+
+    bool AutoLaunch = false;
+    bool OpenFolderAfterSave = true;
+    bool SendEmail = false;
+    bool TempFolderPDF = true;
+    QString FolderPDF;
+    QString FileNameMask;
+    // The geometry as set (portrait).
+    TPrinterMargins Margins2;
+    bool UsePrinter = false;
+    QString PrinterID, PrinterDriverID;
+    QByteArray ModelPrinterData;
+
+private:
+    void StartPage();
+    void PageOrigin();
+    QString NewFileName();
+    QString FID = QStringLiteral("WPPDFPrinter");
+    QPageLayout::Orientation FOrientation = QPageLayout::Portrait;
+    QString FPDFFileName, FLastFileName;
+    TPrinterMargins FPrinterMargins;
+    bool FPrinting = false;
+    std::unique_ptr<QPdfWriter> FWriter;
+    std::unique_ptr<QPainter> FPainter;
+};
+
+// The mail program: xdg-email with the subject, the body and the file attached. Tests script
+// it; the answer is the program's exit code (-1 when it could not be started).
+std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam();
+// Hands the PDF to the mail program; a Polish message when it cannot.
+void MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle);
+// The library's private folder for mailed PDFs (0700, made on first use, one per run).
+QString PrivateMailFolder();
+// Removes it with the files in it (the library's release).
+void RemovePrivateMailFolder();
+
+}  // namespace formqel

@@ -1,0 +1,67 @@
+// The program's bridge binds the real library: a declaration set handed over as the document
+// window hands it, every layout found (the program's embedded layouts) and nothing refused.
+
+#include "PrintingTestSupport.h"
+#include "TestSupport.h"
+
+#include "formmodel/FormulData.h"
+#include "layoutlib/include/FormQelModuleCOM.h"
+#include "printing/gui/bridge/LibraryBridge.h"
+#include "shell/core/DocumentSet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace FormQel;
+
+TEST(FormQelApiBridge, TheProgramHandsAJointPit37SetToTheRealLibrary)
+{
+    ScriptedUi ui;
+    TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    ASSERT_FALSE(opened.Documents.empty());
+    SetLayoutLibraryFolder(QFileInfo(QStringLiteral(FORMQEL_LIBRARY)).absolutePath());
+    TLibraryPrintFrame frame;
+    frame.Set = opened.Set.get();
+    frame.CurrentData = opened.Documents.front();
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, true, true, 1), 1);
+    for (const auto& shown : ui->shown)
+        ADD_FAILURE() << shown.text.toStdString();
+    IMain_ver1_0* main = LibraryMain();
+    ASSERT_NE(main, nullptr);
+    // the layouts of PIT-37, PIT/O and PIT/D were asked for and registered
+    EXPECT_GE(main->FormDefinitionCount(), 3);
+    UnloadLayoutLibrary();
+    SetLayoutLibraryFolder(QString());
+}
+
+TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryWritesEverySheet)
+{
+    ScriptedUi ui;
+    TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    ASSERT_FALSE(opened.Documents.empty());
+    QTemporaryDir temp(TestRootDir() + QStringLiteral("/pdf-XXXXXX"));
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    SetLayoutLibraryFolder(QFileInfo(QStringLiteral(FORMQEL_LIBRARY)).absolutePath());
+    TLibraryPrintFrame frame;
+    frame.Set = opened.Set.get();
+    frame.CurrentData = opened.Documents.front();
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 1), 1);
+    UnloadLayoutLibrary();
+    SetLayoutLibraryFolder(QString());
+    qputenv("TMPDIR", savedTemp);
+    for (const auto& shown : ui->shown)
+        ADD_FAILURE() << shown.text.toStdString();
+    const QStringList files = QDir(temp.path()).entryList({QStringLiteral("PDFFormul_*.PDF")});
+    ASSERT_EQ(files.size(), 1);
+    const QString pdf = QDir(temp.path()).filePath(files.first());
+    // PIT-37 (four sheets), PIT/O and PIT/D (two each), both spouses' names
+    EXPECT_TRUE(PdfTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+8"))));
+    const QString text = PdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("KOWALSKI")));
+    EXPECT_TRUE(text.contains(QStringLiteral("KOWALSKA")));
+}

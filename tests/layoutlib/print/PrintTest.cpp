@@ -1,0 +1,428 @@
+// Sheet setups and their stored text, the PDF printer's data, file names and mail, the sheet
+// layout and the print document on a PDF file and on a printer of the system (whose jobs the
+// device seam writes as PDF files).
+
+#include "PrintTestSupport.h"
+
+#include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/print/Kvd2GraphicsDefinitions.h"
+#include "layoutlib/print/LibUi.h"
+#include "layoutlib/print/PagesSetup.h"
+#include "layoutlib/print/PrintDocument.h"
+#include "layoutlib/print/Printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace formqel;
+
+namespace {
+
+// Message boxes, shell opening and the clock scripted for one test.
+struct ScriptedLib {
+    ScriptedLib()
+    {
+        saved = LibSeams();
+        LibSeams().MessageBox = [this](const QString& Text, const QString&, int) {
+            shown << Text;
+            if (answers.empty())
+                return ID_OKANSWER;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        LibSeams().ShellOpen = [this](const QString& File, const QString&) {
+            opened << File;
+            return true;
+        };
+        LibSeams().Now = [] { return QDateTime(QDate(2012, 12, 31), QTime(14, 5)); };
+    }
+    ~ScriptedLib() { LibSeams() = saved; }
+    TLibSeams saved;
+    QStringList shown, opened;
+    std::deque<int> answers;
+};
+
+TPrinterMargins a4(int Dpi = 254)
+{
+    TPrinterMargins m;
+    m.sheetWidth = 21000;
+    m.sheetHeight = 29700;
+    m.LeftMarg = m.TopMarg = m.RightMarg = m.BottomMarg = 500;
+    m.sheetAreaW = 20000;
+    m.sheetAreaH = 28700;
+    m.lpx = m.lpy = Dpi;
+    return m;
+}
+
+// A folder of its own below the run's folder.
+QString freshDir(const QString& Name)
+{
+    const QString d = QDir(PrintTestDir()).filePath(Name);
+    QDir(d).removeRecursively();
+    QDir().mkpath(d);
+    return d;
+}
+
+} // namespace
+
+TEST(FormQelPrintSetup, SetupTextsRoundTripAndBadTextsGiveZerosWithinBounds)
+{
+    TRLargePages p;
+    p.PageAngle = 900;
+    p.ScaleMethod = psm_scale;
+    p.Scale = {87.5, 100};
+    p.FieldCorrectID = QStringLiteral("Poprawki, moje \"A\"");
+    p.SmallPages = {{11, 0, {100, 200}, {3, -4}}, {12, 2700, {10500, 0}, {0, 0}}};
+    const QString text = p.AsText();
+    EXPECT_TRUE(text.contains(QStringLiteral("SCX=87.5,SCY=100"))) << text.toStdString();
+    TRLargePages back;
+    back.SmallPages = {{11, 0, {}, {}}};
+    back.SetAsText(text);
+    EXPECT_EQ(back.Scale.scaleX, 87.5);
+    EXPECT_EQ(back.FieldCorrectID, p.FieldCorrectID);
+    ASSERT_EQ(back.SmallPages.size(), 2u);
+    EXPECT_EQ(back.SmallPages[0].PageDefID, 11);  // kept: not part of the text
+    EXPECT_EQ(back.SmallPages[1].PageDefID, 0);
+    EXPECT_EQ(back.SmallPages[1].PageAngle, 2700);
+    EXPECT_EQ(back.SmallPages[0].PagePosCorrect, QPoint(3, -4));
+    EXPECT_TRUE(back.IsDataLoaded);
+    EXPECT_FALSE(back.LastModified());
+    back.PageAngle = 0;
+    EXPECT_TRUE(back.LastModified());
+
+    struct Case {
+        const char* Text;
+        int Angle, Pages;
+        double ScaleX;
+    } cases[] = {
+        {"", 0, 0, 0},
+        {"PA=abc,SCX=1e999,SPC=-3", 0, 0, 0},
+        {"PA=1800,SPC=1000000000,XX=1", 1800, MaxSmallPages, 0},
+        {"\"PA=900\" SCX=50.25,,SM=77", 900, 0, 50.25},
+        {"\"unterminated", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TRLargePages r;
+        r.SetAsText(QString::fromLatin1(c.Text));
+        EXPECT_EQ(r.PageAngle, c.Angle) << c.Text;
+        EXPECT_EQ(int(r.SmallPages.size()), c.Pages) << c.Text;
+        EXPECT_EQ(r.Scale.scaleX, c.ScaleX) << c.Text;
+        EXPECT_EQ(r.ScaleMethod, psm_auto) << c.Text;
+    }
+
+    // copies of a list share the sheets
+    TPagesSetup a, b;
+    a.New();
+    a.AssignTo(b);
+    a.LargePages(0)->PageAngle = 900;
+    EXPECT_EQ(b.LargePages(0)->PageAngle, 900);
+    EXPECT_EQ(a.AsText(5), QString());
+    a.SetSmallPage(0, 1, {7, 0, {}, {}});
+    EXPECT_EQ(b.PageCount(0), 2);
+}
+
+TEST(FormQelPrintPdf, PrinterDataKeepsSettingsAndTakesDefaultsForWhatIsMissing)
+{
+    TTARVIKLIBPDFPrinter p;
+    p.SendEmail = true;
+    p.TempFolderPDF = false;
+    p.FolderPDF = QStringLiteral("/tmp/pdf ą");
+    p.SetOrientation(QPageLayout::Landscape);
+    TTARVIKLIBPDFPrinter q;
+    q.SetPrinterData(p.PrinterData());
+    EXPECT_TRUE(q.SendEmail);
+    EXPECT_FALSE(q.TempFolderPDF);
+    EXPECT_EQ(q.FolderPDF, p.FolderPDF);
+    EXPECT_EQ(q.Orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(q.PrinterMargins().sheetWidth, 29700);
+    EXPECT_EQ(q.ID(), QStringLiteral("WPPDFPrinter"));
+    EXPECT_EQ(q.DriverID(), QStringLiteral("300"));
+
+    struct Case {
+        QStringList Lines;
+        bool OpenFolder, TempFolder;
+        int Width;
+    } cases[] = {
+        {{}, true, true, 21000},
+        {{QStringLiteral("TempFolder=0"), QStringLiteral("OpenFolder=x")}, false, false, 21000},
+        {{QStringLiteral("Width=abc"), QStringLiteral("Height=-5"), QStringLiteral("Unknown=1")}, true, true, 21000},
+        {{QStringLiteral("Width=2000000000")}, true, true, 21000},
+    };
+    for (const Case& c : cases) {
+        TTARVIKLIBPDFPrinter r;
+        r.SetPrinterData(SettingsToData(c.Lines));
+        EXPECT_EQ(r.OpenFolderAfterSave, c.OpenFolder) << c.Lines.join(QLatin1Char(';')).toStdString();
+        EXPECT_EQ(r.TempFolderPDF, c.TempFolder);
+        EXPECT_EQ(r.PrinterMargins().sheetWidth, c.Width);
+    }
+    // bad hex or UTF-8 reads as no settings
+    for (const QByteArray& bad : {QByteArray("zz"), QByteArray("C3"), QByteArray("4"), QByteArray(",,,")}) {
+        TTARVIKLIBPDFPrinter r;
+        r.SetPrinterData(bad);
+        EXPECT_TRUE(r.OpenFolderAfterSave);
+        EXPECT_EQ(r.PrinterMargins().sheetHeight, 29700);
+    }
+    // a model printer's data follows after a comma and comes back
+    TTARVIKLIBPDFPrinter m;
+    m.UsePrinter = true;
+    m.PrinterID = QStringLiteral("Biuro");
+    m.PrinterDriverID = QStringLiteral("HP LaserJet");
+    m.ModelPrinterData = QByteArray("414243");
+    TTARVIKLIBPDFPrinter n;
+    n.SetPrinterData(m.PrinterData());
+    EXPECT_TRUE(n.UsePrinter);
+    EXPECT_EQ(n.PrinterID, QStringLiteral("Biuro"));
+    EXPECT_EQ(n.ModelPrinterData, QByteArray("414243"));
+}
+
+TEST(FormQelPrintPdf, FilesOfOneMinuteAreNumberedAndAFolderThatCannotBeMadeIsSaid)
+{
+    ScriptedLib lib;
+    const QString folder = freshDir(QStringLiteral("names"));
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        TTARVIKLIBPDFPrinter p;
+        p.TempFolderPDF = false;
+        p.FolderPDF = folder;
+        p.BeginDoc();
+        p.EndDoc();
+        names << QFileInfo(p.PDFFileName()).fileName();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("PDFFormul_31-12-2012g14m05.PDF"), QStringLiteral("PDFFormul_31-12-2012g14m05(2).PDF")}));
+    EXPECT_EQ(lib.opened, (QStringList{folder, folder}));  // the folder opened after each save
+
+    QFile blocker(QDir(folder).filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TTARVIKLIBPDFPrinter p;
+    p.TempFolderPDF = false;
+    p.FolderPDF = QDir(blocker.fileName()).filePath(QStringLiteral("pdf"));
+    try {
+        p.BeginDoc();
+        ADD_FAILURE() << "no error";
+    } catch (const EPrintError& e) {
+        EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Nie można utworzyć folderu"))) << e.what();
+    }
+    EXPECT_FALSE(p.Printing());
+}
+
+TEST(FormQelPrintPdf, AMailedPdfLiesInAPrivateFolderAndAFailedMailKeepsIt)
+{
+    ScriptedLib lib;
+    QStringList arguments;
+    int answer = 0;
+    auto saved = MailProgramSeam();
+    MailProgramSeam() = [&](const QString& Program, const QStringList& Arguments) {
+        EXPECT_EQ(Program, QStringLiteral("xdg-email"));
+        arguments = Arguments;
+        return answer;
+    };
+    for (int code : {0, 3, -1}) {
+        answer = code;
+        TTARVIKLIBPDFPrinter p;
+        p.SendEmail = true;
+        p.OpenFolderAfterSave = false;
+        p.Title = QStringLiteral("PIT-37 Kowalski");
+        p.BeginDoc();
+        p.EndDoc();
+        const QFileInfo file(p.PDFFileName());
+        EXPECT_TRUE(file.exists());  // never deleted while the mail program may read it
+        const QFile::Permissions folderRights = QFileInfo(file.absolutePath()).permissions();
+        EXPECT_TRUE(folderRights.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        EXPECT_FALSE(folderRights & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                     QFile::WriteOther | QFile::ExeOther));
+        EXPECT_FALSE(p.Printing());
+        ASSERT_EQ(arguments.size(), 6);
+        EXPECT_EQ(arguments[1], QStringLiteral("PIT-37 Kowalski"));
+        EXPECT_EQ(arguments[5], file.absoluteFilePath());
+        EXPECT_EQ(lib.shown.size(), code == 0 ? 0 : 1) << code;
+        if (code != 0)
+            EXPECT_TRUE(lib.shown.constFirst().contains(file.fileName()));
+        lib.shown.clear();
+    }
+    const QString mailFolder = PrivateMailFolder();
+    RemovePrivateMailFolder();
+    EXPECT_FALSE(QFileInfo::exists(mailFolder));
+    MailProgramSeam() = saved;
+}
+
+TEST(FormQelPrintLayout, SheetsAreFittedAndKeptOneMillimetreInsideThePrintableArea)
+{
+    const TPrinterMargins m = a4();
+    struct Case {
+        const char* Name;
+        TRect Page;
+        QPoint Pos;
+        TPageScaleMethod Method;
+        bool DataOnly;
+        int Left, Top;      // expected pixels (0.1 mm)
+        double Scale;       // expected X scale
+    } cases[] = {
+        {"fits", {0, 0, 10000, 10000}, {2000, 3000}, psm_auto, false, 200, 300, 100},
+        // moved left by 1.3 mm; a move takes every coordinate a pixel further from zero
+        {"reaches the right margin", {0, 0, 19000, 10000}, {1500, 1000}, psm_auto, false, 137, 99, 100},
+        {"data layer only: not moved", {0, 0, 19000, 10000}, {1500, 1000}, psm_auto, true, 150, 100, 100},
+        {"original size: not moved", {0, 0, 19000, 10000}, {1500, 1000}, psm_orginal, false, 150, 100, 100},
+        {"too wide: fitted", {0, 0, 21000, 29700}, {0, 0}, psm_auto, false, 60, 64, 1980.0 / 2100 * 100},
+        {"fitted keeping proportions", {0, 0, 10000, 10000}, {0, 0}, psm_ProportionalJustify, false, 60, 64, 1980.0 / 1000 * 100},
+    };
+    for (const Case& c : cases) {
+        TPagesSetup setup;
+        setup.New();
+        setup.LargePages(0)->ScaleMethod = c.Method;
+        setup.SetSmallPage(0, 0, {1, 0, c.Pos, {}});
+        std::vector<TSheetPage> pages(1);
+        pages[0].PageDefID = 1;
+        pages[0].PageRect = c.Page;
+        LayoutSheet(setup, 0, false, c.DataOnly, m, pages);
+        EXPECT_EQ(pages[0].Bounds.left(), c.Left) << c.Name;
+        EXPECT_EQ(pages[0].Bounds.top(), c.Top) << c.Name;
+        EXPECT_NEAR(pages[0].Scale.scaleX, c.Scale, 0.01) << c.Name;
+        // whatever was moved or fitted ends inside the printable area
+        if (c.Method != psm_orginal && !c.DataOnly)
+            EXPECT_LE(PixToLog(pages[0].Bounds.right() + 1, m.lpx), m.sheetWidth - m.RightMarg) << c.Name;
+    }
+
+    // two pages on one sheet: the second placed after the first, the pair moved 1 mm inside
+    // the margins it touched
+    TPagesSetup dual;
+    dual.New();
+    dual.SetSmallPage(0, 0, {1, 0, {500, 500}, {}});
+    dual.SetSmallPage(0, 1, {2, 0, {10000, 0}, {}});
+    std::vector<TSheetPage> pair(2);
+    for (int i = 0; i < 2; ++i) {
+        pair[i].Small = i;
+        pair[i].PageDefID = i + 1;
+        pair[i].PageRect = {0, 0, 9000, 14000};
+    }
+    LayoutSheet(dual, 0, true, false, m, pair);
+    EXPECT_EQ(pair[0].Bounds.topLeft(), QPoint(61, 61));
+    EXPECT_EQ(pair[1].Bounds.topLeft(), QPoint(1061, 61));
+    // fitted: the pair is scaled as one into 99 % of the printable width
+    dual.LargePages(0)->ScaleMethod = psm_ProportionalJustify;
+    LayoutSheet(dual, 0, true, false, m, pair);
+    EXPECT_EQ(pair[0].Scale.scaleX, pair[1].Scale.scaleX);
+    EXPECT_GE(pair[0].Bounds.left(), 50);
+    EXPECT_LE(pair[1].Bounds.right(), 2050);
+    // a placeholder is left alone
+    std::vector<TSheetPage> empty(1);
+    LayoutSheet(dual, 0, true, false, m, empty);
+    EXPECT_TRUE(empty[0].Bounds.isNull());
+}
+
+namespace {
+
+// Two documents: ZAL_A of three sheets, then ZAL_B of one.
+struct TwoDocuments {
+    TwoDocuments()
+    {
+        formuls.LoadFromStrings(LayoutFixture(QStringLiteral("two_defs.kvd2")));
+        AddDocument(formuls, QStringLiteral("A"), QStringLiteral("ZAL_A"), QStringLiteral("2"));
+        AddDocument(formuls, QStringLiteral("B"), QStringLiteral("ZAL_B"), QStringLiteral("1"));
+        CreateOrgPagesSetup(&formuls, false, setup);
+        doc.Formuls = &formuls;
+        doc.SetPagesSetup(setup);
+        doc.PagesToPrint = AllPagesToPrint(&formuls, false, setup);
+        doc.Title = QStringLiteral("Załączniki");
+    }
+    TKVD2VCLFormuls formuls;
+    TPagesSetup setup;
+    TKVD2VCLPrintDocument doc;
+};
+
+} // namespace
+
+TEST(FormQelPrintDocument, SeparatedDocumentsBeginOnOddPagesOfAPdf)
+{
+    ScriptedLib lib;
+    const QString folder = freshDir(QStringLiteral("separate"));
+    for (bool separate : {false, true}) {
+        TwoDocuments d;
+        ASSERT_EQ(d.doc.PagesToPrint.size(), 4u);
+        auto* pdf = new TTARVIKLIBPDFPrinter();
+        pdf->OpenFolderAfterSave = false;
+        pdf->SetPDFFileName(QDir(folder).filePath(separate ? QStringLiteral("sep.pdf") : QStringLiteral("all.pdf")));
+        d.doc.SetPrinter(pdf);
+        d.doc.FormulsSeparate = separate;
+        ASSERT_TRUE(d.doc.PrintPagesToPrinter());
+        EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), separate ? 5 : 4);  // a blank page after three sheets
+    }
+    // a padding page between sheets is a blank sheet; as the first entry it gives nothing
+    TwoDocuments d;
+    auto* pdf = new TTARVIKLIBPDFPrinter();
+    pdf->OpenFolderAfterSave = false;
+    pdf->SetPDFFileName(QDir(folder).filePath(QStringLiteral("blank.pdf")));
+    d.doc.SetPrinter(pdf);
+    TRPagesToPrint padding;
+    padding.EmptyPage = true;
+    padding.PageIndex = padding.PageSetupIndex = -1;
+    d.doc.PagesToPrint = {padding, d.doc.PagesToPrint[0], padding, d.doc.PagesToPrint[3]};
+    ASSERT_TRUE(d.doc.PrintPagesToPrinter());
+    EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), 3);
+}
+
+TEST(FormQelPrintDocument, APrinterGivesAJobPerDocumentAndAStopEndsTheJobAndAsks)
+{
+    ScriptedLib lib;
+    const QString folder = freshDir(QStringLiteral("jobs"));
+    int run = 0;
+    auto saved = PrinterJobFileSeam();
+    PrinterJobFileSeam() = [&](int Job) { return QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(Job)); };
+    const auto jobs = [&] {
+        QList<int> pages;
+        for (int j = 1; QFileInfo::exists(QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(j))); ++j)
+            pages << PdfPageCount(QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(j)));
+        return pages;
+    };
+    {
+        ++run;
+        TwoDocuments d;
+        d.doc.FormulsSeparate = true;
+        ASSERT_TRUE(d.doc.PrintPagesToPrinter());
+        EXPECT_EQ(jobs(), (QList<int>{3, 1}));
+    }
+    for (int answer : {ID_YESANSWER, ID_NOANSWER}) {
+        ++run;
+        TwoDocuments d;
+        d.doc.PagesToPrint[1].StopBeforePrint = true;
+        lib.answers = {answer};
+        lib.shown.clear();
+        EXPECT_EQ(d.doc.PrintPagesToPrinter(), answer == ID_YESANSWER);
+        ASSERT_EQ(lib.shown.size(), 1);
+        EXPECT_TRUE(lib.shown[0].startsWith(QStringLiteral("Oczekiwanie na drukowanie strony nr.2...")));
+        EXPECT_EQ(jobs(), answer == ID_YESANSWER ? (QList<int>{1, 3}) : (QList<int>{1}));
+    }
+    // the same stop on a PDF prints straight on
+    ++run;
+    TwoDocuments d;
+    d.doc.PagesToPrint[1].StopBeforePrint = true;
+    auto* pdf = new TTARVIKLIBPDFPrinter();
+    pdf->OpenFolderAfterSave = false;
+    pdf->SetPDFFileName(QDir(folder).filePath(QStringLiteral("nostop.pdf")));
+    d.doc.SetPrinter(pdf);
+    lib.shown.clear();
+    EXPECT_TRUE(d.doc.PrintPagesToPrinter());
+    EXPECT_TRUE(lib.shown.isEmpty());
+    EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), 4);
+    PrinterJobFileSeam() = saved;
+}
+
+TEST(FormQelPrintSetup, AHeldDesignIsFreedWithItsComponentAndForgottenWhenFreedElsewhere)
+{
+    auto* kept = new TKVD2FormulDesign();
+    auto* gone = new TKVD2FormulDesign();
+    {
+        TKVD2VCLGraphicsDefinitions holder;
+        holder.SetGraphicDefs(gone);
+        delete gone;  // destroyed elsewhere: the holder lets go of it
+        EXPECT_EQ(holder.GraphicDefs(), nullptr);
+        holder.SetGraphicDefs(kept);
+        EXPECT_EQ(holder.GraphicDefs(), kept);
+    }  // frees kept (the sanitizer finds a leak or a double free otherwise)
+}

@@ -1,0 +1,269 @@
+// formqelhost [--lib SO] [--layouts DIR] [--values FILE] [--store FILE]
+//             [--sheets LIST [--dual] [--separate] --pdf OUT]
+// A host of the layout library as the program is one: loads libFormQelModule.so by path,
+// binds it with a callback object that keeps print data in a file (--store) and answers
+// layout requests with <DIR>/<SYMBOL>.KVD2 (--layouts) or the layouts the program carries.
+// With --values (field texts as kvd2render reads them, written by layoutcompare) it hands
+// each form over and, with --pdf, writes the sheets as PDF. Prints "registered <n>",
+// "key <SYMBOL>=<VERSION>" for every registered layout and "error <code>" for the errors of
+// the set.
+#include "layoutlib/include/FormQelModuleCOM.h"
+#include "printing/PrintLayouts.h"
+#include "ValuesFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QSettings>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+using namespace FormQel;
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(const QString& Message)
+{
+    QTextStream(stderr) << "formqelhost: " << Message << Qt::endl;
+    return 2;
+}
+
+OleVariant text(const QString& T)
+{
+    return OwnedTextVariant(OleVariant::VtWideText, reinterpret_cast<const char16_t*>(T.utf16()), size_t(T.size()));
+}
+
+QString read(const OleVariant& V)
+{
+    if (V.Vt == OleVariant::VtWideText && V.Text)
+        return QString(reinterpret_cast<const QChar*>(V.Text), V.Length);
+    if (V.Vt == OleVariant::VtText && V.Text)
+        return QString::fromLatin1(static_cast<const char*>(V.Text), V.Length);
+    return QString();
+}
+
+// A variant for the length of a call.
+struct Arg {
+    explicit Arg(const QString& T) : v(text(T)) {}
+    ~Arg() { VariantClear(&v); }
+    OleVariant v;
+};
+
+class Host : public IFeedBack {
+public:
+    Host(const QString& StoreFile, const QString& LayoutsDir) : m_layouts(LayoutsDir)
+    {
+        if (!StoreFile.isEmpty())
+            m_store = std::make_unique<QSettings>(StoreFile, QSettings::IniFormat);
+    }
+    IMain_ver1_0* Main = nullptr;
+
+    HResult QueryInterface(const Guid& Iid, void** Object) override
+    {
+        if (Iid == IID_IUnknown || Iid == IID_IFeedBack) {
+            *Object = this;
+            return S_Ok;
+        }
+        *Object = nullptr;
+        return E_NoInterface;
+    }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    HResult LoadData(const OleVariant& DataID, std::uint8_t DataType, OleVariant* Data) override
+    {
+        *Data = OleVariant();
+        if (m_store)
+            *Data = text(m_store->value(key(DataID, DataType)).toString());
+        return S_Ok;
+    }
+    HResult SaveData(const OleVariant& DataID, std::uint8_t DataType, const OleVariant& Data) override
+    {
+        if (m_store)
+            m_store->setValue(key(DataID, DataType), read(Data));
+        return S_Ok;
+    }
+    HResult DeleteData(const OleVariant& DataID, std::uint8_t DataType) override
+    {
+        if (m_store)
+            m_store->remove(key(DataID, DataType));
+        return S_Ok;
+    }
+    HResult RequestDefinition(const OleVariant& Symbol) override
+    {
+        const QString symbol = read(Symbol);
+        QString layout;
+        if (!m_layouts.isEmpty()) {
+            QFile f(QDir(m_layouts).filePath(symbol + QStringLiteral(".KVD2")));
+            if (f.open(QIODevice::ReadOnly))
+                layout = PrepareLayoutText(f.readAll());
+        } else {
+            layout = PrintLayoutText(symbol, QString());
+        }
+        if (!layout.isEmpty() && Main)
+            Registered += Main->RegisterFormsDefinitionsFromData(Arg(layout).v);
+        return S_Ok;
+    }
+    int Registered = 0;
+
+private:
+    static QString key(const OleVariant& ID, std::uint8_t Type)
+    {
+        // the stored names are the print frame's own; a slash would start a settings group
+        return QStringLiteral("PrinterParams_%1/").arg(Type) + read(ID).replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    std::unique_ptr<QSettings> m_store;
+    QString m_layouts;
+};
+
+
+template <class T>
+T* queried(IUnknown* Object, const Guid& Iid)
+{
+    void* p = nullptr;
+    return Object && Object->QueryInterface(Iid, &p) == S_Ok ? static_cast<T*>(p) : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString lib = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app/") + QLatin1String(LibraryFileName));
+    QString layouts, values, store, sheets, pdf;
+    bool dual = false, separate = false, sheetsGiven = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&](QString& To) {
+            if (i + 1 >= args.size())
+                return false;
+            To = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--lib"))
+            ok = next(lib);
+        else if (a == QLatin1String("--layouts"))
+            ok = next(layouts);
+        else if (a == QLatin1String("--values"))
+            ok = next(values);
+        else if (a == QLatin1String("--store"))
+            ok = next(store);
+        else if (a == QLatin1String("--sheets"))
+            ok = sheetsGiven = next(sheets);
+        else if (a == QLatin1String("--pdf"))
+            ok = next(pdf);
+        else if (a == QLatin1String("--dual"))
+            dual = true;
+        else if (a == QLatin1String("--separate"))
+            separate = true;
+        else
+            ok = false;
+        if (!ok)
+            return fail(QStringLiteral("użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK] "
+                                       "[--sheets LISTA [--dual] [--separate] --pdf PLIK]"));
+    }
+    if ((sheetsGiven || dual || separate) && pdf.isEmpty())
+        return fail(QStringLiteral("--sheets, --dual i --separate wymagają --pdf"));
+    if (!pdf.isEmpty() && values.isEmpty())
+        return fail(QStringLiteral("--pdf wymaga --values"));
+
+    QLibrary library(QFileInfo(lib).absoluteFilePath());
+    if (!library.load())
+        return fail(QStringLiteral("nie można załadować biblioteki %1: %2").arg(lib, library.errorString()));
+    const auto entry = reinterpret_cast<FormQelMainInterfaceProc>(library.resolve(FormQelMainInterfaceName));
+    if (!entry)
+        return fail(QStringLiteral("biblioteka %1 nie udostępnia %2").arg(lib, QLatin1String(FormQelMainInterfaceName)));
+    Host host(store, layouts);
+    IMain_ver1_0* main = nullptr;
+    if (entry(&host, &main) != S_Ok || !main)
+        return fail(QStringLiteral("biblioteka nie dała obiektu głównego"));
+    host.Main = main;
+    int rc = 0;
+
+    ISetForms_ver1_0* set = nullptr;
+    if (!values.isEmpty()) {
+        TValuesDocuments docs;
+        QString error;
+        if (!ReadValues(values, docs, error)) {
+            main->Release();
+            return fail(error);
+        }
+        set = main->NewSetForms();
+        for (const auto& [symbol, fields] : docs) {
+            IForm_ver1_0* form = set ? set->NewForm(Arg(symbol).v) : nullptr;
+            if (!form) {
+                QTextStream(stderr) << "formqelhost: brak układu wydruku formularza " << symbol << Qt::endl;
+                rc = 1;
+                continue;
+            }
+            for (const auto& [name, value] : fields) {
+                IField_ver1_0* field = nullptr;
+                if (form->Get_Field(Arg(name).v, &field) == S_Ok && field) {
+                    field->Set_VisibleText(Arg(value).v);
+                    field->Release();
+                }
+            }
+            form->Release();
+        }
+    } else if (!layouts.isEmpty()) {
+        // every layout of the folder
+        for (const QFileInfo& f : QDir(layouts).entryInfoList({QStringLiteral("*.KVD2"), QStringLiteral("*.kvd2")}, QDir::Files, QDir::Name)) {
+            Arg symbol(f.completeBaseName());
+            host.RequestDefinition(symbol.v);
+        }
+    }
+
+    out() << "registered " << main->FormDefinitionCount() << "\n";
+    if (IFormQelBatchMain* batch = queried<IFormQelBatchMain>(main, IID_IFormQelBatchMain)) {
+        for (int i = 0; i < main->FormDefinitionCount(); ++i) {
+            QString key;
+            batch->FormDefinitionKey(i, &key);
+            out() << "key " << key << "\n";
+        }
+        batch->Release();
+    }
+    if (set) {
+        if (ITarvikLibErrors* errors = queried<ITarvikLibErrors>(set, IID_ITarvikLibErrors)) {
+            for (int i = 0; i < errors->ErrorCount(); ++i) {
+                std::int32_t id = 0;
+                errors->GetErrorID(i, &id);
+                out() << "error " << id << "\n";
+            }
+            errors->Release();
+        }
+        if (!pdf.isEmpty()) {
+            IFormQelBatchSet* batch = queried<IFormQelBatchSet>(set, IID_IFormQelBatchSet);
+            QString error;
+            if (!batch || batch->PrintSheetsToPdf(sheets, dual ? WordTrue : WordFalse, separate ? WordTrue : WordFalse,
+                                                  QFileInfo(pdf).completeBaseName(), QFileInfo(pdf).absoluteFilePath(), &error) != S_Ok) {
+                QTextStream(stderr) << "formqelhost: " << (error.isEmpty() ? QStringLiteral("nie zapisano pliku PDF") : error) << Qt::endl;
+                rc = 2;
+            }
+            if (batch)
+                batch->Release();
+        }
+        set->Release();
+    }
+    out().flush();
+    main->Release();
+    // the library lets go of this host before it goes out of scope
+    IMain_ver1_0* again = nullptr;
+    if (entry(nullptr, &again) == S_Ok && again)
+        again->Release();
+    library.unload();
+    return rc;
+}
