@@ -1,12 +1,13 @@
 // Printing and export, offscreen: the own PDF writer over a PIT-37 set with PIT/O and PIT/D
 // (goal 600 ms, under 150 kB a page), the same PIT-37 as metafiles, a file per page at 200 %
 // (goal 400 ms); the hand-over of a PIT-36 set to the layout library
-// (a stand-in library, goal 10 ms).
+// (a stand-in library, goal 10 ms); a page-selection text of 10 000 sheets read (goal 5 ms).
 
 #include "pages/view/PageView.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
+#include "printing/sheet/PageLists.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
@@ -94,6 +95,25 @@ void BM_LibraryHandOverPit36(benchmark::State& State)
     SetLayoutLibraryFolder(QString());
 }
 BENCHMARK(BM_LibraryHandOverPit36)->Unit(benchmark::kMillisecond);
+
+// 10 000 sheets: single pages, two-up groups and waiting sheets, as a booklet text grows.
+void BM_ParsePagesText10k(benchmark::State& State)
+{
+    QString text;
+    for (int i = 1; i <= 10000; ++i)
+        text += i % 3 == 0 ? QStringLiteral("[%1,%2],").arg(i).arg(i + 1)
+                : i % 7 == 0 ? QStringLiteral("S %1 ").arg(i)
+                             : QStringLiteral("%1,").arg(i);
+    int sheets = 0;
+    for (auto _ : State) {
+        TLogPagesList list;
+        list.SetText(text);
+        sheets = list.Count();
+        benchmark::DoNotOptimize(list.GetText());
+    }
+    State.counters["sheets"] = sheets;
+}
+BENCHMARK(BM_ParsePagesText10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
