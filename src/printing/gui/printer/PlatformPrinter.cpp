@@ -11,6 +11,12 @@
 
 namespace {
 
+QString& currentName()
+{
+    static QString name;
+    return name;
+}
+
 struct FakeState {
     std::vector<TFakePrinter> Printers;
     QHash<QString, int> JobsPerFile;
@@ -105,6 +111,17 @@ QString DefaultName()
     return QPrinterInfo::defaultPrinterName();
 }
 
+QString CurrentName()
+{
+    const QString& name = currentName();
+    return !name.isEmpty() && Names().contains(name) ? name : DefaultName();
+}
+
+void SetCurrent(const QString& Name)
+{
+    currentName() = Names().contains(Name) ? Name : QString();
+}
+
 bool HasDeviceMode(const QString& Name)
 {
     if (Name.isEmpty())
@@ -142,6 +159,7 @@ std::unique_ptr<QPrinter> CreateDeviceMode(const QString& Name)
 void SetFakePrinters(std::vector<TFakePrinter> Printers)
 {
     fakes().Printers = std::move(Printers);
+    currentName().clear();
     fakes().JobsPerFile.clear();
     fakes().Files.clear();
 }

@@ -46,6 +46,10 @@ struct TFakePrinter {
 namespace PlatformPrinters {
 QStringList Names();
 QString DefaultName();
+// The printer the program's own printing works on: the one chosen last, else the default.
+QString CurrentName();
+// An empty or unknown name makes the default printer current.
+void SetCurrent(const QString& Name);
 // A printer of that name whose settings the print system can give.
 bool HasDeviceMode(const QString& Name);
 // A printer object set up for that printer (nullptr when it has no settings); the origin of
