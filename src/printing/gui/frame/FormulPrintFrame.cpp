@@ -184,6 +184,7 @@ void TFrame_FormulPrint::buildControls()
         c->setObjectName(QString::fromLatin1(Name));
         c->setEditable(Editable);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
         Bar->addWidget(c);
         return c;
     };
@@ -241,6 +242,7 @@ void TFrame_FormulPrint::buildControls()
     label(tbCopies, QStringLiteral("ile kopii:"));
     e_Copies = spin(tbCopies, "e_Copies", 1, 1000);
 
+    ControlBar->addToolBarBreak(Qt::TopToolBarArea);
     QToolBar* tbPages = bar("tb_Pages", QStringLiteral("Strony dokumentu"));
     label(tbPages, QStringLiteral("Strony: "));
     c_Pages = combo(tbPages, "c_Pages", true);
@@ -282,6 +284,7 @@ void TFrame_FormulPrint::buildControls()
     connect(whToMarg, &QAction::triggered, this, [this] { FitCommand(pad_Stretch); });
     connect(adjAll, &QAction::triggered, this, [this](bool On) { SetAdjustAllPages(On); });
 
+    ControlBar->addToolBarBreak(Qt::TopToolBarArea);
     QToolBar* tbScale = bar("tb_Scale", QStringLiteral("Skalowanie"));
     label(tbScale, QStringLiteral("Skala: "));
     e_Scale = spin(tbScale, "e_Scale", 10, 1000, QStringLiteral("%"));
@@ -430,6 +433,7 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
         return;
     FormulPrinterSheet1->SetFormulData(Document);
     FormulPrinterSheet1->SetPagesText(QString());
+    FitNewSheets();
     FillPageRangeLists();
     c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
     Timer2->stop();
@@ -759,7 +763,20 @@ void TFrame_FormulPrint::Timer2Timer()
     FormulPrinterSheet1->SetKeepPositions(true);
     FormulPrinterSheet1->SetPagesText(c_Pages->currentText());
     FormulPrinterSheet1->SetKeepPositions(false);
+    FitNewSheets();
     ResetView();
+}
+
+void TFrame_FormulPrint::FitNewSheets()
+{
+    // Without a stored profile a sheet shows its pages whole: fitted to the printable area,
+    // keeping their proportions (a sheet kept from the previous text keeps its own scale).
+    TLogPagesList& list = FormulPrinterSheet1->LogPages();
+    for (int i = 0; i < list.Count(); ++i) {
+        TLogPagesRec* r = list.GetItem(i);
+        if (r->Scale == 0 || r->Scale == FormulPrinterSheet1->Scale())
+            r->SetAdjust(pad_FitKeepRatio);
+    }
 }
 
 void TFrame_FormulPrint::b_MakePagesClick()

@@ -105,6 +105,7 @@ private:
     void CenterSheet();
     void UpdateWaitButton();
     void Timer2Timer();
+    void FitNewSheets();
     void Timer3Timer();
     void Timer4Timer();
     void FitCommand(int Kind);
