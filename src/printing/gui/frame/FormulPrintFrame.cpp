@@ -69,6 +69,10 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     };
     host.PrinterName = [this] { return m_printerName; };
     host.CreatePrinter = [this] { return CreatePrintPrinter(); };
+    host.OnProgress = [this](TLogPagesRec* L, TPagesRec* P, const QString& T) {
+        if (OnPrintProgress)
+            OnPrintProgress(L, P, T);
+    };
     m_run = std::make_unique<TPrintRun>(*FormulPrinterSheet1, *m_printInfo, host);
     m_printInfo->OnBreak = [this](TPrintInfo*) { m_run->PrintInfoBreak(); };
 

@@ -21,6 +21,8 @@ class QToolBar;
 class TControlBarManager;
 class TFormulData;
 class TFormulPrinterSheet;
+class TLogPagesRec;
+class TPagesRec;
 class TPrintInfo;
 class TPrintRun;
 class TSpinFloatEdit;
@@ -42,6 +44,8 @@ public:
     void b_PrintClick();
     // The print window's own handler of "Drukowanie" (it closes first, then prints).
     std::function<void()> OnPrintButton;
+    // Told every step of a print after the progress log.
+    std::function<void(TLogPagesRec* LogPage, TPagesRec* Page, const QString& Text)> OnPrintProgress;
     bool QueryStopPrinting();
     int FirstLogPage() const;
     int LastLogPage() const;
