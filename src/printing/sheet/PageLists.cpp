@@ -14,6 +14,8 @@ double FiniteNormalAngle(double Angle)
 {
     if (!std::isfinite(Angle))
         return 0;
+    if (Angle >= 0 && Angle < 360)
+        return Angle;
     const double a = double(NormalizeAngle(static_cast<long double>(Angle)));
     return a >= 360 || a < 0 ? 0 : a;
 }
@@ -21,10 +23,10 @@ double FiniteNormalAngle(double Angle)
 // Splits the way the page texts were always split: items end at the delimiter or at a blank,
 // blanks around a delimiter belong to it, leading blanks are skipped, and a delimiter gives
 // an empty item when another delimiter follows it, when it begins the text or when it ends it.
-// An empty text (or one of blanks alone) has no items.
-QStringList SplitItems(const QString& Text, QChar Delimiter)
+// An empty text (or one of blanks alone) has no items. Each item goes to Take in turn.
+template <class F>
+void ForEachItem(QStringView Text, QChar Delimiter, F&& Take)
 {
-    QStringList result;
     const qsizetype n = Text.size();
     qsizetype i = 0;
     auto isBlank = [&](qsizetype k) { return k < n && Text[k].unicode() <= ' '; };
@@ -34,23 +36,22 @@ QStringList SplitItems(const QString& Text, QChar Delimiter)
         const qsizetype start = i;
         while (i < n && Text[i].unicode() > ' ' && Text[i] != Delimiter)
             ++i;
-        result.append(Text.mid(start, i - start));
+        Take(Text.mid(start, i - start));
         while (isBlank(i))
             ++i;
         if (i < n && Text[i] == Delimiter) {
             if (i + 1 == n)
-                result.append(QString());
+                Take(QStringView());
             do
                 ++i;
             while (isBlank(i));
         }
     }
-    return result;
 }
 
 // A page number: decimal digits alone, nothing else; empty reads as 0. Numbers that do not
 // fit an int do not read.
-bool ReadPageNumber(const QString& Member, int& Value)
+bool ReadPageNumber(QStringView Member, int& Value)
 {
     qint64 v = 0;
     for (QChar c : Member) {
@@ -67,7 +68,7 @@ bool ReadPageNumber(const QString& Member, int& Value)
 // The number after "A=": its leading digits, the rest ignored ("A=9X" turns 9 degrees). Only
 // digits can stand there (signs, points and exponents are separators by then), so the angle
 // is taken modulo 360 digit by digit: any length reads, exactly.
-double ReadAngle(const QString& Digits)
+double ReadAngle(QStringView Digits)
 {
     int v = 0;
     for (QChar c : Digits) {
@@ -142,16 +143,19 @@ void TPagesRec::SetSelected(bool Value)
 
 TPagesRec* TPagesList::FindById(int Id) const
 {
-    for (const auto& p : m_items)
-        if (p->Id == Id)
-            return p.get();
+    // a parse gives the ids 1, 2, 3 ... in order: the place first
+    if (Id >= 1 && Id <= Count() && m_items[size_t(Id - 1)].Id == Id)
+        return &m_items[size_t(Id - 1)];
+    for (TPagesRec& p : m_items)
+        if (p.Id == Id)
+            return &p;
     return nullptr;
 }
 
-TPagesRec* TPagesList::Add(std::unique_ptr<TPagesRec> Rec)
+TPagesRec* TPagesList::Add(const TPagesRec& Rec)
 {
-    m_items.push_back(std::move(Rec));
-    return m_items.back().get();
+    m_items.push_back(Rec);
+    return &m_items.back();
 }
 
 // ---- TLogPagesRec
@@ -201,9 +205,9 @@ void TLogPagesRec::ClearAdjust(TPageAdjust Member)
 
 TLogPagesRec* TLogPagesList::FindByNumber(int Number) const
 {
-    for (const auto& r : m_items)
-        if (r->Number == Number)
-            return r.get();
+    for (TLogPagesRec& r : m_items)
+        if (r.Number == Number)
+            return &r;
     return nullptr;
 }
 
@@ -265,40 +269,35 @@ void TLogPagesList::SetText(const QString& Text)
     Clear();
     m_text = upper;
     int nextId = 0;
-    const QStringList items = SplitItems(t, QLatin1Char(','));
-    for (qsizetype k = 0; k < items.size(); ++k) {
+    int number = 0;
+    ForEachItem(t, QLatin1Char(','), [&](QStringView Item) {
         bool wait = false;
         double angle = 0;
         QVector<int> ids;
-        for (QString member : SplitItems(items[k], QLatin1Char(';'))) {
-            if (member.startsWith(QLatin1Char('S'))) {
+        ForEachItem(Item, QLatin1Char(';'), [&](QStringView Member) {
+            if (Member.startsWith(QLatin1Char('S'))) {
                 wait = true;
-                member.remove(0, 1);
+                Member = Member.mid(1);
             }
-            qsizetype from = 0, to = member.size();
-            while (from < to && member[from] == QLatin1Char('['))
-                ++from;
-            while (to > from && member[to - 1] == QLatin1Char(']'))
-                --to;
-            member = member.mid(from, to - from);
-            if (member.startsWith(QLatin1String("A="))) {
-                angle = ReadAngle(member.mid(2));
-                continue;
+            while (Member.startsWith(QLatin1Char('[')))
+                Member = Member.mid(1);
+            while (Member.endsWith(QLatin1Char(']')))
+                Member.chop(1);
+            if (Member.startsWith(QLatin1String("A="))) {
+                angle = ReadAngle(Member.mid(2));
+                return;
             }
-            int number = 0;
-            if (ReadPageNumber(member, number)) {
-                auto page = std::make_unique<TPagesRec>(++nextId, 0, number);
+            int pageNumber = 0;
+            if (ReadPageNumber(Member, pageNumber)) {
+                TPagesRec* page = m_pages.Add(TPagesRec(++nextId, 0, pageNumber));
                 if (angle != 0)
                     page->SetAngle(angle);
                 ids.append(page->Id);
-                m_pages.Add(std::move(page));
             }
             angle = 0;
-        }
-        auto rec = std::make_unique<TLogPagesRec>(int(k + 1), std::move(ids));
-        rec->WaitBefore = wait;
-        m_items.push_back(std::move(rec));
-    }
+        });
+        m_items.emplace_back(++number, std::move(ids)).WaitBefore = wait;
+    });
 }
 
 QString TLogPagesList::PagesText(const TLogPagesRec& Rec) const
@@ -316,17 +315,17 @@ QString TLogPagesList::PagesText(const TLogPagesRec& Rec) const
 QString TLogPagesList::GetText() const
 {
     QString s;
-    for (const auto& r : m_items) {
-        if (r->Pages.isEmpty())
+    for (const TLogPagesRec& r : m_items) {
+        if (r.Pages.isEmpty())
             continue;
         if (!s.isEmpty())
             s.append(QLatin1Char(','));
-        if (r->WaitBefore)
+        if (r.WaitBefore)
             s.append(QLatin1String("S "));
-        const bool group = r->Pages.size() > 1;
+        const bool group = r.Pages.size() > 1;
         if (group)
             s.append(QLatin1Char('['));
-        s.append(PagesText(*r));
+        s.append(PagesText(r));
         if (group)
             s.append(QLatin1Char(']'));
     }

@@ -12,8 +12,7 @@
 #include <QString>
 #include <QVector>
 
-#include <memory>
-#include <vector>
+#include <deque>
 
 // The panel a page is shown in on the sheet, as a page record sees it.
 class TPagePanelLink {
@@ -69,13 +68,14 @@ private:
 class TPagesList {
 public:
     int Count() const { return int(m_items.size()); }
-    TPagesRec* GetItem(int Index) const { return m_items[size_t(Index)].get(); }
+    TPagesRec* GetItem(int Index) const { return &m_items[size_t(Index)]; }
     TPagesRec* FindById(int Id) const;
-    TPagesRec* Add(std::unique_ptr<TPagesRec> Rec);
+    // The record stays where it is until Clear.
+    TPagesRec* Add(const TPagesRec& Rec);
     void Clear() { m_items.clear(); }
 
 private:
-    std::vector<std::unique_ptr<TPagesRec>> m_items;
+    mutable std::deque<TPagesRec> m_items;
 };
 
 // One logical page: one printed sheet.
@@ -100,7 +100,7 @@ public:
 class TLogPagesList {
 public:
     int Count() const { return int(m_items.size()); }
-    TLogPagesRec* GetItem(int Index) const { return m_items[size_t(Index)].get(); }
+    TLogPagesRec* GetItem(int Index) const { return &m_items[size_t(Index)]; }
     TLogPagesRec* FindByNumber(int Number) const;
     // The last parsed text, in upper case.
     const QString& Text() const { return m_text; }
@@ -118,7 +118,7 @@ public:
     QString PagesText(const TLogPagesRec& Rec) const;
 
 private:
-    std::vector<std::unique_ptr<TLogPagesRec>> m_items;
+    mutable std::deque<TLogPagesRec> m_items;
     TPagesList m_pages;
     QString m_text;
 };
