@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -104,6 +105,54 @@ TEST(DocumentWindowPrint, TwoFormPagesOnALandscapeSheetAndThePitOTab)
 
     delete PrintFormWindow();
     frame.reset();
+    PlatformPrinters::SetFakePrinters({});
+    SetLayoutLibraryFolder(QString());
+}
+
+TEST(DocumentWindowPrint, ADocumentClosedWhileShownStaysWithThePrintWindowUntilPrinted)
+{
+    ScriptedUi ui;
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/own-print-XXXXXX"));
+    SetLayoutLibraryFolder(dir.path());
+    TFakePrinter fake;
+    fake.Name = QStringLiteral("\\\\s1\\p1");
+    fake.OutputFile = dir.filePath(QStringLiteral("pito.pdf"));
+    PlatformPrinters::SetFakePrinters({fake});
+    TBatchText text = ReadBatchText(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
+    auto frame = std::make_unique<TFrame_FormulWindow>();
+    ASSERT_TRUE(frame->OpenData(QString(), false, &text.Lines, false, true, true, false));
+    frame->UpdateMenus();
+    TFormulData* pito = nullptr;
+    for (int i = 0; i < frame->TabCount(); ++i)
+        if (frame->TabDocument(i)->FormSymbol.startsWith(QLatin1String("PITO"))) {
+            pito = frame->TabDocument(i);
+            frame->TabControl()->setCurrentIndex(i);
+        }
+    ASSERT_TRUE(pito);
+    ui->answers = {ID::NO};
+    frame->Item(QStringLiteral("btn_Print"))->trigger();
+    TForm_FormulPrint* window = PrintFormWindow();
+    ASSERT_TRUE(window);
+    window->FormulPrint->Run().PauseMs = 0;
+    ASSERT_EQ(window->GetFormulData(), pito);
+
+    frame->CloseDocument(pito, false);
+    EXPECT_EQ(frame->TabCount(), 2);
+    EXPECT_TRUE(window->OwnsDocument());
+    EXPECT_EQ(window->GetFormulData(), pito);
+    EXPECT_TRUE(pito->Active());
+    // the rest of the set goes as well; the window still prints the document it keeps
+    frame.reset();
+    window->Print();
+    EXPECT_TRUE(PdfTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("pito.pdf"))})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    // and lets it go after the job
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->OwnsDocument());
+    EXPECT_EQ(window->GetFormulData(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+
+    delete PrintFormWindow();
     PlatformPrinters::SetFakePrinters({});
     SetLayoutLibraryFolder(QString());
 }

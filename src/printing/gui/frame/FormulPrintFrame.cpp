@@ -69,6 +69,10 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     };
     host.PrinterName = [this] { return m_printerName; };
     host.CreatePrinter = [this] { return CreatePrintPrinter(); };
+    host.AfterJob = [this] {
+        if (OnAfterJob)
+            OnAfterJob();
+    };
     host.OnProgress = [this](TLogPagesRec* L, TPagesRec* P, const QString& T) {
         if (OnPrintProgress)
             OnPrintProgress(L, P, T);

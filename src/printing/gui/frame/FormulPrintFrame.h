@@ -44,6 +44,8 @@ public:
     void b_PrintClick();
     // The print window's own handler of "Drukowanie" (it closes first, then prints).
     std::function<void()> OnPrintButton;
+    // After every print job, whatever happened.
+    std::function<void()> OnAfterJob;
     // Told every step of a print after the progress log.
     std::function<void(TLogPagesRec* LogPage, TPagesRec* Page, const QString& Text)> OnPrintProgress;
     bool QueryStopPrinting();

@@ -38,6 +38,17 @@ TForm_FormulPrint::TForm_FormulPrint(QWidget* Parent) : QWidget(Parent, Qt::Wind
     FormulPrint = new TFrame_FormulPrint(this);
     layout->addWidget(FormulPrint);
     FormulPrint->OnPrintButton = [this] { Print(); };
+    // after a job a kept document is let go, and the window with it
+    FormulPrint->OnAfterJob = [this] {
+        if (!m_owned)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_owned && !FormulPrint->Run().Printing()) {
+                SetFormulData(nullptr);
+                hide();
+            }
+        });
+    };
     FormulPrint->c_Pages->lineEdit()->installEventFilter(this);
 
     // the system has no message for a changed printer list: it is looked at while visible
@@ -49,6 +60,8 @@ TForm_FormulPrint::TForm_FormulPrint(QWidget* Parent) : QWidget(Parent, Qt::Wind
 
 TForm_FormulPrint::~TForm_FormulPrint()
 {
+    FormulPrint->SetFormulData(nullptr);
+    m_owned.reset();
     FormulPrint->ControlBarManager->SaveParams();
     if (PrintFormWindow() == this)
         PrintFormWindow() = nullptr;
@@ -57,8 +70,16 @@ TForm_FormulPrint::~TForm_FormulPrint()
 void TForm_FormulPrint::SetFormulData(TFormulData* Data)
 {
     FormulPrint->SetFormulData(Data);
+    if (m_owned && m_owned.get() != Data)
+        m_owned.reset();
     if (!Data)
         hide();
+}
+
+void TForm_FormulPrint::AdoptDocument(std::unique_ptr<TFormulData> Data)
+{
+    if (Data && Data.get() == GetFormulData())
+        m_owned = std::move(Data);
 }
 
 TFormulData* TForm_FormulPrint::GetFormulData() const

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QTimer;
 class TFormulData;
@@ -23,6 +24,10 @@ public:
 
     void SetFormulData(TFormulData* Data);
     TFormulData* GetFormulData() const;
+    // A document its window closed while this window showed it: kept and shown until the
+    // window shows another, has printed it or goes.
+    void AdoptDocument(std::unique_ptr<TFormulData> Data);
+    bool OwnsDocument() const { return m_owned != nullptr; }
     void ApplyFontParams();
     // "Drukowanie", Ctrl+P: the window hides, then the frame prints; a second window frees
     // itself after its print.
@@ -36,6 +41,9 @@ protected:
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    std::unique_ptr<TFormulData> m_owned;
 };
 
 // The window the document windows reuse (nullptr while there is none).
