@@ -1,18 +1,26 @@
 // Printing and export, offscreen: the own PDF writer over a PIT-37 set with PIT/O and PIT/D
 // (goal 600 ms, under 150 kB a page), the same PIT-37 as metafiles, a file per page at 200 %
 // (goal 400 ms); the hand-over of a PIT-36 set to the layout library
-// (a stand-in library, goal 10 ms).
+// (a stand-in library, goal 10 ms); a page-selection text of 10 000 sheets read (goal 5 ms); the
+// own print window's sheet with PIT-36 as a two-up booklet, laid out (goal 60 ms), and every
+// page of PIT-36 printed at 600 dpi on a fake PDF printer (goal 150 ms a page).
 
 #include "pages/view/PageView.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
+#include "printing/sheet/PageLists.h"
+#include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "base/QelUtils2.h"
+#include "formmodel/FormulData.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +102,98 @@ void BM_LibraryHandOverPit36(benchmark::State& State)
     SetLayoutLibraryFolder(QString());
 }
 BENCHMARK(BM_LibraryHandOverPit36)->Unit(benchmark::kMillisecond);
+
+// 10 000 sheets: single pages, two-up groups and waiting sheets, as a booklet text grows.
+void BM_ParsePagesText10k(benchmark::State& State)
+{
+    QString text;
+    for (int i = 1; i <= 10000; ++i)
+        text += i % 3 == 0 ? QStringLiteral("[%1,%2],").arg(i).arg(i + 1)
+                : i % 7 == 0 ? QStringLiteral("S %1 ").arg(i)
+                             : QStringLiteral("%1,").arg(i);
+    int sheets = 0;
+    for (auto _ : State) {
+        TLogPagesList list;
+        list.SetText(text);
+        sheets = list.Count();
+        benchmark::DoNotOptimize(list.GetText());
+    }
+    State.counters["sheets"] = sheets;
+}
+BENCHMARK(BM_ParsePagesText10k)->Unit(benchmark::kMillisecond);
+
+// PIT-36 of the attachments fixture, opened and calculated.
+struct TPit36 {
+    TDocumentSet Set;
+    TFormulData* Document = nullptr;
+    TPit36()
+    {
+        TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit36_attachments.txt"));
+        if (text.Error.isEmpty() && Set.OpenData(QString(), false, &text.Lines, false, true, false) &&
+            !Set.DocumentsInSaveOrder().empty())
+            Document = Set.DocumentsInSaveOrder().front();
+    }
+};
+
+void BM_SheetApplyBookletPit36(benchmark::State& State)
+{
+    TPit36 pit36;
+    if (!pit36.Document) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    QString booklet;
+    BuildNUpPageOrder(2, NUp::BookletOneSided, 1, pit36.Document->GetPageCount(), booklet);
+    TFormulPrinterSheet sheet;
+    sheet.resize(600, 850);
+    sheet.SetFormulData(pit36.Document);
+    for (auto _ : State) {
+        sheet.SetPagesText(QString());
+        sheet.SetPagesText(booklet);
+        for (int n = 1; n <= sheet.LogPageCount(); ++n) {
+            sheet.SetCurrentLogPage(n);
+            sheet.FitToMargins(n);
+        }
+    }
+    State.counters["sheets"] = sheet.LogPageCount();
+}
+BENCHMARK(BM_SheetApplyBookletPit36)->Unit(benchmark::kMillisecond);
+
+void BM_PrintPit36ToPdfPrinter(benchmark::State& State)
+{
+    TPit36 pit36;
+    if (!pit36.Document) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    QTemporaryDir dir;
+    TFakePrinter fake;
+    fake.Name = QStringLiteral("bench");
+    fake.OutputFile = dir.filePath(QStringLiteral("pit36.pdf"));
+    PlatformPrinters::SetFakePrinters({fake});
+    std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(fake.Name);
+    TFormulPrinterSheet sheet;
+    sheet.SetPrinterMetrics(PrinterMetricsOf(*printer));
+    sheet.SetFormulData(pit36.Document);
+    sheet.SetPagesText(QString());
+    QVector<int> all;
+    for (int n = 1; n <= sheet.LogPageCount(); ++n)
+        all << n;
+    for (auto _ : State) {
+        TPrintJob job(*printer, fake.Name);
+        if (!job.BeginDoc()) {
+            State.SkipWithError("the fake printer did not begin");
+            break;
+        }
+        sheet.Print(job, all, 0, {});
+        job.EndDoc();
+    }
+    State.counters["pages"] = all.size();
+    State.counters["ms_per_page"] = benchmark::Counter(double(all.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                            benchmark::Counter::kInvert);
+    PlatformPrinters::SetFakePrinters({});
+}
+BENCHMARK(BM_PrintPit36ToPdfPrinter)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

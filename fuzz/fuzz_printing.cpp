@@ -1,10 +1,12 @@
 // The readers of printing on any bytes; the first byte chooses the reader: 0 the preparation
 // of a print layout's text for the layout library, 1 a layout file beside the program read by
-// its symbol, 2 a text of the settings store as the layout library's data come back from it.
+// its symbol, 2 a text of the settings store as the layout library's data come back from it,
+// 3 a page-selection text as typed or stored in a print profile.
 // Bad input must give some text (or none), never a crash.
 
 #include "printing/PrintLayouts.h"
 #include "printing/StoredTexts.h"
+#include "printing/sheet/PageLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -41,6 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (bool key : {false, true})
             if (DecodeStoredText(EncodeStoredText(text, key)) != text)
                 abort();
+        break;
+    }
+    case 3: {
+        TLogPagesList list;
+        list.SetText(QString::fromUtf8(bytes));
+        for (int i = 0; i < list.Count(); ++i)
+            for (int id : list.GetItem(i)->Pages)
+                if (!list.Pages().FindById(id))
+                    abort();
+        // what is written back reads as the same sheets
+        const QString text = list.GetText();
+        TLogPagesList again;
+        again.SetText(text);
+        if (again.GetText() != text)
+            abort();
         break;
     }
     }

@@ -9,6 +9,7 @@
 #include "formmodel/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/window/FormulPrintForm.h"
 #include "printing/gui/export/ExportEMFForm.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "printing/gui/export/PdfOutlines.h"
@@ -229,13 +230,17 @@ TEST_F(ExportCommands, MailWithPdfAttachesTheFileFromThePrivateFolder)
 
 TEST_F(ExportCommands, WithTheLayoutLibraryTheCommandsOpenItsPrintWindow)
 {
-    // without the library "Drukuj" says what it needs
+    // without the library "Drukuj" opens the program's own print window on the document
     SetLayoutLibraryFolder(dir.path());
     QAction* print = frame->Item(QStringLiteral("menu_Print"));
     ASSERT_TRUE(print && print->isEnabled());
     frame->Item(QStringLiteral("btn_Print"))->trigger();
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Drukowanie wymaga biblioteki wydruku libFormQelModule.so")));
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown[0].text.toStdString();
+    ASSERT_TRUE(PrintFormWindow());
+    EXPECT_EQ(PrintFormWindow()->GetFormulData(), frame->CurrentData);
+    EXPECT_TRUE(PrintFormWindow()->isVisible());
+    delete PrintFormWindow();
+    EXPECT_EQ(PrintFormWindow(), nullptr);
 
     const QString lib = dir.filePath(QLatin1String(FormQel::LibraryFileName));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_FAKE_LIBRARY_DIR "/fakelib/") + QLatin1String(FormQel::LibraryFileName), lib));

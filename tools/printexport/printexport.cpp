@@ -3,25 +3,35 @@
 //
 //   printexport <set data text> --pdf OUT [--what N]
 //   printexport <set data text> --emf OUT [--target A|B|C] [--zoom N] [--what N]
+//   printexport <set data text> --print OUT [--pages TEXT] [--landscape] [--from N] [--to N]
 //
 // The set is opened and calculated on the batch road (as the switch DTX reads it). --what:
 // 0 the first document (the one a window shows first), 1 that document's set (its main
 // document with its attachments), 2 every document of the set (default 0). --emf writes
 // metafiles as "Do metapliku (EMF)" does: A a file per page, B one file, C a file per document
-// (default A); --zoom in percent (default 200). Prints the files written; a failure gives a
-// Polish message and a non-zero exit.
+// (default A); --zoom in percent (default 200). --print prints the first document through the
+// program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
+// for further jobs), with the page-selection text, orientation and range of sheets given and
+// every prompt answered OK; it prints the sheet's page-selection text first. Prints the files
+// written; a failure gives a Polish message and a non-zero exit.
 
 #include "base/QelError.h"
 #include "formmodel/FormulData.h"
 #include "pages/view/PageView.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
+#include "printing/gui/frame/FormulPrintFrame.h"
+#include "printing/gui/frame/PrintRun.h"
+#include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "printing/gui/window/FormulPrintForm.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -37,9 +47,42 @@ QTextStream& err()
 
 struct TOptions {
     QString Data, Out;
-    bool Emf = false;
-    int What = 0, Target = et_FilePerPage, Zoom = 200;
+    bool Emf = false, Print = false, Landscape = false;
+    int What = 0, Target = et_FilePerPage, Zoom = 200, From = 0, To = 0;
+    QString Pages;
 };
+
+// The first document through the own print window on a fake printer writing OUT.
+QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Out)
+{
+    TFakePrinter fake;
+    fake.Name = QStringLiteral("printexport");
+    fake.OutputFile = Out;
+    PlatformPrinters::SetFakePrinters({fake});
+    TForm_FormulPrint window;
+    TFrame_FormulPrint* frame = window.FormulPrint;
+    frame->Run().PauseMs = 0;
+    window.SetFormulData(Document);
+    if (O.Landscape)
+        frame->SetOrientation(1);
+    if (!O.Pages.isNull()) {
+        frame->c_Pages->setEditText(O.Pages);
+        frame->b_PagesApplyClick();
+    }
+    if (O.From > 0)
+        frame->SetFirstLogPage(O.From);
+    if (O.To > 0)
+        frame->SetLastLogPage(O.To);
+    QTextStream(stdout) << frame->Sheet()->GetPagesText() << Qt::endl;
+    frame->Run().StartPrint();
+    QStringList files;
+    for (const QString& f : PlatformPrinters::FakeJobFiles())
+        if (QFileInfo::exists(f))
+            files << f;
+    window.SetFormulData(nullptr);
+    PlatformPrinters::SetFakePrinters({});
+    return files;
+}
 
 int run(const TOptions& O)
 {
@@ -54,7 +97,11 @@ int run(const TOptions& O)
     const std::vector<TFormulData*> docs = DocumentsToExport(open.empty() ? nullptr : open.front(), open, O.What);
     const QString out = QFileInfo(O.Out).absoluteFilePath();
     QStringList written;
-    if (O.Emf) {
+    if (O.Print) {
+        if (open.empty())
+            throw EQelError(QStringLiteral("Zestaw nie ma dokumentu do wydrukowania."));
+        written = printOwn(open.front(), O, out);
+    } else if (O.Emf) {
         const TEmfWriteResult r = WriteEmfFiles(docs, out, O.Target, O.Zoom, O.What != pw_VisibleDocument, false);
         written = r.Files;
         if (!r.Ok) {
@@ -87,23 +134,39 @@ int main(int argc, char** argv)
     const QCommandLineOption what(QStringLiteral("what"), QStringLiteral("Co eksportować: 0, 1 lub 2."), QStringLiteral("N"));
     const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("Dokąd: A, B lub C."), QStringLiteral("T"));
     const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("Skala w procentach."), QStringLiteral("N"));
-    parser.addOptions({pdf, emf, what, target, zoom});
+    const QCommandLineOption print(QStringLiteral("print"), QStringLiteral("Wydruk do plików PDF."), QStringLiteral("OUT"));
+    const QCommandLineOption pages(QStringLiteral("pages"), QStringLiteral("Tekst wyboru stron."), QStringLiteral("TEXT"));
+    const QCommandLineOption landscape(QStringLiteral("landscape"), QStringLiteral("Kartka poziomo."));
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Pierwsza drukowana kartka."), QStringLiteral("N"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Ostatnia drukowana kartka."), QStringLiteral("N"));
+    parser.addOptions({pdf, emf, what, target, zoom, print, pages, landscape, from, to});
     parser.addPositionalArgument(QStringLiteral("dane"), QStringLiteral("Plik danych zestawu."));
     parser.process(app);
     TOptions o;
     bool ok = true, zoomOk = true;
     o.What = parser.isSet(what) ? parser.value(what).toInt(&ok) : 0;
     o.Emf = parser.isSet(emf);
-    o.Out = parser.value(o.Emf ? emf : pdf);
+    o.Print = parser.isSet(print);
+    o.Out = parser.value(o.Print ? print : o.Emf ? emf : pdf);
+    o.Landscape = parser.isSet(landscape);
+    if (parser.isSet(pages))
+        o.Pages = parser.value(pages);
+    bool fromOk = true, toOk = true;
+    if (parser.isSet(from))
+        o.From = parser.value(from).toInt(&fromOk);
+    if (parser.isSet(to))
+        o.To = parser.value(to).toInt(&toOk);
     const QString t = parser.value(target).toUpper();
     o.Target = t == QLatin1String("B") ? et_OneFile : t == QLatin1String("C") ? et_FilePerDocument : et_FilePerPage;
     if (parser.isSet(zoom))
         o.Zoom = parser.value(zoom).toInt(&zoomOk);
     const bool targetOk = t.isEmpty() || t == QLatin1String("A") || t == QLatin1String("B") || t == QLatin1String("C");
-    if (parser.positionalArguments().size() != 1 || parser.isSet(pdf) == parser.isSet(emf) || !ok || o.What < 0 ||
+    const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(emf)) + int(o.Print);
+    if (parser.positionalArguments().size() != 1 || outputs != 1 || !ok || o.What < 0 || !fromOk || !toOk || o.From < 0 || o.To < 0 ||
         o.What > 2 || !targetOk || !zoomOk || o.Zoom < 10 || o.Zoom > 1000) {
         err() << QStringLiteral("Użycie: printexport <plik danych> --pdf <plik PDF> [--what 0|1|2]\n"
-                                "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]")
+                                "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]\n"
+                                "        printexport <plik danych> --print <plik PDF> [--pages TEKST] [--landscape] [--from N] [--to N]")
               << Qt::endl;
         return 2;
     }

@@ -1,7 +1,11 @@
 // windowshot <set data text> <out.png> [--add SYMBOL]... [--menu NAME] [--width W --height H]
+//            [--print [Wydruk|strony|drukarka|status]]
 // Opens the set in a document window under the offscreen platform, as the batch switch DTX
 // opens it, and writes a PNG of the window: with --menu, that menu of the menu bar drawn open
 // over it. --add loads a further form into the set as an attachment of its first document.
+// --print draws the program's own print window of the first document instead (two fake
+// printers stand in for the system's), or with a name one of its parts: the page-sorting
+// dialog, the printer choice or the progress log.
 
 #include "formmodel/FormulCalcManager.h"
 #include "formmodel/FormulData.h"
@@ -10,6 +14,12 @@
 #include "shell/app/Startup.h"
 #include "base/QelUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/frame/SelectPagesForm.h"
+#include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/printer/PrintInfo.h"
+#include "printing/gui/printer/PrinterSelectDialog.h"
+#include "printing/gui/window/FormulPrintForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +27,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QPainter>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -33,7 +44,8 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
     QStringList adds;
-    QString menuName;
+    QString menuName, printPart;
+    bool print = false;
     QSize size(1280, 900);
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
@@ -43,7 +55,12 @@ int main(int argc, char** argv)
             adds << args.at(++i);
         else if (a == QLatin1String("--menu") && hasValue)
             menuName = args.at(++i);
-        else if (a == QLatin1String("--width") && hasValue)
+        else if (a == QLatin1String("--print")) {
+            print = true;
+            if (hasValue && !args.at(i + 1).startsWith(QLatin1String("--")) && !args.at(i + 1).endsWith(QLatin1String(".png")) &&
+                !args.at(i + 1).endsWith(QLatin1String(".txt")))
+                printPart = args.at(++i);
+        } else if (a == QLatin1String("--width") && hasValue)
             size.setWidth(std::clamp(args.at(++i).toInt(), 300, 4000));
         else if (a == QLatin1String("--height") && hasValue)
             size.setHeight(std::clamp(args.at(++i).toInt(), 200, 4000));
@@ -89,6 +106,55 @@ int main(int argc, char** argv)
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             frame->UpdateMenus();
             QImage shot = window->grab().toImage();
+            if (print) {
+                const auto settle2 = [] {
+                    QElapsedTimer t;
+                    t.start();
+                    while (t.elapsed() < 300)
+                        QApplication::processEvents(QEventLoop::AllEvents, 50);
+                };
+                TFakePrinter a, b;
+                a.Name = QStringLiteral("Biuro (HP LaserJet)");
+                a.OutputFile = QDir(home.path()).filePath(QStringLiteral("a.pdf"));
+                b.Name = QStringLiteral("\\\\s1\\p1");
+                b.OutputFile = QDir(home.path()).filePath(QStringLiteral("b.pdf"));
+                b.Colour = false;
+                PlatformPrinters::SetFakePrinters({a, b});
+                if (printPart == QLatin1String("strony")) {
+                    TForm_SelectPages dialog;
+                    dialog.e_PageStart->setRange(1, 4);
+                    dialog.e_PageStop->setRange(1, 4);
+                    dialog.e_PageStop->setValue(4);
+                    dialog.e_PagesPerSheet->setValue(2);
+                    dialog.show();
+                    settle2();
+                    shot = dialog.grab().toImage();
+                } else if (printPart == QLatin1String("drukarka")) {
+                    TPrinterSelectDialog dialog;
+                    dialog.show();
+                    settle2();
+                    shot = dialog.grab().toImage();
+                } else if (printPart == QLatin1String("status")) {
+                    TPrintInfo info;
+                    info.BeginShow();
+                    info.AddLine(QStringLiteral("<b>Rozpoczęcie tworzenia wydruku:</b> \"PIT-37\" Strony od: 1 do 2"));
+                    info.AddLine(QStringLiteral("Inicjalizacja sterownika drukarki..."));
+                    info.AddLine(QStringLiteral("Tworzenie stron(y) 1,2"));
+                    info.AddLine(QStringLiteral("Tworzenie stron(y) 1,2 - rysowanie podstrony 1"));
+                    settle2();
+                    shot = info.Form()->grab().toImage();
+                } else {
+                    TLibraryPrintFrame pieces;
+                    pieces.CurrentData = frame->CurrentData;
+                    pieces.Set = &frame->DocumentSet();
+                    TForm_FormulPrint* printWindow = ShowPrintWindow(nullptr, pieces, false, false);
+                    printWindow->resize(size);
+                    settle2();
+                    shot = printWindow->grab().toImage();
+                    delete printWindow;
+                }
+                PlatformPrinters::SetFakePrinters({});
+            }
             if (!menuName.isEmpty()) {
                 QMenu* menu = frame->Menu(menuName);
                 if (!menu) {

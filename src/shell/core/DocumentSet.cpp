@@ -126,6 +126,19 @@ void TDocumentSet::DropDocument(TFormulData* Data)
         m_owned.erase(it);
 }
 
+std::unique_ptr<TFormulData> TDocumentSet::ReleaseDocument(TFormulData* Data)
+{
+    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
+    if (it == m_owned.end())
+        return nullptr;
+    std::unique_ptr<TFormulData> kept = std::move(*it);
+    m_owned.erase(it);
+    m_calcManager->DataDestroyed(Data);
+    DocumentDropped(Data);
+    m_documents->RemoveData(Data);
+    return kept;
+}
+
 void TDocumentSet::CloseDocument(TFormulData* Data, bool)
 {
     if (Data && Data != m_formulData1.get())

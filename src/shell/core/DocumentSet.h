@@ -48,6 +48,9 @@ public:
     // Takes the document out of the set and frees it: its engine goes, the window forgets it
     // (DocumentDropped), then the list and the set let it go.
     void DropDocument(TFormulData* Data);
+    // Takes the document out of the set as DropDocument does, but hands it over alive and
+    // active (a print window still showing it keeps it); nullptr when the set does not own it.
+    std::unique_ptr<TFormulData> ReleaseDocument(TFormulData* Data);
 
     // ---- the document road ------------------------------------------------------------------
     // Opens the declaration file FileName, or, with FileName empty, the set's data text in

@@ -11,6 +11,7 @@
 #include "pages/editing/FormulEditor.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
+#include "printing/gui/window/FormulPrintForm.h"
 #include "base/FormUtils.h"
 
 #include "base/ApliParams.h"
@@ -245,6 +246,13 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
                 if (i < Doc->SubDataCount())
                     closeTree(Doc->GetSubData(i));
         removedTab = tabOf(Doc) >= 0 || removedTab;
+        // the program's own print window keeps a document it shows
+        TForm_FormulPrint* printWindow = PrintFormWindow();
+        if (printWindow && printWindow->GetFormulData() == Doc)
+            if (std::unique_ptr<TFormulData> kept = m_set->ReleaseDocument(Doc)) {
+                printWindow->AdoptDocument(std::move(kept));
+                return;
+            }
         m_set->DropDocument(Doc);
     };
     closeTree(Data);

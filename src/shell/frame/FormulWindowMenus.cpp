@@ -25,6 +25,7 @@
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/ExportEMFForm.h"
 #include "printing/gui/export/ExportPDFForm.h"
+#include "printing/gui/window/FormulPrintForm.h"
 #include "shell/core/FormulUtils.h"
 #include "shell/core/HandleException.h"
 #include "shell/frame/FileDialogs.h"
@@ -158,7 +159,7 @@ QWidget* viewParent(TFrame_FormulWindow* Frame)
 
 // The layout library's print window for the frame's set (DefaultAction 0 print, 1 PDF, 2 PDF
 // by e-mail): 1 shown, 0 nothing done, -1 the library cannot be used.
-int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
+TLibraryPrintFrame printPieces(TFrame_FormulWindow* Frame)
 {
     TLibraryPrintFrame pieces;
     pieces.CurrentData = Frame->CurrentData;
@@ -178,18 +179,21 @@ int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
         Frame->CheckDocumentErrors(Data, false, message);
         return message;
     };
-    return ShowLibraryPrintWindow(pieces, false, true, DefaultAction);
+    return pieces;
+}
+
+int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
+{
+    return ShowLibraryPrintWindow(printPieces(Frame), false, true, DefaultAction);
 }
 
 void print(TFrame_FormulWindow* Frame)
 {
     if (!Frame->CurrentData || !Frame->StopEditing())
         return;
+    // without the layout library the program's own print window
     if (libraryPrint(Frame, 0) == -1)
-        ShowMessageBox(QStringLiteral("Drukowanie wymaga biblioteki wydruku %1 w folderze programu. Formularze można "
-                                      "zapisać w pliku PDF (Plik, Eksportuj, Do PDF) i wydrukować go.")
-                           .arg(QLatin1String(FormQelLibraryFileName())),
-                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+        PrintFormWindow() = ShowPrintWindow(PrintFormWindow(), printPieces(Frame), false, true);
 }
 
 void exportPdf(TFrame_FormulWindow* Frame)

@@ -311,6 +311,16 @@ void prepare(const TLibraryPrintFrame& Frame)
 
 } // namespace
 
+void PrepareForPrint(const TLibraryPrintFrame& Frame)
+{
+    prepare(Frame);
+}
+
+bool GoBackToDocumentErrors(const QStringList& Errors)
+{
+    return goBackToErrors(Errors);
+}
+
 int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction)
 {
     if (!Frame.CurrentData)

@@ -3,6 +3,7 @@
 #include "printing/StoredTexts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,12 @@ struct TLibraryPrintFrame {
 // done (no document, refused, the user went back to the errors, the library lacks its export
 // or failed); -1 the library cannot be used.
 int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction);
+
+// The current document calculated again (only its own modified flag changes) and the error
+// panel rebuilt, as before every print.
+void PrepareForPrint(const TLibraryPrintFrame& Frame);
+// Shows the documents' errors and asks whether to go back to them; true: go back.
+bool GoBackToDocumentErrors(const QStringList& Errors);
 
 // Releases the library's main interface and then unloads the library (program end, tests).
 void UnloadLayoutLibrary();

@@ -1,0 +1,133 @@
+// The print preview and settings frame of the program's own printing: the sheet of printer
+// paper with the document's pages laid out on it, and tool bars for the printer, orientation,
+// copies, the page-selection text, the range printed, the sheet shown, scale, fitting,
+// arrangement, position and rotation. It prints through its print run.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QMenuBar;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+class TControlBarManager;
+class TFormulData;
+class TFormulPrinterSheet;
+class TLogPagesRec;
+class TPagesRec;
+class TPrintInfo;
+class TPrintRun;
+class TSpinFloatEdit;
+
+class TFrame_FormulPrint : public QWidget {
+public:
+    explicit TFrame_FormulPrint(QWidget* Parent = nullptr);
+    ~TFrame_FormulPrint() override;
+
+    TFormulData* FormulData() const;
+    void SetFormulData(TFormulData* Document);
+    TFormulPrinterSheet* Sheet() const { return FormulPrinterSheet1; }
+    TPrintRun& Run() { return *m_run; }
+    TPrintInfo& PrintInfo() { return *m_printInfo; }
+    // A named tool bar button or menu item.
+    QAction* Item(const QString& Name) const;
+
+    // ---- printing ----------------------------------------------------------------------------------
+    void b_PrintClick();
+    // The print window's own handler of "Drukowanie" (it closes first, then prints).
+    std::function<void()> OnPrintButton;
+    // After every print job, whatever happened.
+    std::function<void()> OnAfterJob;
+    // Told every step of a print after the progress log.
+    std::function<void(TLogPagesRec* LogPage, TPagesRec* Page, const QString& Text)> OnPrintProgress;
+    bool QueryStopPrinting();
+    int FirstLogPage() const;
+    int LastLogPage() const;
+    void SetFirstLogPage(int N);
+    void SetLastLogPage(int N);
+    int Copies() const;
+
+    // ---- printer (the current printer of the program's own printing) ----------------------------------
+    void RefreshPrinterList();
+    void SyncWithCurrentPrinter();
+    void SetOrientation(int Orientation);  // 0 portrait, 1 landscape
+    int Orientation() const { return m_orientation; }
+    void b_PrinterParamClick();
+    // The printer list changed or was asked for (the window polls while it is visible).
+    void PrinterSettingChanged();
+    QPrinter* DeviceMode() const { return m_deviceMode.get(); }
+
+    // ---- sheet -----------------------------------------------------------------------------------------
+    void RelayoutSheet();
+    void ResetView();
+    void b_PagesApplyClick();
+    void b_MakePagesClick();
+    void l_PageClick();
+    void l_ToPageClick();
+    void c_PagesListClick();
+    void UpdateScaleEdits();
+    void UpdatePositionEdits();
+    void UpdateAngleControls();
+    void l_PageAngleClick();
+    void SetScaleAllPages(bool Value);
+    void SetAdjustAllPages(bool Value);
+    void SetArrangeAllPages(bool Value);
+    void SetAngleAllPages(bool Value);
+    void SetAdjustViewType(int Type);
+    // The deferred scale (300 ms in use, settable for tests).
+    void SetScaleDelay(int Ms);
+    void ApplyFontParams();
+
+    // ---- controls (named as the tool bars know them) ------------------------------------------------
+    QMainWindow* ControlBar;
+    TControlBarManager* ControlBarManager;
+    QScrollArea* ScrollSheet;
+    QWidget* PanelSheet;
+    TFormulPrinterSheet* FormulPrinterSheet1;
+    QComboBox *c_PrinterList, *l_Page, *l_ToPage, *c_PagesList, *c_Pages, *l_PageAngle;
+    QSpinBox *e_Scale, *e_ScaleHeight, *e_ColsRows, *e_Copies;
+    TSpinFloatEdit *e_PageLeft, *e_PageTop;
+    QMenuBar* MainMenu;
+    QTimer *Timer1, *Timer2, *Timer3, *Timer4, *Timer5;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void buildControls();
+    void FillPageRangeLists();
+    void FillVisiblePageList();
+    void MarkPartialRange();
+    void PanelSheetResize();
+    void FitSheetToView();
+    void CenterSheet();
+    void UpdateWaitButton();
+    void Timer2Timer();
+    void FitNewSheets();
+    void Timer3Timer();
+    void Timer4Timer();
+    void FitCommand(int Kind);
+    void ArrangeCommand(int Kind);
+    void e_PagePosChange();
+    std::unique_ptr<QPrinter> CreatePrintPrinter() const;
+    bool EnsurePrinterReady(bool Interactive);
+    void applyMetrics();
+
+    std::unique_ptr<TPrintInfo> m_printInfo;
+    std::unique_ptr<TPrintRun> m_run;
+    std::unique_ptr<QPrinter> m_deviceMode;
+    QString m_printerName;
+    QStringList m_knownPrinters;
+    int m_orientation = 0;
+    bool m_scaleAllPages = false, m_adjustAllPages = false, m_arrangeAllPages = false, m_angleAllPages = false;
+    int m_viewFitType = 3;
+    int m_scaleLock = 0, m_positionLock = 0, m_angleLock = 0, m_resizeDepth = 0, m_layoutPasses = 0;
+};

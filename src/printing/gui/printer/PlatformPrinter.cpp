@@ -1,0 +1,233 @@
+#include "printing/gui/printer/PlatformPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace {
+
+QString& currentName()
+{
+    static QString name;
+    return name;
+}
+
+struct FakeState {
+    std::vector<TFakePrinter> Printers;
+    QHash<QString, int> JobsPerFile;
+    QStringList Files;
+};
+
+FakeState& fakes()
+{
+    static FakeState state;
+    return state;
+}
+
+const TFakePrinter* findFake(const QString& Name)
+{
+    for (const TFakePrinter& p : fakes().Printers)
+        if (p.Name == Name)
+            return &p;
+    return nullptr;
+}
+
+// "o.pdf", then "o-2.pdf", "o-3.pdf" ...
+QString nextJobFile(const QString& Base)
+{
+    const int n = ++fakes().JobsPerFile[Base];
+    if (n == 1)
+        return Base;
+    const QFileInfo info(Base);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
+}
+
+int mmToPixels(double Mm, int Dpi)
+{
+    return int(std::lround(Mm * Dpi / 25.4));
+}
+
+}  // namespace
+
+TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer)
+{
+    TPrinterMetrics m;
+    const int dpi = Printer.resolution() > 0 ? Printer.resolution() : 600;
+    const QPageLayout layout = Printer.pageLayout();
+    const QRect full = layout.fullRectPixels(dpi);
+    const QRect paint = layout.paintRectPixels(dpi);
+    m.Resolution = dpi;
+    m.PhysicalWidth = full.width();
+    m.PhysicalHeight = full.height();
+    m.PhysicalOffsetX = paint.left();
+    m.PhysicalOffsetY = paint.top();
+    m.HorzRes = paint.width();
+    m.VertRes = paint.height();
+    const QRectF paintMm = layout.paintRect(QPageLayout::Millimeter);
+    m.HorzSize = int(std::lround(paintMm.width()));
+    m.VertSize = int(std::lround(paintMm.height()));
+    m.NumColors = Printer.colorMode() == QPrinter::Color ? -1 : 2;
+    return m;
+}
+
+TPrinterMetrics NoPrinterMetrics()
+{
+    TPrinterMetrics m;
+    const int dpi = 600;
+    m.Resolution = dpi;
+    m.PhysicalWidth = mmToPixels(210, dpi);
+    m.PhysicalHeight = mmToPixels(297, dpi);
+    m.PhysicalOffsetX = m.PhysicalOffsetY = mmToPixels(5, dpi);
+    m.HorzRes = m.PhysicalWidth - 2 * m.PhysicalOffsetX;
+    m.VertRes = m.PhysicalHeight - 2 * m.PhysicalOffsetY;
+    m.HorzSize = 200;
+    m.VertSize = 287;
+    return m;
+}
+
+namespace PlatformPrinters {
+
+QStringList Names()
+{
+    if (!fakes().Printers.empty()) {
+        QStringList names;
+        for (const TFakePrinter& p : fakes().Printers)
+            names << p.Name;
+        return names;
+    }
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString DefaultName()
+{
+    if (!fakes().Printers.empty())
+        return fakes().Printers.front().Name;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QString CurrentName()
+{
+    const QString& name = currentName();
+    return !name.isEmpty() && Names().contains(name) ? name : DefaultName();
+}
+
+void SetCurrent(const QString& Name)
+{
+    currentName() = Names().contains(Name) ? Name : QString();
+}
+
+bool HasDeviceMode(const QString& Name)
+{
+    if (Name.isEmpty())
+        return false;
+    if (!fakes().Printers.empty())
+        return findFake(Name) != nullptr;
+    return !QPrinterInfo::printerInfo(Name).isNull();
+}
+
+std::unique_ptr<QPrinter> CreateDeviceMode(const QString& Name)
+{
+    if (!fakes().Printers.empty()) {
+        const TFakePrinter* fake = findFake(Name);
+        if (!fake)
+            return nullptr;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setResolution(fake->Resolution);
+        printer->setFullPage(false);
+        printer->setPageLayout(QPageLayout(QPageSize(fake->Paper), QPageLayout::Portrait, fake->MarginsMm, QPageLayout::Millimeter));
+        printer->setColorMode(fake->Colour ? QPrinter::Color : QPrinter::GrayScale);
+        printer->setOutputFileName(fake->OutputFile);
+        return printer;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(Name);
+    if (info.isNull())
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!printer->isValid())
+        return nullptr;
+    printer->setFullPage(false);
+    return printer;
+}
+
+void SetFakePrinters(std::vector<TFakePrinter> Printers)
+{
+    fakes().Printers = std::move(Printers);
+    currentName().clear();
+    fakes().JobsPerFile.clear();
+    fakes().Files.clear();
+}
+
+bool FakePrintersInstalled()
+{
+    return !fakes().Printers.empty();
+}
+
+QStringList FakeJobFiles()
+{
+    return fakes().Files;
+}
+
+}  // namespace PlatformPrinters
+
+TPrintJob::TPrintJob(QPrinter& Printer, QString PrinterName) : m_printer(Printer), m_name(std::move(PrinterName)) {}
+
+TPrintJob::~TPrintJob()
+{
+    if (m_painter.isActive())
+        Abort();
+}
+
+TPrinterMetrics TPrintJob::Metrics() const
+{
+    return PrinterMetricsOf(m_printer);
+}
+
+void TPrintJob::SetTitle(const QString& Title)
+{
+    m_printer.setDocName(Title);
+    m_printer.setCreator(Title);
+}
+
+bool TPrintJob::BeginDoc()
+{
+    m_aborted = false;
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && findFake(m_name)) {
+        const QString file = nextJobFile(findFake(m_name)->OutputFile);
+        m_printer.setOutputFileName(file);
+        fakes().Files << file;
+    }
+    if (!m_painter.begin(&m_printer))
+        return false;
+    ++m_jobs;
+    return true;
+}
+
+bool TPrintJob::NewPage()
+{
+    return m_printer.newPage();
+}
+
+bool TPrintJob::EndDoc()
+{
+    if (!m_painter.isActive())
+        return false;
+    return m_painter.end() && m_printer.printerState() != QPrinter::Error;
+}
+
+void TPrintJob::Abort()
+{
+    m_aborted = true;
+    m_printer.abort();
+    if (m_painter.isActive())
+        m_painter.end();
+    // an aborted job prints nothing: a fake printer's file goes
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && findFake(m_name))
+        QFile::remove(m_printer.outputFileName());
+}

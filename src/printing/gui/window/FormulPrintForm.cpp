@@ -1,0 +1,211 @@
+#include "printing/gui/window/FormulPrintForm.h"
+
+#include "base/QelUtils.h"
+#include "base/gui/WindowRoutines.h"
+#include "formmodel/FormulData.h"
+#include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/frame/FormulPrintFrame.h"
+#include "printing/gui/frame/PrintRun.h"
+#include "shell/tools/ControlBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kPlacement = QStringLiteral("PrintForm\\");
+}
+
+TForm_FormulPrint*& PrintFormWindow()
+{
+    static TForm_FormulPrint* window = nullptr;
+    return window;
+}
+
+TForm_FormulPrint::TForm_FormulPrint(QWidget* Parent) : QWidget(Parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form_FormulPrint"));
+    setWindowTitle(QStringLiteral("Wydruk"));
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FormulPrint = new TFrame_FormulPrint(this);
+    layout->addWidget(FormulPrint);
+    FormulPrint->OnPrintButton = [this] { Print(); };
+    // after a job a kept document is let go, and the window with it
+    FormulPrint->OnAfterJob = [this] {
+        if (!m_owned)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_owned && !FormulPrint->Run().Printing()) {
+                SetFormulData(nullptr);
+                hide();
+            }
+        });
+    };
+    FormulPrint->c_Pages->lineEdit()->installEventFilter(this);
+
+    // the system has no message for a changed printer list: it is looked at while visible
+    PrinterPoll = new QTimer(this);
+    PrinterPoll->setObjectName(QStringLiteral("PrinterPoll"));
+    PrinterPoll->setInterval(5000);
+    connect(PrinterPoll, &QTimer::timeout, this, [this] { FormulPrint->PrinterSettingChanged(); });
+}
+
+TForm_FormulPrint::~TForm_FormulPrint()
+{
+    FormulPrint->SetFormulData(nullptr);
+    m_owned.reset();
+    FormulPrint->ControlBarManager->SaveParams();
+    if (PrintFormWindow() == this)
+        PrintFormWindow() = nullptr;
+}
+
+void TForm_FormulPrint::SetFormulData(TFormulData* Data)
+{
+    FormulPrint->SetFormulData(Data);
+    if (m_owned && m_owned.get() != Data)
+        m_owned.reset();
+    if (!Data)
+        hide();
+}
+
+void TForm_FormulPrint::AdoptDocument(std::unique_ptr<TFormulData> Data)
+{
+    if (Data && Data.get() == GetFormulData())
+        m_owned = std::move(Data);
+}
+
+TFormulData* TForm_FormulPrint::GetFormulData() const
+{
+    return FormulPrint->FormulData();
+}
+
+void TForm_FormulPrint::ApplyFontParams()
+{
+    FormulPrint->ApplyFontParams();
+}
+
+bool TForm_FormulPrint::Busy() const
+{
+    return FormulPrint->Run().Printing() || FormulPrint->Run().QueueCount() > 0;
+}
+
+void TForm_FormulPrint::Print()
+{
+    QPointer<TForm_FormulPrint> self(this);
+    hide();
+    QApplication::processEvents();
+    if (self)
+        FormulPrint->b_PrintClick();
+    // a window other than the one reused goes once it has printed
+    if (self && PrintFormWindow() != this && !isVisible())
+        deleteLater();
+}
+
+void TForm_FormulPrint::closeEvent(QCloseEvent* Event)
+{
+    if (!FormulPrint->QueryStopPrinting()) {
+        Event->ignore();
+        return;
+    }
+    FormulPrint->ControlBarManager->SaveParams();
+    Event->accept();
+}
+
+bool TForm_FormulPrint::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FormulPrint->c_Pages->lineEdit() && Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            FormulPrint->Item(QStringLiteral("b_PagesApply"))->trigger();
+            return true;
+        }
+    }
+    if (Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_P && key->modifiers() == Qt::ControlModifier) {
+            if (Event->type() == QEvent::KeyPress)
+                Print();
+            Event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm_FormulPrint::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_P && Event->modifiers() == Qt::ControlModifier) {
+        Print();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TForm_FormulPrint::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous()) {
+        RestoreWindowPlace(this, kPlacement, true);
+        KeepOnScreen(this);
+        FormulPrint->ControlBarManager->LoadParams();
+    }
+    FormulPrint->RelayoutSheet();
+    FormulPrint->PrinterSettingChanged();
+    PrinterPoll->start();
+    FormulPrint->setFocus();
+}
+
+void TForm_FormulPrint::hideEvent(QHideEvent* Event)
+{
+    QWidget::hideEvent(Event);
+    PrinterPoll->stop();
+    if (!Event->spontaneous())
+        StoreWindowPlace(this, kPlacement, true);
+}
+
+void TForm_FormulPrint::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormulPrint->PrinterSettingChanged();
+}
+
+TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryPrintFrame& Frame, bool DontShow, bool Recalc)
+{
+    if (!Frame.CurrentData)
+        return PrintForm;
+    if (Recalc)
+        PrepareForPrint(Frame);
+    if (Frame.OnPrint && !Frame.OnPrint())
+        return PrintForm;
+    if (Recalc && !DontShow && Frame.CheckDocumentErrors) {
+        const QString error = Frame.CheckDocumentErrors(Frame.CurrentData);
+        if (!error.isEmpty() && GoBackToDocumentErrors({error}))
+            return PrintForm;
+    }
+    TWaitCursor wait;
+    if (!PrintForm || PrintForm->Busy())
+        PrintForm = new TForm_FormulPrint;
+    // the caption of the document window the command came from
+    QWidget* from = QApplication::activeWindow();
+    if (from && from != PrintForm && !dynamic_cast<TForm_FormulPrint*>(from) && !from->windowTitle().isEmpty())
+        PrintForm->setWindowTitle(QStringLiteral("Wydruk: ") + from->windowTitle());
+    PrintForm->SetFormulData(Frame.CurrentData);
+    if (DontShow)
+        return PrintForm;
+    if (!PrintForm->isVisible())
+        PrintForm->show();
+    if (PrintForm->isMinimized())
+        PrintForm->showNormal();
+    PrintForm->raise();
+    PrintForm->activateWindow();
+    return PrintForm;
+}
