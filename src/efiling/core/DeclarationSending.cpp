@@ -271,12 +271,18 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
     };
     interpreter.SetMainObject(this);
     RegisterFormDataFunctions(interpreter);
-    Generator = &generator;
-    Interpreter = &interpreter;
+    {
+        const std::lock_guard lock(m_runMutex);
+        Generator = &generator;
+        Interpreter = &interpreter;
+        if (m_stopRequested.load())
+            generator.StopRequested.store(true);
+    }
     struct TReset {
         TSelectFormulToSendCore* Core;
         ~TReset()
         {
+            const std::lock_guard lock(Core->m_runMutex);
             Core->Generator = nullptr;
             Core->Interpreter = nullptr;
         }
@@ -299,7 +305,22 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
     out.LogicalXML = generator.LogicalXMLBody;
     out.XMLErrors = XMLErrors;
     out.Exports = ScriptVariables;
+    out.Stopped = m_stopRequested.load();
+    if (out.Stopped) {
+        out.XML.clear();
+        out.LogicalXML.clear();
+    }
     return out;
+}
+
+void TSelectFormulToSendCore::Stop()
+{
+    m_stopRequested.store(true);
+    const std::lock_guard lock(m_runMutex);
+    if (Generator)
+        Generator->StopRequested.store(true);
+    if (Interpreter)
+        Interpreter->Stop();
 }
 
 void TSelectFormulToSendCore::LoadDefinition(const QString& Symbol, TQelXSDXML& Gen)
