@@ -62,14 +62,8 @@ TReturnXml generateStopped(TFormulData* Return, int DelayMs)
 
 TEST(GenerationStop, StopsALoopingScriptAndGivesNothingToSend)
 {
-    QString digx = QString::fromUtf8(ReadFileBytes(EDeklaracjePath(QStringLiteral("PIT37_18.DIGX"))));
-    const QString year = QStringLiteral("<Deklaracja.Naglowek.Rok>\"2012\"</Deklaracja.Naglowek.Rok>");
-    ASSERT_TRUE(digx.contains(year));
-    digx.replace(year, QStringLiteral("<Deklaracja.Naglowek.Rok>var i: integer; begin i := 0; while true do i := i + 1; "
-                                      "Result := '2012'; end;</Deklaracja.Naglowek.Rok>"));
-    QDir().mkpath(GetProgramDir() + QStringLiteral("DigX"));
-    const QString path = GetProgramDir() + QStringLiteral("DigX/TESTPETLA.DIGX");
-    ASSERT_TRUE(WriteFileBytes(path, digx.toUtf8()));
+    const QString path = WriteLoopingDefinition(QStringLiteral("TESTPETLA"));
+    ASSERT_FALSE(path.isEmpty());
     auto set = LoadSet(QStringLiteral("pit37_alone.txt"));
     TFormulData* ret = ReturnOf(*set);
     ret->FormSymbol = QStringLiteral("TESTPETLA");

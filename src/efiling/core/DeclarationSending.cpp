@@ -964,3 +964,23 @@ QString TSelectFormulToSendCore::ChooseCode(const QStringList& Codes, const QStr
     const int index = m_questions->SelectFromList(QStringLiteral("Wybór %1").arg(Description), items, text);
     return index >= 0 && index < values.size() ? values[index] : QString();
 }
+
+TStatusHistory LoadStatusHistory(const TFormulData* Doc, QString* Problem)
+{
+    if (Problem)
+        Problem->clear();
+    const TFormulField* field = Doc ? Doc->FindField(QString::fromLatin1(kStatusHistoryField)) : nullptr;
+    if (!field)
+        return {};
+    return DecodeStatusHistory(field->GetValueText(), Problem);
+}
+
+bool SaveStatusHistory(TFormulData* Doc, const TStatusHistory& History)
+{
+    bool lossless = true;
+    const QString value = EncodeStatusHistory(History, &lossless);
+    TFormulField* field = Doc->FindOrAddField(QString::fromLatin1(kStatusHistoryField), QString(), true, nullptr);
+    if (field && field->GetValueText() != value)
+        field->SetValue(value);
+    return lossless;
+}

@@ -3,6 +3,7 @@
 #include "base/HTAFile.h"
 #include "efiling/core/PasInterpreter.h"
 #include "efiling/core/QelXSDXML.h"
+#include "efiling/core/StatusHistory.h"
 
 #include <QObject>
 #include <QString>
@@ -72,6 +73,13 @@ private:
 // "eDeklaracje" and the program-files and common-files folders' QELTV/eDeklaracje/. The
 // first path where the file exists, else empty. A name with a folder part finds nothing.
 QString FindModuleFile(const QString& Name);
+
+// The filing history kept in Doc's hidden field "eDeklaracje_Status" (empty without the
+// field; reading never makes it). Problem: see DecodeStatusHistory.
+TStatusHistory LoadStatusHistory(const TFormulData* Doc, QString* Problem = nullptr);
+// Writes History into Doc, making the hidden field on the first write; the value is set
+// only when it changes. False when a character had to be written as "?".
+bool SaveStatusHistory(TFormulData* Doc, const TStatusHistory& History);
 
 // What one generation of a return gives.
 struct TReturnXml {
