@@ -20,6 +20,9 @@
 #include "shell/help/Raport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScreen>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -46,11 +49,24 @@ QString shotPath(const QString& Name)
     return QCoreApplication::applicationDirPath() + QStringLiteral("/issue-57-") + Name + QStringLiteral(".png");
 }
 
+// Offscreen the widget draws itself; on a real X server (run with "-platform xcb") the
+// picture is the server's, window frame included.
 void shoot(QWidget& W, const QString& Name)
 {
     W.show();
     QApplication::processEvents();
-    W.grab().save(shotPath(Name));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QDeadlineTimer deadline(3000);
+        while (!(W.windowHandle() && W.windowHandle()->isExposed()) && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QDeadlineTimer settle(400);
+        while (!settle.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QRect frame = W.frameGeometry();
+        W.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(shotPath(QStringLiteral("x11-") + Name));
+    } else {
+        W.grab().save(shotPath(Name));
+    }
     W.hide();
 }
 
