@@ -3,7 +3,6 @@
 #include "base/Cp1250.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
-#include "base/WideStrings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,22 +15,49 @@ const QString kOlderEmptyRecord = QStringLiteral("idRef=,\"czas= 0.0000000000000
 // The latest day the time may name: 31 December 9999.
 constexpr double kLastDay = 2958465.99999;
 
+// A text quoted as a comma text quotes it: in double quotes, every inner one doubled.
+void appendQuoted(QString& Out, const QString& Item)
+{
+    Out += QLatin1Char('"');
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype q = Item.indexOf(QLatin1Char('"'), from);
+        if (q < 0)
+            break;
+        Out += QStringView(Item).mid(from, q - from + 1);
+        Out += QLatin1Char('"');
+        from = q + 1;
+    }
+    Out += QStringView(Item).mid(from);
+    Out += QLatin1Char('"');
+}
+
+bool needsQuotes(const QString& Item)
+{
+    for (const QChar c : Item)
+        if (c.unicode() <= ' ' || c == QLatin1Char('"') || c == QLatin1Char(','))
+            return true;
+    return false;
+}
+
 QString commaText(const QStringList& Items)
 {
     if (Items.size() == 1 && Items[0].isEmpty())
         return QStringLiteral("\"\"");
-    QStringList out;
-    out.reserve(Items.size());
-    for (const QString& item : Items) {
-        bool quote = false;
-        for (const QChar c : item)
-            if (c.unicode() <= ' ' || c == QLatin1Char('"') || c == QLatin1Char(',')) {
-                quote = true;
-                break;
-            }
-        out.append(quote ? WideQuotedStr(item, QLatin1Char('"')) : item);
+    qsizetype size = 0;
+    for (const QString& item : Items)
+        size += item.size() + 3;
+    QString out;
+    out.reserve(size + size / 16);
+    for (qsizetype i = 0; i < Items.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        if (needsQuotes(Items[i]))
+            appendQuoted(out, Items[i]);
+        else
+            out += Items[i];
     }
-    return out.join(QLatin1Char(','));
+    return out;
 }
 
 QStringList readCommaText(const QString& Text)
@@ -57,16 +83,29 @@ std::optional<int> readInteger(const QString& Text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-int hexDigit(QChar C)
+int hexDigit(char16_t U)
 {
-    const ushort u = C.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
+    if (U >= '0' && U <= '9')
+        return U - '0';
+    if (U >= 'A' && U <= 'F')
+        return U - 'A' + 10;
+    if (U >= 'a' && U <= 'f')
+        return U - 'a' + 10;
     return -1;
+}
+
+// Two upper-case digits a byte, written straight into the text.
+QString upperHex(const QByteArray& Bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString out(Bytes.size() * 2, Qt::Uninitialized);
+    auto* d = reinterpret_cast<char16_t*>(out.data());
+    for (const char c : Bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *d++ = char16_t(digits[b >> 4]);
+        *d++ = char16_t(digits[b & 15]);
+    }
+    return out;
 }
 
 } // namespace
@@ -149,7 +188,7 @@ QString EncodeStatusHistory(const TStatusHistory& History, bool* Lossless)
     const QByteArray bytes = WideToCp1250(text, &ok);
     if (Lossless)
         *Lossless = ok;
-    return BufferToHex(bytes);
+    return upperHex(bytes);
 }
 
 TStatusHistory DecodeStatusHistory(const QString& Value, QString* Problem)
@@ -158,10 +197,11 @@ TStatusHistory DecodeStatusHistory(const QString& Value, QString* Problem)
         Problem->clear();
     QByteArray bytes;
     bytes.reserve(Value.size() / 2);
+    const auto* v = reinterpret_cast<const char16_t*>(Value.constData());
     qsizetype i = 0;
     for (; i + 1 < Value.size(); i += 2) {
-        const int hi = hexDigit(Value[i]);
-        const int lo = hexDigit(Value[i + 1]);
+        const int hi = hexDigit(v[i]);
+        const int lo = hexDigit(v[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         bytes.append(char(hi * 16 + lo));

@@ -599,6 +599,12 @@ std::unique_ptr<TEDeklaracje> TSelectFormulToSend_Form::CreateSender(bool Test)
     return sender;
 }
 
+void TSelectFormulToSend_Form::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    ShowRaport();
+}
+
 void TSelectFormulToSend_Form::reject()
 {
     if (m_thread) {

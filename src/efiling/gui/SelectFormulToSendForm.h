@@ -116,6 +116,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     TFormulData* selectedReturn() const;
