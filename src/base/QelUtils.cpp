@@ -311,17 +311,22 @@ QStringList SplitDelimitedText(const QString& Text, QChar Delimiter, QChar Quote
         QString item;
         if (Text[i] == QuoteChar) {
             ++i;
+            // a run up to the next quote at a time: quoted items may be long
             while (i < n) {
-                if (Text[i] == QuoteChar) {
-                    if (i + 1 < n && Text[i + 1] == QuoteChar) {
-                        item.append(QuoteChar);
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+                const qsizetype q = Text.indexOf(QuoteChar, i);
+                if (q < 0) {
+                    item += QStringView(Text).mid(i);
+                    i = n;
                     break;
                 }
-                item.append(Text[i++]);
+                item += QStringView(Text).mid(i, q - i);
+                if (q + 1 < n && Text[q + 1] == QuoteChar) {
+                    item.append(QuoteChar);
+                    i = q + 2;
+                    continue;
+                }
+                i = q + 1;
+                break;
             }
         } else {
             const qsizetype begin = i;

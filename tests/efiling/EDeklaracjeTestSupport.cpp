@@ -1,8 +1,11 @@
 #include "EDeklaracjeTestSupport.h"
 
 #include "TestSupport.h"
+#include "base/Folders.h"
 #include "base/Seams.h"
 #include "formmodel/FormulData.h"
+
+#include <QDir>
 
 #include <pugixml.hpp>
 
@@ -114,4 +117,17 @@ std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent)
             out[name.mid(2).toInt()] = QString::fromUtf8(c.child_value());
     }
     return out;
+}
+
+QString WriteLoopingDefinition(const QString& Symbol)
+{
+    QString digx = QString::fromUtf8(ReadFileBytes(EDeklaracjePath(QStringLiteral("PIT37_18.DIGX"))));
+    const QString year = QStringLiteral("<Deklaracja.Naglowek.Rok>\"2012\"</Deklaracja.Naglowek.Rok>");
+    if (!digx.contains(year))
+        return QString();
+    digx.replace(year, QStringLiteral("<Deklaracja.Naglowek.Rok>var i: integer; begin i := 0; while true do i := i + 1; "
+                                      "Result := '2012'; end;</Deklaracja.Naglowek.Rok>"));
+    QDir().mkpath(GetProgramDir() + QStringLiteral("DigX"));
+    const QString path = GetProgramDir() + QStringLiteral("DigX/") + Symbol + QStringLiteral(".DIGX");
+    return WriteFileBytes(path, digx.toUtf8()) ? path : QString();
 }

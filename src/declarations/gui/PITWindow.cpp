@@ -1,4 +1,5 @@
 #include "declarations/gui/PITWindow.h"
+#include "declarations/gui/SendCommand.h"
 
 #include "declarations/gui/SpisOPPWindow.h"
 
@@ -495,9 +496,7 @@ void TForm_PITWindow::menu_CloseDocClick()
 
 void TForm_PITWindow::m_DataToUSClick()
 {
-    ShowMessageBox(QStringLiteral("Wysyłanie zeznań do urzędu skarbowego\nprawdopodobnie będzie możliwe jeszcze w "
-                                  "styczniu 2013 roku.\n\nZaktualizuj program i sprawdź czy jest już ta opcja."),
-                   QStringLiteral("UWAGA..."), MB::OK | MB::ICONINFORMATION);
+    PrepareSend(this);
 }
 
 // ---- packages and the featured organisation -------------------------------------------------

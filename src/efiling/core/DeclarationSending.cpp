@@ -271,12 +271,18 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
     };
     interpreter.SetMainObject(this);
     RegisterFormDataFunctions(interpreter);
-    Generator = &generator;
-    Interpreter = &interpreter;
+    {
+        const std::lock_guard lock(m_runMutex);
+        Generator = &generator;
+        Interpreter = &interpreter;
+        if (m_stopRequested.load())
+            generator.StopRequested.store(true);
+    }
     struct TReset {
         TSelectFormulToSendCore* Core;
         ~TReset()
         {
+            const std::lock_guard lock(Core->m_runMutex);
             Core->Generator = nullptr;
             Core->Interpreter = nullptr;
         }
@@ -299,7 +305,22 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
     out.LogicalXML = generator.LogicalXMLBody;
     out.XMLErrors = XMLErrors;
     out.Exports = ScriptVariables;
+    out.Stopped = m_stopRequested.load();
+    if (out.Stopped) {
+        out.XML.clear();
+        out.LogicalXML.clear();
+    }
     return out;
+}
+
+void TSelectFormulToSendCore::Stop()
+{
+    m_stopRequested.store(true);
+    const std::lock_guard lock(m_runMutex);
+    if (Generator)
+        Generator->StopRequested.store(true);
+    if (Interpreter)
+        Interpreter->Stop();
 }
 
 void TSelectFormulToSendCore::LoadDefinition(const QString& Symbol, TQelXSDXML& Gen)
@@ -942,4 +963,24 @@ QString TSelectFormulToSendCore::ChooseCode(const QStringList& Codes, const QStr
     QString text;
     const int index = m_questions->SelectFromList(QStringLiteral("Wybór %1").arg(Description), items, text);
     return index >= 0 && index < values.size() ? values[index] : QString();
+}
+
+TStatusHistory LoadStatusHistory(const TFormulData* Doc, QString* Problem)
+{
+    if (Problem)
+        Problem->clear();
+    const TFormulField* field = Doc ? Doc->FindField(QString::fromLatin1(kStatusHistoryField)) : nullptr;
+    if (!field)
+        return {};
+    return DecodeStatusHistory(field->GetValueText(), Problem);
+}
+
+bool SaveStatusHistory(TFormulData* Doc, const TStatusHistory& History)
+{
+    bool lossless = true;
+    const QString value = EncodeStatusHistory(History, &lossless);
+    TFormulField* field = Doc->FindOrAddField(QString::fromLatin1(kStatusHistoryField), QString(), true, nullptr);
+    if (field && field->GetValueText() != value)
+        field->SetValue(value);
+    return lossless;
 }

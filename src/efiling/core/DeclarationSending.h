@@ -3,13 +3,16 @@
 #include "base/HTAFile.h"
 #include "efiling/core/PasInterpreter.h"
 #include "efiling/core/QelXSDXML.h"
+#include "efiling/core/StatusHistory.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,11 +74,19 @@ private:
 // first path where the file exists, else empty. A name with a folder part finds nothing.
 QString FindModuleFile(const QString& Name);
 
+// The filing history kept in Doc's hidden field "eDeklaracje_Status" (empty without the
+// field; reading never makes it). Problem: see DecodeStatusHistory.
+TStatusHistory LoadStatusHistory(const TFormulData* Doc, QString* Problem = nullptr);
+// Writes History into Doc, making the hidden field on the first write; the value is set
+// only when it changes. False when a character had to be written as "?".
+bool SaveStatusHistory(TFormulData* Doc, const TStatusHistory& History);
+
 // What one generation of a return gives.
 struct TReturnXml {
     QString XML;          // the declaration XML as generated
     QString LogicalXML;   // its indented copy
     QStringList XMLErrors; // every reason why it cannot be sent; empty when it can
+    bool Stopped = false;  // ended by Stop(): nothing of it may be sent
     // The values the scripts exported (EKSPORT), by upper-case name.
     std::map<QString, TScriptVariant> Exports;
 };
@@ -95,6 +106,13 @@ public:
     // its schema through HandleGetXSDStream, every value and condition through the handlers.
     // Throws EQelError "Nie odnaleziono danych <symbol>.DIGX." when there is no definition.
     TReturnXml GenerateReturn(TFormulData* Return);
+
+    // Ends a running generation from any thread: the generator stops between two elements
+    // and a running script ends. It holds until ClearStop, so a stop that comes before the
+    // generation begins is not lost.
+    void Stop();
+    bool StopRequested() const { return m_stopRequested.load(); }
+    void ClearStop() { m_stopRequested.store(false); }
 
     // Reads <Symbol>.DIGX into Generator: the program's folder, its DigX/ folder, then the
     // resource <Symbol>_DIGX. Throws EQelError when none exists.
@@ -182,4 +200,6 @@ private:
 
     TSendingQuestions* m_questions;
     TCancelledQuestions m_cancelled;
+    std::atomic<bool> m_stopRequested{false};
+    std::mutex m_runMutex;  // guards Generator and Interpreter against Stop() from another thread
 };

@@ -404,7 +404,7 @@ void TQelXSDXML::GenerateXML(bool Generate, QString& XML)
         }
         reportModelFindings(XSDFileName);
     }
-    if (Generate)
+    if (Generate && !StopRequested.load(std::memory_order_relaxed))
         BuildXML(XML);
 }
 
@@ -488,6 +488,10 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
     }
     bool use = false;
     for (int i = 0; i <= n && !m_stopped; ++i) {
+        if (StopRequested.load(std::memory_order_relaxed)) {
+            m_stopped = true;
+            break;
+        }
         // Every pass counts, so that nested repetitions cannot multiply without end.
         if (++m_passes > MaxPasses) {
             m_stopped = true;

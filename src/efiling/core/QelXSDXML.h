@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     TQelXSDXML& operator=(const TQelXSDXML&) = delete;
 
     bool Active = false;
+    // Set from any thread to end a running generation between two elements; the XML made
+    // so far is incomplete and must not be used.
+    std::atomic<bool> StopRequested{false};
     int UnboundedValue = 100;
     QString XSDFileName;
     QString HTTPXSDFileName;

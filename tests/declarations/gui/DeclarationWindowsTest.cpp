@@ -349,9 +349,9 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     EXPECT_EQ(window->Item(QStringLiteral("menu_New"))->text(), QStringLiteral("&Nowe zeznanie"));
     EXPECT_FALSE(window->Item(QStringLiteral("menu_DocDelete"))->isVisible());
     EXPECT_FALSE(window->Item(QStringLiteral("m_QVL"))->isVisible());
+    // the send command prepares the set's returns for filing: without one it asks nothing
     window->Item(QStringLiteral("m_DataToUS"))->trigger();
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA..."));
+    EXPECT_TRUE(ui->shown.empty());
     // the same set through the data-text road
     QStringList lines = {QStringLiteral("[Files]")};
     TForm_PITWindow* aux = OpenDataInPITWindow(nullptr, nullptr, false, true, false);

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "declarations/gui/SendCommand.h"
+#include "efiling/core/DeclarationSending.h"
+#include "efiling/core/StatusHistory.h"
+#include "efiling/gateway/EDeklaracje.h"
+
+#include <QDialog>
+#include <QThread>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+class THistoryModel;
+class THtmlLabel;
+
+// The questions and report lines of a generation, answered on the GUI thread: from the
+// generation thread each call waits there (a blocking queued call).
+class TGuiSendingQuestions : public QObject, public TSendingQuestions {
+    Q_OBJECT
+public:
+    explicit TGuiSendingQuestions(QWidget* Owner) : m_owner(Owner) {}
+    int MessageBox(const QString& Text, const QString& Caption, int Flags) override;
+    bool InputBox(const QString& Caption, const QString& Prompt, QString& Value) override;
+    int SelectFromList(const QString& Caption, const QStringList& Items, QString& Text) override;
+    bool EditMemo(const QString& Caption, QString& Text) override;
+    void Report(const QString& Line) override;
+
+private:
+    template <class F>
+    void onGuiThread(F&& Call);
+    QWidget* m_owner;
+};
+
+// The generation thread of one return; the window waits for finished() in a local loop.
+class TCreateXML : public QThread {
+    Q_OBJECT
+public:
+    TCreateXML(TSelectFormulToSendCore* Core, TFormulData* Return) : m_core(Core), m_return(Return) {}
+    bool HasResult = false;
+    TReturnXml Result;
+    QString Error;  // why the generation ended without a result
+
+protected:
+    void run() override;
+
+private:
+    TSelectFormulToSendCore* m_core;
+    TFormulData* m_return;
+};
+
+// "Wysyłanie zeznania do systemu e-Deklaracje": the returns of the set, the filing history
+// of the selected one, and its sending: the XML is generated on a thread that STOP ends,
+// the way of sending is asked, the document goes to the gateway the user set, the status
+// is polled and the history kept in the return.
+class TSelectFormulToSend_Form : public QDialog, public TSelectFormulToSend {
+    Q_OBJECT
+public:
+    explicit TSelectFormulToSend_Form(QWidget* Parent = nullptr);
+    ~TSelectFormulToSend_Form() override;
+
+    void SetFormulList(const std::vector<TFormulData*>& Documents) override;
+    int ShowModal() override;
+    bool SaveNeeded() const override { return DataRecorded; }
+
+    // The controls.
+    QLabel* Label1;
+    QListWidget* ListBox1;
+    QWidget* Panel4;
+    THtmlLabel* l_InfoUPL;
+    QLabel* p_UzasadnienieKorekty;
+    QPlainTextEdit* e_uzasadnienieKorekty;
+    QWidget* Panel2;
+    QPushButton* b_Wyslij;
+    QPushButton* b_GetStatus;
+    QTableView* DBGrid1;
+    QPushButton* b_UPOPrint;
+    QPushButton* b_usun;
+    QPushButton* b_WiecejInfo;
+    QPushButton* b_Close;
+    QCheckBox* c_BramkaTestowa;
+    QLabel* Label9;
+    QLabel* Label10;
+
+    // The history of the selected return and the current record of the grid (-1: none).
+    TStatusHistory Data;
+    int CurrentRecord() const;
+    void SetCurrentRecord(int Row);
+
+    // Where the gateway is (read from the settings at creation; tests set their own).
+    TGatewaySettings Gateway;
+    // The pause between two status requests.
+    int PollPauseMs = 250;
+
+    bool DataRecorded = false;
+    bool IsCorrectionReturn = false;
+    bool ControlsEnabled = false;
+    TFormulData* CurrentReturn = nullptr;
+    bool Generating() const { return m_thread != nullptr; }
+
+    void b_WyslijClick();
+    void SendSelected();
+    void b_GetStatusClick();
+    void b_UPOPrintClick();
+    void b_usunClick();
+    void b_WiecejInfoClick();
+    void ListBox1Click();
+
+    static QString ModeCaption(bool Test);
+
+protected:
+    void reject() override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    TFormulData* selectedReturn() const;
+    void LoadStatusHistory(TFormulData* Doc);
+    void SaveStatusHistory(TFormulData* Doc);
+    void LoadCorrection(TFormulData* Doc);
+    void StoreCorrectionReason(TFormulData* Doc);
+    void UpdateButtons();
+    void EnableControls(bool Enable);
+    void StartReportSection();
+    void LogReport(const QString& Line);
+    std::unique_ptr<TEDeklaracje> CreateSender(bool Test);
+    void sendReturn(TFormulData* R, TEDeklaracje& Sender);
+    bool generate(TFormulData* R, TReturnXml& Result);
+    bool PollStatus(TEDeklaracje& Sender, const QString& IdRef, QString& ErrorText);
+    void ReportStatusDetails(const TStatusRecord& Record, bool Test);
+    bool SendSigned(const QString& Xml, const QString& Logical, QString& IdRef, QString& StatusText);
+    QString shortName(TFormulData* R) const;
+    void historyChanged();
+
+    std::vector<TFormulData*> m_returns;
+    TGuiSendingQuestions m_questions;
+    std::unique_ptr<TSelectFormulToSendCore> m_core;
+    TCreateXML* m_thread = nullptr;
+    THistoryModel* m_model;
+    TFormulData* m_correctionShownFor = nullptr;
+    bool m_closeAfterRun = false;
+};
+
+// The file name of the signing plug-in, looked for in the module folders (FindModuleFile).
+inline constexpr char kSigningPlugin[] = "libVorsk.so";
