@@ -113,6 +113,9 @@ void TCustomFormulCalc::SetFormulData(TFormulData* Value)
 
 void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
 {
+    // the engine stays where it is entered: attaching a set's engines again costs nothing
+    if (Value == m_calcManager)
+        return;
     if (m_calcManager)
         m_calcManager->UnregisterCalc(m_formulData, this);
     m_calcManager = Value;
