@@ -322,10 +322,13 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
     else
         for (const auto& entry : m_calcsByAlias)
             engines.append(entry.second);
-    if (Full)
+    if (Full) {
+        // each document once, however many of the engines reach it
+        QSet<const TFormulData*> reset;
         for (TCustomFormulCalc* calc : std::as_const(engines))
             if (calc->FormulData())
-                calc->FormulData()->ResetCalcState(true, false, false, QStringLiteral("calc"));
+                calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);
+    }
     // attachments are reached through their main documents
     for (TCustomFormulCalc* calc : std::as_const(engines))
         if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
