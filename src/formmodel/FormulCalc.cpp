@@ -40,7 +40,9 @@ QHash<const TFormulData*, int> g_walkPath[wkCount];
 // part of what that one cleared, and nothing ran in between). Taken by the next pass start.
 const TFormulData* g_justReset = nullptr;
 
-void Walk(TFormulData* Data, TWalkKind Kind, const std::function<void(TFormulData*)>& Visit)
+// Visit is called directly (no std::function): a walk runs for every engine of every round.
+template <class TVisit>
+void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
 {
     QHash<const TFormulData*, int>& onPath = g_walkPath[Kind];
     ++onPath[Data];
