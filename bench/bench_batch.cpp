@@ -1,6 +1,8 @@
 // The whole batch road of the program for one PIT-37 set (start, load the set's data text,
 // calculate, write it out, quit) against a bare hidden start and stop of the same program:
-// what the batch itself costs on top of starting the program.
+// what the batch itself costs on top of starting the program. An accountant's batch of 10 to
+// 1 000 separate returns, and 128 returns linked with the first, in one set: the time and the
+// peak memory of one return on top of the bare start, which should stay flat as the set grows.
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include <utility>
 
@@ -52,8 +64,8 @@ struct Workspace {
         QFile in(dir.filePath(QStringLiteral("in.txt")));
         if (in.open(QIODevice::WriteOnly))
             in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n"
-                     "9=Urzad Skarbowy Warszawa-Mokotow\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"45000,50\"\r\n38=\"1335,00\"\r\n"
-                     "40=\"3850,00\"\r\n[ENDDATA]\r\n");
+                     "9=\"Urzad Skarbowy Warszawa-Mokotow\"\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"45000,50\"\r\n38=\"1335,00\"\r\n"
+                     "[ENDDATA]\r\n");
     }
     QProcessEnvironment environment() const
     {
@@ -120,6 +132,100 @@ void BM_BatchSeparateReturns50(benchmark::State& state)
 }
 
 // A bare QGuiApplication of the same Qt, started and stopped: what any Qt program costs.
+// One run of the program, waited for by hand so that its own peak memory is known: the wall
+// seconds and the peak resident KiB, or a negative time when it failed.
+std::pair<double, long> runOnce(const QString& Program, const QStringList& Arguments, const Workspace& Space)
+{
+    std::vector<std::string> args{Program.toStdString()};
+    for (const QString& argument : Arguments)
+        args.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    const QProcessEnvironment environment = Space.environment();
+    for (const QString& key : environment.keys())
+        env.push_back((key + QLatin1Char('=') + environment.value(key)).toStdString());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const QByteArray before = QDir::currentPath().toLocal8Bit();
+    if (!QDir::setCurrent(Space.dir.path()))
+        return {-1, 0};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    // what the batch reports (its warnings) is not the benchmark's output
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    QDir::setCurrent(QString::fromLocal8Bit(before));
+    if (spawned != 0)
+        return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: status %d\n", qPrintable(Program), status);
+        return {-1, 0};
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
+}
+
+// Count separate returns (Linked: linked with the first) through DTX CALC DTXOUT HIDE; the
+// counters are one return's share of the time and of the peak memory beyond a bare hidden
+// start measured in the same benchmark.
+void batchOfReturns(benchmark::State& state, bool Linked)
+{
+    Workspace workspace;
+    const int count = int(state.range(0));
+    const QString program = programPath();
+    if (!QFileInfo(program).isExecutable()) {
+        state.SkipWithError("the program is not built");
+        return;
+    }
+    QFile set(workspace.dir.filePath(QStringLiteral("set.txt")));
+    if (!set.open(QIODevice::WriteOnly) || set.write(returnsText(count, Linked)) < 0) {
+        state.SkipWithError("the data text is not written");
+        return;
+    }
+    set.close();
+    const QStringList batch{QStringLiteral("DTX=set.txt"), QStringLiteral("CALC=1"), QStringLiteral("DTXOUT=out.txt"),
+                            QStringLiteral("HIDE=1")};
+    double bareSeconds = 0, batchSeconds = 0;
+    long bareKiB = 0, batchKiB = 0;
+    for (auto _ : state) {
+        // the bare start and the batch interleaved, so that both see the same machine
+        const auto [bare, bareRss] = runOnce(program, {QStringLiteral("HIDE=1")}, workspace);
+        const auto [run, runRss] = runOnce(program, batch, workspace);
+        if (bare < 0 || run < 0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        bareSeconds += bare;
+        batchSeconds += run;
+        bareKiB = std::max(bareKiB, bareRss);
+        batchKiB = std::max(batchKiB, runRss);
+        state.SetIterationTime(run);
+    }
+    const double n = double(state.iterations());
+    state.counters["per_return_ms"] = (batchSeconds - bareSeconds) / n * 1000 / count;
+    state.counters["KiB_per_return"] = double(batchKiB - bareKiB) / count;
+}
+
+void BM_BatchSeparateReturns(benchmark::State& state)
+{
+    batchOfReturns(state, false);
+}
+
+void BM_BatchLinkedReturns(benchmark::State& state)
+{
+    batchOfReturns(state, true);
+}
+
 void BM_MinimalQGuiApplicationStart(benchmark::State& state)
 {
     const QString bench = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
@@ -138,3 +244,5 @@ BENCHMARK(BM_BareHiddenStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchPit37Set)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchLinkedReturns)->Arg(32)->Arg(128)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

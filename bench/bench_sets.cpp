@@ -173,7 +173,7 @@ void BM_LinkedReturnsEdit(benchmark::State& State)
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LinkedReturnsEdit)
-    ->ArgsProduct({{1, 2, 4, 8, 16, 32}, {0, 1}})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 32, 64, 128}, {0, 1}})
     ->ArgNames({"returns", "star"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -44,7 +44,7 @@ struct Setup {
     std::map<QString, QByteArray> files;
     Setup()
     {
-        const QDir fixtures(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/efiling"));
+        const QDir fixtures(QStringLiteral(TAVO_FIXTURES_DIR "/efiling"));
         for (const char* name : {"StrukturyDanych_v4-0E.xsd", "ElementarneTypyDanych_v4-0E.xsd",
                                  "KodyUrzedowSkarbowych_v4-0E.xsd", "KodyKrajow_v4-1E.xsd"}) {
             QFile f(fixtures.filePath(QLatin1String(name)));

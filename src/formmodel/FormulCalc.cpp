@@ -40,7 +40,9 @@ QHash<const TFormulData*, int> g_walkPath[wkCount];
 // part of what that one cleared, and nothing ran in between). Taken by the next pass start.
 const TFormulData* g_justReset = nullptr;
 
-void Walk(TFormulData* Data, TWalkKind Kind, const std::function<void(TFormulData*)>& Visit)
+// Visit is called directly (no std::function): a walk runs for every engine of every round.
+template <class TVisit>
+void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
 {
     QHash<const TFormulData*, int>& onPath = g_walkPath[Kind];
     ++onPath[Data];
@@ -113,6 +115,9 @@ void TCustomFormulCalc::SetFormulData(TFormulData* Value)
 
 void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
 {
+    // the engine stays where it is entered: attaching a set's engines again costs nothing
+    if (Value == m_calcManager)
+        return;
     if (m_calcManager)
         m_calcManager->UnregisterCalc(m_formulData, this);
     m_calcManager = Value;

@@ -41,18 +41,16 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
     m_aliasIndexValid = false;
     ++m_enginesGeneration;
     ContextChanged();
-    const auto byEngine = [Calc](const auto& Entry) { return Entry.second == Calc; };
-    if (std::none_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), byEngine)) {
+    if (!m_aliasOfCalc.contains(Calc)) {
         if (Data && Data->GetAlias().isEmpty())
             Data->SetAlias(Calc->GetAliasSymbol());
-        const QString key = Data ? Data->GetAlias() : Calc->GetAliasSymbol();
-        const auto at = std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
-                                         [](const auto& Entry, const QString& Key) {
-                                             return CompareTextPL(Entry.first, Key) < 0;
-                                         });
+        const QString key = UpperCasePL(Data ? Data->GetAlias() : Calc->GetAliasSymbol());
+        const auto at = AliasLowerBound(key);
         // a second engine under an alias already present is not entered
-        if (at == m_calcsByAlias.end() || !SameTextPL(at->first, key))
+        if (at == m_calcsByAlias.end() || at->first != key) {
             m_calcsByAlias.insert(at, {key, Calc});
+            m_aliasOfCalc.insert(Calc, key);
+        }
     }
     if (!Data)
         return;
@@ -61,15 +59,35 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
     if (!CalcOfData(Data)) {
         m_calcsByData.emplace_back(Data, Calc);
         m_calcOfData.insert(Data, Calc);
+        m_dataOfCalc.insert(Calc, Data);
     }
+}
+
+std::vector<std::pair<QString, TCustomFormulCalc*>>::iterator TFormulCalcManager::AliasLowerBound(const QString& Key)
+{
+    return std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), Key,
+                            [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
 }
 
 void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
 {
-    const auto byEngine = [Calc](const auto& Entry) { return Entry.second == Calc; };
-    std::erase_if(m_calcsByAlias, byEngine);
-    std::erase_if(m_calcsByData, byEngine);
-    m_calcOfData.removeIf([Calc](const auto& Entry) { return Entry.value() == Calc; });
+    // An engine is found through its index: one that is not entered costs nothing.
+    if (const auto alias = m_aliasOfCalc.constFind(Calc); alias != m_aliasOfCalc.cend()) {
+        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end() && it->first == alias.value(); ++it)
+            if (it->second == Calc) {
+                m_calcsByAlias.erase(it);
+                break;
+            }
+        m_aliasOfCalc.erase(alias);
+    }
+    if (const auto data = m_dataOfCalc.constFind(Calc); data != m_dataOfCalc.cend()) {
+        const auto it = std::find(m_calcsByData.begin(), m_calcsByData.end(), std::pair{data.value(), Calc});
+        if (it != m_calcsByData.end())
+            m_calcsByData.erase(it);
+        if (m_calcOfData.value(data.value()) == Calc)
+            m_calcOfData.remove(data.value());
+        m_dataOfCalc.erase(data);
+    }
     Forget(Calc);
 }
 
@@ -95,19 +113,31 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
 {
     if (!Calc)
         return;
-    const QString alias = Calc->GetAliasSymbol();
-    const auto it = std::find_if(m_calcsByAlias.begin(), m_calcsByAlias.end(),
-                                 [Calc](const auto& Entry) { return Entry.second == Calc; });
-    if (it != m_calcsByAlias.end())
-        it->first = alias;
+    const QString key = UpperCasePL(Calc->GetAliasSymbol());
+    // Among entries of the same key the entry keeps its place as a stable sort would: one that
+    // moves up the order goes after them, one that moves down goes before them.
+    bool beforeEqual = false;
+    if (const auto alias = m_aliasOfCalc.find(Calc); alias != m_aliasOfCalc.end()) {
+        if (alias.value() == key)
+            return;
+        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end(); ++it)
+            if (it->second == Calc) {
+                m_calcsByAlias.erase(it);
+                break;
+            }
+        beforeEqual = key < alias.value();
+        alias.value() = key;
+    }
     // An engine left out because its first alias was taken (a numbered copy of an attachment
     // is made under its form symbol first) is entered under its new alias.
-    else if (Calc->CalcManager() == this && !FindCalcByAlias(alias))
-        m_calcsByAlias.emplace_back(alias, Calc);
+    else if (Calc->CalcManager() == this && !FindCalcByAlias(key))
+        m_aliasOfCalc.insert(Calc, key);
     else
         return;
-    std::stable_sort(m_calcsByAlias.begin(), m_calcsByAlias.end(),
-                     [](const auto& A, const auto& B) { return CompareTextPL(A.first, B.first) < 0; });
+    const auto at = beforeEqual ? AliasLowerBound(key)
+                                : std::upper_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
+                                                   [](const QString& Key, const auto& Entry) { return Key < Entry.first; });
+    m_calcsByAlias.insert(at, {key, Calc});
 }
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
@@ -127,10 +157,10 @@ TCustomFormulCalc* TFormulCalcManager::FindCalcForField(const TFormulField* Fiel
 
 TCustomFormulCalc* TFormulCalcManager::FindCalcByAlias(const QString& Alias) const
 {
-    for (const auto& entry : m_calcsByAlias)
-        if (SameTextPL(entry.first, Alias))
-            return entry.second;
-    return nullptr;
+    const QString key = UpperCasePL(Alias);
+    const auto at = std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
+                                     [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
+    return at != m_calcsByAlias.end() && at->first == key ? at->second : nullptr;
 }
 
 TCustomFormulCalc* TFormulCalcManager::CreateCalc(TFormulData* Data, bool Reuse)
@@ -292,10 +322,13 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
     else
         for (const auto& entry : m_calcsByAlias)
             engines.append(entry.second);
-    if (Full)
+    if (Full) {
+        // each document once, however many of the engines reach it
+        QSet<const TFormulData*> reset;
         for (TCustomFormulCalc* calc : std::as_const(engines))
             if (calc->FormulData())
-                calc->FormulData()->ResetCalcState(true, false, false, QStringLiteral("calc"));
+                calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);
+    }
     // attachments are reached through their main documents
     for (TCustomFormulCalc* calc : std::as_const(engines))
         if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)

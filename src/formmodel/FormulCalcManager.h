@@ -123,9 +123,16 @@ private:
     void Forget(TCustomFormulCalc* Calc);
     QList<TCustomFormulCalc*> EnginesOf(std::initializer_list<TFormulData*> Datas) const;
 
-    std::vector<std::pair<QString, TCustomFormulCalc*>> m_calcsByAlias;  // sorted, letter case ignored
+    // Sorted by the upper-cased alias (UpperCasePL), which is the key kept: a look-up folds
+    // only its own text.
+    std::vector<std::pair<QString, TCustomFormulCalc*>> m_calcsByAlias;
+    std::vector<std::pair<QString, TCustomFormulCalc*>>::iterator AliasLowerBound(const QString& Key);
     std::vector<std::pair<const TFormulData*, TCustomFormulCalc*>> m_calcsByData;
     QHash<const TFormulData*, TCustomFormulCalc*> m_calcOfData;  // the same, to look up
+    // By engine: the key it is entered under in m_calcsByAlias and the document it is entered
+    // with in m_calcsByData, so that an engine leaves without a search through either.
+    QHash<const TCustomFormulCalc*, QString> m_aliasOfCalc;
+    QHash<const TCustomFormulCalc*, const TFormulData*> m_dataOfCalc;
     std::vector<std::unique_ptr<TCustomFormulCalc>> m_owned;
     quint8 m_state = 0;
     QSet<const TCustomFormulCalc*> m_calculated[2];

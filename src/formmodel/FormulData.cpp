@@ -719,22 +719,34 @@ void TFormulData::ClearMessages(const QString& Tag)
 
 void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
 {
-    if (m_inResetCalcState)
+    if (!Deep) {
+        if (m_inResetCalcState)
+            return;
+        ReentryGuard guard(m_inResetCalcState);
+        resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
+        return;
+    }
+    QSet<const TFormulData*> reset;
+    ResetCalcState(KeepAllowNegative, KeepErrorCodes, Tag, reset);
+}
+
+void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
+                                 QSet<const TFormulData*>& Reset)
+{
+    if (m_inResetCalcState || Reset.contains(this))
         return;
     ReentryGuard guard(m_inResetCalcState);
     resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
-    if (!Deep)
-        return;
     // Every document reachable through sub, main and linked relations, each once: a reset
     // changes nothing that a second one would, and walking back into documents already reset
     // made a large set reset each document many times over.
     std::vector<TFormulData*> todo{this};
-    QSet<const TFormulData*> seen{this};
+    Reset.insert(this);
     const auto reach = [&](const auto& List) {
         for (int i = 0; i < List.Count(); ++i) {
             TFormulData* d = List.GetData(i);
-            if (!seen.contains(d)) {
-                seen.insert(d);
+            if (!Reset.contains(d)) {
+                Reset.insert(d);
                 todo.push_back(d);
             }
         }

@@ -11,6 +11,7 @@
 #include "formmodel/SourceElement.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -226,6 +227,10 @@ public:
     // of them for an empty Tag).
     void ClearMessages(const QString& Tag);
     void ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag);
+    // The same deep reset for several documents at once: a document reset by one of them
+    // (listed in Reset, which gains the ones reset here) is not walked again.
+    void ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
+                        QSet<const TFormulData*>& Reset);
 
     // --- relations -----------------------------------------------------------------------
     void AddMainData(TFormulData* Main);

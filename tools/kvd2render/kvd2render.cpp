@@ -178,6 +178,9 @@ int main(int argc, char** argv)
     TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : FirstDefinition(m);
 
     const bool draw = pageNo > 0 || !pngOut.isEmpty() || !pdfOut.isEmpty();
+    // The page image is painted only for --png and --page, and for --info, whose text extents
+    // are those found while painting; a PDF alone is drawn straight into its file.
+    const bool image = pageNo > 0 || !pngOut.isEmpty() || info;
     if (!draw || !def || !def->FormulDesign()) {
         if (info)
             PrintInfo(m, warnings);
@@ -204,7 +207,7 @@ int main(int argc, char** argv)
     o.Layers = layers;
     o.CorrectionID = correction;
     o.FormulDataID = doc ? doc->DocID() : QString();
-    const QImage img = renderer.RenderImage(o);
+    const QImage img = image ? renderer.RenderImage(o) : QImage();
     if (info) {
         // errors found while painting join those of the load
         for (const QString& e : def->FormulDesign()->ErrorsList())

@@ -19,6 +19,7 @@
 #include "shell/core/FormulUtils.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFileInfo>
 #include <QSet>
 
@@ -329,11 +330,18 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
         SelectOpenedTab(Add, tabsBefore);
     }
 
-    // Documents already open in the set are not opened twice.
-    for (TFormulData* doc : opened)
-        for (int i = 0; i < m_documents->Count() && !clash; ++i)
-            if (TFormulData* other = m_documents->GetData(i); other != doc && SameTextPL(other->GetID(), doc->GetID()))
+    // Documents already open in the set are not opened twice (IDs compare as SameTextPL does).
+    if (!clash && !opened.empty()) {
+        QHash<QString, int> documentsOfId;
+        QSet<const TFormulData*> inSet;
+        for (int i = 0; i < m_documents->Count(); ++i) {
+            ++documentsOfId[UpperCasePL(m_documents->GetData(i)->GetID())];
+            inSet.insert(m_documents->GetData(i));
+        }
+        for (TFormulData* doc : opened)
+            if (documentsOfId.value(UpperCasePL(doc->GetID())) > (inSet.contains(doc) ? 1 : 0))
                 clash = true;
+    }
     if (clash) {
         for (TFormulData* doc : opened)
             CloseDocument(doc, false);
@@ -485,7 +493,8 @@ TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* 
 
     for (TFormulData* doc : made)
         SetUpLoadedDocument(doc, Show);
-    AttachEngines();
+    // the other documents of the set keep the engines they have
+    AttachEngines(made);
     if (Calculate) {
         m_calcManager->BeginCalc();
         try {
@@ -519,8 +528,16 @@ void TDocumentSet::ResolveDocumentLinks()
 
 void TDocumentSet::AttachEngines()
 {
-    for (int i = 0; i < m_documents->Count(); ++i) {
-        TFormulData* doc = m_documents->GetData(i);
+    std::vector<TFormulData*> documents;
+    documents.reserve(size_t(m_documents->Count()));
+    for (int i = 0; i < m_documents->Count(); ++i)
+        documents.push_back(m_documents->GetData(i));
+    AttachEngines(documents);
+}
+
+void TDocumentSet::AttachEngines(const std::vector<TFormulData*>& Documents)
+{
+    for (TFormulData* doc : Documents) {
         if (doc->GetAlias().isEmpty())
             continue;
         TCustomFormulCalc* calc = m_calcManager->CreateCalc(doc, true);

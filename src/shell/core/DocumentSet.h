@@ -71,6 +71,7 @@ public:
                                 bool KeepFolders);
     void ResolveDocumentLinks();
     void AttachEngines();
+    void AttachEngines(const std::vector<TFormulData*>& Documents);
     // Settings and engine of a document whose definition was just loaded.
     void SetUpLoadedDocument(TFormulData* Data, bool Show);
     // Each document's block into Container, or as a set's data text appended to Strings.

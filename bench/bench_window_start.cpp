@@ -1,0 +1,196 @@
+// The program's first shown window against the smallest Qt program that shows a QMainWindow,
+// both started in turn on one private X server (Xvfb) of this benchmark: the time from the
+// start of the process to the mapping of its first top-level window, and their ratio. The
+// counter "ratio" is the median of the program over the median of the bare window.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+QString benchDir()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+// A private X server for the run, and a connection that hears every top-level window mapped.
+class TXServer {
+public:
+    TXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1000x24", "-nolisten", "tcp",
+                                      "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            m_pid = 0;
+            return;
+        }
+        std::string number;
+        char c = 0;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return;
+        m_display = ":" + number;
+        m_connection = xcb_connect(m_display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~TXServer()
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+    bool Ready() const { return m_connection && !xcb_connection_has_error(m_connection); }
+    const std::string& Display() const { return m_display; }
+
+    // Starts Program with Arguments and waits for its first top-level window to be mapped:
+    // the seconds it took, or nothing when no window came within 30 s. The program is ended.
+    std::optional<double> TimeToFirstWindow(const QString& Program, const QStringList& Arguments, const QString& Home)
+    {
+        while (xcb_generic_event_t* stale = xcb_poll_for_event(m_connection))
+            free(stale);
+        std::vector<std::string> args{Program.toStdString()};
+        for (const QString& a : Arguments)
+            args.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "HOME"
+                && name.rfind("XDG_", 0) != 0 && name != "DBUS_SESSION_BUS_ADDRESS" && name != "SESSION_MANAGER")
+                env.push_back(entry);
+        }
+        const std::string home = Home.toStdString();
+        for (const std::string& entry :
+             {"DISPLAY=" + m_display, std::string("QT_QPA_PLATFORM=xcb"), "HOME=" + home, "XDG_CONFIG_HOME=" + home,
+              "XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_DIRS=" + home})
+            env.push_back(entry);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return std::nullopt;
+        std::optional<double> seconds;
+        pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        while (!seconds) {
+            xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                if (xcb_connection_has_error(m_connection) || poll(&wait, 1, 30000) <= 0)
+                    break;
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            free(event);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return seconds;
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+    xcb_connection_t* m_connection = nullptr;
+};
+
+double median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values.empty() ? 0 : Values[Values.size() / 2];
+}
+
+// Both programs in turn, so that the machine's load falls on both alike.
+void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
+{
+    const QString program = QDir::cleanPath(benchDir() + QStringLiteral("/../src/app/Tavo2012NG"));
+    const QString bare = benchDir() + QStringLiteral("/qt_bare_window");
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(bare).isExecutable()) {
+        State.SkipWithError("the program or the bare window is not built");
+        return;
+    }
+    TXServer x;
+    if (!x.Ready()) {
+        State.SkipWithError("Xvfb did not start");
+        return;
+    }
+    QTemporaryDir home;
+    std::vector<double> programTimes, bareTimes;
+    // a first run of each warms the disk cache
+    x.TimeToFirstWindow(bare, {}, home.path());
+    x.TimeToFirstWindow(program, {}, home.path());
+    for (auto _ : State) {
+        const std::optional<double> b = x.TimeToFirstWindow(bare, {}, home.path());
+        const std::optional<double> p = x.TimeToFirstWindow(program, {}, home.path());
+        if (!b || !p) {
+            State.SkipWithError("no window was shown");
+            return;
+        }
+        bareTimes.push_back(*b);
+        programTimes.push_back(*p);
+        State.SetIterationTime(*p);
+    }
+    State.counters["program_ms"] = median(programTimes) * 1000;
+    State.counters["bare_ms"] = median(bareTimes) * 1000;
+    State.counters["ratio"] = median(bareTimes) > 0 ? median(programTimes) / median(bareTimes) : 0;
+}
+BENCHMARK(BM_FirstWindowAgainstBareQMainWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
