@@ -308,10 +308,12 @@ void TFrame_AutoField::arrange()
         QWidget* c = e.Control;
         c->move(c->x(), y);
         if (e.Kind == QLatin1String("TLabel")) {
+            // a label wider than the frame folds into lines within it, from where it starts
             auto* label = static_cast<QLabel*>(c);
-            if (label->width() > clientWidth && clientWidth > 20) {
+            const int room = clientWidth - label->x();
+            if (label->width() > room && room > 20) {
                 label->setWordWrap(true);
-                label->resize(clientWidth, label->heightForWidth(clientWidth));
+                label->resize(room, label->heightForWidth(room));
             }
             y += label->height() + 3;
         } else if (e.Kind == QLatin1String("TFrame_FieldToolbar")) {
