@@ -212,6 +212,13 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT36_18\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n51=50000\r\n"
          "[ENDDATA]\r\n",
          2, "PIT36_18 poz. 51: \"50000\" - pozycję oblicza program: wpis zastąpiono wartością \"0.00\"; podaj w poz. 451"},
+        // a warning is told, and leaves the status to the errors
+        {"children in PIT/O part E and no relief",
+         "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"
+         "1=90010100009\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITO_18A\r\n"
+         "[PARAM]\r\nID=ULGI\r\nMDID1=ZEZNANIE\r\nALIAS=PITO_Z1\r\n[FormulData]\r\n91=05231512348\r\n95=01\r\n"
+         "[ENDDATA]\r\n",
+         0, "ostrzeżenie - PITO_18A (PITO_Z1) poz. 35: W poz.35a nie wpisano kwoty ulgi na dzieci."},
         {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
          "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,

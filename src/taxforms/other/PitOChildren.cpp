@@ -498,7 +498,9 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
         C.Msg(1, QStringLiteral("W poz.") + C.L(34) + noCount);
         return;
     }
-    if (C.Checking() && C.I(34) >= 1 && relief < AmountTolerance && C.T(335) != QStringLiteral("2")) {
+    // children listed and no relief, neither typed nor computed: said at every calculation, as
+    // the relief is lost without a word otherwise
+    if (C.I(34) >= 1 && relief < AmountTolerance && C.T(335) != QStringLiteral("2")) {
         C.Msg(1, QStringLiteral("W poz.") + C.L(235) + (O->Joint ? QStringLiteral(" i/lub ") + C.L(236) : QString())
                      + QStringLiteral(" nie wpisano kwoty ulgi na dzieci."));
         C.MoveTo(235);
