@@ -223,7 +223,16 @@ class Desktop:
         raise StepFailed("field %s never came into view" % symbol)
 
     def click_field(self, symbol, double=False):
-        self.click_rect(self.show_field(symbol), double=double)
+        # the error panel may open or close after an edit and move the page under the pointer:
+        # the rectangle is taken again until it stands still, as a person waits for the screen
+        r = self.show_field(symbol)
+        for _ in range(20):
+            time.sleep(0.35)  # the error panel follows an edit 100 ms after its last change
+            again = self.show_field(symbol)
+            if again == r:
+                break
+            r = again
+        self.click_rect(r, double=double)
 
     def wait_edit(self, symbol, timeout=10):
         self.wait(lambda: self.state().get("edit") == symbol, "the editor on field %s" % symbol, timeout)

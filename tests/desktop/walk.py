@@ -31,11 +31,15 @@ def start(d):
     d.wait(lambda: d.state()["modal"] == "-", "the question to close")
 
 
-def new_set(d, form, attachments=()):
+def new_set(d, form, attachments=(), situation="Label10"):
     d.step("wizard: %s %s" % (form, " ".join(a for _, a in attachments)))
     d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))
-    d.wait_state("modal", "Wybierz zeznanie", 20)
-    d.click_rect(d.wait_rect("widget Label10"))  # "Sam podatnik,"
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("Wybierz zeznanie", "Zamykanie")), "the wizard", 20)
+    if "Zamykanie" in d.state()["modal"]:
+        # the set shown before is not kept
+        d.click_rect(d.wait_rect("button Nie"))
+        d.wait_state("modal", "Wybierz zeznanie", 20)
+    d.click_rect(d.wait_rect("widget " + situation))  # Label10 "Sam podatnik,", Label13 "Małżonkowie razem,"
     d.click_rect(d.wait_rect("button " + form))
     for group, button in attachments:
         d.click_rect(d.wait_rect("button " + group))
@@ -242,6 +246,18 @@ def pit38(d):
     d.shot("pit38-rate-error")
 
 
+def joint_surname(d):
+    d.step("a joint PIT-37: the spouse's surname typed as the taxpayer's is stored")
+    new_set(d, "PIT 37", situation="Label13")
+    d.fill("11", "NOWAK")
+    d.fill("12", "JAN")
+    d.fill("24", "NOWAK")
+    d.wait_value("24", "NOWAK")
+    d.wait_value("11", "NOWAK")
+    d.show_field("24")
+    d.shot("spouse-surname")
+
+
 def main():
     program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
@@ -257,6 +273,7 @@ def main():
         errors_and_undo(d)
         save_and_reopen(d, edekxml)
         pit38(d)
+        joint_surname(d)
     except Exception as e:  # the step, its shot and the reason
         try:
             d.shot("FAILED")
