@@ -130,6 +130,11 @@ int main(int argc, char** argv)
     // database (which would cost more than the whole start of Qt). Without a display a window
     // cannot run, and Qt would only abort.
     if (HasCmdLineParam(QStringLiteral("HIDE"))) {
+        // a file to open that is not there: nobody would see that nothing was opened
+        if (const QStringList missing = MissingCommandLineFiles(arguments); !missing.isEmpty()) {
+            std::fprintf(stderr, "Nie można otworzyć pliku %s: nie ma takiego pliku.\n", missing.first().toLocal8Bit().constData());
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM", "minimal");
         if (CommandLineOpens(arguments).empty())
             runWindowless(argc, argv, arguments);

@@ -232,6 +232,8 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
         {"a plain argument that is no set", right, 1, "Plik in.txt jest uzywany przez inną aplikację, ma nieznany format",
          {"HIDE=1", "in.txt"}},
+        {"a plain argument that names no file", right, 1,
+         "Nie można otworzyć pliku brak.TAVO2012NG: nie ma takiego pliku.", {"HIDE=1", "brak.TAVO2012NG"}},
         {"a display that does not answer", right, 1,
          "Tavo 2012NG potrzebuje sesji graficznej (ekran X \":4711\" ze zmiennej DISPLAY nie odpowiada).",
          {"DTX=in.txt", "DTXOUT=out.txt"}, ":4711"},

@@ -48,6 +48,16 @@ void ConnectOppList()
 
 } // namespace
 
+QStringList MissingCommandLineFiles(const QStringList& Arguments)
+{
+    QStringList missing;
+    for (const QString& p : Arguments)
+        if (!p.startsWith(QLatin1Char('-')) && !p.contains(QLatin1Char('=')) &&
+            (p.contains(QLatin1Char('.')) || p.contains(QLatin1Char('/'))) && !fileExists(p))
+            missing.append(p);
+    return missing;
+}
+
 std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments)
 {
     std::vector<TCommandLineOpen> opens;

@@ -23,6 +23,11 @@ struct TCommandLineOpen {
 };
 std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);
 
+// The plain arguments that name a file (a name with a dot or a folder in it, not a KEY=VALUE
+// parameter nor a switch) and that no file answers: the files that open passes over. A run
+// without windows cannot show it, so it ends with a message instead.
+QStringList MissingCommandLineFiles(const QStringList& Arguments);
+
 // Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt
 // translations; false when they are not installed.
 bool LoadQtTranslations(QTranslator& Translator);
