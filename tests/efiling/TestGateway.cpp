@@ -24,7 +24,7 @@ QByteArray between(const QByteArray& Text, const QByteArray& Start, const QByteA
 
 } // namespace
 
-TTestGateway::TTestGateway(const char* CertificateName)
+TTestGateway::TTestGateway(const char* CertificateName, quint16 Port)
 {
     const QString base = QString::fromLatin1(CertificateName);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -35,7 +35,7 @@ TTestGateway::TTestGateway(const char* CertificateName)
         while (QTcpSocket* socket = m_server.nextPendingConnection())
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
     });
-    m_server.listen(QHostAddress::LocalHost);
+    m_server.listen(QHostAddress::LocalHost, Port);
 }
 
 QString TTestGateway::url(const char* Path) const

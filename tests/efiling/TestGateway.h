@@ -32,8 +32,8 @@ public:
     };
 
     // CertificateName: a file of tests/fixtures ("update/loopback" or "efiling/gateway/another_ca"),
-    // without the extension; .crt and .key are read.
-    explicit TTestGateway(const char* CertificateName = "update/loopback");
+    // without the extension; .crt and .key are read. Port 0: any free port.
+    explicit TTestGateway(const char* CertificateName = "update/loopback", quint16 Port = 0);
     bool listening() const { return m_server.isListening(); }
     QString url(const char* Path = "/uslugi/dokumenty") const;
     // A client configuration that trusts the loopback certificate only.

@@ -3,6 +3,7 @@
 #include "base/Folders.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/core/ImportFolders.h"
+#include "efiling/gateway/EDeklaracje.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/ScaleForm.h"
 #include "pages/editing/SpinFloatEdit.h"
@@ -22,6 +23,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -321,7 +323,7 @@ void shoot(QWidget& W, const QString& Name)
         W.grab().save(dir + "/issue-22-" + Name + ".png");
 }
 
-TEST(SettingsPagesDialog, SevenTabsOkWritesEveryPageCancelWritesNothing)
+TEST(SettingsPagesDialog, EveryTabOkWritesEveryPageCancelWritesNothing)
 {
     InitSettingsPages();
     ScriptedUi ui;
@@ -350,7 +352,8 @@ TEST(SettingsPagesDialog, SevenTabsOkWritesEveryPageCancelWritesNothing)
         QStringList tabs;
         for (int i = 0; i < form->PageControl->count(); ++i)
             tabs << form->PageControl->tabText(i);
-        EXPECT_EQ(tabs, QStringList({"Ogólne", "Jakość grafiki", "Skalowanie", "Słownik", "Foldery", "Internet", "Dokumenty"}));
+        EXPECT_EQ(tabs, QStringList({"Ogólne", "Jakość grafiki", "Skalowanie", "Słownik", "Foldery", "Internet", "Dokumenty",
+                                       "e-Deklaracje"}));
         EXPECT_EQ(form->PageControl->currentWidget(), pageOf<TFrame_FoldersParams>(*form));
         form->show();
         for (int i = 0; i < form->PageControl->count(); ++i) {
@@ -482,6 +485,165 @@ TEST(SettingsPagesFolders, LastYearsFolderAndTheAccountingProgramFoundAfterApply
     page.OnUse();
     EXPECT_FALSE(KZProgram().Found);
     ResetKZProgram();
+}
+
+} // namespace
+
+// ---- "e-Deklaracje"
+
+namespace {
+
+const char* const kParams[] = {kGatewayUrlParam, kGatewayTestUrlParam, kReceiptPageParam, kGatewayTimeoutParam};
+
+// The gateway settings start empty and are taken away again, in memory and on disk.
+struct ClearGatewayParams {
+    ClearGatewayParams() { clear(); }
+    ~ClearGatewayParams()
+    {
+        clear();
+        ApliParams()->SaveParams(false);
+    }
+    static void clear()
+    {
+        for (const char* Name : kParams)
+            ApliParams()->SetParam(QString::fromLatin1(Name), QVariant());
+    }
+};
+
+TEST(EDeklaracjeParams, AddressesAreHttpsWithAServerAndNoPassword)
+{
+    struct Case {
+        const char* text;
+        const char* error;  // a piece of the message; null when the address is accepted
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"", nullptr},
+             {"   ", nullptr},
+             {"https://bramka.example.pl/uslugi/dokumenty", nullptr},
+             {"  https://bramka.example.pl/uslugi/dokumenty  ", nullptr},
+             {"HTTPS://Bramka.Example.PL:8443/uslugi/dokumenty", nullptr},
+             {"https://127.0.0.1:4443/uslugi/dokumenty", nullptr},
+             {"https://[::1]/uslugi/dokumenty", nullptr},
+             {"https://bramka", nullptr},
+             {"http://bramka.example.pl/uslugi/dokumenty", "musi zaczynać się od \"https://\""},
+             {"bramka.example.pl/uslugi/dokumenty", "musi zaczynać się od \"https://\""},
+             {"ftp://bramka.example.pl/", "musi zaczynać się od \"https://\""},
+             {"file:///etc/passwd", "musi zaczynać się od \"https://\""},
+             {"javascript:alert(1)", "musi zaczynać się od \"https://\""},
+             {"https://", "brakuje nazwy serwera"},
+             {"https:///uslugi/dokumenty", "brakuje nazwy serwera"},
+             {"https:bramka.example.pl", "brakuje nazwy serwera"},
+             {"https://bramka example.pl/", "nie jest poprawnym adresem"},
+             {"https://bramka.example.pl:99999/", "nie jest poprawnym adresem"},
+             {"https://bramka.example.pl/a b", "nie jest poprawnym adresem"},
+             {"https://jan:tajne@bramka.example.pl/", "nazwy użytkownika ani hasła"},
+         }) {
+        const QString message = CheckGatewayAddress(QString::fromUtf8(c.text), QStringLiteral("bramki"));
+        if (!c.error) {
+            EXPECT_TRUE(message.isEmpty()) << c.text << ": " << message.toStdString();
+            // what the page accepts the sender can use
+            if (!QString::fromUtf8(c.text).trimmed().isEmpty())
+                EXPECT_TRUE(CheckGatewayUrl(QString::fromUtf8(c.text), false).isEmpty()) << c.text;
+        } else {
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.error))) << c.text << ": " << message.toStdString();
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Adres bramki")) || message.startsWith(QStringLiteral("W adresie bramki")))
+                << message.toStdString();
+        }
+    }
+}
+
+TEST(EDeklaracjeParams, PageShowsStoredValuesAndMarksBadOnes)
+{
+    ClearGatewayParams clean;
+    ApliParams()->SetParam(kGatewayUrlParam, "http://bramka.example.pl/");
+    ApliParams()->SetParam(kGatewayTestUrlParam, " https://test.example.pl/uslugi/dokumenty ");
+    ApliParams()->SetParam(kGatewayTimeoutParam, "abc");
+    TFrame_EDeklaracjeParams page(nullptr);
+    EXPECT_EQ(page.e_Bramka->text(), "http://bramka.example.pl/");
+    EXPECT_EQ(page.e_BramkaTestowa->text(), "https://test.example.pl/uslugi/dokumenty");
+    EXPECT_EQ(page.e_StronaUPO->text(), "");
+    EXPECT_EQ(page.e_CzasOczekiwania->value(), 60);  // the sender's default for a value that is no number
+    EXPECT_FALSE(page.l_Blad->isHidden());
+    EXPECT_TRUE(page.l_Blad->text().startsWith("Adres bramki musi zaczynać się od \"https://\".")) << page.l_Blad->text().toStdString();
+    EXPECT_FALSE(page.CheckParams().isEmpty());
+    // untouched, nothing is written
+    EXPECT_FALSE(page.OnUse());
+    EXPECT_EQ(ApliParams()->GetParam(kGatewayTimeoutParam).toString(), "abc");
+
+    // typing a good address clears the mark; the time-out is stored in seconds
+    page.e_Bramka->setFocus();
+    page.e_Bramka->selectAll();
+    page.e_Bramka->insert("https://bramka.example.pl/uslugi/dokumenty");
+    EXPECT_TRUE(page.l_Blad->isHidden());
+    EXPECT_TRUE(page.CheckParams().isEmpty());
+    page.e_CzasOczekiwania->setValue(120);
+    EXPECT_TRUE(page.OnUse());
+    const TGatewaySettings s = LoadGatewaySettings();
+    EXPECT_EQ(s.ProductionUrl, "https://bramka.example.pl/uslugi/dokumenty");
+    EXPECT_EQ(s.TestUrl, "https://test.example.pl/uslugi/dokumenty");
+    EXPECT_EQ(s.ReceiptPageUrl, "");
+    EXPECT_EQ(s.TimeoutMs, 120000);
+}
+
+TEST(EDeklaracjeParams, OkWithABadAddressKeepsTheDialogOpenOnThePage)
+{
+    InitSettingsPages();
+    ClearGatewayParams clean;
+    ScriptedUi ui;
+    ApliParams()->SetParam(kGatewayUrlParam, "https://stara.example.pl/uslugi/dokumenty");
+    bool stayedOpen = false;
+    SetDialogRunner([&](QDialog& D) {
+        auto& form = static_cast<TForm_ApliParams&>(D);
+        TFrame_EDeklaracjeParams* page = nullptr;
+        for (QWidget* p : form.Pages())
+            if (auto* e = dynamic_cast<TFrame_EDeklaracjeParams*>(p))
+                page = e;
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return int(QDialog::Rejected);
+        form.PageControl->setCurrentIndex(0);
+        page->e_Bramka->setText("https://nowa.example.pl/uslugi/dokumenty");
+        page->e_BramkaTestowa->setText("http://test.example.pl/uslugi/dokumenty");
+        page->e_StronaUPO->setText("https://upo.example.pl/");
+        page->e_CzasOczekiwania->setValue(30);
+        page->Modified = true;
+        form.b_Use->click();
+        form.b_OK->click();
+        stayedOpen = form.isVisible() || form.result() != QDialog::Accepted;
+        EXPECT_EQ(form.PageControl->currentWidget(), page);
+        // nothing was applied: the old address still stands
+        EXPECT_EQ(ApliParams()->GetParam(kGatewayUrlParam).toString(), "https://stara.example.pl/uslugi/dokumenty");
+        page->e_BramkaTestowa->setText("https://test.example.pl/uslugi/dokumenty");
+        form.b_OK->click();
+        return D.result();
+    });
+    EXPECT_TRUE(ShowApliParams(nullptr, {}));
+    SetDialogRunner({});
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(ui->shown.size(), 2u);  // "Zastosuj" and the first OK
+    for (const auto& shown : ui->shown) {
+        EXPECT_EQ(shown.caption, "Błąd");
+        EXPECT_TRUE(shown.text.startsWith("Adres testowej bramki musi zaczynać się od \"https://\".")) << shown.text.toStdString();
+    }
+    auto fresh = freshStore();
+    EXPECT_EQ(fresh->GetParam(kGatewayUrlParam).toString(), "https://nowa.example.pl/uslugi/dokumenty");
+    EXPECT_EQ(fresh->GetParam(kGatewayTestUrlParam).toString(), "https://test.example.pl/uslugi/dokumenty");
+    EXPECT_EQ(fresh->GetParam(kReceiptPageParam).toString(), "https://upo.example.pl/");
+    EXPECT_EQ(fresh->GetParam(kGatewayTimeoutParam).toInt(), 30);
+}
+
+TEST(EDeklaracjeParams, APageAppliedWithoutTheCheckNeverStoresABadAddress)
+{
+    ClearGatewayParams clean;
+    ApliParams()->SetParam(kGatewayUrlParam, "https://stara.example.pl/");
+    TFrame_EDeklaracjeParams page(nullptr);
+    page.e_Bramka->setText("http://zla.example.pl/");
+    page.e_StronaUPO->setText("");
+    page.Modified = true;
+    page.OnUse();
+    EXPECT_EQ(ApliParams()->GetParam(kGatewayUrlParam).toString(), "https://stara.example.pl/");
+    EXPECT_FALSE(ApliParams()->GetParam(kReceiptPageParam).isValid());
 }
 
 } // namespace

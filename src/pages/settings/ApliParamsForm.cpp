@@ -129,8 +129,26 @@ void TForm_ApliParams::showApplyError(const QString& Message)
     ShowMessageBox(ApplyFailed + Message, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
 }
 
+bool TForm_ApliParams::CheckPages()
+{
+    for (QWidget* Page : m_pages) {
+        if (Page->metaObject()->indexOfMethod("CheckParams()") < 0)
+            continue;
+        QString message;
+        QMetaObject::invokeMethod(Page, "CheckParams", Qt::DirectConnection, Q_RETURN_ARG(QString, message));
+        if (!message.isEmpty()) {
+            PageControl->setCurrentWidget(Page);
+            ShowMessageBox(message, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TForm_ApliParams::b_UseClick()
 {
+    if (!CheckPages())
+        return;
     try {
         Apply();
     } catch (const EQelError& e) {
@@ -142,6 +160,9 @@ void TForm_ApliParams::b_UseClick()
 
 void TForm_ApliParams::b_OKClick()
 {
+    // a value the user must mend keeps the dialog open on its page
+    if (!CheckPages())
+        return;
     // what could not be written is said before the dialog closes, never swallowed
     b_UseClick();
     done(QDialog::Accepted);

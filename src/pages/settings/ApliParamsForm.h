@@ -16,7 +16,8 @@ class QWidget;
 // Q_INVOKABLE constructor taking the dialog as its parent; it adds its own tab (AddPage),
 // loads its controls, and publishes a read-only bool property "OnUse" whose reading writes
 // the page's settings into the store. Applying reads "OnUse" of every page, saves the store
-// and calls OnApply.
+// and calls OnApply. A page may also offer Q_INVOKABLE QString CheckParams(): "Zastosuj" and
+// OK ask it first, and a message from it is shown and keeps the dialog open on that page.
 class TForm_ApliParams : public QDialog {
 public:
     using TApplyEvent = std::function<void(QObject* Sender)>;
@@ -35,6 +36,9 @@ public:
     void Apply();
     // OK: apply, then close with OK; a failed apply is shown to the user first.
     void b_OKClick();
+    // True when no page has a value the user must mend; else that page is shown with its
+    // message and false is returned.
+    bool CheckPages();
     // "Zastosuj" as the button does it: a failure is shown to the user.
     void b_UseClick();
     void b_CancelClick();

@@ -22,11 +22,11 @@ class TFolderEdit;
 class TFormulData;
 class TSpinFloatEdit;
 
-// The seven pages of the properties dialog, in the order of their tabs. Each loads its
+// The eight pages of the properties dialog, in the order of their tabs. Each loads its
 // controls from the settings store when made and writes them back when "OnUse" is read; the
 // keys, defaults and rules are those of the pages' tables.
 
-// Registers the seven pages in order and the defaults of their settings, and makes the font
+// Registers the eight pages in order and the defaults of their settings, and makes the font
 // manager; once per run, at start-up.
 void InitSettingsPages();
 // The application's switch of hints in balloons ("ShowHint"): off hides every tooltip.
@@ -250,6 +250,40 @@ public:
     QRadioButton* r_Blue;
     bool Modified = false;
 };
+
+// "e-Deklaracje": where electronic filing sends (the gateway and the test gateway), the page
+// where the official receipt is printed, and how long a request to the gateway may take. No
+// address is built in; an address is accepted only as https with a server name.
+class TFrame_EDeklaracjeParams : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool OnUse READ OnUse)
+public:
+    Q_INVOKABLE explicit TFrame_EDeklaracjeParams(QWidget* Owner);
+    // Writes the addresses that pass the check and the time-out; an address that does not
+    // pass keeps its stored value.
+    bool OnUse();
+    void LoadParams();
+    // Empty when every address can be stored, else the Polish message of the first one that
+    // cannot (its field gets the keyboard). The dialog asks before it applies.
+    Q_INVOKABLE QString CheckParams();
+
+    QLabel* Label1;
+    QLabel* l_Info;
+    QLineEdit* e_Bramka;
+    QLineEdit* e_BramkaTestowa;
+    QLineEdit* e_StronaUPO;
+    QSpinBox* e_CzasOczekiwania;
+    QLabel* l_Blad;  // what is wrong with the addresses as typed, in red; hidden when nothing
+    bool Modified = false;
+
+private:
+    void updateError();
+};
+
+// Empty when Text may be stored as the address named by What ("bramki", "testowej bramki",
+// "strony UPO"): empty (not set) or an https address with a server name and no user name
+// or password; else a Polish message saying what is wrong.
+QString CheckGatewayAddress(const QString& Text, const QString& What);
 
 // ---- hooks the shell installs at start-up (the pages do not link the shell)
 

@@ -1,4 +1,4 @@
-// The pages "Foldery", "Internet" and "Dokumenty", and the start-up registration of all seven.
+// The pages "Foldery", "Internet" and "Dokumenty", and the start-up registration of all eight.
 
 #include "pages/settings/SettingsPages.h"
 
@@ -386,4 +386,5 @@ void InitSettingsPages()
     RegisterApliParamsPage(&TFrame_InternetParams::staticMetaObject);
     RegisterApliParamsPage(&TFrame_DocParams::staticMetaObject);
     RegisterFolderAndDocumentDefaults();
+    RegisterApliParamsPage(&TFrame_EDeklaracjeParams::staticMetaObject);
 }
