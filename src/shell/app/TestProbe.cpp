@@ -253,6 +253,20 @@ QString TTestProbe::Answer(const QString& Request)
     }
     if (verb == QLatin1String("menu"))
         return menuItem(rest);
+    if (verb == QLatin1String("chain")) {
+        // a widget and its parents up to the window: class and screen rectangle of each
+        QStringList out;
+        for (QWidget* top : windowsInOrder()) {
+            QList<QWidget*> all = top->findChildren<QWidget*>();
+            for (QWidget* w : all)
+                if (w->isVisible() && (w->objectName() == rest || QLatin1String(w->metaObject()->className()) == rest)) {
+                    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+                        out << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + globalRect(p);
+                    return out.join(QStringLiteral(" | "));
+                }
+        }
+        return QStringLiteral("none");
+    }
     if (verb == QLatin1String("tab"))
         return tab(rest);
     if (verb == QLatin1String("widget"))

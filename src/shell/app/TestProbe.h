@@ -22,6 +22,7 @@ class QLocalServer;
 //   text                  the text of the focused edit box
 //   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
 //                         whose caption starts with TEXT
+//   chain NAME            class and screen rectangle of a visible widget and of each parent
 //   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
 //   view                  screen rectangle of the current page view and its scroll position
