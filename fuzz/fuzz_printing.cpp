@@ -1,10 +1,13 @@
 // The readers of printing on any bytes; the first byte chooses the reader: 0 the preparation
 // of a print layout's text for the layout library, 1 a layout file beside the program read by
 // its symbol, 2 a text of the settings store as the layout library's data come back from it,
-// 3 a page-selection text as typed or stored in a print profile.
+// 3 a page-selection text as typed or stored in a print profile, 4 the settings text of a print
+// profile (with its logical-page and page records), a printer settings record in hex, the layer
+// states and the correction choices.
 // Bad input must give some text (or none), never a crash.
 
 #include "printing/PrintLayouts.h"
+#include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
 #include "printing/sheet/PageLists.h"
 
@@ -12,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -57,6 +61,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TLogPagesList again;
         again.SetText(text);
         if (again.GetText() != text)
+            abort();
+        break;
+    }
+    case 4: {
+        const QString text = QString::fromUtf8(bytes);
+        const QStringList lines = SettingsCommaLines(text);
+        const TReadPrintSettings read = ReadPrintSettingsLines(lines);
+        if (read.Values.Copies < 1 || read.Values.Copies > 1000)
+            abort();
+        TLogPagesList list;
+        list.SetText(read.Values.PagesText.left(2000));
+        ApplyStoredLogPages(lines, list);
+        for (int i = 0; i < list.Count(); ++i) {
+            const TLogPagesRec* rec = list.GetItem(i);
+            if (rec->Scale != 0 && (rec->Scale < kStoredScaleMin || rec->Scale > kStoredScaleMax))
+                abort();
+        }
+        for (int i = 0; i < list.Pages().Count(); ++i) {
+            const TPagesRec* page = list.Pages().GetItem(i);
+            if (std::abs(page->X) > kStoredCoordLimit || std::abs(page->BaseY) > kStoredCoordLimit ||
+                !(page->Angle >= 0 && page->Angle < 360))
+                abort();
+        }
+        // what is written reads back as the same lines, and a second write is the same text
+        const QStringList written = WritePrintSettingsLines(read.Values, list);
+        if (SettingsCommaLines(SettingsCommaText(written)) != written)
+            abort();
+        if (const std::optional<TPrinterSettingsRecord> rec = DecodePrinterSettings(text))
+            if (rec->Version == TPrinterSettingsRecord::kVersion && DecodePrinterSettings(EncodePrinterSettings(*rec)) != rec)
+                abort();
+        LayerPrintedByStates(text, 1);
+        const QString cn = SetCorrectionChoice(text, QStringLiteral("1,2"), QStringLiteral("K 1"));
+        if (CorrectionChoice(cn, QStringLiteral("1,2")) != QStringLiteral("K 1"))
             abort();
         break;
     }
