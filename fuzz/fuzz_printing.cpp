@@ -3,13 +3,19 @@
 // its symbol, 2 a text of the settings store as the layout library's data come back from it,
 // 3 a page-selection text as typed or stored in a print profile, 4 the settings text of a print
 // profile (with its logical-page and page records), a printer settings record in hex, the layer
-// states and the correction choices.
+// states and the correction choices, 5 a corrections file (up to the first NUL byte) merged with
+// a document's corrections (the rest) and offered for the layers printed.
 // Bad input must give some text (or none), never a crash.
 
+#include "printing/CorrectionSets.h"
 #include "printing/PrintLayouts.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
 #include "printing/sheet/PageLists.h"
+#include "base/QelClasses.h"
+#include "base/QelUtils.h"
+#include "base/Cp1250.h"
+#include "formmodel/FormulLayers.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -95,6 +101,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString cn = SetCorrectionChoice(text, QStringLiteral("1,2"), QStringLiteral("K 1"));
         if (CorrectionChoice(cn, QStringLiteral("1,2")) != QStringLiteral("K 1"))
             abort();
+        break;
+    }
+    case 5: {
+        const qsizetype cut = bytes.indexOf('\0');
+        const QStringList file = TextToLines(Cp1250ToWide(cut < 0 ? bytes : bytes.left(cut)));
+        const QStringList document = TextToLines(Cp1250ToWide(cut < 0 ? QByteArray() : bytes.mid(cut + 1)));
+        TLayersCorrects corrects;
+        corrects.SetStrings(MergeCorrections(file, document));
+        for (const QVector<int>& layers : {QVector<int>{}, QVector<int>{2}, QVector<int>{1, 2, 3}}) {
+            TIntegerList active;
+            for (int l : layers)
+                active.Add(l);
+            for (int i : OfferedCorrections(corrects, active)) {
+                if (i < 0 || i >= corrects.Count())
+                    abort();
+                corrects.GetCaption(i);
+            }
+        }
         break;
     }
     }
