@@ -104,6 +104,9 @@ public:
     void MarkSettingsSaved(bool Clear);
     void c_ProfileListClick(int Index);
     void m_ProfileNewClick();
+    // "Nowe" with Name: the settings shown become a new profile; false for a name the store
+    // cannot keep.
+    bool NewProfile(const QString& Name);
     void m_ProfileNameChangeClick();
     void m_ProfileDeleteClick();
     void menu_ProfileResetClick();

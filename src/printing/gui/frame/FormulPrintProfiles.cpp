@@ -374,8 +374,15 @@ void TFrame_FormulPrint::m_ProfileNewClick()
     if (!AskProfileName(QStringLiteral("Nowy profil ustawień wydruku"), QStringLiteral("Nazwa: "),
                         QStringLiteral("Musisz wprowadzić nazwę nowego profilu ustawień wydruku!"), MB::ICONERROR, name))
         return;
+    NewProfile(name);
+}
+
+bool TFrame_FormulPrint::NewProfile(const QString& Name)
+{
+    if (!m_settingMan || Name.isEmpty() || !m_settingMan->NameStorable(Name))
+        return false;
     // the new profile starts from the settings shown (nothing is read for it first)
-    m_settingMan->CreateProfile(name);
+    m_settingMan->CreateProfile(Name);
     const QString unique = m_settingMan->ProfileName();
     FillProfileList();
     m_settingMan->SetProfileName(unique);
@@ -383,6 +390,7 @@ void TFrame_FormulPrint::m_ProfileNewClick()
     m_settingMan->LoadProfileList();
     FillProfileList();
     SelectCurrentProfile();
+    return true;
 }
 
 void TFrame_FormulPrint::m_ProfileNameChangeClick()
