@@ -14,6 +14,7 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
+#include "shell/tools/UniversalListBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -196,6 +197,15 @@ TEST_F(PrintProfiles, CommandsAndTheirMessages)
     EXPECT_EQ(frame->Sheet()->LogPages().Count(), 4);
     EXPECT_TRUE(profileNames().contains(QStringLiteral("Łódź")));
 
+    // copying another profile's settings of this form and printer
+    {
+        ScriptedInputs inputs({});
+        ui->answers = {};
+        frame->m_ProfileCopyClick();  // the pick list closed without a choice
+        EXPECT_EQ(inputs.titles, QStringList{QStringLiteral("Wybór danych do skopiowania")});
+    }
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Łódź"));
+
     // deletion asks, No by default
     const int before = int(ui->shown.size());
     ui->answers = {ID::YES};
@@ -203,6 +213,31 @@ TEST_F(PrintProfiles, CommandsAndTheirMessages)
     EXPECT_EQ(ui->shown[before].text, QStringLiteral("Czy usunąć profil \"Łódź\"?"));
     EXPECT_EQ(ui->shown[before].flags, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2);
     EXPECT_EQ(profileNames(), QStringList{QStringLiteral("Domowy")});
+    frame->m_ProfileCopyClick();
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nie ma innych profili ustawień wydruku"));
+}
+
+TEST_F(PrintProfiles, CopyFromTakesTheOtherProfilesPagesButNotItsName)
+{
+    ScriptedUi ui;
+    pages(QStringLiteral("[1,2],[3,4]"));
+    ASSERT_TRUE(frame->NewProfile(QStringLiteral("Dwie")));
+    pages(QString());
+    ASSERT_TRUE(frame->NewProfile(QStringLiteral("Jedna")));
+    EXPECT_EQ(frame->Sheet()->LogPages().Count(), 4);
+    const TDialogRunner previous = SetDialogRunner([](QDialog& D) {
+        auto* box = dynamic_cast<TForm_UniversalListBox*>(&D);
+        if (!box)
+            return int(QDialog::Rejected);
+        box->SelectItem(0);
+        return int(QDialog::Accepted);
+    });
+    frame->m_ProfileCopyClick();
+    SetDialogRunner(previous);
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2],[3,4]"));
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Jedna"));
+    EXPECT_EQ(frame->SettingMan()->ProfileName(), QStringLiteral("Jedna"));
+    EXPECT_EQ(profileNames().size(), 2);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ public:
     bool NewProfile(const QString& Name);
     void m_ProfileNameChangeClick();
     void m_ProfileDeleteClick();
+    void m_ProfileCopyClick();
     void menu_ProfileResetClick();
     bool Loading() const { return m_loading; }
 

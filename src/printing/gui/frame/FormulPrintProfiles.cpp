@@ -15,6 +15,7 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "shell/tools/ControlBar.h"
+#include "shell/tools/UniversalListBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -79,6 +80,7 @@ void TFrame_FormulPrint::buildProfileBar()
     item("m_ProfileSave", QStringLiteral("Zapisz"), [this] { SaveProfile(); });
     item("m_ProfileNameChange", QStringLiteral("Zmień nazwę"), [this] { m_ProfileNameChangeClick(); });
     item("m_ProfileDelete", QStringLiteral("Usuń"), [this] { m_ProfileDeleteClick(); });
+    item("m_ProfileCopy", QStringLiteral("Kopiuj z..."), [this] { m_ProfileCopyClick(); });
     menu->addSeparator();
     item("menu_ProfileReset", QStringLiteral("Resetuj"), [this] { menu_ProfileResetClick(); });
     QAction* apply = bar->addAction(QStringLiteral("Zapisz"));
@@ -425,6 +427,46 @@ void TFrame_FormulPrint::m_ProfileDeleteClick()
     ReloadPrintSettings();
     FillProfileList();
     SelectCurrentProfile();
+}
+
+void TFrame_FormulPrint::m_ProfileCopyClick()
+{
+    if (!m_settingMan)
+        return;
+    if (m_settingMan->ProfileCount() <= 1) {
+        ShowMessageBox(QStringLiteral("Nie ma innych profili ustawień wydruku"), kCaution, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    QStringList names;
+    QVector<int> lines;
+    for (int i = 0; i < m_settingMan->ProfileCount(); ++i)
+        if (m_settingMan->ProfileIdAt(i) != m_settingMan->ProfileId) {
+            names << m_settingMan->ProfileNameAt(i);
+            lines << i;
+        }
+    const int pick = SelectFromList(QStringLiteral("Wybór danych do skopiowania"), names);
+    if (pick < 0 || pick >= lines.size())
+        return;
+    const QString id = m_settingMan->ProfileId;
+    const QString name = m_settingMan->ProfileName();
+    const QString printer = m_settingMan->PrinterName.isEmpty() ? m_printerName : m_settingMan->PrinterName;
+    m_settingMan->ProfileId = m_settingMan->ProfileIdAt(lines[pick]);
+    m_settingMan->PrinterName = printer;
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (!m_settingMan->LoadProfile())
+        FormulPrinterSheet1->SetPagesText(QString());
+    m_loading = wasLoading;
+    c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
+    m_settingMan->ProfileId = id;
+    m_settingMan->SetProfileName(name);
+    m_settingMan->PrinterName = printer;
+    // the driver's settings are not copied: the printer keeps its own
+    SetOrientation(m_deviceMode && m_deviceMode->pageLayout().orientation() == QPageLayout::Landscape ? 1 : m_orientation);
+    RelayoutSheet();
+    FormulPrinterSheet1->ApplyScale(true);
+    ResetView();
+    StoreProfile();
 }
 
 void TFrame_FormulPrint::menu_ProfileResetClick()
