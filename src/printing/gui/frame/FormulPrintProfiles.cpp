@@ -60,6 +60,8 @@ void TFrame_FormulPrint::buildProfileBar()
 {
     auto* bar = new TQELToolBar(QStringLiteral("Profile wydruku"), ControlBar);
     bar->setObjectName(QStringLiteral("tb_Profile"));
+    // a row of its own: at the end of a full row the list would only show behind the bar's arrow
+    ControlBar->addToolBarBreak(Qt::TopToolBarArea);
     ControlBar->addToolBar(Qt::TopToolBarArea, bar);
     ControlBarManager->AddToolBar(bar);
     bar->addWidget(new QLabel(QStringLiteral("Profil: "), bar));
