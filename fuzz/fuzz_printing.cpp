@@ -1,17 +1,27 @@
 // The readers of printing on any bytes; the first byte chooses the reader: 0 the preparation
 // of a print layout's text for the layout library, 1 a layout file beside the program read by
 // its symbol, 2 a text of the settings store as the layout library's data come back from it,
-// 3 a page-selection text as typed or stored in a print profile.
+// 3 a page-selection text as typed or stored in a print profile, 4 the settings text of a print
+// profile (with its logical-page and page records), a printer settings record in hex, the layer
+// states and the correction choices, 5 a corrections file (up to the first NUL byte) merged with
+// a document's corrections (the rest) and offered for the layers printed.
 // Bad input must give some text (or none), never a crash.
 
+#include "printing/CorrectionSets.h"
 #include "printing/PrintLayouts.h"
+#include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
 #include "printing/sheet/PageLists.h"
+#include "base/QelClasses.h"
+#include "base/QelUtils.h"
+#include "base/Cp1250.h"
+#include "formmodel/FormulLayers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 4) {
+    switch (data[0] % 6) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -58,6 +68,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again.SetText(text);
         if (again.GetText() != text)
             abort();
+        break;
+    }
+    case 4: {
+        const QString text = QString::fromUtf8(bytes);
+        const QStringList lines = SettingsCommaLines(text);
+        const TReadPrintSettings read = ReadPrintSettingsLines(lines);
+        if (read.Values.Copies < 1 || read.Values.Copies > 1000)
+            abort();
+        TLogPagesList list;
+        list.SetText(read.Values.PagesText.left(2000));
+        ApplyStoredLogPages(lines, list);
+        for (int i = 0; i < list.Count(); ++i) {
+            const TLogPagesRec* rec = list.GetItem(i);
+            if (rec->Scale != 0 && (rec->Scale < kStoredScaleMin || rec->Scale > kStoredScaleMax))
+                abort();
+        }
+        for (int i = 0; i < list.Pages().Count(); ++i) {
+            const TPagesRec* page = list.Pages().GetItem(i);
+            if (std::abs(page->X) > kStoredCoordLimit || std::abs(page->BaseY) > kStoredCoordLimit ||
+                !(page->Angle >= 0 && page->Angle < 360))
+                abort();
+        }
+        // what is written reads back as the same lines, and a second write is the same text
+        const QStringList written = WritePrintSettingsLines(read.Values, list);
+        if (SettingsCommaLines(SettingsCommaText(written)) != written)
+            abort();
+        if (const std::optional<TPrinterSettingsRecord> rec = DecodePrinterSettings(text))
+            if (rec->Version == TPrinterSettingsRecord::kVersion && DecodePrinterSettings(EncodePrinterSettings(*rec)) != rec)
+                abort();
+        LayerPrintedByStates(text, 1);
+        const QString cn = SetCorrectionChoice(text, QStringLiteral("1,2"), QStringLiteral("K 1"));
+        if (CorrectionChoice(cn, QStringLiteral("1,2")) != QStringLiteral("K 1"))
+            abort();
+        break;
+    }
+    case 5: {
+        const qsizetype cut = bytes.indexOf('\0');
+        const QStringList file = TextToLines(Cp1250ToWide(cut < 0 ? bytes : bytes.left(cut)));
+        const QStringList document = TextToLines(Cp1250ToWide(cut < 0 ? QByteArray() : bytes.mid(cut + 1)));
+        TLayersCorrects corrects;
+        corrects.SetStrings(MergeCorrections(file, document));
+        for (const QVector<int>& layers : {QVector<int>{}, QVector<int>{2}, QVector<int>{1, 2, 3}}) {
+            TIntegerList active;
+            for (int l : layers)
+                active.Add(l);
+            for (int i : OfferedCorrections(corrects, active)) {
+                if (i < 0 || i >= corrects.Count())
+                    abort();
+                corrects.GetCaption(i);
+            }
+        }
         break;
     }
     }

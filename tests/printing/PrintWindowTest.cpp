@@ -5,6 +5,7 @@
 #include "PrintingTestSupport.h"
 #include "TestSupport.h"
 
+#include "base/ApliParams.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
@@ -52,6 +53,9 @@ class PrintWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // no print profiles kept from an earlier test
+        ApliParams()->SetSectionScope(QStringLiteral("PrintProfiles"), 1);
+        ApliParams()->DeleteSection(QStringLiteral("PrintProfiles"));
         TFakePrinter first, second;
         first.Name = kPrinter;
         first.OutputFile = file("job.pdf");

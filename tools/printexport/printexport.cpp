@@ -3,7 +3,7 @@
 //
 //   printexport <set data text> --pdf OUT [--what N]
 //   printexport <set data text> --emf OUT [--target A|B|C] [--zoom N] [--what N]
-//   printexport <set data text> --print OUT [--pages TEXT] [--landscape] [--from N] [--to N]
+//   printexport <set data text> --print OUT [--pages TEXT] [--landscape] [--from N] [--to N] [--profile NAME]
 //
 // The set is opened and calculated on the batch road (as the switch DTX reads it). --what:
 // 0 the first document (the one a window shows first), 1 that document's set (its main
@@ -12,7 +12,9 @@
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
 // for further jobs), with the page-selection text, orientation and range of sheets given and
-// every prompt answered OK; it prints the sheet's page-selection text first. Prints the files
+// every prompt answered OK; it prints the sheet's page-selection text first. The window starts
+// from the stored print profile, as it does in the program; --profile stores the settings
+// printed as a new profile NAME. Prints the files
 // written; a failure gives a Polish message and a non-zero exit.
 
 #include "base/QelError.h"
@@ -49,7 +51,7 @@ struct TOptions {
     QString Data, Out;
     bool Emf = false, Print = false, Landscape = false;
     int What = 0, Target = et_FilePerPage, Zoom = 200, From = 0, To = 0;
-    QString Pages;
+    QString Pages, Profile;
 };
 
 // The first document through the own print window on a fake printer writing OUT.
@@ -75,6 +77,8 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
         frame->SetLastLogPage(O.To);
     QTextStream(stdout) << frame->Sheet()->GetPagesText() << Qt::endl;
     frame->Run().StartPrint();
+    if (!O.Profile.isEmpty() && !frame->NewProfile(O.Profile))
+        throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
     QStringList files;
     for (const QString& f : PlatformPrinters::FakeJobFiles())
         if (QFileInfo::exists(f))
@@ -139,7 +143,8 @@ int main(int argc, char** argv)
     const QCommandLineOption landscape(QStringLiteral("landscape"), QStringLiteral("Kartka poziomo."));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Pierwsza drukowana kartka."), QStringLiteral("N"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Ostatnia drukowana kartka."), QStringLiteral("N"));
-    parser.addOptions({pdf, emf, what, target, zoom, print, pages, landscape, from, to});
+    const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Nowy profil ustawień wydruku."), QStringLiteral("NAME"));
+    parser.addOptions({pdf, emf, what, target, zoom, print, pages, landscape, from, to, profile});
     parser.addPositionalArgument(QStringLiteral("dane"), QStringLiteral("Plik danych zestawu."));
     parser.process(app);
     TOptions o;
@@ -151,6 +156,7 @@ int main(int argc, char** argv)
     o.Landscape = parser.isSet(landscape);
     if (parser.isSet(pages))
         o.Pages = parser.value(pages);
+    o.Profile = parser.value(profile);
     bool fromOk = true, toOk = true;
     if (parser.isSet(from))
         o.From = parser.value(from).toInt(&fromOk);
@@ -162,11 +168,11 @@ int main(int argc, char** argv)
         o.Zoom = parser.value(zoom).toInt(&zoomOk);
     const bool targetOk = t.isEmpty() || t == QLatin1String("A") || t == QLatin1String("B") || t == QLatin1String("C");
     const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(emf)) + int(o.Print);
-    if (parser.positionalArguments().size() != 1 || outputs != 1 || !ok || o.What < 0 || !fromOk || !toOk || o.From < 0 || o.To < 0 ||
+    if (parser.positionalArguments().size() != 1 || outputs != 1 || (parser.isSet(profile) && (!o.Print || o.Profile.isEmpty())) || !ok || o.What < 0 || !fromOk || !toOk || o.From < 0 || o.To < 0 ||
         o.What > 2 || !targetOk || !zoomOk || o.Zoom < 10 || o.Zoom > 1000) {
         err() << QStringLiteral("Użycie: printexport <plik danych> --pdf <plik PDF> [--what 0|1|2]\n"
                                 "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]\n"
-                                "        printexport <plik danych> --print <plik PDF> [--pages TEKST] [--landscape] [--from N] [--to N]")
+                                "        printexport <plik danych> --print <plik PDF> [--pages TEKST] [--landscape] [--from N] [--to N] [--profile NAZWA]")
               << Qt::endl;
         return 2;
     }

@@ -9,6 +9,7 @@
 #include "pages/editing/SpinFloatEdit.h"
 #include "pages/view/FormulPanel.h"
 #include "printing/gui/frame/PrintRun.h"
+#include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/frame/SelectPagesForm.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/printer/PrintInfo.h"
@@ -83,6 +84,7 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     RefreshPrinterList();
     SyncWithCurrentPrinter();
     ApplyFontParams();
+    buildProfileBar();
 }
 
 TFrame_FormulPrint::~TFrame_FormulPrint()
@@ -449,6 +451,8 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
     FormulPrinterSheet1->ApplyScale(true);
     UpdatePositionEdits();
     UpdateAngleControls();
+    if (Document)
+        ApplyStoredSettings();
 }
 
 // ---- printer -------------------------------------------------------------------------------------------
@@ -582,6 +586,7 @@ void TFrame_FormulPrint::b_PrintClick()
     if (!EnsurePrinterReady(true))
         return;
     m_deviceMode->setCopyCount(Copies());
+    SaveProfile();
     try {
         m_run->StartPrint();
     } catch (const EQelError& e) {

@@ -25,6 +25,8 @@ class TLogPagesRec;
 class TPagesRec;
 class TPrintInfo;
 class TPrintRun;
+class TPrintSettingMan;
+class TPrintSettingsHost;
 class TSpinFloatEdit;
 
 class TFrame_FormulPrint : public QWidget {
@@ -86,13 +88,38 @@ public:
     void SetScaleDelay(int Ms);
     void ApplyFontParams();
 
+    // ---- print profiles (FormulPrintProfiles.cpp) ------------------------------------------------------
+    TPrintSettingMan* SettingMan() const { return m_settingMan.get(); }
+    // The current profile's settings of the document's form on its printer.
+    void ApplyStoredSettings();
+    void ReloadPrintSettings();
+    void ApplyStoredDevMode();
+    QString CurrentDevModeHex() const;
+    void FillProfileList();
+    void SelectCurrentProfile();
+    // 0 nothing changed or No, 1 Cancel, 2 Yes.
+    int QuerySaveProfile();
+    void StoreProfile();
+    void SaveProfile();
+    void MarkSettingsSaved(bool Clear);
+    void c_ProfileListClick(int Index);
+    void m_ProfileNewClick();
+    // "Nowe" with Name: the settings shown become a new profile; false for a name the store
+    // cannot keep.
+    bool NewProfile(const QString& Name);
+    void m_ProfileNameChangeClick();
+    void m_ProfileDeleteClick();
+    void m_ProfileCopyClick();
+    void menu_ProfileResetClick();
+    bool Loading() const { return m_loading; }
+
     // ---- controls (named as the tool bars know them) ------------------------------------------------
     QMainWindow* ControlBar;
     TControlBarManager* ControlBarManager;
     QScrollArea* ScrollSheet;
     QWidget* PanelSheet;
     TFormulPrinterSheet* FormulPrinterSheet1;
-    QComboBox *c_PrinterList, *l_Page, *l_ToPage, *c_PagesList, *c_Pages, *l_PageAngle;
+    QComboBox *c_ProfileList, *c_PrinterList, *l_Page, *l_ToPage, *c_PagesList, *c_Pages, *l_PageAngle;
     QSpinBox *e_Scale, *e_ScaleHeight, *e_ColsRows, *e_Copies;
     TSpinFloatEdit *e_PageLeft, *e_PageTop;
     QMenuBar* MainMenu;
@@ -120,10 +147,20 @@ private:
     std::unique_ptr<QPrinter> CreatePrintPrinter() const;
     bool EnsurePrinterReady(bool Interactive);
     void applyMetrics();
+    void buildProfileBar();
+    QStringList CurrentSettingsLines();
+    void ApplySettingsLines(const QStringList& Lines);
+    // the name of a new or renamed profile, asked until it is one the store can keep
+    bool AskProfileName(const QString& Caption, const QString& Prompt, const QString& EmptyText, int EmptyIcon,
+                        QString& Name);
+    class SettingsHost;
 
     std::unique_ptr<TPrintInfo> m_printInfo;
     std::unique_ptr<TPrintRun> m_run;
     std::unique_ptr<QPrinter> m_deviceMode;
+    std::unique_ptr<TPrintSettingsHost> m_settingsHost;
+    std::unique_ptr<TPrintSettingMan> m_settingMan;
+    bool m_loading = false;
     QString m_printerName;
     QStringList m_knownPrinters;
     int m_orientation = 0;

@@ -115,6 +115,15 @@ void TForm_FormulPrint::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
+    // changed print settings: saved, dropped, or the window stays
+    switch (FormulPrint->QuerySaveProfile()) {
+    case 1:
+        Event->ignore();
+        return;
+    case 2:
+        FormulPrint->StoreProfile();
+        break;
+    }
     FormulPrint->ControlBarManager->SaveParams();
     Event->accept();
 }

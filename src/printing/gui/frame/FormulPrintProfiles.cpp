@@ -1,0 +1,489 @@
+// The print frame's profiles: the tool bar "Profile wydruku", the profile commands, and the
+// frame's side of the settings manager (its settings as stored lines and back, the printer's
+// settings as a record).
+
+#include "printing/gui/frame/FormulPrintFrame.h"
+
+#include "base/ApliParams.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
+#include "formmodel/FormulData.h"
+#include "printing/PrintSettingsText.h"
+#include "printing/gui/frame/PrintSettingMan.h"
+#include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "shell/tools/ControlBar.h"
+#include "shell/tools/UniversalListBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+const QString kCaution = QStringLiteral("UWAGA!");
+const QString kUnnamed = QStringLiteral("Bez nazwy");
+
+QString MakeAndModelOf(const QString& Printer)
+{
+    return QPrinterInfo::printerInfo(Printer).makeAndModel();
+}
+
+}  // namespace
+
+class TFrame_FormulPrint::SettingsHost : public TPrintSettingsHost {
+public:
+    explicit SettingsHost(TFrame_FormulPrint& Frame) : m_frame(Frame) {}
+    bool HasDocument() const override { return m_frame.FormulData() != nullptr; }
+    QStringList CurrentSettingsLines() override { return m_frame.CurrentSettingsLines(); }
+    void ApplySettingsLines(const QStringList& Lines) override { m_frame.ApplySettingsLines(Lines); }
+    bool PrinterInstalled(const QString& Name) const override { return PlatformPrinters::Names().contains(Name); }
+    QString CurrentPrinterName() const override { return PlatformPrinters::CurrentName(); }
+    QString CurrentDevModeHex() const override { return m_frame.CurrentDevModeHex(); }
+    // the simplified view is not there yet: the full frame stays
+    void SwitchToEasyView() override {}
+
+private:
+    TFrame_FormulPrint& m_frame;
+};
+
+void TFrame_FormulPrint::buildProfileBar()
+{
+    auto* bar = new TQELToolBar(QStringLiteral("Profile wydruku"), ControlBar);
+    bar->setObjectName(QStringLiteral("tb_Profile"));
+    // a row of its own: at the end of a full row the list would only show behind the bar's arrow
+    ControlBar->addToolBarBreak(Qt::TopToolBarArea);
+    ControlBar->addToolBar(Qt::TopToolBarArea, bar);
+    ControlBarManager->AddToolBar(bar);
+    bar->addWidget(new QLabel(QStringLiteral("Profil: "), bar));
+    c_ProfileList = new QComboBox(bar);
+    c_ProfileList->setObjectName(QStringLiteral("c_ProfileList"));
+    c_ProfileList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_ProfileList->setMinimumContentsLength(16);
+    bar->addWidget(c_ProfileList);
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu_Profile"));
+    const auto item = [&](const char* Name, const QString& Caption, auto Handler) {
+        QAction* a = menu->addAction(Caption);
+        a->setObjectName(QString::fromLatin1(Name));
+        connect(a, &QAction::triggered, this, Handler);
+    };
+    item("m_ProfileNew", QStringLiteral("Nowe"), [this] { m_ProfileNewClick(); });
+    item("m_ProfileSave", QStringLiteral("Zapisz"), [this] { SaveProfile(); });
+    item("m_ProfileNameChange", QStringLiteral("Zmień nazwę"), [this] { m_ProfileNameChangeClick(); });
+    item("m_ProfileDelete", QStringLiteral("Usuń"), [this] { m_ProfileDeleteClick(); });
+    item("m_ProfileCopy", QStringLiteral("Kopiuj z..."), [this] { m_ProfileCopyClick(); });
+    menu->addSeparator();
+    item("menu_ProfileReset", QStringLiteral("Resetuj"), [this] { menu_ProfileResetClick(); });
+    QAction* apply = bar->addAction(QStringLiteral("Zapisz"));
+    apply->setObjectName(QStringLiteral("b_Apply"));
+    apply->setToolTip(QStringLiteral("Zapisz ustawienia wydruku w profilu"));
+    apply->setMenu(menu);
+    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(apply)))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(apply, &QAction::triggered, this, [this] { SaveProfile(); });
+    connect(c_ProfileList, &QComboBox::activated, this, [this](int Index) { c_ProfileListClick(Index); });
+
+    m_settingsHost = std::make_unique<SettingsHost>(*this);
+    m_settingMan = std::make_unique<TPrintSettingMan>(*m_settingsHost, *ApliParams());
+    FillProfileList();
+}
+
+// ---- the frame's settings as stored lines ---------------------------------------------------------------
+
+QStringList TFrame_FormulPrint::CurrentSettingsLines()
+{
+    TStoredPrintSettings s;
+    s.PerFormDevMode = m_settingMan && m_settingMan->PerFormDevMode;
+    s.Copies = Copies();
+    s.Orientation = m_orientation;
+    s.PagesText = FormulPrinterSheet1->GetPagesText();
+    s.FirstLogPage = FirstLogPage();
+    s.LastLogPage = LastLogPage();
+    if (m_settingMan) {
+        s.LayerStates = m_settingMan->LayerStates;
+        s.CorrectionChoices = m_settingMan->CorrectionChoices;
+    }
+    return WritePrintSettingsLines(s, FormulPrinterSheet1->LogPages());
+}
+
+void TFrame_FormulPrint::ApplySettingsLines(const QStringList& Lines)
+{
+    const TReadPrintSettings read = ReadPrintSettingsLines(Lines);
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (read.HasOrientation && read.Values.Orientation != m_orientation)
+        SetOrientation(read.Values.Orientation);
+    FormulPrinterSheet1->SetPagesText(read.Values.PagesText);
+    FitNewSheets();
+    FillPageRangeLists();
+    c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
+    SetFirstLogPage(read.Values.FirstLogPage);
+    SetLastLogPage(read.Values.LastLogPage);
+    e_Copies->setValue(read.Values.Copies);
+    // stored sheets keep their own scales, places and pending adjustments
+    ApplyStoredLogPages(Lines, FormulPrinterSheet1->LogPages());
+    RelayoutSheet();
+    FormulPrinterSheet1->ApplyScale(true);
+    ResetView();
+    UpdateScaleEdits();
+    UpdatePositionEdits();
+    UpdateAngleControls();
+    m_loading = wasLoading;
+}
+
+// ---- the printer's settings as a record ------------------------------------------------------------------
+
+QString TFrame_FormulPrint::CurrentDevModeHex() const
+{
+    if (!m_deviceMode)
+        return QString();
+    const QPrinter& p = *m_deviceMode;
+    TPrinterSettingsRecord r;
+    r.Fields = TPrinterSettingsRecord::f_Paper | TPrinterSettingsRecord::f_Orientation | TPrinterSettingsRecord::f_Copies |
+               TPrinterSettingsRecord::f_Collate | TPrinterSettingsRecord::f_Duplex | TPrinterSettingsRecord::f_Color |
+               TPrinterSettingsRecord::f_Resolution | TPrinterSettingsRecord::f_Source;
+    const QPageSize size = p.pageLayout().pageSize();
+    r.PaperId = int(size.id());
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    r.PaperWidth = qRound(mm.width() * 100);
+    r.PaperHeight = qRound(mm.height() * 100);
+    r.Orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    r.Copies = p.copyCount();
+    r.Collate = p.collateCopies();
+    r.Duplex = int(p.duplex());
+    r.Color = p.colorMode() == QPrinter::Color;
+    r.Resolution = p.resolution();
+    r.Source = int(p.paperSource());
+    r.MakeAndModel = MakeAndModelOf(m_printerName);
+    return EncodePrinterSettings(r);
+}
+
+void TFrame_FormulPrint::ApplyStoredDevMode()
+{
+    if (!m_settingMan || !m_deviceMode || m_settingMan->DevModeHex.isEmpty())
+        return;
+    // a text that does not decode changes nothing
+    const std::optional<TPrinterSettingsRecord> r = DecodePrinterSettings(m_settingMan->DevModeHex);
+    if (!r)
+        return;
+    QPrinter& p = *m_deviceMode;
+    // another printer model or record version: only what any printer understands
+    const bool whole = r->Version == TPrinterSettingsRecord::kVersion &&
+                       r->MakeAndModel == MakeAndModelOf(m_printerName);
+    if (r->Has(TPrinterSettingsRecord::f_Paper)) {
+        const auto id = QPageSize::PageSizeId(r->PaperId);
+        if (id >= QPageSize::PageSizeId(0) && id < QPageSize::Custom)
+            p.setPageSize(QPageSize(id));
+        else if (id == QPageSize::Custom && r->PaperWidth > 0 && r->PaperHeight > 0 && r->PaperWidth <= 500000 &&
+                 r->PaperHeight <= 500000)
+            p.setPageSize(QPageSize(QSizeF(r->PaperWidth / 100.0, r->PaperHeight / 100.0), QPageSize::Millimeter));
+    }
+    if (r->Has(TPrinterSettingsRecord::f_Orientation)) {
+        p.setPageOrientation(r->Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        m_orientation = r->Orientation == 1 ? 1 : 0;
+    }
+    if (r->Has(TPrinterSettingsRecord::f_Copies))
+        p.setCopyCount(std::clamp(r->Copies, 1, 1000));
+    if (r->Has(TPrinterSettingsRecord::f_Collate))
+        p.setCollateCopies(r->Collate);
+    if (r->Has(TPrinterSettingsRecord::f_Duplex) && r->Duplex >= QPrinter::DuplexNone && r->Duplex <= QPrinter::DuplexShortSide)
+        p.setDuplex(QPrinter::DuplexMode(r->Duplex));
+    if (r->Has(TPrinterSettingsRecord::f_Color))
+        p.setColorMode(r->Color ? QPrinter::Color : QPrinter::GrayScale);
+    if (whole && r->Has(TPrinterSettingsRecord::f_Resolution) && r->Resolution > 0 && r->Resolution <= 9600)
+        p.setResolution(r->Resolution);
+    if (whole && r->Has(TPrinterSettingsRecord::f_Source) && r->Source >= 0 && r->Source <= QPrinter::LastPaperSource)
+        p.setPaperSource(QPrinter::PaperSource(r->Source));
+    Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
+    Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
+    applyMetrics();
+    RelayoutSheet();
+}
+
+// ---- the profile ---------------------------------------------------------------------------------------------
+
+void TFrame_FormulPrint::ApplyStoredSettings()
+{
+    if (!m_settingMan || !FormulData())
+        return;
+    m_settingMan->FormSymbol = FormulData()->FormSymbol;
+    if (m_settingMan->PrinterName.isEmpty())
+        m_settingMan->PrinterName = m_printerName;
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (m_settingMan->LoadProfile()) {
+        if (m_settingMan->PrinterName != m_printerName && PlatformPrinters::Names().contains(m_settingMan->PrinterName)) {
+            PlatformPrinters::SetCurrent(m_settingMan->PrinterName);
+            SyncWithCurrentPrinter();
+            const QSignalBlocker block(c_PrinterList);
+            c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
+            // the stored lines once more, now for this printer's paper
+            const QString saved = m_settingMan->SavedSettingsText();
+            m_settingMan->ReadSettings(saved.isEmpty() ? QStringList() : saved.split(QLatin1Char('\n')));
+        }
+        ApplyStoredDevMode();
+    }
+    m_loading = wasLoading;
+    SelectCurrentProfile();
+}
+
+void TFrame_FormulPrint::ReloadPrintSettings()
+{
+    ApplyStoredSettings();
+}
+
+void TFrame_FormulPrint::FillProfileList()
+{
+    const QSignalBlocker block(c_ProfileList);
+    c_ProfileList->clear();
+    if (!m_settingMan)
+        return;
+    for (int i = 0; i < m_settingMan->ProfileCount(); ++i)
+        c_ProfileList->addItem(m_settingMan->ProfileNameAt(i), i);
+}
+
+void TFrame_FormulPrint::SelectCurrentProfile()
+{
+    if (!m_settingMan)
+        return;
+    const int index = m_settingMan->ProfileIndexOf(m_settingMan->ProfileId);
+    if (index < 0)
+        return;
+    const QSignalBlocker block(c_ProfileList);
+    c_ProfileList->setCurrentIndex(c_ProfileList->findData(index));
+}
+
+int TFrame_FormulPrint::QuerySaveProfile()
+{
+    if (!m_settingMan || !m_settingMan->SettingsChanged())
+        return 0;
+    const QString name = m_settingMan->ProfileName().isEmpty() ? kUnnamed : m_settingMan->ProfileName();
+    if (QWidget* w = window()) {
+        if (w->isMinimized())
+            w->showNormal();
+        else if (!w->isVisible())
+            w->show();
+        w->raise();
+    }
+    switch (ShowMessageBox(QStringLiteral("Czy zapisać w profilu \"%1\" zmienione ustawienia wydruku?").arg(name), kCaution,
+                           MB::YESNOCANCEL | MB::ICONQUESTION)) {
+    case ID::CANCEL:
+        return 1;
+    case ID::YES:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void TFrame_FormulPrint::StoreProfile()
+{
+    if (!m_settingMan)
+        return;
+    const QString before = m_settingMan->ProfileName();
+    if (m_settingMan->PrinterName.isEmpty())
+        m_settingMan->PrinterName = m_printerName;
+    m_settingMan->DevModeHex = CurrentDevModeHex();
+    try {
+        m_settingMan->WriteProfile();
+    } catch (const EQelError& e) {
+        ShowMessageBox(QStringLiteral("Nie udało się zapisać profilu ustawień wydruku.\n%1").arg(e.message()), kCaution,
+                       MB::OK | MB::ICONERROR);
+    }
+    if (m_settingMan->ProfileName() != before) {
+        FillProfileList();
+        SelectCurrentProfile();
+    }
+}
+
+void TFrame_FormulPrint::SaveProfile()
+{
+    if (!m_settingMan || !FormulData())
+        return;
+    if (m_settingMan->PrinterName.isEmpty())
+        m_settingMan->PrinterName = m_printerName;
+    if (m_settingMan->PrinterName.isEmpty())
+        return;
+    StoreProfile();
+    m_settingMan->LoadProfileList();
+    FillProfileList();
+    SelectCurrentProfile();
+}
+
+void TFrame_FormulPrint::MarkSettingsSaved(bool Clear)
+{
+    if (m_settingMan)
+        m_settingMan->MarkSettingsSaved(Clear);
+}
+
+// ---- the commands ----------------------------------------------------------------------------------------------
+
+void TFrame_FormulPrint::c_ProfileListClick(int Index)
+{
+    if (!m_settingMan)
+        return;
+    const int answer = QuerySaveProfile();
+    if (answer == 1) {
+        SelectCurrentProfile();
+        return;
+    }
+    if (answer == 2)
+        StoreProfile();
+    const int line = c_ProfileList->itemData(Index).toInt();
+    if (Index < 0 || line < 0 || line >= m_settingMan->ProfileCount())
+        return;
+    m_settingMan->ProfileId = m_settingMan->ProfileIdAt(line);
+    m_settingMan->SetProfileName(m_settingMan->ProfileNameAt(line));
+    m_settingMan->PrinterName.clear();
+    ReloadPrintSettings();
+    SelectCurrentProfile();
+}
+
+bool TFrame_FormulPrint::AskProfileName(const QString& Caption, const QString& Prompt, const QString& EmptyText, int EmptyIcon,
+                                        QString& Name)
+{
+    for (;;) {
+        if (!InputQuery(Caption, Prompt, Name, this))
+            return false;
+        if (Name.isEmpty()) {
+            ShowMessageBox(EmptyText, kCaution, MB::OK | EmptyIcon);
+            continue;
+        }
+        // with settings in INI files a name the code page lacks could not be stored at all
+        if (!m_settingMan->NameStorable(Name)) {
+            ShowMessageBox(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."), kCaution,
+                           MB::OK | MB::ICONINFORMATION);
+            continue;
+        }
+        return true;
+    }
+}
+
+void TFrame_FormulPrint::m_ProfileNewClick()
+{
+    if (!m_settingMan)
+        return;
+    QString name;
+    if (!AskProfileName(QStringLiteral("Nowy profil ustawień wydruku"), QStringLiteral("Nazwa: "),
+                        QStringLiteral("Musisz wprowadzić nazwę nowego profilu ustawień wydruku!"), MB::ICONERROR, name))
+        return;
+    NewProfile(name);
+}
+
+bool TFrame_FormulPrint::NewProfile(const QString& Name)
+{
+    if (!m_settingMan || Name.isEmpty() || !m_settingMan->NameStorable(Name))
+        return false;
+    // the new profile starts from the settings shown (nothing is read for it first)
+    m_settingMan->CreateProfile(Name);
+    const QString unique = m_settingMan->ProfileName();
+    FillProfileList();
+    m_settingMan->SetProfileName(unique);
+    StoreProfile();
+    m_settingMan->LoadProfileList();
+    FillProfileList();
+    SelectCurrentProfile();
+    return true;
+}
+
+void TFrame_FormulPrint::m_ProfileNameChangeClick()
+{
+    if (!m_settingMan)
+        return;
+    QString name = m_settingMan->ProfileName();
+    if (!AskProfileName(QStringLiteral("Zmiana nazwy profilu ustawień wydruku."), QStringLiteral("Wprowadź nową nazwę."),
+                        QStringLiteral("Nazwa nie może być pusta!"), MB::ICONINFORMATION, name))
+        return;
+    m_settingMan->SetProfileName(name);
+    StoreProfile();
+    FillProfileList();
+    SelectCurrentProfile();
+}
+
+void TFrame_FormulPrint::m_ProfileDeleteClick()
+{
+    if (!m_settingMan)
+        return;
+    if (m_settingMan->ProfileCount() == 0) {
+        ShowMessageBox(QStringLiteral("Nie ma profili do usunięcia."), kCaution, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    if (m_settingMan->ProfileName().isEmpty()) {
+        ShowMessageBox(QStringLiteral("Najpierw wybierz profil, który chcesz usunąć."), kCaution, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    if (ShowMessageBox(QStringLiteral("Czy usunąć profil \"%1\"?").arg(m_settingMan->ProfileName()), kCaution,
+                       MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::YES)
+        m_settingMan->DeleteProfile();
+    ReloadPrintSettings();
+    FillProfileList();
+    SelectCurrentProfile();
+}
+
+void TFrame_FormulPrint::m_ProfileCopyClick()
+{
+    if (!m_settingMan)
+        return;
+    if (m_settingMan->ProfileCount() <= 1) {
+        ShowMessageBox(QStringLiteral("Nie ma innych profili ustawień wydruku"), kCaution, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    QStringList names;
+    QVector<int> lines;
+    for (int i = 0; i < m_settingMan->ProfileCount(); ++i)
+        if (m_settingMan->ProfileIdAt(i) != m_settingMan->ProfileId) {
+            names << m_settingMan->ProfileNameAt(i);
+            lines << i;
+        }
+    const int pick = SelectFromList(QStringLiteral("Wybór danych do skopiowania"), names);
+    if (pick < 0 || pick >= lines.size())
+        return;
+    const QString id = m_settingMan->ProfileId;
+    const QString name = m_settingMan->ProfileName();
+    const QString printer = m_settingMan->PrinterName.isEmpty() ? m_printerName : m_settingMan->PrinterName;
+    m_settingMan->ProfileId = m_settingMan->ProfileIdAt(lines[pick]);
+    m_settingMan->PrinterName = printer;
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    if (!m_settingMan->LoadProfile())
+        FormulPrinterSheet1->SetPagesText(QString());
+    m_loading = wasLoading;
+    c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
+    m_settingMan->ProfileId = id;
+    m_settingMan->SetProfileName(name);
+    m_settingMan->PrinterName = printer;
+    // the driver's settings are not copied: the printer keeps its own
+    SetOrientation(m_deviceMode && m_deviceMode->pageLayout().orientation() == QPageLayout::Landscape ? 1 : m_orientation);
+    RelayoutSheet();
+    FormulPrinterSheet1->ApplyScale(true);
+    ResetView();
+    StoreProfile();
+}
+
+void TFrame_FormulPrint::menu_ProfileResetClick()
+{
+    if (!m_settingMan)
+        return;
+    if (ShowMessageBox(QStringLiteral("Czy zastąpić Twoje ustawienia wydruku ustawieniami standardowymi?"), kCaution,
+                       MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+        return;
+    const QString name = m_settingMan->ProfileName();
+    const QString id = m_settingMan->ProfileId;
+    m_settingMan->DeleteProfileStorage();
+    ReloadPrintSettings();
+    m_settingMan->ProfileId = id;
+    m_settingMan->SetProfileName(name);
+    StoreProfile();
+    m_settingMan->MarkSettingsSaved(false);
+}

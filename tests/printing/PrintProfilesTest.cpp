@@ -1,0 +1,243 @@
+// Print profiles in the own print window on fake printers: a print stores the settings and the
+// next window brings them back; the close question; the profile commands with their messages,
+// a name the INI files cannot keep, and the reset.
+
+#include "PrintingTestSupport.h"
+#include "TestSupport.h"
+
+#include "base/ApliParams.h"
+#include "base/gui/WindowRoutines.h"
+#include "formmodel/FormulData.h"
+#include "printing/gui/frame/FormulPrintFrame.h"
+#include "printing/gui/frame/PrintRun.h"
+#include "printing/gui/frame/PrintSettingMan.h"
+#include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "printing/gui/window/FormulPrintForm.h"
+#include "shell/tools/UniversalListBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// Input boxes answered from a queue (an empty answer, or Cancel for a null text).
+class ScriptedInputs {
+public:
+    explicit ScriptedInputs(std::deque<QString> Answers)
+        : m_answers(std::move(Answers)), m_previous(SetDialogRunner([this](QDialog& D) {
+              auto* input = qobject_cast<QInputDialog*>(&D);
+              titles << D.windowTitle();
+              if (!input || m_answers.empty() || m_answers.front().isNull()) {
+                  if (!m_answers.empty())
+                      m_answers.pop_front();
+                  return int(QDialog::Rejected);
+              }
+              input->setTextValue(m_answers.front());
+              m_answers.pop_front();
+              return int(QDialog::Accepted);
+          }))
+    {
+    }
+    ~ScriptedInputs() { SetDialogRunner(m_previous); }
+    QStringList titles;
+
+private:
+    std::deque<QString> m_answers;
+    TDialogRunner m_previous;
+};
+
+class PrintProfiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ApliParams()->SetSectionScope(QStringLiteral("PrintProfiles"), 1);
+        ApliParams()->DeleteSection(QStringLiteral("PrintProfiles"));
+        TFakePrinter printer;
+        printer.Name = QStringLiteral("Biuro");
+        printer.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
+        PlatformPrinters::SetFakePrinters({printer});
+        doc = SheetsDocument({QStringLiteral("500x700"), QStringLiteral("500x700"), QStringLiteral("500x700"), QStringLiteral("500x700")},
+                             QStringLiteral("Kowalski"));
+        doc->FormSymbol = QStringLiteral("PIT37_18");
+        open();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PlatformPrinters::SetFakePrinters({});
+        ApliParams()->ToIniFile = false;
+    }
+    void open()
+    {
+        window = std::make_unique<TForm_FormulPrint>();
+        frame = window->FormulPrint;
+        frame->Run().PauseMs = 0;
+        window->SetFormulData(doc.get());
+    }
+    void pages(const QString& Text)
+    {
+        frame->c_Pages->setEditText(Text);
+        frame->b_PagesApplyClick();
+    }
+    QStringList profileNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < frame->c_ProfileList->count(); ++i)
+            names << frame->c_ProfileList->itemText(i);
+        return names;
+    }
+
+    QTemporaryDir dir{TestRootDir() + QStringLiteral("/profiles-XXXXXX")};
+    std::unique_ptr<TFormulData> doc;
+    std::unique_ptr<TForm_FormulPrint> window;
+    TFrame_FormulPrint* frame = nullptr;
+};
+
+TEST_F(PrintProfiles, APrintStoresTheSettingsAndTheNextWindowBringsThemBack)
+{
+    ScriptedUi ui;
+    ASSERT_TRUE(frame->SettingMan());
+    EXPECT_EQ(frame->c_ProfileList->count(), 0);
+    pages(QStringLiteral("[1,2],[3,4]"));
+    frame->SetOrientation(1);
+    frame->e_Copies->setValue(2);
+    frame->Sheet()->LogPages().GetItem(1)->Scale = 80;
+    frame->b_PrintClick();
+    EXPECT_EQ(profileNames(), QStringList{QStringLiteral("Bez nazwy")});
+    const QString stored = frame->SettingMan()->SavedSettingsText();
+    EXPECT_TRUE(stored.contains(QStringLiteral("P=[1,2],[3,4]")));
+
+    // the store has it machine-wide
+    QStringList list;
+    ApliParams()->GetSectionValues(QStringLiteral("PrintProfiles\\List"), list);
+    EXPECT_EQ(list.size(), 1);
+
+    window.reset();
+    open();
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2],[3,4]"));
+    EXPECT_EQ(frame->Orientation(), 1);
+    EXPECT_EQ(frame->Copies(), 2);
+    EXPECT_DOUBLE_EQ(frame->Sheet()->LogPages().GetItem(1)->Scale, 80);
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Bez nazwy"));
+    EXPECT_EQ(frame->QuerySaveProfile(), 0);  // nothing changed: no question
+    EXPECT_TRUE(ui->shown.empty());
+}
+
+TEST_F(PrintProfiles, ClosingWithChangedSettingsAsksAndCancelKeepsTheWindow)
+{
+    ScriptedUi ui;
+    frame->SaveProfile();
+    window->show();
+    EXPECT_EQ(frame->QuerySaveProfile(), 0);
+    pages(QStringLiteral("[1,2]"));
+    ui->answers = {ID::CANCEL};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Czy zapisać w profilu \"Bez nazwy\" zmienione ustawienia wydruku?"));
+    EXPECT_EQ(ui->shown[0].flags, MB::YESNOCANCEL | MB::ICONQUESTION);
+    ui->answers = {ID::YES};
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(frame->SettingMan()->SavedSettingsText().contains(QStringLiteral("P=[1,2]")));
+}
+
+TEST_F(PrintProfiles, CommandsAndTheirMessages)
+{
+    ScriptedUi ui;
+    // delete with no profiles at all, and a new one named twice (the second unique)
+    frame->m_ProfileDeleteClick();
+    {
+        ScriptedInputs inputs({QString(""), QStringLiteral("Domowy")});
+        frame->m_ProfileNewClick();
+        EXPECT_EQ(inputs.titles, (QStringList{"Nowy profil ustawień wydruku", "Nowy profil ustawień wydruku"}));
+    }
+    {
+        ScriptedInputs inputs({QStringLiteral("Domowy")});
+        frame->m_ProfileNewClick();
+    }
+    EXPECT_EQ(profileNames().size(), 2);
+    EXPECT_TRUE(profileNames().contains(QStringLiteral("Domowy(1)")));
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie ma profili do usunięcia."));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Musisz wprowadzić nazwę nowego profilu ustawień wydruku!"));
+    EXPECT_EQ(ui->shown[1].flags, MB::OK | MB::ICONERROR);
+
+    // with settings in INI files a name outside code page 1250 is asked again, nothing stored
+    ApliParams()->ToIniFile = true;
+    {
+        ScriptedInputs inputs({QStringLiteral("Profil ✓"), QString()});
+        frame->m_ProfileNameChangeClick();
+    }
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
+    EXPECT_FALSE(profileNames().contains(QStringLiteral("Profil ✓")));
+    {
+        ScriptedInputs inputs({QStringLiteral("Łódź")});
+        frame->m_ProfileNameChangeClick();
+    }
+    ApliParams()->ToIniFile = false;
+    EXPECT_TRUE(profileNames().contains(QStringLiteral("Łódź")));
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Łódź"));
+
+    // the reset: No keeps everything; Yes returns to every page on its own sheet
+    pages(QStringLiteral("[1,2],[3,4]"));
+    frame->SaveProfile();
+    ui->answers = {ID::NO};
+    frame->menu_ProfileResetClick();
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2],[3,4]"));
+    ui->answers = {ID::YES};
+    frame->menu_ProfileResetClick();
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Czy zastąpić Twoje ustawienia wydruku ustawieniami standardowymi?"));
+    EXPECT_EQ(frame->Sheet()->LogPages().Count(), 4);
+    EXPECT_TRUE(profileNames().contains(QStringLiteral("Łódź")));
+
+    // copying another profile's settings of this form and printer
+    {
+        ScriptedInputs inputs({});
+        ui->answers = {};
+        frame->m_ProfileCopyClick();  // the pick list closed without a choice
+        EXPECT_EQ(inputs.titles, QStringList{QStringLiteral("Wybór danych do skopiowania")});
+    }
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Łódź"));
+
+    // deletion asks, No by default
+    const int before = int(ui->shown.size());
+    ui->answers = {ID::YES};
+    frame->m_ProfileDeleteClick();
+    EXPECT_EQ(ui->shown[before].text, QStringLiteral("Czy usunąć profil \"Łódź\"?"));
+    EXPECT_EQ(ui->shown[before].flags, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2);
+    EXPECT_EQ(profileNames(), QStringList{QStringLiteral("Domowy")});
+    frame->m_ProfileCopyClick();
+    EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nie ma innych profili ustawień wydruku"));
+}
+
+TEST_F(PrintProfiles, CopyFromTakesTheOtherProfilesPagesButNotItsName)
+{
+    ScriptedUi ui;
+    pages(QStringLiteral("[1,2],[3,4]"));
+    ASSERT_TRUE(frame->NewProfile(QStringLiteral("Dwie")));
+    pages(QString());
+    ASSERT_TRUE(frame->NewProfile(QStringLiteral("Jedna")));
+    EXPECT_EQ(frame->Sheet()->LogPages().Count(), 4);
+    const TDialogRunner previous = SetDialogRunner([](QDialog& D) {
+        auto* box = dynamic_cast<TForm_UniversalListBox*>(&D);
+        if (!box)
+            return int(QDialog::Rejected);
+        box->SelectItem(0);
+        return int(QDialog::Accepted);
+    });
+    frame->m_ProfileCopyClick();
+    SetDialogRunner(previous);
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2],[3,4]"));
+    EXPECT_EQ(frame->c_ProfileList->currentText(), QStringLiteral("Jedna"));
+    EXPECT_EQ(frame->SettingMan()->ProfileName(), QStringLiteral("Jedna"));
+    EXPECT_EQ(profileNames().size(), 2);
+}
+
+}  // namespace
