@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -299,4 +301,51 @@ TEST(FormQelFrame, TheFormAsksBeforeClosingAndTellsWhenItGoes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST(FormQelFrame, PageLayoutControlsChangeTheSheetShownOrEverySheet)
+{
+    Scripted s;
+    TwoDocs d;
+    TPagesSetup& working = d.frame.NewPagesSetup(false);
+    ASSERT_EQ(working.Count(), 4);
+    const auto angles = [&] {
+        QStringList out;
+        for (int i = 0; i < working.Count(); ++i)
+            out << QString::number(working.LargePages(i)->PageAngle);
+        return out.join(QLatin1Char(' '));
+    };
+    auto* angle = d.child<QComboBox>("cb_PageAngle");
+    angle->setCurrentIndex(1);
+    angle->activated(1);
+    EXPECT_EQ(angles(), QStringLiteral("900 0 0 0"));
+    d.child<QCheckBox>("cb_AnglePageForAll")->setChecked(true);
+    angle->setCurrentIndex(3);
+    angle->activated(3);
+    EXPECT_EQ(angles(), QStringLiteral("2700 2700 2700 2700"));
+    // the size modes; a scale is taken only within 1..1000, anything else is said
+    d.child<QRadioButton>("rb_fitToPages")->click();
+    EXPECT_EQ(working.LargePages(0)->ScaleMethod, psm_ProportionalJustify);  // "Zachowaj proporcje" is on
+    auto* scale = d.child<QComboBox>("e_Scale");
+    for (const char* bad : {"abc", "0", "100000"}) {
+        s.shown.clear();
+        scale->setEditText(QString::fromUtf8(bad));
+        scale->lineEdit()->editingFinished();
+        EXPECT_EQ(s.shown.size(), 1) << bad;
+        EXPECT_EQ(working.LargePages(0)->ScaleMethod, psm_ProportionalJustify) << bad;
+    }
+    scale->setEditText(QStringLiteral("90"));
+    scale->lineEdit()->editingFinished();
+    EXPECT_EQ(working.LargePages(0)->ScaleMethod, psm_scale);
+    EXPECT_EQ(working.LargePages(0)->Scale.scaleX, 90);
+    // shifts in millimetres become the first page's correction in 0.01 mm
+    d.child<QSpinBox>("e_MoveHorz")->setValue(-12);
+    d.child<QSpinBox>("e_MoveVert")->setValue(7);
+    EXPECT_EQ(working.LargePages(0)->SmallPages[0].PagePosCorrect, QPoint(-1200, 700));
+    EXPECT_EQ(working.LargePages(3)->SmallPages[0].PagePosCorrect, QPoint(0, 0));  // not for all
+    // a second look at the frame shows what was set
+    d.frame.UpdateFrame();
+    EXPECT_TRUE(d.child<QRadioButton>("rb_InScale")->isChecked());
+    EXPECT_EQ(d.child<QSpinBox>("e_MoveHorz")->value(), -12);
+    EXPECT_EQ(angle->currentIndex(), 3);
 }
