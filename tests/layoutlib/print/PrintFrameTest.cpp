@@ -349,3 +349,81 @@ TEST(FormQelFrame, PageLayoutControlsChangeTheSheetShownOrEverySheet)
     EXPECT_EQ(d.child<QSpinBox>("e_MoveHorz")->value(), -12);
     EXPECT_EQ(angle->currentIndex(), 3);
 }
+
+namespace {
+
+// The host's store of print data, by kind and identifier.
+struct FakeHost {
+    void attach(TKVD2VCLCustomPrinterFrame& Frame)
+    {
+        Frame.OnDataTransfer = [this](const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action) {
+            const QString key = QString::number(int(Type)) + QLatin1Char(':') + ID;
+            if (Action == dta_Load)
+                Data = store.value(key);
+            else if (Action == dta_Save)
+                store[key] = Data;
+            else
+                store.remove(key);
+        };
+    }
+    QString text(const QString& Key) const
+    {
+        const QByteArray v = store.value(Key);
+        const qsizetype comma = v.indexOf(',');
+        return QString::fromUtf8(QByteArray::fromHex(comma < 0 ? v : v.left(comma)));
+    }
+    QHash<QString, QByteArray> store;
+};
+
+}  // namespace
+
+TEST(FormQelFrame, ProfileDataAndPerFormSetupsAreKeptByTheHost)
+{
+    Scripted s;
+    FakeHost host;
+    {
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        ASSERT_EQ(d.frame.ProfileID(), QStringLiteral("WPPDFPrinter"));
+        d.child<QCheckBox>("c_OddFirst")->click();
+        d.child<QCheckBox>("c_DocsSeparate")->click();  // on by default: now off
+        auto* angle = d.child<QComboBox>("cb_PageAngle");
+        angle->setCurrentIndex(2);
+        angle->activated(2);
+        d.child<QPushButton>("b_Apply")->click();
+    }
+    const QStringList lines = host.text(QStringLiteral("0:WPPDFPrinter")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_EQ(lines.mid(0, 2), QStringList({QStringLiteral("PID=WPPDFPrinter"), QStringLiteral("PDID=300")}));
+    EXPECT_EQ(lines.mid(2, 9).join(QLatin1Char(' ')),
+              QStringLiteral("DM=0 OF=1 FS=0 SP=0 RO=0 CN=1 CC=0 PDFAL=0 PDFOF=1"));
+    EXPECT_TRUE(host.text(QStringLiteral("0:ProfileList")).endsWith(QStringLiteral("SelectID=WPPDFPrinter")));
+    const QString setup = host.text(QStringLiteral("1:WPPDFPrinter#ZAL_A"));
+    EXPECT_TRUE(setup.startsWith(QStringLiteral("FS=ZAL_A\r\nFV=2\r\n1="))) << setup.toStdString();
+    // a new window over the same host takes it all back
+    {
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        EXPECT_TRUE(d.frame.OddFirstPrint);
+        EXPECT_FALSE(d.frame.FormulsSeparate);
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 3 s2 4"));
+        TPagesSetup& working = d.frame.NewPagesSetup(false);
+        ASSERT_GT(working.Count(), 0);
+        EXPECT_EQ(working.LargePages(0)->PageAngle, 1800);
+    }
+    // stored texts that do not read: the defaults, nothing said, nothing broken
+    for (const char* bad : {"zz,", "4B4B", ",", "%%%%,junk", "434E3D3939393939393939393939"}) {
+        FakeHost broken;
+        broken.store[QStringLiteral("0:WPPDFPrinter")] = bad;
+        broken.store[QStringLiteral("0:ProfileList")] = bad;
+        broken.store[QStringLiteral("1:WPPDFPrinter#ZAL_A")] = bad;
+        TwoDocs d;
+        broken.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        EXPECT_TRUE(d.frame.FormulsSeparate) << bad;
+        EXPECT_EQ(d.frame.PagesToPrint().size(), 4u) << bad;
+        EXPECT_TRUE(s.shown.isEmpty()) << bad;
+    }
+}

@@ -5,6 +5,7 @@
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
+#include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 
@@ -582,6 +583,10 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
             UpdateFrame();
     });
     connect(C->b_Cancel, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(C->b_Apply, &QPushButton::clicked, this, [this] {
+        CommitPagesEdit();
+        Guarded([this] { StoreSettings(); });
+    });
     connect(C->b_maximize, &QToolButton::clicked, this, [this] { FViewer->OnDoubleClick(); });
     connect(C->b_Print, &QPushButton::clicked, this, [this] { RunDefaultAction(); });
     C->b_Print->installEventFilter(this);
@@ -700,6 +705,8 @@ void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
     const QStringList names = ProfileNames();
     if (Index < 0 || Index >= names.size())
         Index = 0;
+    if (Index == FProfileIndex)
+        return;
     FProfileIndex = Index;
     if (Index == 0) {
         FViewer->SetPrinter(FPdfPrinter.Get());
@@ -715,7 +722,19 @@ void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
             FViewer->SetPrinter(FPdfPrinter.Get());
         }
     }
+    FPagesToPrint.clear();
     ClearWorking();
+    FDefPagesText[0].clear();
+    FDefPagesText[1].clear();
+    FViewer->ClearBasicPagesSetup();
+    FLoadedSetups.clear();
+    try {
+        LoadProfileData();
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
+    ArrangeOrderPages(false);
+    RefillVisiblePages();
     UpdateFrame();
     RepaintViewer(true);
 }
@@ -774,8 +793,33 @@ void TKVD2VCLCustomPrinterFrame::SetFormuls(TKVD2VCLFormuls* F)
     ClearWorking();
     FDefPagesText[0].clear();
     FDefPagesText[1].clear();
+    FLoadedSetups.clear();
     RebuildTabs();
     FillLayers();
+    // the profile chosen last, else the default printer's, else the PDF profile
+    try {
+        QByteArray list;
+        if (OnDataTransfer)
+            OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Load);
+        QString select;
+        for (QString line : HexUTF8ToStr(list).split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.startsWith(QLatin1String("SelectID=")))
+                select = line.mid(9);
+        }
+        if (list.isEmpty())
+            select = QPrinterInfo::defaultPrinterName();
+        const QStringList names = ProfileNames();
+        int at = 0;
+        for (int i = 1; i < names.size(); ++i)
+            if (names[i] == select)
+                at = i;
+        FLastLoadProfileID.clear();
+        FProfileIndex = -1;
+        SetProfileIndex(at);
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
     ArrangeOrderPages(false);
     RefillVisiblePages();
     UpdateFrame();
@@ -1015,11 +1059,13 @@ TPagesSetup& TKVD2VCLCustomPrinterFrame::BasicPagesSetup()
     return FViewer->BasicPagesSetup();
 }
 
-TPagesSetup& TKVD2VCLCustomPrinterFrame::NewPagesSetup(bool)
+TPagesSetup& TKVD2VCLCustomPrinterFrame::NewPagesSetup(bool NoDataLoad)
 {
     if (FNewPagesSetup.Count() > 0)
         return FNewPagesSetup;
     TPagesSetup& basic = BasicPagesSetup();
+    if (!NoDataLoad)
+        LoadFormulPrintSetups(basic);
     const int offset = FFormulDataIndex >= 0 ? DocumentOffset(FFormulDataIndex) : 0;
     for (const TRPagesToPrint& e : PagesToPrint()) {
         if (e.EmptyPage)
@@ -1323,6 +1369,7 @@ void TKVD2VCLCustomPrinterFrame::Print()
         return;
     bool close = false;
     Guarded([&] {
+        StoreSettings();
         TKVD2VCLPrintDocument doc;
         doc.SetPrinter(printer);
         doc.Formuls = FFormuls;
@@ -1361,6 +1408,7 @@ void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
         return;
     bool close = false;
     Guarded([&] {
+        StoreSettings();
         TPrinterRef hold;
         TTARVIKLIBPDFPrinter* pdf = pdfProfile;
         if (!pdf) {
@@ -1427,6 +1475,231 @@ void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
     });
     if (close)
         CloseWindow();
+}
+
+// ---- what the host keeps ------------------------------------------------------------------------
+
+namespace {
+
+// An item of a comma text as the class library writes it: quoted when it holds a blank, a
+// comma or a quote, inner quotes doubled.
+QString commaItem(const QString& Item)
+{
+    if (!Item.contains(QLatin1Char(' ')) && !Item.contains(QLatin1Char(',')) && !Item.contains(QLatin1Char('"')) && !Item.isEmpty())
+        return Item;
+    return QLatin1Char('"') + QString(Item).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QHash<QString, QString> keyedLines(const QString& Text)
+{
+    QHash<QString, QString> values;
+    for (QString line : Text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !values.contains(line.left(eq)))
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
+}  // namespace
+
+QString TKVD2VCLCustomPrinterFrame::ProfileID() const
+{
+    if (FProfileIndex < 0)
+        return QString();
+    return FProfileIndex == 0 ? QStringLiteral("WPPDFPrinter") : ProfileNames().value(FProfileIndex);
+}
+
+QByteArray TKVD2VCLCustomPrinterFrame::ProfileData()
+{
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    const auto flag = [](bool On) { return On ? QStringLiteral("1") : QStringLiteral("0"); };
+    QStringList lines{QStringLiteral("PID=") + printer->ID(),
+                      QStringLiteral("PDID=") + printer->DriverID(),
+                      QStringLiteral("DM=") + flag(FDualPagesMode),
+                      QStringLiteral("OF=") + flag(OddFirstPrint),
+                      QStringLiteral("FS=") + flag(FormulsSeparate),
+                      QStringLiteral("SP=") + flag(StopAllPages),
+                      QStringLiteral("RO=") + flag(EvenInReverseOrderPrint),
+                      QStringLiteral("CN=") + QString::number(C->e_CopiesCount->value()),
+                      QStringLiteral("CC=") + flag(C->c_Collate->isChecked()),
+                      QStringLiteral("PDFAL=") + flag(PDFAutoLaunch),
+                      QStringLiteral("PDFOF=") + flag(PDFOpenFolder)};
+    if (C->cb_Layers->count() > 0) {
+        QStringList layers;
+        for (int i = 0; i < C->cb_Layers->count(); ++i)
+            layers << commaItem(C->cb_Layers->item(i)->data(Qt::UserRole).toString() + QLatin1Char('=') +
+                                flag(C->cb_Layers->item(i)->checkState() == Qt::Checked));
+        lines << QStringLiteral("LS=") + layers.join(QLatin1Char(','));
+    }
+    return StrToHexUTF8(lines.join(QLatin1String("\r\n"))) + ',' + printer->PrinterData();
+}
+
+void TKVD2VCLCustomPrinterFrame::SetProfileData(const QByteArray& Data)
+{
+    const qsizetype comma = Data.indexOf(',');
+    const QByteArray hex = comma < 0 ? Data : Data.left(comma);
+    // bad hex reads as nothing: the defaults
+    const bool hexOk = std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    const QHash<QString, QString> v = keyedLines(hexOk ? HexUTF8ToStr(hex) : QString());
+    const auto on = [&](const char* Key, bool Default) {
+        const QString k = QString::fromLatin1(Key);
+        return v.contains(k) ? v.value(k) == QLatin1String("1") : Default;
+    };
+    IsUpdateFrame = true;
+    FDualPagesMode = on("DM", false);
+    FViewer->DualPagesMode = FDualPagesMode;
+    OddFirstPrint = on("OF", false);
+    FormulsSeparate = on("FS", true);
+    StopAllPages = on("SP", false);
+    EvenInReverseOrderPrint = on("RO", false);
+    bool ok = false;
+    const int copies = v.value(QStringLiteral("CN")).toInt(&ok);
+    C->e_CopiesCount->setValue(ok ? std::clamp(copies, 1, 10) : 1);
+    C->c_Collate->setChecked(on("CC", false));
+    PDFAutoLaunch = on("PDFAL", false);
+    PDFOpenFolder = on("PDFOF", true);
+    if (PDFAutoLaunch && PDFOpenFolder)
+        PDFOpenFolder = false;  // they exclude each other
+    QStringList visible;
+    const QStringList stored = SplitCommaText(v.value(QStringLiteral("LS")));
+    for (int i = 0; i < C->cb_Layers->count(); ++i) {
+        QListWidgetItem* it = C->cb_Layers->item(i);
+        const QString symbol = it->data(Qt::UserRole).toString();
+        const bool shown = !v.contains(QStringLiteral("LS")) || stored.contains(symbol + QStringLiteral("=1"));
+        it->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        if (shown)
+            visible << symbol;
+    }
+    FViewer->VisibleLayersSymbols = !v.contains(QStringLiteral("LS")) ? QString()
+                                    : visible.isEmpty()              ? QStringLiteral("-")
+                                                                     : visible.join(QLatin1Char(','));
+    IsUpdateFrame = false;
+    // the printer's own settings only for the same printer with the same driver
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    if (!v.isEmpty() && comma >= 0 && printer->ID() == v.value(QStringLiteral("PID")) &&
+        printer->DriverID() == v.value(QStringLiteral("PDID"))) {
+        try {
+            printer->SetPrinterData(Data.mid(comma + 1));
+        } catch (const std::exception&) {
+            // settings the printer does not take leave its own
+        }
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::LoadProfileData()
+{
+    const QString id = ProfileID();
+    if (id.isEmpty() || id == FLastLoadProfileID || !OnDataTransfer)
+        return;
+    QByteArray data;
+    OnDataTransfer(id, data, dtt_PrinterProfile, dta_Load);
+    SetProfileData(data);
+    FLastLoadProfileID = id;
+}
+
+void TKVD2VCLCustomPrinterFrame::SaveProfileData()
+{
+    const QString id = ProfileID();
+    if (id.isEmpty() || !OnDataTransfer)
+        return;
+    QByteArray data = ProfileData();
+    OnDataTransfer(id, data, dtt_PrinterProfile, dta_Save);
+    QStringList lines{QStringLiteral("WPPDFPrinter=")};
+    for (const QString& name : ProfileNames().mid(1))
+        lines << name + QLatin1Char('=');
+    lines << QStringLiteral("SelectID=") + id;
+    QByteArray list = StrToHexUTF8(lines.join(QLatin1String("\r\n")));
+    OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Save);
+}
+
+void TKVD2VCLCustomPrinterFrame::LoadFormulPrintSetups(TPagesSetup& Setup)
+{
+    if (!FFormuls || !OnDataTransfer)
+        return;
+    QSet<QString> handled;
+    for (int d = 0; d < FFormuls->FormulDataCount(); ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def)
+            continue;
+        const QString id = ProfileID() + (FDualPagesMode ? QStringLiteral("#DM#") : QStringLiteral("#")) + doc->FormulDefSymbol;
+        // one stored setup serves the first document of a form, once per profile and mode
+        if (handled.contains(id) || FLoadedSetups.contains(id))
+            continue;
+        handled.insert(id);
+        FLoadedSetups.insert(id);
+        QByteArray data;
+        OnDataTransfer(id, data, dtt_FormulPrintSetup, dta_Load);
+        const bool hexOk = std::all_of(data.begin(), data.end(), [](char c) { return std::isxdigit(uchar(c)); });
+        if (data.isEmpty() || !hexOk)
+            continue;
+        const QHash<QString, QString> v = keyedLines(HexUTF8ToStr(data));
+        DefPagesText(def) = v.value(QStringLiteral("PTP"));
+        int n = 0;
+        for (int i = 0; i < Setup.Count() && n < SheetCount(def); ++i) {
+            if (Setup.DataID(i) != doc->DocID())
+                continue;
+            ++n;
+            TRLargePages* entry = Setup.LargePages(i);
+            const QString line = v.value(QString::number(n));
+            if (!entry || line.isEmpty())
+                continue;
+            entry->SetAsText(line);
+            entry->ClearLastModified();
+        }
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::SaveFormulPrintSetups()
+{
+    if (!FFormuls || !OnDataTransfer)
+        return;
+    TPagesSetup& basic = BasicPagesSetup();
+    TKVD2FormulData* shown = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
+    QSet<QString> done;
+    for (int d = 0; d < FFormuls->FormulDataCount(); ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def || (shown && doc != shown))
+            continue;
+        const QString id = ProfileID() + (FDualPagesMode ? QStringLiteral("#DM#") : QStringLiteral("#")) + doc->FormulDefSymbol;
+        if (done.contains(id))
+            continue;
+        QStringList lines;
+        bool modified = doc == shown || !DefPagesText(def).isEmpty();
+        int n = 0;
+        for (int i = 0; i < basic.Count() && n < SheetCount(def); ++i) {
+            if (basic.DataID(i) != doc->DocID())
+                continue;
+            TRLargePages* entry = basic.LargePages(i);
+            ++n;
+            if (!entry)
+                continue;
+            modified = modified || entry->LastModified();
+            lines << QString::number(n) + QLatin1Char('=') + entry->AsText();
+        }
+        if (!modified || lines.isEmpty())
+            continue;
+        done.insert(id);
+        for (int i = 0; i < basic.Count(); ++i)
+            if (basic.DataID(i) == doc->DocID() && basic.LargePages(i))
+                basic.LargePages(i)->ClearLastModified();
+        lines.prepend(QStringLiteral("FV=") + doc->FormulDefVersion);
+        lines.prepend(QStringLiteral("FS=") + doc->FormulDefSymbol);
+        if (!DefPagesText(def).isEmpty())
+            lines.insert(3, QStringLiteral("PTP=") + DefPagesText(def));
+        QByteArray data = StrToHexUTF8(lines.join(QLatin1String("\r\n")));
+        OnDataTransfer(id, data, dtt_FormulPrintSetup, dta_Save);
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::StoreSettings()
+{
+    SaveProfileData();
+    SaveFormulPrintSetups();
+    C->tc_Document->update();
 }
 
 }  // namespace formqel

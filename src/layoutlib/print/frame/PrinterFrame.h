@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -90,6 +91,21 @@ public:
     void RunDefaultAction();
     // The profiles of the list: the PDF profile first, then the printers of the system.
     QStringList ProfileNames() const;
+    // The identifier the current profile's data is kept under: "WPPDFPrinter" for the PDF
+    // profile, the printer's name for a printer's.
+    QString ProfileID() const;
+    // The frame's options and the printer's own settings as the host keeps them, and back
+    // (an empty or unreadable text gives the defaults).
+    QByteArray ProfileData();
+    void SetProfileData(const QByteArray& Data);
+    // Through the host: the current profile's data with the profile list, and the per-form
+    // page setups of the documents (only the shown one when one is shown).
+    void SaveProfileData();
+    void LoadProfileData();
+    void SaveFormulPrintSetups();
+    void LoadFormulPrintSetups(TPagesSetup& Setup);
+    // Stores everything the window keeps ("Akceptuj", before printing).
+    void StoreSettings();
     int ProfileIndex() const { return FProfileIndex; }
     void SetProfileIndex(int Index);
 
@@ -130,6 +146,8 @@ private:
     TPagesSetup FNewPagesSetup;
     QHash<TKVD2FormulDefinition*, QString> FDefPagesText[2];
     int FProfileIndex = -1;
+    QString FLastLoadProfileID;
+    QSet<QString> FLoadedSetups;
     TPrinterRef FPdfPrinter, FSystemPrinter;
     bool IsUpdateFrame = false;
     bool IsUpdate_e_VisiblePage = false;
