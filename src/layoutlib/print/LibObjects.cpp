@@ -722,18 +722,25 @@ private:
         if (!host)
             return;
         const auto kind = std::uint8_t(Type);
+        // the texts handed in are ours to free, the value handed out is ours to clear
+        struct Owned {
+            OleVariant V;
+            ~Owned() { VariantClear(&V); }
+        } id{OleFromText(ID)};
         switch (Action) {
         case dta_Load: {
-            OleVariant value;
-            const HResult r = host->LoadData(OleFromText(ID), kind, &value);
-            Data = r < 0 ? QByteArray() : OleText(value).toLatin1();
+            Owned value{};
+            const HResult r = host->LoadData(id.V, kind, &value.V);
+            Data = r < 0 ? QByteArray() : OleText(value.V).toLatin1();
             break;
         }
-        case dta_Save:
-            host->SaveData(OleFromText(ID), kind, OleFromText(QString::fromLatin1(Data)));
+        case dta_Save: {
+            const Owned data{OleFromText(QString::fromLatin1(Data))};
+            host->SaveData(id.V, kind, data.V);
             break;
+        }
         case dta_Delete:
-            if (host->DeleteData(OleFromText(ID), kind) < 0)
+            if (host->DeleteData(id.V, kind) < 0)
                 throw EPrintError(QStringLiteral("Nie udało się usunąć zapisanych ustawień wydruku (%1).").arg(ID));
             break;
         }
