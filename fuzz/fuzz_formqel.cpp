@@ -1,8 +1,10 @@
 // The layout library's readers of what its host and its stored data hand it; the first byte
 // chooses the reader: 0 the registration of layout texts (and loading each registered
 // definition), 1 the PDF printer's settings text, 2 a system printer's settings text, 3 a
-// sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print. Bad input
-// must end in defaults, never in a crash.
+// sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print, 6 the print
+// window's stored texts (profile list, profile data, a per-form setup, separated by line
+// breaks) through a host into its frame, and a typed pages text read and put in order. Bad
+// input must end in defaults, never in a crash.
 
 #include "OffscreenApplication.h"
 
@@ -11,6 +13,8 @@
 #include "layoutlib/print/LibObjects.h"
 #include "layoutlib/print/PagesSetup.h"
 #include "layoutlib/print/Printers.h"
+#include "layoutlib/print/frame/PagesOrder.h"
+#include "layoutlib/print/frame/PrinterFrame.h"
 
 #include <cstdint>
 
@@ -57,6 +61,33 @@ void setupText(const QByteArray& Bytes)
     q.SetAsText(p.AsText());
 }
 
+void printWindowTexts(const QByteArray& Bytes)
+{
+    const QList<QByteArray> parts = Bytes.split('\n');
+    static TKVD2VCLFormuls formuls;
+    static TKVD2VCLCustomPrinterFrame* frame = new TKVD2VCLCustomPrinterFrame();
+    frame->OnDataTransfer = [&parts](const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action) {
+        if (Action != dta_Load)
+            return;
+        const int at = ID == QLatin1String("ProfileList") ? 0 : Type == dtt_PrinterProfile ? 1 : 2;
+        Data = parts.value(at);
+    };
+    frame->SetFormuls(&formuls);
+    frame->SetProfileData(parts.value(1));
+    frame->ProfileData();
+    TPagesSetup setup;
+    setup.New();
+    frame->LoadFormulPrintSetups(setup);
+    frame->OnDataTransfer = nullptr;
+    try {
+        const TPagesToPrint list = ParsePagesToPrint(QString::fromUtf8(parts.value(3)), 3, true);
+        for (int flags = 0; flags < 16; ++flags)
+            PagesToPrintText(ArrangePages(list, flags & 1, flags & 2, flags & 4, flags & 8));
+    } catch (const EConvertError&) {
+        // a text the page-list reader refuses is said to the user
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0:
         registration(bytes);
         break;
@@ -81,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4:
         HexUTF8ToStr(bytes);
         DataToSettings(bytes);
+        break;
+    case 6:
+        printWindowTexts(bytes);
         break;
     default: {
         TPagesToPrint all(5);

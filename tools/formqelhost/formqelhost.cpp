@@ -1,16 +1,22 @@
 // formqelhost [--lib SO] [--layouts DIR] [--values FILE] [--store FILE]
 //             [--sheets LIST [--dual] [--separate] --pdf OUT]
+//             [--show MODE [--action N] [--shot PNG] [--click NAME]... [--pdf-name FILE]]
 // A host of the layout library as the program is one: loads libFormQelModule.so by path,
 // binds it with a callback object that keeps print data in a file (--store) and answers
 // layout requests with <DIR>/<SYMBOL>.KVD2 (--layouts) or the layouts the program carries.
 // With --values (field texts as kvd2render reads them, written by layoutcompare) it hands
 // each form over and, with --pdf, writes the sheets as PDF. Prints "registered <n>",
 // "key <SYMBOL>=<VERSION>" for every registered layout and "error <code>" for the errors of
-// the set.
+// the set. --show opens the library's print window on the set through NewPrintWindow (MODE 0
+// modeless, 1 modal), writes a picture of it (--shot), clicks its controls by object name in
+// order (--click) and answers the PDF save dialog with FILE (--pdf-name); a modal window
+// closes once the clicks are done.
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintLayouts.h"
 #include "ValuesFile.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +25,8 @@
 #include <QLibrary>
 #include <QSettings>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -136,14 +144,64 @@ T* queried(IUnknown* Object, const Guid& Iid)
 
 } // namespace
 
+// Opens the print window on the set, pictures it and clicks its controls by object name.
+bool ShowWindow(ISetForms_ver1_0* Set, int Mode, int Action, const QString& Shot, const QStringList& Clicks)
+{
+    IPrintWindow_ver1_0* window = Set->NewPrintWindow();
+    if (!window)
+        return false;
+    window->Set_DefaultAction(Action);
+    window->Set_PrintTitle(Arg(QStringLiteral("formqelhost")).v);
+    const Cardinal handle = window->WindowHandle();
+    bool ok = handle != 0;
+    const auto work = [&] {
+        QWidget* form = QWidget::find(WId(handle));
+        if (!form) {
+            ok = false;
+            return;
+        }
+        QCoreApplication::processEvents();
+        if (!Shot.isEmpty() && !form->grab().save(Shot)) {
+            QTextStream(stderr) << "formqelhost: nie zapisano obrazu " << Shot << Qt::endl;
+            ok = false;
+        }
+        for (const QString& name : Clicks) {
+            auto* button = form->findChild<QAbstractButton*>(name);
+            if (!button) {
+                QTextStream(stderr) << "formqelhost: brak kontrolki " << name << Qt::endl;
+                ok = false;
+                break;
+            }
+            button->click();
+            QCoreApplication::processEvents();
+            if (!QWidget::find(WId(handle)))
+                return;  // the window closed itself
+        }
+        if (QWidget* still = QWidget::find(WId(handle)))
+            still->close();
+    };
+    if (ok) {
+        if (Mode == 1)
+            QTimer::singleShot(0, work);  // the modal window runs its own loop
+        window->Show(Mode == 1 ? WordTrue : WordFalse);
+        if (Mode != 1)
+            work();
+        QCoreApplication::processEvents();
+    }
+    window->Release();
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString lib = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app/") + QLatin1String(LibraryFileName));
-    QString layouts, values, store, sheets, pdf;
+    QString layouts, values, store, sheets, pdf, shot, pdfName;
+    QStringList clicks;
+    int showMode = -1, action = 0;
     bool dual = false, separate = false, sheetsGiven = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -166,7 +224,19 @@ int main(int argc, char** argv)
             ok = sheetsGiven = next(sheets);
         else if (a == QLatin1String("--pdf"))
             ok = next(pdf);
-        else if (a == QLatin1String("--dual"))
+        else if (a == QLatin1String("--show") || a == QLatin1String("--action")) {
+            QString n;
+            ok = next(n);
+            (a == QLatin1String("--show") ? showMode : action) = n.toInt(&ok);
+        } else if (a == QLatin1String("--shot"))
+            ok = next(shot);
+        else if (a == QLatin1String("--pdf-name"))
+            ok = next(pdfName);
+        else if (a == QLatin1String("--click")) {
+            QString n;
+            ok = next(n);
+            clicks << n;
+        } else if (a == QLatin1String("--dual"))
             dual = true;
         else if (a == QLatin1String("--separate"))
             separate = true;
@@ -174,12 +244,18 @@ int main(int argc, char** argv)
             ok = false;
         if (!ok)
             return fail(QStringLiteral("użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK] "
-                                       "[--sheets LISTA [--dual] [--separate] --pdf PLIK]"));
+                                       "[--sheets LISTA [--dual] [--separate] --pdf PLIK] "
+                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK]]"));
     }
     if ((sheetsGiven || dual || separate) && pdf.isEmpty())
         return fail(QStringLiteral("--sheets, --dual i --separate wymagają --pdf"));
     if (!pdf.isEmpty() && values.isEmpty())
         return fail(QStringLiteral("--pdf wymaga --values"));
+    if (showMode >= 0 && values.isEmpty())
+        return fail(QStringLiteral("--show wymaga --values"));
+    // the answer of the library's save dialog when nobody is there to answer it
+    if (!pdfName.isEmpty())
+        app.setProperty("formqelSaveAnswer", QFileInfo(pdfName).absoluteFilePath());
 
     QLibrary library(QFileInfo(lib).absoluteFilePath());
     if (!library.load())
@@ -256,6 +332,8 @@ int main(int argc, char** argv)
             if (batch)
                 batch->Release();
         }
+        if (showMode >= 0 && !ShowWindow(set, showMode, action, shot, clicks))
+            rc = 3;
         set->Release();
     }
     out().flush();

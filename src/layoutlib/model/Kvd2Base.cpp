@@ -508,6 +508,11 @@ TLibSeams& LibSeams()
         s.ShellOpen = [](const QString&, const QString&) { return false; };
         s.Now = [] { return QDateTime::currentDateTime(); };
         s.ProcessId = [] { return QCoreApplication::applicationPid(); };
+        // nobody to ask: a host running without a screen may name the answer beforehand
+        s.SaveFileName = [](const QString&, const QString&, const QString&) {
+            return QCoreApplication::instance() ? QCoreApplication::instance()->property("formqelSaveAnswer").toString()
+                                                : QString();
+        };
         return s;
     }();
     return seams;

@@ -172,6 +172,8 @@ struct TLibSeams {
     std::function<bool(const QString& fileName, const QString& params)> ShellOpen;
     std::function<QDateTime()> Now;
     std::function<qint64()> ProcessId;
+    // The save dialog: the chosen file name, empty when cancelled (the default cancels).
+    std::function<QString(const QString& caption, const QString& proposal, const QString& filter)> SaveFileName;
 };
 TLibSeams& LibSeams();
 

@@ -5,8 +5,12 @@
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/PrintDocument.h"
+#include "layoutlib/print/frame/PrintForm.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintDialog>
 
 #include <QDate>
@@ -524,20 +528,39 @@ private:
 
 namespace {
 
-// The object a host shows the print window through. Until the print frame with its preview
-// comes, showing it carries out the default action on every sheet of the set at once: print
-// (after the system's print dialog), a PDF file, or a PDF file handed to the mail program.
+// The object a host shows the print window through. The window is made on first need and
+// frees itself once closed; the object then forgets it, and a later Show makes a new one.
 class TPrintWindowObject : public TLibObject, public IPrintWindow_ver1_0 {
 public:
-    TPrintWindowObject(TTarvikMainObject* Set, TKVD2VCLFormuls* Formuls, bool Version11)
-        : TLibObject(Set), FFormuls(Formuls), FVersion11(Version11)
+    TPrintWindowObject(TTarvikMainObject* Set, TKVD2VCLFormuls* Formuls, TMainObject* Main)
+        : TLibObject(Set), FFormuls(Formuls), FMain(Main), FVersion11(Main->Version11())
     {
         FV11.Owner = this;
     }
+    ~TPrintWindowObject() override
+    {
+        // the host let go of a window still open: it goes without a close query or notice
+        if (TPrintForm* form = FForm.data()) {
+            FForm = nullptr;
+            form->OnCloseQuery = nullptr;
+            form->OnDestroy = nullptr;
+            delete form;
+        }
+    }
     FORMQEL_IUNKNOWN_IDISPATCH
 
-    HResult Show(WordBool) override { return guarded([&] { CarryOut(); }); }
-    Cardinal WindowHandle() override { return 0; }
+    HResult Show(WordBool Modal) override
+    {
+        return guarded([&] { ShowByMode(Modal ? 1 : 0); });
+    }
+    Cardinal WindowHandle() override
+    {
+        try {
+            return Cardinal(EnsureForm()->winId());
+        } catch (...) {
+            return 0;
+        }
+    }
     HResult Get_DefaultAction(OleEnum* Action) override
     {
         if (Action)
@@ -547,6 +570,7 @@ public:
     HResult Set_DefaultAction(OleEnum Action) override
     {
         FDefaultAction = Action;
+        ApplyDefaultAction();
         return S_Ok;
     }
     HResult Get_PrintTitle(OleVariant* Title) override
@@ -561,38 +585,53 @@ public:
     }
     HResult Set_PrintTitle(const OleVariant& Title) override
     {
-        return guarded([&] { FPrintTitle = OleText(Title); });
+        return guarded([&] {
+            FPrintTitle = OleText(Title);
+            if (FForm)
+                FForm->SetPrintTitle(FPrintTitle);
+        });
     }
     IPrintWindow_ver1_1* Interface11() { return &FV11; }
+    TPrintForm* Form() const { return FForm.data(); }
 
     OleEnum FDefaultAction = 0;
     QString FPrintTitle;
     OleEnum FShowMode = 0;
     Cardinal FParentWindowHandle = 0;
 
-    void CarryOut()
+    OleEnum ShowMode() const { return FParentWindowHandle ? FShowMode : 0; }
+
+    // 0 modeless, 1 modal, 2 a borderless child at 0,0 of the parent window, 3 a sub-window of
+    // the parent's MDI area (modeless without one); anything else shows nothing.
+    void ShowByMode(OleEnum Mode)
     {
-        try {
-            if (FDefaultAction == 1 || FDefaultAction == 2) {
-                auto* pdf = new TTARVIKLIBPDFPrinter();
-                pdf->SendEmail = FDefaultAction == 2;
-                pdf->OpenFolderAfterSave = FDefaultAction == 1;
-                PrintSheets(FFormuls, pdf, QString(), false, false, FPrintTitle);
-            } else if (FDefaultAction == 0) {
-                auto* printer = new TTARVIKLIBPrinter();
-                TPrinterRef hold;
-                hold.Reset(printer);
-                QPrintDialog dialog(printer->Printer(), QApplication::activeWindow());
-                dialog.setWindowTitle(QStringLiteral("Drukowanie"));
-                if (LibDialogRunner()(dialog) != QDialog::Accepted)
-                    return;
-                PrintSheets(FFormuls, printer, QString(), false, false, FPrintTitle);
+        if (Mode < 0 || Mode > 3)
+            return;
+        TPrintForm* form = EnsureForm();
+        switch (Mode) {
+        case 1:
+            LibDialogRunner()(*form);
+            break;
+        case 2:
+            form->move(0, 0);
+            form->show();
+            break;
+        case 3:
+            if (auto* area = mdiAreaOf(QWidget::find(WId(FParentWindowHandle)))) {
+                if (!form->parentWidget())
+                    area->addSubWindow(form)->show();
+                form->show();
+                break;
             }
-        } catch (const EPrintError& e) {
-            ShowLibMessageBox(e.Text(), QStringLiteral("Błąd !"), MB_ICONHAND);
+            form->show();
+            break;
+        default:
+            form->show();
+            break;
         }
     }
 
+protected:
 protected:
     void* InterfaceFor(const Guid& Iid) override
     {
@@ -604,11 +643,13 @@ protected:
     }
 
 private:
-    TKVD2VCLFormuls* FFormuls;
     struct V11 : IPrintWindow_ver1_1 {
         TPrintWindowObject* Owner = nullptr;
         FORMQEL_TEAROFF_IUNKNOWN_IDISPATCH
-        HResult Show() override { return Owner->Show(WordFalse); }
+        HResult Show() override
+        {
+            return guarded([&] { Owner->ShowByMode(Owner->ShowMode()); });
+        }
         Cardinal WindowHandle() override { return Owner->WindowHandle(); }
         HResult Get_DefaultAction(OleEnum* A) override { return Owner->Get_DefaultAction(A); }
         HResult Set_DefaultAction(OleEnum A) override { return Owner->Set_DefaultAction(A); }
@@ -639,6 +680,109 @@ private:
             return S_Ok;
         }
     };
+    static QMdiArea* mdiAreaOf(QWidget* W)
+    {
+        for (; W; W = W->parentWidget())
+            if (auto* area = qobject_cast<QMdiArea*>(W))
+                return area;
+        return nullptr;
+    }
+
+    void ApplyDefaultAction()
+    {
+        if (FForm && FDefaultAction >= 0 && FDefaultAction <= 2)
+            FForm->PrinterFrame()->SetDefaultPrintAction(TDefaultPrintAction(FDefaultAction));
+    }
+
+    TPrintForm* EnsureForm()
+    {
+        if (FForm)
+            return FForm.data();
+        FMain->EnsureApplicationHandle();
+        QWidget* parent = FVersion11 && FParentWindowHandle ? QWidget::find(WId(FParentWindowHandle)) : nullptr;
+        const bool embedded = parent && ShowMode() == 2;
+        auto* form = new TPrintForm(embedded ? parent : nullptr, embedded);
+        FForm = form;
+        form->OnCloseQuery = [this] { return CloseQuery(); };
+        form->OnDestroy = [this] { FormDestroyed(); };
+        TKVD2VCLCustomPrinterFrame* frame = form->PrinterFrame();
+        frame->OnDataTransfer = [this](const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action) {
+            DataTransfer(ID, Data, Type, Action);
+        };
+        frame->SetFormuls(FFormuls);
+        form->SetPrintTitle(FPrintTitle);
+        ApplyDefaultAction();
+        return form;
+    }
+
+    // The host keeps the print data: profiles, per-form setups and corrections.
+    void DataTransfer(const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action)
+    {
+        IFeedBack* host = FMain->FeedBackIntf();
+        if (!host)
+            return;
+        const auto kind = std::uint8_t(Type);
+        // the texts handed in are ours to free, the value handed out is ours to clear
+        struct Owned {
+            OleVariant V;
+            ~Owned() { VariantClear(&V); }
+        } id{OleFromText(ID)};
+        switch (Action) {
+        case dta_Load: {
+            Owned value{};
+            const HResult r = host->LoadData(id.V, kind, &value.V);
+            Data = r < 0 ? QByteArray() : OleText(value.V).toLatin1();
+            break;
+        }
+        case dta_Save: {
+            const Owned data{OleFromText(QString::fromLatin1(Data))};
+            host->SaveData(id.V, kind, data.V);
+            break;
+        }
+        case dta_Delete:
+            if (host->DeleteData(id.V, kind) < 0)
+                throw EPrintError(QStringLiteral("Nie udało się usunąć zapisanych ustawień wydruku (%1).").arg(ID));
+            break;
+        }
+    }
+
+    // Version 1.1 asks the host; the object keeps itself alive until the window is gone.
+    bool CloseQuery()
+    {
+        if (!FVersion11)
+            return true;
+        TTarvikMainObject::AddRef();
+        WordBool can = WordTrue;
+        HResult r = S_Ok;
+        if (IMainEvents_v1_1* host = FMain->Events())
+            r = host->CloseQuery(static_cast<IPrintWindow_ver1_0*>(this), &can);
+        if (r < 0 || !can) {
+            TTarvikMainObject::Release();
+            if (r < 0)
+                throw EPrintError(QStringLiteral("Program nie pozwolił zamknąć okna wydruku."));
+            return false;
+        }
+        FSelfHeld = true;
+        return true;
+    }
+
+    void FormDestroyed()
+    {
+        FForm = nullptr;
+        if (!FVersion11)
+            return;
+        if (IMainEvents_v1_1* host = FMain->Events())
+            host->Closed(static_cast<IPrintWindow_ver1_0*>(this));
+        if (FSelfHeld && RefCount() > 0) {
+            FSelfHeld = false;
+            TTarvikMainObject::Release();  // may free the object: nothing after this
+        }
+    }
+
+    TKVD2VCLFormuls* FFormuls;
+    TMainObject* FMain;
+    QPointer<TPrintForm> FForm;
+    bool FSelfHeld = false;
     bool FVersion11;
     V11 FV11;
 };
@@ -847,7 +991,7 @@ IForm_ver1_0* TSetFormsObject::NewForm(const OleVariant& FormSymbol)
 TPrintWindowObject* TSetFormsObject::MakePrintWindow()
 {
     FMain->EnsureApplicationHandle();
-    auto* window = new TPrintWindowObject(this, FVCLFormuls, FMain->Version11());
+    auto* window = new TPrintWindowObject(this, FVCLFormuls, FMain);
     window->TTarvikMainObject::AddRef();
     return window;
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -63,6 +64,9 @@ void InstallWindowedLibSeams()
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QGuiApplication::restoreOverrideCursor();
+    };
+    s.SaveFileName = [](const QString& Caption, const QString& Proposal, const QString& Filter) {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), Caption, Proposal, Filter);
     };
     s.ShellOpen = [](const QString& FileName, const QString&) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));

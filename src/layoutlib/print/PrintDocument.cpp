@@ -299,26 +299,33 @@ void TKVD2VCLPrintDocument::PrintSheet(int Index)
     QPainter* canvas = printer->Canvas();
     if (!canvas || !Formuls)
         return;
-    const TPrinterMargins M = printer->PrinterMargins();
-    const QString dataID = FPagesSetup.DataID(Index);
+    PaintSheet(canvas, Formuls, FPagesSetup, Index, DualPagesMode, VisibleLayersSymbols, printer->PrinterMargins());
+}
+
+void PaintSheet(QPainter* Canvas, TKVD2VCLFormuls* Formuls, const TPagesSetup& Setup, int Index, bool DualPagesMode,
+                const QString& VisibleLayersSymbols, const TPrinterMargins& M)
+{
+    if (!Canvas || !Formuls || Index < 0 || Index >= Setup.Count())
+        return;
+    const QString dataID = Setup.DataID(Index);
     TKVD2FormulData* doc = Formuls->FormulDataByID(dataID);
     TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
     TKVD2FormulDesign* design = def ? def->FormulDesign() : nullptr;
     if (!design)
         return;
     std::vector<TSheetPage> pages;
-    for (int s = 0; s < FPagesSetup.PageCount(Index); ++s) {
+    for (int s = 0; s < Setup.PageCount(Index); ++s) {
         TSheetPage page;
         page.Small = s;
-        const int id = FPagesSetup.SmallPage(Index, s).PageDefID;
+        const int id = Setup.SmallPage(Index, s).PageDefID;
         if (TKVD2PageDefinition* pd = id ? def->PageDefByID(id) : nullptr) {
             page.PageDefID = id;
             page.PageRect = pd->GetRect(nullptr, false);
         }
         pages.push_back(page);
     }
-    const bool dataOnly = IsDataLayerOnly();
-    LayoutSheet(FPagesSetup, Index, DualPagesMode, dataOnly, M, pages);
+    const bool dataOnly = VisibleLayersSymbols.trimmed().compare(QLatin1String("dt"), Qt::CaseInsensitive) == 0;
+    LayoutSheet(Setup, Index, DualPagesMode, dataOnly, M, pages);
     const QString layers = VisibleLayersSymbols.trimmed().isEmpty() ? AllLayerSymbols(design) : VisibleLayersSymbols;
     const QPoint O(LogToPix(M.LeftMarg, M.lpx), LogToPix(M.TopMarg, M.lpy));
     // the page is built with the printer's metrics on an image of its resolution, then drawn
@@ -333,17 +340,17 @@ void TKVD2VCLPrintDocument::PrintSheet(int Index)
             continue;
         painter->SetScale(page.Scale);
         painter->SetRotateAngle(page.RotateAngle);
-        painter->SetFieldsCorrectID(dataOnly ? FPagesSetup.FieldCorrectIDByDataID(dataID) : QString());
+        painter->SetFieldsCorrectID(dataOnly ? Setup.FieldCorrectIDByDataID(dataID) : QString());
         QPainter mp(&measure);
         TKVD2CustomCanvas measuring(&mp);
         const QRect at = painter->GetRect(&measuring, page.Scale);
         painter->SetDXY(page.Bounds.topLeft() - O - at.topLeft());
         painter->CreateMetaFile(&measuring, layers, dataID);
         mp.end();
-        canvas->save();
-        TKVD2CustomCanvas out(canvas);
+        Canvas->save();
+        TKVD2CustomCanvas out(Canvas);
         painter->Paint(&out, layers, nullptr);
-        canvas->restore();
+        Canvas->restore();
     }
 }
 

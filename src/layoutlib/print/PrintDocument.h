@@ -8,6 +8,8 @@
 
 #include <QRect>
 
+class QPainter;
+
 #include <functional>
 
 namespace formqel {
@@ -30,6 +32,11 @@ struct TSheetPage {
 // Used by the print document and the preview alike.
 void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool DataLayerOnly, const TPrinterMargins& M,
                  std::vector<TSheetPage>& Pages);
+
+// Paints sheet Index of Setup onto Canvas, whose origin is the top-left corner of the printable
+// area of a printer of margins M, in that printer's pixels (the print document and the preview).
+void PaintSheet(QPainter* Canvas, TKVD2VCLFormuls* Formuls, const TPagesSetup& Setup, int Index, bool DualPagesMode,
+                const QString& VisibleLayersSymbols, const TPrinterMargins& M);
 
 class TKVD2VCLPrintDocument {
 public:

@@ -540,10 +540,12 @@ void MailPdf(const QString& FileName, const QString& Subject, const QString& App
 }
 
 namespace {
+// Kept to the very end of the process: the library's main objects, which remove the folder
+// when they go, may be destroyed after the function statics made later than they were.
 QString& mailFolder()
 {
-    static QString folder;
-    return folder;
+    static QString* folder = new QString;
+    return *folder;
 }
 }  // namespace
 

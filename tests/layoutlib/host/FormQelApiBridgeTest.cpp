@@ -9,6 +9,8 @@
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "shell/core/DocumentSet.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,7 +40,9 @@ TEST(FormQelApiBridge, TheProgramHandsAJointPit37SetToTheRealLibrary)
     SetLayoutLibraryFolder(QString());
 }
 
-TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryWritesEverySheet)
+// The print window itself (preview, then "Twórz PDF") is driven through formqelhost in
+// FormQelFrameHost: offscreen, the modal run the bridge asks for is cancelled at once.
+TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryOpensItsPrintWindowAndWritesNothingUnasked)
 {
     ScriptedUi ui;
     TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
@@ -51,17 +55,13 @@ TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryWritesEverySheet)
     frame.Set = opened.Set.get();
     frame.CurrentData = opened.Documents.front();
     EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 1), 1);
+    // the window went with the print window object
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QLatin1String("PrintForm"));
     UnloadLayoutLibrary();
     SetLayoutLibraryFolder(QString());
     qputenv("TMPDIR", savedTemp);
     for (const auto& shown : ui->shown)
         ADD_FAILURE() << shown.text.toStdString();
-    const QStringList files = QDir(temp.path()).entryList({QStringLiteral("PDFFormul_*.PDF")});
-    ASSERT_EQ(files.size(), 1);
-    const QString pdf = QDir(temp.path()).filePath(files.first());
-    // PIT-37 (four sheets), PIT/O and PIT/D (two each), both spouses' names
-    EXPECT_TRUE(PdfTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+8"))));
-    const QString text = PdfTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    EXPECT_TRUE(text.contains(QStringLiteral("KOWALSKI")));
-    EXPECT_TRUE(text.contains(QStringLiteral("KOWALSKA")));
+    EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.PDF"), QStringLiteral("*.pdf")}).isEmpty());
 }

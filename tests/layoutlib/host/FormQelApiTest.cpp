@@ -5,7 +5,11 @@
 #include "PrintingTestSupport.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QRegularExpression>
+#include <QDialog>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -428,4 +432,77 @@ TEST_F(FormQelApi, ASetWritesItsSheetsAsPdfWithoutAWindow)
     a->Release();
     b->Release();
     EXPECT_EQ(set->Release(), 0u);
+}
+
+TEST_F(FormQelApi, ThePrintWindowShowsByModeAsksBeforeClosingAndTellsTheHost)
+{
+    IMain_ver1_1* v11 = nullptr;
+    ASSERT_EQ(lib.Main11(&host, &v11), S_Ok);
+    ASSERT_EQ(v11->Set_Events(&host), S_Ok);
+    v11->RegisterFormsDefinitionsFromData(TArg(FixtureText(QStringLiteral("two_defs.kvd2"))));  // once per process
+    ISetForms_ver1_1* set = v11->NewSetForms();
+    IForm_ver1_1* form = set->NewForm(TArg(QStringLiteral("ZAL_A")));
+    ASSERT_NE(form, nullptr);
+    IPrintWindow_ver1_1* window = set->NewPrintWindow();
+    ASSERT_NE(window, nullptr);
+    // the handle makes the window without showing it
+    const Cardinal handle = window->WindowHandle();
+    QWidget* w = QWidget::find(WId(handle));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(window->Set_PrintTitle(TArg(QStringLiteral("ABC"))), S_Ok);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Drukowanie, tworzenie PDF, wysyłanie e-mail: ABC"));
+    auto* run = w->findChild<QAbstractButton*>(QStringLiteral("b_Print"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(window->Set_DefaultAction(2), S_Ok);
+    EXPECT_EQ(run->text(), QStringLiteral("Wyślij PDF"));
+    EXPECT_EQ(window->Set_DefaultAction(5), S_Ok);  // kept, changes nothing
+    OleEnum action = 0;
+    EXPECT_EQ(window->Get_DefaultAction(&action), S_Ok);
+    EXPECT_EQ(action, 5);
+    EXPECT_EQ(run->text(), QStringLiteral("Wyślij PDF"));
+    EXPECT_EQ(window->Show(), S_Ok);
+    EXPECT_TRUE(w->isVisible());
+    // the host says no: the window stays and the object's count is as it was
+    host.CloseAnswer = WordFalse;
+    window->AddRef();
+    const std::uint32_t before = window->Release();
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(host.CloseQueries, 1);
+    window->AddRef();
+    EXPECT_EQ(window->Release(), before);
+    // the host says yes: the window goes and the host is told
+    host.CloseAnswer = WordTrue;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QWidget::find(WId(handle)), nullptr);
+    EXPECT_EQ(host.ClosedCount, 1);
+    // shown again: a new window
+    EXPECT_EQ(window->Show(), S_Ok);
+    EXPECT_NE(window->WindowHandle(), handle);
+    // embedded: a borderless child at 0,0 of the host's window
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    IPrintWindow_ver1_1* embedded = set->NewPrintWindow();
+    EXPECT_EQ(embedded->Set_ParentWindowHandle(Cardinal(parent.winId())), S_Ok);
+    EXPECT_EQ(embedded->Set_ShowMode(2), S_Ok);
+    EXPECT_EQ(embedded->Show(), S_Ok);
+    QWidget* child = QWidget::find(WId(embedded->WindowHandle()));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->parentWidget(), &parent);
+    EXPECT_EQ(child->pos(), QPoint(0, 0));
+    EXPECT_TRUE(child->isVisible());
+    // released by the host while open: gone without a question or a notice
+    EXPECT_EQ(embedded->Release(), 0u);
+    EXPECT_EQ(parent.findChildren<QDialog*>().size(), 0);
+    EXPECT_EQ(window->Release(), 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.ClosedCount, 1);
+    EXPECT_EQ(host.CloseQueries, 2);
+    form->Release();
+    set->Release();
+    ASSERT_EQ(v11->Set_Events(nullptr), S_Ok);
+    v11->Release();
 }

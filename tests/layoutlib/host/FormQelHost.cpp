@@ -72,12 +72,14 @@ HResult TTestHost::RequestDefinition(const OleVariant& Symbol)
 
 HResult TTestHost::CloseQuery(IPrintWindow_ver1_0*, WordBool* CanClose)
 {
-    *CanClose = WordTrue;
+    ++CloseQueries;
+    *CanClose = CloseAnswer;
     return S_Ok;
 }
 
 HResult TTestHost::Closed(IPrintWindow_ver1_0*)
 {
+    ++ClosedCount;
     return S_Ok;
 }
 

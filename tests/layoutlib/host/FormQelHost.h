@@ -44,6 +44,9 @@ public:
 
     std::uint32_t Refs = 0;
     QStringList Requested;
+    // The answer to the print window's close query, and the calls counted.
+    FormQel::WordBool CloseAnswer = FormQel::WordTrue;
+    int CloseQueries = 0, ClosedCount = 0;
     // Answers RequestDefinition; by default it registers nothing and succeeds.
     std::function<FormQel::HResult(const QString& Symbol)> OnRequest;
     std::map<std::pair<int, QString>, QString> Store;

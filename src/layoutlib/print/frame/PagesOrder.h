@@ -1,0 +1,25 @@
+// The pages-to-print text of the print window and the order of the pages: groups of page
+// numbers and ranges ("1,2,s,3..5", a lower-case "s" for a stop before the next group), odd
+// pages first and even pages reversed for printing on both sides by hand. No widgets here.
+#pragma once
+
+#include "layoutlib/print/PagesSetup.h"
+
+#include <QString>
+
+namespace formqel {
+
+// Reads a pages text. LastPageNo is the page count of the one document shown (0 with all
+// documents shown); the entry of that number becomes a padding entry when LastIsPadding.
+// Throws EConvertError (in Polish) for a number the page-list reader does not take.
+TPagesToPrint ParsePagesToPrint(const QString& Text, int LastPageNo = 0, bool LastIsPadding = false);
+// Writes a list back as a pages text; a stop on the first entry is not written.
+QString PagesToPrintText(const TPagesToPrint& List);
+// The list in a new order: sorted by page number when Sorted, odd pages first with OddFirst,
+// then even ones (reversed with EvenReverse, the paper-turning stop before the first of them),
+// every entry stopping when Stop; the sheet setups renumbered over the non-padding entries.
+TPagesToPrint ArrangePages(const TPagesToPrint& List, bool Sorted, bool OddFirst, bool EvenReverse, bool Stop);
+// The text of a list with every "s," removed and in lower case (for comparing orders).
+QString OrderText(const TPagesToPrint& List);
+
+}  // namespace formqel

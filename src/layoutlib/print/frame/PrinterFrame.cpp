@@ -1,0 +1,1705 @@
+#include "layoutlib/print/frame/PrinterFrame.h"
+
+#include "layoutlib/print/LibUi.h"
+#include "layoutlib/print/PrintDocument.h"
+#include "layoutlib/print/frame/PagesOrder.h"
+#include "layoutlib/print/viewers/PrintDocumentViewer.h"
+
+#include "layoutlib/model/Kvd2Classes.h"
+#include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/model/Kvd2Graphics.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace formqel {
+
+namespace {
+
+const char* const HintProfile =
+    "\"Profil\" służy do zapamiętania ustawień wydruku formularzy\nw zależności od drukarki.\nUżytkownik może tworzyć wiele "
+    "profili dla jednej drukarki,\nnp. profile \"Drukowanie w całości\" i  \"Nadruk na oryginałach\".\n\nPodstawowych "
+    "profili przypisanych do drukarek zainstalowanych\nw systemie nie można usuwać ani zmieniać ich nazw.\n\nProgram "
+    "udostępnia własną, dodatkową \"drukarkę\" do tworzenia plików PDF (\"=> Do pliku PDF\")";
+const char* const HintOrientation =
+    "\"Orientacja wydruku\"\n - jest właściwością drukarki.\nUstawienie dotyczy wszystkich drukowanych stron.\n\n\"Obrót "
+    "rysunku\"\n - opcja niezależna od drukarki umożliwia obrót każdej strony osobno.\nNiektóre formularze, których strony "
+    "są zaprojektowane pionowo i poziomo\nwymagają obrócenia stron o 90 lub 270 stopni.";
+const char* const HintSize =
+    "\"Automatyczny\"\n - dobiera rozmiar rysunku tak aby mieścił się w obszarze wydruku.\nW przypadku nadrukowywania danych "
+    "na oryginały nie zmienia wielkości rysunku.\n\n\"Oryginalny rozmiar\"\n -  rysunek formularza drukuje w oryginalnej "
+    "wielkości (100%).\n\n\"Według skali\"\n - umożliwia dowolną zmianę rozmiaru rysunku strony.\n\n\"Dopasowany\"\n - "
+    "zawsze dopasowuje rysunek do całego obszaru wydruku.\nJeśli zaznaczono \"Zachowaj proporcje\", rysunek dopasuje tylko "
+    "do węższej krawędzi obszaru\nco zapobiegnie deformacji rysunku.";
+const char* const HintPosition =
+    "Przesunięcie w poziomie i pionie\n- umożliwiają precyzyjną korektę pozycji rysunku formularza na kartce,\nszczególnie "
+    "przydatną w przypadku nadruku danych na oryginalnych formularzach.\n\n\"Strona obok\"\n - jeśli wybrano opcję \"Dwie "
+    "strony razem\",\notworzy edytor przesunięcia drugiej strony względem pierwszej.\n\n\"Korekta rozmieszczenia pól "
+    "formularza\"\n - umożliwia użytkownikowi \"wcelowanie\" danych do pól na oryginalnym formularzu.";
+const char* const HintLayers =
+    "\"Drukowane warstwy\" - \nAby oszczędzić \"atrament\", można wyłączyć warstwę \"Tło\".\nAby drukować dane na "
+    "oryginalnych formularzach, należy zaznaczyć tylko warstwę \"Dane\".";
+const char* const HintPages =
+    "\"Strony do druku\" - \nSpis stron w kolejności w jakiej będą przesyłane do drukarki.\nProgram przerwie wysyłanie w "
+    "oczekiwaniu na potwierdzenie użytkownika,\njeśli przed numerem strony wystąpi litera \"s\" (stop).";
+const char* const HintStops =
+    "\"Stop po każdej stronie\" - \nWstawia znak \"s\" (stop) przed każdą stroną.\n\n\"Separuj formularze\" - \nDrukowanie "
+    "każdego formularza zaczyna od nowej kartki,\na w eksporcie do PDF wstawia dodatkową pustą stronę,\naby nowy formularz "
+    "zaczynał się na stronie parzystej.";
+const char* const HintDual =
+    "\"Dwie strony razem\" -\nRysuje dwie strony formularza na jednej stronie kartki.\nOpcja przydatna m.in. do drukowania "
+    "danych na rozłożonych oryginałach formularzy.\n\n\"Najpierw nieparzyste\" i \"Parzyste w odwrotnej kolejności\" -\nOpcje "
+    "niezbędne do dwustronnego drukowania na drukarkach nieposiadających opcji \"duplex\".\nUstawiają w kolejności "
+    "drukowania najpierw strony nieparzyste.\n\n\"Ile egz.\" i \"Sortuj\" - \nOpcje są aktywne gdy urządzenie drukujące "
+    "posiada możliwość tworzenia kopii\ni sortowania każdej kopii osobno.";
+
+// The document tabs: the selected one white with the blue line under its caption.
+class TDocumentTabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        QTabBar::paintEvent(Event);
+        const int i = currentIndex();
+        if (i < 0)
+            return;
+        const QRect r = tabRect(i);
+        QPainter p(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0x8B, 0x46));  // 0x468BFF as the class library writes colours (BGR)
+        p.drawRect(QRect(QPoint(r.left() + 2, r.bottom() - 5), QPoint(r.right() - 4, r.bottom() - 4)));
+    }
+};
+
+QLabel* infoIcon(QWidget* Parent, const char* Hint)
+{
+    auto* l = new QLabel(Parent);
+    l->setPixmap(Parent->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
+    l->setToolTip(QString::fromUtf8(Hint));
+    return l;
+}
+
+}  // namespace
+
+QString ProposedPdfName(const QDateTime& Now)
+{
+    QString text = Now.toString(QStringLiteral("dd-MM-yyyy"));
+    const QTime t = Now.time();
+    if (t.hour() || t.minute() || t.second())
+        text += QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm"));
+    text.replace(QLatin1Char(':'), QLatin1Char('m')).replace(QLatin1Char(' '), QLatin1Char('g'));
+    return QStringLiteral("PDF_") + text;
+}
+
+struct TKVD2VCLCustomPrinterFrame::Controls {
+    QMenuBar* MainMenu = nullptr;
+    QComboBox* c_Printers = nullptr;
+    QToolButton* b_ProfileMenu = nullptr;
+    QPushButton* b_printerSetup = nullptr;
+    TDocumentTabs* tc_Document = nullptr;
+    QToolButton* b_maximize = nullptr;
+    QLabel* l_Info1 = nullptr;
+    QRadioButton *r_Portrait = nullptr, *r_Landscape = nullptr;
+    QComboBox* cb_PageAngle = nullptr;
+    QCheckBox* cb_AnglePageForAll = nullptr;
+    QRadioButton *rb_AutoAdjust = nullptr, *rb_OrginalSize = nullptr, *rb_InScale = nullptr, *rb_fitToPages = nullptr;
+    QComboBox* e_Scale = nullptr;
+    QCheckBox* c_proportional = nullptr;
+    QCheckBox* cb_SizePageForAll = nullptr;
+    QSpinBox *e_MoveHorz = nullptr, *e_MoveVert = nullptr;
+    QCheckBox* cb_PositionPageForAll = nullptr;
+    QPushButton* b_DuoPageMarg = nullptr;
+    QComboBox* cb_CorrectFieldList = nullptr;
+    QToolButton* b_CorrectFieldListMenu = nullptr;
+    QListWidget* cb_Layers = nullptr;
+    QLineEdit* e_Pages = nullptr;
+    QComboBox* e_VisiblePage = nullptr;
+    QSpinBox* spin_VisiblePage = nullptr;
+    QCheckBox *c_StopPages = nullptr, *c_DocsSeparate = nullptr, *c_DualModePage = nullptr, *c_OddFirst = nullptr,
+              *c_EvenInReverseOrder = nullptr, *c_Collate = nullptr;
+    QSpinBox* e_CopiesCount = nullptr;
+    QPushButton *b_Cancel = nullptr, *b_Apply = nullptr, *b_Print = nullptr;
+    QToolButton* b_PrintMenu = nullptr;
+    QMenu* PrintMenu = nullptr;
+    QAction *m_Print = nullptr, *m_SendMailPDF = nullptr, *m_SaveToPDF = nullptr, *m_LaunchPDF = nullptr,
+            *m_OpenFolderPDF = nullptr;
+    QTimer *TimerEPages = nullptr, *TimerRefresh = nullptr;
+};
+
+TKVD2VCLCustomPrinterFrame::TKVD2VCLCustomPrinterFrame(QWidget* Parent) : QWidget(Parent), C(new Controls)
+{
+    setObjectName(QStringLiteral("PrinterFrame"));
+    setMinimumSize(695, 538);
+    resize(695, 538);
+    BuildControls();
+    BuildMenus();
+    FPdfPrinter.Reset(new TTARVIKLIBPDFPrinter());
+    FViewer->SetPrinter(FPdfPrinter.Get());
+    SetProfileIndex(0);
+}
+
+TKVD2VCLCustomPrinterFrame::~TKVD2VCLCustomPrinterFrame()
+{
+    FNewPagesSetup.Clear();
+    delete C;
+}
+
+void TKVD2VCLCustomPrinterFrame::BuildControls()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 0, 4, 4);
+    root->setSpacing(4);
+    C->MainMenu = new QMenuBar(this);
+    C->MainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    root->addWidget(C->MainMenu);
+
+    auto* top = new QHBoxLayout;
+    auto* profileLabel = new QLabel(QStringLiteral("Pro&fil:"), this);
+    C->c_Printers = new QComboBox(this);
+    C->c_Printers->setObjectName(QStringLiteral("c_Printers"));
+    C->c_Printers->setMaxVisibleItems(15);
+    C->c_Printers->setMinimumWidth(260);
+    profileLabel->setBuddy(C->c_Printers);
+    C->b_ProfileMenu = new QToolButton(this);
+    C->b_ProfileMenu->setObjectName(QStringLiteral("b_ProfileMenu"));
+    C->b_ProfileMenu->setArrowType(Qt::DownArrow);
+    C->b_printerSetup = new QPushButton(QStringLiteral("Ustawienia"), this);
+    C->b_printerSetup->setObjectName(QStringLiteral("b_printerSetup"));
+    top->addWidget(profileLabel);
+    top->addWidget(C->c_Printers, 1);
+    top->addWidget(C->b_ProfileMenu);
+    top->addWidget(C->b_printerSetup);
+    top->addWidget(infoIcon(this, HintProfile));
+    root->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    C->tc_Document = new TDocumentTabs(this);
+    C->tc_Document->setObjectName(QStringLiteral("tc_Document"));
+    C->tc_Document->setDocumentMode(true);
+    C->tc_Document->setExpanding(false);
+    C->tc_Document->hide();
+    left->addWidget(C->tc_Document);
+    FViewer = new TKVD2VCLPrintDocumentViewer(this);
+    left->addWidget(FViewer, 1);
+    C->l_Info1 = new QLabel(this);
+    C->l_Info1->setObjectName(QStringLiteral("l_Info1"));
+    C->l_Info1->setAlignment(Qt::AlignCenter);
+    C->l_Info1->setAutoFillBackground(true);
+    C->l_Info1->hide();
+    left->addWidget(C->l_Info1, 1);
+    C->b_maximize = new QToolButton(FViewer);
+    C->b_maximize->setObjectName(QStringLiteral("b_maximize"));
+    C->b_maximize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    C->b_maximize->resize(20, 20);
+    middle->addLayout(left, 1);
+
+    auto* right = new QGridLayout;
+    right->setVerticalSpacing(2);
+    int row = 0;
+    const auto section = [&](const QString& Text, const char* Hint) {
+        auto* h = new QHBoxLayout;
+        auto* l = new QLabel(QStringLiteral("<b>%1</b>").arg(Text), this);
+        h->addWidget(l);
+        h->addStretch();
+        if (Hint)
+            h->addWidget(infoIcon(this, Hint));
+        right->addLayout(h, row++, 0, 1, 3);
+    };
+    const auto named = [](auto* W, const char* Name) {
+        W->setObjectName(QString::fromLatin1(Name));
+        return W;
+    };
+    section(QStringLiteral("Orientacja wydruku:"), HintOrientation);
+    C->r_Portrait = named(new QRadioButton(QStringLiteral("Pionowa"), this), "r_Portrait");
+    C->r_Landscape = named(new QRadioButton(QStringLiteral("Pozioma"), this), "r_Landscape");
+    right->addWidget(C->r_Portrait, row, 0);
+    right->addWidget(C->r_Landscape, row++, 1, 1, 2);
+    right->addWidget(new QLabel(QStringLiteral("Obrót rysunku strony:"), this), row, 0);
+    C->cb_PageAngle = named(new QComboBox(this), "cb_PageAngle");
+    C->cb_PageAngle->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
+    right->addWidget(C->cb_PageAngle, row, 1);
+    right->addWidget(new QLabel(QStringLiteral("st."), this), row++, 2);
+    C->cb_AnglePageForAll = named(new QCheckBox(QStringLiteral("Zastosuj do wszystkich"), this), "cb_AnglePageForAll");
+    right->addWidget(C->cb_AnglePageForAll, row++, 0, 1, 3);
+    section(QStringLiteral("Rozmiar rysunku:"), HintSize);
+    auto* sizePanel = named(new QWidget(this), "p_sizepanel");
+    auto* sizeGrid = new QGridLayout(sizePanel);
+    sizeGrid->setContentsMargins(0, 0, 0, 0);
+    sizeGrid->setVerticalSpacing(0);
+    C->rb_AutoAdjust = named(new QRadioButton(QStringLiteral("Automatyczny"), sizePanel), "rb_AutoAdjust");
+    C->rb_OrginalSize = named(new QRadioButton(QStringLiteral("Oryginalny rozmiar"), sizePanel), "rb_OrginalSize");
+    C->rb_InScale = named(new QRadioButton(QStringLiteral("Według skali:"), sizePanel), "rb_InScale");
+    C->rb_fitToPages = named(new QRadioButton(QStringLiteral("Dopasowany"), sizePanel), "rb_fitToPages");
+    C->rb_AutoAdjust->setChecked(true);
+    C->e_Scale = named(new QComboBox(sizePanel), "e_Scale");
+    C->e_Scale->setEditable(true);
+    C->e_Scale->addItems({QStringLiteral("200"), QStringLiteral("150"), QStringLiteral("100"), QStringLiteral("90"),
+                          QStringLiteral("50"), QStringLiteral("30")});
+    C->e_Scale->setCurrentText(QString());
+    C->c_proportional = named(new QCheckBox(QStringLiteral("Zachowaj proporcje"), sizePanel), "c_proportional");
+    C->c_proportional->setChecked(true);
+    sizeGrid->addWidget(C->rb_AutoAdjust, 0, 0, 1, 3);
+    sizeGrid->addWidget(C->rb_OrginalSize, 1, 0, 1, 3);
+    sizeGrid->addWidget(C->rb_InScale, 2, 0);
+    sizeGrid->addWidget(C->e_Scale, 2, 1);
+    sizeGrid->addWidget(new QLabel(QStringLiteral("%"), sizePanel), 2, 2);
+    sizeGrid->addWidget(C->rb_fitToPages, 3, 0);
+    sizeGrid->addWidget(C->c_proportional, 3, 1, 1, 2);
+    right->addWidget(sizePanel, row++, 0, 1, 3);
+    C->cb_SizePageForAll = named(new QCheckBox(QStringLiteral("Zastosuj do wszystkich"), this), "cb_SizePageForAll");
+    right->addWidget(C->cb_SizePageForAll, row++, 0, 1, 3);
+    section(QStringLiteral("Pozycja rysunku:"), HintPosition);
+    const auto spin = [&](const char* Name) {
+        auto* s = named(new QSpinBox(this), Name);
+        s->setRange(-500, 500);
+        return s;
+    };
+    C->e_MoveHorz = spin("e_MoveHorz");
+    C->e_MoveVert = spin("e_MoveVert");
+    const auto wrapped = [this](const QString& Text) {
+        auto* l = new QLabel(Text, this);
+        l->setWordWrap(true);
+        return l;
+    };
+    right->addWidget(wrapped(QStringLiteral("Przesunięcie: (-) lewo, (+) prawo:")), row, 0);
+    right->addWidget(C->e_MoveHorz, row, 1);
+    right->addWidget(new QLabel(QStringLiteral("mm"), this), row++, 2);
+    right->addWidget(wrapped(QStringLiteral("Przesunięcie: (-) góra, (+) dół:")), row, 0);
+    right->addWidget(C->e_MoveVert, row, 1);
+    right->addWidget(new QLabel(QStringLiteral("mm"), this), row++, 2);
+    C->cb_PositionPageForAll = named(new QCheckBox(QStringLiteral("Zastosuj do wszystkich"), this), "cb_PositionPageForAll");
+    C->b_DuoPageMarg = named(new QPushButton(QStringLiteral("strona obok ->"), this), "b_DuoPageMarg");
+    right->addWidget(C->cb_PositionPageForAll, row, 0);
+    right->addWidget(C->b_DuoPageMarg, row++, 1, 1, 2);
+    right->addWidget(new QLabel(QStringLiteral("Korekta rozmieszczenia pól formularza:"), this), row++, 0, 1, 3);
+    C->cb_CorrectFieldList = named(new QComboBox(this), "cb_CorrectFieldList");
+    C->b_CorrectFieldListMenu = named(new QToolButton(this), "b_CorrectFieldListMenu");
+    C->b_CorrectFieldListMenu->setArrowType(Qt::DownArrow);
+    right->addWidget(C->cb_CorrectFieldList, row, 0, 1, 2);
+    right->addWidget(C->b_CorrectFieldListMenu, row++, 2);
+    section(QStringLiteral("Drukowane warstwy:"), HintLayers);
+    C->cb_Layers = named(new QListWidget(this), "cb_Layers");
+    C->cb_Layers->setMaximumHeight(72);
+    right->addWidget(C->cb_Layers, row++, 0, 1, 3);
+    right->setRowStretch(row, 1);
+    auto* rightBox = new QWidget(this);
+    rightBox->setLayout(right);
+    rightBox->setFixedWidth(262);
+    middle->addWidget(rightBox);
+    root->addLayout(middle, 1);
+
+    auto* bottom = new QGridLayout;
+    bottom->setVerticalSpacing(2);
+    auto* pagesLabel = new QLabel(QStringLiteral("Strony do druku:"), this);
+    C->e_Pages = named(new QLineEdit(this), "e_Pages");
+    C->e_Pages->setPlaceholderText(QStringLiteral("np. 1..3,4,5"));
+    pagesLabel->setBuddy(C->e_Pages);
+    bottom->addWidget(pagesLabel, 0, 0);
+    bottom->addWidget(C->e_Pages, 0, 1, 1, 3);
+    bottom->addWidget(infoIcon(this, HintPages), 0, 4);
+    auto* visibleLabel = new QLabel(QStringLiteral("Widoczna stron&a:"), this);
+    C->e_VisiblePage = named(new QComboBox(this), "e_VisiblePage");
+    C->e_VisiblePage->setEditable(true);
+    C->e_VisiblePage->setInsertPolicy(QComboBox::NoInsert);
+    C->e_VisiblePage->setMaxVisibleItems(15);
+    visibleLabel->setBuddy(C->e_VisiblePage);
+    C->spin_VisiblePage = named(new QSpinBox(this), "spin_VisiblePage");
+    C->spin_VisiblePage->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    C->spin_VisiblePage->setFixedWidth(18);
+    C->spin_VisiblePage->setRange(-1000000, 1000000);
+    bottom->addWidget(visibleLabel, 1, 0);
+    bottom->addWidget(C->e_VisiblePage, 1, 1);
+    bottom->addWidget(C->spin_VisiblePage, 1, 2);
+    C->c_StopPages = named(new QCheckBox(QStringLiteral("Stop po stronie"), this), "c_StopPages");
+    C->c_DocsSeparate = named(new QCheckBox(QStringLiteral("Separuj formularze"), this), "c_DocsSeparate");
+    C->c_DualModePage = named(new QCheckBox(QStringLiteral("Dwie strony razem"), this), "c_DualModePage");
+    C->c_OddFirst = named(new QCheckBox(QStringLiteral("Najpierw nieparzyste"), this), "c_OddFirst");
+    C->c_EvenInReverseOrder = named(new QCheckBox(QStringLiteral("Parzyste w odwrotnej kolejności"), this), "c_EvenInReverseOrder");
+    for (QCheckBox* b : {C->c_OddFirst, C->c_EvenInReverseOrder, C->c_StopPages})
+        b->setTristate(true);
+    bottom->addWidget(C->c_StopPages, 0, 5);
+    bottom->addWidget(C->c_DocsSeparate, 1, 5);
+    bottom->addWidget(infoIcon(this, HintStops), 0, 6);
+    bottom->addWidget(C->c_DualModePage, 0, 7);
+    bottom->addWidget(C->c_OddFirst, 1, 7);
+    bottom->addWidget(C->c_EvenInReverseOrder, 2, 7);
+    bottom->addWidget(infoIcon(this, HintDual), 0, 8);
+    auto* copiesLabel = new QLabel(QStringLiteral("Ile egz."), this);
+    C->e_CopiesCount = named(new QSpinBox(this), "e_CopiesCount");
+    C->e_CopiesCount->setRange(1, 10);
+    C->c_Collate = named(new QCheckBox(QStringLiteral("Sortuj"), this), "c_Collate");
+    bottom->addWidget(copiesLabel, 2, 0);
+    bottom->addWidget(C->e_CopiesCount, 2, 1);
+    bottom->addWidget(C->c_Collate, 2, 3);
+    root->addLayout(bottom);
+
+    auto* buttons = new QHBoxLayout;
+    C->b_Cancel = named(new QPushButton(QStringLiteral("Zamknij"), this), "b_Cancel");
+    C->b_Apply = named(new QPushButton(QStringLiteral("Akceptuj"), this), "b_Apply");
+    C->b_Apply->setToolTip(QStringLiteral("Zapisuje dokonane ustawienia"));
+    auto* printPanel = named(new QWidget(this), "p_Print");
+    auto* printRow = new QHBoxLayout(printPanel);
+    printRow->setContentsMargins(0, 0, 0, 0);
+    printRow->setSpacing(0);
+    C->b_Print = named(new QPushButton(QStringLiteral("Wykonaj.."), printPanel), "b_Print");
+    C->b_Print->setDefault(true);
+    C->b_Print->setMinimumWidth(110);
+    C->b_PrintMenu = named(new QToolButton(printPanel), "b_PrintMenu");
+    C->b_PrintMenu->setArrowType(Qt::DownArrow);
+    printRow->addWidget(C->b_Print);
+    printRow->addWidget(C->b_PrintMenu);
+    buttons->addStretch();
+    buttons->addWidget(C->b_Cancel);
+    buttons->addWidget(C->b_Apply);
+    buttons->addWidget(printPanel);
+    root->addLayout(buttons);
+
+    C->TimerEPages = new QTimer(this);
+    C->TimerEPages->setObjectName(QStringLiteral("TimerEPages"));
+    C->TimerEPages->setInterval(500);
+    C->TimerEPages->setSingleShot(true);
+    C->TimerRefresh = new QTimer(this);
+    C->TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
+    C->TimerRefresh->setInterval(50);
+    C->TimerRefresh->setSingleShot(true);
+
+    // the viewer asks the frame which sheet to show and with which setups
+    FViewer->OnGetPageToPrint = [this](int& PageNum, int& PageIndex) {
+        PageNum = FPageVisible.PageIndex + 1;
+        PageIndex = FPageVisible.EmptyPage ? -1 : FPageVisible.PageSetupIndex;
+    };
+    FViewer->OnGetPagesSetup = [this]() -> const TPagesSetup* { return &NewPagesSetup(false); };
+    FViewer->OnMouseScroll = [this](int Step) { ChangeVisible(Step); };
+    FViewer->OnDoubleClick = [this] {
+        if (QWidget* w = window(); w != this)
+            w->isMaximized() ? w->showNormal() : w->showMaximized();
+    };
+
+    // a queued call does nothing once the frame is gone
+    const QPointer<TKVD2VCLCustomPrinterFrame> self(this);
+    connect(C->TimerRefresh, &QTimer::timeout, this, [this] { UpdateAndRepaint(FRepaintFull); });
+    connect(C->TimerEPages, &QTimer::timeout, this, [this] { ApplyPagesText(); });
+    connect(C->e_Pages, &QLineEdit::textEdited, this, [this] {
+        FPagesModified = true;
+        C->TimerEPages->start();
+    });
+    connect(C->e_Pages, &QLineEdit::returnPressed, this, [this] { ApplyPagesText(); });
+    connect(C->e_Pages, &QLineEdit::editingFinished, this, [this] { CommitPagesEdit(); });
+    connect(C->tc_Document, &QTabBar::currentChanged, this, [this](int Tab) {
+        if (IsUpdateFrame || Tab < 0)
+            return;
+        const QVariant doc = C->tc_Document->tabData(Tab);
+        SetFormulDataIndex(doc.isValid() ? doc.toInt() : -1);
+    });
+    connect(C->e_VisiblePage, &QComboBox::activated, this, [this](int Item) {
+        if (IsUpdateFrame || IsUpdate_e_VisiblePage)
+            return;
+        CommitPagesEdit();
+        SetPageIndex(C->e_VisiblePage->itemData(Item).toInt());
+    });
+    connect(C->e_VisiblePage->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        // a typed number: beyond the last page shows the last, anything else the first
+        const int count = C->e_VisiblePage->count();
+        if (count == 0)
+            return;
+        bool ok = false;
+        int n = C->e_VisiblePage->currentText().trimmed().toInt(&ok);
+        if (!ok)
+            n = 1;
+        const int item = C->e_VisiblePage->findText(QString::number(n));
+        const int pick = item >= 0 ? item : (n > MaxPageNum() ? count - 1 : 0);
+        SetPageIndex(C->e_VisiblePage->itemData(pick).toInt());
+    });
+    connect(C->spin_VisiblePage, &QSpinBox::valueChanged, this, [this](int Value) {
+        if (IsUpdateFrame)
+            return;
+        const int step = Value > 0 ? -1 : 1;  // up shows the previous page
+        C->spin_VisiblePage->blockSignals(true);
+        C->spin_VisiblePage->setValue(0);
+        C->spin_VisiblePage->blockSignals(false);
+        ChangeVisible(step);
+        FViewer->setFocus();
+    });
+    connect(C->c_DualModePage, &QCheckBox::clicked, this, [this](bool On) {
+        if (!IsUpdateFrame)
+            SetDualPageMode(On);
+    });
+    const auto orderBox = [this](QCheckBox* Box, const std::function<void(bool)>& Set) {
+        connect(Box, &QCheckBox::clicked, this, [this, Box, Set] {
+            if (IsUpdateFrame)
+                return;
+            CommitPagesEdit();
+            Set(Box->checkState() != Qt::Unchecked);
+            ClearWorking();
+            FPagesToPrint.clear();
+            ArrangeOrderPages(true);
+            RepaintViewer(false);
+            UpdateFrame();
+        });
+    };
+    orderBox(C->c_OddFirst, [this](bool On) { OddFirstPrint = On; });
+    orderBox(C->c_EvenInReverseOrder, [this](bool On) {
+        EvenInReverseOrderPrint = On;
+        if (On)
+            OddFirstPrint = true;
+    });
+    connect(C->c_StopPages, &QCheckBox::clicked, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        CommitPagesEdit();
+        const TPagesToPrint& list = PagesToPrint();
+        const bool standard =
+            PagesToPrintText(list) == PagesToPrintText(ArrangePages(list, true, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages));
+        StopAllPages = C->c_StopPages->checkState() != Qt::Unchecked;
+        FPagesToPrint = ArrangePages(list, standard, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages);
+        RepaintViewer(false);
+        UpdateFrame();
+    });
+    connect(C->c_DocsSeparate, &QCheckBox::clicked, this, [this](bool On) {
+        if (!IsUpdateFrame)
+            FormulsSeparate = On;
+    });
+    connect(C->cb_Layers, &QListWidget::itemChanged, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        QStringList on;
+        for (int i = 0; i < C->cb_Layers->count(); ++i)
+            if (C->cb_Layers->item(i)->checkState() == Qt::Checked)
+                on << C->cb_Layers->item(i)->data(Qt::UserRole).toString();
+        // nothing checked prints nothing: an unknown layer keeps every layer out
+        FViewer->VisibleLayersSymbols = on.isEmpty() ? QStringLiteral("-") : on.join(QLatin1Char(','));
+        RepaintViewer(true);
+    });
+    connect(C->c_Printers, &QComboBox::activated, this, [this](int Index) {
+        if (!IsUpdateFrame)
+            SetProfileIndex(Index);
+    });
+    connect(C->r_Portrait, &QRadioButton::clicked, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        FViewer->Printer()->SetOrientation(QPageLayout::Portrait);
+        PageLayoutChanged();
+    });
+    connect(C->r_Landscape, &QRadioButton::clicked, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        FViewer->Printer()->SetOrientation(QPageLayout::Landscape);
+        PageLayoutChanged();
+    });
+    connect(C->cb_PageAngle, &QComboBox::activated, this, [this](int Item) {
+        if (IsUpdateFrame)
+            return;
+        CommitPagesEdit();
+        ForVisibleOrAll(C->cb_AnglePageForAll->isChecked(), [Item](TRLargePages& L) { L.PageAngle = Item * 900; });
+    });
+    const auto sizeMode = [this](QRadioButton* B, TPageScaleMethod Method) {
+        connect(B, &QRadioButton::clicked, this, [this, Method] {
+            if (IsUpdateFrame)
+                return;
+            CommitPagesEdit();
+            TPageScaleMethod m = Method;
+            if (m == psm_Justify && C->c_proportional->isChecked())
+                m = psm_ProportionalJustify;
+            bool ok = false;
+            const double scale = C->e_Scale->currentText().trimmed().toDouble(&ok);
+            ForVisibleOrAll(C->cb_SizePageForAll->isChecked(), [m, ok, scale](TRLargePages& L) {
+                L.ScaleMethod = m;
+                if (m == psm_scale && ok && scale >= 1 && scale <= 1000)
+                    L.Scale = {scale, scale};
+            });
+        });
+    };
+    sizeMode(C->rb_AutoAdjust, psm_auto);
+    sizeMode(C->rb_OrginalSize, psm_orginal);
+    sizeMode(C->rb_InScale, psm_scale);
+    sizeMode(C->rb_fitToPages, psm_Justify);
+    connect(C->c_proportional, &QCheckBox::clicked, this, [this](bool On) {
+        if (IsUpdateFrame)
+            return;
+        ForVisibleOrAll(C->cb_SizePageForAll->isChecked(),
+                        [On](TRLargePages& L) { L.ScaleMethod = On ? psm_ProportionalJustify : psm_Justify; });
+    });
+    connect(C->e_Scale->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (IsUpdateFrame)
+            return;
+        bool ok = false;
+        const double scale = C->e_Scale->currentText().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || scale < 1 || scale > 1000) {
+            if (!C->e_Scale->currentText().trimmed().isEmpty())
+                ShowLibMessageBox(QStringLiteral("Skala musi być liczbą od 1 do 1000."), QStringLiteral("Błąd !"), MB_ICONHAND);
+            UpdateFrame();
+            return;
+        }
+        ForVisibleOrAll(C->cb_SizePageForAll->isChecked(), [scale](TRLargePages& L) {
+            L.ScaleMethod = psm_scale;
+            L.Scale = {scale, scale};
+        });
+    });
+    connect(C->e_Scale, &QComboBox::activated, this, [this] { C->e_Scale->lineEdit()->editingFinished(); });
+    const auto shift = [this](QSpinBox* Box, bool Horizontal) {
+        connect(Box, &QSpinBox::valueChanged, this, [this, Horizontal](int Mm) {
+            if (IsUpdateFrame)
+                return;
+            CommitPagesEdit();
+            ForVisibleOrAll(C->cb_PositionPageForAll->isChecked(), [Horizontal, Mm](TRLargePages& L) {
+                if (L.SmallPages.empty())
+                    return;
+                QPoint& c = L.SmallPages[0].PagePosCorrect;
+                (Horizontal ? c.rx() : c.ry()) = Mm * 100;
+            });
+        });
+    };
+    shift(C->e_MoveHorz, true);
+    shift(C->e_MoveVert, false);
+    connect(C->e_CopiesCount, &QSpinBox::valueChanged, this, [this] {
+        if (!IsUpdateFrame)
+            UpdateFrame();
+    });
+    connect(C->b_Cancel, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(C->b_Apply, &QPushButton::clicked, this, [this] {
+        CommitPagesEdit();
+        Guarded([this] { StoreSettings(); });
+    });
+    connect(C->b_maximize, &QToolButton::clicked, this, [this] { FViewer->OnDoubleClick(); });
+    connect(C->b_Print, &QPushButton::clicked, this, [this] { RunDefaultAction(); });
+    C->b_Print->installEventFilter(this);
+    Q_UNUSED(self);
+}
+
+void TKVD2VCLCustomPrinterFrame::BuildMenus()
+{
+    C->PrintMenu = new QMenu(this);
+    C->PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
+    const auto item = [](QMenu* Menu, const QString& Text, const char* Name) {
+        QAction* a = Menu->addAction(Text);
+        a->setObjectName(QString::fromLatin1(Name));
+        return a;
+    };
+    C->m_Print = item(C->PrintMenu, QStringLiteral("Drukowanie"), "m_Print");
+    C->m_SendMailPDF = item(C->PrintMenu, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m_SendMailPDF");
+    C->PrintMenu->addSeparator();
+    C->m_SaveToPDF = item(C->PrintMenu, QStringLiteral("Tworzenie pliku PDF"), "m_SaveToPDF");
+    C->m_LaunchPDF = item(C->PrintMenu, QStringLiteral("- w domyślnej przeglądarce"), "m_LaunchPDF");
+    C->m_OpenFolderPDF = item(C->PrintMenu, QStringLiteral("- pokazuj w folderze "), "m_OpenFolderPDF");
+    C->m_LaunchPDF->setCheckable(true);
+    C->m_OpenFolderPDF->setCheckable(true);
+    const QPointer<TKVD2VCLCustomPrinterFrame> self(this);
+    const auto later = [self](std::function<void(TKVD2VCLCustomPrinterFrame*)> Command) {
+        // posted, so the menu closes first; nothing happens once the window is gone
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, Command] {
+                if (self)
+                    Command(self.data());
+            },
+            Qt::QueuedConnection);
+    };
+    connect(C->m_Print, &QAction::triggered, this, [later] { later([](auto* F) { F->Print(); }); });
+    connect(C->m_SaveToPDF, &QAction::triggered, this, [later] { later([](auto* F) { F->SaveToPDF(false); }); });
+    connect(C->m_SendMailPDF, &QAction::triggered, this, [later] { later([](auto* F) { F->SaveToPDF(true); }); });
+    connect(C->m_LaunchPDF, &QAction::triggered, this, [this](bool On) {
+        PDFAutoLaunch = On;
+        if (On)
+            PDFOpenFolder = false;
+        UpdateFrame();
+    });
+    connect(C->m_OpenFolderPDF, &QAction::triggered, this, [this](bool On) {
+        PDFOpenFolder = On;
+        if (On)
+            PDFAutoLaunch = false;
+        UpdateFrame();
+    });
+    connect(C->b_PrintMenu, &QToolButton::clicked, this, [this] {
+        C->PrintMenu->popup(C->b_Print->mapToGlobal(QPoint(0, C->b_Print->height())));
+    });
+
+    QMenu* window = C->MainMenu->addMenu(QStringLiteral("&Okno"));
+    window->setObjectName(QStringLiteral("m_Window"));
+    QAction* maximize = item(window, QStringLiteral("Na cały ekran"), "m_maximize");
+    connect(maximize, &QAction::triggered, this, [this] { FViewer->OnDoubleClick(); });
+    QAction* close = item(window, QStringLiteral("Zamknij"), "m_Close");
+    connect(close, &QAction::triggered, this, [this] { CloseWindow(); });
+    QMenu* profile = C->MainMenu->addMenu(QStringLiteral("&Profil"));
+    profile->setObjectName(QStringLiteral("m_Printer"));
+    connect(item(profile, QStringLiteral("Wybierz profil drukowania"), "m_Printers"), &QAction::triggered, this, [this] {
+        C->c_Printers->setFocus();
+        C->c_Printers->showPopup();
+    });
+    QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
+    connect(portrait, &QAction::triggered, C->r_Portrait, &QRadioButton::click);
+    QAction* landscape = item(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
+    connect(landscape, &QAction::triggered, C->r_Landscape, &QRadioButton::click);
+    QMenu* pages = profile->addMenu(QStringLiteral("Układ stron do drukowania"));
+    pages->setObjectName(QStringLiteral("m_Pages"));
+    connect(item(pages, QStringLiteral("Edycja stron do druku"), "m_PagesToPrint"), &QAction::triggered, this,
+            [this] { C->e_Pages->setFocus(); });
+    connect(item(pages, QStringLiteral("Dwie strony razem"), "m_DualModePage"), &QAction::triggered, C->c_DualModePage,
+            &QCheckBox::click);
+    connect(item(pages, QStringLiteral("Najpierw nieparzyste"), "m_OddFirst"), &QAction::triggered, C->c_OddFirst,
+            &QCheckBox::click);
+    connect(item(pages, QStringLiteral("Parzyste w odwrotnej kolejności"), "m_EvenInReverseOrder"), &QAction::triggered,
+            C->c_EvenInReverseOrder, &QCheckBox::click);
+    connect(item(pages, QStringLiteral("Stop po każdej stronie"), "m_StopPages"), &QAction::triggered, C->c_StopPages,
+            &QCheckBox::click);
+    QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
+    page->setObjectName(QStringLiteral("PageMenu"));
+    connect(item(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
+        C->e_VisiblePage->setFocus();
+        C->e_VisiblePage->showPopup();
+    });
+    QMenu* angle = page->addMenu(QStringLiteral("Obrót rysunku strony"));
+    angle->setObjectName(QStringLiteral("m_PageAngle"));
+    const char* const angleNames[] = {"m_AnglePage0", "m_AnglePage90", "m_AnglePage180", "m_AnglePage270"};
+    for (int i = 0; i < 4; ++i)
+        connect(item(angle, QStringLiteral("%1 st.").arg(i * 90), angleNames[i]), &QAction::triggered, this, [this, i] {
+            C->cb_PageAngle->setCurrentIndex(i);
+            C->cb_PageAngle->activated(i);
+        });
+    QMenu* run = C->MainMenu->addMenu(QStringLiteral("&Wykonaj"));
+    run->setObjectName(QStringLiteral("PrintMenu2"));
+    connect(item(run, QStringLiteral("Drukowanie"), "m2_Print"), &QAction::triggered, C->m_Print, &QAction::trigger);
+    connect(item(run, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m2_SendMailPDF"), &QAction::triggered,
+            C->m_SendMailPDF, &QAction::trigger);
+    connect(item(run, QStringLiteral("Tworzenie pliku PDF"), "m2_SaveToPDF"), &QAction::triggered, C->m_SaveToPDF,
+            &QAction::trigger);
+    SetDefaultPrintAction(dpa_Print);
+}
+
+QStringList TKVD2VCLCustomPrinterFrame::ProfileNames() const
+{
+    QStringList names{QString::fromUtf8(PdfProfileName)};
+    QStringList printers = QPrinterInfo::availablePrinterNames();
+    printers.sort(Qt::CaseInsensitive);
+    return names + printers;
+}
+
+void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
+{
+    const QStringList names = ProfileNames();
+    if (Index < 0 || Index >= names.size())
+        Index = 0;
+    if (Index == FProfileIndex)
+        return;
+    FProfileIndex = Index;
+    if (Index == 0) {
+        FViewer->SetPrinter(FPdfPrinter.Get());
+    } else {
+        try {
+            auto* printer = new TTARVIKLIBPrinter();
+            FSystemPrinter.Reset(printer);
+            printer->SetID(names[Index]);
+            FViewer->SetPrinter(printer);
+        } catch (const std::exception& e) {
+            ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+            FProfileIndex = 0;
+            FViewer->SetPrinter(FPdfPrinter.Get());
+        }
+    }
+    FPagesToPrint.clear();
+    ClearWorking();
+    FDefPagesText[0].clear();
+    FDefPagesText[1].clear();
+    FViewer->ClearBasicPagesSetup();
+    FLoadedSetups.clear();
+    try {
+        LoadProfileData();
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
+    ArrangeOrderPages(false);
+    RefillVisiblePages();
+    UpdateFrame();
+    RepaintViewer(true);
+}
+
+void TKVD2VCLCustomPrinterFrame::SetDefaultPrintAction(TDefaultPrintAction A)
+{
+    FDefaultPrintAction = A;
+    QAction* items[] = {C->m_Print, C->m_SaveToPDF, C->m_SendMailPDF};
+    const char* const captions[] = {"Wykonaj..", "Twórz PDF", "Wyślij PDF"};
+    const int at = std::clamp(int(A), 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        QFont f = items[i]->font();
+        f.setBold(i == at);
+        items[i]->setFont(f);
+    }
+    C->PrintMenu->setDefaultAction(items[at]);
+    C->b_Print->setText(QString::fromUtf8(captions[at]));
+}
+
+void TKVD2VCLCustomPrinterFrame::RunDefaultAction()
+{
+    switch (FDefaultPrintAction) {
+    case dpa_CreatePDF:
+        SaveToPDF(false);
+        break;
+    case dpa_CreatePDFAndEmail:
+        SaveToPDF(true);
+        break;
+    default:
+        Print();
+        break;
+    }
+}
+
+bool TKVD2VCLCustomPrinterFrame::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Alt+Down on "Wykonaj" opens its menu
+    if (Watched == C->b_Print && Event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) && C->b_PrintMenu->isEnabled()) {
+            C->b_PrintMenu->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// ---- documents and tabs -------------------------------------------------------------------------
+
+void TKVD2VCLCustomPrinterFrame::SetFormuls(TKVD2VCLFormuls* F)
+{
+    FFormuls = F;
+    FViewer->SetVCLFormuls(F);
+    FFormulDataIndex = -1;
+    FPagesToPrint.clear();
+    ClearWorking();
+    FDefPagesText[0].clear();
+    FDefPagesText[1].clear();
+    FLoadedSetups.clear();
+    RebuildTabs();
+    FillLayers();
+    // the profile chosen last, else the default printer's, else the PDF profile
+    try {
+        QByteArray list;
+        if (OnDataTransfer)
+            OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Load);
+        QString select;
+        for (QString line : HexUTF8ToStr(list).split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.startsWith(QLatin1String("SelectID=")))
+                select = line.mid(9);
+        }
+        if (list.isEmpty())
+            select = QPrinterInfo::defaultPrinterName();
+        const QStringList names = ProfileNames();
+        int at = 0;
+        for (int i = 1; i < names.size(); ++i)
+            if (names[i] == select)
+                at = i;
+        FLastLoadProfileID.clear();
+        FProfileIndex = -1;
+        SetProfileIndex(at);
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
+    ArrangeOrderPages(false);
+    RefillVisiblePages();
+    UpdateFrame();
+    RepaintViewer(true);
+}
+
+void TKVD2VCLCustomPrinterFrame::RebuildTabs()
+{
+    IsUpdateFrame = true;
+    while (C->tc_Document->count() > 0)
+        C->tc_Document->removeTab(0);
+    const int count = FFormuls ? FFormuls->FormulDataCount() : 0;
+    if (count >= 2)
+        C->tc_Document->setTabData(C->tc_Document->addTab(QStringLiteral("Wszystkie")), QVariant());
+    for (int d = 0; d < count; ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        if (!doc || (count == 1 && !doc->FormulDefinition()))
+            continue;
+        QString caption = doc->TitleShort.isEmpty() ? doc->Title : doc->TitleShort;
+        if (caption.isEmpty())
+            caption = doc->FormulDefSymbol;
+        C->tc_Document->setTabData(C->tc_Document->addTab(caption), d);
+    }
+    C->tc_Document->setVisible(count > 0);
+    if (count == 1 && FFormuls->FormulData(0) && FFormuls->FormulData(0)->FormulDefinition())
+        FFormulDataIndex = 0;
+    C->tc_Document->setCurrentIndex(0);
+    IsUpdateFrame = false;
+}
+
+void TKVD2VCLCustomPrinterFrame::FillLayers()
+{
+    IsUpdateFrame = true;
+    C->cb_Layers->clear();
+    QStringList seen;
+    for (int d = 0; FFormuls && d < FFormuls->FormulDataCount(); ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        TKVD2FormulDesign* design = doc ? doc->FormulDesign() : nullptr;
+        if (!design)
+            continue;
+        for (const auto& a : design->AttributesList()) {
+            auto* layer = dynamic_cast<TKVD2CustomLayer*>(a.get());
+            if (!layer || seen.contains(layer->Symbol, Qt::CaseInsensitive))
+                continue;
+            seen << layer->Symbol;
+            auto* it = new QListWidgetItem(layer->Caption.isEmpty() ? layer->Symbol : layer->Caption, C->cb_Layers);
+            it->setData(Qt::UserRole, layer->Symbol);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setCheckState(Qt::Checked);
+        }
+    }
+    FViewer->VisibleLayersSymbols.clear();
+    IsUpdateFrame = false;
+}
+
+TKVD2FormulData* TKVD2VCLCustomPrinterFrame::ShownDocument() const
+{
+    if (!FFormuls)
+        return nullptr;
+    if (FFormulDataIndex < 0)
+        return FFormuls->FormulDataCount() == 1 ? FFormuls->FormulData(0) : nullptr;
+    return FFormulDataIndex < FFormuls->FormulDataCount() ? FFormuls->FormulData(FFormulDataIndex) : nullptr;
+}
+
+void TKVD2VCLCustomPrinterFrame::SetFormulDataIndex(int Index)
+{
+    if (!FFormuls || Index < -1 || Index >= FFormuls->FormulDataCount())
+        Index = -1;
+    if (Index == FFormulDataIndex)
+        return;
+    FPagesModified = false;
+    FFormulDataIndex = Index;
+    ClearWorking();
+    FPagesToPrint.clear();
+    ArrangeOrderPages(false);
+    const TPagesToPrint& list = PagesToPrint();
+    FPageVisible = list.empty() ? TRPagesToPrint{} : list.front();
+    RefillVisiblePages();
+    UpdateFrame();
+    RepaintViewer(false);
+}
+
+void TKVD2VCLCustomPrinterFrame::SetDualPageMode(bool On)
+{
+    CommitPagesEdit();
+    if (On == FDualPagesMode)
+        return;
+    FDualPagesMode = On;
+    FViewer->DualPagesMode = On;
+    ClearWorking();
+    FPagesToPrint.clear();
+    ArrangeOrderPages(false);
+    RefillVisiblePages();
+    UpdateFrame();
+    RepaintViewer(true);
+}
+
+// ---- pages to print ---------------------------------------------------------------------------
+
+int TKVD2VCLCustomPrinterFrame::SheetCount(TKVD2FormulDefinition* Def) const
+{
+    if (!Def)
+        return 0;
+    return FDualPagesMode && Def->DualPagesCount() > 0 ? Def->DualPagesCount() : Def->DefaultPageCount();
+}
+
+bool TKVD2VCLCustomPrinterFrame::SheetIsPadding(TKVD2FormulDefinition* Def, int Sheet) const
+{
+    try {
+        if (FDualPagesMode && Def->DualPagesCount() > 0) {
+            const TRDualPages d = Def->GetDualPage(Sheet);
+            return d.EmptyPage && d.Page1ID == 0 && d.Page2ID == 0;
+        }
+        const TRDefaultPage p = Def->GetDefaultPage(Sheet);
+        return p.EmptyPage || p.ID == 0;
+    } catch (...) {
+        return true;
+    }
+}
+
+int TKVD2VCLCustomPrinterFrame::MaxPageNum() const
+{
+    if (!FFormuls)
+        return 0;
+    if (FFormulDataIndex >= 0) {
+        TKVD2FormulData* doc = ShownDocument();
+        return doc ? SheetCount(doc->FormulDefinition()) : 0;
+    }
+    int n = 0;
+    for (int d = 0; d < FFormuls->FormulDataCount(); ++d)
+        if (TKVD2FormulData* doc = FFormuls->FormulData(d))
+            n += SheetCount(doc->FormulDefinition());
+    return n;
+}
+
+int TKVD2VCLCustomPrinterFrame::DocumentOffset(int Index) const
+{
+    int n = 0;
+    for (int d = 0; FFormuls && d < Index && d < FFormuls->FormulDataCount(); ++d)
+        if (TKVD2FormulData* doc = FFormuls->FormulData(d))
+            n += SheetCount(doc->FormulDefinition());
+    return n;
+}
+
+QString& TKVD2VCLCustomPrinterFrame::DefPagesText(TKVD2FormulDefinition* Def)
+{
+    return FDefPagesText[FDualPagesMode ? 1 : 0][Def];
+}
+
+TPagesToPrint TKVD2VCLCustomPrinterFrame::MakePagesToPrint(int AFormulDataIndex, bool UseUserPages)
+{
+    TPagesToPrint list;
+    if (!FFormuls)
+        return list;
+    int pageNo = 0, pageIndex = -1;
+    const auto append = [&](TKVD2FormulDefinition* Def) {
+        for (int i = 0; i < SheetCount(Def); ++i) {
+            TRPagesToPrint e;
+            e.PageNo = ++pageNo;
+            ++pageIndex;
+            e.EmptyPage = SheetIsPadding(Def, i);
+            e.PageIndex = e.PageSetupIndex = e.EmptyPage ? -1 : pageIndex;
+            e.StopBeforePrint = StopAllPages;
+            list.push_back(e);
+        }
+    };
+    if (AFormulDataIndex < 0) {
+        for (int d = 0; d < FFormuls->FormulDataCount(); ++d)
+            if (TKVD2FormulData* doc = FFormuls->FormulData(d); doc && doc->FormulDefinition())
+                append(doc->FormulDefinition());
+        return list;
+    }
+    TKVD2FormulData* doc = AFormulDataIndex < FFormuls->FormulDataCount() ? FFormuls->FormulData(AFormulDataIndex) : nullptr;
+    TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+    if (!def)
+        return list;
+    const QString text = DefPagesText(def);
+    if (UseUserPages && !text.trimmed().isEmpty()) {
+        try {
+            const int last = SheetCount(def);
+            return ParsePagesToPrint(text, last, last > 0 && SheetIsPadding(def, last - 1));
+        } catch (const std::exception&) {
+            DefPagesText(def).clear();  // a text that no longer reads gives the default list back
+        }
+    }
+    append(def);
+    return list;
+}
+
+const TPagesToPrint& TKVD2VCLCustomPrinterFrame::PagesToPrint()
+{
+    if (FPagesToPrint.empty() && FFormuls)
+        SetPagesToPrint(MakePagesToPrint(FFormulDataIndex, true));
+    return FPagesToPrint;
+}
+
+void TKVD2VCLCustomPrinterFrame::SetPagesToPrint(const TPagesToPrint& List)
+{
+    const int max = MaxPageNum();
+    FPagesToPrint.clear();
+    for (const TRPagesToPrint& e : List)
+        if (e.PageNo >= 1 && e.PageNo <= max)
+            FPagesToPrint.push_back(e);
+}
+
+bool TKVD2VCLCustomPrinterFrame::IsPageToPrint(const TRPagesToPrint& Page)
+{
+    const TPagesToPrint& list = PagesToPrint();
+    return std::any_of(list.begin(), list.end(), [&](const TRPagesToPrint& e) { return e.PageNo == Page.PageNo; });
+}
+
+void TKVD2VCLCustomPrinterFrame::ArrangeOrderPages(bool Always)
+{
+    TKVD2FormulData* doc = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
+    TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+    if (!Always && def && !DefPagesText(def).trimmed().isEmpty()) {
+        RefillVisiblePages();
+        return;
+    }
+    if (def)
+        DefPagesText(def).clear();
+    const TPagesToPrint list = PagesToPrint();
+    SetPagesToPrint(ArrangePages(list, true, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages));
+    ClearWorking();
+    if (def)
+        DefPagesText(def) = PagesToPrintText(FPagesToPrint);
+    RefillVisiblePages();
+}
+
+void TKVD2VCLCustomPrinterFrame::ClearWorking()
+{
+    FNewPagesSetup.Clear();
+}
+
+TPagesSetup& TKVD2VCLCustomPrinterFrame::BasicPagesSetup()
+{
+    return FViewer->BasicPagesSetup();
+}
+
+TPagesSetup& TKVD2VCLCustomPrinterFrame::NewPagesSetup(bool NoDataLoad)
+{
+    if (FNewPagesSetup.Count() > 0)
+        return FNewPagesSetup;
+    TPagesSetup& basic = BasicPagesSetup();
+    if (!NoDataLoad)
+        LoadFormulPrintSetups(basic);
+    const int offset = FFormulDataIndex >= 0 ? DocumentOffset(FFormulDataIndex) : 0;
+    for (const TRPagesToPrint& e : PagesToPrint()) {
+        if (e.EmptyPage)
+            continue;
+        const int at = offset + e.PageIndex;
+        if (at >= 0 && at < basic.Count())
+            FNewPagesSetup.Add(basic.LargePages(at), basic.DataID(at));
+        else
+            FNewPagesSetup.Add(new TRLargePages());  // a number beyond the documents: a blank sheet
+    }
+    return FNewPagesSetup;
+}
+
+void TKVD2VCLCustomPrinterFrame::RefillVisiblePages()
+{
+    if (IsUpdate_e_VisiblePage)
+        return;
+    IsUpdate_e_VisiblePage = true;
+    C->e_VisiblePage->clear();
+    const TPagesToPrint& list = PagesToPrint();
+    int selected = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        C->e_VisiblePage->addItem(QString::number(list[i].PageNo), list[i].PageIndex);
+        if (list[i].PageNo == FPageVisible.PageNo && selected < 0)
+            selected = int(i);
+    }
+    if (selected < 0 && !list.empty()) {
+        // the shown page dropped out: the page of the last number, else the first
+        const int max = MaxPageNum();
+        selected = 0;
+        if (FPageVisible.PageNo > max)
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i].PageNo == max)
+                    selected = int(i);
+    }
+    if (selected >= 0) {
+        FPageVisible = list[size_t(selected)];
+        C->e_VisiblePage->setCurrentIndex(selected);
+    } else {
+        FPageVisible = TRPagesToPrint{};
+        C->e_VisiblePage->setEditText(QStringLiteral("0"));
+    }
+    IsUpdate_e_VisiblePage = false;
+}
+
+void TKVD2VCLCustomPrinterFrame::SetPageIndex(int Index)
+{
+    const TPagesToPrint& list = PagesToPrint();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].PageIndex == Index) {
+            FPageVisible = list[i];
+            IsUpdate_e_VisiblePage = true;
+            C->e_VisiblePage->setCurrentIndex(int(i));
+            IsUpdate_e_VisiblePage = false;
+            break;
+        }
+    UpdateFrame();
+    RepaintViewer(false);
+}
+
+void TKVD2VCLCustomPrinterFrame::ChangeVisible(int Step)
+{
+    const TPagesToPrint& list = PagesToPrint();
+    int at = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].PageNo == FPageVisible.PageNo && list[i].PageIndex == FPageVisible.PageIndex)
+            at = int(i);
+    const int next = at + Step;
+    if (next < 0 || next >= int(list.size()))
+        return;
+    FPageVisible = list[size_t(next)];
+    IsUpdate_e_VisiblePage = true;
+    C->e_VisiblePage->setCurrentIndex(next);
+    IsUpdate_e_VisiblePage = false;
+    UpdateFrame();
+    RepaintViewer(false);
+}
+
+void TKVD2VCLCustomPrinterFrame::CommitPagesEdit()
+{
+    if (FPagesModified)
+        ApplyPagesText();
+}
+
+void TKVD2VCLCustomPrinterFrame::ApplyPagesText()
+{
+    C->TimerEPages->stop();
+    if (IsUpdateFrame || !FFormuls)
+        return;
+    const QString text = C->e_Pages->text();
+    TPagesToPrint parsed;
+    TKVD2FormulData* doc = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
+    TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+    if (!text.trimmed().isEmpty()) {
+        try {
+            const int last = def ? SheetCount(def) : 0;
+            parsed = ParsePagesToPrint(text, last, last > 0 && SheetIsPadding(def, last - 1));
+        } catch (const std::exception& e) {
+            FPagesModified = false;
+            ShowLibMessageBox(QStringLiteral("Nieprawidłowy spis stron do druku: %1\n%2").arg(text, QString::fromStdString(e.what())),
+                              QStringLiteral("Błąd !"), MB_ICONHAND);
+            UpdateFrame();
+            return;
+        }
+    }
+    OddFirstPrint = false;
+    EvenInReverseOrderPrint = false;
+    IsUpdateFrame = true;
+    ClearWorking();
+    if (!text.trimmed().isEmpty()) {
+        SetPagesToPrint(parsed);
+        if (def)
+            DefPagesText(def) = PagesToPrintText(FPagesToPrint);
+    } else {
+        FPagesToPrint.clear();
+        if (def)
+            DefPagesText(def).clear();
+    }
+    IsUpdateFrame = false;
+    if (!C->e_Pages->hasFocus())
+        FPagesModified = false;
+    RefillVisiblePages();
+    RepaintViewer(false);
+    UpdateFrame();
+}
+
+// ---- page layout --------------------------------------------------------------------------------
+
+TRLargePages* TKVD2VCLCustomPrinterFrame::VisibleSetup()
+{
+    if (FPageVisible.EmptyPage || FPageVisible.PageSetupIndex < 0)
+        return nullptr;
+    return NewPagesSetup(false).LargePages(FPageVisible.PageSetupIndex);
+}
+
+void TKVD2VCLCustomPrinterFrame::ForVisibleOrAll(bool All, const std::function<void(TRLargePages&)>& Change)
+{
+    TPagesSetup& working = NewPagesSetup(false);
+    if (All) {
+        for (int i = 0; i < working.Count(); ++i)
+            if (TRLargePages* l = working.LargePages(i))
+                Change(*l);
+    } else if (TRLargePages* l = VisibleSetup()) {
+        Change(*l);
+    }
+    PageLayoutChanged();
+}
+
+void TKVD2VCLCustomPrinterFrame::PageLayoutChanged()
+{
+    UpdateFrame();
+    RepaintViewer(true);
+}
+
+// ---- the screen ---------------------------------------------------------------------------------
+
+void TKVD2VCLCustomPrinterFrame::UpdateFrame()
+{
+    if (IsUpdateFrame)
+        return;
+    IsUpdateFrame = true;
+    const bool hasDocs = FFormuls && FFormuls->FormulDataCount() > 0;
+    C->tc_Document->setVisible(hasDocs);
+    C->c_Printers->clear();
+    C->c_Printers->addItems(ProfileNames());
+    C->c_Printers->setCurrentIndex(FProfileIndex);
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    const bool landscape = printer->Orientation() == QPageLayout::Landscape;
+    C->r_Landscape->setChecked(landscape);
+    C->r_Portrait->setChecked(!landscape);
+    for (int t = 0; t < C->tc_Document->count(); ++t) {
+        const QVariant d = C->tc_Document->tabData(t);
+        if ((d.isValid() ? d.toInt() : -1) == FFormulDataIndex || C->tc_Document->count() == 1)
+            C->tc_Document->setCurrentIndex(t);
+    }
+    // size, angle and shifts of the sheet shown
+    const TRLargePages* setup = VisibleSetup();
+    const TPageScaleMethod method = setup ? setup->ScaleMethod : psm_auto;
+    C->rb_AutoAdjust->setChecked(method == psm_auto);
+    C->rb_OrginalSize->setChecked(method == psm_orginal);
+    C->rb_InScale->setChecked(method == psm_scale);
+    C->rb_fitToPages->setChecked(method == psm_Justify || method == psm_ProportionalJustify);
+    C->c_proportional->setEnabled(method == psm_Justify || method == psm_ProportionalJustify);
+    if (method == psm_Justify || method == psm_ProportionalJustify)
+        C->c_proportional->setChecked(method == psm_ProportionalJustify);
+    if (!C->e_Scale->hasFocus())
+        C->e_Scale->setEditText(method == psm_scale && setup ? QString::number(setup->Scale.scaleX) : QString());
+    if (!(C->e_Pages->hasFocus() && FPagesModified && !C->e_Pages->text().trimmed().isEmpty())) {
+        C->e_Pages->setText(PagesToPrintText(PagesToPrint()));
+        FPagesModified = false;
+    }
+    if (setup && setup->PageAngle % 900 == 0 && setup->PageAngle >= 0 && setup->PageAngle < 3600)
+        C->cb_PageAngle->setCurrentIndex(setup->PageAngle / 900);
+    const QPoint shift = setup && !setup->SmallPages.empty() ? setup->SmallPages[0].PagePosCorrect : QPoint();
+    C->e_MoveHorz->setValue(shift.x() / 100);
+    C->e_MoveVert->setValue(shift.y() / 100);
+    C->m_LaunchPDF->setChecked(PDFAutoLaunch);
+    C->m_OpenFolderPDF->setChecked(PDFOpenFolder);
+    C->c_DualModePage->setChecked(FDualPagesMode);
+    C->c_OddFirst->setEnabled(!FDualPagesMode);
+    C->c_EvenInReverseOrder->setEnabled(!FDualPagesMode);
+    C->c_DocsSeparate->setChecked(FormulsSeparate);
+    C->b_DuoPageMarg->setEnabled(FDualPagesMode);
+    // the order boxes from the order of the list
+    const TPagesToPrint& list = PagesToPrint();
+    const TPagesToPrint full = MakePagesToPrint(FFormulDataIndex, false);
+    const QString T = OrderText(list);
+    const QString O1 = OrderText(ArrangePages(full, true, true, false, false));
+    const QString O2 = OrderText(ArrangePages(full, true, true, true, false));
+    const QString N = OrderText(ArrangePages(full, true, false, false, false));
+    bool matched = false;
+    Qt::CheckState odd = Qt::PartiallyChecked, even = Qt::PartiallyChecked;
+    if (T == O1) {
+        odd = Qt::Checked;
+        even = T == O2 && EvenInReverseOrderPrint ? Qt::Checked : Qt::Unchecked;
+        matched = true;
+    } else if (T == O2) {
+        odd = even = Qt::Checked;
+        matched = true;
+    }
+    const bool natural = T == N;
+    if (natural)
+        odd = even = Qt::Unchecked;
+    if (matched && natural && !FDualPagesMode) {
+        odd = OddFirstPrint ? Qt::Checked : Qt::Unchecked;
+        even = EvenInReverseOrderPrint ? Qt::Checked : Qt::Unchecked;
+    } else if (FDualPagesMode || (!matched && !natural)) {
+        odd = even = Qt::PartiallyChecked;
+    }
+    C->c_OddFirst->setCheckState(odd);
+    C->c_EvenInReverseOrder->setCheckState(even);
+    const auto stops = std::count_if(list.begin(), list.end(), [](const TRPagesToPrint& e) { return e.StopBeforePrint; });
+    C->c_StopPages->setCheckState(list.empty() || stops == 0 ? Qt::Unchecked
+                                  : size_t(stops) == list.size() ? Qt::Checked
+                                                                 : (StopAllPages ? Qt::Checked : Qt::Unchecked));
+    // the shown page is not printed: a note in place of the preview
+    const bool listed = FPageVisible.PageNo == 0 || IsPageToPrint(FPageVisible);
+    C->l_Info1->setText(QStringLiteral("Strona %1 nie jest wymieniona\nw stronach do druku.").arg(FPageVisible.PageNo));
+    C->l_Info1->setVisible(!listed);
+    FViewer->setVisible(listed);
+    SetDefaultPrintAction(FDefaultPrintAction);
+    const bool pdf = printer->IsPdf();
+    C->e_CopiesCount->setEnabled(!pdf);
+    if (pdf)
+        C->e_CopiesCount->setValue(1);
+    C->c_Collate->setEnabled(!pdf && C->e_CopiesCount->value() > 1);
+    C->tc_Document->update();
+    IsUpdateFrame = false;
+}
+
+void TKVD2VCLCustomPrinterFrame::RepaintViewer(bool Repaint)
+{
+    FRepaintFull = FRepaintFull || Repaint;
+    C->TimerRefresh->start();
+}
+
+void TKVD2VCLCustomPrinterFrame::UpdateAndRepaint(bool Repaint)
+{
+    C->TimerRefresh->stop();
+    FViewer->UpdateAndRepaint(Repaint);
+    FRepaintFull = false;
+}
+
+// ---- the actions --------------------------------------------------------------------------------
+
+void TKVD2VCLCustomPrinterFrame::EnableActions(bool On)
+{
+    C->b_Print->setEnabled(On);
+    C->b_PrintMenu->setEnabled(On);
+}
+
+void TKVD2VCLCustomPrinterFrame::CloseWindow()
+{
+    if (QWidget* w = window(); w && w != this)
+        w->close();
+}
+
+void TKVD2VCLCustomPrinterFrame::Guarded(const std::function<void()>& Command)
+{
+    EnableActions(false);
+    BeginWaitCursor();
+    try {
+        Command();
+    } catch (const EPrintError& e) {
+        ShowLibMessageBox(e.Text(), QStringLiteral("Błąd !"), MB_ICONHAND);
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QStringLiteral("Nie udało się wykonać polecenia: %1").arg(QString::fromStdString(e.what())),
+                          QStringLiteral("Błąd !"), MB_ICONHAND);
+    } catch (...) {
+        ShowLibMessageBox(QStringLiteral("Nie udało się wykonać polecenia."), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
+    EndWaitCursor();
+    EnableActions(true);
+}
+
+void TKVD2VCLCustomPrinterFrame::Print()
+{
+    CommitPagesEdit();
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    if (printer->Printing() || !FFormuls)
+        return;
+    bool close = false;
+    Guarded([&] {
+        StoreSettings();
+        TKVD2VCLPrintDocument doc;
+        doc.SetPrinter(printer);
+        doc.Formuls = FFormuls;
+        doc.DualPagesMode = FDualPagesMode;
+        ClearWorking();
+        doc.SetPagesSetup(NewPagesSetup(false));
+        doc.PagesToPrint = PagesToPrint();
+        doc.Copies = C->e_CopiesCount->value();
+        doc.Collate = C->c_Collate->isChecked();
+        doc.VisibleLayersSymbols = FViewer->VisibleLayersSymbols;
+        doc.FormulsSeparate = FormulsSeparate;
+        doc.Title = PrintTitle;
+        const QPointer<TKVD2VCLCustomPrinterFrame> self(this);
+        doc.OnStopBeforePrintPage = [this, self](const TRPagesToPrint& Page, bool&) {
+            if (!self)
+                return;
+            SetPageIndex(Page.PageIndex);
+            UpdateAndRepaint(false);
+        };
+        if (doc.PagesToPrint.empty())
+            throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
+        close = doc.PrintPagesToPrinter();
+    });
+    if (close)
+        CloseWindow();
+}
+
+void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
+{
+    CommitPagesEdit();
+    if (!FFormuls)
+        return;
+    TTARVIKLIBCustomPrinter* viewerPrinter = FViewer->Printer();
+    auto* pdfProfile = dynamic_cast<TTARVIKLIBPDFPrinter*>(viewerPrinter);
+    if (pdfProfile && pdfProfile->Printing())
+        return;
+    bool close = false;
+    Guarded([&] {
+        StoreSettings();
+        TPrinterRef hold;
+        TTARVIKLIBPDFPrinter* pdf = pdfProfile;
+        if (!pdf) {
+            pdf = new TTARVIKLIBPDFPrinter();
+            hold.Reset(pdf);
+            if (OnDataTransfer) {
+                QByteArray data;
+                OnDataTransfer(pdf->ID() + QLatin1Char('_') + pdf->DriverID(), data, dtt_PrinterProfile, dta_Load);
+                if (!data.isEmpty())
+                    pdf->SetPrinterData(data);
+            }
+            pdf->SetSourcePrinter(viewerPrinter);
+        }
+        // what the job changes on the profile's printer comes back afterwards, failed or not
+        struct Remembered {
+            TTARVIKLIBPDFPrinter* P;
+            bool SendEmail, AutoLaunch, OpenFolder;
+            QString FileName;
+            ~Remembered()
+            {
+                P->SendEmail = SendEmail;
+                P->AutoLaunch = AutoLaunch;
+                P->OpenFolderAfterSave = OpenFolder;
+                P->SetPDFFileName(FileName);
+            }
+        } remembered{pdf, pdf->SendEmail, pdf->AutoLaunch, pdf->OpenFolderAfterSave, pdf->PDFFileName()};
+        if (!pdfProfile)
+            remembered.FileName.clear();
+        if (Mail) {
+            pdf->SendEmail = true;
+            pdf->AutoLaunch = false;
+            pdf->OpenFolderAfterSave = false;
+            pdf->SetPDFFileName(QString());
+        } else {
+            QString proposal = ProposedPdfName(LibSeams().Now());
+            if (!pdf->FolderPDF.isEmpty())
+                proposal = QDir(pdf->FolderPDF).filePath(proposal);
+            QString name = LibSeams().SaveFileName(QString::fromUtf8(PdfSaveDialogTitle), proposal,
+                                                   QStringLiteral("Plik PDF (*.pdf);;Wszystkie pliki (*)"));
+            if (name.isEmpty())
+                return;
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QLatin1String(".PDF");
+            pdf->SetPDFFileName(QFileInfo(name).absoluteFilePath());
+            pdf->AutoLaunch = PDFAutoLaunch;
+            pdf->OpenFolderAfterSave = PDFOpenFolder;
+            pdf->SendEmail = false;
+        }
+        TKVD2VCLPrintDocument doc;
+        doc.SetPrinter(pdf);
+        doc.Formuls = FFormuls;
+        doc.DualPagesMode = FDualPagesMode;
+        if (pdfProfile)
+            ClearWorking();
+        doc.SetPagesSetup(NewPagesSetup(false));
+        doc.PagesToPrint = PagesToPrint();
+        doc.VisibleLayersSymbols = FViewer->VisibleLayersSymbols;
+        if (pdfProfile)
+            doc.FormulsSeparate = FormulsSeparate;
+        if (doc.PagesToPrint.empty())
+            throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
+        doc.PrintPagesToPrinter();
+        close = true;
+    });
+    if (close)
+        CloseWindow();
+}
+
+// ---- what the host keeps ------------------------------------------------------------------------
+
+namespace {
+
+// An item of a comma text as the class library writes it: quoted when it holds a blank, a
+// comma or a quote, inner quotes doubled.
+QString commaItem(const QString& Item)
+{
+    if (!Item.contains(QLatin1Char(' ')) && !Item.contains(QLatin1Char(',')) && !Item.contains(QLatin1Char('"')) && !Item.isEmpty())
+        return Item;
+    return QLatin1Char('"') + QString(Item).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QHash<QString, QString> keyedLines(const QString& Text)
+{
+    QHash<QString, QString> values;
+    for (QString line : Text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && !values.contains(line.left(eq)))
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
+}  // namespace
+
+QString TKVD2VCLCustomPrinterFrame::ProfileID() const
+{
+    if (FProfileIndex < 0)
+        return QString();
+    return FProfileIndex == 0 ? QStringLiteral("WPPDFPrinter") : ProfileNames().value(FProfileIndex);
+}
+
+QByteArray TKVD2VCLCustomPrinterFrame::ProfileData()
+{
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    const auto flag = [](bool On) { return On ? QStringLiteral("1") : QStringLiteral("0"); };
+    QStringList lines{QStringLiteral("PID=") + printer->ID(),
+                      QStringLiteral("PDID=") + printer->DriverID(),
+                      QStringLiteral("DM=") + flag(FDualPagesMode),
+                      QStringLiteral("OF=") + flag(OddFirstPrint),
+                      QStringLiteral("FS=") + flag(FormulsSeparate),
+                      QStringLiteral("SP=") + flag(StopAllPages),
+                      QStringLiteral("RO=") + flag(EvenInReverseOrderPrint),
+                      QStringLiteral("CN=") + QString::number(C->e_CopiesCount->value()),
+                      QStringLiteral("CC=") + flag(C->c_Collate->isChecked()),
+                      QStringLiteral("PDFAL=") + flag(PDFAutoLaunch),
+                      QStringLiteral("PDFOF=") + flag(PDFOpenFolder)};
+    if (C->cb_Layers->count() > 0) {
+        QStringList layers;
+        for (int i = 0; i < C->cb_Layers->count(); ++i)
+            layers << commaItem(C->cb_Layers->item(i)->data(Qt::UserRole).toString() + QLatin1Char('=') +
+                                flag(C->cb_Layers->item(i)->checkState() == Qt::Checked));
+        lines << QStringLiteral("LS=") + layers.join(QLatin1Char(','));
+    }
+    return StrToHexUTF8(lines.join(QLatin1String("\r\n"))) + ',' + printer->PrinterData();
+}
+
+void TKVD2VCLCustomPrinterFrame::SetProfileData(const QByteArray& Data)
+{
+    const qsizetype comma = Data.indexOf(',');
+    const QByteArray hex = comma < 0 ? Data : Data.left(comma);
+    // bad hex reads as nothing: the defaults
+    const bool hexOk = std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    const QHash<QString, QString> v = keyedLines(hexOk ? HexUTF8ToStr(hex) : QString());
+    const auto on = [&](const char* Key, bool Default) {
+        const QString k = QString::fromLatin1(Key);
+        return v.contains(k) ? v.value(k) == QLatin1String("1") : Default;
+    };
+    IsUpdateFrame = true;
+    FDualPagesMode = on("DM", false);
+    FViewer->DualPagesMode = FDualPagesMode;
+    OddFirstPrint = on("OF", false);
+    FormulsSeparate = on("FS", true);
+    StopAllPages = on("SP", false);
+    EvenInReverseOrderPrint = on("RO", false);
+    bool ok = false;
+    const int copies = v.value(QStringLiteral("CN")).toInt(&ok);
+    C->e_CopiesCount->setValue(ok ? std::clamp(copies, 1, 10) : 1);
+    C->c_Collate->setChecked(on("CC", false));
+    PDFAutoLaunch = on("PDFAL", false);
+    PDFOpenFolder = on("PDFOF", true);
+    if (PDFAutoLaunch && PDFOpenFolder)
+        PDFOpenFolder = false;  // they exclude each other
+    QStringList visible;
+    const QStringList stored = SplitCommaText(v.value(QStringLiteral("LS")));
+    for (int i = 0; i < C->cb_Layers->count(); ++i) {
+        QListWidgetItem* it = C->cb_Layers->item(i);
+        const QString symbol = it->data(Qt::UserRole).toString();
+        const bool shown = !v.contains(QStringLiteral("LS")) || stored.contains(symbol + QStringLiteral("=1"));
+        it->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        if (shown)
+            visible << symbol;
+    }
+    FViewer->VisibleLayersSymbols = !v.contains(QStringLiteral("LS")) ? QString()
+                                    : visible.isEmpty()              ? QStringLiteral("-")
+                                                                     : visible.join(QLatin1Char(','));
+    IsUpdateFrame = false;
+    // the printer's own settings only for the same printer with the same driver
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    if (!v.isEmpty() && comma >= 0 && printer->ID() == v.value(QStringLiteral("PID")) &&
+        printer->DriverID() == v.value(QStringLiteral("PDID"))) {
+        try {
+            printer->SetPrinterData(Data.mid(comma + 1));
+        } catch (const std::exception&) {
+            // settings the printer does not take leave its own
+        }
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::LoadProfileData()
+{
+    const QString id = ProfileID();
+    if (id.isEmpty() || id == FLastLoadProfileID || !OnDataTransfer)
+        return;
+    QByteArray data;
+    OnDataTransfer(id, data, dtt_PrinterProfile, dta_Load);
+    SetProfileData(data);
+    FLastLoadProfileID = id;
+}
+
+void TKVD2VCLCustomPrinterFrame::SaveProfileData()
+{
+    const QString id = ProfileID();
+    if (id.isEmpty() || !OnDataTransfer)
+        return;
+    QByteArray data = ProfileData();
+    OnDataTransfer(id, data, dtt_PrinterProfile, dta_Save);
+    QStringList lines{QStringLiteral("WPPDFPrinter=")};
+    for (const QString& name : ProfileNames().mid(1))
+        lines << name + QLatin1Char('=');
+    lines << QStringLiteral("SelectID=") + id;
+    QByteArray list = StrToHexUTF8(lines.join(QLatin1String("\r\n")));
+    OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Save);
+}
+
+void TKVD2VCLCustomPrinterFrame::LoadFormulPrintSetups(TPagesSetup& Setup)
+{
+    if (!FFormuls || !OnDataTransfer)
+        return;
+    QSet<QString> handled;
+    for (int d = 0; d < FFormuls->FormulDataCount(); ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def)
+            continue;
+        const QString id = ProfileID() + (FDualPagesMode ? QStringLiteral("#DM#") : QStringLiteral("#")) + doc->FormulDefSymbol;
+        // one stored setup serves the first document of a form, once per profile and mode
+        if (handled.contains(id) || FLoadedSetups.contains(id))
+            continue;
+        handled.insert(id);
+        FLoadedSetups.insert(id);
+        QByteArray data;
+        OnDataTransfer(id, data, dtt_FormulPrintSetup, dta_Load);
+        const bool hexOk = std::all_of(data.begin(), data.end(), [](char c) { return std::isxdigit(uchar(c)); });
+        if (data.isEmpty() || !hexOk)
+            continue;
+        const QHash<QString, QString> v = keyedLines(HexUTF8ToStr(data));
+        DefPagesText(def) = v.value(QStringLiteral("PTP"));
+        int n = 0;
+        for (int i = 0; i < Setup.Count() && n < SheetCount(def); ++i) {
+            if (Setup.DataID(i) != doc->DocID())
+                continue;
+            ++n;
+            TRLargePages* entry = Setup.LargePages(i);
+            const QString line = v.value(QString::number(n));
+            if (!entry || line.isEmpty())
+                continue;
+            entry->SetAsText(line);
+            entry->ClearLastModified();
+        }
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::SaveFormulPrintSetups()
+{
+    if (!FFormuls || !OnDataTransfer)
+        return;
+    TPagesSetup& basic = BasicPagesSetup();
+    TKVD2FormulData* shown = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
+    QSet<QString> done;
+    for (int d = 0; d < FFormuls->FormulDataCount(); ++d) {
+        TKVD2FormulData* doc = FFormuls->FormulData(d);
+        TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
+        if (!def || (shown && doc != shown))
+            continue;
+        const QString id = ProfileID() + (FDualPagesMode ? QStringLiteral("#DM#") : QStringLiteral("#")) + doc->FormulDefSymbol;
+        if (done.contains(id))
+            continue;
+        QStringList lines;
+        bool modified = doc == shown || !DefPagesText(def).isEmpty();
+        int n = 0;
+        for (int i = 0; i < basic.Count() && n < SheetCount(def); ++i) {
+            if (basic.DataID(i) != doc->DocID())
+                continue;
+            TRLargePages* entry = basic.LargePages(i);
+            ++n;
+            if (!entry)
+                continue;
+            modified = modified || entry->LastModified();
+            lines << QString::number(n) + QLatin1Char('=') + entry->AsText();
+        }
+        if (!modified || lines.isEmpty())
+            continue;
+        done.insert(id);
+        for (int i = 0; i < basic.Count(); ++i)
+            if (basic.DataID(i) == doc->DocID() && basic.LargePages(i))
+                basic.LargePages(i)->ClearLastModified();
+        lines.prepend(QStringLiteral("FV=") + doc->FormulDefVersion);
+        lines.prepend(QStringLiteral("FS=") + doc->FormulDefSymbol);
+        if (!DefPagesText(def).isEmpty())
+            lines.insert(3, QStringLiteral("PTP=") + DefPagesText(def));
+        QByteArray data = StrToHexUTF8(lines.join(QLatin1String("\r\n")));
+        OnDataTransfer(id, data, dtt_FormulPrintSetup, dta_Save);
+    }
+}
+
+void TKVD2VCLCustomPrinterFrame::StoreSettings()
+{
+    SaveProfileData();
+    SaveFormulPrintSetups();
+    C->tc_Document->update();
+}
+
+}  // namespace formqel

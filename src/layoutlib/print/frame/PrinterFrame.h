@@ -1,0 +1,163 @@
+// The body of the library's print window: the preview of each sheet, the profile (a printer
+// of the system or the PDF "printer"), the page layout of the sheet shown, the pages to print
+// and their order, layers and copies, and the action: print, create a PDF or mail one.
+#pragma once
+
+#include "layoutlib/print/PagesSetup.h"
+#include "layoutlib/print/Printers.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabBar;
+class QTimer;
+class QToolButton;
+
+namespace formqel {
+
+class TKVD2VCLFormuls;
+class TKVD2FormulDefinition;
+class TKVD2FormulData;
+class TKVD2VCLPrintDocumentViewer;
+
+enum TDefaultPrintAction { dpa_Print, dpa_CreatePDF, dpa_CreatePDFAndEmail };
+enum TDataTransferType { dtt_PrinterProfile, dtt_FormulPrintSetup, dtt_FormulFieldsCorrect };
+enum TDataTransferAction { dta_Load, dta_Save, dta_Delete };
+using TDataTransferEvent =
+    std::function<void(const QString& DataID, QByteArray& Data, TDataTransferType DataType, TDataTransferAction Action)>;
+
+// The name the PDF profile has in the profile list.
+inline const char* const PdfProfileName = "=> Do pliku PDF";
+
+class TKVD2VCLCustomPrinterFrame : public QWidget {
+public:
+    explicit TKVD2VCLCustomPrinterFrame(QWidget* Parent = nullptr);
+    ~TKVD2VCLCustomPrinterFrame() override;
+
+    TKVD2VCLFormuls* Formuls() const { return FFormuls; }
+    void SetFormuls(TKVD2VCLFormuls* F);
+    TDefaultPrintAction DefaultPrintAction() const { return FDefaultPrintAction; }
+    void SetDefaultPrintAction(TDefaultPrintAction A);
+    QString PrintTitle;
+    TDataTransferEvent OnDataTransfer;
+
+    TKVD2VCLPrintDocumentViewer* PrintDocumentViewer() const { return FViewer; }
+    int FormulDataIndex() const { return FFormulDataIndex; }
+    void SetFormulDataIndex(int Index);
+    bool DualPageMode() const { return FDualPagesMode; }
+    void SetDualPageMode(bool On);
+    bool OddFirstPrint = false, EvenInReverseOrderPrint = false, StopAllPages = false, FormulsSeparate = false;
+    bool PDFAutoLaunch = false, PDFOpenFolder = true;
+
+    // The pages to print in print order, built when empty.
+    const TPagesToPrint& PagesToPrint();
+    void SetPagesToPrint(const TPagesToPrint& List);
+    TPagesToPrint MakePagesToPrint(int AFormulDataIndex, bool UseUserPages);
+    int MaxPageNum() const;
+    bool IsPageToPrint(const TRPagesToPrint& Page);
+    void ArrangeOrderPages(bool Always);
+    // The working sheet setups of the pages to print (entries shared with the basic ones).
+    TPagesSetup& NewPagesSetup(bool NoDataLoad);
+    TPagesSetup& BasicPagesSetup();
+    const TRPagesToPrint& PageVisible() const { return FPageVisible; }
+    // Shows the entry of the list whose page index is Index.
+    void SetPageIndex(int Index);
+    // Applies a modified pages text (Enter, leaving the field, the typing pause).
+    void CommitPagesEdit();
+
+    void UpdateFrame();
+    void RepaintViewer(bool Repaint);
+    void UpdateAndRepaint(bool Repaint);
+
+    // The commands.
+    void Print();
+    void SaveToPDF(bool Mail);
+    void RunDefaultAction();
+    // The profiles of the list: the PDF profile first, then the printers of the system.
+    QStringList ProfileNames() const;
+    // The identifier the current profile's data is kept under: "WPPDFPrinter" for the PDF
+    // profile, the printer's name for a printer's.
+    QString ProfileID() const;
+    // The frame's options and the printer's own settings as the host keeps them, and back
+    // (an empty or unreadable text gives the defaults).
+    QByteArray ProfileData();
+    void SetProfileData(const QByteArray& Data);
+    // Through the host: the current profile's data with the profile list, and the per-form
+    // page setups of the documents (only the shown one when one is shown).
+    void SaveProfileData();
+    void LoadProfileData();
+    void SaveFormulPrintSetups();
+    void LoadFormulPrintSetups(TPagesSetup& Setup);
+    // Stores everything the window keeps ("Akceptuj", before printing).
+    void StoreSettings();
+    int ProfileIndex() const { return FProfileIndex; }
+    void SetProfileIndex(int Index);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct Controls;
+    void BuildControls();
+    void BuildMenus();
+    void RebuildTabs();
+    void FillLayers();
+    void RefillVisiblePages();
+    void ApplyPagesText();
+    void ClearWorking();
+    int DocumentOffset(int Index) const;
+    int SheetCount(TKVD2FormulDefinition* Def) const;
+    bool SheetIsPadding(TKVD2FormulDefinition* Def, int Sheet) const;
+    TKVD2FormulData* ShownDocument() const;
+    QString& DefPagesText(TKVD2FormulDefinition* Def);
+    void ChangeVisible(int Step);
+    // Runs a command: a failure of the printer, the print document or the host becomes a
+    // Polish message; the buttons come back and the busy cursor ends in every case.
+    void Guarded(const std::function<void()>& Command);
+    void EnableActions(bool On);
+    void CloseWindow();
+    TRLargePages* VisibleSetup();
+    void ForVisibleOrAll(bool All, const std::function<void(TRLargePages&)>& Change);
+    void PageLayoutChanged();
+
+    TKVD2VCLFormuls* FFormuls = nullptr;
+    TKVD2VCLPrintDocumentViewer* FViewer = nullptr;
+    TDefaultPrintAction FDefaultPrintAction = dpa_Print;
+    int FFormulDataIndex = -1;
+    bool FDualPagesMode = false;
+    TPagesToPrint FPagesToPrint;
+    TRPagesToPrint FPageVisible;
+    TPagesSetup FNewPagesSetup;
+    QHash<TKVD2FormulDefinition*, QString> FDefPagesText[2];
+    int FProfileIndex = -1;
+    QString FLastLoadProfileID;
+    QSet<QString> FLoadedSetups;
+    TPrinterRef FPdfPrinter, FSystemPrinter;
+    bool IsUpdateFrame = false;
+    bool IsUpdate_e_VisiblePage = false;
+    bool FPagesModified = false;
+    bool FRepaintFull = false;
+    Controls* C = nullptr;
+};
+
+// The save dialog's title, and the proposed name of a new PDF at Now: PDF_dd-mm-yyyyghhmmm.
+inline const char* const PdfSaveDialogTitle = "Ustal nazwę tworzonego pliku PDF";
+QString ProposedPdfName(const QDateTime& Now);
+
+}  // namespace formqel

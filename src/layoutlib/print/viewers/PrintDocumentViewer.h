@@ -1,0 +1,62 @@
+// The print preview: one sheet as it will come out of the printer. The sheet is fitted into
+// the control and centred, the printer's printable area is marked white in a red dashed
+// outline, and the pages of the sheet are laid out by the print document's own sheet layout
+// and painted through the page painter, so the preview and the print cannot differ.
+#pragma once
+
+#include "layoutlib/print/PagesSetup.h"
+#include "layoutlib/print/Printers.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace formqel {
+
+class TKVD2VCLFormuls;
+
+class TKVD2VCLPrintDocumentViewer : public QWidget {
+public:
+    explicit TKVD2VCLPrintDocumentViewer(QWidget* Parent = nullptr);
+    ~TKVD2VCLPrintDocumentViewer() override;
+
+    TKVD2VCLFormuls* VCLFormuls() const { return FVCLFormuls; }
+    void SetVCLFormuls(TKVD2VCLFormuls* F);
+    // The printer whose sheet and margins are shown; a printer of the system when none is set.
+    TTARVIKLIBCustomPrinter* Printer() { return FPrinter.GetOrMake(); }
+    void SetPrinter(TTARVIKLIBCustomPrinter* P);
+    // The printer's margins; all zero when the printer fails.
+    TPrinterMargins PrinterMargins();
+
+    bool DualPagesMode = false;
+    QString VisibleLayersSymbols;
+    // Which sheet to show: its number (1-based) and the index of its sheet setup (-1 none).
+    std::function<void(int& PageNum, int& PageIndex)> OnGetPageToPrint;
+    // The working sheet setups; the viewer's basic ones when unset.
+    std::function<const TPagesSetup*()> OnGetPagesSetup;
+    // The wheel: +1 next sheet, -1 the previous one.
+    std::function<void(int Step)> OnMouseScroll;
+    std::function<void()> OnDoubleClick;
+
+    // The basic sheet setups of the current mode, built from the documents on first use.
+    TPagesSetup& BasicPagesSetup();
+    void ClearBasicPagesSetup();
+    // The sheet's rectangle on the control (after the last layout), for tests.
+    QRect SheetRect() const { return FSheetRect; }
+    void UpdateAndRepaint(bool Repaint);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+    TKVD2VCLFormuls* FVCLFormuls = nullptr;
+    TPrinterRef FPrinter;
+    TPagesSetup FBasicPagesSetup[2];
+    bool FBasicMade[2] = {false, false};
+    QRect FSheetRect;
+    int FWheelRest = 0;
+};
+
+}  // namespace formqel

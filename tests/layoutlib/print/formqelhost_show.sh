@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The library's print window through formqelhost, as a host opens it: a picture of the window,
+# "Twórz PDF" answered with a file name, "Wyślij PDF" handing a PDF to the mail program (a
+# stub xdg-email first on PATH records its arguments).
+# Usage: formqelhost_show.sh FORMQELHOST LIBRARY VALUES
+set -euo pipefail
+host=$1 lib=$2 values=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen HOME="$work" TMPDIR="$work" XDG_RUNTIME_DIR="$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$host" --lib "$lib" --values "$values" --show 0 --shot "$work/print.png" >/dev/null
+[ -s "$work/print.png" ] || fail "no picture of the window"
+
+"$host" --lib "$lib" --values "$values" --show 0 --action 1 --click b_Print --pdf-name "$work/out.pdf" >/dev/null
+pages=$(pdfinfo "$work/out.pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 8 ] || fail "out.pdf has $pages pages, not 8"
+text=$(pdftotext "$work/out.pdf" -)
+grep -q KOWALSKI <<<"$text" || fail "no KOWALSKI in out.pdf"
+grep -q KOWALSKA <<<"$text" || fail "no KOWALSKA in out.pdf"
+
+mkdir "$work/bin"
+cat >"$work/bin/xdg-email" <<STUB
+#!/usr/bin/env bash
+printf '%s\n' "\$@" >"$work/mail-args"
+for a in "\$@"; do case \$a in *.pdf|*.PDF) cp "\$a" "$work/mailed.pdf";; esac; done
+STUB
+chmod +x "$work/bin/xdg-email"
+PATH="$work/bin:$PATH" "$host" --lib "$lib" --values "$values" --show 0 --action 2 --click b_Print >/dev/null
+grep -qx -- --attach "$work/mail-args" || fail "xdg-email got no --attach"
+pages=$(pdfinfo "$work/mailed.pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 8 ] || fail "the mailed PDF has $pages pages, not 8"
+echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach"
