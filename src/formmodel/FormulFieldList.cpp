@@ -78,14 +78,14 @@ int TFieldIndex::FindFirst(const QString& Key) const
 {
     const QString upper = upperKey(Key);
     const int i = lowerBound(upper);
-    return i < Count() && m_entries[size_t(i)].Key == upper ? i : -1;
+    return i < Count() && m_entries[i].Key == upper ? i : -1;
 }
 
 int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
 {
     const QString upper = upperKey(Key);
-    for (int i = lowerBound(upper); i < Count() && m_entries[size_t(i)].Key == upper; ++i)
-        if (m_entries[size_t(i)].Field == Field)
+    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key == upper; ++i)
+        if (m_entries[i].Field == Field)
             return i;
     return -1;
 }

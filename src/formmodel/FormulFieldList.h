@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -34,14 +35,16 @@ public:
     // The entry of Field under Key, or -1.
     int IndexOf(const QString& Key, const TFormulField* Field) const;
     int Count() const { return int(m_entries.size()); }
-    const Entry& At(int Index) const { return m_entries[size_t(Index)]; }
-    TFormulField* FieldAt(int Index) const { return m_entries[size_t(Index)].Field; }
+    const Entry& At(int Index) const { return m_entries[Index]; }
+    TFormulField* FieldAt(int Index) const { return m_entries[Index].Field; }
     void Clear() { m_entries.clear(); }
 
 private:
     int lowerBound(const QString& UpperKey) const;
-    std::vector<Entry> m_entries;
+    // a list of movable entries: an entry added in the middle moves the others as one block
+    QList<Entry> m_entries;
 };
+Q_DECLARE_TYPEINFO(TFieldIndex::Entry, Q_RELOCATABLE_TYPE);
 
 // The index by Symbol "!" SubSymbol.
 class TSubSymbolList : public TFieldIndex {

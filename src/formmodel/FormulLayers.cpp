@@ -29,11 +29,17 @@ void TLayerList::Refresh()
 void TLayerList::RefreshFrom(const TSourceElementList& Elements)
 {
     clearEntries();
+    // Elements of one layer mostly come one after another: a name just found or added is in
+    // the list, and is not looked up (upper-cased) again.
+    const QString* last = nullptr;
     for (int i = 0; i < Elements.Count(); ++i) {
         const TSourceElement* e = Elements.GetElement(i);
+        if (e->LayerKind == 0 || e->LayerName.isEmpty() || (last && *last == e->LayerName))
+            continue;
         int index = 0;
-        if (e->LayerKind != 0 && !e->LayerName.isEmpty() && !Find(e->LayerName, index))
+        if (!Find(e->LayerName, index))
             insert(index, e->LayerName, e->LayerKind);
+        last = &e->LayerName;
     }
 }
 

@@ -377,9 +377,12 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
     CalcQueue().Clear();
     for (const TFieldRange& range : Ranges)
         each(range, [&](quint16 n) {
-            const QString key = QString::number(n);
-            if (TFormulField* field = FindField(key, QString()))
-                CalcQueue().AddField(field, SymbolOrNumber(field, key));
+            // the field of position n, found without making its text; the queue keeps the
+            // field's own symbol text when that is the number (shared, not a copy)
+            TFormulField* field = FormulData() ? FormulData()->Fields().PositionField(n) : nullptr;
+            if (field)
+                CalcQueue().AddField(field, PlainPositionNumber(field->Symbol()) == n ? field->Symbol()
+                                                                                      : QString::number(n));
         });
     m_calcOrderPending = false;
 }
