@@ -84,7 +84,8 @@ public:
     {
         return icon().availableSizes(Mode, State);
     }
-    bool isNull() override { return icon().isNull(); }
+    // asked while the tool bars are laid out: the icon is made at its first paint, not then
+    bool isNull() override { return m_made ? m_icon.isNull() : false; }
     QString key() const override { return QStringLiteral("TDeferredStandardIcon"); }
     QIconEngine* clone() const override
     {
