@@ -124,16 +124,11 @@ void SetFormOwner(QWidget* Form, QWidget* OwnerForm)
         w->setTransientParent(owner);
 }
 
-struct TFocusKeeper::TData {
-    QPointer<QWidget> Focus = QApplication::focusWidget();
-};
-
-TFocusKeeper::TFocusKeeper() : m_data(new TData) {}
+TFocusKeeper::TFocusKeeper() : m_focus(QApplication::focusWidget()) {}
 
 TFocusKeeper::~TFocusKeeper()
 {
-    QWidget* w = m_data->Focus;
-    delete m_data;
+    QWidget* w = m_focus;
     if (!w || !w->isVisible() || !w->isEnabled() || QApplication::focusWidget() == w)
         return;
     // the dialog's window gave the activation back to some window: the one of the widget

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 #include <functional>
@@ -59,8 +60,7 @@ public:
     TFocusKeeper& operator=(const TFocusKeeper&) = delete;
 
 private:
-    struct TData;
-    TData* m_data;
+    QPointer<QWidget> m_focus;
 };
 
 // Esc closes the window, as it closes a dialog: for tool and information windows that are

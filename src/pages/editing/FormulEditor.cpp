@@ -228,9 +228,10 @@ TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner)
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
-            const std::vector<TFormulEditManager*> all = managers();
-            for (TFormulEditManager* m : all)
-                if (std::find(managers().begin(), managers().end(), m) != managers().end() && !Handled)
+            // a handler may free another manager: those are skipped
+            std::vector<QPointer<TFormulEditManager>> all(managers().begin(), managers().end());
+            for (const QPointer<TFormulEditManager>& m : all)
+                if (m && !Handled)
                     offer(m);
             return;
         }
