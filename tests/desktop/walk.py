@@ -60,6 +60,35 @@ def frame_amount(d, field, control, amount):
     d.click_rect(d.wait_rect("button Dalej >"))
 
 
+def adder_on_41(d):
+    """Advances in 41 through the adder (Ctrl+A), its rows typed with the keyboard alone: Tab
+    and Enter go from a description to its amount and from an amount to the next row's
+    description, and what is typed lands in that cell."""
+    d.step("advances in 41 through the adder, three rows typed; the totals follow at once")
+    d.click_field("41")
+    d.wait_edit("41")
+    d.key("ctrl+a")
+    d.wait_state("modal", "Sumator kwot dla pola 41")
+    d.type("pracodawca A")
+    d.key("Tab")
+    d.type("3000")
+    d.key("Tab")
+    d.type("pracodawca B")
+    d.key("Return")
+    d.type("1500,50")
+    d.key("Return")
+    d.type("zlecenie")
+    d.key("Tab")
+    d.type("10*50-0,50")
+    d.wait(lambda: "LineEdit;" in d.state()["focus"], "the keyboard in the amount's cell editor")
+    d.shot("adder")
+    d.click_rect(d.wait_rect("button Zapamiętaj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the adder to close")
+    d.wait_value("41", "5 000,00")
+    d.wait_value("63", "5 000,00")
+    d.shot("adder-stored")
+
+
 def pit37(d):
     new_set(d, "PIT 37", [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")])
 
@@ -101,19 +130,7 @@ def pit37(d):
     d.step("contributions through the frames of 91 and 108, advances in 41")
     frame_amount(d, "91", "S_291", "8226")
     frame_amount(d, "108", "S_308", "4012,49")
-    d.step("advances in 41 through the adder (Ctrl+A); the totals follow at once")
-    d.click_field("41")
-    d.wait_edit("41")
-    d.key("ctrl+a")
-    d.wait_state("modal", "Sumator kwot dla pola 41")
-    d.type("pracodawca A")
-    d.key("Tab")
-    d.type("5000")
-    d.shot("adder")
-    d.click_rect(d.wait_rect("button Zapamiętaj"))
-    d.wait(lambda: d.state()["modal"] == "-", "the adder to close")
-    d.wait_value("41", "5 000,00")
-    d.wait_value("63", "5 000,00")
+    adder_on_41(d)
 
     d.step("F1 in a field opens its help page; Esc closes it and the keyboard is back in the field")
     d.click_field("37")
@@ -249,6 +266,56 @@ def save_and_reopen(d, edekxml):
     d.shot("reopened")
 
 
+LAST_YEAR_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "imports", "lastyear",
+                              "Wspolny2011.Tavo2011NG")
+
+
+def import_into_new_window(d):
+    """Last year's set imported while a set is open: it opens in a window of its own, whose
+    first page stands in front and takes a click, and the window it came from keeps its set."""
+    d.step("last year's set imported into a new window through the menu and the chooser")
+    folder = os.path.join(d.home, "Documents", "Dokumenty KVd")
+    shutil.copy(LAST_YEAR_FILE, folder)
+    d.key("Escape")
+    first = d.state()["active"]
+    menu(d, "Plik", "Importuj", "Z Tavo 2011")
+    d.wait_state("modal", "Wybór zapisanych zeznań za rok: 2011", 30)
+    d.click_rect(d.wait_rect("item Żółkiewski"))
+    d.wait_rect("item Wspolny2011")
+    d.shot("import-chooser")
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait_state("modal", "Import danych z poprzedniego roku")
+    d.shot("import-dialog")
+    d.click_rect(d.wait_rect("button Importuj"))
+    # the set has no PIT/D for last year's housing amounts: the import says so
+    d.wait_state("modal", "UWAGA", 30)
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait(lambda: d.state()["modal"] == "-", "the message to close")
+
+    d.step("the new window shows the imported set's first page in front and takes a click there")
+    # (the probe answers for the active window)
+    d.wait_value("11", "Żółkiewski", 30)
+    d.wait(lambda: d.state()["doc"] == "PIT37_18", "the imported PIT-37 in the new window")
+    d.click_field("11")
+    d.wait_edit("11")
+    d.shot("imported-set")
+
+    d.step("the new window closes unsaved; the first keeps its set")
+    d.key("Escape")
+    d.wait_edit("-")
+    d.key("alt+F4")
+    d.wait_state("modal", "Zamykanie", 20)
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: d.state()["modal"] == "-", "the new window to close")
+    # the import's report window may take the keyboard next: it is closed as well
+    d.wait(lambda: d.state()["active"] == first or "Raport" in d.state()["active"], "a window in front")
+    if "Raport" in d.state()["active"]:
+        d.key("alt+F4")
+    d.wait(lambda: d.state()["active"] == first, "the first window in front again")
+    d.wait_value("11", "KOWALSKI")
+    d.wait_value("118", "2 286")
+
+
 def pit38(d):
     d.step("PIT-38 with a tax base and no rate shows its error")
     new_set(d, "PIT 38")
@@ -283,6 +350,7 @@ def main():
         pito(d)
         errors_and_undo(d)
         save_and_reopen(d, edekxml)
+        import_into_new_window(d)
         pit38(d)
         joint_surname(d)
     except Exception as e:  # the step, its shot and the reason

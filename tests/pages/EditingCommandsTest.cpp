@@ -985,6 +985,70 @@ TEST_F(Adder, TheWindowsQuestionsChecksAndPrintout)
     EXPECT_TRUE(adder.BuildText().isEmpty());
 }
 
+// The keyboard road through the rows: Tab and Enter go from a description to its amount and
+// from an amount to the next row's description, never onto the row numbers (where typed text
+// went to the list's search); the total follows an amount as it is typed and goes back when
+// Esc drops the typing.
+TEST_F(Adder, TabAndEnterGoFromCellToCellAndTheTotalFollowsTheTyping)
+{
+    ScriptedUi ui;
+    TForm_AdderGrid adder;
+    adder.SetField(nullptr);
+    adder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&adder));
+    QTableWidget* grid = adder.tabela;
+    const auto editor = [&]() -> QLineEdit* {
+        QApplication::processEvents();
+        // (an editor closed a moment ago is hidden, waiting to be deleted)
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    const auto at = [&] { return std::pair{grid->currentRow(), grid->currentColumn()}; };
+    // the first cell takes the keyboard as the window opens
+    ASSERT_EQ(at(), (std::pair{0, 1}));
+    QTest::keyClicks(grid, QStringLiteral("c"));
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("zynsz"));
+    struct Step {
+        Qt::Key Key;
+        const char* Typed;
+        std::pair<int, int> Cell;  // where the key leads
+        const char* Total;          // after typing there
+    };
+    for (const Step& step : {Step{Qt::Key_Tab, "100", {0, 2}, "100,00"}, Step{Qt::Key_Tab, "prad", {1, 1}, "100,00"},
+                             Step{Qt::Key_Return, "2*25,5", {1, 2}, "151,00"}, Step{Qt::Key_Return, "gaz", {2, 1}, "151,00"},
+                             Step{Qt::Key_Tab, "-1", {2, 2}, "150,00"}}) {
+        QLineEdit* e = editor();
+        ASSERT_NE(e, nullptr) << step.Typed;
+        QTest::keyClick(e, step.Key);
+        QApplication::processEvents();
+        EXPECT_EQ(at(), step.Cell) << step.Typed;
+        e = editor();
+        ASSERT_NE(e, nullptr) << step.Typed << ": no editor in the cell the key led to";
+        QTest::keyClicks(e, QString::fromUtf8(step.Typed));
+        EXPECT_EQ(adder.l_suma->text(), QString::fromLatin1(step.Total)) << step.Typed;
+    }
+    // Shift+Tab goes back over the row number to the row before's amount
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(at(), (std::pair{3, 1}));
+    QTest::keyClick(grid, Qt::Key_Backtab);
+    QApplication::processEvents();
+    EXPECT_EQ(at(), (std::pair{2, 2}));
+    // Esc drops what was typed, and the total goes back with it
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    QTest::keyClicks(e, QStringLiteral("9"));
+    EXPECT_EQ(adder.l_suma->text(), QStringLiteral("160,00"));
+    QTest::keyClick(e, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(adder.l_suma->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(adder.BuildText(), QStringLiteral("100=czynsz,\"2*25,5=prad\",-1=gaz"));
+    adder.CancelBtnClick();
+}
+
 // ---- notes ----------------------------------------------------------------------------------------
 
 TEST_F(Notes, AllNotesAndNotesKeptOnChangeOfTarget)

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -25,18 +26,77 @@ namespace {
 const QString kPlacementSection = QStringLiteral("AdderGrid");
 constexpr int kAmountColumn = 2;
 constexpr int kDescriptionColumn = 1;
+// The row an amount editor was opened on.
+constexpr const char* kRowProperty = "adderRow";
+
+bool isEnter(const QKeyEvent* Event)
+{
+    return (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+           && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The cells' editors: Enter takes the text and goes on to the next cell as Tab does (an
+// amount for the next row's description).
+class TAdderCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(Object);
+        if (editor && Event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(Event))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(Object, Event);
+    }
+};
+
+// The grid of the rows: Enter on a cell whose editor is not open goes on as well.
+class TAdderTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if (isEnter(Event) && state() != EditingState) {
+            const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+            if (next.isValid() && next != currentIndex())
+                setCurrentIndex(next);
+            Event->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(Event);
+    }
+};
 
 // Amount cells show the evaluated amount, right-aligned, negatives in red; the editor gets
 // the text as typed.
-class TAmountDelegate : public QStyledItemDelegate {
+class TAmountDelegate : public TAdderCellDelegate {
 public:
     TAmountDelegate(TForm_AdderGrid* Form, const std::vector<long double>& Values)
-        : QStyledItemDelegate(Form), m_form(Form), m_values(Values) {}
+        : TAdderCellDelegate(Form), m_form(Form), m_values(Values) {}
+
+    // The total follows the amount as it is typed, not only when the cell is left.
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QWidget* editor = TAdderCellDelegate::createEditor(Parent, Option, Index);
+        editor->setProperty(kRowProperty, Index.row());
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            TForm_AdderGrid* form = m_form;
+            const int row = Index.row();
+            QObject::connect(line, &QLineEdit::textEdited, form, [form, row](const QString& Text) { form->AmountTyped(row, Text); });
+        }
+        return editor;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
     {
-        QStyledItemDelegate::initStyleOption(Option, Index);
+        TAdderCellDelegate::initStyleOption(Option, Index);
         const int row = Index.row();
         if (row < 0 || size_t(row) >= m_values.size())
             return;
@@ -74,7 +134,7 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Parent)
     resize(437, 341);
     setMinimumSize(430, 180);
 
-    tabela = new QTableWidget(AdderRows, 3, this);
+    tabela = new TAdderTable(AdderRows, 3, this);
     tabela->setObjectName(QStringLiteral("tabela"));
     tabela->setHorizontalHeaderLabels({QStringLiteral("Lp."), QStringLiteral("Opis"), QStringLiteral("Kwota")});
     tabela->verticalHeader()->setVisible(false);
@@ -83,11 +143,16 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Parent)
     tabela->setColumnWidth(kAmountColumn, 110);
     // the description takes the width the other two leave
     tabela->horizontalHeader()->setSectionResizeMode(kDescriptionColumn, QHeaderView::Stretch);
-    tabela->setItemDelegateForColumn(kAmountColumn, new TAmountDelegate(this, m_values));
+    tabela->setItemDelegate(new TAdderCellDelegate(this));
+    auto* amounts = new TAmountDelegate(this, m_values);
+    tabela->setItemDelegateForColumn(kAmountColumn, amounts);
     tabela->setTabKeyNavigation(true);
     for (int r = 0; r < AdderRows; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));
-        number->setFlags(Qt::ItemIsEnabled);
+        // the numbers are no cells of the user's: Tab, Enter and the arrows pass them by and
+        // a click there changes nothing (typed text must never land outside a cell)
+        number->setFlags(Qt::NoItemFlags);
+        number->setForeground(palette().windowText());
         number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         number->setBackground(palette().window());
         tabela->setItem(r, 0, number);
@@ -95,6 +160,12 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Parent)
     QObject::connect(tabela, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* Item) {
         if (Item->column() == kAmountColumn)
             amountChanged(Item->row());
+    });
+    // an editor closed without its text (Esc) leaves the row's amount as the cell holds it
+    QObject::connect(amounts, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* Editor) {
+        const QVariant row = Editor ? Editor->property(kRowProperty) : QVariant();
+        if (row.isValid())
+            amountChanged(row.toInt());
     });
     QObject::connect(tabela, &QTableWidget::currentCellChanged, this,
                      [this](int, int, int PreviousRow, int PreviousColumn) { cellLeft(PreviousRow, PreviousColumn); });
@@ -243,10 +314,15 @@ bool TForm_AdderGrid::CheckAmount(const QString& Text)
 
 void TForm_AdderGrid::amountChanged(int Row)
 {
+    AmountTyped(Row, cellText(tabela, Row, kAmountColumn));
+}
+
+void TForm_AdderGrid::AmountTyped(int Row, const QString& Text)
+{
     if (Row < 0 || Row >= AdderRows)
         return;
     long double value = 0;
-    ParseAdderAmount(cellText(tabela, Row, kAmountColumn), value);
+    ParseAdderAmount(Text, value);
     m_values[size_t(Row)] = value;
     RecalcSum();
 }

@@ -44,6 +44,8 @@ public:
     void RecalcSum();
     // A text that does not evaluate is told to the user: false.
     bool CheckAmount(const QString& Text);
+    // An amount being typed into a row: the total follows it at once.
+    void AmountTyped(int Row, const QString& Text);
     // The total as the window shows it.
     QString FormatAmount(long double Value) const;
     // The printout: a page for the help window.
