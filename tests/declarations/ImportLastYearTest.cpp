@@ -30,14 +30,14 @@ TEST(ImportLastYear, JointReturnFileGivesSituationIdentityAmountsAndNewSet)
     EXPECT_EQ(imp.IdentityLines,
               QStringList({QStringLiteral("1_NIP_PESEL=5260001122"), QStringLiteral("1_urzadskarb=Urząd Skarbowy Łódź-Bałuty"),
                            QStringLiteral("1_Kraj=POLSKA"), QStringLiteral("1_nazwisko=Żółkiewski"),
-                           QStringLiteral("1_imie1=Jan"), QStringLiteral("1_data_ur=1970-11-05"),
+                           QStringLiteral("1_imie1=Jan"), QStringLiteral("1_data_ur=05-11-1970"),
                            QStringLiteral("1_miejsc=Łódź"),
                            // the spouse's own identifier (field 2), not the taxpayer's
                            QStringLiteral("2_NIP_PESEL=7011051234"),
                            QStringLiteral("2_urzadskarb=Urząd Skarbowy Łódź-Bałuty"), QStringLiteral("2_Kraj=POLSKA"),
                            QStringLiteral("2_nazwisko=Żółkiewska"), QStringLiteral("2_imie1=Anna"),
                            QStringLiteral("1_UPR01_PESEL=12345678901"), QStringLiteral("1_UPR01_imie1=Zoë"),
-                           QStringLiteral("1_UPR01_nazwisko=Żółkiewska"), QStringLiteral("1_UPR01_data_ur=2005-02-01")}));
+                           QStringLiteral("1_UPR01_nazwisko=Żółkiewska"), QStringLiteral("1_UPR01_data_ur=01-02-2005")}));
     EXPECT_EQ(imp.HousingPIT37.First, Currency::fromUnits(12345000));
     EXPECT_EQ(imp.HousingPIT37.Second, Currency::fromZloty(100));
     EXPECT_EQ(imp.HousingTotal, Currency::fromUnits(13345000));
