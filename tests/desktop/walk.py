@@ -336,6 +336,41 @@ def joint_surname(d):
     d.shot("spouse-surname")
 
 
+def frames_whole(d):
+    """The sub-field frames at the default zoom and at the largest of the scale list: the
+    frames' fonts follow the zoom, and every text must show whole, nothing covering another,
+    the frame inside its page."""
+    new_set(d, "PIT 37", [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")])
+    frames = (("PIT-37", "PIT37_18", "38", "TFrame_KosztySPField"),
+              ("PIT-37", "PIT37_18", "91", "TFrame_AutoField"),
+              ("PIT-37", "PIT37_18", "108", "TFrame_AutoField"),
+              ("PIT/O", "PITO_18A", "35", "TFrame_ReliefMode"))
+    for zoom in ("100 %", "400 %"):
+        d.step("the sub-field frames whole at %s" % zoom)
+        for tab, doc, field, frame in frames:
+            if d.state()["doc"] != doc:
+                d.click_rect(d.wait_rect("tab " + tab))
+                d.wait(lambda: d.state()["doc"] == doc, "the %s page" % tab)
+            # each document keeps its own zoom
+            d.click_rect(d.wait_rect("widget l_Scale"))
+            d.click_rect(d.wait_rect("item " + zoom))
+            d.wait(lambda: d.state()["popup"] == "-", "the scale list to close")
+            time.sleep(0.3)
+            # the go-to box opens the field: at 400 % the page is long for the wheel
+            d.click_rect(d.wait_rect("widget l_Fields"))
+            d.type(field)
+            d.key("Return")
+            d.wait_edit(field)
+            d.wait_rect("widget " + frame)
+            time.sleep(0.3)
+            d.shot("frame-%s-%s" % (field, zoom.split()[0]))
+            got = d.ask("cut " + frame)
+            if got != "ok":
+                raise StepFailed("the frame of %s at %s: %s" % (field, zoom, got))
+            d.key("Escape")
+            d.wait_edit("-")
+
+
 def main():
     program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
@@ -353,6 +388,7 @@ def main():
         import_into_new_window(d)
         pit38(d)
         joint_surname(d)
+        frames_whole(d)
     except Exception as e:  # the step, its shot and the reason
         try:
             d.shot("FAILED")

@@ -12,6 +12,7 @@
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/AutoField.h"
 #include "pages/fieldframes/CostFrames.h"
+#include "pages/fieldframes/FrameFit.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
@@ -146,4 +147,50 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
     QApplication::processEvents();
     EXPECT_FALSE(activity);
     EXPECT_EQ(manager->Editor(), nullptr);
+}
+
+// The frames' fonts follow the page's zoom, from the smallest of the scale list to the
+// largest the settings take: at each, the frames of 38, 91 and 108 of PIT-37 and of 35 of
+// PIT/O show every text whole, no control covers another's text and the frame stays on its
+// page.
+TEST(FieldFramesWindow, FramesShowEveryTextWholeAtEveryZoom)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    TOpenedPit37Set opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    TFrame_FormulWindow* window = frameOf(opened);
+    ASSERT_NE(window, nullptr);
+    TFormulData* pit37 = window->CurrentData;
+    TFormulData* pito = nullptr;
+    for (int i = 0; i < pit37->SubDataCount(); ++i)
+        if (pit37->GetSubData(i)->FormSymbol.startsWith(QLatin1String("PITO")))
+            pito = pit37->GetSubData(i);
+    ASSERT_TRUE(pito);
+    const struct {
+        TFormulData* Doc;
+        const char* Field;
+    } frames[] = {{pit37, "38"}, {pit37, "91"}, {pit37, "108"}, {pito, "35"}};
+    for (const double zoom : {30.0, 100.0, 200.0, 400.0, 1000.0})
+        for (const auto& f : frames) {
+            const std::string where = std::string(f.Field) + " at " + std::to_string(int(zoom)) + " %";
+            ASSERT_TRUE(window->SelectDocumentTab(f.Doc)) << where;
+            TFormulScrollBox* view = window->CurrentView;
+            view->SetScale(zoom);
+            QApplication::processEvents();
+            ClickField(view, f.Doc, f.Field);
+            QApplication::processEvents();
+            TFormulEditManager* manager = window->CurrentEditManager;
+            ASSERT_TRUE(manager && manager->Editor()) << where;
+            QPointer<TFrame_FormulField> frame = qobject_cast<TFrame_FormulField*>(manager->Editor()->Control());
+            ASSERT_TRUE(frame) << where;
+            EXPECT_TRUE(frame->isVisible()) << where;
+            const QStringList cut = CutControls(frame);
+            EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+            if (zoom == 100.0 || zoom == 400.0)
+                shot(frame, QStringLiteral("issue-48-frame-%1-%2.png").arg(QLatin1String(f.Field)).arg(int(zoom)).toLatin1().constData());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(frame) << where;
+        }
 }

@@ -503,8 +503,20 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
         m_box->MarkField(Field, false);
     if (!m_editor->IsFocused())
         m_editor->FocusEditor();
-    if (m_box && m_editor->Control())
-        m_box->ensureWidgetVisible(m_editor->Control(), 10, 10);
+    if (m_box && m_editor->Control()) {
+        QWidget* c = m_editor->Control();
+        const QSize view = m_box->viewport()->size();
+        if (m_box->widget() && m_box->widget()->isAncestorOf(c) &&
+            (c->width() + 20 > view.width() || c->height() + 20 > view.height())) {
+            // a frame larger than the view shows its top left corner, where its texts begin
+            const QPoint at = c->mapTo(m_box->widget(), QPoint(0, 0));
+            const int mx = std::max(0, std::min(c->width(), view.width()) / 2 - 10);
+            const int my = std::max(0, std::min(c->height(), view.height()) / 2 - 10);
+            m_box->ensureVisible(at.x() + mx, at.y() + my, mx, my);
+        } else {
+            m_box->ensureWidgetVisible(c, 10, 10);
+        }
+    }
     if (ByClick)
         m_editor->ToggleCheckBox();
     DoChange();

@@ -6,6 +6,7 @@
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"
+#include "pages/view/FormulPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,7 +182,14 @@ void TFrame_AutoField::AfterCreate()
 QFont TFrame_AutoField::editFont() const
 {
     QFont f(QStringLiteral("Arial"));
-    const int h = FieldRect().height();
+    // the field's height on the page as drawn now: after a zoom the rectangle the frame was
+    // placed under is the old one
+    int h = FieldRect().height();
+    if (TFormulEditor* editor = Manager() ? Manager()->Editor() : nullptr; editor && editor->Panel() && editor->Field()) {
+        QRect r;
+        if (editor->Panel()->ElementRectOf(editor->Field()->Element(), r) && r.height() > 0)
+            h = r.height();
+    }
     if (h > 0)
         f.setPixelSize(std::max(1, h - h / 4));
     else
@@ -320,8 +328,12 @@ void TFrame_AutoField::arrange()
             y += c->height() + 5;
         } else {
             if (e.Kind == QLatin1String("TEdit")) {
+                // as high as its text in the page's font of the moment, then as wide as the rule says
                 c->setFont(editFont());
+                c->resize(c->width(), std::max(c->sizeHint().height(), c->minimumSizeHint().height()));
                 c->resize(editWidth(c), c->height());
+            } else {
+                c->resize(c->sizeHint());
             }
             const bool toolbarNext = i + 1 < m_addList.Count() &&
                                      m_addList.At(i + 1).Kind == QLatin1String("TFrame_FieldToolbar");
@@ -329,6 +341,7 @@ void TFrame_AutoField::arrange()
         }
         maxY = std::max(maxY, y);
     }
+    b_Next->resize(b_Next->sizeHint());
     b_Next->move(x, maxY + 3);
     int w = 0, h = 0;
     for (QObject* o : m_innerPanel->children())
@@ -362,16 +375,26 @@ void TFrame_AutoField::fit()
             w += 30;
         }
     }
-    const int captionHeight = l_Caption->heightForWidth(w) > 0 ? l_Caption->heightForWidth(w) : l_Caption->sizeHint().height();
+    const int captionHeight = this->captionHeight(w);
     resize(w + 2 * BorderWidth, h + captionHeight + 2 * BorderWidth + 10);
     layoutChrome();
+}
+
+int TFrame_AutoField::captionHeight(int Width)
+{
+    // the caption folds before the close button, whatever the size of either, and is as high
+    // as the button at least
+    b_Close2->resize(b_Close2->sizeHint());
+    l_Caption->setContentsMargins(3, 2, b_Close2->width() + 4, 2);
+    const int folded = l_Caption->heightForWidth(Width);
+    return std::max(folded > 0 ? folded : l_Caption->sizeHint().height(), b_Close2->height() + 2);
 }
 
 void TFrame_AutoField::layoutChrome()
 {
     P_Background->setGeometry(rect());
     const int inner = std::max(1, width() - 2 * BorderWidth);
-    const int ch = l_Caption->heightForWidth(inner) > 0 ? l_Caption->heightForWidth(inner) : l_Caption->sizeHint().height();
+    const int ch = captionHeight(inner);
     l_Caption->setGeometry(BorderWidth, BorderWidth, inner, ch);
     b_Close2->move(width() - BorderWidth - b_Close2->width() - 1, BorderWidth + 1);
     b_Close2->raise();
@@ -379,12 +402,24 @@ void TFrame_AutoField::layoutChrome()
         m_scrollBox->setGeometry(BorderWidth, BorderWidth + ch, inner, std::max(1, height() - 2 * BorderWidth - ch));
 }
 
+void TFrame_AutoField::FitToText()
+{
+    // the layout measures every text itself
+    if (!m_inResize)
+        Update();
+}
+
 void TFrame_AutoField::resizeEvent(QResizeEvent* Event)
 {
     TFrame_FormulField::resizeEvent(Event);
-    if (m_inResize)
-        return;
+    if (!m_inResize)
+        relayout(true);
+}
+
+void TFrame_AutoField::relayout(bool Place)
+{
     m_inResize = true;
+    const QSize before = size();
     for (int i = 0; i < m_addList.Count(); ++i)
         if (m_addList.At(i).Kind == QLatin1String("TLabel")) {
             auto* label = static_cast<QLabel*>(m_addList.At(i).Control);
@@ -402,19 +437,25 @@ void TFrame_AutoField::resizeEvent(QResizeEvent* Event)
         m_scrollBox->setHorizontalScrollBarPolicy(hz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
     layoutChrome();
-    if (Manager())
+    // a frame that changed its size goes under its field again, inside its page; one dragged
+    // elsewhere stays there while its size holds
+    if (Manager() && (Place || size() != before))
         Manager()->UpdateEditorBounds();
     m_inResize = false;
 }
 
 void TFrame_AutoField::Update()
 {
+    if (m_inUpdate)
+        return;
+    m_inUpdate = true;
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     build();
     QResizeEvent e(size(), size());
     resizeEvent(&e);
     setUpdatesEnabled(updates);
+    m_inUpdate = false;
     update();
 }
 
@@ -455,6 +496,10 @@ void TFrame_AutoField::SubToolbarClick(TFrame_FieldToolbar* Toolbar, int Button)
 void TFrame_AutoField::UpdateFieldToolbar()
 {
     build();
+    // a rebuilt layout is arranged again (its labels fold, "Dalej >" goes under them) where
+    // the frame stands: a drag calls here too
+    if (!m_inUpdate && !m_inResize && !m_noRebuild)
+        relayout(false);
 }
 
 void TFrame_AutoField::UpdatePosition()

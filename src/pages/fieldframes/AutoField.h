@@ -72,6 +72,7 @@ public:
 
 protected:
     void AfterCreate() override;
+    void FitToText() override;
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -80,6 +81,9 @@ private:
     void arrange();
     void fit();
     void layoutChrome();
+    // Folds, arranges and fits the layout; Place puts the frame under its field again.
+    void relayout(bool Place);
+    int captionHeight(int Width);
     QFont editFont() const;
     int editWidth(const QWidget* Edit) const;
     TFormulField* fieldOfControl(const QWidget* Control) const;
@@ -88,6 +92,7 @@ private:
     QScrollArea* m_scrollBox = nullptr;
     QWidget* m_innerPanel = nullptr;
     bool m_inResize = false;
+    bool m_inUpdate = false;
     TFormulData* m_document = nullptr;
     bool m_noRebuild = false;
 };

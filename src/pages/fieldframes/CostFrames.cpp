@@ -271,7 +271,7 @@ void TFrame_KosztySPField::FrameResize()
     b_Dalej->move(e_KosztyBezLim->geometry().right() + 1 - b_Dalej->width(), b_Dalej->y());
     int w = 0, h = 0;
     GetContentExtent(w, h);
-    resize(w + 15, h + 15);
+    resize(std::max(w + 15, CloseButtonRoom()), h + 15);
     m_inFrameResize = false;
 }
 

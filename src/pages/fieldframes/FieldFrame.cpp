@@ -9,6 +9,7 @@
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"
+#include "pages/fieldframes/FrameFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 // ---- design bounds ---------------------------------------------------------------------------
@@ -156,6 +158,7 @@ TFrame_FormulField::TFrame_FormulField(QWidget* Parent) : QFrame(Parent), m_bord
     b_Close->setFocusPolicy(Qt::NoFocus);
     b_Close->setGeometry(width() - 16, 1, 15, 14);
     connect(b_Close, &QToolButton::clicked, this, [this] { PostFieldFrame(1); });
+    b_Close->installEventFilter(this);
 }
 
 TFrame_FormulField::~TFrame_FormulField()
@@ -182,6 +185,7 @@ void TFrame_FormulField::Create(TFormulEditManager* Manager, const QRect& R, TFo
     m_calc = Calc;
     attachManager(Manager);
     AfterCreate();
+    FitToText();
 }
 
 void TFrame_FormulField::attachManager(TFormulEditManager* Manager)
@@ -575,6 +579,11 @@ void TFrame_FormulField::editKey(QWidget*, QKeyEvent* Key, bool& Drop)
 
 bool TFrame_FormulField::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // the close button keeps the top right corner whatever its size
+    if (Watched == b_Close && Event->type() == QEvent::Resize) {
+        b_Close->move(width() - b_Close->width() - 1, 1);
+        return false;
+    }
     auto* w = qobject_cast<QWidget*>(Watched);
     if (w && isAncestorOf(w)) {
         switch (Event->type()) {
@@ -775,6 +784,7 @@ void TFrame_FormulField::ApplyScale(double Value)
     double k = m_scaleX / 140.0;
     if (d >= 1)
         k = d / 35.0 * k;
+    m_designFactor = k * 1.1;
     std::function<void(QWidget*)> scale = [&](QWidget* w) {
         if (const TOrgParamList::TROrgParamList* org = m_orgParams.FindControl(w)) {
             const QRect b = org->Bounds;
@@ -791,12 +801,6 @@ void TFrame_FormulField::ApplyScale(double Value)
                 f.setPixelSize(std::max(1, roundEven(size * k)));
                 w->setFont(f);
             }
-            // a caption set after the frame was built is larger than its design box
-            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
-                const QSize hint = w->sizeHint();
-                if (hint.isValid())
-                    w->resize(std::max(w->width(), hint.width()), std::max(w->height(), hint.height()));
-            }
         }
         for (QObject* o : w->children())
             if (auto* c = qobject_cast<QWidget*>(o); c && c != m_toolbar)
@@ -805,6 +809,49 @@ void TFrame_FormulField::ApplyScale(double Value)
     scale(this);
     int gw = 0, gh = 0;
     growToFit(this, gw, gh);
+    FitToText();
+}
+
+int TFrame_FormulField::CloseButtonRoom() const
+{
+    // the close button keeps the top right corner to itself
+    int room = 0;
+    if (b_Close->isHidden())
+        return room;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w != b_Close && !w->isHidden() && !w->isWindow()) {
+            const QRect text = TextRect(w);
+            if (!text.isEmpty() && text.top() <= b_Close->height() + 1)
+                room = std::max(room, text.right() + 4 + b_Close->width() + 1);
+        }
+    return room;
+}
+
+void TFrame_FormulField::FitToText()
+{
+    // the scaled design boxes were drawn for the design's font: each control takes what its
+    // text needs with the font it has now, pushing its neighbours aside
+    const QRect before = childrenRect();
+    b_Close->resize(b_Close->size().expandedTo(b_Close->sizeHint()));
+    FitControlsToText(this, [this](const QWidget* W) { return W == b_Close || W == m_toolbar; });
+    QSize need(std::max(width(), CloseButtonRoom()), height());
+    QRect held;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w != b_Close && !w->isHidden() && !w->isWindow())
+            held |= w->geometry();
+    if (!held.isNull()) {
+        // the margins the design left at the right and at the bottom stay
+        const int marginX = std::clamp(width() - before.right() - 1, 0, std::max(0, held.left()));
+        const int marginY = std::clamp(height() - before.bottom() - 1, 0, std::max(0, held.top()));
+        need = need.expandedTo(QSize(held.right() + 1 + marginX, held.bottom() + 1 + marginY));
+    }
+    // lines run across the frame
+    for (QFrame* line : findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (line->frameShape() == QFrame::HLine)
+            line->setGeometry(line->x(), line->y(), std::max(1, need.width() - 2 * line->x()), line->height());
+    if (need != size())
+        resize(need);
+    b_Close->move(width() - b_Close->width() - 1, 1);
 }
 
 void TFrame_FormulField::growToFit(QWidget* Control, int& GrowW, int& GrowH)
@@ -851,7 +898,16 @@ void TFrame_FormulField::UpdateFieldToolbar()
         m_toolbar->setParent(parentWidget());
     m_toolbar->SetAssociatedControl(this);
     m_toolbar->SetButtons(buttons);
-    m_toolbar->move(x() + 40, y() + height() - m_toolbar->height() - 1);
+    // at the bottom left, as far from the edge as the design has it, and right of any control
+    // it would cover there (the frame's "?")
+    QRect bar(roundEven(40 * m_designFactor), height() - m_toolbar->height() - 1, m_toolbar->width(),
+              m_toolbar->height());
+    QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::sort(controls.begin(), controls.end(), [](QWidget* A, QWidget* B) { return A->x() < B->x(); });
+    for (QWidget* c : controls)
+        if (c != b_Close && !c->isHidden() && !c->isWindow() && c->geometry().intersects(bar) && c->x() < bar.left())
+            bar.moveLeft(c->geometry().right() + 2);
+    m_toolbar->move(pos() + bar.topLeft());
     m_toolbar->SetAssociatedField(m_manager->GetCurrentField());
     m_toolbar->setVisible(isVisible() && parentWidget());
     m_toolbar->raise();
@@ -868,6 +924,7 @@ void TFrame_FormulField::FrameResize()
     if (width() == m_lastWidth && height() == m_lastHeight)
         return;
     UpdateFieldToolbar();
+    b_Close->resize(b_Close->size().expandedTo(b_Close->sizeHint()));
     b_Close->move(width() - b_Close->width() - 1, 1);
     b_Close->raise();
     m_lastWidth = width();

@@ -132,6 +132,10 @@ protected:
     virtual void AfterCreate() {}
     virtual void FrameResize();
     void ApplyScale(double Value);
+    // Sizes the controls to their texts in the fonts they have, the frame to its controls.
+    virtual void FitToText();
+    // The width the frame needs so that no text runs under its close button.
+    int CloseButtonRoom() const;
     void RegisterControl(QWidget* Control);
     // Stores, then reloads, with the frame busy meanwhile (a box click, an edit left).
     void StoreAndReload();
@@ -177,6 +181,7 @@ private:
     TFormulField* m_field = nullptr;
     bool m_inClick = false;
     double m_scaleX = 0;
+    double m_designFactor = 1;  // design pixels to pixels at the present scale
     QPointer<TFrame_FieldToolbar> m_toolbar;
     QPoint m_dragOrigin;
     bool m_dragging = false;

@@ -3,6 +3,7 @@
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/fieldframes/FrameFit.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
@@ -202,6 +203,18 @@ QString widget(const QString& Name)
     return QStringLiteral("none");
 }
 
+// What is cut or covered in the visible widget of that name or class: "ok", else the faults.
+QString cut(const QString& Name)
+{
+    for (QWidget* top : windowsInOrder())
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (w->isVisible() && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name)) {
+                const QStringList faults = CutControls(w);
+                return faults.isEmpty() ? QStringLiteral("ok") : faults.join(QStringLiteral(" | "));
+            }
+    return QStringLiteral("none");
+}
+
 QString view()
 {
     TFrame_FormulWindow* frame = currentFrame();
@@ -271,6 +284,8 @@ QString TTestProbe::Answer(const QString& Request)
         return tab(rest);
     if (verb == QLatin1String("widget"))
         return widget(rest);
+    if (verb == QLatin1String("cut"))
+        return cut(rest);
     if (verb == QLatin1String("view"))
         return view();
     if (verb == QLatin1String("shot"))
