@@ -4,6 +4,7 @@
 // repaints every element whose value changed.
 #pragma once
 
+#include "layoutlib/print/editors/FieldEditors.h"
 #include "layoutlib/print/viewers/DocumentViewer.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
@@ -15,7 +16,6 @@ namespace formqel {
 class TKVD2CustomFieldData;
 class TKVD2FieldDefinition;
 class TKVD2Formuls;
-class TKVD2VCLCustomEdit;
 
 // A typed number made readable for the number reader: blanks and the thousands character
 // dropped, the decimal character turned into ".".
