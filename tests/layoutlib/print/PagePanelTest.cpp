@@ -8,6 +8,8 @@
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 #include "layoutlib/print/PagePanels.h"
+#include "layoutlib/print/Printers.h"
+#include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -221,4 +223,45 @@ TEST(FormQelPrintPanels, APanelPaintsOnScreenAndForAPrinterAndChangedElementsRep
     p->RepaintElementsByID({12, 424242}, true);
     const QImage after = p->grab().toImage();
     EXPECT_NE(after, shot);
+}
+
+TEST(FormQelViewer, ThePreviewShowsTheSheetsPagesAsPanelsAnEmptySideHidden)
+{
+    ElementsSet s;
+    TKVD2VCLPrintDocumentViewer preview;
+    auto* pdf = new TTARVIKLIBPDFPrinter();
+    pdf->OpenFolderAfterSave = false;
+    preview.SetPrinter(pdf);
+    preview.SetVCLFormuls(&s.formuls);
+    int sheet = 1;
+    preview.OnGetPageToPrint = [&](int& PageNum, int& PageIndex) {
+        PageNum = sheet;
+        PageIndex = sheet - 1;
+    };
+    preview.resize(400, 300);
+    // one page on the sheet, inside it
+    preview.UpdateAndRepaint(false);
+    ASSERT_EQ(preview.PagePanelsCount(), 1);
+    TKVD2VCLCustomPagePanel* page1 = preview.PagePanels(0);
+    EXPECT_EQ(page1->PageDefID(), 1);
+    EXPECT_FALSE(page1->isHidden());
+    EXPECT_TRUE(preview.SheetRect().contains(page1->geometry()));
+    // dual mode, the second pair: page 3 beside an empty side, which keeps page 3's size hidden
+    preview.DualPagesMode = true;
+    sheet = 2;
+    preview.UpdateAndRepaint(false);
+    ASSERT_EQ(preview.PagePanelsCount(), 2);
+    TKVD2VCLCustomPagePanel* page3 = preview.PagePanels(0);
+    TKVD2VCLCustomPagePanel* empty = preview.PagePanels(1);
+    EXPECT_EQ(page3->PageDefID(), 3);
+    EXPECT_FALSE(page3->isHidden());
+    EXPECT_TRUE(empty->IsPlaceholder());
+    EXPECT_TRUE(empty->isHidden());
+    EXPECT_EQ(empty->SizeOrgLog(), page3->SizeOrgLog());
+    // the same sheet again keeps its panels; no sheet shows none
+    preview.UpdateAndRepaint(true);
+    EXPECT_EQ(preview.PagePanels(0), page3);
+    sheet = 0;
+    preview.UpdateAndRepaint(false);
+    EXPECT_EQ(preview.PagePanelsCount(), 0);
 }

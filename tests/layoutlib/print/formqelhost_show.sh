@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The library's print window through formqelhost, as a host opens it: a picture of the window
-# (and one of the documents editor), "Twórz PDF" answered with a file name, "Wyślij PDF" handing a PDF to the mail program (a
-# stub xdg-email first on PATH records its arguments).
+# (and one of the documents editor), "Twórz PDF" answered with a file name, "Wyślij PDF"
+# handing a PDF to the mail program (a stub xdg-email first on PATH records its arguments).
 # Usage: formqelhost_show.sh FORMQELHOST LIBRARY VALUES
 set -euo pipefail
 host=$1 lib=$2 values=$3

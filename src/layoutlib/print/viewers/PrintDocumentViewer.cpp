@@ -171,6 +171,7 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
             panel->SetFormulDefSymbol(def->Symbol);
             panel->SetFormulDefVersion(def->Version);
             panel->SetFormulDataID(dataID);
+            panel->setMouseTracking(true);
             FPagePanels.Add(panel);
         } else {
             FPagePanels.Remove(panel);
@@ -180,6 +181,8 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
         panel->SetPageDefID(sizeIDs[k]);
         panel->SetFieldsCorrectID(correction);
         panel->SetVisibleLayersSymbols(layers);
+        if (!wanted[k])
+            panel->AppendFieldsRectangle();  // every field can be found on the page
         if (page.PageDefID) {
             panel->SetScaleX(page.Scale.scaleX * FDpi / screenDpi);
             panel->SetScaleY(page.Scale.scaleY * FDpi / screenDpi);
