@@ -487,3 +487,29 @@ TEST(FormQelEditors, TheFieldUnderTheMouseIsFramedAndEditingCanBeSwitchedOff)
     w.click(QPoint(5000, 5700));
     EXPECT_EQ(w.editor.Editor(), nullptr);
 }
+
+TEST(FormQelViewer, APageFarBelowTheWindowCoordinateLimitIsStillReachable)
+{
+    Documents d;
+    TKVD2VCLCustomDocumentViewer v;
+    v.SetFormuls(&d.formuls);
+    QStringList numbers;
+    for (int i = 1; i <= 40; ++i)
+        numbers << QString::number(i);
+    v.PagesSpecification = QStringLiteral("D1=1=") + numbers.join(QLatin1Char(';'));
+    v.Scale = 100;
+    v.resize(500, 400);
+    v.show();
+    v.UpdatePanels();
+    v.UpdatePanelsPosition();
+    QApplication::processEvents();
+    ASSERT_EQ(v.PagePanelsCount(), 40);
+    TKVD2VCLCustomPagePanel* last = v.PagePanels(39);
+    EXPECT_GT(last->y(), 32767);
+    // scrolled to the end, the foot of the last page is in the window and takes a click
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint foot = last->mapTo(v.viewport(), QPoint(10, last->height() - 10));
+    EXPECT_TRUE(v.viewport()->rect().contains(foot));
+    EXPECT_EQ(v.PanelAt(foot), last);
+}
