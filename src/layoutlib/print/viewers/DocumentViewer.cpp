@@ -19,18 +19,18 @@ std::vector<TPagesSpecItem> ParsePagesSpecification(const QString& Text)
 {
     std::vector<TPagesSpecItem> result;
     for (const QString& item : SplitCommaText(Text)) {
-        TPagesSpecItem spec;
+        TPagesSpecItem entries;
         const int eq = int(item.indexOf(QLatin1Char('=')));
-        spec.DataID = eq < 0 ? item : item.left(eq);
+        entries.DataID = eq < 0 ? item : item.left(eq);
         const QString value = eq < 0 ? QString() : item.mid(eq + 1);
         for (const QString& page : SplitCommaText(value)) {
             const int e = int(page.indexOf(QLatin1Char('=')));
             TPagesSpecItem::Entry entry;
             entry.PageID = e < 0 ? page : page.left(e);
             entry.Numbers = (e < 0 ? QString() : page.mid(e + 1)).split(QLatin1Char(';'));
-            spec.Pages.push_back(entry);
+            entries.Pages.push_back(entry);
         }
-        result.push_back(spec);
+        result.push_back(entries);
     }
     return result;
 }
@@ -177,8 +177,8 @@ void TKVD2VCLCustomDocumentViewer::UpdatePanels()
 {
     if (!FFormuls)
         return;
-    // the specification with every empty page list filled from the document's default pages
-    std::vector<TPagesSpecItem> spec;
+    // the pages to show, every empty page list filled from the document's default pages
+    std::vector<TPagesSpecItem> shown;
     const auto defaults = [&](TPagesSpecItem& Item) {
         TKVD2FormulData* doc = FFormuls->FormulDataByID(Item.DataID);
         TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
@@ -194,23 +194,23 @@ void TKVD2VCLCustomDocumentViewer::UpdatePanels()
             TPagesSpecItem item;
             item.DataID = FFormuls->FormulData(i)->DocID();
             defaults(item);
-            spec.push_back(item);
+            shown.push_back(item);
         }
     } else {
-        spec = ParsePagesSpecification(PagesSpecification);
-        for (TPagesSpecItem& item : spec)
+        shown = ParsePagesSpecification(PagesSpecification);
+        for (TPagesSpecItem& item : shown)
             if (item.Pages.empty() || (item.Pages.size() == 1 && item.Pages[0].PageID.isEmpty())) {
                 item.Pages.clear();
                 defaults(item);
             }
     }
-    // the panels, each for a page of a document, made or reused in the order of the specification
+    // the panels, each for a page of a document, made or reused in the order given
     std::vector<TKVD2VCLCustomPagePanel*> old;
     for (int i = 0; i < FPagePanels.Count(); ++i)
         old.push_back(FPagePanels.Items(i));
     std::vector<TKVD2VCLCustomPagePanel*> kept;
     int position = 0;
-    for (const TPagesSpecItem& item : spec) {
+    for (const TPagesSpecItem& item : shown) {
         TKVD2FormulData* doc = FFormuls->FormulDataByID(item.DataID);
         TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
         if (!def)
