@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 
@@ -512,4 +513,33 @@ TEST(FormQelViewer, APageFarBelowTheWindowCoordinateLimitIsStillReachable)
     const QPoint foot = last->mapTo(v.viewport(), QPoint(10, last->height() - 10));
     EXPECT_TRUE(v.viewport()->rect().contains(foot));
     EXPECT_EQ(v.PanelAt(foot), last);
+}
+
+TEST(FormQelEditors, AnOwnersControlRidesBelowTheEditorAndTheOwnerIsTold)
+{
+    EditorWindow w;
+    QLabel hint(QStringLiteral("podpowiedź"));
+    QStringList told;
+    w.editor.OnGetControl = [&](TKVD2CustomFieldData* Value, QWidget*& Control) {
+        told << QStringLiteral("control ") + Value->Symbol;
+        Control = &hint;
+    };
+    w.editor.OnEditOpen = [&](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition* F) { told << QStringLiteral("open ") + F->Symbol; };
+    w.editor.OnEditClose = [&](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition* F) { told << QStringLiteral("close ") + F->Symbol; };
+    bool mayClose = false;
+    w.editor.OnEditCloseQuery = [&](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition*, bool& CanClose) { CanClose = mayClose; };
+    w.click(QPoint(15000, 4400));
+    ASSERT_NE(w.editor.Editor(), nullptr);
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.pos(), QPoint(w.editor.Editor()->x(), w.editor.Editor()->geometry().bottom() + 1));
+    // the owner keeps the editor open: a click elsewhere opens nothing
+    w.click(QPoint(5000, 5700));
+    EXPECT_EQ(w.editor.EditFieldDef(), w.field("P2"));
+    mayClose = true;
+    w.click(QPoint(5000, 5700));
+    EXPECT_EQ(w.editor.EditFieldDef(), w.field("P3"));
+    w.editor.CloseEdit();
+    EXPECT_FALSE(hint.isVisible());
+    hint.setParent(nullptr);
+    EXPECT_EQ(told.join(QLatin1Char('|')), QStringLiteral("open P2|control P2|close P2|open P3|control P3|close P3"));
 }
