@@ -1,6 +1,7 @@
 // formqelhost [--lib SO] [--layouts DIR] [--values FILE] [--store FILE]
 //             [--sheets LIST [--dual] [--separate] --pdf OUT]
 //             [--show MODE [--action N] [--shot PNG] [--click NAME]... [--pdf-name FILE]]
+//             [--viewer COLUMNS [--shot PNG]]
 // A host of the layout library as the program is one: loads libFormQelModule.so by path,
 // binds it with a callback object that keeps print data in a file (--store) and answers
 // layout requests with <DIR>/<SYMBOL>.KVD2 (--layouts) or the layouts the program carries.
@@ -10,7 +11,9 @@
 // the set. --show opens the library's print window on the set through NewPrintWindow (MODE 0
 // modeless, 1 modal), writes a picture of it (--shot), clicks its controls by object name in
 // order (--click) and answers the PDF save dialog with FILE (--pdf-name); a modal window
-// closes once the clicks are done.
+// closes once the clicks are done. --viewer shows the set in the library's documents editor,
+// the pages fitted to the width in COLUMNS columns, until the window is closed (on the offscreen
+// platform only long enough for --shot).
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintLayouts.h"
 #include "ValuesFile.h"
@@ -201,7 +204,7 @@ int main(int argc, char** argv)
     QString lib = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app/") + QLatin1String(LibraryFileName));
     QString layouts, values, store, sheets, pdf, shot, pdfName;
     QStringList clicks;
-    int showMode = -1, action = 0;
+    int showMode = -1, action = 0, viewerColumns = 0;
     bool dual = false, separate = false, sheetsGiven = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -224,7 +227,12 @@ int main(int argc, char** argv)
             ok = sheetsGiven = next(sheets);
         else if (a == QLatin1String("--pdf"))
             ok = next(pdf);
-        else if (a == QLatin1String("--show") || a == QLatin1String("--action")) {
+        else if (a == QLatin1String("--viewer")) {
+            QString n;
+            ok = next(n);
+            viewerColumns = n.toInt(&ok);
+            ok = ok && viewerColumns > 0;
+        } else if (a == QLatin1String("--show") || a == QLatin1String("--action")) {
             QString n;
             ok = next(n);
             (a == QLatin1String("--show") ? showMode : action) = n.toInt(&ok);
@@ -245,14 +253,15 @@ int main(int argc, char** argv)
         if (!ok)
             return fail(QStringLiteral("użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK] "
                                        "[--sheets LISTA [--dual] [--separate] --pdf PLIK] "
-                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK]]"));
+                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK]] "
+                                       "[--viewer KOLUMNY [--shot PNG]]"));
     }
     if ((sheetsGiven || dual || separate) && pdf.isEmpty())
         return fail(QStringLiteral("--sheets, --dual i --separate wymagają --pdf"));
     if (!pdf.isEmpty() && values.isEmpty())
         return fail(QStringLiteral("--pdf wymaga --values"));
-    if (showMode >= 0 && values.isEmpty())
-        return fail(QStringLiteral("--show wymaga --values"));
+    if ((showMode >= 0 || viewerColumns > 0) && values.isEmpty())
+        return fail(QStringLiteral("--show i --viewer wymagają --values"));
     // the answer of the library's save dialog when nobody is there to answer it
     if (!pdfName.isEmpty())
         app.setProperty("formqelSaveAnswer", QFileInfo(pdfName).absoluteFilePath());
@@ -334,6 +343,15 @@ int main(int argc, char** argv)
         }
         if (showMode >= 0 && !ShowWindow(set, showMode, action, shot, clicks))
             rc = 3;
+        if (viewerColumns > 0) {
+            IFormQelBatchSet* batch = queried<IFormQelBatchSet>(set, IID_IFormQelBatchSet);
+            const bool wait = QGuiApplication::platformName() != QLatin1String("offscreen");
+            if (!batch || batch->ShowDocumentsEditor(viewerColumns, shot.isEmpty() ? QString() : QFileInfo(shot).absoluteFilePath(),
+                                                     wait ? WordTrue : WordFalse) != S_Ok)
+                rc = 3;
+            if (batch)
+                batch->Release();
+        }
         set->Release();
     }
     out().flush();

@@ -310,6 +310,10 @@ public:
     // FileName, without any window; Error receives the reason of a failure.
     virtual HResult PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate, const QString& Title,
                                      const QString& FileName, QString* Error) = 0;  // 3
+    // Shows the documents of the set in the library's documents editor, every page fitted to the
+    // width in Columns columns; writes a picture of the window to Shot when one is named and,
+    // with Wait, returns once the window is closed.
+    virtual HResult ShowDocumentsEditor(std::int32_t Columns, const QString& Shot, WordBool Wait) = 0;  // 4
 
 protected:
     ~IFormQelBatchSet() = default;

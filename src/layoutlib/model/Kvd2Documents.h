@@ -175,6 +175,8 @@ public:
     TKVD2FieldDefinition* ItemByID(int id) const { return FFieldList.ItemByID(id); }
     void Clear() override;
     TKVD2FieldDefinition* GetFieldByElementID(int elementID);
+    // After elements were given to fields: the look-up by element is built anew.
+    void ForgetElementIndex() { FFieldListForElements.clear(); }
     bool LoadFromNode(TKVD2XMLParser& parser, pugi::xml_node node) override;
     void Paint(TPaintParams* pp) override;
     void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
@@ -204,6 +206,8 @@ public:
     virtual QString FormatValueVisible(const QVariant& v);
     QString Formula(int index);
     void SetFormula(const QString& f);
+    // The value keeps no formula: it shows its visible text.
+    void ClearFormula() { FFormula.clear(); FState &= ~ds_SetFormula; }
     bool Modified() const { return FState & (ds_Modified | ds_ModifiedVisible); }
     void ClearModified() { FState &= ~(ds_Modified | ds_ModifiedVisible); }
     void AddErr(const QString& t) override { FErrTx = t; }

@@ -6,12 +6,15 @@
 #include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/PrintDocument.h"
 #include "layoutlib/print/frame/PrintForm.h"
+#include "layoutlib/print/viewers/DocumentsEditor.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QVBoxLayout>
 
 #include <QDate>
 #include <QDateTime>
@@ -828,6 +831,7 @@ private:
         std::uint32_t Release() override { return Owner->Release(); }
         HResult PrintSheetsToPdf(const QString& Sheets, WordBool DualPages, WordBool Separate, const QString& Title,
                                  const QString& FileName, QString* Error) override;
+        HResult ShowDocumentsEditor(std::int32_t Columns, const QString& Shot, WordBool Wait) override;
     };
     void DoGetFormulDefinition(const QString& Symbol, const QString& Version, TKVD2FormulDefinition*& Definition);
 
@@ -1043,6 +1047,40 @@ HResult TSetFormsObject::Batch::PrintSheetsToPdf(const QString& Sheets, WordBool
     } catch (...) {
     }
     return E_Unexpected;
+}
+
+HResult TSetFormsObject::Batch::ShowDocumentsEditor(std::int32_t Columns, const QString& Shot, WordBool Wait)
+{
+    try {
+        auto* window = new QWidget();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Dokumenty"));
+        auto* editor = new TKVD2VCLCustomDocumentsEditor(window);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(editor);
+        editor->SetFormuls(Owner->FVCLFormuls);
+        editor->Scale = -1;
+        editor->ColumnPageCount = std::clamp(Columns, 1, 8);
+        window->resize(900, 700);
+        QPointer<QWidget> alive(window);
+        window->show();
+        editor->UpdatePanels();
+        editor->UpdatePanelsPosition();
+        QCoreApplication::processEvents();
+        if (!Shot.isEmpty() && !window->grab().save(Shot))
+            return E_Unexpected;
+        if (Wait) {
+            QEventLoop loop;
+            QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+            loop.exec();
+        } else if (alive) {
+            window->close();
+        }
+        return S_Ok;
+    } catch (...) {
+        return E_Unexpected;
+    }
 }
 
 void TSetFormsObject::DoGetFormulDefinition(const QString& Symbol, const QString& Version, TKVD2FormulDefinition*& Definition)

@@ -1,12 +1,14 @@
 #include "layoutlib/print/PrintDocument.h"
 
 #include "layoutlib/print/LibUi.h"
+#include "layoutlib/print/PagePanels.h"
 
 #include "layoutlib/model/Kvd2Canvas.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 #include "layoutlib/model/Kvd2Render.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -327,30 +329,61 @@ void PaintSheet(QPainter* Canvas, TKVD2VCLFormuls* Formuls, const TPagesSetup& S
     const bool dataOnly = VisibleLayersSymbols.trimmed().compare(QLatin1String("dt"), Qt::CaseInsensitive) == 0;
     LayoutSheet(Setup, Index, DualPagesMode, dataOnly, M, pages);
     const QString layers = VisibleLayersSymbols.trimmed().isEmpty() ? AllLayerSymbols(design) : VisibleLayersSymbols;
+    const QString correction = dataOnly ? Setup.FieldCorrectIDByDataID(dataID) : QString();
     const QPoint O(LogToPix(M.LeftMarg, M.lpx), LogToPix(M.TopMarg, M.lpy));
     // the page is built with the printer's metrics on an image of its resolution, then drawn
     QImage measure(1, 1, QImage::Format_RGB32);
     measure.setDotsPerMeterX(int(std::lround(M.lpx / 0.0254)));
     measure.setDotsPerMeterY(int(std::lround(M.lpy / 0.0254)));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // without widgets (a run with no user interface) the painters draw alone
+        for (const TSheetPage& page : pages) {
+            if (!page.PageDefID)
+                continue;
+            std::unique_ptr<TKVD2PagePainter> painter(design->NewPagePainter(page.PageDefID));
+            if (!painter)
+                continue;
+            painter->SetScale(page.Scale);
+            painter->SetRotateAngle(page.RotateAngle);
+            painter->SetFieldsCorrectID(correction);
+            QPainter mp(&measure);
+            TKVD2CustomCanvas measuring(&mp);
+            const QRect at = painter->GetRect(&measuring, page.Scale);
+            painter->SetDXY(page.Bounds.topLeft() - O - at.topLeft());
+            painter->CreateMetaFile(&measuring, layers, dataID);
+            mp.end();
+            Canvas->save();
+            TKVD2CustomCanvas out(Canvas);
+            painter->Paint(&out, layers, nullptr);
+            Canvas->restore();
+        }
+        return;
+    }
+    // an off-screen page panel per page, as on screen: measured, then painted onto the printer
     for (const TSheetPage& page : pages) {
         if (!page.PageDefID)
             continue;
-        std::unique_ptr<TKVD2PagePainter> painter(design->NewPagePainter(page.PageDefID));
-        if (!painter)
-            continue;
-        painter->SetScale(page.Scale);
-        painter->SetRotateAngle(page.RotateAngle);
-        painter->SetFieldsCorrectID(dataOnly ? Setup.FieldCorrectIDByDataID(dataID) : QString());
-        QPainter mp(&measure);
-        TKVD2CustomCanvas measuring(&mp);
-        const QRect at = painter->GetRect(&measuring, page.Scale);
-        painter->SetDXY(page.Bounds.topLeft() - O - at.topLeft());
-        painter->CreateMetaFile(&measuring, layers, dataID);
-        mp.end();
-        Canvas->save();
-        TKVD2CustomCanvas out(Canvas);
-        painter->Paint(&out, layers, nullptr);
-        Canvas->restore();
+        TKVD2VCLPagePanel panel;
+        panel.SetVCLFormuls(Formuls);
+        panel.SetFormulDefSymbol(def->Symbol);
+        panel.SetFormulDefVersion(def->Version);
+        panel.SetFormulDataID(dataID);
+        panel.SetPageNum(page.Small + 1);
+        panel.SetPageDefID(page.PageDefID);
+        panel.SetScaleX(page.Scale.scaleX);
+        panel.SetScaleY(page.Scale.scaleY);
+        panel.SetRotateAngle(page.RotateAngle);
+        panel.SetFieldsCorrectID(correction);
+        panel.SetVisibleLayersSymbols(layers);
+        panel.ToPrinter = true;
+        panel.setGeometry(page.Bounds);
+        {
+            QPainter mp(&measure);
+            panel.NoPaintTransformOnly = true;
+            panel.PaintPage(&mp, nullptr, page.Bounds.topLeft() - O);
+        }
+        panel.NoPaintTransformOnly = false;
+        panel.PaintPage(Canvas, nullptr, page.Bounds.topLeft() - O);
     }
 }
 

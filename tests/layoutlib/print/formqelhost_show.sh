@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The library's print window through formqelhost, as a host opens it: a picture of the window,
-# "Twórz PDF" answered with a file name, "Wyślij PDF" handing a PDF to the mail program (a
-# stub xdg-email first on PATH records its arguments).
+# The library's print window through formqelhost, as a host opens it: a picture of the window
+# (and one of the documents editor), "Twórz PDF" answered with a file name, "Wyślij PDF"
+# handing a PDF to the mail program (a stub xdg-email first on PATH records its arguments).
 # Usage: formqelhost_show.sh FORMQELHOST LIBRARY VALUES
 set -euo pipefail
 host=$1 lib=$2 values=$3
@@ -12,6 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$host" --lib "$lib" --values "$values" --show 0 --shot "$work/print.png" >/dev/null
 [ -s "$work/print.png" ] || fail "no picture of the window"
+
+"$host" --lib "$lib" --values "$values" --viewer 2 --shot "$work/viewer.png" >/dev/null
+[ -s "$work/viewer.png" ] || fail "no picture of the documents editor"
 
 "$host" --lib "$lib" --values "$values" --show 0 --action 1 --click b_Print --pdf-name "$work/out.pdf" >/dev/null
 pages=$(pdfinfo "$work/out.pdf" | awk '/^Pages:/ {print $2}')

@@ -2,6 +2,8 @@
 
 #include "layoutlib/print/PrintDocument.h"
 
+#include "layoutlib/model/Kvd2Documents.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -26,12 +28,16 @@ void TKVD2VCLPrintDocumentViewer::SetVCLFormuls(TKVD2VCLFormuls* F)
 {
     FVCLFormuls = F;
     ClearBasicPagesSetup();
+    for (int i = FPagePanels.Count() - 1; i >= 0; --i)
+        delete FPagePanels.Items(i);
+    FPagePanels.Clear();
     update();
 }
 
 void TKVD2VCLPrintDocumentViewer::SetPrinter(TTARVIKLIBCustomPrinter* P)
 {
     FPrinter.Reset(P);
+    UpdatePanels();
     update();
 }
 
@@ -62,12 +68,139 @@ void TKVD2VCLPrintDocumentViewer::ClearBasicPagesSetup()
     }
 }
 
+bool TKVD2VCLPrintDocumentViewer::OnlyDataLayer() const
+{
+    return VisibleLayersSymbols.trimmed().compare(QLatin1String("dt"), Qt::CaseInsensitive) == 0;
+}
+
 void TKVD2VCLPrintDocumentViewer::UpdateAndRepaint(bool Repaint)
 {
+    UpdatePanels();
+    for (int i = 0; Repaint && i < FPagePanels.Count(); ++i)
+        if (TKVD2PagePainter* p = FPagePanels.Items(i)->PagePainter())
+            p->Update();
     if (Repaint)
         repaint();
     else
         update();
+}
+
+void TKVD2VCLPrintDocumentViewer::UpdatePanels()
+{
+    BeginWaitCursor();
+    struct EndWait {
+        ~EndWait() { EndWaitCursor(); }
+    } endWait;
+    const TPrinterMargins M = PrinterMargins();
+    FSheetRect = QRect();
+    FDpi = 0;
+    // the whole sheet fits and is centred, at a whole number of dots per inch so that the
+    // pages laid out at that resolution meet the sheet and its margins exactly
+    if (M.sheetWidth > 0 && M.sheetHeight > 0 && M.lpx > 0 && M.lpy > 0)
+        FDpi = int(std::min(double(width() - 1) * 2540 / M.sheetWidth, double(height() - 1) * 2540 / M.sheetHeight));
+    if (FDpi > 0) {
+        const int w = LogToPix(M.sheetWidth, FDpi), h = LogToPix(M.sheetHeight, FDpi);
+        FSheetRect = QRect(QPoint((width() - w) / 2, (height() - h) / 2), QSize(w, h));
+    }
+    int pageNum = 0, pageIndex = -1;
+    if (OnGetPageToPrint)
+        OnGetPageToPrint(pageNum, pageIndex);
+    const TPagesSetup* setup = OnGetPagesSetup ? OnGetPagesSetup() : &BasicPagesSetup();
+    // the pages of the sheet, an empty side as a placeholder of the size of the page beside it
+    std::vector<TSheetPage> pages;
+    QString dataID;
+    TKVD2FormulDefinition* def = nullptr;
+    if (FDpi > 0 && FVCLFormuls && setup && pageNum > 0 && pageIndex >= 0 && pageIndex < setup->Count()) {
+        dataID = setup->DataID(pageIndex);
+        TKVD2FormulData* doc = FVCLFormuls->FormulDataByID(dataID);
+        def = doc ? doc->FormulDefinition() : nullptr;
+    }
+    std::vector<int> sizeIDs;
+    if (def) {
+        const int n = setup->PageCount(pageIndex);
+        for (int s = 0; s < n; ++s) {
+            TSheetPage page;
+            page.Small = s;
+            const int id = setup->SmallPage(pageIndex, s).PageDefID;
+            if (TKVD2PageDefinition* pd = id ? def->PageDefByID(id) : nullptr) {
+                page.PageDefID = id;
+                page.PageRect = pd->GetRect(nullptr, false);
+            }
+            pages.push_back(page);
+            sizeIDs.push_back(page.PageDefID);
+        }
+        if (DualPagesMode)
+            for (int s = 0; s < n; ++s)
+                if (!sizeIDs[size_t(s)] && n > 1)
+                    sizeIDs[size_t(s)] = setup->SmallPage(pageIndex, s == 0 ? 1 : s - 1).PageDefID;
+        TPrinterMargins screen = M;
+        screen.lpx = screen.lpy = FDpi;
+        LayoutSheet(*setup, pageIndex, DualPagesMode, OnlyDataLayer(), screen, pages);
+    }
+    // panels of other pages go; those of these pages stay
+    std::vector<TKVD2VCLCustomPagePanel*> wanted(pages.size(), nullptr);
+    for (int i = FPagePanels.Count() - 1; i >= 0; --i) {
+        TKVD2VCLCustomPagePanel* panel = FPagePanels.Items(i);
+        bool keep = false;
+        for (size_t k = 0; k < pages.size() && !keep; ++k)
+            if (!wanted[k] && panel->FormulDataID().compare(dataID, Qt::CaseInsensitive) == 0 &&
+                panel->FormulDef() == def && panel->IsPlaceholder() == (pages[k].PageDefID == 0) &&
+                panel->StoredPageDefID() == sizeIDs[k]) {
+                wanted[k] = panel;
+                keep = true;
+            }
+        if (!keep) {
+            FPagePanels.Delete(i);
+            panel->hide();
+            panel->deleteLater();
+        }
+    }
+    const double screenDpi = std::max(1, logicalDpiX());
+    const QString layers = VisibleLayersSymbols;
+    const QString correction = OnlyDataLayer() && setup && pageIndex >= 0 ? setup->FieldCorrectIDByDataID(dataID) : QString();
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const TSheetPage& page = pages[k];
+        if (!page.PageDefID && !(DualPagesMode && sizeIDs[k]))
+            continue;
+        TKVD2VCLCustomPagePanel* panel = wanted[k];
+        if (!panel) {
+            panel = page.PageDefID ? static_cast<TKVD2VCLCustomPagePanel*>(new TKVD2VCLPagePanel(this))
+                                   : new TKVD2VCLSimulatingPagePanel(this);
+            panel->hide();
+            panel->SetVCLFormuls(FVCLFormuls);
+            panel->SetFormulDefSymbol(def->Symbol);
+            panel->SetFormulDefVersion(def->Version);
+            panel->SetFormulDataID(dataID);
+            panel->setMouseTracking(true);
+            FPagePanels.Add(panel);
+        } else {
+            FPagePanels.Remove(panel);
+            FPagePanels.Add(panel);
+        }
+        panel->SetPageNum(int(page.Small) + 1);
+        panel->SetPageDefID(sizeIDs[k]);
+        panel->SetFieldsCorrectID(correction);
+        panel->SetVisibleLayersSymbols(layers);
+        if (!wanted[k])
+            panel->AppendFieldsRectangle();  // every field can be found on the page
+        if (page.PageDefID) {
+            panel->SetScaleX(page.Scale.scaleX * FDpi / screenDpi);
+            panel->SetScaleY(page.Scale.scaleY * FDpi / screenDpi);
+            panel->SetRotateAngle(page.RotateAngle);
+            panel->UpdatePagePainter();
+            panel->setGeometry(page.Bounds.translated(FSheetRect.topLeft()));
+            panel->show();
+            panel->update();
+        } else {
+            panel->hide();  // an empty side stays hidden
+        }
+    }
+}
+
+void TKVD2VCLPrintDocumentViewer::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    UpdatePanels();
 }
 
 void TKVD2VCLPrintDocumentViewer::paintEvent(QPaintEvent*)
@@ -75,60 +208,19 @@ void TKVD2VCLPrintDocumentViewer::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
     const TPrinterMargins M = PrinterMargins();
-    FSheetRect = QRect();
-    if (M.sheetWidth <= 0 || M.sheetHeight <= 0 || M.lpx <= 0 || M.lpy <= 0)
+    if (FSheetRect.isEmpty() || FDpi <= 0 || M.sheetWidth <= 0 || M.sheetHeight <= 0)
         return;
-    // the whole sheet fits and is centred, at a whole number of dots per inch so that the
-    // pages laid out at that resolution meet the sheet and its margins exactly
-    const int dpi = int(std::min(double(width() - 1) * 2540 / M.sheetWidth, double(height() - 1) * 2540 / M.sheetHeight));
-    if (dpi <= 0)
-        return;
-    const int w = LogToPix(M.sheetWidth, dpi), h = LogToPix(M.sheetHeight, dpi);
-    const QPoint origin((width() - w) / 2, (height() - h) / 2);
-    FSheetRect = QRect(origin, QSize(w, h));
     p.setPen(QColor(0xF6, 0xF6, 0xF6));
     p.setBrush(QColor(0xF6, 0xF6, 0xF6));
     p.drawRect(FSheetRect);
-    const QRect area(origin + QPoint(LogToPix(M.LeftMarg, dpi), LogToPix(M.TopMarg, dpi)),
-                     QSize(LogToPix(M.sheetAreaW, dpi), LogToPix(M.sheetAreaH, dpi)));
+    const QRect area(FSheetRect.topLeft() + QPoint(LogToPix(M.LeftMarg, FDpi), LogToPix(M.TopMarg, FDpi)),
+                     QSize(LogToPix(M.sheetAreaW, FDpi), LogToPix(M.sheetAreaH, FDpi)));
     p.fillRect(area, Qt::white);
-    // the printable area's red dashed outline, over the pages
-    struct Outline {
-        QPainter& P;
-        QRect R;
-        ~Outline()
-        {
-            QPen red(Qt::red);
-            red.setStyle(Qt::DashLine);
-            P.setPen(red);
-            P.setBrush(Qt::NoBrush);
-            P.drawRect(R);
-        }
-    } outline{p, area};
-    int pageNum = 0, pageIndex = -1;
-    if (OnGetPageToPrint)
-        OnGetPageToPrint(pageNum, pageIndex);
-    const TPagesSetup* setup = OnGetPagesSetup ? OnGetPagesSetup() : &BasicPagesSetup();
-    if (!setup || pageIndex < 0 || pageIndex >= setup->Count() || !FVCLFormuls || area.isEmpty())
-        return;
-    // the pages are drawn as the printer would, on the printable area at the screen's resolution
-    TPrinterMargins screen = M;
-    screen.lpx = screen.lpy = dpi;
-    QImage sheet(area.size(), QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::transparent);
-    sheet.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
-    sheet.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
-    {
-        QPainter sp(&sheet);
-        sp.setRenderHint(QPainter::Antialiasing);
-        sp.setRenderHint(QPainter::TextAntialiasing);
-        try {
-            PaintSheet(&sp, FVCLFormuls, *setup, pageIndex, DualPagesMode, VisibleLayersSymbols, screen);
-        } catch (...) {
-            // a page that cannot be painted leaves the sheet blank; printing reports it
-        }
-    }
-    p.drawImage(area.topLeft(), sheet);
+    QPen red(Qt::red);
+    red.setStyle(Qt::DashLine);
+    p.setPen(red);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(area);
 }
 
 void TKVD2VCLPrintDocumentViewer::wheelEvent(QWheelEvent* Event)

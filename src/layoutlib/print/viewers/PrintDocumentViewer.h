@@ -1,9 +1,10 @@
 // The print preview: one sheet as it will come out of the printer. The sheet is fitted into
 // the control and centred, the printer's printable area is marked white in a red dashed
 // outline, and the pages of the sheet are laid out by the print document's own sheet layout
-// and painted through the page painter, so the preview and the print cannot differ.
+// and shown as page panels, so the preview and the print cannot differ.
 #pragma once
 
+#include "layoutlib/print/PagePanels.h"
 #include "layoutlib/print/PagesSetup.h"
 #include "layoutlib/print/Printers.h"
 
@@ -43,15 +44,25 @@ public:
     void ClearBasicPagesSetup();
     // The sheet's rectangle on the control (after the last layout), for tests.
     QRect SheetRect() const { return FSheetRect; }
+    // The sheet's page panels in order (a placeholder stands for an empty side).
+    int PagePanelsCount() { return FPagePanels.Count(); }
+    TKVD2VCLCustomPagePanel* PagePanels(int I) { return FPagePanels.Items(I); }
     void UpdateAndRepaint(bool Repaint);
+    // Only the data layer is shown: the pages are printed onto forms already printed.
+    bool OnlyDataLayer() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
+    // Fits the sheet into the control and makes, places and shows the panels of its pages.
+    void UpdatePanels();
     TKVD2VCLFormuls* FVCLFormuls = nullptr;
+    TPagePanelList FPagePanels;
+    int FDpi = 0;
     TPrinterRef FPrinter;
     TPagesSetup FBasicPagesSetup[2];
     bool FBasicMade[2] = {false, false};
