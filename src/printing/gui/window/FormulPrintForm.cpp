@@ -123,6 +123,10 @@ void TForm_FormulPrint::closeEvent(QCloseEvent* Event)
     case 2:
         FormulPrint->StoreProfile();
         break;
+    default:
+        // kept as they are: not asked again for the same settings
+        FormulPrint->MarkSettingsSaved(false);
+        break;
     }
     FormulPrint->ControlBarManager->SaveParams();
     Event->accept();
