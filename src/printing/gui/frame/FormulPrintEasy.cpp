@@ -375,4 +375,6 @@ void TFrame_FormulPrint::c_TwoPagesClick(QObject* Sender)
     }
     syncEasyRange();
     ReapplyEasyFit(Sender);
+    // the scale the new sheets were fitted with
+    SyncEasyPanel(true);
 }

@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -63,7 +64,6 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     m_printInfo->AutoBR = true;
     m_printInfo->Center = false;
     buildControls();
-    buildLayerBars();
     buildEasyPanel();
     qobject_cast<QHBoxLayout*>(m_body->layout())->addWidget(EasyPanel);
     // a definition's corrections file: beside the definitions, then beside the program
@@ -94,6 +94,8 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     SyncWithCurrentPrinter();
     ApplyFontParams();
     buildProfileBar();
+    // on the profile's row, where there is room for their lists
+    buildLayerBars();
 }
 
 TFrame_FormulPrint::~TFrame_FormulPrint()
@@ -241,7 +243,10 @@ void TFrame_FormulPrint::buildControls()
     c_PrinterList->setMinimumContentsLength(24);
     QAction* param = button(tbPrint, "b_PrinterParam", QStringLiteral("Parametry drukarki"), QString(), false, QStyle::SP_FileDialogDetailedView);
     QAction* individual = button(tbPrint, "b_IndividualPrinterParam", QStringLiteral("Zapamiętaj parametry dla dokumentu"),
-                                 QString(), true);
+                                 QString(), true, QStyle::SP_DialogSaveButton);
+    // the icon alone: with its caption the row had no room for the range and the copies
+    if (auto* b = qobject_cast<QToolButton*>(tbPrint->widgetForAction(individual)))
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QAction* print = button(tbPrint, "b_Print", QStringLiteral("Drukowanie"), QString(), false, QStyle::SP_DialogApplyButton);
     QAction* portrait = button(tbPrint, "b_Portrait", QStringLiteral("Kartka pionowo"), QString(), true);
     QAction* landscape = button(tbPrint, "b_Landscape", QStringLiteral("Kartka poziomo"), QString(), true);
@@ -273,10 +278,6 @@ void TFrame_FormulPrint::buildControls()
     label(tbCopies, QStringLiteral("ile kopii:"));
     e_Copies = spin(tbCopies, "e_Copies", 1, 1000);
     connect(e_Copies, &QSpinBox::valueChanged, this, [this](int N) { SetCopies(N); });
-
-    QToolBar* tbEasy = bar("tb_EasyPanel", QStringLiteral("Widok uproszczony"));
-    QAction* easy = button(tbEasy, "b_EasyPanel", QStringLiteral("Uproszczone >>"));
-    connect(easy, &QAction::triggered, this, [this] { SetEasyView(true); });
 
     ControlBar->addToolBarBreak(Qt::TopToolBarArea);
     QToolBar* tbPages = bar("tb_Pages", QStringLiteral("Strony dokumentu"));

@@ -14,6 +14,7 @@
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "shell/tools/ControlBar.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -58,6 +59,14 @@ void TFrame_FormulPrint::buildLayerBars()
     c_Corrects->setEnabled(false);
     l_Corrects->setEnabled(false);
     connect(c_Corrects, &QComboBox::activated, this, [this] { c_CorrectsClick(c_Corrects); });
+
+    auto* easy = new TQELToolBar(QStringLiteral("Widok uproszczony"), ControlBar);
+    easy->setObjectName(QStringLiteral("tb_EasyPanel"));
+    ControlBar->addToolBar(Qt::TopToolBarArea, easy);
+    ControlBarManager->AddToolBar(easy);
+    QAction* toEasy = easy->addAction(QStringLiteral("Uproszczone >>"));
+    toEasy->setObjectName(QStringLiteral("b_EasyPanel"));
+    connect(toEasy, &QAction::triggered, this, [this] { SetEasyView(true); });
 }
 
 // ---- layers ---------------------------------------------------------------------------------------------
