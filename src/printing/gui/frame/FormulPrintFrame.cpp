@@ -194,6 +194,8 @@ void TFrame_FormulPrint::buildControls()
     connect(Timer5, &QTimer::timeout, this, [this] {
         Timer5->stop();
         UpdatePositionEdits();
+        // in the simplified view a fitted sheet stays fitted
+        ReapplyEasyFit(Timer5);
     });
 
     const auto bar = [this](const char* Name, const QString& Caption) {
