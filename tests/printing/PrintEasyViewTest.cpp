@@ -82,6 +82,8 @@ TEST_F(PrintEasyView, AFirstPrintShowsItAndTheViewsSwitchAndAreKept)
     EXPECT_EQ(frame->c_PrinterList2->currentText(), QStringLiteral("Biuro"));
     EXPECT_EQ(frame->e_ToPage2->value(), 4);
     EXPECT_EQ(frame->e_ToPage2->maximum(), 4);
+    window->show();
+    EXPECT_EQ(window->focusWidget(), frame->b_Print2);  // Enter prints
 
     click(frame->b_ProofPanel);
     EXPECT_FALSE(frame->EasyView());

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -173,7 +174,10 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
     FormulPrint->RelayoutSheet();
     FormulPrint->PrinterSettingChanged();
     PrinterPoll->start();
-    FormulPrint->setFocus();
+    if (FormulPrint->EasyView())
+        FormulPrint->b_Print2->setFocus();
+    else
+        FormulPrint->setFocus();
 }
 
 void TForm_FormulPrint::hideEvent(QHideEvent* Event)
