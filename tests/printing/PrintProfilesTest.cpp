@@ -287,3 +287,48 @@ TEST_F(PrintProfiles, NoOnClosingIsNotAskedAgainForTheSameSettings)
     open();
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2,3,4"));
 }
+
+TEST_F(PrintProfiles, AnotherPrinterBringsItsOwnSettingsOfTheProfile)
+{
+    ScriptedUi ui;
+    TFakePrinter home;
+    home.Name = QStringLiteral("Dom");
+    home.OutputFile = dir.filePath(QStringLiteral("dom.pdf"));
+    TFakePrinter office;
+    office.Name = QStringLiteral("Biuro");
+    office.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
+    PlatformPrinters::SetFakePrinters({office, home});
+    frame->RefreshPrinterList();
+    const auto pick = [this](const QString& Name) {
+        frame->c_PrinterList->setCurrentIndex(frame->c_PrinterList->findText(Name));
+        frame->c_PrinterListClick();
+    };
+    pages(QStringLiteral("[1,2]"));
+    frame->SaveProfile();
+    const QString officeSection = frame->SettingMan()->PrinterSection();
+
+    // nothing kept for "Dom": every page, one a sheet
+    pick(QStringLiteral("Dom"));
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Dom"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2,3,4"));
+
+    // changed there and the printer changed again: asked, Cancel keeps "Dom"
+    pages(QStringLiteral("[3,4]"));
+    ui->answers = {ID::CANCEL};
+    pick(QStringLiteral("Biuro"));
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Dom"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[3,4]"));
+
+    // Yes: stored for "Dom", and "Biuro" brings its own back
+    ui->answers = {ID::YES};
+    pick(QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2]"));
+    EXPECT_EQ(frame->SettingMan()->PrinterSection(), officeSection);
+    EXPECT_TRUE(ApliParams()
+                    ->GetSectionValue(officeSection.left(officeSection.lastIndexOf(QLatin1Char('\\')) + 1) + QStringLiteral("Dom"),
+                                      QStringLiteral("PIT37_18"))
+                    .toString()
+                    .contains(QStringLiteral("[3,4]")));
+}

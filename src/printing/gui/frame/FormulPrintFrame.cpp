@@ -525,8 +525,31 @@ void TFrame_FormulPrint::c_PrinterListClick()
     const QString name = c_PrinterList->currentText();
     if (name.isEmpty() || name == m_printerName)
         return;
+    // changed settings on the printer left: stored, dropped, or that printer stays
+    switch (QuerySaveProfile()) {
+    case 1: {
+        const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
+        c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
+        c_PrinterList2->setCurrentIndex(c_PrinterList2->findText(m_printerName));
+        return;
+    }
+    case 2:
+        StoreProfile();
+        break;
+    }
     PlatformPrinters::SetCurrent(name);
     SyncWithCurrentPrinter();
+    ApplyPrinterChange();
+}
+
+void TFrame_FormulPrint::ApplyPrinterChange()
+{
+    if (!m_settingMan || m_printerName.isEmpty() || m_printerName == m_settingMan->PrinterName)
+        return;
+    // the profile keeps its settings per printer: those of the printer now current
+    m_settingMan->PrinterName = m_printerName;
+    if (!m_settingMan->ProfileId.isEmpty())
+        ReloadPrintSettings();
 }
 
 void TFrame_FormulPrint::SetCopies(int N)

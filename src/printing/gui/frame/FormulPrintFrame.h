@@ -65,6 +65,10 @@ public:
     // ---- printer (the current printer of the program's own printing) ----------------------------------
     void RefreshPrinterList();
     void SyncWithCurrentPrinter();
+    // A printer picked in the list: changed settings asked about first.
+    void c_PrinterListClick();
+    // After another printer became current: the profile's settings for it.
+    void ApplyPrinterChange();
     void SetOrientation(int Orientation);  // 0 portrait, 1 landscape
     int Orientation() const { return m_orientation; }
     void b_PrinterParamClick();
@@ -199,7 +203,6 @@ private:
     // an edit of a page's position in millimetres
     static TSpinFloatEdit* NewPositionEdit(QWidget* Parent, const char* Name);
     void buildEasyPanel();
-    void c_PrinterListClick();
     void SetCopies(int N);
     // the simplified view's range edits bounded by the logical pages
     void syncEasyRange();
