@@ -3,9 +3,15 @@
 // (goal 400 ms); the hand-over of a PIT-36 set to the layout library
 // (a stand-in library, goal 10 ms); a page-selection text of 10 000 sheets read (goal 5 ms); the
 // own print window's sheet with PIT-36 as a two-up booklet, laid out (goal 60 ms), and every
-// page of PIT-36 printed at 600 dpi on a fake PDF printer (goal 150 ms a page).
+// page of PIT-36 printed at 600 dpi on a fake PDF printer (goal 150 ms a page); a print profile
+// of a 12-sheet PIT-36 layout written, stored, loaded and read back (goal 5 ms); "Dwie strony
+// obok siebie" in the print window's simplified view on 12 pages until laid out (goal 80 ms).
 
 #include "pages/view/PageView.h"
+#include "base/ApliParams.h"
+#include "printing/PrintSettingsText.h"
+#include "printing/gui/frame/FormulPrintFrame.h"
+#include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
@@ -19,6 +25,7 @@
 #include "shell/core/DocumentSet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -194,6 +201,147 @@ void BM_PrintPit36ToPdfPrinter(benchmark::State& State)
     PlatformPrinters::SetFakePrinters({});
 }
 BENCHMARK(BM_PrintPit36ToPdfPrinter)->Unit(benchmark::kMillisecond);
+
+// The profile's side of the print window for the benchmark: the sheet's layout as stored lines
+// and back, without the window's controls.
+class TSheetSettingsHost : public TPrintSettingsHost {
+public:
+    explicit TSheetSettingsHost(TFormulPrinterSheet& Sheet) : m_sheet(Sheet) {}
+    bool HasDocument() const override { return m_sheet.FormulData() != nullptr; }
+    QStringList CurrentSettingsLines() override
+    {
+        TStoredPrintSettings s;
+        s.PagesText = m_sheet.GetPagesText();
+        s.LastLogPage = m_sheet.LogPageCount();
+        s.LayerStates = QStringLiteral("1=1,2=1,3=0");
+        s.CorrectionChoices = QStringLiteral("\"1,2=K1\"");
+        return WritePrintSettingsLines(s, m_sheet.LogPages());
+    }
+    void ApplySettingsLines(const QStringList& Lines) override
+    {
+        const TReadPrintSettings read = ReadPrintSettingsLines(Lines);
+        if (read.Values.PagesText != m_sheet.GetPagesText())
+            m_sheet.SetPagesText(read.Values.PagesText);
+        ApplyStoredLogPages(Lines, m_sheet.LogPages());
+    }
+    bool PrinterInstalled(const QString&) const override { return true; }
+    QString CurrentPrinterName() const override { return QStringLiteral("bench"); }
+    QString CurrentDevModeHex() const override { return m_devMode; }
+    void SwitchToEasyView() override {}
+
+private:
+    TFormulPrinterSheet& m_sheet;
+    QString m_devMode = QString(QStringLiteral("00")).repeated(120);
+};
+
+// Twelve sheets of PIT-36's pages, each with a scale, a turn and placed pages.
+QString TwelveSheets(int PageCount)
+{
+    QStringList sheets;
+    for (int s = 0; s < 12; ++s)
+        sheets << QStringLiteral("[%1,%2]").arg(s % PageCount + 1).arg((s + 1) % PageCount + 1);
+    return sheets.join(QLatin1Char(','));
+}
+
+void BM_ProfileRoundTrip(benchmark::State& State)
+{
+    TPit36 pit36;
+    if (!pit36.Document) {
+        State.SkipWithError("no fixture set");
+        return;
+    }
+    TFormulPrinterSheet sheet;
+    sheet.SetFormulData(pit36.Document);
+    sheet.SetPagesText(TwelveSheets(pit36.Document->GetPageCount()));
+    for (int i = 0; i < sheet.LogPageCount(); ++i) {
+        TLogPagesRec* rec = sheet.LogPages().GetItem(i);
+        rec->Scale = 80 + i;
+        rec->ScaleHeight = 95;
+        rec->AdjustFlags = 1u << pad_FitKeepRatio;
+        for (int id : rec->Pages)
+            if (TPagesRec* page = sheet.Pages().FindById(id)) {
+                page->SetAngle(90);
+                page->X = 100 + id * 7;
+                page->Y = 200 + id * 3;
+            }
+    }
+    TSheetSettingsHost host(sheet);
+    TPrintSettingMan man(host, *ApliParams());
+    man.FormSymbol = pit36.Document->FormSymbol;
+    man.PrinterName = QStringLiteral("bench");
+    man.CreateProfile(QStringLiteral("Pomiar"));
+    qsizetype stored = 0;
+    for (auto _ : State) {
+        man.WriteProfile();
+        man.PrinterName = QStringLiteral("bench");
+        if (!man.LoadProfile()) {
+            State.SkipWithError("the profile did not load");
+            break;
+        }
+        stored = man.SavedSettingsText().size();
+    }
+    State.counters["sheets"] = sheet.LogPageCount();
+    State.counters["stored_chars"] = double(stored);
+}
+BENCHMARK(BM_ProfileRoundTrip)->Unit(benchmark::kMillisecond);
+
+// A document of twelve A4 pages with a caption and a field each.
+std::unique_ptr<TFormulData> TwelvePages()
+{
+    QStringList lines{QStringLiteral("[OPIS]"), QStringLiteral("SYMBOL=DWANASCIE"), QString()};
+    for (int i = 1; i <= 12; ++i) {
+        const QString page = QString::number(i);
+        lines << QStringLiteral("[KARTKA]") << QStringLiteral("NRSTR=") + page << QStringLiteral("P1.X=0")
+              << QStringLiteral("P1.Y=0") << QStringLiteral("SZER=2100") << QStringLiteral("WYS=2970") << QString()
+              << QStringLiteral("[NAPIS]") << QStringLiteral("NRSTR=") + page << QStringLiteral("P1.X=100")
+              << QStringLiteral("P1.Y=100") << QStringLiteral("SZER=600") << QStringLiteral("WYS=60")
+              << QStringLiteral("NAPIS=Strona ") + page << QString() << QStringLiteral("[POLE]")
+              << QStringLiteral("NRSTR=") + page << QStringLiteral("P1.X=100") << QStringLiteral("P1.Y=300")
+              << QStringLiteral("SZER=1200") << QStringLiteral("WYS=60") << QStringLiteral("NRP=") + page
+              << QStringLiteral("TYPPOLA=0") << QString();
+    }
+    auto doc = std::make_unique<TFormulData>();
+    doc->LoadDefinition(lines, 2, 1);
+    doc->SetActive(true);
+    return doc;
+}
+
+void BM_EasyTwoPages(benchmark::State& State)
+{
+    QTemporaryDir dir;
+    TFakePrinter fake;
+    fake.Name = QStringLiteral("bench");
+    fake.OutputFile = dir.filePath(QStringLiteral("easy.pdf"));
+    PlatformPrinters::SetFakePrinters({fake});
+    auto doc = TwelvePages();
+    TFrame_FormulPrint frame;
+    frame.resize(1000, 750);
+    frame.SetFormulData(doc.get());
+    frame.SetEasyView(true);
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    for (auto _ : State) {
+        frame.c_TwoPages->setChecked(true);
+        frame.c_TwoPagesClick(frame.c_TwoPages);
+        settle();
+        State.PauseTiming();
+        frame.c_TwoPages->setChecked(false);
+        frame.c_TwoPagesClick(frame.c_TwoPages);
+        settle();
+        State.ResumeTiming();
+    }
+    frame.c_TwoPages->setChecked(true);
+    frame.c_TwoPagesClick(frame.c_TwoPages);
+    if (!frame.Sheet()->GetPagesText().startsWith(QLatin1Char('[')))
+        State.SkipWithError("two pages side by side made no sheets of two");
+    State.counters["pages"] = doc->GetPageCount();
+    State.counters["sheets"] = frame.Sheet()->LogPageCount();
+    frame.SetFormulData(nullptr);
+    PlatformPrinters::SetFakePrinters({});
+}
+BENCHMARK(BM_EasyTwoPages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

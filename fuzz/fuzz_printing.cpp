@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QStringList file = TextToLines(Cp1250ToWide(cut < 0 ? bytes : bytes.left(cut)));
         const QStringList document = TextToLines(Cp1250ToWide(cut < 0 ? QByteArray() : bytes.mid(cut + 1)));
         TLayersCorrects corrects;
-        corrects.SetStrings(MergeCorrections(file, document));
+        const QStringList merged = MergeCorrections(file, document);
+        corrects.SetStrings(merged);
         for (const QVector<int>& layers : {QVector<int>{}, QVector<int>{2}, QVector<int>{1, 2, 3}}) {
             TIntegerList active;
             for (int l : layers)
@@ -117,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (i < 0 || i >= corrects.Count())
                     abort();
                 corrects.GetCaption(i);
+                // the values a page takes never include the section's own keys
+                for (const QString& line : CorrectionValues(merged, corrects.GetName(i)))
+                    if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("IdLayers"), Qt::CaseInsensitive) == 0)
+                        abort();
             }
         }
         break;

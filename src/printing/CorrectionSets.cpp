@@ -53,3 +53,30 @@ QVector<int> OfferedCorrections(TLayersCorrects& Corrects, const TIntegerList& A
     }
     return out;
 }
+
+QStringList CorrectionValues(const QStringList& Lines, const QString& Name)
+{
+    const QString wanted = Name.trimmed().toUpper();
+    QStringList out;
+    QString name;
+    bool inside = false;
+    for (const QString& line : Lines) {
+        if (IsSectionLine(line, name)) {
+            inside = name == wanted;
+            continue;
+        }
+        const QString t = line.trimmed();
+        if (!inside || t.isEmpty() || t.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = t.left(eq).trimmed();
+        if (key.compare(QLatin1String("nazwa"), Qt::CaseInsensitive) == 0 ||
+            key.compare(QLatin1String("caption"), Qt::CaseInsensitive) == 0 ||
+            key.compare(QLatin1String("IdLayers"), Qt::CaseInsensitive) == 0)
+            continue;
+        out << t;
+    }
+    return out;
+}

@@ -14,3 +14,6 @@ QStringList MergeCorrections(const QStringList& FileLines, const QStringList& Do
 // The indexes of the corrections offered for the active layers: those whose layer list is not
 // empty and holds every active layer.
 QVector<int> OfferedCorrections(TLayersCorrects& Corrects, const TIntegerList& ActiveLayers);
+// The correction values of the section Name (letter case ignored; sections of one name read as
+// one): its "key=value" lines without the section's own keys (name, caption, layers).
+QStringList CorrectionValues(const QStringList& Lines, const QString& Name);

@@ -58,12 +58,7 @@ class PrintProfiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ApliParams()->SetSectionScope(QStringLiteral("PrintProfiles"), 1);
-        ApliParams()->DeleteSection(QStringLiteral("PrintProfiles"));
-        TFakePrinter printer;
-        printer.Name = QStringLiteral("Biuro");
-        printer.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
-        PlatformPrinters::SetFakePrinters({printer});
+        StartWithoutPrintProfiles(dir.filePath(QStringLiteral("job.pdf")));
         doc = SheetsDocument({QStringLiteral("500x700"), QStringLiteral("500x700"), QStringLiteral("500x700"), QStringLiteral("500x700")},
                              QStringLiteral("Kowalski"));
         doc->FormSymbol = QStringLiteral("PIT37_18");
@@ -241,3 +236,99 @@ TEST_F(PrintProfiles, CopyFromTakesTheOtherProfilesPagesButNotItsName)
 }
 
 }  // namespace
+
+TEST_F(PrintProfiles, PrinterSettingsPerFormSwitchBetweenTheFormsAndTheProfiles)
+{
+    ScriptedUi ui;
+    frame->SaveProfile();  // the profile's printer settings: portrait
+    const QString section = frame->SettingMan()->PrinterSection();
+    ASSERT_FALSE(ApliParams()->GetSectionValue(section, QStringLiteral("DevMode")).toString().isEmpty());
+
+    // on with nothing kept for the form: the profile's settings
+    frame->SetOrientation(1);
+    frame->Item(QStringLiteral("b_IndividualPrinterParam"))->trigger();
+    EXPECT_TRUE(frame->SettingMan()->PerFormDevMode);
+    EXPECT_TRUE(frame->Item(QStringLiteral("m_IndividualPrinterParam"))->isChecked());
+    EXPECT_EQ(frame->Orientation(), 0);
+
+    // kept for the form alone
+    frame->SetOrientation(1);
+    frame->SaveProfile();
+    EXPECT_TRUE(frame->SettingMan()->SavedSettingsText().contains(QStringLiteral("FPP=1")));
+    EXPECT_FALSE(ApliParams()->GetSectionValue(section, QStringLiteral("PIT37_18_DevMode")).toString().isEmpty());
+
+    frame->Item(QStringLiteral("m_IndividualPrinterParam"))->trigger();  // off: the profile's
+    EXPECT_FALSE(frame->Item(QStringLiteral("b_IndividualPrinterParam"))->isChecked());
+    EXPECT_EQ(frame->Orientation(), 0);
+    frame->b_IndividualPrinterParamClick(true);  // on: the form's
+    EXPECT_EQ(frame->Orientation(), 1);
+
+    // the next window brings the switch and the form's settings back
+    window.reset();
+    open();
+    EXPECT_TRUE(frame->Item(QStringLiteral("b_IndividualPrinterParam"))->isChecked());
+    EXPECT_EQ(frame->Orientation(), 1);
+}
+
+TEST_F(PrintProfiles, NoOnClosingIsNotAskedAgainForTheSameSettings)
+{
+    ScriptedUi ui;
+    frame->SaveProfile();
+    window->show();
+    pages(QStringLiteral("[1,2]"));
+    ui->answers = {ID::NO};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    // nothing was stored
+    window.reset();
+    open();
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2,3,4"));
+}
+
+TEST_F(PrintProfiles, AnotherPrinterBringsItsOwnSettingsOfTheProfile)
+{
+    ScriptedUi ui;
+    TFakePrinter home;
+    home.Name = QStringLiteral("Dom");
+    home.OutputFile = dir.filePath(QStringLiteral("dom.pdf"));
+    TFakePrinter office;
+    office.Name = QStringLiteral("Biuro");
+    office.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
+    PlatformPrinters::SetFakePrinters({office, home});
+    frame->RefreshPrinterList();
+    const auto pick = [this](const QString& Name) {
+        frame->c_PrinterList->setCurrentIndex(frame->c_PrinterList->findText(Name));
+        frame->c_PrinterListClick();
+    };
+    pages(QStringLiteral("[1,2]"));
+    frame->SaveProfile();
+    const QString officeSection = frame->SettingMan()->PrinterSection();
+
+    // nothing kept for "Dom": every page, one a sheet
+    pick(QStringLiteral("Dom"));
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Dom"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2,3,4"));
+
+    // changed there and the printer changed again: asked, Cancel keeps "Dom"
+    pages(QStringLiteral("[3,4]"));
+    ui->answers = {ID::CANCEL};
+    pick(QStringLiteral("Biuro"));
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Dom"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[3,4]"));
+
+    // Yes: stored for "Dom", and "Biuro" brings its own back
+    ui->answers = {ID::YES};
+    pick(QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2]"));
+    EXPECT_EQ(frame->SettingMan()->PrinterSection(), officeSection);
+    EXPECT_TRUE(ApliParams()
+                    ->GetSectionValue(officeSection.left(officeSection.lastIndexOf(QLatin1Char('\\')) + 1) + QStringLiteral("Dom"),
+                                      QStringLiteral("PIT37_18"))
+                    .toString()
+                    .contains(QStringLiteral("[3,4]")));
+}

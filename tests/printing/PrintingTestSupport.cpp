@@ -2,9 +2,11 @@
 
 #include "TestSupport.h"
 
+#include "base/ApliParams.h"
 #include "formmodel/FormulData.h"
 #include "formmodel/FormulField.h"
 #include "pages/view/PageView.h"
+#include "printing/gui/printer/PlatformPrinter.h"
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
@@ -67,6 +69,16 @@ std::unique_ptr<TFormulData> SheetsDocument(const QStringList& Sheets, const QSt
         if (TFormulField* f = doc->FindField(QStringLiteral("1"), QString()))
             f->SetValue(Value);
     return doc;
+}
+
+void StartWithoutPrintProfiles(const QString& JobFile)
+{
+    ApliParams()->SetSectionScope(QStringLiteral("PrintProfiles"), 1);
+    ApliParams()->DeleteSection(QStringLiteral("PrintProfiles"));
+    TFakePrinter printer;
+    printer.Name = QStringLiteral("Biuro");
+    printer.OutputFile = JobFile;
+    PlatformPrinters::SetFakePrinters({printer});
 }
 
 QString PdfTool(const QString& Tool, const QStringList& Arguments)

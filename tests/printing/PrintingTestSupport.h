@@ -21,5 +21,8 @@ struct TOpenedSet {
 // tenths of a millimetre, each with the text "Strona n" and field 1 holding Value.
 std::unique_ptr<TFormulData> SheetsDocument(const QStringList& Sheets, const QString& Value = QString());
 
+// No print profiles stored, and one fake printer "Biuro" printing to JobFile.
+void StartWithoutPrintProfiles(const QString& JobFile);
+
 // What a tool of the system's PDF utilities prints for File; empty when it cannot run.
 QString PdfTool(const QString& Tool, const QStringList& Arguments);

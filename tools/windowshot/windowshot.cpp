@@ -1,5 +1,5 @@
 // windowshot <set data text> <out.png> [--add SYMBOL]... [--menu NAME] [--width W --height H]
-//            [--print [Wydruk|strony|drukarka|status]]
+//            [--print [Wydruk|strony|drukarka|status]] [--stay SECONDS]
 // Opens the set in a document window under the offscreen platform, as the batch switch DTX
 // opens it, and writes a PNG of the window: with --menu, that menu of the menu bar drawn open
 // over it. --add loads a further form into the set as an attachment of its first document.
@@ -33,9 +33,18 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --stay N keeps the print window on the display for N seconds before the picture, to be
+    // used by hand or through the X server; otherwise nothing is shown on any display
+    int stay = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--stay") == 0)
+            stay = std::clamp(atoi(argv[i + 1]), 0, 3600);
+    if (stay == 0)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // the picture never touches the user's own settings
     QTemporaryDir home;
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -53,6 +62,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--add") && hasValue)
             adds << args.at(++i);
+        else if (a == QLatin1String("--stay") && hasValue)
+            ++i;
         else if (a == QLatin1String("--menu") && hasValue)
             menuName = args.at(++i);
         else if (a == QLatin1String("--print")) {
@@ -150,6 +161,10 @@ int main(int argc, char** argv)
                     TForm_FormulPrint* printWindow = ShowPrintWindow(nullptr, pieces, false, false);
                     printWindow->resize(size);
                     settle2();
+                    QElapsedTimer shown;
+                    shown.start();
+                    while (shown.elapsed() < stay * 1000LL && printWindow->isVisible())
+                        QApplication::processEvents(QEventLoop::AllEvents, 50);
                     shot = printWindow->grab().toImage();
                     delete printWindow;
                 }

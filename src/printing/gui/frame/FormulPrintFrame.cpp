@@ -6,6 +6,7 @@
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
+#include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "pages/view/FormulPanel.h"
 #include "printing/gui/frame/PrintRun.h"
@@ -15,6 +16,8 @@
 #include "printing/gui/printer/PrintInfo.h"
 #include "printing/gui/printer/PrinterSelectDialog.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "shell/core/FormulUtils.h"
+#include "base/Folders.h"
 #include "shell/tools/ControlBar.h"
 
 #include <QAction>
@@ -27,11 +30,13 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -59,6 +64,10 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     m_printInfo->AutoBR = true;
     m_printInfo->Center = false;
     buildControls();
+    buildEasyPanel();
+    qobject_cast<QHBoxLayout*>(m_body->layout())->addWidget(EasyPanel);
+    // a definition's corrections file: beside the definitions, then beside the program
+    CorrectionFolders = {GetDefinitionsDir(false), GetProgramDir()};
 
     TPrintRunHost host;
     host.Document = [this] { return FormulData(); };
@@ -85,6 +94,8 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     SyncWithCurrentPrinter();
     ApplyFontParams();
     buildProfileBar();
+    // on the profile's row, where there is room for their lists
+    buildLayerBars();
 }
 
 TFrame_FormulPrint::~TFrame_FormulPrint()
@@ -114,15 +125,27 @@ void TFrame_FormulPrint::buildControls()
     ControlBarManager->Caption = QStringLiteral("Narzędzia do wydruku");
     ControlBarManager->SectionName = QStringLiteral("PrintParam");
     ControlBarManager->ApliParams = ApliParams();
+    // the tool bars above; the sheet (and the simplified view beside it) below, so that the
+    // simplified view can hide every tool bar at once
+    auto* noCentre = new QWidget(ControlBar);
+    noCentre->setFixedHeight(0);
+    ControlBar->setCentralWidget(noCentre);
+    ControlBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("PanelBody"));
+    auto* body = new QHBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addWidget(m_body, 1);
 
-    ScrollSheet = new QScrollArea(ControlBar);
+    ScrollSheet = new QScrollArea(m_body);
+    body->addWidget(ScrollSheet, 1);
     ScrollSheet->setObjectName(QStringLiteral("ScrollSheet"));
     ScrollSheet->setWidgetResizable(true);
     ScrollSheet->setBackgroundRole(QPalette::Dark);
     PanelSheet = new QWidget;
     PanelSheet->setObjectName(QStringLiteral("PanelSheet"));
     ScrollSheet->setWidget(PanelSheet);
-    ControlBar->setCentralWidget(ScrollSheet);
     FormulPrinterSheet1 = new TFormulPrinterSheet(PanelSheet);
     FormulPrinterSheet1->setObjectName(QStringLiteral("FormulPrinterSheet1"));
     FormulPrinterSheet1->SetCols(2);
@@ -171,6 +194,8 @@ void TFrame_FormulPrint::buildControls()
     connect(Timer5, &QTimer::timeout, this, [this] {
         Timer5->stop();
         UpdatePositionEdits();
+        // in the simplified view a fitted sheet stays fitted
+        ReapplyEasyFit(Timer5);
     });
 
     const auto bar = [this](const char* Name, const QString& Caption) {
@@ -219,6 +244,11 @@ void TFrame_FormulPrint::buildControls()
     c_PrinterList = combo(tbPrint, "c_PrinterList");
     c_PrinterList->setMinimumContentsLength(24);
     QAction* param = button(tbPrint, "b_PrinterParam", QStringLiteral("Parametry drukarki"), QString(), false, QStyle::SP_FileDialogDetailedView);
+    QAction* individual = button(tbPrint, "b_IndividualPrinterParam", QStringLiteral("Zapamiętaj parametry dla dokumentu"),
+                                 QString(), true, QStyle::SP_DialogSaveButton);
+    // the icon alone: with its caption the row had no room for the range and the copies
+    if (auto* b = qobject_cast<QToolButton*>(tbPrint->widgetForAction(individual)))
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QAction* print = button(tbPrint, "b_Print", QStringLiteral("Drukowanie"), QString(), false, QStyle::SP_DialogApplyButton);
     QAction* portrait = button(tbPrint, "b_Portrait", QStringLiteral("Kartka pionowo"), QString(), true);
     QAction* landscape = button(tbPrint, "b_Landscape", QStringLiteral("Kartka poziomo"), QString(), true);
@@ -226,10 +256,8 @@ void TFrame_FormulPrint::buildControls()
     orientation->addAction(portrait);
     orientation->addAction(landscape);
     portrait->setChecked(true);
-    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
-        PlatformPrinters::SetCurrent(c_PrinterList->itemText(Index));
-        SyncWithCurrentPrinter();
-    });
+    connect(c_PrinterList, &QComboBox::activated, this, [this] { c_PrinterListClick(); });
+    connect(individual, &QAction::triggered, this, [this](bool On) { b_IndividualPrinterParamClick(On); });
     connect(param, &QAction::triggered, this, [this] { b_PrinterParamClick(); });
     connect(print, &QAction::triggered, this, [this] {
         if (OnPrintButton)
@@ -251,6 +279,7 @@ void TFrame_FormulPrint::buildControls()
     QToolBar* tbCopies = bar("tb_Copies", QStringLiteral("Ilość kopii"));
     label(tbCopies, QStringLiteral("ile kopii:"));
     e_Copies = spin(tbCopies, "e_Copies", 1, 1000);
+    connect(e_Copies, &QSpinBox::valueChanged, this, [this](int N) { SetCopies(N); });
 
     ControlBar->addToolBarBreak(Qt::TopToolBarArea);
     QToolBar* tbPages = bar("tb_Pages", QStringLiteral("Strony dokumentu"));
@@ -324,14 +353,7 @@ void TFrame_FormulPrint::buildControls()
     QToolBar* tbPagePos = bar("tb_PagePos", QStringLiteral("Pozycja"));
     const auto position = [&](const char* Name, const QString& Caption) {
         label(tbPagePos, Caption);
-        auto* e = new TSpinFloatEdit(tbPagePos);
-        e->setObjectName(QString::fromLatin1(Name));
-        e->SetMin(-10000);
-        e->SetMax(10000);
-        e->SetDecimal(1);
-        e->Increment = 0.5L;
-        e->SetSuffix(QStringLiteral("mm"));
-        e->setMinimumWidth(80);
+        TSpinFloatEdit* e = NewPositionEdit(tbPagePos, Name);
         e->OnChange = [this](TSpinFloatEdit*) { e_PagePosChange(); };
         tbPagePos->addWidget(e);
         return e;
@@ -383,6 +405,10 @@ void TFrame_FormulPrint::buildControls()
     mPrint->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     mPrint->setShortcutContext(Qt::WidgetShortcut);  // the window handles Ctrl+P itself
     item(prints, "m_PrinterParam", QStringLiteral("Parametry drukarki"), param);
+    QAction* mIndividual = prints->addAction(QStringLiteral("Ustawienia drukarki tylko dla formularza"));
+    mIndividual->setObjectName(QStringLiteral("m_IndividualPrinterParam"));
+    mIndividual->setCheckable(true);
+    connect(mIndividual, &QAction::triggered, this, [this](bool On) { b_IndividualPrinterParamClick(On); });
     QMenu* adjust = prints->addMenu(QStringLiteral("Dopasowywanie"));
     item(adjust, "m_WidthToMarg", QStringLiteral("Dopasuj szerokość do marginesów"), widthToMarg);
     item(adjust, "m_HeightToMarg", QStringLiteral("Dopasuj wysokość do marginesów"), heightToMarg);
@@ -404,6 +430,9 @@ void TFrame_FormulPrint::buildControls()
     }
     QMenu* viewMenu = MainMenu->addMenu(QStringLiteral("Widok"));
     viewMenu->setObjectName(QStringLiteral("m_View"));
+    QAction* mEasy = viewMenu->addAction(QStringLiteral("Uproszczony"));
+    mEasy->setObjectName(QStringLiteral("m_Easy"));
+    connect(mEasy, &QAction::triggered, this, [this] { SetEasyView(true); });
     QMenu* bars = viewMenu->addMenu(QStringLiteral("Paski narzędziowe"));
     bars->setObjectName(QStringLiteral("m_Toolbars"));
     ControlBarManager->BuildMenu(bars);
@@ -416,6 +445,19 @@ void TFrame_FormulPrint::buildControls()
     e_Scale->setValue(100);
     e_ScaleHeight->setValue(100);
     --m_scaleLock;
+}
+
+TSpinFloatEdit* TFrame_FormulPrint::NewPositionEdit(QWidget* Parent, const char* Name)
+{
+    auto* e = new TSpinFloatEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    e->SetMin(-10000);
+    e->SetMax(10000);
+    e->SetDecimal(1);
+    e->Increment = 0.5L;
+    e->SetSuffix(QStringLiteral("mm"));
+    e->setMinimumWidth(80);
+    return e;
 }
 
 void TFrame_FormulPrint::ApplyFontParams()
@@ -442,6 +484,9 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
     if (Document == FormulData())
         return;
     FormulPrinterSheet1->SetFormulData(Document);
+    // the layers and corrections of this document before its stored settings are read
+    LoadCorrections();
+    FillLayerLists();
     FormulPrinterSheet1->SetPagesText(QString());
     FitNewSheets();
     FillPageRangeLists();
@@ -449,10 +494,15 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
     Timer2->stop();
     ResetView();
     FormulPrinterSheet1->ApplyScale(true);
-    UpdatePositionEdits();
-    UpdateAngleControls();
     if (Document)
         ApplyStoredSettings();
+    FillLayerLists();
+    FillCorrectionLists();
+    c_LayersChange(this);
+    c_CorrectsClick(this);
+    UpdatePositionEdits();
+    UpdateAngleControls();
+    SyncEasyPanel(true);
 }
 
 // ---- printer -------------------------------------------------------------------------------------------
@@ -464,6 +514,62 @@ void TFrame_FormulPrint::RefreshPrinterList()
     c_PrinterList->clear();
     c_PrinterList->addItems(m_knownPrinters);
     c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
+    const QSignalBlocker block2(c_PrinterList2);
+    c_PrinterList2->clear();
+    c_PrinterList2->addItems(m_knownPrinters);
+    c_PrinterList2->setCurrentIndex(c_PrinterList->currentIndex());
+}
+
+void TFrame_FormulPrint::c_PrinterListClick()
+{
+    const QString name = c_PrinterList->currentText();
+    if (name.isEmpty() || name == m_printerName)
+        return;
+    // changed settings on the printer left: stored, dropped, or that printer stays
+    switch (QuerySaveProfile()) {
+    case 1: {
+        const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
+        c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
+        c_PrinterList2->setCurrentIndex(c_PrinterList2->findText(m_printerName));
+        return;
+    }
+    case 2:
+        StoreProfile();
+        break;
+    }
+    PlatformPrinters::SetCurrent(name);
+    SyncWithCurrentPrinter();
+    ApplyPrinterChange();
+}
+
+void TFrame_FormulPrint::ApplyPrinterChange()
+{
+    if (!m_settingMan || m_printerName.isEmpty() || m_printerName == m_settingMan->PrinterName)
+        return;
+    // the profile keeps its settings per printer: those of the printer now current
+    m_settingMan->PrinterName = m_printerName;
+    if (!m_settingMan->ProfileId.isEmpty())
+        ReloadPrintSettings();
+}
+
+void TFrame_FormulPrint::SetCopies(int N)
+{
+    const QSignalBlocker b1(e_Copies), b2(e_Copies2);
+    e_Copies->setValue(N);
+    e_Copies2->setValue(N);
+}
+
+void TFrame_FormulPrint::b_IndividualPrinterParamClick(bool On)
+{
+    Item(QStringLiteral("b_IndividualPrinterParam"))->setChecked(On);
+    Item(QStringLiteral("m_IndividualPrinterParam"))->setChecked(On);
+    if (!m_settingMan)
+        return;
+    m_settingMan->PerFormDevMode = On;
+    // the printer's settings kept for this form (or, without them, the profile's)
+    m_settingMan->LoadDevModeHex();
+    ApplyStoredDevMode();
+    RelayoutSheet();
 }
 
 void TFrame_FormulPrint::SyncWithCurrentPrinter()
@@ -473,8 +579,9 @@ void TFrame_FormulPrint::SyncWithCurrentPrinter()
     if (m_deviceMode)
         m_deviceMode->setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     {
-        const QSignalBlocker block(c_PrinterList);
+        const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
         c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
+        c_PrinterList2->setCurrentIndex(c_PrinterList2->findText(m_printerName));
     }
     applyMetrics();
     RelayoutSheet();
@@ -491,6 +598,8 @@ void TFrame_FormulPrint::SetOrientation(int Orientation)
     m_orientation = Orientation == 1 ? 1 : 0;
     Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
     Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
+    b_Portrait2->setChecked(m_orientation == 0);
+    b_Landscape2->setChecked(m_orientation == 1);
     if (m_deviceMode)
         m_deviceMode->setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     applyMetrics();
@@ -674,6 +783,7 @@ void TFrame_FormulPrint::FillPageRangeLists()
     l_Page->setCurrentIndex(count > 0 ? 0 : -1);
     l_ToPage->setCurrentIndex(count - 1);
     MarkPartialRange();
+    syncEasyRange();
 }
 
 void TFrame_FormulPrint::MarkPartialRange()
@@ -936,6 +1046,10 @@ void TFrame_FormulPrint::UpdatePositionEdits()
     }
     e_PageLeft->SetValue(page ? page->X / 10.0L : 0);
     e_PageTop->SetValue(page ? page->Y / 10.0L : 0);
+    for (TSpinFloatEdit* e : {e_PageLeft2, e_PageTop2})
+        e->setEnabled(page != nullptr);
+    e_PageLeft2->SetValue(e_PageLeft->Value());
+    e_PageTop2->SetValue(e_PageTop->Value());
     --m_positionLock;
 }
 

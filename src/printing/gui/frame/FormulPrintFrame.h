@@ -10,10 +10,14 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMainWindow;
 class QMenuBar;
 class QPrinter;
+class QPushButton;
+class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QTimer;
@@ -27,6 +31,7 @@ class TPrintInfo;
 class TPrintRun;
 class TPrintSettingMan;
 class TPrintSettingsHost;
+class TQELCheckedComboBox;
 class TSpinFloatEdit;
 
 class TFrame_FormulPrint : public QWidget {
@@ -60,6 +65,10 @@ public:
     // ---- printer (the current printer of the program's own printing) ----------------------------------
     void RefreshPrinterList();
     void SyncWithCurrentPrinter();
+    // A printer picked in the list: changed settings asked about first.
+    void c_PrinterListClick();
+    // After another printer became current: the profile's settings for it.
+    void ApplyPrinterChange();
     void SetOrientation(int Orientation);  // 0 portrait, 1 landscape
     int Orientation() const { return m_orientation; }
     void b_PrinterParamClick();
@@ -113,6 +122,37 @@ public:
     void menu_ProfileResetClick();
     bool Loading() const { return m_loading; }
 
+    // ---- printed layers and drawing corrections (FormulPrintLayers.cpp) --------------------------------
+    void FillLayerLists();
+    // Checks the layers of both lists from stored layer states (empty: every layer).
+    void ApplyLayerStates(const QString& Text);
+    // "LC" of a layer list: empty when every layer is checked.
+    QString GetLayerStates(const TQELCheckedComboBox* Combo) const;
+    void c_LayersChange(QObject* Sender);
+    void c_Layers2Change();
+    void LoadCorrections();
+    void FillCorrectionLists();
+    QString GetSelectedCorrection() const;
+    void c_CorrectsClick(QObject* Sender);
+    // Where a definition's corrections file is looked for, in this order.
+    QStringList CorrectionFolders;
+
+    // ---- the printer's settings kept per form ---------------------------------------------------------
+    void b_IndividualPrinterParamClick(bool On);
+
+    // ---- simplified view (FormulPrintEasy.cpp) ---------------------------------------------------------
+    void SetEasyView(bool V);
+    bool EasyView() const { return m_easyView; }
+    void SyncEasyPanel(bool WithScale);
+    void ReapplyEasyFit(QObject* Sender = nullptr);
+    void r_ScaleClick(QObject* Sender);
+    void r_AdjustToPageClick(QObject* Sender);
+    void e_Scale2Change(QObject* Sender);
+    void b_100bClick();
+    void c_TwoPagesClick(QObject* Sender);
+    void e_Page2Change();
+    void e_ToPage2Change();
+
     // ---- controls (named as the tool bars know them) ------------------------------------------------
     QMainWindow* ControlBar;
     TControlBarManager* ControlBarManager;
@@ -122,6 +162,17 @@ public:
     QComboBox *c_ProfileList, *c_PrinterList, *l_Page, *l_ToPage, *c_PagesList, *c_Pages, *l_PageAngle;
     QSpinBox *e_Scale, *e_ScaleHeight, *e_ColsRows, *e_Copies;
     TSpinFloatEdit *e_PageLeft, *e_PageTop;
+    TQELCheckedComboBox *c_Layers, *c_Layers2;
+    QComboBox *c_Corrects, *c_Corrects2;
+    QLabel *l_Corrects, *l_Corrects2;
+    // the simplified view
+    QWidget* EasyPanel;
+    QComboBox* c_PrinterList2;
+    QPushButton *b_PrinterParam2, *b_Portrait2, *b_Landscape2, *b_100b, *SpeedButton1, *b_ProofPanel, *b_Print2;
+    QSpinBox *e_Copies2, *e_Page2, *e_ToPage2, *e_Scale2;
+    QCheckBox *c_TwoPages, *c_Recto, *c_RectoRev, *c_Ratio;
+    QRadioButton *r_AdjustToPage, *r_Scale;
+    TSpinFloatEdit *e_PageLeft2, *e_PageTop2;
     QMenuBar* MainMenu;
     QTimer *Timer1, *Timer2, *Timer3, *Timer4, *Timer5;
 
@@ -148,6 +199,14 @@ private:
     bool EnsurePrinterReady(bool Interactive);
     void applyMetrics();
     void buildProfileBar();
+    void buildLayerBars();
+    // an edit of a page's position in millimetres
+    static TSpinFloatEdit* NewPositionEdit(QWidget* Parent, const char* Name);
+    void buildEasyPanel();
+    void SetCopies(int N);
+    // the simplified view's range edits bounded by the logical pages
+    void syncEasyRange();
+    void applyLayersFrom(TQELCheckedComboBox* Combo, QObject* Sender);
     QStringList CurrentSettingsLines();
     void ApplySettingsLines(const QStringList& Lines);
     // the name of a new or renamed profile, asked until it is one the store can keep
@@ -161,6 +220,9 @@ private:
     std::unique_ptr<TPrintSettingsHost> m_settingsHost;
     std::unique_ptr<TPrintSettingMan> m_settingMan;
     bool m_loading = false;
+    bool m_easyView = false;
+    QWidget* m_body = nullptr;
+    int m_layerLock = 0, m_fillingLayers = 0, m_easyScaleLock = 0, m_easyLock = 0;
     QString m_printerName;
     QStringList m_knownPrinters;
     int m_orientation = 0;

@@ -10,6 +10,7 @@
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
+#include "pages/editing/CheckedComboBox.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
@@ -18,6 +19,7 @@
 #include "shell/tools/UniversalListBox.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -25,6 +27,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -49,8 +52,7 @@ public:
     bool PrinterInstalled(const QString& Name) const override { return PlatformPrinters::Names().contains(Name); }
     QString CurrentPrinterName() const override { return PlatformPrinters::CurrentName(); }
     QString CurrentDevModeHex() const override { return m_frame.CurrentDevModeHex(); }
-    // the simplified view is not there yet: the full frame stays
-    void SwitchToEasyView() override {}
+    void SwitchToEasyView() override { m_frame.SetEasyView(true); }
 
 private:
     TFrame_FormulPrint& m_frame;
@@ -110,10 +112,17 @@ QStringList TFrame_FormulPrint::CurrentSettingsLines()
     s.PagesText = FormulPrinterSheet1->GetPagesText();
     s.FirstLogPage = FirstLogPage();
     s.LastLogPage = LastLogPage();
-    if (m_settingMan) {
-        s.LayerStates = m_settingMan->LayerStates;
+    s.EasyView = m_easyView;
+    s.AdjustToPage = r_AdjustToPage->isChecked();
+    s.KeepRatio = c_Ratio->isChecked();
+    s.TwoPages = c_TwoPages->isChecked();
+    s.Recto = c_Recto->isChecked();
+    s.RectoReversed = c_RectoRev->isChecked();
+    s.LayerStates = FormulData() && !c_Layers->Items().isEmpty() ? GetLayerStates(c_Layers)
+                    : m_settingMan                                 ? m_settingMan->LayerStates
+                                                                   : QString();
+    if (m_settingMan)
         s.CorrectionChoices = m_settingMan->CorrectionChoices;
-    }
     return WritePrintSettingsLines(s, FormulPrinterSheet1->LogPages());
 }
 
@@ -131,6 +140,20 @@ void TFrame_FormulPrint::ApplySettingsLines(const QStringList& Lines)
     SetFirstLogPage(read.Values.FirstLogPage);
     SetLastLogPage(read.Values.LastLogPage);
     e_Copies->setValue(read.Values.Copies);
+    Item(QStringLiteral("b_IndividualPrinterParam"))->setChecked(read.Values.PerFormDevMode);
+    Item(QStringLiteral("m_IndividualPrinterParam"))->setChecked(read.Values.PerFormDevMode);
+    if (read.HasEasyView)
+        SetEasyView(read.Values.EasyView);
+    // the simplified view's options, set without running their handlers
+    r_AdjustToPage->setChecked(read.Values.AdjustToPage);
+    r_Scale->setChecked(!read.Values.AdjustToPage);
+    c_Ratio->setEnabled(read.Values.AdjustToPage);
+    c_Ratio->setChecked(read.Values.KeepRatio);
+    c_TwoPages->setChecked(read.Values.TwoPages);
+    c_Recto->setChecked(read.Values.Recto);
+    c_RectoRev->setChecked(read.Values.RectoReversed);
+    c_RectoRev->setEnabled(read.Values.Recto);
+    e_Scale2->setEnabled(!read.Values.AdjustToPage);
     // stored sheets keep their own scales, places and pending adjustments
     ApplyStoredLogPages(Lines, FormulPrinterSheet1->LogPages());
     RelayoutSheet();
@@ -140,6 +163,13 @@ void TFrame_FormulPrint::ApplySettingsLines(const QStringList& Lines)
     UpdatePositionEdits();
     UpdateAngleControls();
     m_loading = wasLoading;
+    // the layers and the correction of the profile read
+    if (FormulData() && !c_Layers->Items().isEmpty()) {
+        ApplyLayerStates(read.Values.LayerStates);
+        FillCorrectionLists();
+        c_CorrectsClick(this);
+    }
+    SyncEasyPanel(true);
 }
 
 // ---- the printer's settings as a record ------------------------------------------------------------------

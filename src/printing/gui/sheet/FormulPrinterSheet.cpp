@@ -5,6 +5,7 @@
 #include "base/Seams.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/Scaler.h"
+#include "printing/CorrectionSets.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -99,6 +100,7 @@ struct DepthGuard {
 TFormulPrinterSheet::TFormulPrinterSheet(QWidget* Parent) : QWidget(Parent), m_metrics(NoPrinterMetrics())
 {
     setAutoFillBackground(false);
+    m_layersCorrects = std::make_unique<TLayersCorrects>();
     m_link.SetOnActivate([this](TDataLink*) { BuildPanels(); });
     m_link.SetOnDeactivate([this](TDataLink*) { ClearPanels(); });
     UpdateScalers();
@@ -298,6 +300,7 @@ void TFormulPrinterSheet::BuildPanels()
             panel->OnSelected = [this](TFormulPanel* P) { PanelSelected(static_cast<TSheetPagePanel*>(P)); };
             panel->SetScaler(m_sheetScaler.get());
             panel->SetScales(scale, scale * scaleHeight / 100);
+            ApplyLayersAndCorrects(*panel);
             if (page->PageNumber > 0) {
                 panel->SetFormulData(doc);
                 panel->SetActivePage(page->PageNumber);
@@ -340,6 +343,59 @@ void TFormulPrinterSheet::RefreshPanels()
         p->UpdateBlankSize();
     }
     LayoutLogPage(true, 0);
+}
+
+// ---- layers and drawing corrections ----------------------------------------------------------------------
+
+QString TFormulPrinterSheet::GetActiveLayersText() const
+{
+    QStringList numbers;
+    for (int i = 0; i < m_activeLayers.Count(); ++i)
+        numbers << QString::number(m_activeLayers.GetItem(i));
+    return numbers.join(QLatin1Char(','));
+}
+
+void TFormulPrinterSheet::ApplyLayersAndCorrects(TFormulPanel& Panel) const
+{
+    if (m_layersApplied)
+        Panel.SetActiveLayers(&m_activeLayers);
+    Panel.SetCorrects(m_correctValues.isEmpty() ? nullptr : &m_correctValues);
+}
+
+void TFormulPrinterSheet::ApplyActiveLayers()
+{
+    m_layersApplied = true;
+    for (auto& p : m_panels)
+        p->SetActiveLayers(&m_activeLayers);
+    update();
+}
+
+void TFormulPrinterSheet::RefreshPanelFields()
+{
+    for (auto& p : m_panels)
+        p->RefreshFields();
+}
+
+void TFormulPrinterSheet::SetCorrectionsText(const QStringList& Lines)
+{
+    m_correctionsText = Lines;
+    m_layersCorrects->SetStrings(Lines);
+    SetCorrectsName(m_correctsName);
+}
+
+void TFormulPrinterSheet::SetCorrectsName(const QString& Name)
+{
+    const bool known = !Name.isEmpty() && m_layersCorrects->IndexOf(Name) >= 0;
+    m_correctsName = known ? Name : QString();
+    QStringList values = known ? CorrectionValues(m_correctionsText, Name) : QStringList();
+    if (values == m_correctValues)
+        return;
+    m_correctValues = std::move(values);
+    for (auto& p : m_panels)
+        p->SetCorrects(m_correctValues.isEmpty() ? nullptr : &m_correctValues);
+    if (!m_panels.empty())
+        LayoutLogPage(false, 0);
+    update();
 }
 
 // ---- logical pages -----------------------------------------------------------------------------------------
@@ -944,6 +1000,7 @@ void TFormulPrinterSheet::Print(TPrintJob& Job, const QVector<int>& LogPages, in
     printPanel.SetAALevel(AALevel);
     printPanel.SetFormulData(m_link.Document());
     printPanel.SetScaler(scaler.get());
+    ApplyLayersAndCorrects(printPanel);
 
     TLogPagesRec* previous = nullptr;
     auto stopped = [&] { return m_printBreak || Job.Aborted(); };

@@ -112,6 +112,25 @@ public:
     void DeselectAll();
     TFormulPanel* PanelOf(const TPagesRec* Page) const;
 
+    // ---- layers and drawing corrections --------------------------------------------------------
+    // The layers drawn. Until ApplyActiveLayers first runs every layer is drawn.
+    const TActiveLayers& ActiveLayers() const { return m_activeLayers; }
+    void AddActiveLayer(int Number) { m_activeLayers.Add(Number); }
+    void RemoveActiveLayer(int Number) { m_activeLayers.Remove(Number); }
+    void ClearActiveLayers() { m_activeLayers.Clear(); }
+    // The active layers' numbers in ascending order, joined by ",".
+    QString GetActiveLayersText() const;
+    // Hands the active layers to every page shown and to the pages printed from now on.
+    void ApplyActiveLayers();
+    // The corrections offered (an INI text, a section per correction).
+    TLayersCorrects& LayersCorrects() { return *m_layersCorrects; }
+    void SetCorrectionsText(const QStringList& Lines);
+    // The correction applied: a section of the corrections; any other name applies none.
+    QString CorrectsName() const { return m_correctsName; }
+    void SetCorrectsName(const QString& Name);
+    // Every page shown reads its fields from the document again.
+    void RefreshPanelFields();
+
     // ---- printing ----------------------------------------------------------------------------------
     void SetPrintBreak(bool Value) { m_printBreak = Value; }
     bool PrintBreak() const { return m_printBreak; }
@@ -150,7 +169,15 @@ private:
     bool ConfirmWaitBeforePage(TLogPagesRec* Rec, const TPrintPageEvent& OnPrintPage);
     int logToSheet(int Value, bool Horizontal) const;
 
+    // the layers and the correction values (as the page panels take them) of one page panel
+    void ApplyLayersAndCorrects(TFormulPanel& Panel) const;
+
     TDataLink m_link;
+    TActiveLayers m_activeLayers;
+    bool m_layersApplied = false;
+    std::unique_ptr<TLayersCorrects> m_layersCorrects;
+    QStringList m_correctionsText, m_correctValues;
+    QString m_correctsName;
     TPrinterMetrics m_metrics;
     std::unique_ptr<TScaler> m_printerScaler, m_sheetScaler;
     double m_ratioX = 0, m_ratioY = 0;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +124,10 @@ void TForm_FormulPrint::closeEvent(QCloseEvent* Event)
     case 2:
         FormulPrint->StoreProfile();
         break;
+    default:
+        // kept as they are: not asked again for the same settings
+        FormulPrint->MarkSettingsSaved(false);
+        break;
     }
     FormulPrint->ControlBarManager->SaveParams();
     Event->accept();
@@ -169,7 +174,10 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
     FormulPrint->RelayoutSheet();
     FormulPrint->PrinterSettingChanged();
     PrinterPoll->start();
-    FormulPrint->setFocus();
+    if (FormulPrint->EasyView())
+        FormulPrint->b_Print2->setFocus();
+    else
+        FormulPrint->setFocus();
 }
 
 void TForm_FormulPrint::hideEvent(QHideEvent* Event)
