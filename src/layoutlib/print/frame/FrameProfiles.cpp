@@ -228,13 +228,13 @@ void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
     for (const TRProfileInfo& p : users)
         if (ProfileIndexByID(p.ID) < 0)
             FProfileList.push_back(p);
-    // the same profile stays current; a first start takes the default printer's
-    QString wanted = !remembered.isEmpty() ? remembered : select;
-    if (wanted.isEmpty() && list.isEmpty())
-        wanted = QPrinterInfo::defaultPrinterName();
-    int at = ProfileIndexByID(wanted);
+    // the stored choice, else the profile current until now, else on a first start the default
+    // printer's, else the first
+    int at = select.isEmpty() ? -1 : ProfileIndexByID(select);
     if (at < 0)
-        at = ProfileIndexByID(select);
+        at = ProfileIndexByID(remembered);
+    if (at < 0 && remembered.isEmpty() && list.isEmpty())
+        at = ProfileIndexByID(QPrinterInfo::defaultPrinterName());
     if (at < 0)
         at = 0;
     if (!remembered.isEmpty() && FProfileList[size_t(at)].ID == remembered) {
