@@ -8,6 +8,7 @@
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/PdfSetupDialog.h"
+#include "layoutlib/print/corrections/FieldsCorrectEditor.h"
 #include "layoutlib/print/frame/PrintForm.h"
 #include "layoutlib/print/frame/ProfileEditor.h"
 #include "layoutlib/print/frame/PrinterFrame.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +29,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -755,4 +759,109 @@ TEST(FormQelCorrections, NewAndCopiedCorrectionsGetUniqueTitlesAndAreStoredWhenT
     EXPECT_EQ(d.frame.LoadedUserFieldsCorrect().Count(), 3);
     EXPECT_TRUE(d.frame.CorrectionErrors.isEmpty());
     EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeLosingChanges)
+{
+    Scripted s;
+    int answer = ID_NOANSWER;
+    LibSeams().MessageBox = [&](const QString& Text, const QString& Caption, int) {
+        s.shown << Caption + QStringLiteral(": ") + Text;
+        return answer;
+    };
+    TwoDocs d;
+    TKVD2FormulData* doc = d.formuls.FormulData(0);
+    KRef<TKVD2CustomFieldsCorrect> c(new TKVD2FieldsCorrect(doc->FormulDesign()));
+    c->Title = QStringLiteral("Na oryginał");
+    TFieldsCorrectPositionForm form;
+    TKVD2VCLCustomFieldsCorrectFrame* f = form.FieldsCorrectFrame;
+    f->SetFieldsCorrect(c.get());
+    f->Init(doc);
+    form.resize(702, 478);
+    form.show();
+    TKVD2VCLFieldsCorrectPositionEditor* editor = f->FieldsCorrectPositionEditor;
+    EXPECT_EQ(f->e_CorrectName->text(), QStringLiteral("Na oryginał"));
+    EXPECT_EQ(f->l_FormulName->text(), QStringLiteral("Korekta pól formularza:\nZałącznik"));
+    ASSERT_EQ(f->cb_FieldCaption->count(), 1);
+    EXPECT_EQ(f->cb_FieldCaption->itemText(0), QStringLiteral("A1"));
+    EXPECT_FALSE(f->e_Width->isEnabled());
+    // a click on the field on its page opens it: its place in 0.1 mm, lime
+    const TRect own = editor->OriginalRect(editor->Fields()[0].Field);
+    EXPECT_EQ(own, (TRect{1500, 4000, 10000, 4600}));
+    const QPoint at = (editor->ToWidget(0, QPoint(own.Left, own.Top)) + editor->ToWidget(0, QPoint(own.Right, own.Bottom))) / 2;
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(editor->EditField());
+    EXPECT_EQ(f->cb_FieldCaption->currentIndex(), 0);
+    EXPECT_EQ(QList<int>({f->e_LeftPosition->value(), f->e_TopPosition->value(), f->e_Width->value(), f->e_Height->value()}),
+              QList<int>({150, 400, 851, 61}));
+    EXPECT_TRUE(f->e_Width->isEnabled());
+    EXPECT_EQ(editor->EditColor(), CorrectLime);
+    EXPECT_EQ(f->e_Width->singleStep(), 5);
+    // moved and narrowed: the new rectangle in 0.01 mm, aqua, one redraw once the typing stops
+    const int repaints = editor->Repaints();
+    f->e_LeftPosition->setValue(123);
+    f->e_Width->setValue(101);
+    const TKVD2CustomFieldCorrect* moved = c->FieldCorrectByFieldSymbol(QStringLiteral("A1"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->RectNew, (TRect{1230, 4000, 2230, 4600}));
+    EXPECT_EQ(editor->EditColor(), CorrectAqua);
+    EXPECT_TRUE(f->Timer1->isActive());
+    EXPECT_EQ(editor->Repaints(), repaints);
+    QTest::qWait(700);
+    EXPECT_EQ(editor->Repaints(), repaints + 1);
+    EXPECT_TRUE(f->Modified);
+    // "Nie" to the question keeps the dialog and the change
+    form.close();
+    EXPECT_EQ(s.shown, QStringList{QStringLiteral("UWAGA!: Czy anulować naniesione zmiany?")});
+    EXPECT_TRUE(form.isVisible());
+    // saved: no question any more; the original place back is no change either
+    int saves = 0;
+    f->OnSaveCorrect = [&](TKVD2VCLCustomFieldsCorrectFrame*) { ++saves; };
+    f->b_ok->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(f->Modified);
+    f->b_Restore->click();
+    EXPECT_FALSE(c->FieldCorrectByFieldSymbol(QStringLiteral("A1")));
+    EXPECT_EQ(editor->EditColor(), CorrectLime);
+    EXPECT_EQ(f->e_LeftPosition->value(), 150);
+    f->e_CorrectName->setText(QStringLiteral("Inna nazwa"));
+    EXPECT_EQ(c->Title, QStringLiteral("Inna nazwa"));
+    f->b_FieldOK->click();
+    EXPECT_FALSE(editor->EditField());
+    EXPECT_FALSE(f->e_Width->isEnabled());
+    s.shown.clear();
+    form.close();
+    EXPECT_TRUE(s.shown.isEmpty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FormQelCorrections, TheEditorOpenedFromThePrintWindowStoresTheNewCorrectionAtTheHost)
+{
+    Scripted s;
+    FakeHost host;
+    TKVD2VCLFormuls formuls;
+    formuls.LoadFromStrings(LayoutFixture(QStringLiteral("two_defs.kvd2")));
+    AddDocument(formuls, QStringLiteral("A"), QStringLiteral("ZAL_A"), QStringLiteral("2"));
+    QPointer<TPrintForm> form = new TPrintForm();
+    host.attach(*form->PrinterFrame());
+    form->PrinterFrame()->SetFormuls(&formuls);
+    const auto saved = LibDialogRunner();
+    LibDialogRunner() = [](QDialog& Dialog) {
+        auto* editor = dynamic_cast<TFieldsCorrectPositionForm*>(&Dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        TKVD2VCLCustomFieldsCorrectFrame* f = editor->FieldsCorrectFrame;
+        f->cb_FieldCaption->activated(0);
+        f->e_TopPosition->setValue(420);
+        f->b_ok->click();
+        return int(QDialog::Accepted);
+    };
+    form->PrinterFrame()->NewFieldsCorrect(false);
+    LibDialogRunner() = saved;
+    const QString stored = host.text(QStringLiteral("2:FieldsCorrects_ZAL_A_2"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("<XY>1500,4200,10000,4800</XY>"))) << stored.toStdString();
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cb_CorrectFieldList"))->currentText(),
+              QStringLiteral("Załącznik - korekta użytkownika."));
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+    delete form;
 }
