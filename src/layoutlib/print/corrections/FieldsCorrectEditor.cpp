@@ -581,7 +581,7 @@ TFieldsCorrectPositionForm::TFieldsCorrectPositionForm(QWidget* Parent) : QDialo
 {
     setObjectName(QStringLiteral("FieldsCorrectPositionForm"));
     setWindowTitle(QStringLiteral("Korekcja pozycji pól formularza"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

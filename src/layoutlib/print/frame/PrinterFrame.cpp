@@ -259,7 +259,7 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     right->setRowStretch(row, 1);
     auto* rightBox = new QWidget(this);
     rightBox->setLayout(right);
-    rightBox->setFixedWidth(262);
+    rightBox->setFixedWidth(292);
     middle->addWidget(rightBox);
     root->addLayout(middle, 1);
 

@@ -16,7 +16,7 @@ TKVD2VCLProfileEditorForm::TKVD2VCLProfileEditorForm(QWidget* Parent) : QDialog(
 {
     setObjectName(QStringLiteral("KVD2VCLProfileEditorForm"));
     setWindowTitle(QStringLiteral("Edycja profilu drukowania"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
@@ -26,6 +26,7 @@ TKVD2VCLProfileEditorForm::TKVD2VCLProfileEditorForm(QWidget* Parent) : QDialog(
     c_Printers = new QComboBox(this);
     c_Printers->setObjectName(QStringLiteral("c_Printers"));
     c_Printers->setMaxVisibleItems(15);
+    c_Printers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* nameLabel = new QLabel(QStringLiteral("Nazwa profilu drukowania:"), this);
     nameLabel->setBuddy(e_ProfileName);
     auto* printerLabel = new QLabel(QStringLiteral("Na dru&karce:"), this);
