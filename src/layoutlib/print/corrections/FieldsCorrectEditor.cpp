@@ -27,7 +27,7 @@ namespace formqel {
 namespace {
 
 // The library's message box answers (the Windows numbers).
-constexpr int YesNoButtons = 4, YesAnswer = 6;
+constexpr int YesNoButtons = 4, SecondDefault = 0x100, YesAnswer = 6;
 constexpr int PageGap = 8;
 constexpr int RenderDpi = 96;
 
@@ -572,7 +572,7 @@ bool TKVD2VCLCustomFieldsCorrectFrame::CloseQuery()
     if (!Modified)
         return true;
     return ShowLibMessageBox(QStringLiteral("Czy anulować naniesione zmiany?"), QStringLiteral("UWAGA!"),
-                             YesNoButtons | MB_ICONQUESTION) == YesAnswer;
+                             YesNoButtons | SecondDefault | MB_ICONQUESTION) == YesAnswer;
 }
 
 // ---- the dialog ---------------------------------------------------------------------------------
