@@ -865,3 +865,41 @@ TEST(FormQelCorrections, TheEditorOpenedFromThePrintWindowStoresTheNewCorrection
     EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
     delete form;
 }
+
+TEST(FormQelFrame, TheSecondPageShiftsEveryPageAfterTheFirstOfTheSheetInDualMode)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    auto* toggle = d.child<QPushButton>("b_DuoPageMarg");
+    EXPECT_FALSE(toggle->isEnabled());
+    d.child<QCheckBox>("c_DualModePage")->click();
+    ASSERT_TRUE(d.frame.DualPageMode());
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->click();
+    EXPECT_TRUE(d.frame.SecondPagePanelShown());
+    EXPECT_EQ(toggle->text(), QStringLiteral("<< schowaj"));
+    // a sheet of two pages (the fixture's forms have none)
+    d.frame.NewPagesSetup(false).SetSmallPage(0, 1, TRPageSetup_{12, 0, {}, {}});
+    d.child<QSpinBox>("e_MoveHorzDuoPage")->setValue(-7);
+    d.child<QSpinBox>("e_MoveVertDuoPage")->setValue(3);
+    const TRLargePages* sheet = d.frame.NewPagesSetup(false).LargePages(0);
+    ASSERT_TRUE(sheet);
+    ASSERT_GE(sheet->SmallPages.size(), 2u);
+    EXPECT_EQ(sheet->SmallPages[0].PagePosCorrect, QPoint(0, 0));
+    EXPECT_EQ(sheet->SmallPages[1].PagePosCorrect, QPoint(-700, 300));
+    // "Zastosuj do wszystkich stron" of the size menu toggles its box; the menu shows the mode
+    auto* sizeMenu = d.frame.findChild<QMenu*>(QStringLiteral("m_PageSize"));
+    ASSERT_TRUE(sizeMenu);
+    d.frame.findChild<QAction*>(QStringLiteral("m_fitToPages"))->trigger();
+    EXPECT_EQ(sheet->ScaleMethod, psm_Justify);
+    sizeMenu->aboutToShow();
+    EXPECT_TRUE(d.frame.findChild<QAction*>(QStringLiteral("m_fitToPages"))->isChecked());
+    EXPECT_FALSE(d.frame.findChild<QAction*>(QStringLiteral("m_fitToPagesProportional"))->isChecked());
+    // single pages again: the panel closes and the button says what it did
+    d.frame.UpdateFrame();
+    EXPECT_EQ(d.child<QSpinBox>("e_MoveHorzDuoPage")->value(), -7);
+    d.child<QCheckBox>("c_DualModePage")->click();
+    EXPECT_FALSE(d.frame.SecondPagePanelShown());
+    EXPECT_EQ(toggle->text(), QStringLiteral("strona obok ->"));
+}

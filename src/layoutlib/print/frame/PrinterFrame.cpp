@@ -261,6 +261,7 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     rightBox->setLayout(right);
     rightBox->setFixedWidth(292);
     middle->addWidget(rightBox);
+    BuildSecondPagePanel(rightBox);
     root->addLayout(middle, 1);
 
     auto* bottom = new QGridLayout;
@@ -643,6 +644,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
             C->m_SendMailPDF, &QAction::trigger);
     connect(item(run, QStringLiteral("Tworzenie pliku PDF"), "m2_SaveToPDF"), &QAction::triggered, C->m_SaveToPDF,
             &QAction::trigger);
+    BuildPageMenus(window, profile, page, run);
     SetDefaultPrintAction(dpa_Print);
 }
 
@@ -1164,6 +1166,11 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     const QPoint shift = setup && !setup->SmallPages.empty() ? setup->SmallPages[0].PagePosCorrect : QPoint();
     C->e_MoveHorz->setValue(shift.x() / 100);
     C->e_MoveVert->setValue(shift.y() / 100);
+    const QPoint second = setup && setup->SmallPages.size() > 1 ? setup->SmallPages[1].PagePosCorrect : QPoint();
+    C->e_MoveHorzDuoPage->setValue(second.x() / 100);
+    C->e_MoveVertDuoPage->setValue(second.y() / 100);
+    if (!FDualPagesMode)
+        ShowSecondPagePanel(false);
     C->m_LaunchPDF->setChecked(PDFAutoLaunch);
     C->m_OpenFolderPDF->setChecked(PDFOpenFolder);
     C->c_DualModePage->setChecked(FDualPagesMode);

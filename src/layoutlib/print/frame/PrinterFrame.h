@@ -134,6 +134,9 @@ public:
     void DeleteProfile(const QString& ID);
     void ResetProfile();
     void PrinterSetup();
+    // The second page's shift in dual-page printing: the panel under "strona obok ->".
+    void ShowSecondPagePanel(bool Show);
+    bool SecondPagePanelShown() const;
     // The frame's options and the printer's own settings as the host keeps them, and back
     // (an empty or unreadable text gives the defaults).
     QByteArray ProfileData();
@@ -186,6 +189,9 @@ private:
     void SelectProfileItem();
     void ApplyProfileList(const QString& Text, QString* SelectID);
     void BuildCorrectionMenus(QMenu* Page);
+    void BuildSecondPagePanel(QWidget* RightBox);
+    void BuildPageMenus(QMenu* Window, QMenu* Profile, QMenu* Page, QMenu* Run);
+    void FillTabsMenu(QMenu* Menu);
     // A command run later (a menu closes first) under Guarded; nothing once the frame is gone.
     std::function<void()> Posted(std::function<void(TKVD2VCLCustomPrinterFrame*)> Command);
     // The viewer's printer object of the profile's class, set to the profile's printer.

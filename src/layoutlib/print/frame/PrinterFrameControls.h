@@ -99,6 +99,9 @@ struct TKVD2VCLCustomPrinterFrame::Controls {
     QMenu *ProfileMenu = nullptr, *m_ProfileDelete = nullptr, *m2_ProfileDelete = nullptr;
     QAction *m_ProfileNew = nullptr, *m_ProfileEdit = nullptr, *m2_ProfileEdit = nullptr, *m_ProfileReset = nullptr;
     QAction* m_PrinterSetup = nullptr;
+    QWidget* p_DuoPageParams = nullptr;
+    QSpinBox *e_MoveHorzDuoPage = nullptr, *e_MoveVertDuoPage = nullptr;
+    QString OrgDuoPageMargCaption;
     QMenu *CorrectFieldListMenu = nullptr, *m_FieldCorrectInfo1 = nullptr, *m_FieldCorrectDelete = nullptr;
     QAction *m_FieldCorrectNew = nullptr, *m_FieldCorrectDuplicate = nullptr, *m_FieldCorrectEdit = nullptr,
             *m_FieldCorrectSelect = nullptr;
