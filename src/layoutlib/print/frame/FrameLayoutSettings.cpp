@@ -15,7 +15,7 @@ void TKVD2VCLCustomPrinterFrame::BuildSecondPagePanel(QWidget* RightBox)
     panel->setObjectName(QStringLiteral("p_DuoPageParams"));
     panel->setAutoFillBackground(true);
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 30, 0, 0);
+    grid->setContentsMargins(9, 30, 9, 0);  // in line with the settings it covers
     grid->addWidget(new QLabel(QStringLiteral("<b>Korekta strony obok:</b>"), panel), 0, 0, 1, 3);
     const auto spin = [&](const char* Name) {
         auto* s = new QSpinBox(panel);
