@@ -2,9 +2,9 @@
 // chooses the reader: 0 the registration of layout texts (and loading each registered
 // definition), 1 the PDF printer's settings text, 2 a system printer's settings text, 3 a
 // sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print, 6 the print
-// window's stored texts (profile list, profile data, a per-form setup, separated by line
-// breaks) through a host into its frame, and a typed pages text read and put in order. Bad
-// input must end in defaults, never in a crash.
+// window's stored texts (profile list, profile data, a per-form setup, a typed pages text and
+// the user's field corrections of a form, separated by line breaks) through a host into its
+// frame, the pages text read and put in order. Bad input must end in defaults, never in a crash.
 
 #include "OffscreenApplication.h"
 
@@ -65,11 +65,26 @@ void printWindowTexts(const QByteArray& Bytes)
 {
     const QList<QByteArray> parts = Bytes.split('\n');
     static TKVD2VCLFormuls formuls;
+    static const bool loaded = [] {
+        // one form with one field, so that its corrections have something to move
+        formuls.LoadFromStrings(QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><FDEF SYMBOL=\"ZAL_A\" VERSION=\"2\"><C>A</C><GRAPH>"
+            "<PD ID=\"11\"><R>0,0,21000,29700</R><LY ID=\"4\"><S>dt</S></LY>"
+            "<LL ID=\"40\"><R>1500,4000,10000,4600</R><TX>x</TX></LL></PD>"
+            "<FIELDSDEF><SF ID=\"41\" S=\"A1\"><GID>40</GID></SF></FIELDSDEF></GRAPH></FDEF></root>"));
+        formuls.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(QStringLiteral("A"), QStringLiteral("ZAL_A"),
+                                                                QStringLiteral("2"), {}, {}, {}, {}));
+        return true;
+    }();
+    Q_UNUSED(loaded);
     static TKVD2VCLCustomPrinterFrame* frame = new TKVD2VCLCustomPrinterFrame();
     frame->OnDataTransfer = [&parts](const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action) {
         if (Action != dta_Load)
             return;
-        const int at = ID == QLatin1String("ProfileList") ? 0 : Type == dtt_PrinterProfile ? 1 : 2;
+        const int at = ID == QLatin1String("ProfileList") ? 0
+                       : Type == dtt_PrinterProfile      ? 1
+                       : Type == dtt_FormulPrintSetup    ? 2
+                                                         : 4;
         Data = parts.value(at);
     };
     frame->SetFormuls(&formuls);
@@ -78,6 +93,8 @@ void printWindowTexts(const QByteArray& Bytes)
     TPagesSetup setup;
     setup.New();
     frame->LoadFormulPrintSetups(setup);
+    for (int item = 0; item < 3; ++item)
+        frame->ChooseFieldsCorrect(item);
     frame->OnDataTransfer = nullptr;
     try {
         const TPagesToPrint list = ParsePagesToPrint(QString::fromUtf8(parts.value(3)), 3, true);

@@ -1,6 +1,6 @@
 // formqelhost [--lib SO] [--layouts DIR] [--values FILE] [--store FILE]
 //             [--sheets LIST [--dual] [--separate] --pdf OUT]
-//             [--show MODE [--action N] [--shot PNG] [--click NAME]... [--pdf-name FILE]]
+//             [--show MODE [--action N] [--shot PNG] [--click NAME]... [--pdf-name FILE] [--wait]]
 //             [--viewer COLUMNS [--shot PNG]]
 // A host of the layout library as the program is one: loads libFormQelModule.so by path,
 // binds it with a callback object that keeps print data in a file (--store) and answers
@@ -11,9 +11,9 @@
 // the set. --show opens the library's print window on the set through NewPrintWindow (MODE 0
 // modeless, 1 modal), writes a picture of it (--shot), clicks its controls by object name in
 // order (--click) and answers the PDF save dialog with FILE (--pdf-name); a modal window
-// closes once the clicks are done. --viewer shows the set in the library's documents editor,
-// the pages fitted to the width in COLUMNS columns, until the window is closed (on the offscreen
-// platform only long enough for --shot).
+// closes once the clicks are done, unless --wait leaves it to the user. --viewer shows the set
+// in the library's documents editor, the pages fitted to the width in COLUMNS columns, until the
+// window is closed (on the offscreen platform only long enough for --shot).
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintLayouts.h"
 #include "ValuesFile.h"
@@ -148,7 +148,7 @@ T* queried(IUnknown* Object, const Guid& Iid)
 } // namespace
 
 // Opens the print window on the set, pictures it and clicks its controls by object name.
-bool ShowWindow(ISetForms_ver1_0* Set, int Mode, int Action, const QString& Shot, const QStringList& Clicks)
+bool ShowWindow(ISetForms_ver1_0* Set, int Mode, int Action, const QString& Shot, const QStringList& Clicks, bool Wait)
 {
     IPrintWindow_ver1_0* window = Set->NewPrintWindow();
     if (!window)
@@ -180,7 +180,7 @@ bool ShowWindow(ISetForms_ver1_0* Set, int Mode, int Action, const QString& Shot
             if (!QWidget::find(WId(handle)))
                 return;  // the window closed itself
         }
-        if (QWidget* still = QWidget::find(WId(handle)))
+        if (QWidget* still = QWidget::find(WId(handle)); still && !Wait)
             still->close();
     };
     if (ok) {
@@ -205,6 +205,7 @@ int main(int argc, char** argv)
     QString layouts, values, store, sheets, pdf, shot, pdfName;
     QStringList clicks;
     int showMode = -1, action = 0, viewerColumns = 0;
+    bool wait = false;
     bool dual = false, separate = false, sheetsGiven = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -236,7 +237,9 @@ int main(int argc, char** argv)
             QString n;
             ok = next(n);
             (a == QLatin1String("--show") ? showMode : action) = n.toInt(&ok);
-        } else if (a == QLatin1String("--shot"))
+        } else if (a == QLatin1String("--wait"))
+            wait = true;
+        else if (a == QLatin1String("--shot"))
             ok = next(shot);
         else if (a == QLatin1String("--pdf-name"))
             ok = next(pdfName);
@@ -253,7 +256,7 @@ int main(int argc, char** argv)
         if (!ok)
             return fail(QStringLiteral("użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK] "
                                        "[--sheets LISTA [--dual] [--separate] --pdf PLIK] "
-                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK]] "
+                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK] [--wait]] "
                                        "[--viewer KOLUMNY [--shot PNG]]"));
     }
     if ((sheetsGiven || dual || separate) && pdf.isEmpty())
@@ -341,13 +344,13 @@ int main(int argc, char** argv)
             if (batch)
                 batch->Release();
         }
-        if (showMode >= 0 && !ShowWindow(set, showMode, action, shot, clicks))
+        if (showMode >= 0 && !ShowWindow(set, showMode, action, shot, clicks, wait))
             rc = 3;
         if (viewerColumns > 0) {
             IFormQelBatchSet* batch = queried<IFormQelBatchSet>(set, IID_IFormQelBatchSet);
-            const bool wait = QGuiApplication::platformName() != QLatin1String("offscreen");
+            const bool stay = QGuiApplication::platformName() != QLatin1String("offscreen");
             if (!batch || batch->ShowDocumentsEditor(viewerColumns, shot.isEmpty() ? QString() : QFileInfo(shot).absoluteFilePath(),
-                                                     wait ? WordTrue : WordFalse) != S_Ok)
+                                                     stay ? WordTrue : WordFalse) != S_Ok)
                 rc = 3;
             if (batch)
                 batch->Release();

@@ -713,6 +713,9 @@ private:
             DataTransfer(ID, Data, Type, Action);
         };
         frame->SetFormuls(FFormuls);
+        // stored corrections that did not read: the window opens, the host may read why
+        for (const QString& e : frame->CorrectionErrors)
+            AddError(3, {e});
         form->SetPrintTitle(FPrintTitle);
         ApplyDefaultAction();
         return form;

@@ -51,7 +51,9 @@ void InstallWindowedLibSeams()
         }
         if ((Flags & 0x0F) == MB_YESNOBUTTONS) {
             QAbstractButton* yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
-            box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+            QPushButton* no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+            if (Flags & MB_DEFBUTTON2)
+                box.setDefaultButton(no);
             box.exec();
             return box.clickedButton() == yes ? ID_YESANSWER : ID_NOANSWER;
         }

@@ -6,7 +6,8 @@
 namespace formqel {
 
 // Windows message box flags and answers as the library's code passes them.
-inline constexpr int MB_OKONLY = 0, MB_YESNOBUTTONS = 4, ID_OKANSWER = 1, ID_YESANSWER = 6, ID_NOANSWER = 7;
+inline constexpr int MB_OKONLY = 0, MB_YESNOBUTTONS = 4, MB_DEFBUTTON2 = 0x100, ID_OKANSWER = 1, ID_YESANSWER = 6,
+                     ID_NOANSWER = 7;
 
 // Installs the windowed hooks once, when the host runs a QApplication on a real display;
 // otherwise the library's dialogs are cancelled without being shown.

@@ -260,7 +260,7 @@ bool TTARVIKLIBPrinter::Printing() const
 bool TTARVIKLIBPrinter::SetupDialogExecute(QWidget* Parent)
 {
     QPrintDialog dialog(FPrinter.get(), Parent);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = LibDialogRunner()(dialog) == QDialog::Accepted;
     if (ok)
         FPrinterMargins = {};
     return ok;

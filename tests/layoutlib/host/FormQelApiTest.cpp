@@ -506,3 +506,21 @@ TEST_F(FormQelApi, ThePrintWindowShowsByModeAsksBeforeClosingAndTellsTheHost)
     ASSERT_EQ(v11->Set_Events(nullptr), S_Ok);
     v11->Release();
 }
+
+TEST_F(FormQelApi, ThePrintWindowOpensOverStoredCorrectionsThatDoNotReadAndSaysWhy)
+{
+    main->RegisterFormsDefinitionsFromData(TArg(FixtureText(QStringLiteral("two_defs.kvd2"))));  // once per process
+    host.Store[{2, QStringLiteral("FieldsCorrects_ZAL_A_2")}] = QString::fromLatin1(QByteArray("<FSC ID=\"K\"").toHex());
+    ISetForms_ver1_0* set = main->NewSetForms();
+    IForm_ver1_0* form = set->NewForm(TArg(QStringLiteral("ZAL_A")));
+    ASSERT_NE(form, nullptr);
+    IPrintWindow_ver1_0* window = set->NewPrintWindow();
+    ASSERT_NE(window, nullptr);
+    const int inherited = errorCount(set);  // the window's list goes on with its set's
+    EXPECT_NE(QWidget::find(WId(window->WindowHandle())), nullptr);
+    EXPECT_EQ(errorCount(window), inherited + 1);
+    window->Release();
+    form->Release();
+    set->Release();
+    host.Store.clear();
+}

@@ -7,7 +7,10 @@
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/frame/PagesOrder.h"
+#include "layoutlib/print/PdfSetupDialog.h"
+#include "layoutlib/print/corrections/FieldsCorrectEditor.h"
 #include "layoutlib/print/frame/PrintForm.h"
+#include "layoutlib/print/frame/ProfileEditor.h"
 #include "layoutlib/print/frame/PrinterFrame.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
@@ -17,12 +20,17 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -426,4 +434,472 @@ TEST(FormQelFrame, ProfileDataAndPerFormSetupsAreKeptByTheHost)
         EXPECT_EQ(d.frame.PagesToPrint().size(), 4u) << bad;
         EXPECT_TRUE(s.shown.isEmpty()) << bad;
     }
+}
+
+namespace {
+
+// The profile editor answered as a user would: the name typed (kept when null), the printer
+// chosen by its list position (kept when -1), then "Akceptuj"; what the dialog showed is kept.
+struct ProfileEditorAnswers {
+    ProfileEditorAnswers()
+    {
+        saved = LibDialogRunner();
+        LibDialogRunner() = [this](QDialog& Dialog) {
+            auto* editor = dynamic_cast<TKVD2VCLProfileEditorForm*>(&Dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            titles << editor->windowTitle();
+            proposed << editor->e_ProfileName->text();
+            preselected << editor->c_Printers->currentIndex();
+            if (!name.isNull())
+                editor->e_ProfileName->setText(name);
+            if (printer >= 0)
+                editor->c_Printers->setCurrentIndex(printer);
+            editor->b_OK->click();
+            return editor->result();
+        };
+    }
+    ~ProfileEditorAnswers() { LibDialogRunner() = saved; }
+    std::function<int(QDialog&)> saved;
+    QString name;
+    int printer = -1;
+    QStringList titles, proposed;
+    QList<int> preselected;
+};
+
+}  // namespace
+
+TEST(FormQelFrameProfiles, UserProfilesAreMadeStoredAndSortedWithTheirOwnSettings)
+{
+    Scripted s;
+    FakeHost host;
+    ProfileEditorAnswers answers;
+    QString idA, idB;
+    {
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        // from the PDF profile nothing is proposed: accepting without a printer is refused
+        d.frame.NewProfile();
+        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Tworzenie nowego profilu drukowania"));
+        EXPECT_EQ(answers.proposed.value(0), QStringLiteral("Nowy "));
+        EXPECT_EQ(answers.preselected.value(0), -1);
+        EXPECT_EQ(s.shown, QStringList{QStringLiteral("Profil musi mieć wybraną drukarkę!")});
+        EXPECT_EQ(d.frame.ProfileNames().size(), 1);
+        // an empty name is refused the same way
+        s.shown.clear();
+        answers.name = QStringLiteral("  ");
+        answers.printer = 0;
+        d.frame.NewProfile();
+        EXPECT_EQ(s.shown, QStringList{QStringLiteral("Profil musi mieć nazwę!")});
+        // "Wydruk na oryginałach" on the PDF printer: current at once, with the defaults
+        answers.name = QStringLiteral("Wydruk na oryginałach");
+        d.frame.NewProfile();
+        ASSERT_EQ(d.frame.ProfileNames(), QStringList({QStringLiteral("=> Do pliku PDF"), QStringLiteral("Wydruk na oryginałach")}));
+        idB = d.frame.ProfileID();
+        EXPECT_NE(idB, QStringLiteral("WPPDFPrinter"));
+        EXPECT_TRUE(d.frame.FormulsSeparate);
+        EXPECT_EQ(host.text(QStringLiteral("0:ProfileList")),
+                  QStringLiteral("WPPDFPrinter=\r\n%1=\"NAME=Wydruk na oryginałach\",CN=TTARVIKLIBPDFPrinter,PID=WPPDFPrinter\r\n"
+                                 "SelectID=%1")
+                      .arg(idB));
+        d.child<QCheckBox>("c_OddFirst")->click();
+        d.child<QPushButton>("b_Apply")->click();
+        // a second one, "Adres", keeps settings of its own
+        answers.name = QStringLiteral("Adres");
+        d.frame.NewProfile();
+        idA = d.frame.ProfileID();
+        EXPECT_FALSE(d.frame.OddFirstPrint);
+        auto* list = d.child<QComboBox>("c_Printers");
+        EXPECT_EQ(list->currentText(), QStringLiteral("Adres"));
+        list->activated(list->findText(QStringLiteral("Wydruk na oryginałach")));
+        EXPECT_EQ(d.frame.ProfileID(), idB);
+        EXPECT_TRUE(d.frame.OddFirstPrint);
+        // renamed through the editor: the same identifier
+        answers.name = QStringLiteral("Na oryginałach");
+        d.frame.EditProfile();
+        EXPECT_EQ(answers.titles.last(), QStringLiteral("Edycja profilu drukowania"));
+        EXPECT_EQ(answers.proposed.last(), QStringLiteral("Wydruk na oryginałach"));
+        EXPECT_EQ(d.frame.ProfileID(), idB);
+    }
+    // a new window lists the user's profiles sorted by name and opens the one chosen last
+    TwoDocs d;
+    host.attach(d.frame);
+    d.frame.SetFormuls(&d.formuls);
+    EXPECT_EQ(d.frame.ProfileNames(),
+              QStringList({QStringLiteral("=> Do pliku PDF"), QStringLiteral("Adres"), QStringLiteral("Na oryginałach")}));
+    EXPECT_EQ(d.frame.ProfileID(), idB);
+    EXPECT_TRUE(d.frame.OddFirstPrint);
+    EXPECT_EQ(d.child<QComboBox>("c_Printers")->currentText(), QStringLiteral("Na oryginałach"));
+}
+
+TEST(FormQelFrameProfiles, DeletingAProfileKeepsTheCurrentOneByItsIdentifier)
+{
+    Scripted s;
+    FakeHost host;
+    ProfileEditorAnswers answers;
+    TwoDocs d;
+    host.attach(d.frame);
+    d.frame.SetFormuls(&d.formuls);
+    answers.printer = 0;
+    QStringList ids;
+    for (const char* name : {"A", "B", "C"}) {
+        answers.name = QString::fromLatin1(name);
+        d.frame.NewProfile();
+        ids << d.frame.ProfileID();
+    }
+    // B prints odd pages first, C does not
+    d.child<QComboBox>("c_Printers")->activated(2);
+    ASSERT_EQ(d.frame.ProfileID(), ids[1]);
+    d.child<QCheckBox>("c_OddFirst")->click();
+    d.child<QPushButton>("b_Apply")->click();
+    const QByteArray storedC = host.store.value(QStringLiteral("0:") + ids[2]);
+    // A, listed before B, goes: B stays current and C's settings stay C's
+    d.frame.DeleteProfile(ids[0]);
+    EXPECT_EQ(d.frame.ProfileID(), ids[1]);
+    EXPECT_EQ(d.child<QComboBox>("c_Printers")->currentText(), QStringLiteral("B"));
+    EXPECT_EQ(host.store.value(QStringLiteral("0:") + ids[2]), storedC);
+    EXPECT_TRUE(host.text(QStringLiteral("0:") + ids[1]).contains(QStringLiteral("\r\nOF=1\r\n")));
+    EXPECT_FALSE(host.text(QStringLiteral("0:ProfileList")).contains(ids[0]));
+    // the current one goes: the profile before it is current with its own settings
+    const QByteArray storedPdf = host.store.value(QStringLiteral("0:WPPDFPrinter"));
+    d.frame.DeleteProfile(ids[1]);
+    EXPECT_EQ(d.frame.ProfileID(), QStringLiteral("WPPDFPrinter"));
+    EXPECT_FALSE(d.frame.OddFirstPrint);
+    EXPECT_TRUE(host.text(QStringLiteral("0:WPPDFPrinter")).contains(QStringLiteral("\r\nOF=0\r\n")));
+    Q_UNUSED(storedPdf);
+    // basic profiles are never deleted
+    d.frame.DeleteProfile(QStringLiteral("WPPDFPrinter"));
+    EXPECT_EQ(d.frame.ProfileNames(), QStringList({QStringLiteral("=> Do pliku PDF"), QStringLiteral("C")}));
+    // the delete menu lists the user's profiles, or says there are none
+    d.frame.DeleteProfile(ids[2]);
+    auto* menu = d.frame.findChild<QMenu*>(QStringLiteral("m_ProfileDelete"));
+    ASSERT_TRUE(menu);
+    menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("- Brak profili do usunięcia -"));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FormQelFrameProfiles, StoredProfileListsThatDoNotReadGiveWhatCanBeRead)
+{
+    Scripted s;
+    struct Case {
+        const char* list;
+        const char* names;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"X=CN=TUnknownPrinter,NAME=a,PID=b\r\nSelectID=X", "=> Do pliku PDF", "=> Do pliku PDF"},
+        {"=\"NAME=bez identyfikatora\",CN=TTARVIKLIBPDFPrinter\r\nSelectID=", "=> Do pliku PDF", "=> Do pliku PDF"},
+        {"U1=\"NAME=Zz\",CN=TTARVIKLIBPDFPrinter,PID=WPPDFPrinter\r\nU1=\"NAME=drugi\",CN=TTARVIKLIBPDFPrinter\r\n"
+         "U2=NAME=Aa,CN=TTARVIKLIBPDFPrinter,PID=/etc/passwd\r\nSelectID=U1",
+         "=> Do pliku PDF|Aa|Zz", "Zz"},
+        {"\"\"\"\r\n==\r\nSelectID=nie-ma", "=> Do pliku PDF", "=> Do pliku PDF"},
+        {"WPPDFPrinter=HD=1\r\nSelectID=WPPDFPrinter", "=> Do pliku PDF", "=> Do pliku PDF"},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.store[QStringLiteral("0:ProfileList")] = StrToHexUTF8(QString::fromUtf8(c.list));
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        EXPECT_EQ(d.frame.ProfileNames().join(QLatin1Char('|')), QString::fromUtf8(c.names)) << c.list;
+        EXPECT_EQ(d.child<QComboBox>("c_Printers")->currentText(), QString::fromUtf8(c.current)) << c.list;
+        // a user profile on the PDF printer prints to the PDF printer, whatever its text says
+        EXPECT_TRUE(d.frame.PrintDocumentViewer()->Printer()->IsPdf()) << c.list;
+    }
+    for (const char* bad : {"zz", "4", "%%%%"}) {
+        FakeHost host;
+        host.store[QStringLiteral("0:ProfileList")] = bad;
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        EXPECT_EQ(d.frame.ProfileNames(), QStringList{QStringLiteral("=> Do pliku PDF")}) << bad;
+    }
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FormQelFrameProfiles, TheResetForgetsTheFormsSetupsOfBothModesAndTheCancelledPrinterDialogChangesNothing)
+{
+    Scripted s;
+    FakeHost host;
+    TwoDocs d;
+    host.attach(d.frame);
+    d.frame.SetFormuls(&d.formuls);
+    auto* angle = d.child<QComboBox>("cb_PageAngle");
+    angle->setCurrentIndex(2);
+    angle->activated(2);
+    d.child<QPushButton>("b_Apply")->click();
+    d.child<QCheckBox>("c_DualModePage")->click();
+    angle->setCurrentIndex(1);
+    angle->activated(1);
+    d.child<QPushButton>("b_Apply")->click();
+    ASSERT_TRUE(host.store.contains(QStringLiteral("1:WPPDFPrinter#ZAL_A")));
+    ASSERT_TRUE(host.store.contains(QStringLiteral("1:WPPDFPrinter#DM#ZAL_A")));
+    // the printer's dialog cancelled: nothing stored
+    const auto before = host.store;
+    const auto savedRunner = LibDialogRunner();
+    int dialogs = 0;
+    LibDialogRunner() = [&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    d.child<QPushButton>("b_printerSetup")->click();
+    LibDialogRunner() = savedRunner;
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(host.store, before);
+    d.frame.ResetProfile();
+    for (const char* key : {"1:WPPDFPrinter#ZAL_A", "1:WPPDFPrinter#DM#ZAL_A", "1:WPPDFPrinter#ZAL_B"})
+        EXPECT_FALSE(host.store.contains(QString::fromLatin1(key))) << key;
+    EXPECT_FALSE(d.frame.DualPageMode());
+    EXPECT_TRUE(host.text(QStringLiteral("0:WPPDFPrinter")).contains(QStringLiteral("DM=0")));
+    TPagesSetup& working = d.frame.NewPagesSetup(false);
+    ASSERT_EQ(working.Count(), 4);
+    EXPECT_EQ(working.LargePages(0)->PageAngle, 0);
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+QByteArray CorrectionsText(const QString& Xml)
+{
+    return StrToHexUTF8(Xml);
+}
+
+const char* const OwnCorrection =
+    "<FSC ID=\"K1\" T=\"Moja korekta\"><FC S=\"A1\"><XY>9000,20000,17500,20600</XY></FC></FSC>";
+
+}  // namespace
+
+TEST(FormQelCorrections, StoredCorrectionsAreChosenPerFormAndApplyOnlyWhenTheDataLayerAlonePrints)
+{
+    Scripted s;
+    FakeHost host;
+    host.store[QStringLiteral("2:FieldsCorrects_ZAL_A_2")] = CorrectionsText(QString::fromUtf8(OwnCorrection));
+    host.store[QStringLiteral("2:FieldsCorrects_ZAL_B_1")] = CorrectionsText(QStringLiteral("<FSC ID=\"K2\" T=\"zła"));
+    TwoDocs d;
+    host.attach(d.frame);
+    d.frame.SetFormuls(&d.formuls);
+    // the form whose text does not read is left without corrections, the window opens
+    ASSERT_EQ(d.frame.CorrectionErrors.size(), 1);
+    EXPECT_TRUE(d.frame.CorrectionErrors[0].contains(QStringLiteral("ZAL_B"))) << d.frame.CorrectionErrors[0].toStdString();
+    EXPECT_EQ(d.child<QTabBar>("tc_Document")->count(), 3);
+    EXPECT_EQ(d.frame.LoadedUserFieldsCorrect().Count(), 1);
+    // all documents of two forms: no choice, only the note
+    auto* list = d.child<QComboBox>("cb_CorrectFieldList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Zaznaczono \"Wszystkie\" - wskaż formularz do korekty."));
+    // the first form: its correction and "none"
+    d.child<QTabBar>("tc_Document")->setCurrentIndex(1);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Moja korekta"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral(" - Bez korekty rozmieszczenia pól formularza - "));
+    // the choice goes to the sheets of the form that are printed and shown (the painter applies
+    // it when the data layer alone is printed)
+    list->activated(0);
+    EXPECT_EQ(d.frame.FieldsCorrectID(), QStringLiteral("K1"));
+    EXPECT_EQ(d.frame.NewPagesSetup(false).FieldCorrectIDByDataID(QStringLiteral("A")), QStringLiteral("K1"));
+    list->activated(1);
+    EXPECT_EQ(d.frame.FieldsCorrectID(), QString());
+    EXPECT_EQ(d.frame.NewPagesSetup(false).FieldCorrectIDByDataID(QStringLiteral("A")), QString());
+    // the choice is kept with the form's page setups
+    list->activated(0);
+    d.child<QPushButton>("b_Apply")->click();
+    EXPECT_TRUE(host.text(QStringLiteral("1:WPPDFPrinter#ZAL_A")).contains(QStringLiteral("FCID")))
+        << host.text(QStringLiteral("1:WPPDFPrinter#ZAL_A")).toStdString();
+    // deleted: the form has no correction, the host keeps none
+    d.frame.DeleteFieldsCorrect(QStringLiteral("K1"));
+    EXPECT_EQ(d.frame.FieldsCorrectID(), QString());
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("Dla wybranego formularza brak dostępnych korekt pól."));
+    EXPECT_TRUE(host.store.value(QStringLiteral("2:FieldsCorrects_ZAL_A_2")).isEmpty());
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FormQelCorrections, NewAndCopiedCorrectionsGetUniqueTitlesAndAreStoredWhenTheEditorSaves)
+{
+    Scripted s;
+    FakeHost host;
+    host.store[QStringLiteral("2:FieldsCorrects_ZAL_A_2")] = CorrectionsText(QString::fromUtf8(OwnCorrection));
+    {
+        TwoDocs d;
+        host.attach(d.frame);
+        d.frame.SetFormuls(&d.formuls);
+        d.child<QTabBar>("tc_Document")->setCurrentIndex(1);
+        QStringList titles;
+        int edits = 0;
+        d.frame.OnEditFieldsCorrect = [&](TKVD2CustomFieldsCorrect* Correct, TKVD2FormulData* Document) {
+            ++edits;
+            titles << Correct->Title;
+            EXPECT_EQ(Document->FormulDefSymbol, QStringLiteral("ZAL_A"));
+            if (edits == 3)
+                return;  // the third one is cancelled
+            if (!Correct->FieldCorrectByFieldSymbol(QStringLiteral("A1"))) {
+                auto* f = new TKVD2FieldCorrect(Correct->FormulDesign());
+                f->FieldSymbol = QStringLiteral("A1");
+                f->RectNew = {100, 200, 300, 400};
+                Correct->Add(f);
+            }
+            d.frame.DoSaveCorrect(Correct);
+        };
+        d.frame.NewFieldsCorrect(false);
+        EXPECT_EQ(titles.value(0), QStringLiteral("Załącznik - korekta użytkownika."));
+        d.frame.NewFieldsCorrect(true);
+        EXPECT_EQ(titles.value(1), QStringLiteral("Załącznik - korekta użytkownika (2)."));
+        d.frame.NewFieldsCorrect(false);
+        EXPECT_EQ(d.frame.LoadedUserFieldsCorrect().Count(), 3);  // the cancelled one is not kept
+        EXPECT_EQ(d.child<QComboBox>("cb_CorrectFieldList")->count(), 4);
+    }
+    // the host holds all three, a new window reads them
+    TwoDocs d;
+    host.attach(d.frame);
+    d.frame.SetFormuls(&d.formuls);
+    EXPECT_EQ(d.frame.LoadedUserFieldsCorrect().Count(), 3);
+    EXPECT_TRUE(d.frame.CorrectionErrors.isEmpty());
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeLosingChanges)
+{
+    Scripted s;
+    int answer = ID_NOANSWER;
+    LibSeams().MessageBox = [&](const QString& Text, const QString& Caption, int) {
+        s.shown << Caption + QStringLiteral(": ") + Text;
+        return answer;
+    };
+    TwoDocs d;
+    TKVD2FormulData* doc = d.formuls.FormulData(0);
+    KRef<TKVD2CustomFieldsCorrect> c(new TKVD2FieldsCorrect(doc->FormulDesign()));
+    c->Title = QStringLiteral("Na oryginał");
+    TFieldsCorrectPositionForm form;
+    TKVD2VCLCustomFieldsCorrectFrame* f = form.FieldsCorrectFrame;
+    f->SetFieldsCorrect(c.get());
+    f->Init(doc);
+    form.resize(702, 478);
+    form.show();
+    TKVD2VCLFieldsCorrectPositionEditor* editor = f->FieldsCorrectPositionEditor;
+    EXPECT_EQ(f->e_CorrectName->text(), QStringLiteral("Na oryginał"));
+    EXPECT_EQ(f->l_FormulName->text(), QStringLiteral("Korekta pól formularza:\nZałącznik"));
+    ASSERT_EQ(f->cb_FieldCaption->count(), 1);
+    EXPECT_EQ(f->cb_FieldCaption->itemText(0), QStringLiteral("A1"));
+    EXPECT_FALSE(f->e_Width->isEnabled());
+    // a click on the field on its page opens it: its place in 0.1 mm, lime
+    const TRect own = editor->OriginalRect(editor->Fields()[0].Field);
+    EXPECT_EQ(own, (TRect{1500, 4000, 10000, 4600}));
+    const QPoint at = (editor->ToWidget(0, QPoint(own.Left, own.Top)) + editor->ToWidget(0, QPoint(own.Right, own.Bottom))) / 2;
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(editor->EditField());
+    EXPECT_EQ(f->cb_FieldCaption->currentIndex(), 0);
+    EXPECT_EQ(QList<int>({f->e_LeftPosition->value(), f->e_TopPosition->value(), f->e_Width->value(), f->e_Height->value()}),
+              QList<int>({150, 400, 851, 61}));
+    EXPECT_TRUE(f->e_Width->isEnabled());
+    EXPECT_EQ(editor->EditColor(), CorrectLime);
+    EXPECT_EQ(f->e_Width->singleStep(), 5);
+    // moved and narrowed: the new rectangle in 0.01 mm, aqua, one redraw once the typing stops
+    const int repaints = editor->Repaints();
+    f->e_LeftPosition->setValue(123);
+    f->e_Width->setValue(101);
+    const TKVD2CustomFieldCorrect* moved = c->FieldCorrectByFieldSymbol(QStringLiteral("A1"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->RectNew, (TRect{1230, 4000, 2230, 4600}));
+    EXPECT_EQ(editor->EditColor(), CorrectAqua);
+    EXPECT_TRUE(f->Timer1->isActive());
+    EXPECT_EQ(editor->Repaints(), repaints);
+    QTest::qWait(700);
+    EXPECT_EQ(editor->Repaints(), repaints + 1);
+    EXPECT_TRUE(f->Modified);
+    // "Nie" to the question keeps the dialog and the change
+    form.close();
+    EXPECT_EQ(s.shown, QStringList{QStringLiteral("UWAGA!: Czy anulować naniesione zmiany?")});
+    EXPECT_TRUE(form.isVisible());
+    // saved: no question any more; the original place back is no change either
+    int saves = 0;
+    f->OnSaveCorrect = [&](TKVD2VCLCustomFieldsCorrectFrame*) { ++saves; };
+    f->b_ok->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(f->Modified);
+    f->b_Restore->click();
+    EXPECT_FALSE(c->FieldCorrectByFieldSymbol(QStringLiteral("A1")));
+    EXPECT_EQ(editor->EditColor(), CorrectLime);
+    EXPECT_EQ(f->e_LeftPosition->value(), 150);
+    f->e_CorrectName->setText(QStringLiteral("Inna nazwa"));
+    EXPECT_EQ(c->Title, QStringLiteral("Inna nazwa"));
+    f->b_FieldOK->click();
+    EXPECT_FALSE(editor->EditField());
+    EXPECT_FALSE(f->e_Width->isEnabled());
+    s.shown.clear();
+    form.close();
+    EXPECT_TRUE(s.shown.isEmpty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FormQelCorrections, TheEditorOpenedFromThePrintWindowStoresTheNewCorrectionAtTheHost)
+{
+    Scripted s;
+    FakeHost host;
+    TKVD2VCLFormuls formuls;
+    formuls.LoadFromStrings(LayoutFixture(QStringLiteral("two_defs.kvd2")));
+    AddDocument(formuls, QStringLiteral("A"), QStringLiteral("ZAL_A"), QStringLiteral("2"));
+    QPointer<TPrintForm> form = new TPrintForm();
+    host.attach(*form->PrinterFrame());
+    form->PrinterFrame()->SetFormuls(&formuls);
+    const auto saved = LibDialogRunner();
+    LibDialogRunner() = [](QDialog& Dialog) {
+        auto* editor = dynamic_cast<TFieldsCorrectPositionForm*>(&Dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        TKVD2VCLCustomFieldsCorrectFrame* f = editor->FieldsCorrectFrame;
+        f->cb_FieldCaption->activated(0);
+        f->e_TopPosition->setValue(420);
+        f->b_ok->click();
+        return int(QDialog::Accepted);
+    };
+    form->PrinterFrame()->NewFieldsCorrect(false);
+    LibDialogRunner() = saved;
+    const QString stored = host.text(QStringLiteral("2:FieldsCorrects_ZAL_A_2"));
+    EXPECT_TRUE(stored.contains(QStringLiteral("<XY>1500,4200,10000,4800</XY>"))) << stored.toStdString();
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cb_CorrectFieldList"))->currentText(),
+              QStringLiteral("Załącznik - korekta użytkownika."));
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+    delete form;
+}
+
+TEST(FormQelFrame, TheSecondPageShiftsEveryPageAfterTheFirstOfTheSheetInDualMode)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    auto* toggle = d.child<QPushButton>("b_DuoPageMarg");
+    EXPECT_FALSE(toggle->isEnabled());
+    d.child<QCheckBox>("c_DualModePage")->click();
+    ASSERT_TRUE(d.frame.DualPageMode());
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->click();
+    EXPECT_TRUE(d.frame.SecondPagePanelShown());
+    EXPECT_EQ(toggle->text(), QStringLiteral("<< schowaj"));
+    // a sheet of two pages (the fixture's forms have none)
+    d.frame.NewPagesSetup(false).SetSmallPage(0, 1, TRPageSetup_{12, 0, {}, {}});
+    d.child<QSpinBox>("e_MoveHorzDuoPage")->setValue(-7);
+    d.child<QSpinBox>("e_MoveVertDuoPage")->setValue(3);
+    const TRLargePages* sheet = d.frame.NewPagesSetup(false).LargePages(0);
+    ASSERT_TRUE(sheet);
+    ASSERT_GE(sheet->SmallPages.size(), 2u);
+    EXPECT_EQ(sheet->SmallPages[0].PagePosCorrect, QPoint(0, 0));
+    EXPECT_EQ(sheet->SmallPages[1].PagePosCorrect, QPoint(-700, 300));
+    // "Zastosuj do wszystkich stron" of the size menu toggles its box; the menu shows the mode
+    auto* sizeMenu = d.frame.findChild<QMenu*>(QStringLiteral("m_PageSize"));
+    ASSERT_TRUE(sizeMenu);
+    d.frame.findChild<QAction*>(QStringLiteral("m_fitToPages"))->trigger();
+    EXPECT_EQ(sheet->ScaleMethod, psm_Justify);
+    sizeMenu->aboutToShow();
+    EXPECT_TRUE(d.frame.findChild<QAction*>(QStringLiteral("m_fitToPages"))->isChecked());
+    EXPECT_FALSE(d.frame.findChild<QAction*>(QStringLiteral("m_fitToPagesProportional"))->isChecked());
+    // single pages again: the panel closes and the button says what it did
+    d.frame.UpdateFrame();
+    EXPECT_EQ(d.child<QSpinBox>("e_MoveHorzDuoPage")->value(), -7);
+    d.child<QCheckBox>("c_DualModePage")->click();
+    EXPECT_FALSE(d.frame.SecondPagePanelShown());
+    EXPECT_EQ(toggle->text(), QStringLiteral("strona obok ->"));
 }

@@ -1,5 +1,7 @@
 #include "layoutlib/print/frame/PrintForm.h"
 
+#include "layoutlib/print/PdfSetupDialog.h"
+#include "layoutlib/print/corrections/FieldsCorrectEditor.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
 #include "layoutlib/model/Kvd2Base.h"
@@ -25,6 +27,15 @@ TPrintForm::TPrintForm(QWidget* Parent, bool Embedded) : QDialog(Parent, Embedde
     FFrame = new TKVD2VCLCustomPrinterFrame(this);
     layout->addWidget(FFrame);
     resize(695, 538);
+    // the correction editor, a new dialog each time
+    FFrame->OnEditFieldsCorrect = [this](TKVD2CustomFieldsCorrect* Correct, TKVD2FormulData* Document) {
+        TFieldsCorrectPositionForm editor(this);
+        TKVD2VCLCustomFieldsCorrectFrame* frame = editor.FieldsCorrectFrame;
+        frame->SetFieldsCorrect(Correct);
+        frame->OnSaveCorrect = [this](TKVD2VCLCustomFieldsCorrectFrame* F) { FFrame->DoSaveCorrect(F->FieldsCorrect()); };
+        frame->Init(Document);
+        LibDialogRunner()(editor);
+    };
 }
 
 TPrintForm::~TPrintForm()

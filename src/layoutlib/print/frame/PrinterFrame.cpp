@@ -3,6 +3,7 @@
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PrintDocument.h"
 #include "layoutlib/print/frame/PagesOrder.h"
+#include "layoutlib/print/frame/PrinterFrameControls.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
 #include "layoutlib/model/Kvd2Classes.h"
@@ -76,26 +77,6 @@ const char* const HintDual =
     "drukowania najpierw strony nieparzyste.\n\n\"Ile egz.\" i \"Sortuj\" - \nOpcje są aktywne gdy urządzenie drukujące "
     "posiada możliwość tworzenia kopii\ni sortowania każdej kopii osobno.";
 
-// The document tabs: the selected one white with the blue line under its caption.
-class TDocumentTabs : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-protected:
-    void paintEvent(QPaintEvent* Event) override
-    {
-        QTabBar::paintEvent(Event);
-        const int i = currentIndex();
-        if (i < 0)
-            return;
-        const QRect r = tabRect(i);
-        QPainter p(this);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0x8B, 0x46));  // 0x468BFF as the class library writes colours (BGR)
-        p.drawRect(QRect(QPoint(r.left() + 2, r.bottom() - 5), QPoint(r.right() - 4, r.bottom() - 4)));
-    }
-};
-
 QLabel* infoIcon(QWidget* Parent, const char* Hint)
 {
     auto* l = new QLabel(Parent);
@@ -116,43 +97,10 @@ QString ProposedPdfName(const QDateTime& Now)
     return QStringLiteral("PDF_") + text;
 }
 
-struct TKVD2VCLCustomPrinterFrame::Controls {
-    QMenuBar* MainMenu = nullptr;
-    QComboBox* c_Printers = nullptr;
-    QToolButton* b_ProfileMenu = nullptr;
-    QPushButton* b_printerSetup = nullptr;
-    TDocumentTabs* tc_Document = nullptr;
-    QToolButton* b_maximize = nullptr;
-    QLabel* l_Info1 = nullptr;
-    QRadioButton *r_Portrait = nullptr, *r_Landscape = nullptr;
-    QComboBox* cb_PageAngle = nullptr;
-    QCheckBox* cb_AnglePageForAll = nullptr;
-    QRadioButton *rb_AutoAdjust = nullptr, *rb_OrginalSize = nullptr, *rb_InScale = nullptr, *rb_fitToPages = nullptr;
-    QComboBox* e_Scale = nullptr;
-    QCheckBox* c_proportional = nullptr;
-    QCheckBox* cb_SizePageForAll = nullptr;
-    QSpinBox *e_MoveHorz = nullptr, *e_MoveVert = nullptr;
-    QCheckBox* cb_PositionPageForAll = nullptr;
-    QPushButton* b_DuoPageMarg = nullptr;
-    QComboBox* cb_CorrectFieldList = nullptr;
-    QToolButton* b_CorrectFieldListMenu = nullptr;
-    QListWidget* cb_Layers = nullptr;
-    QLineEdit* e_Pages = nullptr;
-    QComboBox* e_VisiblePage = nullptr;
-    QSpinBox* spin_VisiblePage = nullptr;
-    QCheckBox *c_StopPages = nullptr, *c_DocsSeparate = nullptr, *c_DualModePage = nullptr, *c_OddFirst = nullptr,
-              *c_EvenInReverseOrder = nullptr, *c_Collate = nullptr;
-    QSpinBox* e_CopiesCount = nullptr;
-    QPushButton *b_Cancel = nullptr, *b_Apply = nullptr, *b_Print = nullptr;
-    QToolButton* b_PrintMenu = nullptr;
-    QMenu* PrintMenu = nullptr;
-    QAction *m_Print = nullptr, *m_SendMailPDF = nullptr, *m_SaveToPDF = nullptr, *m_LaunchPDF = nullptr,
-            *m_OpenFolderPDF = nullptr;
-    QTimer *TimerEPages = nullptr, *TimerRefresh = nullptr;
-};
 
 TKVD2VCLCustomPrinterFrame::TKVD2VCLCustomPrinterFrame(QWidget* Parent) : QWidget(Parent), C(new Controls)
 {
+    FLoadedUserFieldsCorrectList = std::make_unique<TKVD2FieldsCorrectList>();
     setObjectName(QStringLiteral("PrinterFrame"));
     setMinimumSize(695, 538);
     resize(695, 538);
@@ -160,11 +108,11 @@ TKVD2VCLCustomPrinterFrame::TKVD2VCLCustomPrinterFrame(QWidget* Parent) : QWidge
     BuildMenus();
     FPdfPrinter.Reset(new TTARVIKLIBPDFPrinter());
     FViewer->SetPrinter(FPdfPrinter.Get());
-    SetProfileIndex(0);
 }
 
 TKVD2VCLCustomPrinterFrame::~TKVD2VCLCustomPrinterFrame()
 {
+    ClearLoadedUserFieldsCorrect();
     FNewPagesSetup.Clear();
     delete C;
 }
@@ -311,8 +259,9 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     right->setRowStretch(row, 1);
     auto* rightBox = new QWidget(this);
     rightBox->setLayout(right);
-    rightBox->setFixedWidth(262);
+    rightBox->setFixedWidth(292);
     middle->addWidget(rightBox);
+    BuildSecondPagePanel(rightBox);
     root->addLayout(middle, 1);
 
     auto* bottom = new QGridLayout;
@@ -652,6 +601,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
         C->c_Printers->setFocus();
         C->c_Printers->showPopup();
     });
+    BuildProfileMenus(profile);
     QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
     connect(portrait, &QAction::triggered, C->r_Portrait, &QRadioButton::click);
     QAction* landscape = item(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
@@ -668,6 +618,8 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
             C->c_EvenInReverseOrder, &QCheckBox::click);
     connect(item(pages, QStringLiteral("Stop po każdej stronie"), "m_StopPages"), &QAction::triggered, C->c_StopPages,
             &QCheckBox::click);
+    connect(item(profile, QStringLiteral("Zapamiętaj ustawienia"), "m2_Apply"), &QAction::triggered, C->b_Apply,
+            &QPushButton::click);
     QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
     page->setObjectName(QStringLiteral("PageMenu"));
     connect(item(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
@@ -682,6 +634,9 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
             C->cb_PageAngle->setCurrentIndex(i);
             C->cb_PageAngle->activated(i);
         });
+    BuildCorrectionMenus(page);
+    connect(item(page, QStringLiteral("Zapamiętaj ustawienia"), "m_Apply"), &QAction::triggered, C->b_Apply,
+            &QPushButton::click);
     QMenu* run = C->MainMenu->addMenu(QStringLiteral("&Wykonaj"));
     run->setObjectName(QStringLiteral("PrintMenu2"));
     connect(item(run, QStringLiteral("Drukowanie"), "m2_Print"), &QAction::triggered, C->m_Print, &QAction::trigger);
@@ -689,54 +644,8 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
             C->m_SendMailPDF, &QAction::trigger);
     connect(item(run, QStringLiteral("Tworzenie pliku PDF"), "m2_SaveToPDF"), &QAction::triggered, C->m_SaveToPDF,
             &QAction::trigger);
+    BuildPageMenus(window, profile, page, run);
     SetDefaultPrintAction(dpa_Print);
-}
-
-QStringList TKVD2VCLCustomPrinterFrame::ProfileNames() const
-{
-    QStringList names{QString::fromUtf8(PdfProfileName)};
-    QStringList printers = QPrinterInfo::availablePrinterNames();
-    printers.sort(Qt::CaseInsensitive);
-    return names + printers;
-}
-
-void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
-{
-    const QStringList names = ProfileNames();
-    if (Index < 0 || Index >= names.size())
-        Index = 0;
-    if (Index == FProfileIndex)
-        return;
-    FProfileIndex = Index;
-    if (Index == 0) {
-        FViewer->SetPrinter(FPdfPrinter.Get());
-    } else {
-        try {
-            auto* printer = new TTARVIKLIBPrinter();
-            FSystemPrinter.Reset(printer);
-            printer->SetID(names[Index]);
-            FViewer->SetPrinter(printer);
-        } catch (const std::exception& e) {
-            ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
-            FProfileIndex = 0;
-            FViewer->SetPrinter(FPdfPrinter.Get());
-        }
-    }
-    FPagesToPrint.clear();
-    ClearWorking();
-    FDefPagesText[0].clear();
-    FDefPagesText[1].clear();
-    FViewer->ClearBasicPagesSetup();
-    FLoadedSetups.clear();
-    try {
-        LoadProfileData();
-    } catch (const std::exception& e) {
-        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
-    }
-    ArrangeOrderPages(false);
-    RefillVisiblePages();
-    UpdateFrame();
-    RepaintViewer(true);
 }
 
 void TKVD2VCLCustomPrinterFrame::SetDefaultPrintAction(TDefaultPrintAction A)
@@ -794,34 +703,24 @@ void TKVD2VCLCustomPrinterFrame::SetFormuls(TKVD2VCLFormuls* F)
     FDefPagesText[0].clear();
     FDefPagesText[1].clear();
     FLoadedSetups.clear();
+    try {
+        LoadUserFieldsCorrect();
+    } catch (const std::exception& e) {
+        CorrectionErrors << QString::fromStdString(e.what());
+    }
     RebuildTabs();
     FillLayers();
     // the profile chosen last, else the default printer's, else the PDF profile
     try {
-        QByteArray list;
-        if (OnDataTransfer)
-            OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Load);
-        QString select;
-        for (QString line : HexUTF8ToStr(list).split(QLatin1Char('\n'))) {
-            line = line.trimmed();
-            if (line.startsWith(QLatin1String("SelectID=")))
-                select = line.mid(9);
-        }
-        if (list.isEmpty())
-            select = QPrinterInfo::defaultPrinterName();
-        const QStringList names = ProfileNames();
-        int at = 0;
-        for (int i = 1; i < names.size(); ++i)
-            if (names[i] == select)
-                at = i;
         FLastLoadProfileID.clear();
-        FProfileIndex = -1;
-        SetProfileIndex(at);
+        UpdatePrinters();
+        LoadProfileData();
     } catch (const std::exception& e) {
         ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
     }
     ArrangeOrderPages(false);
     RefillVisiblePages();
+    Updatecb_CorrectFieldList();
     UpdateFrame();
     RepaintViewer(true);
 }
@@ -898,6 +797,7 @@ void TKVD2VCLCustomPrinterFrame::SetFormulDataIndex(int Index)
     const TPagesToPrint& list = PagesToPrint();
     FPageVisible = list.empty() ? TRPagesToPrint{} : list.front();
     RefillVisiblePages();
+    Updatecb_CorrectFieldList();
     UpdateFrame();
     RepaintViewer(false);
 }
@@ -1229,9 +1129,13 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     IsUpdateFrame = true;
     const bool hasDocs = FFormuls && FFormuls->FormulDataCount() > 0;
     C->tc_Document->setVisible(hasDocs);
-    C->c_Printers->clear();
-    C->c_Printers->addItems(ProfileNames());
-    C->c_Printers->setCurrentIndex(FProfileIndex);
+    const TRProfileInfo* profile = GetProfileInfo(FProfileIndex);
+    const bool userProfile = profile && !profile->Simple;
+    C->m_ProfileEdit->setEnabled(userProfile);
+    C->m2_ProfileEdit->setEnabled(userProfile);
+    if (C->c_Printers->count() != int(FProfileList.size()))
+        FillPrinterList();
+    SelectProfileItem();
     TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
     const bool landscape = printer->Orientation() == QPageLayout::Landscape;
     C->r_Landscape->setChecked(landscape);
@@ -1262,6 +1166,11 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     const QPoint shift = setup && !setup->SmallPages.empty() ? setup->SmallPages[0].PagePosCorrect : QPoint();
     C->e_MoveHorz->setValue(shift.x() / 100);
     C->e_MoveVert->setValue(shift.y() / 100);
+    const QPoint second = setup && setup->SmallPages.size() > 1 ? setup->SmallPages[1].PagePosCorrect : QPoint();
+    C->e_MoveHorzDuoPage->setValue(second.x() / 100);
+    C->e_MoveVertDuoPage->setValue(second.y() / 100);
+    if (!FDualPagesMode)
+        ShowSecondPagePanel(false);
     C->m_LaunchPDF->setChecked(PDFAutoLaunch);
     C->m_OpenFolderPDF->setChecked(PDFOpenFolder);
     C->c_DualModePage->setChecked(FDualPagesMode);
@@ -1314,6 +1223,7 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     C->c_Collate->setEnabled(!pdf && C->e_CopiesCount->value() > 1);
     C->tc_Document->update();
     IsUpdateFrame = false;
+    UpdateCorrectionMenus();
 }
 
 void TKVD2VCLCustomPrinterFrame::RepaintViewer(bool Repaint)
@@ -1479,37 +1389,6 @@ void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
 
 // ---- what the host keeps ------------------------------------------------------------------------
 
-namespace {
-
-// An item of a comma text as the class library writes it: quoted when it holds a blank, a
-// comma or a quote, inner quotes doubled.
-QString commaItem(const QString& Item)
-{
-    if (!Item.contains(QLatin1Char(' ')) && !Item.contains(QLatin1Char(',')) && !Item.contains(QLatin1Char('"')) && !Item.isEmpty())
-        return Item;
-    return QLatin1Char('"') + QString(Item).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-QHash<QString, QString> keyedLines(const QString& Text)
-{
-    QHash<QString, QString> values;
-    for (QString line : Text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && !values.contains(line.left(eq)))
-            values.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return values;
-}
-
-}  // namespace
-
-QString TKVD2VCLCustomPrinterFrame::ProfileID() const
-{
-    if (FProfileIndex < 0)
-        return QString();
-    return FProfileIndex == 0 ? QStringLiteral("WPPDFPrinter") : ProfileNames().value(FProfileIndex);
-}
 
 QByteArray TKVD2VCLCustomPrinterFrame::ProfileData()
 {
@@ -1597,21 +1476,6 @@ void TKVD2VCLCustomPrinterFrame::LoadProfileData()
     OnDataTransfer(id, data, dtt_PrinterProfile, dta_Load);
     SetProfileData(data);
     FLastLoadProfileID = id;
-}
-
-void TKVD2VCLCustomPrinterFrame::SaveProfileData()
-{
-    const QString id = ProfileID();
-    if (id.isEmpty() || !OnDataTransfer)
-        return;
-    QByteArray data = ProfileData();
-    OnDataTransfer(id, data, dtt_PrinterProfile, dta_Save);
-    QStringList lines{QStringLiteral("WPPDFPrinter=")};
-    for (const QString& name : ProfileNames().mid(1))
-        lines << name + QLatin1Char('=');
-    lines << QStringLiteral("SelectID=") + id;
-    QByteArray list = StrToHexUTF8(lines.join(QLatin1String("\r\n")));
-    OnDataTransfer(QStringLiteral("ProfileList"), list, dtt_PrinterProfile, dta_Save);
 }
 
 void TKVD2VCLCustomPrinterFrame::LoadFormulPrintSetups(TPagesSetup& Setup)

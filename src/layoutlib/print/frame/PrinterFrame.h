@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -35,6 +37,9 @@ class TKVD2VCLFormuls;
 class TKVD2FormulDefinition;
 class TKVD2FormulData;
 class TKVD2VCLPrintDocumentViewer;
+class TKVD2CustomFieldsCorrect;
+class TKVD2FieldsCorrectList;
+class TKVD2FormulDesign;
 
 enum TDefaultPrintAction { dpa_Print, dpa_CreatePDF, dpa_CreatePDFAndEmail };
 enum TDataTransferType { dtt_PrinterProfile, dtt_FormulPrintSetup, dtt_FormulFieldsCorrect };
@@ -44,6 +49,22 @@ using TDataTransferEvent =
 
 // The name the PDF profile has in the profile list.
 inline const char* const PdfProfileName = "=> Do pliku PDF";
+inline const char* const PdfProfileID = "WPPDFPrinter";
+inline const char* const SystemPrinterClass = "TTARVIKLIBPrinter";
+inline const char* const PdfPrinterClass = "TTARVIKLIBPDFPrinter";
+
+// One print profile: the PDF "printer" or a printer of the system (a basic profile, named by
+// its printer and kept under the printer's name), or the user's own on one of them.
+struct TRProfileInfo {
+    QString Name;
+    QString ID;
+    QString PrinterID;
+    QString PrinterClass;  // SystemPrinterClass or PdfPrinterClass
+    bool Simple = false;
+    bool Hide = false;
+};
+
+class TKVD2VCLProfileEditorForm;
 
 class TKVD2VCLCustomPrinterFrame : public QWidget {
 public:
@@ -89,11 +110,33 @@ public:
     void Print();
     void SaveToPDF(bool Mail);
     void RunDefaultAction();
-    // The profiles of the list: the PDF profile first, then the printers of the system.
+    // The profiles of the list: the PDF profile first, then the printers of the system sorted
+    // by name, then the user's profiles.
     QStringList ProfileNames() const;
+    const TRProfileInfo* GetProfileInfo(int Index) const;
+    int ProfileIndexByID(const QString& ID) const;
+    // Rebuilds the list from the system's printers and the stored profile list, keeping the
+    // current profile by its identifier.
+    void UpdatePrinters();
     // The identifier the current profile's data is kept under: "WPPDFPrinter" for the PDF
-    // profile, the printer's name for a printer's.
+    // profile, the printer's name for a printer's, a unique identifier for the user's own.
     QString ProfileID() const;
+    void SetProfileID(const QString& ID);
+    // The profile list as the host keeps it, and back (adds the stored user profiles, makes
+    // the selected one current).
+    QByteArray ProfileListData() const;
+    void SetProfileListData(const QByteArray& Data);
+    // The profile commands: a new user profile, editing and deleting one, the reset of the
+    // current profile and of the forms' setups, the printer's own settings dialog.
+    TKVD2VCLProfileEditorForm* CreateProfileEditor();
+    void NewProfile();
+    void EditProfile();
+    void DeleteProfile(const QString& ID);
+    void ResetProfile();
+    void PrinterSetup();
+    // The second page's shift in dual-page printing: the panel under "strona obok ->".
+    void ShowSecondPagePanel(bool Show);
+    bool SecondPagePanelShown() const;
     // The frame's options and the printer's own settings as the host keeps them, and back
     // (an empty or unreadable text gives the defaults).
     QByteArray ProfileData();
@@ -109,6 +152,30 @@ public:
     int ProfileIndex() const { return FProfileIndex; }
     void SetProfileIndex(int Index);
 
+    // Field-position corrections: the user's own of every form, kept through the host, the
+    // choice for the document shown (applied when only the data layer is printed), new,
+    // copied, edited and deleted corrections.
+    void LoadUserFieldsCorrect();
+    void ClearLoadedUserFieldsCorrect();
+    void Updatecb_CorrectFieldList();
+    // The user's corrections of one form stored at the host.
+    void SaveUserFieldsCorrect(const QString& Symbol, const QString& Version);
+    // Chooses the item of the correction list (the correction, or none).
+    void ChooseFieldsCorrect(int Item);
+    void NewFieldsCorrect(bool FromCurrent);
+    void EditFieldsCorrect();
+    void DeleteFieldsCorrect(const QString& ID);
+    // What the correction editor calls when the user saves the correction.
+    void DoSaveCorrect(TKVD2CustomFieldsCorrect* Correct);
+    // The correction chosen for the document shown, empty for none.
+    QString FieldsCorrectID() const;
+    const TKVD2FieldsCorrectList& LoadedUserFieldsCorrect() const { return *FLoadedUserFieldsCorrectList; }
+    // The correction editor: shows the correction for the document, modally; without it the
+    // commands that make or edit a correction do nothing.
+    std::function<void(TKVD2CustomFieldsCorrect* Correct, TKVD2FormulData* Document)> OnEditFieldsCorrect;
+    // What could not be read of the stored corrections, one entry per form.
+    QStringList CorrectionErrors;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -116,6 +183,25 @@ private:
     struct Controls;
     void BuildControls();
     void BuildMenus();
+    void BuildProfileMenus(QMenu* Profile);
+    void FillProfileDeleteMenu(QMenu* Menu);
+    void FillPrinterList();
+    void SelectProfileItem();
+    void ApplyProfileList(const QString& Text, QString* SelectID);
+    void BuildCorrectionMenus(QMenu* Page);
+    void BuildSecondPagePanel(QWidget* RightBox);
+    void BuildPageMenus(QMenu* Window, QMenu* Profile, QMenu* Page, QMenu* Run);
+    void FillTabsMenu(QMenu* Menu);
+    // A command run later (a menu closes first) under Guarded; nothing once the frame is gone.
+    std::function<void()> Posted(std::function<void(TKVD2VCLCustomPrinterFrame*)> Command);
+    // The viewer's printer object of the profile's class, set to the profile's printer.
+    void UsePrinterOf(const TRProfileInfo& Profile);
+    void FillCorrectionDeleteMenu(QMenu* Menu);
+    void FillCorrectionTabsMenu(QMenu* Menu, bool Popup);
+    void UpdateCorrectionMenus();
+    TKVD2FormulDesign* CorrectionDesign() const;
+    TKVD2CustomFieldsCorrect* CurrentFieldsCorrect(bool UserOnly) const;
+    void SetDocumentCorrection(TKVD2FormulData* Document, const QString& ID);
     void RebuildTabs();
     void FillLayers();
     void RefillVisiblePages();
@@ -145,6 +231,9 @@ private:
     TRPagesToPrint FPageVisible;
     TPagesSetup FNewPagesSetup;
     QHash<TKVD2FormulDefinition*, QString> FDefPagesText[2];
+    std::vector<TRProfileInfo> FProfileList;
+    std::unique_ptr<TKVD2FieldsCorrectList> FLoadedUserFieldsCorrectList;
+    bool MialBycWyborKorekty = false;
     int FProfileIndex = -1;
     QString FLastLoadProfileID;
     QSet<QString> FLoadedSetups;
