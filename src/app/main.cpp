@@ -85,13 +85,13 @@ class TFontConfigReader {
 public:
     TFontConfigReader()
     {
-        m_thread = std::thread([] {
-            // never closed: the platform's font database uses the same loaded library
-            void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
-            using TInit = int (*)();
-            if (const auto init = fontconfig ? reinterpret_cast<TInit>(dlsym(fontconfig, "FcInit")) : nullptr)
-                init();
-        });
+        // Loaded here, before the thread starts: a load on the thread would wait for the
+        // window part's load to end. Never closed: the platform's font database uses the
+        // same loaded library.
+        void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+        using TInit = int (*)();
+        if (const auto init = fontconfig ? reinterpret_cast<TInit>(dlsym(fontconfig, "FcInit")) : nullptr)
+            m_thread = std::thread(init);
     }
     ~TFontConfigReader() { Join(); }
     TFontConfigReader(const TFontConfigReader&) = delete;
