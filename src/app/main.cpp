@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,10 +75,44 @@ bool xDisplayAnswers()
     return answers;
 }
 
+// The system's font configuration (its settings files and font caches, a good third of a
+// start's work before the first window shows) is what the first window's first text waits
+// for. It is read on a thread of its own while the window part is loaded and bound, through
+// the font library the platform itself uses (looked up by its system name); the thread ends
+// before the window part runs, which then finds the configuration read. Nothing when the
+// library is not there: the platform then reads it as ever.
+class TFontConfigReader {
+public:
+    TFontConfigReader()
+    {
+        // Loaded here, before the thread starts: a load on the thread would wait for the
+        // window part's load to end. Never closed: the platform's font database uses the
+        // same loaded library.
+        void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+        using TInit = int (*)();
+        if (const auto init = fontconfig ? reinterpret_cast<TInit>(dlsym(fontconfig, "FcInit")) : nullptr)
+            m_thread = std::thread(init);
+    }
+    ~TFontConfigReader() { Join(); }
+    TFontConfigReader(const TFontConfigReader&) = delete;
+    TFontConfigReader& operator=(const TFontConfigReader&) = delete;
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
-int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
+int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig)
 {
+    std::optional<TFontConfigReader> fontConfig;
+    if (ReadFontConfig)
+        fontConfig.emplace();
     const std::string folder = programFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
@@ -84,7 +120,10 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
         return 1;
     }
     const std::string path = folder + '/' + WindowModuleFileName;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module itself is linked to be bound whole when loaded (a program file and module of
+    // different builds fail here, with the message below, not at a first call); the Qt
+    // libraries it brings along bind each function at its first call, as for any program.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
     if (!entry) {
         const char* reason = dlerror();
@@ -95,6 +134,8 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments)
                      path.c_str(), reason ? reason : "brak punktu wejścia");
         return 1;
     }
+    if (fontConfig)
+        fontConfig->Join();
     return entry(&argc, argv, &Arguments);
 }
 
@@ -152,5 +193,6 @@ int main(int argc, char** argv)
         std::fputs(BatchHint, stderr);
         return 1;
     }
-    return runWithWindows(argc, argv, arguments);
+    // the smallest platform reads no font configuration
+    return runWithWindows(argc, argv, arguments, !qgetenv("QT_QPA_PLATFORM").startsWith("minimal"));
 }

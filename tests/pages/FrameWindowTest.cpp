@@ -326,6 +326,38 @@ TEST(FrameWindow, TabAndPageKeys)
     EXPECT_TRUE(frame->StatusBar()->currentMessage().startsWith(QStringLiteral("[2] "))) << frame->StatusBar()->currentMessage().toStdString();
 }
 
+// Documents opened many at once (a set added to the one shown, a set opened in its place)
+// get tabs measured for their captions, side by side, on a shown bar.
+TEST(FrameWindow, TabsOfASetOpenedAtOnceFitTheirCaptions)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QStringList set;
+    for (const char* surname : {"NOWAK", "KOWALSKA", "WIŚNIEWSKI"})
+        set << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
+            << QStringLiteral("[FormulData]") << QStringLiteral("11=") + QString::fromUtf8(surname)
+            << QStringLiteral("[ENDDATA]");
+    QTabBar* bar = frame->TabControl();
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "added to the set shown" : "opened in its place");
+        QStringList text = set;
+        ASSERT_TRUE(frame->OpenData(QString(), add, &text, true, true, false, false));
+        ASSERT_EQ(frame->TabCount(), add ? 4 : 3);
+        EXPECT_TRUE(bar->isVisible());
+        int right = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
+            EXPECT_GE(tab.height(), bar->fontMetrics().height());
+            EXPECT_GE(tab.left(), right);
+            right = tab.right();
+        }
+        EXPECT_GE(bar->sizeHint().height(), bar->fontMetrics().height());
+    }
+}
+
 TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 {
     ViewSettingsReset reset;

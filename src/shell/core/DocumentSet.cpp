@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -176,6 +177,15 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
     }
     TWaitCursor wait;
     const TDisplayHold hold(this);
+    // the folders are read once for every block naming the same project (an open within an
+    // open keeps the outer one's look-ups)
+    const bool outerOpen = !m_projectFiles;
+    if (outerOpen)
+        m_projectFiles = std::make_unique<QHash<QString, QString>>();
+    const auto forgetProjects = qScopeGuard([&] {
+        if (outerOpen)
+            m_projectFiles.reset();
+    });
 
     if (!FileName.isEmpty())
         SetDocumentsDir(QFileInfo(FileName).absolutePath());
@@ -398,7 +408,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
     D->SetActive(false);
     // The file names only the project, never a folder: it is looked for in the definitions
     // folder, beside the program and among the program's resources.
-    QString definition = FindDeclarationProjectFile(project, {GetDefinitionsDir(false), GetProgramDir()});
+    QString definition = findProjectFile(project);
     bool chosen = false;
     if (definition.isEmpty()) {
         if (RCDataExists(ProjectNamePart(project))) {
@@ -420,6 +430,17 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
     const int read = readData();
     D->SetModified(false);
     return read;
+}
+
+QString TDocumentSet::findProjectFile(const QString& Project)
+{
+    const QStringList folders{GetDefinitionsDir(false), GetProgramDir()};
+    if (!m_projectFiles)
+        return FindDeclarationProjectFile(Project, folders);
+    const QString key = folders.join(QLatin1Char('\n')) + QLatin1Char('\n') + Project;
+    if (const auto found = m_projectFiles->constFind(key); found != m_projectFiles->cend())
+        return *found;
+    return *m_projectFiles->insert(key, FindDeclarationProjectFile(Project, folders));
 }
 
 TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,

@@ -2,6 +2,7 @@
 
 #include "formmodel/FormulDocList.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -117,6 +118,12 @@ protected:
 
 private:
     class TDisplayHold;
+    // The definition file of a block's project: looked for in the folders once per open of a
+    // declaration file, however many of its blocks name the project.
+    QString findProjectFile(const QString& Project);
+
+    // The projects looked for during the open under way (by folders and name), or none.
+    std::unique_ptr<QHash<QString, QString>> m_projectFiles;
 
     QObject* m_owner = nullptr;
     std::unique_ptr<TFormulData> m_formulData1;

@@ -282,7 +282,7 @@ void TFrame_FormulWindow::CloseAllDocuments()
     m_set->TDocumentSet::CloseAllDocuments();
     CurrentData = nullptr;
     if (m_tabControl->count() > 0) {
-        m_tabControl->setVisible(!TabsWhenSeveral || m_tabControl->count() > 1);
+        showTabBarForDocuments();
         TabControlChange();
     }
 }
@@ -327,13 +327,37 @@ void TFrame_FormulWindow::followCurrentDocument()
     RestartMenuUpdate();
 }
 
+void TFrame_FormulWindow::holdDocumentDisplay()
+{
+    if (m_displayHeld++ > 0)
+        return;
+    m_tabControl->HoldSizes(true);
+    if (!m_tabControl->isHidden()) {
+        m_tabControl->setVisible(false);
+        m_tabBarDeferred = true;
+    }
+}
+
 void TFrame_FormulWindow::releaseDocumentDisplay()
 {
     if (--m_displayHeld > 0 || m_destroying)
         return;
     RefreshDocumentCaptions();
     UpdateTabCaptions();
+    m_tabControl->HoldSizes(false);
+    if (m_tabBarDeferred) {
+        m_tabBarDeferred = false;
+        showTabBarForDocuments();
+    }
     followCurrentDocument();
+}
+
+void TFrame_FormulWindow::showTabBarForDocuments()
+{
+    if (m_displayHeld > 0)
+        m_tabBarDeferred = true;
+    else
+        m_tabControl->setVisible(TabsWhenSeveral ? m_tabControl->count() > 1 : m_tabControl->count() > 0);
 }
 
 void TFrame_FormulWindow::UpdateTabCaptions()
@@ -366,7 +390,7 @@ void TFrame_FormulWindow::SetUpLoadedDocument(TFormulData* Data, bool Show)
 
 void TFrame_FormulWindow::showLoadedDocument(TFormulData* Data)
 {
-    m_tabControl->setVisible(TabsWhenSeveral ? m_tabControl->count() > 1 : m_tabControl->count() > 0);
+    showTabBarForDocuments();
     TabControlChange();
     if (TFormulScrollBox* view = DocumentView(Data);
         view && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {

@@ -53,7 +53,7 @@ public:
 protected:
     void DocumentDropped(TFormulData* Data) override { m_frame->documentDropped(Data); }
     void ShowLoadedDocument(TFormulData* Data) override { m_frame->showLoadedDocument(Data); }
-    void HoldDisplay() override { ++m_frame->m_displayHeld; }
+    void HoldDisplay() override { m_frame->holdDocumentDisplay(); }
     void ReleaseDisplay() override { m_frame->releaseDocumentDisplay(); }
     int ShownCount() const override { return m_frame->TabCount(); }
     void SelectOpenedTab(bool Add, int ShownBefore) override
@@ -118,7 +118,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     m_controlBar->setCentralWidget(body);
-    m_tabControl = new QTabBar(body);
+    m_tabControl = new TDocumentTabBar(body);
     m_tabControl->setObjectName(QStringLiteral("TabControl"));
     m_tabControl->setVisible(false);
     m_tabControl->setDrawBase(true);

@@ -2,6 +2,7 @@
 
 #include "formmodel/FormulDocList.h"
 #include "shell/core/DocumentSet.h"
+#include "shell/frame/DocumentTabBar.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -435,9 +436,12 @@ private:
     void freeView(TFormulData* Data);
     // The selectors, tree, miniatures and error panel shown for the current document.
     void followCurrentDocument();
+    void holdDocumentDisplay();
     void releaseDocumentDisplay();
+    // The tab bar's visibility as the documents shown call for it.
+    void showTabBarForDocuments();
 
-    QTabBar* m_tabControl = nullptr;  // child widget
+    TDocumentTabBar* m_tabControl = nullptr;  // child widget
     QWidget* m_windowPanel = nullptr;  // child widget holding the page views
     QStackedLayout* m_views = nullptr;
     TFormulScrollBox* m_formulWindow1 = nullptr;  // child of m_windowPanel
@@ -448,6 +452,10 @@ private:
     bool m_readOnly = false;
     bool m_destroying = false;
     int m_displayHeld = 0;
+    // While the display is held the tab bar stays hidden and its tabs unmeasured: adding or
+    // renaming a tab lays all tabs out again, which made opening a file of many documents
+    // quadratic. Set when the bar is to be shown again when the hold ends.
+    bool m_tabBarDeferred = false;
 
     QMenuBar* m_menuBar = nullptr;
     QMainWindow* m_controlBar = nullptr;
