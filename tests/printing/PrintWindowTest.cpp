@@ -220,6 +220,24 @@ TEST_F(PrintWindow, CtrlPPrintsAndMarksTheDocument)
     EXPECT_TRUE(ui->shown.empty());
 }
 
+TEST_F(PrintWindow, OpensWholeOnTheScreenWhereverItWasLeft)
+{
+    const QRect area = AvailableScreenRect(QPoint(0, 0));
+    const QString place = QStringLiteral("PrintForm\\");
+    // left larger than the screen and mostly beyond its corner
+    for (const auto& [key, value] : {std::pair{"Left", area.right() - 100}, {"Top", area.bottom() - 50}, {"Width", area.width() + 300},
+                                     {"Height", area.height() + 200}})
+        ApliParams()->SetSectionValue(place, QLatin1String(key), value);
+    window->show();
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+                                                        << window->width() << "x" << window->height();
+    // as large as the screen lets it be, its decoration included
+    ASSERT_TRUE(window->minimumSizeHint().width() < area.width() && window->minimumSizeHint().height() < area.height());
+    EXPECT_EQ(window->frameGeometry().size(), area.size());
+    window->hide();
+    ApliParams()->DeleteSection(place);
+}
+
 TEST_F(PrintWindow, ClosingWhilePrintingAsks)
 {
     ScriptedUi ui;
