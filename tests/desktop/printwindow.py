@@ -61,6 +61,8 @@ def frame_of(d, title):
 
 
 def whole_on_screen(frame):
+    if frame is None:
+        return False
     _, fx, fy, fw, fh = frame
     return fx >= 0 and fy >= 0 and fx + fw <= WIDTH and fy + fh <= HEIGHT
 
@@ -104,7 +106,8 @@ def main():
 
         d.step("dragged partly off the screen and closed, it opens whole again")
         d.xdo("windowmove", frame[0], WIDTH - 250, HEIGHT - 200)
-        d.wait(lambda: not whole_on_screen(frame_of(d, "Wydruk")), "Wydruk partly off the screen", 10)
+        d.wait(lambda: frame_of(d, "Wydruk") is not None and not whole_on_screen(frame_of(d, "Wydruk")),
+               "Wydruk partly off the screen", 10)
         d.shot("dragged-off")
         d.key("alt+F4")
         # the question of the changed print settings, if it comes: not kept
