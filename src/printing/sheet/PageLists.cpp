@@ -182,6 +182,20 @@ void ReplaceAll(std::u16string& S, const char16_t (&From)[3], std::u16string_vie
     S.swap(r);
 }
 
+// Working texts kept between calls (one for reading, one for writing): a page text can be long,
+// and a fresh buffer for each costs more than the work on it.
+std::u16string& ReadBuffer()
+{
+    thread_local std::u16string buffer;
+    return buffer;
+}
+
+std::u16string& WriteBuffer()
+{
+    thread_local std::u16string buffer;
+    return buffer;
+}
+
 // Decimal digits of a number, to the end of S.
 void AppendNumber(std::u16string& S, int Value)
 {
@@ -342,7 +356,7 @@ void TLogPagesList::SetText(const QString& Text)
 
     // the clean-up of the mapped text, each a replace-all pass in turn; without blanks only
     // the pairs the mapping saw can be there
-    std::u16string t;
+    std::u16string& t = ReadBuffer();
     const unsigned found = GatherAndMap(Text, t);
     if (found & gat_Blank) {
         ReplaceAll(t, u", ", u",");
@@ -414,8 +428,8 @@ void TLogPagesList::AppendPagesText(const TLogPagesRec& Rec, std::u16string& S) 
 
 QString TLogPagesList::GetText() const
 {
-    std::u16string s;
-    s.reserve(m_text.size() + 16);
+    std::u16string& s = WriteBuffer();
+    s.clear();
     for (const TLogPagesRec& r : m_items) {
         if (r.Pages.isEmpty())
             continue;
