@@ -238,6 +238,20 @@ TEST_F(PrintWindow, OpensWholeOnTheScreenWhereverItWasLeft)
     ApliParams()->DeleteSection(place);
 }
 
+TEST_F(PrintWindow, FirstShownInTheMiddleOfTheScreenWithoutAKeptPlace)
+{
+    ApliParams()->DeleteSection(QStringLiteral("PrintForm\\"));
+    window->resize(400, 300);
+    window->show();
+    // (the decoration is not known before the first showing: off by half of it at most)
+    const QPoint off = window->frameGeometry().center() - AvailableScreenRect(QPoint(0, 0)).center();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    EXPECT_LE(std::abs(off.x()), decoration.width() / 2 + 1) << off.x();
+    EXPECT_LE(std::abs(off.y()), decoration.height() / 2 + 1) << off.y();
+    window->hide();
+    ApliParams()->DeleteSection(QStringLiteral("PrintForm\\"));
+}
+
 TEST_F(PrintWindow, ClosingWhilePrintingAsks)
 {
     ScriptedUi ui;

@@ -1,5 +1,6 @@
 #include "printing/gui/window/FormulPrintForm.h"
 
+#include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kPlacement = QStringLiteral("PrintForm\\");
@@ -183,6 +186,15 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
     if (!Event->spontaneous()) {
+        // first shown: in the middle of the screen, unless a place was kept
+        if (!m_wasShown) {
+            m_wasShown = true;
+            TApliParams* params = ApliParams();
+            m_centrePending = !params || !params->GetSectionValue(kPlacement, QStringLiteral("Left")).isValid() ||
+                              !params->GetSectionValue(kPlacement, QStringLiteral("Top")).isValid();
+            if (m_centrePending)
+                CentreOnScreen();
+        }
         RestoreWindowPlace(this, kPlacement, true);
         FitOnScreen();
         FormulPrint->ControlBarManager->LoadParams();
@@ -192,13 +204,32 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
         QTimer::singleShot(500, this, [this] {
             m_placePending = false;
             if (isVisible())
-                FitOnScreen();
+                Placed();
         });
     }
     FormulPrint->RelayoutSheet();
     FormulPrint->PrinterSettingChanged();
     PrinterPoll->start();
     FormulPrint->setFocus();
+}
+
+void TForm_FormulPrint::Placed()
+{
+    // a window placed before its decoration was known is placed again with it
+    if (std::exchange(m_centrePending, false))
+        CentreOnScreen();
+    FitOnScreen();
+}
+
+void TForm_FormulPrint::CentreOnScreen()
+{
+    QMargins m = decorationOf(this);
+    if (m.isNull())
+        m = shownDecoration(this);
+    const QSize frame = size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QWidget* from = QApplication::activeWindow();
+    const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
+    move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
 }
 
 void TForm_FormulPrint::FitOnScreen()
@@ -228,7 +259,7 @@ bool TForm_FormulPrint::event(QEvent* Event)
         // placed by the window manager: the decoration is known from now on
         if (m_placePending && isVisible() && !decorationOf(this).isNull()) {
             m_placePending = false;
-            FitOnScreen();
+            Placed();
         }
         break;
     default:
@@ -240,7 +271,7 @@ bool TForm_FormulPrint::event(QEvent* Event)
 void TForm_FormulPrint::hideEvent(QHideEvent* Event)
 {
     QWidget::hideEvent(Event);
-    m_placePending = false;
+    m_placePending = m_centrePending = false;
     PrinterPoll->stop();
     if (!Event->spontaneous())
         StoreWindowPlace(this, kPlacement, true);
