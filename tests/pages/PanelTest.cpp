@@ -76,6 +76,20 @@ TEST_F(PageViewPanel, BuildsTheSheetFirstAndTheElementsOnTheFirstPaint)
     EXPECT_EQ(lazy.BuildPhase(), 1);
 }
 
+TEST_F(PageViewPanel, BuiltAtOnceTheSheetComesWithTheElements)
+{
+    TFormulPanel atOnce;
+    atOnce.SetBuildAtOnce(true);
+    atOnce.SetFormulData(doc.get());
+    atOnce.SetActivePage(1);
+    EXPECT_EQ(atOnce.BuildPhase(), 2);
+    EXPECT_EQ(atOnce.Elements().Count(), panel->Elements().Count());
+    ASSERT_NE(atOnce.GetSheetElement(), nullptr);
+    EXPECT_EQ(atOnce.GetSheetElement(), panel->GetSheetElement());
+    EXPECT_EQ(atOnce.PagePixelSize(), panel->PagePixelSize());
+    EXPECT_FALSE(atOnce.PagePixelSize().isEmpty());
+}
+
 TEST_F(PageViewPanel, ElementsFollowTheScalerRules)
 {
     TScaler screen(1920, 5080, 1080, 2860);

@@ -10,7 +10,6 @@
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/window/FormulPrintForm.h"
-#include "shell/core/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QAction>
@@ -49,12 +48,8 @@ TEST(DocumentWindowPrint, TwoFormPagesOnALandscapeSheetAndThePitOTab)
     fake.OutputFile = dir.filePath(QStringLiteral("wydruk.pdf"));
     PlatformPrinters::SetFakePrinters({fake});
 
-    TBatchText text = ReadBatchText(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
-    ASSERT_TRUE(text.Error.isEmpty());
-    auto frame = std::make_unique<TFrame_FormulWindow>();
-    ASSERT_TRUE(frame->OpenData(QString(), false, &text.Lines, false, true, true, false));
-    frame->UpdateMenus();
-    frame->TabControl()->setCurrentIndex(0);
+    auto frame = OpenSetWindow(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    ASSERT_TRUE(frame);
     TFormulData* pit37 = frame->CurrentData;
     ASSERT_TRUE(pit37);
     EXPECT_FALSE(pit37->IsPrinted());
@@ -118,10 +113,8 @@ TEST(DocumentWindowPrint, ADocumentClosedWhileShownStaysWithThePrintWindowUntilP
     fake.Name = QStringLiteral("\\\\s1\\p1");
     fake.OutputFile = dir.filePath(QStringLiteral("pito.pdf"));
     PlatformPrinters::SetFakePrinters({fake});
-    TBatchText text = ReadBatchText(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
-    auto frame = std::make_unique<TFrame_FormulWindow>();
-    ASSERT_TRUE(frame->OpenData(QString(), false, &text.Lines, false, true, true, false));
-    frame->UpdateMenus();
+    auto frame = OpenSetWindow(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
+    ASSERT_TRUE(frame);
     TFormulData* pito = nullptr;
     for (int i = 0; i < frame->TabCount(); ++i)
         if (frame->TabDocument(i)->FormSymbol.startsWith(QLatin1String("PITO"))) {

@@ -82,6 +82,10 @@ TEST(PageSelectionText, ParsesAndWritesBack)
         // a page number past an int does not read
         {"4294967297,2147483647,2147483648", "[] [2147483647] []", "2147483647"},
         {"\t1;2\"3'", "[1] [2] [3]", "1,2,3"},
+        // such blanks beside separators: the clean-up after the mapping, in its order
+        {"[x,1]", "[0,1]", "[0,1]"},
+        {"[1 x ,2]", "[1,0] [0,2]", "[1,0],[0,2]"},
+        {"[1,x,,2] x, 3", "[1,0] [0,2] [] [3]", "[1,0],[0,2],3"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);

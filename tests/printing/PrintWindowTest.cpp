@@ -220,6 +220,38 @@ TEST_F(PrintWindow, CtrlPPrintsAndMarksTheDocument)
     EXPECT_TRUE(ui->shown.empty());
 }
 
+TEST_F(PrintWindow, OpensWholeOnTheScreenWhereverItWasLeft)
+{
+    const QRect area = AvailableScreenRect(QPoint(0, 0));
+    const QString place = QStringLiteral("PrintForm\\");
+    // left larger than the screen and mostly beyond its corner
+    for (const auto& [key, value] : {std::pair{"Left", area.right() - 100}, {"Top", area.bottom() - 50}, {"Width", area.width() + 300},
+                                     {"Height", area.height() + 200}})
+        ApliParams()->SetSectionValue(place, QLatin1String(key), value);
+    window->show();
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+                                                        << window->width() << "x" << window->height();
+    // as large as the screen lets it be, its decoration included
+    ASSERT_TRUE(window->minimumSizeHint().width() < area.width() && window->minimumSizeHint().height() < area.height());
+    EXPECT_EQ(window->frameGeometry().size(), area.size());
+    window->hide();
+    ApliParams()->DeleteSection(place);
+}
+
+TEST_F(PrintWindow, FirstShownInTheMiddleOfTheScreenWithoutAKeptPlace)
+{
+    ApliParams()->DeleteSection(QStringLiteral("PrintForm\\"));
+    window->resize(400, 300);
+    window->show();
+    // (the decoration is not known before the first showing: off by half of it at most)
+    const QPoint off = window->frameGeometry().center() - AvailableScreenRect(QPoint(0, 0)).center();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    EXPECT_LE(std::abs(off.x()), decoration.width() / 2 + 1) << off.x();
+    EXPECT_LE(std::abs(off.y()), decoration.height() / 2 + 1) << off.y();
+    window->hide();
+    ApliParams()->DeleteSection(QStringLiteral("PrintForm\\"));
+}
+
 TEST_F(PrintWindow, ClosingWhilePrintingAsks)
 {
     ScriptedUi ui;

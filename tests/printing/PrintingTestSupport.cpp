@@ -10,8 +10,10 @@
 #include "shell/app/Startup.h"
 #include "shell/core/BatchText.h"
 #include "shell/core/DocumentSet.h"
+#include "shell/frame/FormulWindowFrame.h"
 
 #include <QProcess>
+#include <QTabBar>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,23 @@ TOpenedSet::TOpenedSet(const QString& Fixture) : Set(std::make_unique<TDocumentS
 }
 
 TOpenedSet::~TOpenedSet() = default;
+
+std::unique_ptr<TFrame_FormulWindow> OpenSetWindow(const QString& Fixture)
+{
+    TBatchText text = ReadBatchText(FixturePath(Fixture));
+    if (!text.Error.isEmpty()) {
+        ADD_FAILURE() << text.Error.toStdString();
+        return nullptr;
+    }
+    auto frame = std::make_unique<TFrame_FormulWindow>();
+    if (!frame->OpenData(QString(), false, &text.Lines, false, true, true, false)) {
+        ADD_FAILURE() << "set not opened in a window: " << Fixture.toStdString();
+        return nullptr;
+    }
+    frame->UpdateMenus();
+    frame->TabControl()->setCurrentIndex(0);
+    return frame;
+}
 
 std::unique_ptr<TFormulData> SheetsDocument(const QStringList& Sheets, const QString& Value)
 {

@@ -8,6 +8,7 @@
 
 class TDocumentSet;
 class TFormulData;
+class TFrame_FormulWindow;
 
 // The set of a data text under tests/fixtures/, opened and calculated on the batch road.
 struct TOpenedSet {
@@ -16,6 +17,10 @@ struct TOpenedSet {
     explicit TOpenedSet(const QString& Fixture);
     ~TOpenedSet();
 };
+
+// A document window's frame holding the set of a data text under tests/fixtures/, its first
+// tab shown (nullptr, the test failed, when it does not open).
+std::unique_ptr<TFrame_FormulWindow> OpenSetWindow(const QString& Fixture);
 
 // A document of a small form whose pages have the sheets given as "width x height" in
 // tenths of a millimetre, each with the text "Strona n" and field 1 holding Value.

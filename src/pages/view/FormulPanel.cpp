@@ -99,6 +99,8 @@ void TFormulPanel::BuildElements()
                 m_pending.insert(list.GetElement(i));
     }
     if (m_buildAtOnce) {
+        if (m_phase == 0)
+            buildPass(true);  // the sheet first: the page's size and colour
         buildPass(false);
         m_phase = 2;
         m_elements.BindAll(doc());

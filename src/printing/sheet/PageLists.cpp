@@ -2,10 +2,12 @@
 
 #include "base/Rounding.h"
 
-#include <QStringList>
-
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -79,18 +81,146 @@ double ReadAngle(QStringView Digits)
     return v;
 }
 
-void ReplaceUntilStable(QString& s, std::initializer_list<std::pair<const char*, const char*>> Pairs)
+// What the gathered text holds that the clean-up after it looks for.
+enum TGathered : unsigned {
+    gat_Blank = 1,         // a blank (from a character outside the syntax)
+    gat_OpenSemi = 2,      // "[;"
+    gat_SemiSemi = 4,      // ";;"
+};
+
+// The text with its blanks gathered the way the page texts were always read, then brought to
+// the few characters the items are split on; one pass, into Out:
+//  - blanks around separators go, so that "1 , 2" and "[ 1" mean what they look like: a run
+//    of blanks after "," or "[" or before "," vanishes, any other run becomes one blank (the
+//    state "  " -> " ", ", " -> ",", " ," -> ",", "[ " -> "[" reach when repeated until nothing
+//    changes); groups written side by side ("][") become a list ("],[");
+//  - then separators inside a group become ";", every bracket "[" or "]", a separator right
+//    after "S" joins the S to what follows, and anything outside the syntax is a blank.
+// Returns the TGathered members found.
+unsigned GatherAndMap(QStringView Text, std::u16string& Out)
 {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto& [from, to] : Pairs) {
-            const QLatin1String f(from);
-            if (s.contains(f)) {
-                s.replace(f, QLatin1String(to));
-                changed = true;
+    const qsizetype n = Text.size();
+    // each character gives at most one, "[" after "]" two
+    Out.resize(size_t(n) * 2);
+    char16_t* const begin = Out.data();
+    char16_t* o = begin;
+    unsigned found = 0;
+    bool inGroup = false, afterS = false;
+    const auto map = [&](char16_t u) {
+        if (u == ' ' || u == ',') {
+            if (afterS) {
+                afterS = false;
+            } else if (inGroup) {
+                if (o != begin && (o[-1] == '[' || o[-1] == ';'))
+                    found |= o[-1] == '[' ? gat_OpenSemi : gat_SemiSemi;
+                *o++ = u';';
+            } else {
+                *o++ = u',';
             }
+        } else if ((u >= '0' && u <= '9') || u == '=' || u == 'A') {
+            *o++ = u;
+            afterS = false;
+        } else if (u == '(' || u == '[' || u == '{') {
+            *o++ = u'[';
+            inGroup = true;
+        } else if (u == ')' || u == ']' || u == '}') {
+            *o++ = u']';
+            inGroup = false;
+        } else if (u == 'S') {
+            *o++ = u;
+            afterS = true;
+        } else {
+            *o++ = u' ';
+            found |= gat_Blank;
+        }
+    };
+    const char16_t* p = Text.utf16();
+    char16_t last = 0;  // the last character of the gathered text; 0 at its start
+    for (qsizetype i = 0; i < n;) {
+        const char16_t u = p[i];
+        if (u == ' ') {
+            qsizetype j = i + 1;
+            while (j < n && p[j] == ' ')
+                ++j;
+            if (last != ',' && last != '[' && !(j < n && p[j] == ','))
+                map(last = u' ');
+            i = j;
+            continue;
+        }
+        if (u == '[' && last == ']')
+            map(u',');
+        map(last = u);
+        ++i;
+    }
+    Out.resize(size_t(o - begin));
+    return found;
+}
+
+// Every From (two characters) replaced by To (one to three characters), left to right, as one
+// replace-all pass does.
+void ReplaceAll(std::u16string& S, const char16_t (&From)[3], std::u16string_view To)
+{
+    const size_t n = S.size();
+    size_t count = 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (S[i] == From[0] && S[i + 1] == From[1]) {
+            ++count;
+            ++i;
+        }
+    if (count == 0)
+        return;
+    std::u16string r;
+    r.reserve(n - count * 2 + count * To.size());
+    for (size_t i = 0; i < n;) {
+        if (S[i] == From[0] && i + 1 < n && S[i + 1] == From[1]) {
+            r.append(To);
+            i += 2;
+        } else {
+            r.push_back(S[i++]);
         }
     }
+    S.swap(r);
+}
+
+// Working texts kept between calls (one for reading, one for writing): a page text can be long,
+// and a fresh buffer for each costs more than the work on it.
+std::u16string& ReadBuffer()
+{
+    thread_local std::u16string buffer;
+    return buffer;
+}
+
+std::u16string& WriteBuffer()
+{
+    thread_local std::u16string buffer;
+    return buffer;
+}
+
+// Decimal digits of a number, to the end of S.
+void AppendNumber(std::u16string& S, int Value)
+{
+    char16_t digits[12];
+    char16_t* p = std::end(digits);
+    // the magnitude as unsigned: the lowest int has no positive counterpart
+    unsigned v = Value < 0 ? 0u - unsigned(Value) : unsigned(Value);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (Value < 0)
+        *--p = u'-';
+    S.append(p, size_t(std::end(digits) - p));
+}
+
+// Whether upper case would change the text: a lower-case letter or anything past ASCII.
+bool MayHaveLowerCase(QStringView Text)
+{
+    for (QChar c : Text) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || u >= 0x80)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -222,58 +352,34 @@ void TLogPagesList::SetText(const QString& Text)
 {
     if (Text == m_text)
         return;
-    const QString upper = Text.toUpper();
+    const QString upper = MayHaveLowerCase(Text) ? Text.toUpper() : Text;
 
-    // Blanks around separators go, so that "1 , 2" and "[ 1" mean what they look like; groups
-    // written side by side become a list.
-    QString s = Text;
-    ReplaceUntilStable(s, {{"  ", " "}, {", ", ","}, {" ,", ","}, {"[ ", "["}});
-    s.replace(QLatin1String("]["), QLatin1String("],["));
-
-    // One pass: separators inside a group become ";", every bracket "[" or "]", a separator
-    // right after "S" joins the S to what follows, anything outside the syntax is a blank.
-    bool inGroup = false, afterS = false;
-    QString t;
-    t.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == ' ' || u == ',') {
-            if (afterS)
-                afterS = false;
-            else
-                t.append(QLatin1Char(inGroup ? ';' : ','));
-        } else if ((u >= '0' && u <= '9') || u == '=' || u == 'A') {
-            t.append(c);
-            afterS = false;
-        } else if (u == '(' || u == '[' || u == '{') {
-            t.append(QLatin1Char('['));
-            inGroup = true;
-        } else if (u == ')' || u == ']' || u == '}') {
-            t.append(QLatin1Char(']'));
-            inGroup = false;
-        } else if (u == 'S') {
-            t.append(c);
-            afterS = true;
-        } else {
-            t.append(QLatin1Char(' '));
-        }
+    // the clean-up of the mapped text, each a replace-all pass in turn; without blanks only
+    // the pairs the mapping saw can be there
+    std::u16string& t = ReadBuffer();
+    const unsigned found = GatherAndMap(Text, t);
+    if (found & gat_Blank) {
+        ReplaceAll(t, u", ", u",");
+        ReplaceAll(t, u" ,", u",");
     }
-    t.replace(QLatin1String(", "), QLatin1String(","));
-    t.replace(QLatin1String(" ,"), QLatin1String(","));
-    t.replace(QLatin1String("[;"), QLatin1String("[0;"));
-    t.replace(QLatin1String("[ "), QLatin1String("["));
-    t.replace(QLatin1String(";;"), QLatin1String(";"));
-    if (t.endsWith(QLatin1Char(',')))
-        t.chop(1);
+    if (found & (gat_Blank | gat_OpenSemi))
+        ReplaceAll(t, u"[;", u"[0;");
+    if (found & gat_Blank)
+        ReplaceAll(t, u"[ ", u"[");
+    if (found & (gat_Blank | gat_SemiSemi))
+        ReplaceAll(t, u";;", u";");
+    if (!t.empty() && t.back() == u',')
+        t.pop_back();
 
     Clear();
     m_text = upper;
     int nextId = 0;
     int number = 0;
-    ForEachItem(t, QLatin1Char(','), [&](QStringView Item) {
+    ForEachItem(QStringView(t), QLatin1Char(','), [&](QStringView Item) {
         bool wait = false;
         double angle = 0;
-        QVector<int> ids;
+        // the pages of one logical page get the ids that follow one another
+        const int firstId = nextId + 1;
         ForEachItem(Item, QLatin1Char(';'), [&](QStringView Member) {
             if (Member.startsWith(QLatin1Char('S'))) {
                 wait = true;
@@ -283,7 +389,7 @@ void TLogPagesList::SetText(const QString& Text)
                 Member = Member.mid(1);
             while (Member.endsWith(QLatin1Char(']')))
                 Member.chop(1);
-            if (Member.startsWith(QLatin1String("A="))) {
+            if (Member.size() >= 2 && Member[0] == QLatin1Char('A') && Member[1] == QLatin1Char('=')) {
                 angle = ReadAngle(Member.mid(2));
                 return;
             }
@@ -292,42 +398,51 @@ void TLogPagesList::SetText(const QString& Text)
                 TPagesRec* page = m_pages.Add(TPagesRec(++nextId, 0, pageNumber));
                 if (angle != 0)
                     page->SetAngle(angle);
-                ids.append(page->Id);
             }
             angle = 0;
         });
+        QVector<int> ids(nextId - firstId + 1);
+        std::iota(ids.begin(), ids.end(), firstId);
         m_items.emplace_back(++number, std::move(ids)).WaitBefore = wait;
     });
 }
 
 QString TLogPagesList::PagesText(const TLogPagesRec& Rec) const
 {
-    QString s;
+    std::u16string s;
+    AppendPagesText(Rec, s);
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
+
+void TLogPagesList::AppendPagesText(const TLogPagesRec& Rec, std::u16string& S) const
+{
+    bool first = true;
     for (int id : Rec.Pages) {
-        if (!s.isEmpty())
-            s.append(QLatin1Char(','));
+        if (!first)
+            S.push_back(u',');
+        first = false;
         const TPagesRec* p = m_pages.FindById(id);
-        s.append(QString::number(p ? p->PageNumber : 0));
+        AppendNumber(S, p ? p->PageNumber : 0);
     }
-    return s;
 }
 
 QString TLogPagesList::GetText() const
 {
-    QString s;
+    std::u16string& s = WriteBuffer();
+    s.clear();
     for (const TLogPagesRec& r : m_items) {
         if (r.Pages.isEmpty())
             continue;
-        if (!s.isEmpty())
-            s.append(QLatin1Char(','));
+        if (!s.empty())
+            s.push_back(u',');
         if (r.WaitBefore)
-            s.append(QLatin1String("S "));
+            s.append(u"S ");
         const bool group = r.Pages.size() > 1;
         if (group)
-            s.append(QLatin1Char('['));
-        s.append(PagesText(r));
+            s.push_back(u'[');
+        AppendPagesText(r, s);
         if (group)
-            s.append(QLatin1Char(']'));
+            s.push_back(u']');
     }
-    return s;
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
 }

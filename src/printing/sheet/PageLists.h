@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <deque>
+#include <string>
 
 // The panel a page is shown in on the sheet, as a page record sees it.
 class TPagePanelLink {
@@ -118,6 +119,8 @@ public:
     QString PagesText(const TLogPagesRec& Rec) const;
 
 private:
+    void AppendPagesText(const TLogPagesRec& Rec, std::u16string& S) const;
+
     mutable std::deque<TLogPagesRec> m_items;
     TPagesList m_pages;
     QString m_text;

@@ -998,6 +998,7 @@ void TFormulPrinterSheet::Print(TPrintJob& Job, const QVector<int>& LogPages, in
     const auto scaler = CreateDeviceScaler(DeviceMetricsForDpi(metrics.Resolution), false, 100);
     TFormulPanel printPanel;
     printPanel.SetAALevel(AALevel);
+    printPanel.SetBuildAtOnce(true);
     printPanel.SetFormulData(m_link.Document());
     printPanel.SetScaler(scaler.get());
     ApplyLayersAndCorrects(printPanel);
@@ -1041,13 +1042,6 @@ void TFormulPrinterSheet::Print(TPrintJob& Job, const QVector<int>& LogPages, in
             printPanel.SetAngle(page->Angle);
             printPanel.SetScales(sheetPanel->GetScaleX(), sheetPanel->GetScaleY());
             printPanel.SetActivePage(page->PageNumber);
-            // the sheet first, then every element (the one-pass build leaves the sheet out)
-            while (printPanel.BuildPhase() < 2 && printPanel.BuildPhase() >= 0) {
-                const int phase = printPanel.BuildPhase();
-                printPanel.BuildElements();
-                if (printPanel.BuildPhase() == phase)
-                    break;
-            }
             const QPoint target(scaler->LogToDev(page->X, true) - metrics.PhysicalOffsetX,
                                 scaler->LogToDev(page->Y, false) - metrics.PhysicalOffsetY);
             QPainter& canvas = Job.Canvas();

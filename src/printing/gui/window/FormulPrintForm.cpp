@@ -1,5 +1,6 @@
 #include "printing/gui/window/FormulPrintForm.h"
 
+#include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
@@ -19,9 +20,32 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 const QString kPlacement = QStringLiteral("PrintForm\\");
+
+// What the window manager draws around the window, as far as it is known yet.
+QMargins decorationOf(const QWidget* Window)
+{
+    const QRect f = Window->frameGeometry(), g = Window->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
+
+// The decoration of a window of the program shown now (one manager decorates them all); none
+// while no window shows one.
+QMargins shownDecoration(const QWidget* Except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == Except || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        const QMargins m = decorationOf(w);
+        if (!m.isNull())
+            return m;
+    }
+    return {};
+}
+}  // namespace
 
 TForm_FormulPrint*& PrintFormWindow()
 {
@@ -167,9 +191,26 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
     if (!Event->spontaneous()) {
+        // first shown: in the middle of the screen, unless a place was kept
+        if (!m_wasShown) {
+            m_wasShown = true;
+            TApliParams* params = ApliParams();
+            m_centrePending = !params || !params->GetSectionValue(kPlacement, QStringLiteral("Left")).isValid() ||
+                              !params->GetSectionValue(kPlacement, QStringLiteral("Top")).isValid();
+            if (m_centrePending)
+                CentreOnScreen();
+        }
         RestoreWindowPlace(this, kPlacement, true);
-        KeepOnScreen(this);
+        FitOnScreen();
         FormulPrint->ControlBarManager->LoadParams();
+        // the window manager decorates and places the window once it is mapped: looked at
+        // again when it has, and once more a moment later
+        m_placePending = true;
+        QTimer::singleShot(500, this, [this] {
+            m_placePending = false;
+            if (isVisible())
+                Placed();
+        });
     }
     FormulPrint->RelayoutSheet();
     FormulPrint->PrinterSettingChanged();
@@ -180,9 +221,65 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
         FormulPrint->setFocus();
 }
 
+void TForm_FormulPrint::Placed()
+{
+    // a window placed before its decoration was known is placed again with it
+    if (std::exchange(m_centrePending, false))
+        CentreOnScreen();
+    FitOnScreen();
+}
+
+void TForm_FormulPrint::CentreOnScreen()
+{
+    QMargins m = decorationOf(this);
+    if (m.isNull())
+        m = shownDecoration(this);
+    const QSize frame = size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QWidget* from = QApplication::activeWindow();
+    const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
+    move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+}
+
+void TForm_FormulPrint::FitOnScreen()
+{
+    QMargins m = decorationOf(this);
+    if (m.isNull())
+        m = shownDecoration(this);
+    // pos() is the corner of the decoration (or, before it is known, where it is asked to be)
+    const QSize outside(m.left() + m.right(), m.top() + m.bottom());
+    const QRect area = AvailableScreenRect(QRect(pos(), size() + outside).center());
+    const QSize fitting = size().boundedTo(area.size() - outside).expandedTo(minimumSize());
+    if (fitting != size())
+        resize(fitting);
+    const QRect frame(pos(), fitting + outside);
+    const QRect fitted = FitRectInto(frame, area);
+    if (fitted.topLeft() != frame.topLeft())
+        move(fitted.topLeft());
+}
+
+bool TForm_FormulPrint::event(QEvent* Event)
+{
+    const bool done = QWidget::event(Event);
+    switch (Event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        // placed by the window manager: the decoration is known from now on
+        if (m_placePending && isVisible() && !decorationOf(this).isNull()) {
+            m_placePending = false;
+            Placed();
+        }
+        break;
+    default:
+        break;
+    }
+    return done;
+}
+
 void TForm_FormulPrint::hideEvent(QHideEvent* Event)
 {
     QWidget::hideEvent(Event);
+    m_placePending = m_centrePending = false;
     PrinterPoll->stop();
     if (!Event->spontaneous())
         StoreWindowPlace(this, kPlacement, true);

@@ -40,10 +40,23 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The whole window, with what the window manager draws around it, inside the free part of
+    // its screen: made smaller where it is larger (not below its least size), then moved in.
+    void FitOnScreen();
+    // The window with its decoration in the middle of the screen of the active window.
+    void CentreOnScreen();
+    // The window manager has placed the window: centred again if it is to be, fitted.
+    void Placed();
+
     std::unique_ptr<TFormulData> m_owned;
+    // shown, and not yet looked at where the window manager put it
+    bool m_placePending = false;
+    bool m_wasShown = false;
+    bool m_centrePending = false;  // first shown without a kept place
 };
 
 // The window the document windows reuse (nullptr while there is none).

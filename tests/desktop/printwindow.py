@@ -1,0 +1,136 @@
+"""The own print window "Wydruk" on a real X server with a window manager, on a screen smaller
+than the window: it opens whole on the screen, its title bar and borders included, and opens
+whole again after it was dragged partly off the screen and closed. The program runs from a
+folder of its own without the layout library, so that "Drukuj" opens its own window. Driven
+only through the X server; the window's place is read from the X server too.
+
+    printwindow.py PROGRAM SHOTS_DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+from desk import Desktop, StepFailed
+import walk
+
+WIDTH, HEIGHT = 800, 600
+
+
+def program_without_library(d, program):
+    """The program and what it loads beside it, but not the layout library."""
+    folder = os.path.join(d.home, "app")
+    os.makedirs(folder)
+    source = os.path.dirname(program)
+    for name in os.listdir(source):
+        if name.startswith("libFormQelModule") or not os.path.isfile(os.path.join(source, name)):
+            continue
+        try:
+            os.link(os.path.join(source, name), os.path.join(folder, name))
+        except OSError:
+            shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
+    return os.path.join(folder, os.path.basename(program))
+
+
+def x(d, *args):
+    return subprocess.run(list(args), env=d.env, capture_output=True, text=True).stdout
+
+
+def frame_of(d, title):
+    """The window's rectangle on the screen with what the window manager draws around it, or
+    None while it has no decoration yet."""
+    ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^%s" % title).split()
+    if not ids:
+        return None
+    wid = ids[-1]
+    info = x(d, "xwininfo", "-id", wid)
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    extents = x(d, "xprop", "-id", wid, "_NET_FRAME_EXTENTS").partition("=")[2]
+    if not extents.strip():
+        return None
+    left, right, top, bottom = (int(v) for v in extents.split(","))
+    cx, cy = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+    w, h = int(values["Width"]), int(values["Height"])
+    return (wid, cx - left, cy - top, w + left + right, h + top + bottom)
+
+
+def whole_on_screen(frame):
+    if frame is None:
+        return False
+    _, fx, fy, fw, fh = frame
+    return fx >= 0 and fy >= 0 and fx + fw <= WIDTH and fy + fh <= HEIGHT
+
+
+def open_print_window(d):
+    walk.menu(d, "Plik", "Drukuj")
+    # a new return has empty fields: printed in spite of them
+    d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" in d.state()["active"], "the error question or Wydruk", 30)
+    if d.state()["modal"] != "-":
+        d.click_rect(d.wait_rect("button Nie"))
+    d.wait_state("active", "Wydruk", 30)
+    found = []
+    try:
+        d.wait(lambda: found.append(frame_of(d, "Wydruk")) or (found[-1] is not None and whole_on_screen(found[-1])),
+               "Wydruk whole on the %dx%d screen" % (WIDTH, HEIGHT), 10)
+    except StepFailed:
+        raise StepFailed("Wydruk is not whole on the %dx%d screen: frame %s" % (WIDTH, HEIGHT, found[-1:]))
+    # and it stays there once the window manager is done with it
+    time.sleep(1.0)
+    frame = frame_of(d, "Wydruk")
+    if not whole_on_screen(frame):
+        raise StepFailed("Wydruk left the screen after it was placed: frame %s" % (frame,))
+    return frame
+
+
+def main():
+    program, shots = sys.argv[1], sys.argv[2]
+    shutil.rmtree(shots, ignore_errors=True)
+    d = Desktop(program, shots, WIDTH, HEIGHT)
+    d.program = program_without_library(d, program)
+    try:
+        d.start_x()
+        d.start_bus()
+        d.start_program()
+        walk.start(d)
+        walk.new_set(d, "PIT 37")
+
+        d.step("Drukuj opens Wydruk whole on a screen smaller than the window")
+        frame = open_print_window(d)
+        d.shot("wydruk")
+
+        d.step("dragged partly off the screen and closed, it opens whole again")
+        d.xdo("windowmove", frame[0], WIDTH - 250, HEIGHT - 200)
+        d.wait(lambda: frame_of(d, "Wydruk") is not None and not whole_on_screen(frame_of(d, "Wydruk")),
+               "Wydruk partly off the screen", 10)
+        d.shot("dragged-off")
+        d.key("alt+F4")
+        # the question of the changed print settings, if it comes: not kept
+        d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" not in d.state()["active"], "Wydruk to close", 20)
+        if d.state()["modal"] != "-":
+            d.click_rect(d.wait_rect("button Nie"))
+        d.wait(lambda: frame_of(d, "Wydruk") is None, "Wydruk to close", 20)
+        open_print_window(d)
+        d.shot("wydruk-again")
+    except Exception as e:
+        try:
+            d.shot("FAILED")
+        except Exception:
+            pass
+        print("print window walk failed at step '%s': %s" % (d.step_name, e), file=sys.stderr)
+        if not isinstance(e, StepFailed):
+            traceback.print_exc()
+        return 1
+    finally:
+        d.stop()
+    print("print window walk: every step passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
