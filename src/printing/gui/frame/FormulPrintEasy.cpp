@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -33,7 +34,18 @@ void TFrame_FormulPrint::buildEasyPanel()
     EasyPanel = new QWidget(this);
     EasyPanel->setObjectName(QStringLiteral("EasyPanel"));
     EasyPanel->setFixedWidth(270);
-    auto* column = new QVBoxLayout(EasyPanel);
+    // The settings scroll when the screen is low; "Zaawansowane >>" and "Drukuj" stay in sight
+    // below them.
+    auto* outer = new QVBoxLayout(EasyPanel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(EasyPanel);
+    scroll->setObjectName(QStringLiteral("EasyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
     const auto named = [](QWidget* W, const char* Name) {
         W->setObjectName(QString::fromLatin1(Name));
@@ -154,8 +166,13 @@ void TFrame_FormulPrint::buildEasyPanel()
     b_Print2 = new QPushButton(QStringLiteral("Drukuj"), EasyPanel);
     named(b_ProofPanel, "b_ProofPanel");
     named(b_Print2, "b_Print2");
-    column->addWidget(b_ProofPanel);
-    column->addWidget(b_Print2);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(6, 6, 6, 6);
+    foot->addWidget(b_ProofPanel);
+    foot->addWidget(b_Print2);
+    outer->addLayout(foot);
     EasyPanel->hide();
 
     // ---- each control through its twin
