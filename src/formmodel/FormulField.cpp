@@ -398,8 +398,13 @@ void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
 {
     this->*Flag = Value;
     if (m_dataType == fdt_CheckBox && m_parent) {
-        for (auto& child : m_parent->m_children)
+        for (auto& child : m_parent->m_children) {
+            if (Value)
+                child.second->touchCalcState();
             child.second->*Flag = Value;
+        }
+        if (Value)
+            m_parent->touchCalcState();
         m_parent->*Flag = Value;
     }
 }
@@ -1273,7 +1278,15 @@ void TFormulField::SetErrorCode(quint8 Code)
 {
     if (m_calcErrorsOnly && (Code < 5 || Code > 9))
         return;
+    if (Code != 0)
+        touchCalcState();
     m_errorCode = Code;
+}
+
+void TFormulField::touchCalcState() const
+{
+    if (m_document)
+        m_document->CalcStateTouched();
 }
 
 QString TFormulField::GetErrorText() const
@@ -1387,6 +1400,8 @@ void TFormulField::NoteStaleChange()
 
 void TFormulField::Change()
 {
+    // a value decides whether a reset keeps the field's input error
+    touchCalcState();
     // a change from outside the field's own calculation after it was read in this pass
     if (m_readInPass && !m_trackReference)
         ++t_staleChanges;
