@@ -634,12 +634,48 @@ void TFormulField::SetValue(const QVariant& NewValue)
     AnnounceValueChange(changed, force);
 }
 
+namespace {
+
+// The plain text of an amount that has no digits beyond Decimals, written straight from its
+// units: the same text the general conversion gives (every such amount below 10^11 reads back
+// exactly at eighteen digits), without going through a floating-point number. A null text for
+// any other amount.
+QString exactAmountText(Currency Amount, int Decimals)
+{
+    static constexpr qint64 Below = 100'000'000'000LL * Currency::Scale;
+    static constexpr qint64 Steps[] = {10000, 1000, 100, 10, 1};
+    const qint64 units = Amount.units();
+    if (Decimals < 0 || Decimals > 4 || units >= Below || units <= -Below || units % Steps[Decimals] != 0)
+        return QString();
+    const qint64 whole = units < 0 ? -units : units;
+    char text[32];
+    int at = int(sizeof text);
+    qint64 fraction = (whole % Currency::Scale) / Steps[Decimals];
+    for (int i = 0; i < Decimals; ++i, fraction /= 10)
+        text[--at] = char('0' + fraction % 10);
+    if (Decimals > 0)
+        text[--at] = '.';
+    qint64 integer = whole / Currency::Scale;
+    do {
+        text[--at] = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    if (units < 0)
+        text[--at] = '-';
+    return QString::fromLatin1(text + at, int(sizeof text) - at);
+}
+
+} // namespace
+
 QString TFormulField::GetSysValueText() const
 {
     const QChar none;
     bool negative = false;
     switch (m_dataType) {
     case fdt_Amount:
+        if (QString exact = exactAmountText(m_rff.Amount, m_decimals); !exact.isNull())
+            return exact;
+        [[fallthrough]];
     case fdt_Number:
     case fdt_Number2: {
         const long double x = m_dataType == fdt_Amount ? m_rff.Amount.toExtended() : m_rff.Number;
