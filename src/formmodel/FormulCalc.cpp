@@ -83,6 +83,8 @@ void TCalcQueue::Sort()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& A, const Entry& B) { return CompareTextPL(A.Key, B.Key) < 0; });
+    // a sorted queue is complete: every document of a large set keeps one
+    m_entries.shrink_to_fit();
 }
 
 // ---- life and binding ------------------------------------------------------------------------

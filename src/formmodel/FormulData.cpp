@@ -578,11 +578,18 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
     f->SetLinkField(Master);
     f->SetExtSymbol(ExtSymbol);
     f->SetTabOrder(Master->TabOrder());
-    // most labels have no line break: they stay shared with the unit's table
-    QString label = Label;
-    if (label.contains(DataTextLineBreak))
-        label.replace(DataTextLineBreak, QLatin1Char('\n'));
-    f->SetSubLabel(label);
+    // most labels have no line break: they stay shared with the unit's table; one with a
+    // break is turned once for every document of the form and shared from then on (the
+    // labels come from the forms' own tables: the turned texts are few)
+    if (!Label.contains(DataTextLineBreak)) {
+        f->SetSubLabel(Label);
+        return f;
+    }
+    thread_local QHash<QString, QString> turned;
+    auto it = turned.constFind(Label);
+    if (it == turned.cend())
+        it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
+    f->SetSubLabel(it.value());
     return f;
 }
 
