@@ -367,7 +367,9 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             });
         }
         CalculateAll(false);
-        Walk(m_formulData, wkCalculate, [&](TFormulData* Data) {
+        // once every engine of the set has run in this round the walk would run none
+        if (!m_calcManager || !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
+            Walk(m_formulData, wkCalculate, [&](TFormulData* Data) {
             TCustomFormulCalc* calc = CalcOf(Data);
             if (!calc || !m_calcManager)
                 return;
@@ -393,7 +395,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
     m_suggestMode = true;
     UseValueText = true;
     CalculateAll(false);
-    if (!m_formulData || !m_calcManager)
+    if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
         return;
     Walk(m_formulData, wkSuggest, [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
