@@ -7,10 +7,11 @@
 #include "formmodel/FormulFieldList.h"
 #include "formmodel/ScopeExit.h"
 
-#include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -30,10 +31,11 @@ const QString OverflowMessage = QStringLiteral(
 const QString UnsettledMessage = QStringLiteral(
     "Obliczenia formularza nie ustaliły się po %1 przebiegach; sprawdź wyniki w formularzu.");
 
-// The kinds of walk over related documents; each keeps its own marks of the documents on the
-// walk's path, so that nested walks of one kind do not enter them either.
+// The kinds of walk over related documents; each keeps its own path of the documents it
+// stands in, so that nested walks of one kind do not enter them either. A path is as deep as
+// the relations chain documents, mostly two or three: a look along it costs less than a hash.
 enum TWalkKind { wkPrepare, wkCalculate, wkSuggest, wkCount };
-QHash<const TFormulData*, int> g_walkPath[wkCount];
+std::vector<const TFormulData*> g_walkPath[wkCount];
 
 // The document whose full recalculation has just reset it and every related document; the
 // first full pass that starts right after it need not reset them again (its own reset clears a
@@ -44,18 +46,14 @@ const TFormulData* g_justReset = nullptr;
 template <class TVisit>
 void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
 {
-    QHash<const TFormulData*, int>& onPath = g_walkPath[Kind];
-    ++onPath[Data];
+    std::vector<const TFormulData*>& path = g_walkPath[Kind];
+    path.push_back(Data);
     struct Leave {
-        QHash<const TFormulData*, int>& path;
-        const TFormulData* data;
-        ~Leave()
-        {
-            if (--path[data] <= 0)
-                path.remove(data);
-        }
-    } leave{onPath, Data};
-    QList<TFormulData*> related;
+        std::vector<const TFormulData*>& path;
+        ~Leave() { path.pop_back(); }
+    } leave{path};
+    // taken before the visits, which may change the relations
+    QVarLengthArray<TFormulData*, 16> related;
     for (int i = 0; i < Data->MainDataCount(); ++i)
         related.append(Data->GetMainData(i));
     for (int i = 0; i < Data->SubDataCount(); ++i)
@@ -63,7 +61,7 @@ void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
     for (int i = 0; i < Data->LinkedDataCount(); ++i)
         related.append(Data->GetLinkedData(i));
     for (TFormulData* other : std::as_const(related)) {
-        if (!other || onPath.value(other) > 0)
+        if (!other || std::find(path.begin(), path.end(), other) != path.end())
             continue;
         Walk(other, Kind, Visit);
         Visit(other);
@@ -85,6 +83,8 @@ void TCalcQueue::Sort()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& A, const Entry& B) { return CompareTextPL(A.Key, B.Key) < 0; });
+    // a sorted queue is complete: every document of a large set keeps one
+    m_entries.shrink_to_fit();
 }
 
 // ---- life and binding ------------------------------------------------------------------------
@@ -367,7 +367,9 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             });
         }
         CalculateAll(false);
-        Walk(m_formulData, wkCalculate, [&](TFormulData* Data) {
+        // once every engine of the set has run in this round the walk would run none
+        if (!m_calcManager || !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
+            Walk(m_formulData, wkCalculate, [&](TFormulData* Data) {
             TCustomFormulCalc* calc = CalcOf(Data);
             if (!calc || !m_calcManager)
                 return;
@@ -393,7 +395,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
     m_suggestMode = true;
     UseValueText = true;
     CalculateAll(false);
-    if (!m_formulData || !m_calcManager)
+    if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
         return;
     Walk(m_formulData, wkSuggest, [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);

@@ -140,6 +140,15 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
     m_calcsByAlias.insert(at, {key, Calc});
 }
 
+bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const
+{
+    // the engines a document's look-up can give
+    for (auto it = m_calcOfData.cbegin(); it != m_calcOfData.cend(); ++it)
+        if (!Engines.contains(it.value()))
+            return false;
+    return true;
+}
+
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
 {
     return Data ? m_calcOfData.value(Data, nullptr) : nullptr;

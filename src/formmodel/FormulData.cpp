@@ -84,6 +84,15 @@ void resetErrorCode(TFormulField* f)
 
 void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
 {
+    // A document that no field has touched since a reset at least as thorough as this one
+    // has nothing to clear: a large set of linked returns resets every return once for each
+    // of its engines, and most of them are untouched between two resets.
+    const quint8 clean = Data->CalcStateClean();
+    if ((clean & TFormulData::csFlags) && (KeepAllowNegative || (clean & TFormulData::csAllowNegative))
+        && (KeepErrorCodes || (clean & TFormulData::csErrorCodes))) {
+        Data->Messages().Clear(Tag);
+        return;
+    }
     // One walk over the fields; what it does to one field touches no other (a check box's
     // group takes the same cleared flags from each of its boxes, so that every field of the
     // walk ends with them cleared). Most fields have nothing to clear: a set of forty
@@ -93,7 +102,7 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
         TFormulField* f = Data->Fields().GetField(i);
         if (!KeepErrorCodes && f->ErrorCode() != 0)
             resetErrorCode(f);
-        if (f->Messages().Count() > 0)
+        if (std::as_const(*f).Messages().Count() > 0)
             f->Messages().Clear();
         if (f->Calculated())
             f->SetCalculated(false);
@@ -105,6 +114,11 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
             f->SetAllowNegative(false);
     }
     Data->Messages().Clear(Tag);
+    // what this reset cleared is clean now; what it kept is as clean as it was before
+    Data->SetCalcStateClean(quint8(TFormulData::csFlags
+                                   | (KeepAllowNegative ? clean & TFormulData::csAllowNegative
+                                                        : TFormulData::csAllowNegative)
+                                   | (KeepErrorCodes ? clean & TFormulData::csErrorCodes : TFormulData::csErrorCodes)));
 }
 
 } // namespace
@@ -564,11 +578,18 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
     f->SetLinkField(Master);
     f->SetExtSymbol(ExtSymbol);
     f->SetTabOrder(Master->TabOrder());
-    // most labels have no line break: they stay shared with the unit's table
-    QString label = Label;
-    if (label.contains(DataTextLineBreak))
-        label.replace(DataTextLineBreak, QLatin1Char('\n'));
-    f->SetSubLabel(label);
+    // most labels have no line break: they stay shared with the unit's table; one with a
+    // break is turned once for every document of the form and shared from then on (the
+    // labels come from the forms' own tables: the turned texts are few)
+    if (!Label.contains(DataTextLineBreak)) {
+        f->SetSubLabel(Label);
+        return f;
+    }
+    thread_local QHash<QString, QString> turned;
+    auto it = turned.constFind(Label);
+    if (it == turned.cend())
+        it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
+    f->SetSubLabel(it.value());
     return f;
 }
 

@@ -231,6 +231,13 @@ public:
     // (listed in Reset, which gains the ones reset here) is not walked again.
     void ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
                         QSet<const TFormulData*>& Reset);
+    // Told by a field whenever it takes something a reset clears (an engine flag, a message,
+    // an error code, a value): until then a reset of the document has nothing to do.
+    void CalcStateTouched() { m_calcStateClean = 0; }
+    // What the last reset left cleared and nothing has touched since (TCleanState bits).
+    quint8 CalcStateClean() const { return m_calcStateClean; }
+    void SetCalcStateClean(quint8 Bits) { m_calcStateClean = Bits; }
+    enum TCleanState : quint8 { csFlags = 1, csAllowNegative = 2, csErrorCodes = 4 };
 
     // --- relations -----------------------------------------------------------------------
     void AddMainData(TFormulData* Main);
@@ -382,4 +389,5 @@ private:
     int m_lastSearchVisits = 0;
     bool m_inAddLinkedData = false;
     bool m_inResetCalcState = false;
+    quint8 m_calcStateClean = 0;
 };

@@ -398,8 +398,13 @@ void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
 {
     this->*Flag = Value;
     if (m_dataType == fdt_CheckBox && m_parent) {
-        for (auto& child : m_parent->m_children)
+        for (auto& child : m_parent->m_children) {
+            if (Value)
+                child.second->touchCalcState();
             child.second->*Flag = Value;
+        }
+        if (Value)
+            m_parent->touchCalcState();
         m_parent->*Flag = Value;
     }
 }
@@ -629,12 +634,48 @@ void TFormulField::SetValue(const QVariant& NewValue)
     AnnounceValueChange(changed, force);
 }
 
+namespace {
+
+// The plain text of an amount that has no digits beyond Decimals, written straight from its
+// units: the same text the general conversion gives (every such amount below 10^11 reads back
+// exactly at eighteen digits), without going through a floating-point number. A null text for
+// any other amount.
+QString exactAmountText(Currency Amount, int Decimals)
+{
+    static constexpr qint64 Below = 100'000'000'000LL * Currency::Scale;
+    static constexpr qint64 Steps[] = {10000, 1000, 100, 10, 1};
+    const qint64 units = Amount.units();
+    if (Decimals < 0 || Decimals > 4 || units >= Below || units <= -Below || units % Steps[Decimals] != 0)
+        return QString();
+    const qint64 whole = units < 0 ? -units : units;
+    char text[32];
+    int at = int(sizeof text);
+    qint64 fraction = (whole % Currency::Scale) / Steps[Decimals];
+    for (int i = 0; i < Decimals; ++i, fraction /= 10)
+        text[--at] = char('0' + fraction % 10);
+    if (Decimals > 0)
+        text[--at] = '.';
+    qint64 integer = whole / Currency::Scale;
+    do {
+        text[--at] = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    if (units < 0)
+        text[--at] = '-';
+    return QString::fromLatin1(text + at, int(sizeof text) - at);
+}
+
+} // namespace
+
 QString TFormulField::GetSysValueText() const
 {
     const QChar none;
     bool negative = false;
     switch (m_dataType) {
     case fdt_Amount:
+        if (QString exact = exactAmountText(m_rff.Amount, m_decimals); !exact.isNull())
+            return exact;
+        [[fallthrough]];
     case fdt_Number:
     case fdt_Number2: {
         const long double x = m_dataType == fdt_Amount ? m_rff.Amount.toExtended() : m_rff.Number;
@@ -1273,7 +1314,15 @@ void TFormulField::SetErrorCode(quint8 Code)
 {
     if (m_calcErrorsOnly && (Code < 5 || Code > 9))
         return;
+    if (Code != 0)
+        touchCalcState();
     m_errorCode = Code;
+}
+
+void TFormulField::touchCalcState() const
+{
+    if (m_document)
+        m_document->CalcStateTouched();
 }
 
 QString TFormulField::GetErrorText() const
@@ -1387,6 +1436,8 @@ void TFormulField::NoteStaleChange()
 
 void TFormulField::Change()
 {
+    // a value decides whether a reset keeps the field's input error
+    touchCalcState();
     // a change from outside the field's own calculation after it was read in this pass
     if (m_readInPass && !m_trackReference)
         ++t_staleChanges;

@@ -199,7 +199,11 @@ public:
     void SetHelpTopic(const QString& Text);
     void SetSubLabel(const QString& Text) { m_subLabel = Text; }
     void SetMarkChar(QChar C) { m_markChar = C; }
-    void SetDocument(TFormulData* Document) { m_document = Document; }
+    void SetDocument(TFormulData* Document)
+    {
+        m_document = Document;
+        touchCalcState();
+    }
     // A handler of the field's own (kept aside: nearly every field tells only its document).
     void SetChangeHandler(TChangeHandler Handler);
     // Every effective change is told to the field's document (TFormulData::FieldChanged).
@@ -241,13 +245,24 @@ public:
     // stale: each such change is counted (StaleChanges), and the engine repeats a writing pass
     // only when one was counted.
     bool ReadInPass() const { return m_readInPass; }
-    void MarkReadInPass() const { m_readInPass = true; }
+    void MarkReadInPass() const
+    {
+        if (!m_readInPass) {
+            m_readInPass = true;
+            touchCalcState();
+        }
+    }
     void ClearReadInPass() { m_readInPass = false; }
     static quint64 StaleChanges();
     static void NoteStaleChange();
     // The value when tracking last started (kept apart only once the value changes after it).
     const QVariant& ReferenceValue() const { return m_referencePending ? m_rff.Value : rare().ReferenceValue; }
-    void SetAllowNegative(bool Value) { m_allowNegative = Value; }
+    void SetAllowNegative(bool Value)
+    {
+        if (Value)
+            touchCalcState();
+        m_allowNegative = Value;
+    }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
     void SetNotStored(bool Value) { m_notStored = Value; }
     void SetStoreAttributes(bool Value) { m_storeAttributes = Value; }
@@ -258,6 +273,8 @@ public:
     // On a check box of a choice group the engine flags go to the whole group.
     void SetCalculated(bool Value)
     {
+        if (Value)
+            touchCalcState();
         if (m_dataType == fdt_CheckBox && m_parent)
             SetEngineFlag(&TFormulField::m_calculated, Value);
         else
@@ -265,6 +282,8 @@ public:
     }
     void SetSuggested(bool Value)
     {
+        if (Value)
+            touchCalcState();
         if (m_dataType == fdt_CheckBox && m_parent)
             SetEngineFlag(&TFormulField::m_suggested, Value);
         else
@@ -344,10 +363,19 @@ public:
     // While CalcErrorsOnly is set only codes 5 to 9 are taken.
     void SetErrorCode(quint8 Code);
     void SetErrorText(const QString& Text) { setRareText(&TRare::ErrorText, Text); }
-    void SetErrorOwner(const void* Owner) { m_errorOwner = Owner; }
+    void SetErrorOwner(const void* Owner)
+    {
+        touchCalcState();
+        m_errorOwner = Owner;
+    }
     QString GetErrorText() const;
     bool HasError() const;
-    TErrorList& Messages() { return m_messages; }
+    // (handed out for changing: the document's next reset clears it again)
+    TErrorList& Messages()
+    {
+        touchCalcState();
+        return m_messages;
+    }
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
     // The entries AddDescription made; documents of one form share equal lists.
@@ -379,6 +407,8 @@ public:
     static const QString ErrTooLong;        // 12
 
 private:
+    // Tells the document that its next reset of the calculation state has work to do.
+    void touchCalcState() const;
     bool IsEmptyValue() const { return GetValueText().isEmpty(); }
     // Separators and formats: the definition element's, else the document's, else the
     // program's defaults. Numbers and dates take only the separators and format codes, so

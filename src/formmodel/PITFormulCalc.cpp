@@ -23,12 +23,6 @@ quint16 FieldNo(const TFormulField* Field)
     return Field ? Field->PositionNo() : 0;
 }
 
-// The field's own symbol when it is the text Number made (kept shared, not copied), else Number.
-QString SymbolOrNumber(const TFormulField* Field, const QString& Number)
-{
-    return Field && Field->Symbol() == Number ? Field->Symbol() : Number;
-}
-
 quint16 SymbolNo(const QString& Symbol)
 {
     qint32 no = 0;
@@ -413,10 +407,11 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
     };
     std::vector<Entry> entries;
     for (int i = 0; i < Count; ++i) {
-        const QString symbol = QString::number(Numbers[i]);
-        TFormulField* field = FindField(symbol, QString());
+        // found by position; the number is spelt out only where the field's symbol is not it
+        TFormulField* field = FindPositionField(Numbers[i]);
         if (!field || field->ChildCount() == 0) {
-            entries.push_back(Entry{SymbolOrNumber(field, symbol), field});
+            const bool plain = field && PlainPositionNumber(field->Symbol()) == Numbers[i];
+            entries.push_back(Entry{plain ? field->Symbol() : QString::number(Numbers[i]), field});
             continue;
         }
         for (int c = 0; c < field->ChildCount(); ++c) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 TFormulField* placedField(TFormulData& doc, const QString& symbol, const QString& sub = QString(), int page = 1)
@@ -279,6 +282,60 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     EXPECT_EQ(f->ErrorCode(), 0);
     EXPECT_FALSE(f->AllowNegative());
     EXPECT_EQ(sub.Messages().Count(), 0);
+}
+
+// A reset may pass over a document that nothing touched since the last one; whatever any of
+// its fields takes after a reset, by any road, is cleared by the next one, and what a reset
+// kept is cleared by a later one that does not keep it.
+TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
+{
+    TFormulData main, sub;
+    sub.AddMainData(&main);
+    TFormulField* f = AddDefinedField(sub, fdt_Amount, QStringLiteral("1"), 2);
+    TFormulField* choice = AddDefinedField(sub, fdt_Choices, QStringLiteral("2"), 0);
+    TFormulField* box = AddDefinedField(sub, fdt_CheckBox, QStringLiteral("2"), 0, QStringLiteral("1"));
+    box->SetParent(choice);
+    const auto clear = [&] {
+        return !f->Calculated() && !f->Suggested() && !f->ReadInPass() && std::as_const(*f).Messages().Count() == 0
+               && !f->AllowNegative() && f->ErrorCode() == 0 && !box->Calculated() && !choice->Calculated();
+    };
+    const std::pair<const char*, std::function<void()>> touches[] = {
+        {"calculated", [&] { f->SetCalculated(true); }},
+        {"suggested", [&] { f->SetSuggested(true); }},
+        {"read", [&] { f->MarkReadInPass(); }},
+        {"message", [&] { f->Messages().Add(QStringLiteral("x"), 7); }},
+        {"negative allowed", [&] { f->SetAllowNegative(true); }},
+        {"error code", [&] { f->SetErrorCode(6); }},
+        {"check box of a group", [&] { box->SetCalculated(true); }},
+    };
+    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    for (const auto& [name, touch] : touches) {
+        main.ResetCalcState(true, false, false, QStringLiteral("calc"));  // nothing to do
+        touch();
+        ASSERT_FALSE(clear()) << name;
+        main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+        EXPECT_TRUE(clear()) << name;
+    }
+
+    f->SetAllowNegative(true);
+    f->SetErrorCode(6);
+    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
+    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
+    EXPECT_TRUE(f->AllowNegative());
+    EXPECT_EQ(f->ErrorCode(), 6);
+    main.ResetCalcState(true, false, true, QStringLiteral("calc"));
+    EXPECT_FALSE(f->AllowNegative());
+    EXPECT_EQ(f->ErrorCode(), 6);
+    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    EXPECT_EQ(f->ErrorCode(), 0);
+
+    // an unreadable entry keeps its mark through a reset only while it stays typed in
+    f->SetValue(QStringLiteral("12a"));
+    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    ASSERT_EQ(f->ErrorCode(), 1);
+    f->SetErrorOwner(nullptr);
+    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    EXPECT_EQ(f->ErrorCode(), 0);
 }
 
 // A typed text that is no amount or no date keeps its mark through the engine's reset (the

@@ -474,6 +474,27 @@ TEST_F(Fields, DateTextsReadAgainUnderOtherPatternsSeparatorsAndYears)
     EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
 }
 
+// An amount's stored text is written from its units where it has no digits beyond the field's
+// decimals; it must read exactly as the general conversion of the number writes it, at every
+// number of decimals, for both signs, at the ends of the range and past them.
+TEST_F(Fields, AmountStoredTextsAsTheGeneralConversionWritesThem)
+{
+    const qint64 units[] = {0, 1, 5, 50, 100, 5000, 10000, 12345000, -12345000, -5000, -1, 99999999,
+                            999999999990000LL, -999999999990000LL, 1000000000000000LL, 1000000000000100LL,
+                            -1000000000000000LL, 123456789012345678LL, 4000000000000000001LL};
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+        TFormulField* a = add(fdt_Amount, QStringLiteral("A%1").arg(decimals), quint8(decimals));
+        for (const qint64 u : units) {
+            a->SetAmount(Currency::fromUnits(u));
+            bool negative = false;
+            const QString general =
+                FloatToFixedText(a->GetAmount().toExtended(), 18, decimals, QLatin1Char('.'), QChar(), negative);
+            EXPECT_EQ(a->GetSysValueText(), negative ? QLatin1Char('-') + general : general)
+                << u << " units, " << decimals << " decimals";
+        }
+    }
+}
+
 TEST_F(Fields, SystemValuesWrittenAndRead)
 {
     TFormulField* a = add(fdt_Amount);

@@ -152,11 +152,19 @@ void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Repl
         if (access != 0)
             throw EQelError(protectedText);
     }
-    QString text;
+    // encoded line by line: a large set's text is not held once more as one string
+    qsizetype size = 0;
     for (const QString& line : Lines)
-        text += line + QStringLiteral("\r\n");
-    bool ok = false;
-    const QByteArray bytes = WideToCp1250(text, &ok);
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    bool ok = true;
+    for (const QString& line : Lines) {
+        bool lineOk = false;
+        bytes += WideToCp1250(line, &lineOk);
+        bytes += "\r\n";
+        ok = ok && lineOk;
+    }
     if (!ok && !Replace)
         throw EQelError(QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku \"%1\" .").arg(FileName));
     if (const int error = SafeWriteFile(FileName, bytes))
