@@ -300,7 +300,8 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     bottom->addWidget(C->c_OddFirst, 1, 7);
     bottom->addWidget(C->c_EvenInReverseOrder, 2, 7);
     bottom->addWidget(infoIcon(this, HintDual), 0, 8);
-    auto* copiesLabel = new QLabel(QStringLiteral("Ile egz."), this);
+    auto* copiesLabel = named(new QLabel(QStringLiteral("Ile egz."), this), "l_CopiesCount");
+    C->l_CopiesCount = copiesLabel;
     C->e_CopiesCount = named(new QSpinBox(this), "e_CopiesCount");
     C->e_CopiesCount->setRange(1, 10);
     C->c_Collate = named(new QCheckBox(QStringLiteral("Sortuj"), this), "c_Collate");
@@ -605,6 +606,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
     connect(portrait, &QAction::triggered, C->r_Portrait, &QRadioButton::click);
     QAction* landscape = item(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
+    C->m_landscape = landscape;
     connect(landscape, &QAction::triggered, C->r_Landscape, &QRadioButton::click);
     QMenu* pages = profile->addMenu(QStringLiteral("Układ stron do drukowania"));
     pages->setObjectName(QStringLiteral("m_Pages"));
@@ -1216,11 +1218,22 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     C->l_Info1->setVisible(!listed);
     FViewer->setVisible(listed);
     SetDefaultPrintAction(FDefaultPrintAction);
-    const bool pdf = printer->IsPdf();
-    C->e_CopiesCount->setEnabled(!pdf);
-    if (pdf)
+    // only what the printer can change is offered
+    const int caps = printer->Capabilities();
+    const bool canTurn = caps & pcOrientation;
+    C->r_Landscape->setEnabled(canTurn);
+    C->m_landscape->setEnabled(canTurn);
+    if (!canTurn)
+        C->r_Portrait->setChecked(true);
+    const bool canCopy = caps & pcCopies;
+    C->e_CopiesCount->setEnabled(canCopy);
+    C->l_CopiesCount->setEnabled(canCopy);
+    QPalette copiesColours = C->e_CopiesCount->palette();
+    copiesColours.setColor(QPalette::Base, canCopy ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+    C->e_CopiesCount->setPalette(copiesColours);
+    if (!canCopy)
         C->e_CopiesCount->setValue(1);
-    C->c_Collate->setEnabled(!pdf && C->e_CopiesCount->value() > 1);
+    C->c_Collate->setEnabled((caps & pcCollation) && C->e_CopiesCount->value() > 1);
     C->tc_Document->update();
     IsUpdateFrame = false;
     UpdateCorrectionMenus();
