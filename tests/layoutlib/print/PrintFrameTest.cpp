@@ -14,6 +14,7 @@
 #include "layoutlib/print/frame/PrinterFrame.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -986,5 +987,42 @@ TEST(FormQelFrame, OnlyWhatThePrinterCanChangeIsOffered)
         EXPECT_EQ(copies->palette().color(QPalette::Base), c.copies ? QColor(Qt::white) : silver);
         EXPECT_EQ(copies->value(), c.copiesShown);
         EXPECT_EQ(collate->isEnabled(), c.collates);
+    }
+}
+
+TEST(FormQelFrame, MenuCommandsPaintTheControlTheyFocusYellowUntilTheFocusLeaves)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    d.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.frame));
+    const struct {
+        const char* action;
+        const char* control;
+    } cases[] = {
+            {"m_PagesToPrint", "e_Pages"}, {"m_MoveHorz", "e_MoveHorz"}, {"m2_VisiblePage", "e_VisiblePage"},
+            {"m_Printers", "c_Printers"},  {"m_Layers", "cb_Layers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto* action = d.frame.findChild<QAction*>(QString::fromLatin1(c.action));
+        auto* control = d.child<QWidget>(c.control);
+        ASSERT_TRUE(action && control);
+        action->trigger();
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            EXPECT_TRUE(combo->view()->isVisible());  // a list drops down
+            combo->hidePopup();
+            d.frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d.frame));
+        }
+        EXPECT_TRUE(control->hasFocus());
+        EXPECT_EQ(control->palette().color(QPalette::Base), QColor(Qt::yellow));
+        d.frame.PrintDocumentViewer()->setFocus();
+        QCoreApplication::processEvents();
+        const QColor back = control == d.child<QWidget>("cb_Layers")
+                                    ? control->parentWidget()->palette().color(QPalette::Window)
+                                    : QColor(Qt::white);
+        EXPECT_EQ(control->palette().color(QPalette::Base), back);
     }
 }

@@ -599,8 +599,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QMenu* profile = C->MainMenu->addMenu(QStringLiteral("&Profil"));
     profile->setObjectName(QStringLiteral("m_Printer"));
     connect(item(profile, QStringLiteral("Wybierz profil drukowania"), "m_Printers"), &QAction::triggered, this, [this] {
-        C->c_Printers->setFocus();
-        C->c_Printers->showPopup();
+        FocusMarked(C->c_Printers);
     });
     BuildProfileMenus(profile);
     QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
@@ -611,7 +610,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QMenu* pages = profile->addMenu(QStringLiteral("Układ stron do drukowania"));
     pages->setObjectName(QStringLiteral("m_Pages"));
     connect(item(pages, QStringLiteral("Edycja stron do druku"), "m_PagesToPrint"), &QAction::triggered, this,
-            [this] { C->e_Pages->setFocus(); });
+            [this] { FocusMarked(C->e_Pages); });
     connect(item(pages, QStringLiteral("Dwie strony razem"), "m_DualModePage"), &QAction::triggered, C->c_DualModePage,
             &QCheckBox::click);
     connect(item(pages, QStringLiteral("Najpierw nieparzyste"), "m_OddFirst"), &QAction::triggered, C->c_OddFirst,
@@ -625,8 +624,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
     page->setObjectName(QStringLiteral("PageMenu"));
     connect(item(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
-        C->e_VisiblePage->setFocus();
-        C->e_VisiblePage->showPopup();
+        FocusMarked(C->e_VisiblePage);
     });
     QMenu* angle = page->addMenu(QStringLiteral("Obrót rysunku strony"));
     angle->setObjectName(QStringLiteral("m_PageAngle"));
@@ -690,7 +688,39 @@ bool TKVD2VCLCustomPrinterFrame::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    // a control painted yellow by a menu command turns back once the focus has gone to another
+    // control of the window (looked at when the events of the move are done: its own drop-down
+    // list, the return from it and another window being active do not count)
+    if (Event->type() == QEvent::FocusOut && Watched->property("focusMarked").toBool()) {
+        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(Watched))] {
+            if (!w || w->window()->focusWidget() == w || QApplication::activePopupWidget() ||
+                !w->property("focusMarked").toBool())
+                return;
+            w->setProperty("focusMarked", false);
+            w->removeEventFilter(this);
+            QPalette colours = w->palette();
+            colours.setColor(QPalette::Base, w == C->cb_Layers ? w->parentWidget()->palette().color(QPalette::Window)
+                                                               : QColor(Qt::white));
+            w->setPalette(colours);
+        });
+    }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TKVD2VCLCustomPrinterFrame::FocusMarked(QWidget* W)
+{
+    if (!W->isEnabled() || W->focusPolicy() == Qt::NoFocus)
+        return;
+    W->setFocus(Qt::OtherFocusReason);
+    QPalette colours = W->palette();
+    colours.setColor(QPalette::Base, QColor(Qt::yellow));
+    W->setPalette(colours);
+    if (!W->property("focusMarked").toBool()) {
+        W->setProperty("focusMarked", true);
+        W->installEventFilter(this);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(W))
+        combo->showPopup();
 }
 
 // ---- documents and tabs -------------------------------------------------------------------------
