@@ -111,6 +111,14 @@ QPainter* TTARVIKLIBPrinter::Canvas()
     return FPainter.get();
 }
 
+int TTARVIKLIBPrinter::Capabilities() const
+{
+    // A print server that takes more than one copy of a job also collates them; the job files
+    // written in place of a printer stand for such a server.
+    const bool copies = FPrinter->outputFormat() == QPrinter::PdfFormat || FPrinter->supportsMultipleCopies();
+    return pcOrientation | (copies ? pcCopies | pcCollation : 0);
+}
+
 bool TTARVIKLIBPrinter::Collate() const
 {
     return FPrinter->collateCopies();

@@ -37,6 +37,9 @@ struct TPrinterMargins {
 int LogToPix(int Value, int Dpi);
 int PixToLog(int Value, int Dpi);
 
+// What a printer can change: the print frame offers only these.
+enum TPrinterCapability { pcCopies = 1, pcOrientation = 2, pcCollation = 4 };
+
 class TTARVIKLIBCustomPrinter {
 public:
     virtual ~TTARVIKLIBCustomPrinter() = default;
@@ -48,6 +51,8 @@ public:
     }
 
     virtual QPainter* Canvas() = 0;
+    // A set of TPrinterCapability.
+    virtual int Capabilities() const = 0;
     virtual bool Collate() const = 0;
     virtual void SetCollate(bool Value) = 0;
     virtual int Copies() const = 0;
@@ -106,6 +111,7 @@ public:
     TTARVIKLIBPrinter();
     ~TTARVIKLIBPrinter() override;
     QPainter* Canvas() override;
+    int Capabilities() const override;
     bool Collate() const override;
     void SetCollate(bool Value) override;
     int Copies() const override;
@@ -140,6 +146,7 @@ public:
     TTARVIKLIBPDFPrinter();
     ~TTARVIKLIBPDFPrinter() override;
     QPainter* Canvas() override;
+    int Capabilities() const override { return pcOrientation; }
     bool Collate() const override { return false; }
     void SetCollate(bool) override {}
     int Copies() const override { return 1; }

@@ -28,6 +28,7 @@ public:
     TPrinterMargins M;
     QPageLayout::Orientation O = QPageLayout::Portrait;
     QPainter* Canvas() override { return nullptr; }
+    int Capabilities() const override { return pcOrientation; }
     bool Collate() const override { return false; }
     void SetCollate(bool) override {}
     int Copies() const override { return 1; }

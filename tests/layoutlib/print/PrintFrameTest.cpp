@@ -14,6 +14,7 @@
 #include "layoutlib/print/frame/PrinterFrame.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -902,4 +903,126 @@ TEST(FormQelFrame, TheSecondPageShiftsEveryPageAfterTheFirstOfTheSheetInDualMode
     d.child<QCheckBox>("c_DualModePage")->click();
     EXPECT_FALSE(d.frame.SecondPagePanelShown());
     EXPECT_EQ(toggle->text(), QStringLiteral("strona obok ->"));
+}
+
+namespace {
+
+// A printer on A4 that can change only what it is given.
+class TCapsPrinter : public TTARVIKLIBCustomPrinter {
+public:
+    explicit TCapsPrinter(int Caps) : Caps(Caps)
+    {
+        M.sheetWidth = 21000;
+        M.sheetHeight = 29700;
+        M.sheetAreaW = 20000;
+        M.sheetAreaH = 28700;
+        M.LeftMarg = M.TopMarg = M.RightMarg = M.BottomMarg = 500;
+        M.lpx = M.lpy = 600;
+    }
+    int Caps;
+    TPrinterMargins M;
+    QPainter* Canvas() override { return nullptr; }
+    int Capabilities() const override { return Caps; }
+    bool Collate() const override { return false; }
+    void SetCollate(bool) override {}
+    int Copies() const override { return 1; }
+    void SetCopies(int) override {}
+    QString ID() const override { return QStringLiteral("Sekretariat"); }
+    void SetID(const QString&) override {}
+    QPageLayout::Orientation Orientation() const override { return QPageLayout::Landscape; }
+    void SetOrientation(QPageLayout::Orientation) override {}
+    QByteArray PrinterData() const override { return {}; }
+    void SetPrinterData(const QByteArray&) override {}
+    TPrinterMargins PrinterMargins() override { return M; }
+    void BeginDoc() override {}
+    QString DriverID() const override { return {}; }
+    void EndDoc() override {}
+    void NewPage() override {}
+    bool PauseInclude() const override { return true; }
+    bool Printing() const override { return false; }
+};
+
+}  // namespace
+
+TEST(FormQelFrame, OnlyWhatThePrinterCanChangeIsOffered)
+{
+    Scripted s;
+    TwoDocs d;
+    auto* portrait = d.child<QRadioButton>("r_Portrait");
+    auto* landscape = d.child<QRadioButton>("r_Landscape");
+    auto* landscapeItem = d.frame.findChild<QAction*>(QStringLiteral("m_landscape"));
+    auto* copies = d.child<QSpinBox>("e_CopiesCount");
+    auto* copiesLabel = d.child<QLabel>("l_CopiesCount");
+    auto* collate = d.child<QCheckBox>("c_Collate");
+    ASSERT_TRUE(landscapeItem && copiesLabel);
+    // the PDF profile's printer turns the paper and makes one copy
+    ASSERT_TRUE(d.frame.PrintDocumentViewer()->Printer()->IsPdf());
+    EXPECT_TRUE(landscape->isEnabled());
+    EXPECT_FALSE(copies->isEnabled());
+    EXPECT_EQ(copies->value(), 1);
+    EXPECT_FALSE(collate->isEnabled());
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    struct Case {
+        int caps, copiesSet;
+        bool turns, copies, collates;
+        int copiesShown;
+    };
+    const Case cases[] = {
+            {pcOrientation | pcCopies | pcCollation, 3, true, true, true, 3},
+            {pcCopies | pcCollation, 1, false, true, false, 1},  // one copy: nothing to sort
+            {pcOrientation | pcCopies, 3, true, true, false, 3},
+            {0, 4, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        d.frame.PrintDocumentViewer()->SetPrinter(new TCapsPrinter(c.caps));  // set in landscape
+        copies->setValue(c.copiesSet);
+        d.frame.UpdateFrame();
+        EXPECT_EQ(landscape->isEnabled(), c.turns);
+        EXPECT_EQ(landscapeItem->isEnabled(), c.turns);
+        EXPECT_EQ(portrait->isChecked(), !c.turns);
+        EXPECT_EQ(landscape->isChecked(), c.turns);
+        EXPECT_EQ(copies->isEnabled(), c.copies);
+        EXPECT_EQ(copiesLabel->isEnabled(), c.copies);
+        EXPECT_EQ(copies->palette().color(QPalette::Base), c.copies ? QColor(Qt::white) : silver);
+        EXPECT_EQ(copies->value(), c.copiesShown);
+        EXPECT_EQ(collate->isEnabled(), c.collates);
+    }
+}
+
+TEST(FormQelFrame, MenuCommandsPaintTheControlTheyFocusYellowUntilTheFocusLeaves)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    d.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.frame));
+    const struct {
+        const char* action;
+        const char* control;
+    } cases[] = {
+            {"m_PagesToPrint", "e_Pages"}, {"m_MoveHorz", "e_MoveHorz"}, {"m2_VisiblePage", "e_VisiblePage"},
+            {"m_Printers", "c_Printers"},  {"m_Layers", "cb_Layers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto* action = d.frame.findChild<QAction*>(QString::fromLatin1(c.action));
+        auto* control = d.child<QWidget>(c.control);
+        ASSERT_TRUE(action && control);
+        action->trigger();
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            EXPECT_TRUE(combo->view()->isVisible());  // a list drops down
+            combo->hidePopup();
+            d.frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d.frame));
+        }
+        EXPECT_TRUE(control->hasFocus());
+        EXPECT_EQ(control->palette().color(QPalette::Base), QColor(Qt::yellow));
+        d.frame.PrintDocumentViewer()->setFocus();
+        QCoreApplication::processEvents();
+        const QColor back = control == d.child<QWidget>("cb_Layers")
+                                    ? control->parentWidget()->palette().color(QPalette::Window)
+                                    : QColor(Qt::white);
+        EXPECT_EQ(control->palette().color(QPalette::Base), back);
+    }
 }

@@ -392,8 +392,7 @@ void TKVD2VCLCustomPrinterFrame::BuildCorrectionMenus(QMenu* Page)
     connect(C->m_FieldCorrectInfo1, &QMenu::aboutToShow, this, [this] { FillCorrectionTabsMenu(C->m_FieldCorrectInfo1, true); });
     C->m_FieldCorrectSelect = named(new QAction(QStringLiteral("Wybierz korektę pól formularza"), this), "m_FieldCorrectSelect");
     connect(C->m_FieldCorrectSelect, &QAction::triggered, this, [this] {
-        C->cb_CorrectFieldList->setFocus();
-        C->cb_CorrectFieldList->showPopup();
+        FocusMarked(C->cb_CorrectFieldList);
     });
     C->m_FieldCorrectNew = named(m->addAction(QStringLiteral("Twórz nową korektę")), "m_FieldCorrectNew");
     C->m_FieldCorrectDuplicate =

@@ -103,12 +103,7 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
         a->setObjectName(QString::fromLatin1(Name));
         return a;
     };
-    const auto focus = [](QWidget* W) {
-        return [W] {
-            if (W->isEnabled())
-                W->setFocus();
-        };
-    };
+    const auto focus = [this](QWidget* W) { return [this, W] { FocusMarked(W); }; };
     QMenu* tabs = new QMenu(QStringLiteral("Zakładka formularza"), Window);
     tabs->setObjectName(QStringLiteral("m_tabs"));
     Window->insertMenu(Window->actions().value(0), tabs);
@@ -162,8 +157,7 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
                 C->c_proportional->setChecked(proportional == 1);
             button->click();
             if (button == C->rb_InScale) {
-                C->e_Scale->setFocus();
-                C->e_Scale->showPopup();
+                FocusMarked(C->e_Scale);
             }
         });
     }

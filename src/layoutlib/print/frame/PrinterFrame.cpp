@@ -300,7 +300,8 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     bottom->addWidget(C->c_OddFirst, 1, 7);
     bottom->addWidget(C->c_EvenInReverseOrder, 2, 7);
     bottom->addWidget(infoIcon(this, HintDual), 0, 8);
-    auto* copiesLabel = new QLabel(QStringLiteral("Ile egz."), this);
+    auto* copiesLabel = named(new QLabel(QStringLiteral("Ile egz."), this), "l_CopiesCount");
+    C->l_CopiesCount = copiesLabel;
     C->e_CopiesCount = named(new QSpinBox(this), "e_CopiesCount");
     C->e_CopiesCount->setRange(1, 10);
     C->c_Collate = named(new QCheckBox(QStringLiteral("Sortuj"), this), "c_Collate");
@@ -598,18 +599,18 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QMenu* profile = C->MainMenu->addMenu(QStringLiteral("&Profil"));
     profile->setObjectName(QStringLiteral("m_Printer"));
     connect(item(profile, QStringLiteral("Wybierz profil drukowania"), "m_Printers"), &QAction::triggered, this, [this] {
-        C->c_Printers->setFocus();
-        C->c_Printers->showPopup();
+        FocusMarked(C->c_Printers);
     });
     BuildProfileMenus(profile);
     QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
     connect(portrait, &QAction::triggered, C->r_Portrait, &QRadioButton::click);
     QAction* landscape = item(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
+    C->m_landscape = landscape;
     connect(landscape, &QAction::triggered, C->r_Landscape, &QRadioButton::click);
     QMenu* pages = profile->addMenu(QStringLiteral("Układ stron do drukowania"));
     pages->setObjectName(QStringLiteral("m_Pages"));
     connect(item(pages, QStringLiteral("Edycja stron do druku"), "m_PagesToPrint"), &QAction::triggered, this,
-            [this] { C->e_Pages->setFocus(); });
+            [this] { FocusMarked(C->e_Pages); });
     connect(item(pages, QStringLiteral("Dwie strony razem"), "m_DualModePage"), &QAction::triggered, C->c_DualModePage,
             &QCheckBox::click);
     connect(item(pages, QStringLiteral("Najpierw nieparzyste"), "m_OddFirst"), &QAction::triggered, C->c_OddFirst,
@@ -623,8 +624,7 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
     page->setObjectName(QStringLiteral("PageMenu"));
     connect(item(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
-        C->e_VisiblePage->setFocus();
-        C->e_VisiblePage->showPopup();
+        FocusMarked(C->e_VisiblePage);
     });
     QMenu* angle = page->addMenu(QStringLiteral("Obrót rysunku strony"));
     angle->setObjectName(QStringLiteral("m_PageAngle"));
@@ -688,7 +688,39 @@ bool TKVD2VCLCustomPrinterFrame::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    // a control painted yellow by a menu command turns back once the focus has gone to another
+    // control of the window (looked at when the events of the move are done: its own drop-down
+    // list, the return from it and another window being active do not count)
+    if (Event->type() == QEvent::FocusOut && Watched->property("focusMarked").toBool()) {
+        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(static_cast<QWidget*>(Watched))] {
+            if (!w || w->window()->focusWidget() == w || QApplication::activePopupWidget() ||
+                !w->property("focusMarked").toBool())
+                return;
+            w->setProperty("focusMarked", false);
+            w->removeEventFilter(this);
+            QPalette colours = w->palette();
+            colours.setColor(QPalette::Base, w == C->cb_Layers ? w->parentWidget()->palette().color(QPalette::Window)
+                                                               : QColor(Qt::white));
+            w->setPalette(colours);
+        });
+    }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TKVD2VCLCustomPrinterFrame::FocusMarked(QWidget* W)
+{
+    if (!W->isEnabled() || W->focusPolicy() == Qt::NoFocus)
+        return;
+    W->setFocus(Qt::OtherFocusReason);
+    QPalette colours = W->palette();
+    colours.setColor(QPalette::Base, QColor(Qt::yellow));
+    W->setPalette(colours);
+    if (!W->property("focusMarked").toBool()) {
+        W->setProperty("focusMarked", true);
+        W->installEventFilter(this);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(W))
+        combo->showPopup();
 }
 
 // ---- documents and tabs -------------------------------------------------------------------------
@@ -1216,11 +1248,22 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     C->l_Info1->setVisible(!listed);
     FViewer->setVisible(listed);
     SetDefaultPrintAction(FDefaultPrintAction);
-    const bool pdf = printer->IsPdf();
-    C->e_CopiesCount->setEnabled(!pdf);
-    if (pdf)
+    // only what the printer can change is offered
+    const int caps = printer->Capabilities();
+    const bool canTurn = caps & pcOrientation;
+    C->r_Landscape->setEnabled(canTurn);
+    C->m_landscape->setEnabled(canTurn);
+    if (!canTurn)
+        C->r_Portrait->setChecked(true);
+    const bool canCopy = caps & pcCopies;
+    C->e_CopiesCount->setEnabled(canCopy);
+    C->l_CopiesCount->setEnabled(canCopy);
+    QPalette copiesColours = C->e_CopiesCount->palette();
+    copiesColours.setColor(QPalette::Base, canCopy ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
+    C->e_CopiesCount->setPalette(copiesColours);
+    if (!canCopy)
         C->e_CopiesCount->setValue(1);
-    C->c_Collate->setEnabled(!pdf && C->e_CopiesCount->value() > 1);
+    C->c_Collate->setEnabled((caps & pcCollation) && C->e_CopiesCount->value() > 1);
     C->tc_Document->update();
     IsUpdateFrame = false;
     UpdateCorrectionMenus();

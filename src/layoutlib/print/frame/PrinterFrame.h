@@ -218,6 +218,9 @@ private:
     void Guarded(const std::function<void()>& Command);
     void EnableActions(bool On);
     void CloseWindow();
+    // Focuses a control reached from the menu (a drop-down list drops down) and paints it yellow
+    // until it loses the focus.
+    void FocusMarked(QWidget* W);
     TRLargePages* VisibleSetup();
     void ForVisibleOrAll(bool All, const std::function<void(TRLargePages&)>& Change);
     void PageLayoutChanged();

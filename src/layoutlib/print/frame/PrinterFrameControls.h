@@ -90,6 +90,7 @@ struct TKVD2VCLCustomPrinterFrame::Controls {
     QCheckBox *c_StopPages = nullptr, *c_DocsSeparate = nullptr, *c_DualModePage = nullptr, *c_OddFirst = nullptr,
               *c_EvenInReverseOrder = nullptr, *c_Collate = nullptr;
     QSpinBox* e_CopiesCount = nullptr;
+    QLabel* l_CopiesCount = nullptr;
     QPushButton *b_Cancel = nullptr, *b_Apply = nullptr, *b_Print = nullptr;
     QToolButton* b_PrintMenu = nullptr;
     QMenu* PrintMenu = nullptr;
@@ -99,6 +100,7 @@ struct TKVD2VCLCustomPrinterFrame::Controls {
     QMenu *ProfileMenu = nullptr, *m_ProfileDelete = nullptr, *m2_ProfileDelete = nullptr;
     QAction *m_ProfileNew = nullptr, *m_ProfileEdit = nullptr, *m2_ProfileEdit = nullptr, *m_ProfileReset = nullptr;
     QAction* m_PrinterSetup = nullptr;
+    QAction* m_landscape = nullptr;
     QWidget* p_DuoPageParams = nullptr;
     QSpinBox *e_MoveHorzDuoPage = nullptr, *e_MoveVertDuoPage = nullptr;
     QString OrgDuoPageMargCaption;
