@@ -624,6 +624,9 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return false;
     RefreshPrinterList();
     SyncWithCurrentPrinter();
+    // another printable area: a fitted simplified view is fitted to it
+    if (m_deviceMode)
+        ReapplyEasyFit();
     if (!m_deviceMode)
         ShowMessageBox(QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
