@@ -6,12 +6,14 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/FormulData.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/printer/PrinterSelectDialog.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
 
@@ -197,4 +199,41 @@ TEST_F(PrintEasyView, TwoPagesArrangeTheSheetOddPagesFirstDoNot)
     frame->Sheet()->SetCols(5);
     click(frame->c_Recto);
     EXPECT_EQ(frame->Sheet()->Cols(), 5);  // not arranged again
+}
+
+TEST_F(PrintEasyView, AFittedViewIsFittedAgainToAPrinterChosenAfterADriverProblem)
+{
+    ScriptedUi ui;
+    click(frame->r_AdjustToPage);
+    // no printer the frame can use any more
+    PlatformPrinters::SetFakePrinters({});
+    if (!PlatformPrinters::Names().isEmpty())
+        GTEST_SKIP() << "the system has printers of its own";
+    frame->SyncWithCurrentPrinter();
+    ASSERT_FALSE(frame->DeviceMode());
+    // then a small one chosen in the choice dialog; the set-up dialog that follows cancelled
+    TFakePrinter office, small;
+    office.Name = QStringLiteral("Biuro");
+    office.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
+    small.Name = QStringLiteral("Mała");
+    small.Paper = QPageSize::A6;
+    small.OutputFile = dir.filePath(QStringLiteral("a6.pdf"));
+    PlatformPrinters::SetFakePrinters({office, small});
+    const TDialogRunner previous = SetDialogRunner([](QDialog& D) {
+        if (auto* choice = dynamic_cast<TPrinterSelectDialog*>(&D)) {
+            choice->c_PrinterList->setCurrentIndex(choice->c_PrinterList->findText(QStringLiteral("Mała")));
+            choice->accept();
+            return choice->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    frame->b_PrinterParamClick();
+    SetDialogRunner(previous);
+    settle();
+    ASSERT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Mała"));
+    const TSheetRect margins = frame->Sheet()->MarginsRect();
+    const TSheetRect page = frame->Sheet()->GetLogPageRect(0);
+    EXPECT_LE(page.Width(), margins.Width() + 2);
+    EXPECT_LE(page.Height(), margins.Height() + 2);
+    EXPECT_TRUE(page.Width() >= margins.Width() - 2 || page.Height() >= margins.Height() - 2);
 }

@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -331,4 +333,108 @@ TEST_F(PrintProfiles, AnotherPrinterBringsItsOwnSettingsOfTheProfile)
                                       QStringLiteral("PIT37_18"))
                     .toString()
                     .contains(QStringLiteral("[3,4]")));
+}
+
+// Two fake printers, "Biuro" (the default) and "Dom", each with pages of its own kept in the
+// profile: "[1,2]" on "Biuro", "[3,4]" on "Dom"; "Biuro" current.
+class PrinterSwitches : public PrintProfiles {
+protected:
+    void SetUp() override
+    {
+        PrintProfiles::SetUp();
+        office.Name = QStringLiteral("Biuro");
+        office.OutputFile = dir.filePath(QStringLiteral("job.pdf"));
+        home.Name = QStringLiteral("Dom");
+        home.OutputFile = dir.filePath(QStringLiteral("dom.pdf"));
+        PlatformPrinters::SetFakePrinters({office, home});
+        frame->PrinterSettingChanged();
+        pages(QStringLiteral("[1,2]"));
+        frame->SaveProfile();
+        pick(QStringLiteral("Dom"));
+        pages(QStringLiteral("[3,4]"));
+        frame->SaveProfile();
+        pick(QStringLiteral("Biuro"));
+    }
+    void pick(const QString& Name)
+    {
+        frame->c_PrinterList->setCurrentIndex(frame->c_PrinterList->findText(Name));
+        frame->c_PrinterListClick();
+    }
+    QString storedPagesOf(const QString& Printer) const
+    {
+        const QString section = frame->SettingMan()->PrinterSection();
+        return ApliParams()
+            ->GetSectionValue(section.left(section.lastIndexOf(QLatin1Char('\\')) + 1) + Printer, QStringLiteral("PIT37_18"))
+            .toString();
+    }
+
+    TFakePrinter office, home;
+};
+
+TEST_F(PrinterSwitches, AnotherPrinterChosenInTheSetUpDialogIsAskedAboutAndBringsItsSettings)
+{
+    ScriptedUi ui;
+    ASSERT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2]"));
+    // the dialog switches to "Dom" and turns the paper
+    TDialogRunner previous = SetDialogRunner([](QDialog& D) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&D);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+        PlatformPrinters::SetCurrent(QStringLiteral("Dom"));
+        return int(QDialog::Accepted);
+    });
+    pages(QStringLiteral("[4,3]"));
+
+    // Cancel: "Biuro" stays, with what was shown and upright
+    ui->answers = {ID::CANCEL};
+    frame->b_PrinterParamClick();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(PlatformPrinters::CurrentName(), QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[4,3]"));
+    EXPECT_EQ(frame->Orientation(), 0);
+
+    // No: "Dom" with its own pages, the dialog's orientation on top; nothing stored for "Biuro"
+    ui->answers = {ID::NO};
+    frame->b_PrinterParamClick();
+    EXPECT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Dom"));
+    EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Dom"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[3,4]"));
+    EXPECT_EQ(frame->Orientation(), 1);
+    EXPECT_EQ(frame->DeviceMode()->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(storedPagesOf(QStringLiteral("Biuro")).contains(QStringLiteral("[1,2]")));
+
+    // the same printer kept in the dialog asks nothing
+    frame->MarkSettingsSaved(false);
+    frame->b_PrinterParamClick();
+    EXPECT_EQ(ui->shown.size(), 2u);
+    SetDialogRunner(previous);
+}
+
+TEST_F(PrinterSwitches, ARemovedPrinterIsAskedAboutWithoutCancelAndThePrinterLeftBringsItsSettings)
+{
+    ScriptedUi ui;
+    pick(QStringLiteral("Dom"));
+    pages(QStringLiteral("[4,3]"));
+    PlatformPrinters::SetFakePrinters({office});
+    ui->answers = {ID::YES};
+    frame->PrinterSettingChanged();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].flags & 0xF, int(MB::YESNO));
+    EXPECT_TRUE(storedPagesOf(QStringLiteral("Dom")).contains(QStringLiteral("[4,3]")));
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[1,2]"));
+
+    // a printer added: nothing asked, nothing reloaded
+    pages(QStringLiteral("[2,1]"));
+    PlatformPrinters::SetFakePrinters({office, home});
+    PlatformPrinters::SetCurrent(QStringLiteral("Biuro"));
+    frame->PrinterSettingChanged();
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(frame->c_PrinterList->count(), 2);
+    EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Biuro"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[2,1]"));
 }

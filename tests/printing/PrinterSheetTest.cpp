@@ -116,6 +116,39 @@ TEST_F(PrinterSheet, PagesPastTheDocumentAreBlankOfTheSheetsPageSize)
     EXPECT_EQ(sheet.CurrentLogPage(), 1);
 }
 
+TEST_F(PrinterSheet, ThePrintableAreasFrameShowsAbovePagesAndLetsTheMouseThrough)
+{
+    // a page over the printable area's top left corner, selected (a selected page comes up)
+    show(1, QStringLiteral("1"));
+    TFormulPanel* panel = sheet.PanelOf(page(0));
+    ASSERT_TRUE(panel);
+    panel->move(0, 0);
+    panel->show();
+    panel->SetSelected(true);
+    ASSERT_GT(panel->width(), 40);
+    ASSERT_GT(panel->height(), 40);
+    const QImage shot = sheet.grab().toImage();
+    // the frame's left and top lines, 5 mm (10 pixels) in, across the page
+    const auto redOn = [&](bool Column, int At) {
+        int red = 0;
+        for (int i = 20; i < 40; ++i) {
+            const QColor c = shot.pixelColor(Column ? At : i, Column ? i : At);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+        return red;
+    };
+    int left = 0, top = 0;
+    for (int at = 5; at <= 15; ++at) {
+        left = std::max(left, redOn(true, at));
+        top = std::max(top, redOn(false, at));
+    }
+    EXPECT_GE(left, 5);
+    EXPECT_GE(top, 5);
+    // the mouse on the page under the frame reaches the page
+    QWidget* under = sheet.childAt(QPoint(30, 30));
+    EXPECT_TRUE(under == panel || panel->isAncestorOf(under));
+}
+
 TEST_F(PrinterSheet, FittingAndAligning)
 {
     const TSheetRect m = sheet.MarginsRect();

@@ -624,6 +624,9 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return false;
     RefreshPrinterList();
     SyncWithCurrentPrinter();
+    // another printable area: a fitted simplified view is fitted to it
+    if (m_deviceMode)
+        ReapplyEasyFit();
     if (!m_deviceMode)
         ShowMessageBox(QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
@@ -634,37 +637,80 @@ void TFrame_FormulPrint::b_PrinterParamClick()
 {
     if (!EnsurePrinterReady(true))
         return;
-    QPrintDialog dialog(m_deviceMode.get(), this);
+    // the dialog works on a copy: until a printer switched to inside it has been asked about,
+    // the settings shown stay those of the printer left
+    std::unique_ptr<QPrinter> chosen = CreatePrintPrinter();
+    if (!chosen)
+        return;
+    QPrintDialog dialog(chosen.get(), this);
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
-    const QString chosen = m_deviceMode->printerName();
-    if (!chosen.isEmpty() && chosen != m_printerName && PlatformPrinters::Names().contains(chosen)) {
-        // switched printers inside the dialog: the settings of the one chosen
-        auto kept = std::move(m_deviceMode);
-        PlatformPrinters::SetCurrent(chosen);
-        m_printerName = chosen;
-        m_deviceMode = std::move(kept);
-        const QSignalBlocker block(c_PrinterList);
-        c_PrinterList->setCurrentIndex(c_PrinterList->findText(chosen));
+    const QString left = m_printerName;
+    const QString picked = chosen->printerName();
+    if (!picked.isEmpty() && picked != left && PlatformPrinters::Names().contains(picked))
+        PlatformPrinters::SetCurrent(picked);
+    if (PlatformPrinters::CurrentName() != left) {
+        // switched printers inside the dialog: changed settings asked about, as in the list
+        switch (QuerySaveProfile()) {
+        case 1:
+            PlatformPrinters::SetCurrent(left);
+            return;
+        case 2:
+            StoreProfile();
+            break;
+        }
+        SyncWithCurrentPrinter();
+        ApplyPrinterChange();
+        if (!m_deviceMode)
+            return;
     }
-    m_orientation = m_deviceMode->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    // the dialog's choices on the printer now current
+    QPrinter& p = *m_deviceMode;
+    p.setPageSize(chosen->pageLayout().pageSize());
+    p.setPageOrientation(chosen->pageLayout().orientation());
+    p.setCopyCount(chosen->copyCount());
+    p.setCollateCopies(chosen->collateCopies());
+    p.setDuplex(chosen->duplex());
+    p.setColorMode(chosen->colorMode());
+    p.setPaperSource(chosen->paperSource());
+    m_orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
     Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
-    e_Copies->setValue(std::clamp(m_deviceMode->copyCount(), 1, 1000));
+    e_Copies->setValue(std::clamp(p.copyCount(), 1, 1000));
     applyMetrics();
     RelayoutSheet();
     FormulPrinterSheet1->ApplyScale(true);
     ResetView();
+    SyncEasyPanel(false);
+    ReapplyEasyFit();
 }
 
 void TFrame_FormulPrint::PrinterSettingChanged()
 {
+    // the question below waits in an event loop in which the poll goes on
+    if (m_printerQuery)
+        return;
     const QStringList names = PlatformPrinters::Names();
     if (names == m_knownPrinters)
         return;
+    const QString left = m_printerName;
+    const bool gone = !left.isEmpty() && !names.contains(left);
+    if (gone && m_deviceMode) {
+        // the printer shown was removed: its changed settings stored under it or dropped, before
+        // those of the printer that takes its place are loaded
+        m_printerQuery = true;
+        const int answer = QuerySaveProfile(false);
+        m_printerQuery = false;
+        if (answer == 2)
+            StoreProfile();
+    }
     RefreshPrinterList();
-    if (!names.contains(m_printerName) || !m_deviceMode)
+    if (gone || !m_deviceMode)
         SyncWithCurrentPrinter();
+    if (!left.isEmpty() && m_printerName != left) {
+        ApplyPrinterChange();
+        ReapplyEasyFit();
+    }
 }
 
 std::unique_ptr<QPrinter> TFrame_FormulPrint::CreatePrintPrinter() const

@@ -106,8 +106,8 @@ public:
     QString CurrentDevModeHex() const;
     void FillProfileList();
     void SelectCurrentProfile();
-    // 0 nothing changed or No, 1 Cancel, 2 Yes.
-    int QuerySaveProfile();
+    // 0 nothing changed or No, 1 Cancel, 2 Yes; without CanCancel only Yes and No are offered.
+    int QuerySaveProfile(bool CanCancel = true);
     void StoreProfile();
     void SaveProfile();
     void MarkSettingsSaved(bool Clear);
@@ -220,6 +220,7 @@ private:
     std::unique_ptr<TPrintSettingsHost> m_settingsHost;
     std::unique_ptr<TPrintSettingMan> m_settingMan;
     bool m_loading = false;
+    bool m_printerQuery = false;  // asking about a removed printer's settings
     bool m_easyView = false;
     QWidget* m_body = nullptr;
     int m_layerLock = 0, m_fillingLayers = 0, m_easyScaleLock = 0, m_easyLock = 0;

@@ -294,7 +294,7 @@ void TFrame_FormulPrint::SelectCurrentProfile()
     c_ProfileList->setCurrentIndex(c_ProfileList->findData(index));
 }
 
-int TFrame_FormulPrint::QuerySaveProfile()
+int TFrame_FormulPrint::QuerySaveProfile(bool CanCancel)
 {
     if (!m_settingMan || !m_settingMan->SettingsChanged())
         return 0;
@@ -307,7 +307,7 @@ int TFrame_FormulPrint::QuerySaveProfile()
         w->raise();
     }
     switch (ShowMessageBox(QStringLiteral("Czy zapisać w profilu \"%1\" zmienione ustawienia wydruku?").arg(name), kCaution,
-                           MB::YESNOCANCEL | MB::ICONQUESTION)) {
+                           (CanCancel ? MB::YESNOCANCEL : MB::YESNO) | MB::ICONQUESTION)) {
     case ID::CANCEL:
         return 1;
     case ID::YES:

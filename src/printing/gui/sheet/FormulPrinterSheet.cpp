@@ -86,6 +86,30 @@ private:
     TPagesRec* m_page;
 };
 
+// The printable area's red dashed frame, drawn above the pages on the sheet; the mouse goes
+// through it to the pages below.
+class TSheetPrintableFrame : public QWidget {
+public:
+    explicit TSheetPrintableFrame(TFormulPrinterSheet* Sheet) : QWidget(Sheet), m_sheet(Sheet)
+    {
+        setObjectName(QStringLiteral("PrintableFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::red, 1, Qt::DashLine));
+        p.drawRect(m_sheet->m_marginsPixels);
+    }
+
+private:
+    TFormulPrinterSheet* m_sheet;
+};
+
 namespace {
 
 // Holds the print depth raised for as long as it lives.
@@ -103,6 +127,7 @@ TFormulPrinterSheet::TFormulPrinterSheet(QWidget* Parent) : QWidget(Parent), m_m
     m_layersCorrects = std::make_unique<TLayersCorrects>();
     m_link.SetOnActivate([this](TDataLink*) { BuildPanels(); });
     m_link.SetOnDeactivate([this](TDataLink*) { ClearPanels(); });
+    m_printableFrame = new TSheetPrintableFrame(this);
     UpdateScalers();
 }
 
@@ -187,6 +212,7 @@ void TFormulPrinterSheet::UpdateScalers()
     if (m_currentLogPage > 0 && m_printDepth == 0)
         LayoutLogPage(false, 0);
     update();
+    m_printableFrame->update();
 }
 
 int TFormulPrinterSheet::logToSheet(int Value, bool Horizontal) const
@@ -197,6 +223,7 @@ int TFormulPrinterSheet::logToSheet(int Value, bool Horizontal) const
 void TFormulPrinterSheet::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
+    m_printableFrame->setGeometry(rect());
     if (m_printDepth > 0)
         return;
     UpdateScalers();
@@ -208,9 +235,6 @@ void TFormulPrinterSheet::paintEvent(QPaintEvent*)
         LayoutLogPage(false, 0);
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::red, 1, Qt::DashLine));
-    p.drawRect(m_marginsPixels);
 }
 
 // ---- grid ---------------------------------------------------------------------------------------------
@@ -324,6 +348,8 @@ void TFormulPrinterSheet::BuildPanels()
                 p->UpdateBlankSize();
             }
     }
+    // the printable area's frame stays above the pages made after it
+    m_printableFrame->raise();
     ApplyScale(false);
     SetScaleHeight(m_scaleHeight);
     UserInterface().SetWaitCursor(false);
@@ -922,6 +948,8 @@ void TFormulPrinterSheet::PanelSelected(TSheetPagePanel* Panel)
         for (auto& p : m_panels)
             if (p.get() != Panel && p->Selected())
                 p->SetSelected(false);
+    // a page selected comes to the top, below the printable area's frame
+    m_printableFrame->raise();
     if (OnSelectedPanel)
         OnSelectedPanel(this, Panel);
 }

@@ -22,6 +22,7 @@
 class TFormulPanel;
 class TScaler;
 class TSheetPagePanel;
+class TSheetPrintableFrame;
 
 enum TArrangePages { ap_LeftToRight, ap_TopToBottom };
 
@@ -148,6 +149,7 @@ protected:
 
 private:
     friend class TSheetPagePanel;
+    friend class TSheetPrintableFrame;
     void BuildPanels();
     void ClearPanels();
     void UpdateScalers();
@@ -183,6 +185,7 @@ private:
     double m_ratioX = 0, m_ratioY = 0;
     TSheetRect m_margins;
     QRect m_marginsPixels;
+    QWidget* m_printableFrame = nullptr;  // drawn above the pages
     TLogPagesList m_logPages;
     std::vector<std::unique_ptr<TSheetPagePanel>> m_panels;
     int m_rows = 1, m_cols = 1, m_distanceX = 100, m_distanceY = 100;
