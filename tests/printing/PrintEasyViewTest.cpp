@@ -231,6 +231,9 @@ TEST_F(PrintEasyView, AFittedViewIsFittedAgainToAPrinterChosenAfterADriverProble
     SetDialogRunner(previous);
     settle();
     ASSERT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Mała"));
+    // the profile's settings are stored under the printer chosen from now on
+    ASSERT_TRUE(frame->SettingMan());
+    EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Mała"));
     const TSheetRect margins = frame->Sheet()->MarginsRect();
     const TSheetRect page = frame->Sheet()->GetLogPageRect(0);
     EXPECT_LE(page.Width(), margins.Width() + 2);

@@ -624,6 +624,11 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return false;
     RefreshPrinterList();
     SyncWithCurrentPrinter();
+    // The profile follows the printer chosen, so what is shown is stored under that printer
+    // and not under the one that gave no settings. It keeps what is shown: the user may have
+    // set it since, and with no printer there was nothing to compare it with.
+    if (m_deviceMode && m_settingMan)
+        m_settingMan->PrinterName = m_printerName;
     // another printable area: a fitted simplified view is fitted to it
     if (m_deviceMode)
         ReapplyEasyFit();
