@@ -639,10 +639,16 @@ void TFormulData::ClearAllowNegative()
 
 namespace {
 
+// Documents of one form mostly hold the very texts of its definition: those compare by address.
+bool sameText(const QString& A, const QString& B)
+{
+    return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
 bool sameQueue(const std::vector<TRecTabsQueue>& A, const std::vector<TRecTabsQueue>& B)
 {
     return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TRecTabsQueue& a, const TRecTabsQueue& b) {
-        return a.Symbol == b.Symbol && a.SubSymbol == b.SubSymbol;
+        return sameText(a.Symbol, b.Symbol) && sameText(a.SubSymbol, b.SubSymbol);
     });
 }
 
@@ -654,9 +660,11 @@ std::shared_ptr<const std::vector<TRecTabsQueue>> sharedTabsQueue(const std::vec
     static std::mutex lock;
     static std::unordered_multimap<size_t, std::weak_ptr<const TQueue>> queues;
     static size_t sweepAt = 64;
+    // a few entries spread over the queue tell most queues apart; equal ones are compared whole
     size_t hash = Queue.size();
-    for (const TRecTabsQueue& e : Queue)
-        hash = qHashMulti(hash, e.Symbol, e.SubSymbol);
+    const size_t step = std::max<size_t>(1, Queue.size() / 8);
+    for (size_t i = 0; i < Queue.size(); i += step)
+        hash = qHashMulti(hash, Queue[i].Symbol, Queue[i].SubSymbol);
     const std::lock_guard<std::mutex> hold(lock);
     auto [first, last] = queues.equal_range(hash);
     for (auto it = first; it != last; ++it)
