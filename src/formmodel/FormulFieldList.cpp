@@ -50,6 +50,19 @@ QString upperKey(const QString& Key)
     return Key;
 }
 
+// By character code, as QString's own order, inline: keys are a few characters long and a
+// document's build compares them tens of thousands of times.
+bool keyLess(const QString& A, const QString& B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    const QChar* a = A.constData();
+    const QChar* b = B.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i].unicode() < b[i].unicode();
+    return A.size() < B.size();
+}
+
 // A document's lists get a few fields at a time after the build (fields the calculation makes):
 // they grow by a quarter, not double, as a thousand documents keep what they do not use.
 template <class List>
@@ -65,7 +78,7 @@ void roomForOne(List& Items)
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
-                                     [](const Entry& e, const QString& k) { return e.Key < k; });
+                                     [](const Entry& e, const QString& k) { return keyLess(e.Key, k); });
     return int(it - m_entries.begin());
 }
 
