@@ -9,11 +9,14 @@
 #include "formmodel/FormulField.h"
 #include "formmodel/TextDefParser.h"
 
+#include <QHashFunctions>
 #include <QIODevice>
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -634,10 +637,70 @@ void TFormulData::ClearAllowNegative()
 
 // --- tab navigation ---------------------------------------------------------------------
 
+namespace {
+
+// Documents of one form mostly hold the very texts of its definition: those compare by address.
+bool sameText(const QString& A, const QString& B)
+{
+    return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
+bool sameQueue(const std::vector<TRecTabsQueue>& A, const std::vector<TRecTabsQueue>& B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TRecTabsQueue& a, const TRecTabsQueue& b) {
+        return sameText(a.Symbol, b.Symbol) && sameText(a.SubSymbol, b.SubSymbol);
+    });
+}
+
+// The queues in use, by a hash of their texts: a new queue equal to one of them is not copied
+// again. Held weakly, so a queue goes with the last document that has it.
+std::shared_ptr<const std::vector<TRecTabsQueue>> sharedTabsQueue(const std::vector<TRecTabsQueue>& Queue)
+{
+    using TQueue = std::vector<TRecTabsQueue>;
+    static std::mutex lock;
+    static std::unordered_multimap<size_t, std::weak_ptr<const TQueue>> queues;
+    static size_t sweepAt = 64;
+    // a few entries spread over the queue tell most queues apart; equal ones are compared whole
+    size_t hash = Queue.size();
+    const size_t step = std::max<size_t>(1, Queue.size() / 8);
+    for (size_t i = 0; i < Queue.size(); i += step)
+        hash = qHashMulti(hash, Queue[i].Symbol, Queue[i].SubSymbol);
+    const std::lock_guard<std::mutex> hold(lock);
+    auto [first, last] = queues.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (auto held = it->second.lock(); held && sameQueue(*held, Queue))
+            return held;
+    if (queues.size() >= sweepAt) {
+        std::erase_if(queues, [](const auto& q) { return q.second.expired(); });
+        sweepAt = std::max<size_t>(64, queues.size() * 2);
+    }
+    auto made = std::make_shared<const TQueue>(Queue);
+    queues.emplace(hash, made);
+    return made;
+}
+
+const std::vector<TRecTabsQueue>& noQueue()
+{
+    static const std::vector<TRecTabsQueue> none;
+    return none;
+}
+
+} // namespace
+
+void TFormulData::SetTabsQueue(const std::vector<TRecTabsQueue>& Queue)
+{
+    if (Queue.empty())
+        m_tabsQueue.reset();
+    else
+        m_tabsQueue = sharedTabsQueue(Queue);
+    ++m_tabsQueueVersion;
+}
+
 int TFormulData::IndexOfTab(const QString& Symbol, const QString& SubSymbol) const
 {
-    for (size_t i = 0; i < m_tabsQueue.size(); ++i)
-        if (SameTextPL(m_tabsQueue[i].Symbol, Symbol) && SameTextPL(m_tabsQueue[i].SubSymbol, SubSymbol))
+    const std::vector<TRecTabsQueue>& queue = m_tabsQueue ? *m_tabsQueue : noQueue();
+    for (size_t i = 0; i < queue.size(); ++i)
+        if (SameTextPL(queue[i].Symbol, Symbol) && SameTextPL(queue[i].SubSymbol, SubSymbol))
             return int(i);
     return -1;
 }
@@ -677,7 +740,7 @@ TFormulField* TFormulData::tabStep(const QString& Symbol, const QString& SubSymb
     const auto skipped = [&](const TFormulField* f) {
         return (f->NoEdit() && SkipReadOnly) || (f->NoTab() && SkipNoTab);
     };
-    if (m_tabsQueue.empty()) {
+    if (!m_tabsQueue) {
         TFormulField* f = FindField(Symbol, SubSymbol);
         // equal tab keys would lead back to the same field: the walk is bounded
         for (int steps = 0; f && steps <= m_fields.Count(); ++steps) {
@@ -722,7 +785,7 @@ TFormulField* TFormulData::tabStep(const QString& Symbol, const QString& SubSymb
     for (int round = 0; round < (Wrap ? 2 : 1); ++round) {
         const int from = round == 0 ? start : (Forward ? 0 : count - 1);
         for (int i = from; Forward ? i < count : i >= 0; i += Forward ? 1 : -1) {
-            TFormulField* c = candidateOf(m_tabsQueue[size_t(i)]);
+            TFormulField* c = candidateOf((*m_tabsQueue)[size_t(i)]);
             if (accepted(c))
                 return c;
         }

@@ -208,14 +208,11 @@ public:
     void ReapplyValues();
     void ClearAllowNegative();
 
-    void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue)
-    {
-        m_tabsQueue = Queue;
-        ++m_tabsQueueVersion;
-    }
+    // Documents of one form get equal queues: they share one copy.
+    void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue);
     // Changes with every SetTabsQueue.
     quint64 TabsQueueVersion() const { return m_tabsQueueVersion; }
-    int TabsQueueCount() const { return int(m_tabsQueue.size()); }
+    int TabsQueueCount() const { return m_tabsQueue ? int(m_tabsQueue->size()) : 0; }
     int IndexOfTab(const QString& Symbol, const QString& SubSymbol) const;
     TFormulField* FindNextField(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
                                 const TFormulFieldList* Exclude, bool Wrap) const;
@@ -367,7 +364,7 @@ private:
     TLayerList m_layers{this};
     QStringList m_memBufferNames;
     std::vector<TDataLink*> m_dataLinks;
-    std::vector<TRecTabsQueue> m_tabsQueue;
+    std::shared_ptr<const std::vector<TRecTabsQueue>> m_tabsQueue;
     quint64 m_tabsQueueVersion = 0;
 
     TMainDatas m_mainDatas;

@@ -112,6 +112,19 @@ const TFormulField::TRare& TFormulField::noRare()
     return none;
 }
 
+const TFormulField::TGroup& TFormulField::noGroup()
+{
+    static const TGroup none;
+    return none;
+}
+
+TFormulField::TGroup& TFormulField::changeGroup()
+{
+    if (!m_group)
+        m_group = std::make_unique<TGroup>();
+    return *m_group;
+}
+
 TFormulField::TRare& TFormulField::changeRare()
 {
     if (!m_rare)
@@ -201,14 +214,15 @@ TFormulField::~TFormulField()
         m_document->Fields().RemoveExtKey(GetExtKey(), this);
     if (m_parent)
         m_parent->RemoveChild(this);
-    for (auto& child : m_children)
-        child.second->m_parent = nullptr;
-    m_children.clear();
+    if (m_group)
+        for (auto& child : m_group->Children)
+            child.second->m_parent = nullptr;
     if (m_linkField)
         m_linkField->RemoveLinked(this);
-    for (TFormulField* f : m_linked)
-        f->m_linkField = nullptr;
-    m_linked.clear();
+    if (m_group)
+        for (TFormulField* f : m_group->Linked)
+            f->m_linkField = nullptr;
+    m_group.reset();
 }
 
 // --- identity ---------------------------------------------------------------------------
@@ -277,7 +291,7 @@ void TFormulField::SetHelpTopic(const QString& Text)
         return;  // a ring of linked fields
     FlagGuard guard(m_inHelpTopic);
     setRareText(&TRare::HelpTopic, Text);
-    for (TFormulField* f : std::vector<TFormulField*>(m_linked))
+    for (TFormulField* f : std::vector<TFormulField*>(group().Linked))
         if (f->HelpTopic().isEmpty())
             f->SetHelpTopic(Text);
 }
@@ -398,7 +412,7 @@ void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
 {
     this->*Flag = Value;
     if (m_dataType == fdt_CheckBox && m_parent) {
-        for (auto& child : m_parent->m_children) {
+        for (const auto& child : m_parent->group().Children) {
             if (Value)
                 child.second->touchCalcState();
             child.second->*Flag = Value;
@@ -599,7 +613,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         break;
     case fdt_Choices: {
         m_rff.Choices = TextToChoices(newText);
-        const auto children = m_children;
+        const auto children = group().Children;
         for (const auto& child : children)
             child.second->SetValue(isChoice(child.second->m_choiceNo) && m_rff.Choices.test(size_t(child.second->m_choiceNo)));
         changed = m_rff.Choices != old.Choices;
@@ -1295,7 +1309,7 @@ void TFormulField::SetParent(TFormulField* Choice)
     m_parent = Choice;
     if (Choice) {
         const QString key = PadLeftZeros(QString::number(m_choiceNo), 3);
-        auto& children = Choice->m_children;
+        auto& children = Choice->changeGroup().Children;
         const auto at = std::upper_bound(children.begin(), children.end(), key,
                                          [](const QString& k, const auto& e) { return k < e.first; });
         children.insert(at, {key, this});
@@ -1305,7 +1319,8 @@ void TFormulField::SetParent(TFormulField* Choice)
 void TFormulField::RemoveChild(TFormulField* Child)
 {
     StructureChanged();
-    std::erase_if(m_children, [Child](const auto& e) { return e.second == Child; });
+    if (m_group)
+        std::erase_if(m_group->Children, [Child](const auto& e) { return e.second == Child; });
 }
 
 // --- errors and hints -------------------------------------------------------------------
@@ -1403,20 +1418,21 @@ void TFormulField::SetLinkField(TFormulField* Master)
         m_linkField->RemoveLinked(this);
     m_linkField = Master;
     if (Master && Master->IndexOfLinked(this) < 0)
-        Master->m_linked.push_back(this);
+        Master->changeGroup().Linked.push_back(this);
 }
 
 void TFormulField::RemoveLinked(TFormulField* Field)
 {
     StructureChanged();
-    if (!m_destroying)
-        std::erase(m_linked, Field);
+    if (!m_destroying && m_group)
+        std::erase(m_group->Linked, Field);
 }
 
 int TFormulField::IndexOfLinked(const TFormulField* Field) const
 {
-    const auto it = std::find(m_linked.begin(), m_linked.end(), Field);
-    return it == m_linked.end() ? -1 : int(it - m_linked.begin());
+    const auto& linked = group().Linked;
+    const auto it = std::find(linked.begin(), linked.end(), Field);
+    return it == linked.end() ? -1 : int(it - linked.begin());
 }
 
 namespace {

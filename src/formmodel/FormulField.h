@@ -158,7 +158,7 @@ public:
     bool DefinedNoTab() const { return defined().NoTab; }
     TFormulData* Document() const { return m_document; }
     const QString& HelpTopic() const { return rare().HelpTopic; }
-    const QString& SubLabel() const { return m_subLabel; }
+    const QString& SubLabel() const { return group().SubLabel; }
     QChar MarkChar() const { return m_markChar; }
     quint8 StrikeOut() const { return m_strikeOut; }
     quint8 StrikeOutType() const { return m_strikeOutType; }
@@ -197,7 +197,11 @@ public:
     void SetVarType(int Value) { m_varType = Value; }
     // Passes the topic on to every linked field that has none yet.
     void SetHelpTopic(const QString& Text);
-    void SetSubLabel(const QString& Text) { m_subLabel = Text; }
+    void SetSubLabel(const QString& Text)
+    {
+        if (m_group || !Text.isEmpty())
+            changeGroup().SubLabel = Text;
+    }
     void SetMarkChar(QChar C) { m_markChar = C; }
     void SetDocument(TFormulData* Document)
     {
@@ -353,8 +357,8 @@ public:
     bool GetShownChecked();
     TFormulField* Parent() const { return m_parent; }
     void SetParent(TFormulField* Choice);
-    int ChildCount() const { return int(m_children.size()); }
-    TFormulField* GetChild(int Index) const { return m_children.at(size_t(Index)).second; }
+    int ChildCount() const { return m_group ? int(m_group->Children.size()) : 0; }
+    TFormulField* GetChild(int Index) const { return group().Children.at(size_t(Index)).second; }
 
     // --- errors and hints -----------------------------------------------------------------
     quint8 ErrorCode() const { return m_errorCode; }
@@ -391,8 +395,8 @@ public:
     // --- links ----------------------------------------------------------------------------
     TFormulField* LinkField() const { return m_linkField; }
     void SetLinkField(TFormulField* Master);
-    int LinkedCount() const { return int(m_linked.size()); }
-    TFormulField* GetLinked(int Index) const { return m_linked.at(size_t(Index)); }
+    int LinkedCount() const { return m_group ? int(m_group->Linked.size()) : 0; }
+    TFormulField* GetLinked(int Index) const { return group().Linked.at(size_t(Index)); }
     int IndexOfLinked(const TFormulField* Field) const;
 
     virtual void Change();
@@ -460,11 +464,22 @@ private:
     void setElementText(QString TRare::*Own, const QString& Text, const QString& Current);
     void ownElementTexts();
 
+    // The check boxes of a choice field, the fields linked to a master and the sub label:
+    // few fields have any, so they too are kept apart and made with the first one.
+    struct TGroup {
+        std::vector<std::pair<QString, TFormulField*>> Children;  // sorted by ChoiceNo as 3 digits
+        std::vector<TFormulField*> Linked;
+        QString SubLabel;
+    };
+    static const TGroup& noGroup();
+    const TGroup& group() const { return m_group ? *m_group : noGroup(); }
+    TGroup& changeGroup();
+
     QString m_symbol, m_subSymbol, m_extSymbol;
-    QString m_subLabel;
     const TSourceElement* m_element = nullptr;
     TFormulData* m_document = nullptr;
     std::unique_ptr<TRare> m_rare;
+    std::unique_ptr<TGroup> m_group;
     double m_rounding = 0;
     int m_tabOrder = 0, m_choiceNo = 0;
     int m_varType = 0;
@@ -476,34 +491,34 @@ private:
     quint8 m_errorCode = 0;
     QChar m_markChar;
     mutable quint16 m_positionNo = 0;
-    mutable bool m_positionNoKnown = false;
-    bool m_trunc = false, m_roundUp = false;
-    bool m_noEdit = false, m_hidden = false, m_noTab = false;
-    bool m_showZero = false, m_showZeroInteger = false;
-    bool m_hasVisibleText = false;
-    bool m_noCalc = false;
-    bool m_calcErrorsOnly = false;
-    bool m_changed = false, m_modified = false;
-    bool m_storeAttributes = false, m_notStored = false;
-    bool m_negativeCheck = true, m_allowNegative = false;
+    // one bit each; the engine flags and the re-entry guards stay whole, as they are handed
+    // out by address
+    mutable bool m_positionNoKnown : 1 = false;
+    bool m_trunc : 1 = false, m_roundUp : 1 = false;
+    bool m_noEdit : 1 = false, m_hidden : 1 = false, m_noTab : 1 = false;
+    bool m_showZero : 1 = false, m_showZeroInteger : 1 = false;
+    bool m_hasVisibleText : 1 = false;
+    bool m_noCalc : 1 = false;
+    bool m_calcErrorsOnly : 1 = false;
+    bool m_changed : 1 = false, m_modified : 1 = false;
+    bool m_storeAttributes : 1 = false, m_notStored : 1 = false;
+    bool m_negativeCheck : 1 = true, m_allowNegative : 1 = false;
+    bool m_trackReference : 1 = false;
+    bool m_referencePending : 1 = false;
+    mutable bool m_readInPass : 1 = false;
+    bool m_destroying : 1 = false;
+    bool m_notifiesDocument : 1 = false;
     bool m_calculated = false, m_suggested = false, m_triggered = false;
-    bool m_trackReference = false;
-    bool m_referencePending = false;
-    mutable bool m_readInPass = false;
     bool m_inSetValue = false;
     bool m_reformatting = false;
-    bool m_destroying = false;
     bool m_inChange = false;
     bool m_inHelpTopic = false;
-    bool m_notifiesDocument = false;
 
     TRFF m_rff;
     const void* m_errorOwner = nullptr;
     TErrorList m_messages;
 
     TFormulField* m_parent = nullptr;
-    std::vector<std::pair<QString, TFormulField*>> m_children;  // sorted by ChoiceNo as 3 digits
     TFormulField* m_linkField = nullptr;
-    std::vector<TFormulField*> m_linked;
     QStringList m_descriptions;
 };

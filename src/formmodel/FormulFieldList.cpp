@@ -8,6 +8,7 @@
 #include "formmodel/SourceElement.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
 {
@@ -49,12 +50,35 @@ QString upperKey(const QString& Key)
     return Key;
 }
 
+// By character code, as QString's own order, inline: keys are a few characters long and a
+// document's build compares them tens of thousands of times.
+bool keyLess(const QString& A, const QString& B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    const QChar* a = A.constData();
+    const QChar* b = B.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i].unicode() < b[i].unicode();
+    return A.size() < B.size();
+}
+
+// A document's lists get a few fields at a time after the build (fields the calculation makes):
+// they grow by a quarter, not double, as a thousand documents keep what they do not use.
+template <class List>
+void roomForOne(List& Items)
+{
+    const auto size = Items.size();
+    if (size == decltype(size)(Items.capacity()))
+        Items.reserve(size + size / 4 + 4);
+}
+
 } // namespace
 
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
-                                     [](const Entry& e, const QString& k) { return e.Key < k; });
+                                     [](const Entry& e, const QString& k) { return keyLess(e.Key, k); });
     return int(it - m_entries.begin());
 }
 
@@ -62,6 +86,7 @@ void TFieldIndex::Add(const QString& Key, TFormulField* Field)
 {
     QString upper = upperKey(Key);
     const int at = lowerBound(upper);
+    roomForOne(m_entries);
     m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
 }
 
@@ -123,14 +148,18 @@ QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
     TFormulField::StructureChanged();
+    roomForOne(m_items);
     m_items.push_back(Field);
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
         m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
-        if (size_t(n) >= m_positions.size())
+        if (size_t(n) >= m_positions.size()) {
+            if (size_t(n) >= m_positions.capacity())
+                m_positions.reserve(size_t(n) + 1 + size_t(n) / 8);
             m_positions.resize(size_t(n) + 1, 0);
+        }
         m_positions[size_t(n)] = quint32(m_items.size());
     }
     const QString ext = Field->GetExtKey();
@@ -147,6 +176,7 @@ int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
     if (!Field)
         return -1;
     const int index = addEntry(Field.get());
+    roomForOne(m_owned);
     m_owned.push_back(std::move(Field));
     return index;
 }
@@ -156,6 +186,28 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
         return -1;
     return addEntry(Field);
+}
+
+void TFormulFieldList::Reserve(int Count)
+{
+    if (Count <= 0)
+        return;
+    const size_t total = m_items.size() + size_t(Count);
+    m_items.reserve(total);
+    m_owned.reserve(m_owned.size() + size_t(Count));
+    m_symbols.Reserve(int(total));
+    m_subSymbols.Reserve(int(total));
+}
+
+void TFormulFieldList::Squeeze()
+{
+    m_items.shrink_to_fit();
+    m_owned.shrink_to_fit();
+    m_positions.shrink_to_fit();
+    m_symbols.Squeeze();
+    m_subSymbols.Squeeze();
+    m_extKeys.Squeeze();
+    m_tabs.Squeeze();
 }
 
 int TFormulFieldList::IndexOf(const TFormulField* Field) const
@@ -352,9 +404,17 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
 
 namespace {
 
+// The element classes are leaves: their type alone tells them apart (a definition has
+// hundreds of elements, and every document of the form walks them all).
 bool isFieldElement(const TSourceElement* e)
 {
-    return dynamic_cast<const TSourceField*>(e) || dynamic_cast<const TSourceCheckBox*>(e);
+    const std::type_info& type = typeid(*e);
+    return type == typeid(TSourceField) || type == typeid(TSourceCheckBox);
+}
+
+bool isFormElement(const TSourceElement* e)
+{
+    return typeid(*e) == typeid(TSourceData);
 }
 
 std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSourceElement* e)
@@ -419,10 +479,14 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     // A list built from nothing but these elements gets the same fields in the same order
     // every time, so their descriptions too.
     const bool fresh = List->Count() == 0;
+    int fieldElements = 0;
+    for (int i = 0; i < elements.Count(); ++i)
+        fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
+    List->Reserve(fieldElements);
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
-        if (const auto* data = dynamic_cast<const TSourceData*>(e)) {
-            Document->ApplyFormElement(*data);
+        if (isFormElement(e)) {
+            Document->ApplyFormElement(*static_cast<const TSourceData*>(e));
             continue;
         }
         if (!isFieldElement(e) || e->Symbol.isEmpty())
@@ -442,6 +506,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
             f->SetNotStored(true);
         }
     }
+    List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
         for (int i = 0; i < params->Count(); ++i)

@@ -38,6 +38,8 @@ public:
     const Entry& At(int Index) const { return m_entries[Index]; }
     TFormulField* FieldAt(int Index) const { return m_entries[Index].Field; }
     void Clear() { m_entries.clear(); }
+    void Reserve(int Count) { m_entries.reserve(Count); }
+    void Squeeze() { m_entries.squeeze(); }
 
 private:
     int lowerBound(const QString& UpperKey) const;
@@ -75,6 +77,11 @@ public:
     TFormulField* GetField(int Index) const { return m_items.at(size_t(Index)); }
     int Count() const { return int(m_items.size()); }
     int IndexOf(const TFormulField* Field) const;
+    // Room for Count more fields in the list and its indexes, so that a list built from a
+    // definition of known size is not grown step by step.
+    void Reserve(int Count);
+    // Gives back the room a finished list does not use.
+    void Squeeze();
 
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol = false,
                             bool FirstSub = false, bool SkipLocked = false) const;

@@ -258,6 +258,36 @@ TEST(FormulData, TabNavigationThroughTheEnginesQueue)
     EXPECT_EQ(doc.FindNextField("4", "", true, false, &exclude, true), f1);
 }
 
+// Documents given equal queues share one: each keeps its own order, and one going leaves the
+// others theirs.
+TEST(FormulData, EqualTabQueuesOutliveTheDocumentThatSetThemFirst)
+{
+    TFormulData same, reversed;
+    TFormulField* s1 = placedField(same, QStringLiteral("1"));
+    TFormulField* s2 = placedField(same, QStringLiteral("2"));
+    TFormulField* r1 = placedField(reversed, QStringLiteral("1"));
+    TFormulField* r2 = placedField(reversed, QStringLiteral("2"));
+    {
+        TFormulData first;
+        placedField(first, QStringLiteral("1"));
+        placedField(first, QStringLiteral("2"));
+        first.SetTabsQueue({{"1", ""}, {"2", ""}});
+        same.SetTabsQueue({{"1", ""}, {"2", ""}});
+        reversed.SetTabsQueue({{"2", ""}, {"1", ""}});
+    }
+    EXPECT_EQ(same.FindNextField("1", "", true, true, nullptr, false), s2);
+    EXPECT_EQ(same.FindNextField("2", "", true, true, nullptr, true), s1);
+    EXPECT_EQ(reversed.FindNextField("2", "", true, true, nullptr, false), r1);
+    EXPECT_EQ(reversed.FindNextField("1", "", true, true, nullptr, true), r2);
+    // a queue set again replaces the shared one for this document only
+    same.SetTabsQueue({{"2", ""}, {"1", ""}});
+    EXPECT_EQ(same.IndexOfTab(QStringLiteral("2"), QString()), 0);
+    EXPECT_EQ(reversed.IndexOfTab(QStringLiteral("2"), QString()), 0);
+    same.SetTabsQueue({});
+    EXPECT_EQ(same.TabsQueueCount(), 0);
+    EXPECT_EQ(reversed.TabsQueueCount(), 2);
+}
+
 TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
 {
     TFormulData main, sub;

@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("UWAGA!");
@@ -592,6 +594,12 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllF
             QString entry;
             Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);
         } else if (Strings && !block.isEmpty()) {
+            // A batch writes a thousand returns into one list: room for the documents still to
+            // come, taken as long as this one, instead of doubling the list as it fills.
+            const qsizetype lines = block.size() + 2;
+            const qsizetype needed = Strings->size() + lines;
+            if (needed > Strings->capacity())
+                Strings->reserve(needed + std::max(qsizetype(docs.size() - i - 1) * lines, Strings->size() / 4));
             *Strings << QLatin1String(BeginDataLine) << block << QLatin1String(EndDataLine);
         }
         try {
