@@ -286,4 +286,20 @@ private:
         bool Valid = false;
     };
     mutable TLinkDocuments m_linkDocuments[2];
+    // By line of the own link list: the partners a pull of the line reads (in the order of
+    // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
+    struct TPullPartner {
+        qsizetype At = 0;  // in LinkDocuments(false)
+        TCustomFormulCalc* Calc = nullptr;
+        TFormulField* Field = nullptr;
+    };
+    struct TPullPartners {
+        std::vector<TPullPartner> List;
+        const TFormulCalcManager* Manager = nullptr;
+        quint64 Engines = 0;
+        quint64 Links = 0;
+        quint64 Relations = 0;
+        quint64 Structure = 0;
+    };
+    std::vector<TPullPartners> m_pullPartners;
 };
