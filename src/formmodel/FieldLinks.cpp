@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <cmath>
@@ -457,19 +458,21 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         TPullPartners& kept = m_pullPartners[size_t(line)];
         if (!kept.Manager || !unchanged(kept)) {
             // as ForLinkPartners finds them, without the visits
-            now.List.clear();
+            auto list = std::make_shared<std::vector<TPullPartner>>();
             for (qsizetype i = 0; i < documents.size(); ++i) {
                 TCustomFormulCalc* calc = CalcOf(documents.at(i));
                 if (!calc || !calc->m_formulData)
                     continue;
                 const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
                 if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
-                    now.List.push_back({i, calc, partnerField(calc, at)});
+                    list->push_back({i, calc, partnerField(calc, at)});
             }
+            now.List = std::move(list);
             kept = now;
         }
         // held here: a visit may change the kept lists
-        const std::vector<TPullPartner> partners = kept.List;
+        const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
+        const std::vector<TPullPartner>& partners = *held;
         for (size_t i = 0; i < partners.size(); ++i) {
             take(partners[i].Calc, partners[i].Field);
             if (i + 1 < partners.size() && !unchanged(now)) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TFormulCalcManager;
@@ -294,7 +295,7 @@ private:
         TFormulField* Field = nullptr;
     };
     struct TPullPartners {
-        std::vector<TPullPartner> List;
+        std::shared_ptr<const std::vector<TPullPartner>> List;  // never nullptr once found
         const TFormulCalcManager* Manager = nullptr;
         quint64 Engines = 0;
         quint64 Links = 0;
