@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <cmath>
@@ -412,20 +413,74 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
     try {
         const QString original = Field->GetValueText();
         QString pulled = original;
-        // held here: a visit calculates the partner, which may rebuild a link list
-        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
-        ForLinkPartners(LinkDocuments(false), upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
-            // a position number is read by number, anything else by its symbols
-            const int position = Calc->m_fieldLinks.PositionAt(Line);
-            const QString text = position >= 0 ? Calc->GetFieldTextNo(position)
-                                               : Calc->GetFieldText(QString(Calc->m_fieldLinks.SymbolAt(Line)),
-                                                                    QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
+        const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner) {
+            TFormulField* read = Calc->FieldForRead(Partner);
+            const QString text = read ? Calc->ReadText(read) : QString();
             if (text == original)
                 return;
             pulled = text;
             if (Field != TriggerField())
                 Field->SetValue(text);
-        });
+        };
+        // a position number is found by number, anything else by its symbols
+        const auto partnerField = [](TCustomFormulCalc* Calc, int Line) {
+            const int position = Calc->m_fieldLinks.PositionAt(Line);
+            return position >= 0 ? Calc->FindPositionField(position)
+                                 : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
+                                                   QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
+        };
+        // held here: a visit calculates the partner, which may rebuild a link list
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
+        const int linkId = m_fieldLinks.LinkIdAt(line);
+        const QList<TFormulData*> documents = LinkDocuments(false);
+        // The partners are found once and kept until anything they were found by changes (the
+        // engines, the link lists, the relations, the fields); what a visit changes leaves the
+        // rest of the partners to be found as the visits go, as they were before.
+        TPullPartners now;
+        now.Manager = m_calcManager;
+        if (m_calcManager) {
+            const TFormulCalcManager::TLinkIndexStamp links = m_calcManager->LinkIndexStamp();
+            now.Engines = links.Engines;
+            now.Links = links.Links;
+        }
+        now.Relations = TFormulData::RelationsGeneration();
+        now.Structure = TFormulField::StructureGeneration();
+        const auto unchanged = [&](const TPullPartners& P) {
+            TFormulCalcManager::TLinkIndexStamp links;
+            if (m_calcManager)
+                links = m_calcManager->LinkIndexStamp();
+            return P.Manager == m_calcManager && P.Engines == links.Engines && P.Links == links.Links
+                && P.Relations == TFormulData::RelationsGeneration()
+                && P.Structure == TFormulField::StructureGeneration();
+        };
+        if (m_pullPartners.size() != size_t(m_fieldLinks.Count()))
+            m_pullPartners.assign(size_t(m_fieldLinks.Count()), TPullPartners());
+        TPullPartners& kept = m_pullPartners[size_t(line)];
+        if (!kept.Manager || !unchanged(kept)) {
+            // as ForLinkPartners finds them, without the visits
+            auto list = std::make_shared<std::vector<TPullPartner>>();
+            for (qsizetype i = 0; i < documents.size(); ++i) {
+                TCustomFormulCalc* calc = CalcOf(documents.at(i));
+                if (!calc || !calc->m_formulData)
+                    continue;
+                const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
+                if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
+                    list->push_back({i, calc, partnerField(calc, at)});
+            }
+            now.List = std::move(list);
+            kept = now;
+        }
+        // held here: a visit may change the kept lists
+        const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
+        const std::vector<TPullPartner>& partners = *held;
+        for (size_t i = 0; i < partners.size(); ++i) {
+            take(partners[i].Calc, partners[i].Field);
+            if (i + 1 < partners.size() && !unchanged(now)) {
+                ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId,
+                                [&](TCustomFormulCalc* Calc, int Line) { take(Calc, partnerField(Calc, Line)); });
+                break;
+            }
+        }
         if (pulled != original && Field != TriggerField()) {
             Field->SetValue(pulled);
             if (m_calcManager)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TFormulCalcManager;
@@ -286,4 +287,20 @@ private:
         bool Valid = false;
     };
     mutable TLinkDocuments m_linkDocuments[2];
+    // By line of the own link list: the partners a pull of the line reads (in the order of
+    // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
+    struct TPullPartner {
+        qsizetype At = 0;  // in LinkDocuments(false)
+        TCustomFormulCalc* Calc = nullptr;
+        TFormulField* Field = nullptr;
+    };
+    struct TPullPartners {
+        std::shared_ptr<const std::vector<TPullPartner>> List;  // never nullptr once found
+        const TFormulCalcManager* Manager = nullptr;
+        quint64 Engines = 0;
+        quint64 Links = 0;
+        quint64 Relations = 0;
+        quint64 Structure = 0;
+    };
+    std::vector<TPullPartners> m_pullPartners;
 };

@@ -99,6 +99,41 @@ TEST_F(LinkedSetTest, IdentityTypedInOneReturnReachesTheLinkedReturn)
     EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Nowak"));
 }
 
+// The partners a pull reads are kept between edits: they must still follow the set as a
+// return joins it, as one leaves it and as a partner's fields change.
+TEST_F(LinkedSetTest, PullsFollowTheSetAsReturnsJoinAndLeave)
+{
+    doc->AddLinkedData(doc2.get());
+    Edit(manager, F(ret, "2"), QStringLiteral("Nowak"));
+    ASSERT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Nowak"));
+
+    std::unique_ptr<TFormulData> doc3 = MakeReturn();
+    doc3->SetAlias(QStringLiteral("TEST_1_C"));
+    auto* third = static_cast<TPITFormulCalc*>(manager.CreateCalc(doc3.get(), false));
+    third->SetAliasSymbol(doc3->GetAlias());
+    doc2->AddLinkedData(doc3.get());
+    Edit(manager, F(third, "2"), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Kowalska"));
+    EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Kowalska"));
+
+    Edit(manager, F(ret, "1"), QStringLiteral("85010112345"));
+    EXPECT_EQ(F(third, "1")->GetValueText(), QStringLiteral("85010112345"));
+
+    doc2->RemoveLinkedData(doc3.get());
+    Edit(manager, F(ret, "2"), QStringLiteral("Wiśniewska"));
+    EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Wiśniewska"));
+    EXPECT_EQ(F(third, "2")->GetValueText(), QStringLiteral("Kowalska"));
+
+    // an engine that leaves is no partner any more
+    TFormulField* thirdName = F(third, "2");
+    doc2->AddLinkedData(doc3.get());
+    manager.DataDestroyed(doc3.get());
+    Edit(manager, F(ret, "2"), QStringLiteral("Zielińska"));
+    EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Zielińska"));
+    EXPECT_EQ(thirdName->GetValueText(), QStringLiteral("Kowalska"));
+    doc2->RemoveLinkedData(doc3.get());
+}
+
 // A round keeps what its alias look-ups found, but never past what the set says now: an
 // alias a document gave up, or the alias of an engine that left, finds nothing.
 TEST_F(LinkedSetTest, AliasLookUpsOfARoundFollowTheSet)
