@@ -1,4 +1,4 @@
-// The document viewer (pages specification, fit to width, dragging, keys and wheel), the
+// The document viewer (its page list, fit to width, dragging, keys and wheel), the
 // in-place field editors and the documents editor storing what was typed.
 
 #include "PrintTestSupport.h"
@@ -94,7 +94,7 @@ TEST(FormQelViewer, APagesSpecificationPicksPagesAndFurtherNumbersShowClones)
     v.UpdatePanels();
     EXPECT_EQ(v.PagePanels(1), clone);
     EXPECT_EQ(d.formuls.FormulDefinitionBySymbol(QStringLiteral("TEST1"), QStringLiteral("1"))->PageDefCount(), clones);
-    // pages that leave the specification leave the viewer
+    // pages taken out of the page list leave the viewer
     v.PagesSpecification = QStringLiteral("A=12=2");
     v.UpdatePanels();
     EXPECT_EQ(Shape(v), QStringLiteral("A/12/2"));

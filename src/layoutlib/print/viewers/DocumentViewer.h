@@ -17,9 +17,9 @@ namespace formqel {
 class TKVD2BasicGraph;
 class TKVD2VCLFormuls;
 
-// A pages specification read into its items: each document with its page entries. Items are
-// a comma text ("doc=page=1;2" or, holding commas, "\"doc=page=1,page=3\"" quoted whole); an
-// item without pages takes the document's default pages.
+// The viewer's page list (PagesSpecification) read into its items: each document with its page
+// entries. Items are a comma text ("doc=page=1;2" or, holding commas, "\"doc=page=1,page=3\""
+// quoted whole); an item without pages takes the document's default pages.
 struct TPagesSpecItem {
     QString DataID;
     struct Entry {
