@@ -7,8 +7,10 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
+import traceback
 
 
 class StepFailed(Exception):
@@ -253,3 +255,27 @@ class Desktop:
                 return
             time.sleep(0.1)
         raise StepFailed("field %s holds %r, expected %r" % (symbol, got, want))
+
+
+def run_walk(d, name, body):
+    """Starts the desktop and the program and runs body(d). On a failure: a shot "FAILED", the
+    step and the reason on standard error, status 1. The desktop is stopped in every case."""
+    started = time.time()
+    try:
+        d.start_x()
+        d.start_bus()
+        d.start_program()
+        body(d)
+    except Exception as e:  # the step, its shot and the reason
+        try:
+            d.shot("FAILED")
+        except Exception:
+            pass
+        print("%s failed at step '%s': %s" % (name, d.step_name, e), file=sys.stderr)
+        if not isinstance(e, StepFailed):
+            traceback.print_exc()
+        return 1
+    finally:
+        d.stop()
+    print("%s: every step passed in %.0f s" % (name, time.time() - started))
+    return 0

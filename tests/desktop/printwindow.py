@@ -12,9 +12,8 @@ import shutil
 import subprocess
 import sys
 import time
-import traceback
 
-from desk import Desktop, StepFailed
+from desk import Desktop, StepFailed, run_walk
 import walk
 
 WIDTH, HEIGHT = 800, 600
@@ -93,10 +92,8 @@ def main():
     shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots, WIDTH, HEIGHT)
     d.program = program_without_library(d, program)
-    try:
-        d.start_x()
-        d.start_bus()
-        d.start_program()
+
+    def steps(d):
         walk.start(d)
         walk.new_set(d, "PIT 37")
 
@@ -117,19 +114,8 @@ def main():
         d.wait(lambda: frame_of(d, "Wydruk") is None, "Wydruk to close", 20)
         open_print_window(d)
         d.shot("wydruk-again")
-    except Exception as e:
-        try:
-            d.shot("FAILED")
-        except Exception:
-            pass
-        print("print window walk failed at step '%s': %s" % (d.step_name, e), file=sys.stderr)
-        if not isinstance(e, StepFailed):
-            traceback.print_exc()
-        return 1
-    finally:
-        d.stop()
-    print("print window walk: every step passed")
-    return 0
+
+    return run_walk(d, "print window walk", steps)
 
 
 if __name__ == "__main__":

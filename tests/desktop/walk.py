@@ -10,9 +10,8 @@ import shutil
 import subprocess
 import sys
 import time
-import traceback
 
-from desk import Desktop, StepFailed
+from desk import Desktop, StepFailed, run_walk
 
 
 def expect(what, got, want):
@@ -374,12 +373,8 @@ def frames_whole(d):
 def main():
     program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
-    d = Desktop(program, shots)
-    started = time.time()
-    try:
-        d.start_x()
-        d.start_bus()
-        d.start_program()
+
+    def steps(d):
         start(d)
         pit37(d)
         pito(d)
@@ -389,19 +384,8 @@ def main():
         pit38(d)
         joint_surname(d)
         frames_whole(d)
-    except Exception as e:  # the step, its shot and the reason
-        try:
-            d.shot("FAILED")
-        except Exception:
-            pass
-        print("walk failed at step '%s': %s" % (d.step_name, e), file=sys.stderr)
-        if not isinstance(e, StepFailed):
-            traceback.print_exc()
-        return 1
-    finally:
-        d.stop()
-    print("walk: every step passed in %.0f s" % (time.time() - started))
-    return 0
+
+    return run_walk(Desktop(program, shots), "walk", steps)
 
 
 if __name__ == "__main__":

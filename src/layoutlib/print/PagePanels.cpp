@@ -27,31 +27,29 @@ void TKVD2VCLCustomPagePanel::DropPainter()
     FPagePainterVCL.reset();
 }
 
-void TKVD2VCLCustomPagePanel::SetFormulDefSymbol(const QString& V)
+template <class T>
+void TKVD2VCLCustomPagePanel::ShowOtherPage(T& Field, const T& V)
 {
-    if (V == FFormulDefName)
+    if (V == Field)
         return;
-    FFormulDefName = V;
+    Field = V;
     DropPainter();
     UpdatePagePainter();
+}
+
+void TKVD2VCLCustomPagePanel::SetFormulDefSymbol(const QString& V)
+{
+    ShowOtherPage(FFormulDefName, V);
 }
 
 void TKVD2VCLCustomPagePanel::SetPageDefID(int V)
 {
-    if (V == FPageDefID)
-        return;
-    FPageDefID = V;
-    DropPainter();
-    UpdatePagePainter();
+    ShowOtherPage(FPageDefID, V);
 }
 
 void TKVD2VCLCustomPagePanel::SetPageNum(int V)
 {
-    if (V == FPageNum)
-        return;
-    FPageNum = V;
-    DropPainter();
-    UpdatePagePainter();
+    ShowOtherPage(FPageNum, V);
 }
 
 void TKVD2VCLCustomPagePanel::SetVCLFormuls(TKVD2VCLFormuls* V)

@@ -136,6 +136,9 @@ protected:
 
 private:
     void DropPainter();
+    // another page or document: a new painter for it
+    template <class T>
+    void ShowOtherPage(T& Field, const T& V);
     QRegion FActiveRGN;
     int FDisableAdjustPage = 0;
     bool FAdjustHorz = false, FAdjustProp = true, FAdjustVert = false;
