@@ -58,17 +58,18 @@ void writeFile(const QString& path, const QByteArray& bytes)
 struct OppSetting {
     QueuedRandom* random;
     std::unique_ptr<TRandomSource> previous;
+    std::function<TOppEdition()> previousEdition;
     explicit OppSetting(TOppEdition edition = {})
     {
         auto r = std::make_unique<QueuedRandom>();
         random = r.get();
         previous = InstallRandomSource(std::move(r));
-        SetOppEditionSource([edition] { return edition; });
+        previousEdition = SetOppEditionSource([edition] { return edition; });
     }
     ~OppSetting()
     {
         InstallRandomSource(std::move(previous));
-        SetOppEditionSource({});
+        SetOppEditionSource(std::move(previousEdition));
         AddedOppKrs().clear();
     }
 };

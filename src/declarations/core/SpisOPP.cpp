@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 
 namespace {
@@ -232,9 +233,9 @@ QString webAddress(const QString& address)
 
 } // namespace
 
-void SetOppEditionSource(std::function<TOppEdition()> Source)
+std::function<TOppEdition()> SetOppEditionSource(std::function<TOppEdition()> Source)
 {
-    editionSource() = std::move(Source);
+    return std::exchange(editionSource(), std::move(Source));
 }
 
 TOppEdition CurrentOppEdition()

@@ -31,7 +31,8 @@ struct TOppEdition {
     QString FeaturedKrs;
     bool Exclusive = false;
 };
-void SetOppEditionSource(std::function<TOppEdition()> Source);
+// Installs the source of the edition settings; returns the one it replaces.
+std::function<TOppEdition()> SetOppEditionSource(std::function<TOppEdition()> Source);
 TOppEdition CurrentOppEdition();
 
 // KRS numbers of hidden ("H") entries that are shown all the same; empty at start.

@@ -38,20 +38,21 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 // ---- shared pieces ----------------------------------------------------------------------
 
 namespace {
 
-std::function<void(QWidget*)>& proxyHook()
+TProxyDialogHook& proxyHook()
 {
-    static std::function<void(QWidget*)> hook;
+    static TProxyDialogHook hook;
     return hook;
 }
 
-std::function<void(const std::function<void(const TOpenDocument&)>&)>& documentsHook()
+TOpenDocumentsHook& documentsHook()
 {
-    static std::function<void(const std::function<void(const TOpenDocument&)>&)> hook;
+    static TOpenDocumentsHook hook;
     return hook;
 }
 
@@ -135,11 +136,11 @@ void SetHintsShown(bool On)
     }
 }
 
-void SetProxyDialogHook(std::function<void(QWidget* Parent)> Hook) { proxyHook() = std::move(Hook); }
+TProxyDialogHook SetProxyDialogHook(TProxyDialogHook Hook) { return std::exchange(proxyHook(), std::move(Hook)); }
 
-void SetOpenDocumentsHook(std::function<void(const std::function<void(const TOpenDocument&)>& Visit)> Hook)
+TOpenDocumentsHook SetOpenDocumentsHook(TOpenDocumentsHook Hook)
 {
-    documentsHook() = std::move(Hook);
+    return std::exchange(documentsHook(), std::move(Hook));
 }
 
 bool ProxyDialogHookSet() { return bool(proxyHook()); }

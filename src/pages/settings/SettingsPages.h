@@ -285,17 +285,20 @@ private:
 // or password; else a Polish message saying what is wrong.
 QString CheckGatewayAddress(const QString& Text, const QString& What);
 
-// ---- hooks the shell installs at start-up (the pages do not link the shell)
+// ---- hooks the shell installs at start-up (the pages do not link the shell); installing
+// returns the hook it replaces
 
 // Opens the proxy settings dialog; the "Internet" page's button is disabled while none is set.
-void SetProxyDialogHook(std::function<void(QWidget* Parent)> Hook);
+using TProxyDialogHook = std::function<void(QWidget* Parent)>;
+TProxyDialogHook SetProxyDialogHook(TProxyDialogHook Hook);
 // Hands every open document (with its page view's refresh) to Visit: the "Dokumenty" page
 // restyles the documents that follow the default font.
 struct TOpenDocument {
     TFormulData* Data;
     std::function<void()> RefreshView;
 };
-void SetOpenDocumentsHook(std::function<void(const std::function<void(const TOpenDocument&)>& Visit)> Hook);
+using TOpenDocumentsHook = std::function<void(const std::function<void(const TOpenDocument&)>& Visit)>;
+TOpenDocumentsHook SetOpenDocumentsHook(TOpenDocumentsHook Hook);
 bool ProxyDialogHookSet();
 void RunProxyDialog(QWidget* Parent);
 void ForEachOpenDocument(const std::function<void(const TOpenDocument&)>& Visit);

@@ -32,6 +32,7 @@ struct OppModule {
     QueuedRandom* random = nullptr;
     std::unique_ptr<TRandomSource> previousRandom;
     TSpisOPPFactory previousFactory;
+    std::function<TOppEdition()> previousEdition;
     TDialogRunner previousRunner = SetDialogRunner({});
 
     explicit OppModule(int Count, TOppEdition Edition = {})
@@ -53,14 +54,14 @@ struct OppModule {
         auto r = std::make_unique<QueuedRandom>();
         random = r.get();
         previousRandom = InstallRandomSource(std::move(r));
-        SetOppEditionSource([Edition] { return Edition; });
+        previousEdition = SetOppEditionSource([Edition] { return Edition; });
         const QString path = dir.path();
         previousFactory = SetSpisOPPFactory([path] { return std::make_unique<TSpisOPP>(path); });
     }
     ~OppModule()
     {
         SetSpisOPPFactory(previousFactory);
-        SetOppEditionSource({});
+        SetOppEditionSource(std::move(previousEdition));
         InstallRandomSource(std::move(previousRandom));
         SetDialogRunner(previousRunner);
     }
