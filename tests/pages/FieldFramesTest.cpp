@@ -10,10 +10,12 @@
 #include "formmodel/FormulField.h"
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/editing/SubFieldEditor.h"
 #include "pages/fieldframes/AutoField.h"
 #include "pages/fieldframes/FieldFrames.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
+#include "taxforms/TaxUnitProtocol.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -224,10 +226,10 @@ TEST_F(FieldFramesAuto, ScalingOncePerValueClampingAndDragging)
     ASSERT_TRUE(frame);
     QWidget* panel = frame->parentWidget();
     // the same scale again changes nothing
-    frame->setProperty("ScaleX", 150.0);
+    frame->SetScale(150.0);
     frame->resize(frame->width() + 7, frame->height());
     const QSize kept = frame->size();
-    frame->setProperty("ScaleX", 150.0);
+    frame->SetScale(150.0);
     EXPECT_EQ(frame->size(), kept);
     // clamped into the page panel
     frame->SetBounds(panel->width() + 50, panel->height() + 50, frame->width(), frame->height());
@@ -282,6 +284,53 @@ TEST_F(FieldFramesAuto, TheCloseButtonClosesAndAFailedFrameLeavesNoHook)
     EXPECT_THROW(MakeFieldFrame<TFailing>(manager, QRect(), master, nullptr), std::runtime_error);
     EXPECT_EQ(AppMessageHandlerCount(), before);
     EXPECT_TRUE(manager->Tabs);
+}
+
+// Each kind of frame answers the field editor's calls: the editor takes it for a sub-field
+// editor, its modified flag goes both ways, a zoom of the page reaches it and stopping frees it.
+TEST_F(FieldFramesAuto, EveryFrameKindAnswersTheFieldEditor)
+{
+    RegisterStandardFieldFrames();
+    const QString generated;  // the frame a position with sub-fields gets unnamed
+    for (const QString& name :
+         {generated, SpecialEditor::KosztySP, QStringLiteral("TFrame_KosztySPFieldZG"),
+          QStringLiteral("TFrame_KosztySPFieldZG2"), SpecialEditor::KosztyDzialOsob,
+          QStringLiteral("TFrame_KosztyDzialOsobFieldZG"), QStringLiteral("TFrame_KwotaUSPField"),
+          SpecialEditor::Rehabilitacyjne, SpecialEditor::UlgaProrodzinna, SpecialEditor::UlgaAbolicyjnaPIT36L,
+          SpecialEditor::DochZagrAPIT36, SpecialEditor::UlgaOdsetkowa}) {
+        const std::string kind = name.isEmpty() ? "generated" : name.toStdString();
+        manager->OnBeforeOpenEditor = [&](TFormulEditManager* M, TFormulPanel*, TFormulField* F, const QRect& R,
+                                          QWidget*& Control) {
+            if (F != master)
+                return;
+            if (name.isEmpty())
+                Control = RequestFieldFrame(nullptr, box, M, F, R, nullptr);
+            else if (const TFieldFrameFactory make = FindFieldFrame(name))
+                Control = make(nullptr, M, R, F, nullptr);
+        };
+        manager->GoToField(QStringLiteral("2"), QString());
+        QApplication::processEvents();
+        TFormulEditor* editor = manager->Editor();
+        ASSERT_TRUE(editor) << kind;
+        QPointer<QWidget> control = editor->Control();
+        TSubFieldEditor* frame = editor->SubFieldEditor();
+        ASSERT_TRUE(frame) << kind;
+        EXPECT_EQ(dynamic_cast<QWidget*>(frame), control.data()) << kind;
+        editor->SetModified(true);
+        EXPECT_TRUE(frame->Modified()) << kind;
+        editor->SetModified(false);
+        EXPECT_FALSE(frame->Modified()) << kind;
+        EXPECT_FALSE(editor->IsModified()) << kind;
+        TFormulPanel* panel = editor->Panel();
+        const double zoom = panel->GetScaleX();
+        const int font = control->font().pixelSize();
+        panel->SetScale(zoom * 1.5);
+        EXPECT_GT(control->font().pixelSize(), font) << kind;
+        manager->StopEdit();
+        EXPECT_FALSE(control) << kind;
+        panel->SetScale(zoom);
+        manager->GoToField(QStringLiteral("1"), QString());  // the next kind opens afresh
+    }
 }
 
 // ---- the payment-slip amount -----------------------------------------------------------------
@@ -348,7 +397,7 @@ TEST(FieldFramesSlip, WplataEnablesTheWordingAndTheAmountIsStoredOnce)
     frame->e_Kwota->clear();
     QTest::keyClicks(frame->e_Kwota, QStringLiteral("250,40"));
     const int before = changes;
-    EXPECT_TRUE(frame->property("StopEdit").toBool());
+    EXPECT_TRUE(frame->StopEdit());
     EXPECT_EQ(changes, before + 1);
     EXPECT_EQ(amount->GetValueText(), QStringLiteral("250,40"));
     // closing without a change reports False, and the frame is gone all the same

@@ -13,6 +13,7 @@
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/DatePicker.h"
 #include "pages/editing/FieldToolbar.h"
+#include "pages/editing/SubFieldEditor.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
@@ -106,18 +107,7 @@ QString FirstLine(const QString& Text)
     return line;
 }
 
-QVariant GetPropIfExists(QObject* Instance, const char* Name)
-{
-    if (!Instance || Instance->metaObject()->indexOfProperty(Name) < 0)
-        return {};
-    return Instance->property(Name);
-}
-
-void SetPropIfExists(QObject* Instance, const char* Name, const QVariant& Value)
-{
-    if (Instance && Instance->metaObject()->indexOfProperty(Name) >= 0)
-        Instance->setProperty(Name, Value);
-}
+TSubFieldEditor::~TSubFieldEditor() = default;
 
 // ---- own controls ----------------------------------------------------------------------------
 
@@ -465,11 +455,11 @@ void TFormulEditManager::UpdateEditorBounds()
 
 void TFormulEditManager::ScaleEditor()
 {
-    if (!m_editor || !m_editor->IsCustomControl() || !m_editor->Panel())
+    if (!m_editor || !m_editor->Panel())
         return;
-    QWidget* c = m_editor->Control();
-    SetPropIfExists(c, "ScaleX", m_editor->Panel()->GetScaleX());
-    SetPropIfExists(c, "ScaleY", m_editor->Panel()->GetScaleY());
+    // the page view zooms both directions alike, and so do the frames
+    if (TSubFieldEditor* frame = m_editor->SubFieldEditor())
+        frame->SetScale(m_editor->Panel()->GetScaleX());
 }
 
 void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool ByClick)
@@ -1052,7 +1042,8 @@ void TFormulEditor::UpdateToolbar()
     if (!m_control)
         return;
     if (IsCustomControl()) {
-        GetPropIfExists(m_control, "UpdateToolbar");
+        if (TSubFieldEditor* frame = SubFieldEditor())
+            frame->UpdateToolbar();
         return;
     }
     if (!m_toolbarWidget)
@@ -1167,6 +1158,11 @@ void TFormulEditor::SetPanel(TFormulPanel* Panel)
     UpdateToolbar();
 }
 
+TSubFieldEditor* TFormulEditor::SubFieldEditor() const
+{
+    return IsCustomControl() ? dynamic_cast<TSubFieldEditor*>(m_control.data()) : nullptr;
+}
+
 void TFormulEditor::SetControl(QWidget* Control)
 {
     if (Control == m_control)
@@ -1203,8 +1199,8 @@ void TFormulEditor::SetReadOnly(bool Value)
 {
     m_readOnly = Value;
     m_memo->setReadOnly(Value);
-    if (IsCustomControl())
-        SetPropIfExists(m_control, "ReadOnly", Value);
+    if (TSubFieldEditor* frame = SubFieldEditor())
+        frame->SetReadOnly(Value);
 }
 
 void TFormulEditor::SetModified(bool Value)
@@ -1212,8 +1208,8 @@ void TFormulEditor::SetModified(bool Value)
     m_modified = Value;
     if (m_control == m_memo)
         m_memo->SetModified(Value);
-    else if (IsCustomControl())
-        SetPropIfExists(m_control, "Modified", Value);
+    else if (TSubFieldEditor* frame = SubFieldEditor())
+        frame->SetModified(Value);
 }
 
 bool TFormulEditor::IsModified() const
@@ -1222,8 +1218,8 @@ bool TFormulEditor::IsModified() const
         return true;
     if (m_control == m_memo)
         return m_memo->Modified();
-    if (IsCustomControl())
-        return GetPropIfExists(m_control, "Modified").toBool();
+    if (const TSubFieldEditor* frame = SubFieldEditor())
+        return frame->Modified();
     return false;
 }
 
@@ -1275,7 +1271,8 @@ void TFormulEditor::LoadValue()
     if (m_storing || !m_field || (m_manager && m_manager->HoldChangeValue))
         return;
     if (IsCustomControl()) {
-        GetPropIfExists(m_control, "UpdateValues");
+        if (TSubFieldEditor* frame = SubFieldEditor())
+            frame->UpdateValues();
         return;
     }
     if (m_field->DataType() == fdt_CheckBox) {
@@ -1411,13 +1408,11 @@ bool TFormulEditor::CloseControl()
 {
     if (!m_control)
         return true;
-    if (IsCustomControl()) {
-        const QVariant answer = GetPropIfExists(m_control, "StopEdit");
-        if (answer.isValid()) {
-            delete m_control.data();
-            m_control = nullptr;
-            return answer.toBool();
-        }
+    if (TSubFieldEditor* frame = SubFieldEditor()) {
+        const bool stored = frame->StopEdit();
+        delete m_control.data();
+        m_control = nullptr;
+        return stored;
     }
     if (IsModified() && !StoreValue())
         return false;
@@ -1484,10 +1479,8 @@ void TFormulEditor::panelScaled(TFormulPanel* Panel)
 {
     if (Panel != m_panel || !m_control || !m_field)
         return;
-    if (IsCustomControl()) {
-        SetPropIfExists(m_control, "ScaleX", Panel->GetScaleX());
-        SetPropIfExists(m_control, "ScaleY", Panel->GetScaleY());
-    }
+    if (TSubFieldEditor* frame = SubFieldEditor())
+        frame->SetScale(Panel->GetScaleX());
     QRect r;
     if (Panel->ElementRectOf(m_field->Element(), r))
         PlaceControl(NarrowByMargins(Panel, m_field, r));
@@ -1562,8 +1555,10 @@ bool TFormulEditor::ExecHelp()
 {
     if (!m_control)
         return false;
-    if (IsCustomControl())
-        return GetPropIfExists(m_control, "HelpExec").toBool();
+    if (IsCustomControl()) {
+        TSubFieldEditor* frame = SubFieldEditor();
+        return frame && frame->ExecHelp();
+    }
     if (ToolbarButtons() & ToolbarButton(tb_Help)) {
         if (m_manager)
             m_manager->ExecToolbarButton(nullptr, tb_Help, m_currentField);

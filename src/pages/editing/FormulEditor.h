@@ -26,6 +26,7 @@ class TAutoComplement;
 class TFrame_FieldToolbar;
 class TFormulEditor;
 class TFormulField;
+class TSubFieldEditor;
 
 // The buttons of the field toolbar, bit n for the button whose tag is n.
 using TToolbarButtons = std::uint16_t;
@@ -204,9 +205,10 @@ public:
 };
 
 // The in-place editor of one field: a memo or a check box over the field's box on the
-// page panel, or a custom control the manager's owner gives (driven by its property
-// names). It loads the field's value, stores what the user typed by the field's kind
-// (amounts and numbers are arithmetic), and is re-placed when the page is zoomed.
+// page panel, or a custom control the manager's owner gives (a sub-field editor frame,
+// driven through TSubFieldEditor). It loads the field's value, stores what the user typed
+// by the field's kind (amounts and numbers are arithmetic), and is re-placed when the page
+// is zoomed.
 class TFormulEditor {
 public:
     TFormulEditor();
@@ -227,6 +229,9 @@ public:
     TEditorMemo* Memo() const { return m_memo; }
     TEditorCheckBox* CheckBox() const { return m_checkBox; }
     bool IsCustomControl() const { return m_control && m_control != m_memo && m_control != m_checkBox; }
+    // The custom control as a sub-field editor frame, or nullptr (the memo, the check box,
+    // a control that is no frame).
+    TSubFieldEditor* SubFieldEditor() const;
     void SetVisible(bool Value);
     bool Visible() const { return m_visible; }
     void SetReadOnly(bool Value);
@@ -293,8 +298,3 @@ QString FirstLine(const QString& Text);
 // A key that would change the text of an edit: a printable character without Ctrl, Delete or
 // Backspace (what a read-only field refuses).
 bool KeyChangesText(const QKeyEvent* Key);
-
-// Reads and writes a named property of a custom editor control; a missing one reads as
-// an invalid value and is not written.
-QVariant GetPropIfExists(QObject* Instance, const char* Name);
-void SetPropIfExists(QObject* Instance, const char* Name, const QVariant& Value);

@@ -475,7 +475,7 @@ TFormulField* TFrame_AutoField::GetActiveField()
     return focus && isAncestorOf(focus) ? fieldOfControl(focus) : nullptr;
 }
 
-bool TFrame_AutoField::GetHelpExec()
+bool TFrame_AutoField::ExecHelp()
 {
     TFormulField* f = GetActiveField();
     if (!f)

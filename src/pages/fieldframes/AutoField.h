@@ -52,7 +52,7 @@ public:
     ~TFrame_AutoField() override;
 
     TFormulField* GetActiveField() override;
-    bool GetHelpExec() override;
+    bool ExecHelp() override;
     void UpdateFieldToolbar() override;
     void UpdatePosition() override;
     void EditEnter(QWidget* Control) override;

@@ -299,9 +299,9 @@ void TFrame_FormulField::SetFieldText(int N, const QString& Text)
         f->SetValue(Text);
 }
 
-// ---- published properties -------------------------------------------------------------------
+// ---- what the field editor asks -------------------------------------------------------------
 
-bool TFrame_FormulField::GetModified() const
+bool TFrame_FormulField::Modified() const
 {
     if (m_modified)
         return true;
@@ -318,12 +318,12 @@ void TFrame_FormulField::SetModified(bool Value)
         e->setModified(Value);
 }
 
-bool TFrame_FormulField::GetStopEdit()
+bool TFrame_FormulField::StopEdit()
 {
     return StoreValues();
 }
 
-bool TFrame_FormulField::GetUpdateValues()
+bool TFrame_FormulField::UpdateValues()
 {
     try {
         LoadValues();
@@ -333,22 +333,12 @@ bool TFrame_FormulField::GetUpdateValues()
     }
 }
 
-bool TFrame_FormulField::GetUpdateToolbar()
+void TFrame_FormulField::UpdateToolbar()
 {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     UpdateFieldToolbar();
     setUpdatesEnabled(updates);
-    return true;
-}
-
-bool TFrame_FormulField::GetReadOnly() const
-{
-    if (!m_lastEdit || !m_manager || !m_manager->GetCurrentField())
-        return false;
-    if (auto* e = qobject_cast<QLineEdit*>(m_lastEdit.data()))
-        return e->isReadOnly();
-    return false;
 }
 
 void TFrame_FormulField::SetReadOnly(bool Value)
@@ -359,7 +349,7 @@ void TFrame_FormulField::SetReadOnly(bool Value)
         e->setReadOnly(Value);
 }
 
-bool TFrame_FormulField::GetHelpExec()
+bool TFrame_FormulField::ExecHelp()
 {
     TFormulField* f = GetActiveField();
     if (!f || f->HelpTopic().isEmpty())
@@ -459,7 +449,7 @@ bool TFrame_FormulField::StoreFramed(const std::function<bool()>& Body)
     if (!manager)
         return result;
     manager->HoldChangeValue = false;
-    if (GetModified()) {
+    if (Modified()) {
         // the edits' flags go first: the recalculation reloads the frame
         SetModified(false);
         manager->ChangedField = GetActiveField() ? GetActiveField() : m_field;
@@ -639,7 +629,7 @@ void TFrame_FormulField::appMessage(QObject* Receiver, QEvent* Event, bool& Hand
             QPointer<TFrame_FormulField> self = this;
             // the typed text is the field's now: the reload shows what it became
             if (StoreValues() && self)
-                GetUpdateValues();
+                UpdateValues();
         }
         return;
     default: return;
@@ -757,18 +747,18 @@ void TFrame_FormulField::moveEvent(QMoveEvent* Event)
     m_clamping = false;
 }
 
-void TFrame_FormulField::SetScaleX(double Value)
+void TFrame_FormulField::SetScale(double Value)
 {
-    if (Value == m_scaleX)
+    if (Value == m_scale)
         return;
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     ApplyScale(Value);
     if (QWidget* p = parentWidget()) {
         if (p->width() < width())
-            ApplyScale(p->width() * m_scaleX / width());
+            ApplyScale(p->width() * m_scale / width());
         if (p->height() < height())
-            ApplyScale(p->height() * m_scaleX / height());
+            ApplyScale(p->height() * m_scale / height());
         setUpdatesEnabled(updates);
         UpdatePosition();
     } else {
@@ -778,10 +768,10 @@ void TFrame_FormulField::SetScaleX(double Value)
 
 void TFrame_FormulField::ApplyScale(double Value)
 {
-    m_scaleX = Value;
+    m_scale = Value;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int d = screen ? int(screen->logicalDotsPerInchY() / 2.54) : 0;
-    double k = m_scaleX / 140.0;
+    double k = m_scale / 140.0;
     if (d >= 1)
         k = d / 35.0 * k;
     m_designFactor = k * 1.1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/editing/FieldToolbar.h"
+#include "pages/editing/SubFieldEditor.h"
 
 #include <QFont>
 #include <QFrame>
@@ -43,22 +44,15 @@ private:
 // A sub-field editor frame: a panel of controls shown under a position on its page, which
 // loads the position and its sub-fields from the document, lets the user edit them together
 // and writes them back through the field editor when a control is left, a box is clicked,
-// Enter is pressed or editing stops. The edit manager drives it only through the published
-// properties below (the custom editor contract). Controls named "S_" + symbol are bound to
-// the field of that symbol; a panel so named makes its children's names sub-symbols.
+// Enter is pressed or editing stops. The field editor drives it only through
+// TSubFieldEditor. Controls named "S_" + symbol are bound to the field of that symbol; a
+// panel so named makes its children's names sub-symbols.
 //
 // Construction has two steps: the class's constructor lays out the controls, Create binds
 // the frame to its manager, field and calculation (what the units' frames need of the
 // virtual constructor). Use MakeFieldFrame<T> to do both.
-class TFrame_FormulField : public QFrame {
+class TFrame_FormulField : public QFrame, public TSubFieldEditor {
     Q_OBJECT
-    Q_PROPERTY(bool Modified READ GetModified WRITE SetModified)
-    Q_PROPERTY(bool StopEdit READ GetStopEdit)
-    Q_PROPERTY(bool UpdateValues READ GetUpdateValues)
-    Q_PROPERTY(double ScaleX READ ScaleX WRITE SetScaleX)
-    Q_PROPERTY(bool UpdateToolbar READ GetUpdateToolbar)
-    Q_PROPERTY(bool ReadOnly READ GetReadOnly WRITE SetReadOnly)
-    Q_PROPERTY(bool HelpExec READ GetHelpExec)
 
 public:
     explicit TFrame_FormulField(QWidget* Parent = nullptr);
@@ -66,17 +60,15 @@ public:
 
     void Create(TFormulEditManager* Manager, const QRect& R, TFormulField* Field, TCustomFormulCalc* Calc);
 
-    // ---- the published properties ------------------------------------------------------------
-    bool GetModified() const;
-    void SetModified(bool Value);
-    virtual bool GetStopEdit();
-    virtual bool GetUpdateValues();
-    double ScaleX() const { return m_scaleX; }
-    void SetScaleX(double Value);
-    bool GetUpdateToolbar();
-    bool GetReadOnly() const;
-    void SetReadOnly(bool Value);
-    virtual bool GetHelpExec();
+    // ---- what the field editor asks (TSubFieldEditor) -------------------------------------------
+    bool StopEdit() override;
+    bool UpdateValues() override;
+    void UpdateToolbar() override;
+    bool ExecHelp() override;
+    void SetScale(double Percent) override;
+    void SetReadOnly(bool Value) override;
+    bool Modified() const override;
+    void SetModified(bool Value) override;
 
     // ---- what the frames share -------------------------------------------------------------------
     virtual void SetField(TFormulField* Field) { m_field = Field; }
@@ -180,7 +172,7 @@ private:
     QRect m_fieldRect;
     TFormulField* m_field = nullptr;
     bool m_inClick = false;
-    double m_scaleX = 0;
+    double m_scale = 0;
     double m_designFactor = 1;  // design pixels to pixels at the present scale
     QPointer<TFrame_FieldToolbar> m_toolbar;
     QPoint m_dragOrigin;

@@ -31,7 +31,7 @@ template <class T, class... Extra>
 TFieldFrameFactory factory(Extra... More)
 {
     return [=](QObject* Owner, TFormulEditManager* Manager, const QRect& R, TFormulField* Field,
-               TCustomFormulCalc* Calc) -> QWidget* {
+               TCustomFormulCalc* Calc) -> TFrame_FormulField* {
         T* frame = MakeFieldFrame<T>(Manager, R, Field, Calc, More...);
         // the owner's end takes a frame no editor took over
         if (Owner)

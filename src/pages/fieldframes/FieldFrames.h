@@ -10,11 +10,14 @@ class QWidget;
 class TCustomFormulCalc;
 class TFormulEditManager;
 class TFormulField;
+class TFrame_FormulField;
 
 // The sub-field editors by the names the tax-form units answer to user-interface code 1
-// (the core has no widgets, so the units name a frame and the screens make it).
-using TFieldFrameFactory = std::function<QWidget*(QObject* Owner, TFormulEditManager* Manager, const QRect& R,
-                                                  TFormulField* Field, TCustomFormulCalc* Calc)>;
+// (the core has no widgets, so the units name a frame and the screens make it). A factory
+// makes a frame, so whatever it makes answers the field editor's calls.
+using TFieldFrameFactory = std::function<TFrame_FormulField*(QObject* Owner, TFormulEditManager* Manager,
+                                                             const QRect& R, TFormulField* Field,
+                                                             TCustomFormulCalc* Calc)>;
 // A second registration of a name replaces the first.
 void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory);
 // The factory of Name, or an empty one.

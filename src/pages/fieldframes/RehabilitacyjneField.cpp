@@ -130,7 +130,7 @@ TFrame_RehabilitacyjneField_2012::TFrame_RehabilitacyjneField_2012(QWidget* Pare
     e_RazemMax = makeEdit(this, QStringLiteral("e_RazemMax"), 340, 426, 120, true);
 
     for (QToolButton* h : {help1, help2, help3, help4})
-        connect(h, &QToolButton::clicked, this, [this] { GetHelpExec(); });
+        connect(h, &QToolButton::clicked, this, [this] { ExecHelp(); });
     connect(b_Dalej, &QToolButton::clicked, this, [this] { b_DalejClick(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     for (int i = 1; i < 12; ++i)
@@ -262,14 +262,14 @@ bool TFrame_RehabilitacyjneField_2012::StoreValues()
     return true;
 }
 
-bool TFrame_RehabilitacyjneField_2012::GetUpdateValues()
+bool TFrame_RehabilitacyjneField_2012::UpdateValues()
 {
     try {
         RecalcTotal();
     } catch (...) {
         return false;
     }
-    return TFrame_FormulField::GetUpdateValues();
+    return TFrame_FormulField::UpdateValues();
 }
 
 TFormulField* TFrame_RehabilitacyjneField_2012::GetActiveField()

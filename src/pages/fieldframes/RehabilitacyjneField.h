@@ -23,7 +23,7 @@ public:
 
     void LoadValues() override;
     bool StoreValues() override;
-    bool GetUpdateValues() override;
+    bool UpdateValues() override;
     TFormulField* GetActiveField() override;
     void SetFocusToField() override;
     void RecalcTotal();

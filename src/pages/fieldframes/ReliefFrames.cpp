@@ -150,7 +150,7 @@ TFrame_ReliefMode::TFrame_ReliefMode(TReliefKind Kind, QWidget* Parent) : TFrame
     connect(c_samodzielnie, &QCheckBox::clicked, this, [this] { c_samodzielnieClick(); });
     connect(c_auto, &QCheckBox::clicked, this, [this] { c_autoClick(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(b_help2, &QToolButton::clicked, this, [this] { GetHelpExec(); });
+    connect(b_help2, &QToolButton::clicked, this, [this] { ExecHelp(); });
 }
 
 void TFrame_ReliefMode::LoadValues()
