@@ -19,9 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -75,48 +73,18 @@ bool xDisplayAnswers()
     return answers;
 }
 
-// The system's font configuration (its settings files and font caches, a good third of a
-// start's work before the first window shows) is what the first window's first text waits
-// for. It is read on a thread of its own while the window part is loaded and bound, through
-// the font library the platform itself uses (looked up by its system name); the thread ends
-// before the window part runs, which then finds the configuration read. Nothing when the
-// library is not there: the platform then reads it as ever.
-class TFontConfigReader {
-public:
-    TFontConfigReader()
-    {
-        // Loaded here, before the thread starts: a load on the thread would wait for the
-        // window part's load to end. Never closed: the platform's font database uses the
-        // same loaded library.
-        void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
-        using TInit = int (*)();
-        if (const auto init = fontconfig ? reinterpret_cast<TInit>(dlsym(fontconfig, "FcInit")) : nullptr)
-            m_thread = std::thread(init);
-    }
-    ~TFontConfigReader() { Join(); }
-    TFontConfigReader(const TFontConfigReader&) = delete;
-    TFontConfigReader& operator=(const TFontConfigReader&) = delete;
-    void Join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-};
-
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
 int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig)
 {
-    std::optional<TFontConfigReader> fontConfig;
+    // read while the window part is loaded and bound; the window part waits for it
     if (ReadFontConfig)
-        fontConfig.emplace();
+        StartReadingFontConfiguration();
     const std::string folder = programFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
                      std::strerror(errno));
+        WaitForFontConfiguration();
         return 1;
     }
     const std::string path = folder + '/' + WindowModuleFileName;
@@ -132,11 +100,12 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
                      "Program jest zainstalowany niekompletnie: zainstaluj go ponownie.\n"
                      "Zadanie wsadowe, które nie otwiera pliku w oknie (przełącznik HIDE=1), działa i bez niej.\n",
                      path.c_str(), reason ? reason : "brak punktu wejścia");
+        WaitForFontConfiguration();
         return 1;
     }
-    if (fontConfig)
-        fontConfig->Join();
-    return entry(&argc, argv, &Arguments);
+    const int rc = entry(&argc, argv, &Arguments);
+    WaitForFontConfiguration();
+    return rc;
 }
 
 // A hidden run that opens nothing in a window: the batch steps with no window library

@@ -14,6 +14,10 @@ for lib in libQt6Gui libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus l
     echo "the program needs $lib: the window libraries belong to its window part"; exit 1
   fi
 done
+# the PDF library and what it brings along load with the PDF module, at the first PDF written
+if "$readelf" -d "$module" | grep NEEDED | grep -q '\[libqpdf\.'; then
+  echo "the window part needs libqpdf: it belongs to the PDF module"; exit 1
+fi
 strong() { awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' | sort -u; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -90,6 +90,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     if (hidden)
         QApplication::setStyle(new THiddenRunStyle);
     InitializeProgramUnits();
+    // the first window measures its texts: the font configuration read on a thread since the start
+    WaitForFontConfiguration();
 
     std::unique_ptr<TForm_MainFormFormul> mainForm = std::make_unique<TForm_MainFormFormul>(Arguments);
     // A hidden run keeps the default seams: messages go to standard error, dialogs cancel.

@@ -24,6 +24,10 @@
 #include <QTextStream>
 #include <QTranslator>
 
+#include <dlfcn.h>
+
+#include <thread>
+
 namespace {
 
 bool fileExists(const QString& Name)
@@ -171,4 +175,33 @@ int RunWindowlessBatch()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FinalizeCoreUnits();
     return rc;
+}
+
+namespace {
+
+std::thread& fontConfigurationReader()
+{
+    static std::thread reader;
+    return reader;
+}
+
+} // namespace
+
+void StartReadingFontConfiguration()
+{
+    std::thread& reader = fontConfigurationReader();
+    if (reader.joinable())
+        return;
+    // Loaded here, before the thread starts: a load on the thread would wait for the window
+    // part's load to end. Never closed: the platform's font database uses the same library.
+    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+    using TInit = int (*)();
+    if (const auto init = fontconfig ? reinterpret_cast<TInit>(dlsym(fontconfig, "FcInit")) : nullptr)
+        reader = std::thread(init);
+}
+
+void WaitForFontConfiguration()
+{
+    if (std::thread& reader = fontConfigurationReader(); reader.joinable())
+        reader.join();
 }

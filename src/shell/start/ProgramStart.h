@@ -46,3 +46,14 @@ void FinalizeCoreUnits();
 // of its own, between the units' start-up and shut-down. Needs an application object and
 // the command line set (SetCmdLineParams). Returns the program's exit status.
 int RunWindowlessBatch();
+
+// The system's font configuration (its settings files and font caches, a good third of a
+// start's work before the first window shows) is what the first window's first text waits
+// for. A start with windows reads it on a thread of its own from before the window part is
+// loaded, through the font library the platform itself uses (looked up by its system name);
+// the window part waits for it once its application object exists, before its first window
+// is made. Nothing when the library is not there: the platform then reads it as ever.
+// The wait returns at once when no reading runs; every run that started one waits before
+// it ends.
+void StartReadingFontConfiguration();
+void WaitForFontConfiguration();
