@@ -548,9 +548,9 @@ long double RoundByFieldFormat(TPITFormulCalc* Engine, long double Value)
 
 long double TaxByScale(TPITFormulCalc* Engine, quint16 Year, Currency Base)
 {
-    const long double tax = TaxOfScale(Year, Base);
-    Engine->TaxScaleError = TaxScaleErrorCode();
-    return tax;
+    const TScaleTax scale = TaxOfScale(Year, Base);
+    Engine->TaxScaleError = int(scale.Error);
+    return scale.Tax;
 }
 
 // ---- number lists -----------------------------------------------------------------------

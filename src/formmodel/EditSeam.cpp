@@ -10,7 +10,7 @@ TStopEditHook& Hook()
 }
 }
 
-void SetStopEditHook(TStopEditHook NewHook) { Hook() = std::move(NewHook); }
+TStopEditHook SetStopEditHook(TStopEditHook NewHook) { return std::exchange(Hook(), std::move(NewHook)); }
 
 void StopEditOn(TFormulData* Data)
 {

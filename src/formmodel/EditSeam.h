@@ -11,8 +11,8 @@ class TFormulData;
 // without windows nothing is ever open and the default does nothing.
 using TStopEditHook = std::function<void(TFormulData* Data)>;
 
-// Installs Hook (an empty one restores the do-nothing default).
-void SetStopEditHook(TStopEditHook Hook);
+// Installs Hook (an empty one restores the do-nothing default); returns the previous one.
+TStopEditHook SetStopEditHook(TStopEditHook Hook);
 
 // Ends the edit open on Data, if any.
 void StopEditOn(TFormulData* Data);

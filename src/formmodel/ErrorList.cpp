@@ -1,5 +1,7 @@
 #include "formmodel/ErrorList.h"
 
+#include <utility>
+
 int TErrorList::Add(const QString& Text, quint8 Kind, const QString& Tag)
 {
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -59,9 +61,9 @@ TErrorJumpHook& jumpHook()
 }
 } // namespace
 
-void SetErrorJumpHook(TErrorJumpHook Hook)
+TErrorJumpHook SetErrorJumpHook(TErrorJumpHook Hook)
 {
-    jumpHook() = std::move(Hook);
+    return std::exchange(jumpHook(), std::move(Hook));
 }
 
 void FormulErrProc(void* Sender, const QString& Text, bool Flag, const QVariantList& Objects)

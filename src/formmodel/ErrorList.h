@@ -47,5 +47,6 @@ private:
 // program-wide error-jump hook, which the document window installs at start-up. Objects
 // holds the field or document the message belongs to and the object that raised it.
 using TErrorJumpHook = std::function<void(void* Sender, const QString& Text, bool Flag, const QVariantList& Objects)>;
-void SetErrorJumpHook(TErrorJumpHook Hook);
+// Installs Hook (an empty one jumps nowhere); returns the previous one.
+TErrorJumpHook SetErrorJumpHook(TErrorJumpHook Hook);
 void FormulErrProc(void* Sender, const QString& Text, bool Flag, const QVariantList& Objects);

@@ -16,8 +16,6 @@ const char* const ScaleTable =
 
 constexpr int MaxBands = 20;
 
-int g_LastErrorCode = 0;
-
 // A decimal number as the run-time's Val reads it: leading blanks, an optional sign,
 // digits with an optional "." part and exponent, nothing after. Independent of the locale.
 bool ValExtended(const QString& Text, long double& Value)
@@ -91,13 +89,10 @@ long double TTaxManager::NumberOf(const QString& Name) const
     return m_Numbers.value(Name.toCaseFolded(), 0);
 }
 
-long double TTaxManager::Compute(quint16 Year, int& ErrorCode, Currency Base) const
+TScaleTax TTaxManager::Compute(quint16 Year, Currency Base) const
 {
-    ErrorCode = 0;
-    if (m_Lines.isEmpty()) {
-        ErrorCode = 2;
-        return 0;
-    }
+    if (m_Lines.isEmpty())
+        return {0, TTaxScaleError::EmptyTable};
     const long double base = Base.toExtended();
     const QString suffix = u'_' + QString::number(Year);
     long double limit = 0;
@@ -108,28 +103,20 @@ long double TTaxManager::Compute(quint16 Year, int& ErrorCode, Currency Base) co
         limit = NumberOf(QStringLiteral("doKwoty_") + band);
         // The open top band has no upper limit: every base above the last limit falls in it.
         const bool openTop = limit == 0 && rate > 0;
-        if (limit == 0 && !openTop) {
-            if (n == 1)
-                ErrorCode = 1;
-            return 0;
-        }
+        if (limit == 0 && !openTop)
+            return {0, n == 1 ? TTaxScaleError::NoFirstBand : TTaxScaleError::None};
         if (openTop || base < limit) {
             const long double tax = (base - lower) * rate / 100 + NumberOf(QStringLiteral("kwota_") + band);
-            return tax < 0 ? 0 : tax;
+            return {tax < 0 ? 0 : tax};
         }
     }
-    return 0;
+    return {};
 }
 
-long double TaxOfScale(quint16 Year, Currency Base)
+TScaleTax TaxOfScale(quint16 Year, Currency Base)
 {
     static const TTaxManager manager;
-    return manager.Compute(Year, g_LastErrorCode, Base);
-}
-
-int TaxScaleErrorCode()
-{
-    return g_LastErrorCode;
+    return manager.Compute(Year, Base);
 }
 
 int CompareCurrency(Currency A, Currency B)

@@ -11,8 +11,19 @@
 // limit of band n in zloty (0 with a rate above 0: the open top band), "kwota_n_year" the
 // amount added in band n, "proc_n_year" its rate in percent; n from 1, at most 20 bands.
 //
-// Error codes of a computation: 0 none; 1 the year has no usable first band; 2 the table
-// is empty. Nothing throws.
+// A computation gives its tax with its error; nothing throws.
+
+// Why a computation gave no tax; the numbers are the codes the engine keeps.
+enum class TTaxScaleError : int {
+    None = 0,
+    NoFirstBand = 1,  // the year has no usable first band
+    EmptyTable = 2,
+};
+
+struct TScaleTax {
+    long double Tax = 0;  // in zloty, not rounded (the units round it)
+    TTaxScaleError Error = TTaxScaleError::None;
+};
 
 // The program's table, as the comma text TTaxManager is made from.
 QString TaxScaleTable();
@@ -21,8 +32,8 @@ class TTaxManager {
 public:
     explicit TTaxManager(const QString& CommaText = TaxScaleTable());
 
-    // The tax in zloty on Base, not rounded (the units round it).
-    long double Compute(quint16 Year, int& ErrorCode, Currency Base) const;
+    // The tax on Base by the bands of Year.
+    TScaleTax Compute(quint16 Year, Currency Base) const;
 
 private:
     // A missing name or a text that is not a number reads as 0.
@@ -34,11 +45,8 @@ private:
     QHash<QString, long double> m_Numbers;
 };
 
-// The tax by the program's scale (one process-wide TTaxManager, made on first use); the
-// error code of the computation is kept for TaxScaleErrorCode().
-long double TaxOfScale(quint16 Year, Currency Base);
-// The error code of the last TaxOfScale.
-int TaxScaleErrorCode();
+// The tax by the program's scale (one process-wide TTaxManager, made on first use).
+TScaleTax TaxOfScale(quint16 Year, Currency Base);
 
 // 0 when A equals B, -1 when A < B, 1 when A > B.
 int CompareCurrency(Currency A, Currency B);

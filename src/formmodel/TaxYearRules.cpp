@@ -14,6 +14,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -405,10 +406,11 @@ TOppPackage& OppPackage()
     return package;
 }
 
-void SetOppListSource(TOppListSource Source)
+TOppListSource SetOppListSource(TOppListSource Source)
 {
-    oppListSource() = std::move(Source);
+    TOppListSource previous = std::exchange(oppListSource(), std::move(Source));
     oppLookupStore() = OppLookups();
+    return previous;
 }
 
 QString OppNameOfKrs(const QString& Krs)

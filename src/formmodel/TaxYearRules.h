@@ -103,8 +103,8 @@ struct TOppListEntry {
 // installs a source that reads it; without one the lookups are empty. A source that fails
 // with EQelError also leaves them empty (the OPP chooser reports the broken list itself).
 using TOppListSource = std::function<std::vector<TOppListEntry>()>;
-// Installs Source and drops the lookups built so far.
-void SetOppListSource(TOppListSource Source);
+// Installs Source and drops the lookups built so far; returns the previous source.
+TOppListSource SetOppListSource(TOppListSource Source);
 
 // The name of the first organisation with this KRS (letter case ignored); empty when
 // unknown or when Krs is empty.

@@ -76,17 +76,17 @@ void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst)
     }
 }
 
-void AddUnitMessage(TCustomFormulCalc* E, int Kind, const QString& Text)
+void AddUnitMessage(TCustomFormulCalc* E, TMsg Kind, const QString& Text)
 {
     if (E->MessageField()) {
-        E->AddMessage(Kind, Text);
+        E->AddMessage(int(Kind), Text);
         return;
     }
     static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
                                         TErrorList::ekNotice};
-    if (Kind < 0 || Kind > 3 || !E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
+    if (!E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
         return;
-    E->FormulData()->Messages().Add(Text, Stored[Kind], QStringLiteral("calc"));
+    E->FormulData()->Messages().Add(Text, Stored[int(Kind)], QStringLiteral("calc"));
 }
 
 void RecalcWithinCalc(TPITFormulCalc* E)

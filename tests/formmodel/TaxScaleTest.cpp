@@ -26,10 +26,10 @@ Currency Zl(const char* text)
 // The tax to the nearest ten-thousandth of a zloty, as an amount field holds it.
 Currency Tax(quint16 year, const char* base, int* errorCode = nullptr)
 {
-    const long double tax = TaxOfScale(year, Zl(base));
+    const TScaleTax scale = TaxOfScale(year, Zl(base));
     if (errorCode)
-        *errorCode = TaxScaleErrorCode();
-    return Currency::fromExtended(tax);
+        *errorCode = int(scale.Error);
+    return Currency::fromExtended(scale.Tax);
 }
 
 } // namespace
@@ -73,11 +73,12 @@ TEST(TaxScale, YearWithoutScaleReportsItsError)
     }
     int errorCode = -1;
     Tax(2012, "100000", &errorCode);
-    EXPECT_EQ(errorCode, 0);  // the kept code follows the last computation
+    EXPECT_EQ(errorCode, 0);  // each computation brings its own code
 
     TTaxManager empty{QString()};
-    EXPECT_EQ(empty.Compute(2012, errorCode, Zl("100000")), 0);
-    EXPECT_EQ(errorCode, 2);
+    const TScaleTax none = empty.Compute(2012, Zl("100000"));
+    EXPECT_EQ(none.Tax, 0);
+    EXPECT_EQ(none.Error, TTaxScaleError::EmptyTable);
 }
 
 TEST(TaxScale, BandsOfAnyTable)
@@ -95,13 +96,13 @@ TEST(TaxScale, BandsOfAnyTable)
         {"3000.49", "800.245"}, {"3000.5", "0"}, {"5000", "0"},
     };
     for (const auto& c : cases) {
-        int errorCode = -1;
-        EXPECT_EQ(Currency::fromExtended(manager.Compute(2020, errorCode, Zl(c.base))), Zl(c.tax)) << c.base;
-        EXPECT_EQ(errorCode, 0);
+        const TScaleTax scale = manager.Compute(2020, Zl(c.base));
+        EXPECT_EQ(Currency::fromExtended(scale.Tax), Zl(c.tax)) << c.base;
+        EXPECT_EQ(scale.Error, TTaxScaleError::None);
     }
-    int errorCode = -1;
-    EXPECT_EQ(manager.Compute(2021, errorCode, Zl("100")), 0);  // a limit that is no number reads as 0
-    EXPECT_EQ(errorCode, 1);
+    const TScaleTax noNumber = manager.Compute(2021, Zl("100"));  // a limit that is no number reads as 0
+    EXPECT_EQ(noNumber.Tax, 0);
+    EXPECT_EQ(noNumber.Error, TTaxScaleError::NoFirstBand);
 }
 
 TEST(TaxScale, PublishedCasesOf2012)
@@ -118,9 +119,9 @@ TEST(TaxScale, PublishedCasesOf2012)
         const double base = fields[2].toDouble(&isNumber);
         if (!isNumber)
             continue;  // the row with the scale's text has no figures
-        const long double tax = TaxOfScale(2012, Currency::fromExtended(base));
-        EXPECT_EQ(RoundToDigitsCurr(-2, tax), Currency::fromExtended(fields[3].toDouble())) << qPrintable(fields[0]);
-        EXPECT_EQ(TaxScaleErrorCode(), 0);
+        const TScaleTax scale = TaxOfScale(2012, Currency::fromExtended(base));
+        EXPECT_EQ(RoundToDigitsCurr(-2, scale.Tax), Currency::fromExtended(fields[3].toDouble())) << qPrintable(fields[0]);
+        EXPECT_EQ(scale.Error, TTaxScaleError::None);
         ++checked;
     }
     EXPECT_EQ(checked, 11);

@@ -150,6 +150,23 @@ TEST(PitBRows, IncomesSharesAndPercents)
     }
 }
 
+// A share typed into a later copy gives its percent also when the edit makes the first copy,
+// which totals every copy, recalculate within the pass.
+TEST(PitBCopies, ATypedShareBelongsToItsOwnCopy)
+{
+    TaxFormSet set(QStringLiteral("PIT36_18"), QStringLiteral("PIT36_18"));
+    TFormulData* first = set.Add(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z1"), set.Return());
+    TFormulData* second = set.Add(QStringLiteral("PITB_11"), QStringLiteral("PITB_Z2"), set.Return());
+    Type(set, first, {{10, "1000"}});
+    Type(set, second, {{24, "100000"}});
+    set.Recalc(first);
+    set.Recalc(second);
+    set.Edit(second, 25, QStringLiteral("25000"));
+    EXPECT_EQ(set.Text(second, 20), QStringLiteral("25,00"));
+    EXPECT_EQ(set.Amount(second, 25), Zl("25000"));
+    ExpectShown(set, first, {{52, "26 000,00"}});
+}
+
 TEST(PitBChecks, IdentifiersAndIncompleteRows)
 {
     TaxFormSet set(QStringLiteral("PIT36_18"), QStringLiteral("PIT36_18"));

@@ -42,11 +42,13 @@ protected:
         QFile f(FixturePath(QStringLiteral("offices/slip_offices.txt")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         offices = std::make_unique<TUSTables>(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')));
-        SetSlipOfficeDirectory(offices.get());
+        previousOffices = SetSlipOfficeDirectory(offices.get());
         ApliParams()->SetParam(QStringLiteral("uspw_pw"), 0);
         ApliParams()->SetParam(QStringLiteral("uspw_tks"), false);
     }
-    void TearDown() override { SetSlipOfficeDirectory(nullptr); }
+    // installing hands back the directory it replaces
+    void TearDown() override { EXPECT_EQ(SetSlipOfficeDirectory(previousOffices), offices.get()); }
+    const TUSTables* previousOffices = nullptr;
 
     static TPolaformulUSPW_2* Slip(const TaxFormSet& Set, TFormulData* Doc)
     {

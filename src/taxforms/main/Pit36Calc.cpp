@@ -63,7 +63,7 @@ void Pit36Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         if (!IsPozInSet(engine, 6, {2, 3}))
             engine->BlankZeroAmount = true;
     TRek rek;
-    const TPit36Call C{engine, NrPola, TriggerNo, &rek};
+    const TPit36Call C{{engine, NrPola, TriggerNo}, &rek};
     Pit36IncomeCostRules(C);
     Pit36HeaderAttachmentRules(C);
     Pit36PersonLimitRules(C);

@@ -42,7 +42,7 @@ void NotePitBTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     const TAmount now = C.A(C.No);
     if ((Exceeds(now, X) && C.I(110) <= C.E->PitBCount) || Exceeds(X, now))
-        C.Msg(1, TransferLead(C, Word, QStringLiteral("PIT/B")) + QStringLiteral("Proszę wypełnić załącznik PIT/B."));
+        C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/B")) + QStringLiteral("Proszę wypełnić załącznik PIT/B."));
     C.SkipVerify();
 }
 
@@ -50,7 +50,7 @@ void NotePitZGTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     const TAmount now = C.A(C.No);
     if ((Exceeds(now, X) && C.I(112) <= C.E->PitZGCount) || Exceeds(X, now))
-        C.Msg(1, TransferLead(C, Word, QStringLiteral("PIT/ZG")) + QStringLiteral("Proszę wpisać kwotę ") + Word
+        C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/ZG")) + QStringLiteral("Proszę wpisać kwotę ") + Word
                      + QStringLiteral(" w załączniku PIT/ZG."));
     C.SkipVerify();
 }
@@ -59,7 +59,7 @@ void NotePitZTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     if (!IsZeroAmount(X) || !(Abs(C.A(C.No)) > Pit36LTolerance))
         return;
-    C.Msg(1, TransferLead(C, Word, QStringLiteral("PIT/Z")) + QStringLiteral("Proszę wpisać kwotę ") + Word
+    C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/Z")) + QStringLiteral("Proszę wpisać kwotę ") + Word
                  + QStringLiteral(" w załączniku PIT/Z."));
     C.SkipVerify();
 }
@@ -93,7 +93,7 @@ void BusinessFromAttachments(const TPit36LCall& C, int PitZPos, int PitBPos, con
     } else if (E.HasPitZ || E.HasPitB) {
         C.AmountBlank(ZeroAmount);
     } else if (Present(C.A(C.No))) {
-        C.Msg(1, TypedHint);
+        C.Msg(TMsg::Hint, TypedHint);
     }
 }
 
@@ -150,9 +150,9 @@ void PastLossCheck(const TPit36LCall& C, int IncomePos, const QString& NoIncome,
 {
     const TAmount loss = C.A(C.No), income = C.A(IncomePos);
     if (Present(loss) && income < Pit36LTolerance)
-        C.Msg(0, NoIncome);
+        C.Msg(TMsg::Error, NoIncome);
     else if (Exceeds(loss, income))
-        C.Msg(0, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" należy zmniejszyć odliczaną kwotę straty z lat ")
+        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" należy zmniejszyć odliczaną kwotę straty z lat ")
                      + QStringLiteral("ubiegłych (") + Source + QStringLiteral(") do wysokości ") + Income
                      + QStringLiteral(", czyli do kwoty ") + C.Amt(income) + QStringLiteral(" zł."));
 }
@@ -163,7 +163,7 @@ void CappedFromSub(const TPit36LCall& C, int Sub, TAmount Limit, const QString& 
     TAmount x = C.A(Sub);
     if (Exceeds(x, Limit)) {
         x = Limit;
-        C.Msg(3, Notice);
+        C.Msg(TMsg::Notice, Notice);
     }
     if (!C.T(Sub).isEmpty())
         C.Amount(x);
@@ -176,7 +176,7 @@ void ForeignPartHint(const TPit36LCall& C, int Whole, const QString& Lead, const
 {
     const TAmount part = C.A(C.No), whole = C.A(Whole);
     if (part > ZeroAmount && Exceeds(part, whole))
-        C.Msg(1, Lead + C.L(C.No) + QStringLiteral(" przekraczają składki z poz.") + C.L(Whole) + QStringLiteral(" o ")
+        C.Msg(TMsg::Hint, Lead + C.L(C.No) + QStringLiteral(" przekraczają składki z poz.") + C.L(Whole) + QStringLiteral(" o ")
                      + C.Amt(part - whole) + Tail);
 }
 
@@ -205,7 +205,7 @@ void Ikze(const TPit36LCall& C)
         }
     }
     if (!message.isEmpty())
-        C.Msg(3, message);
+        C.Msg(TMsg::Notice, message);
     if (!C.T(336).isEmpty())
         C.Amount(x);
     else
@@ -232,10 +232,10 @@ TCountrySums CollectPitZGCountries(const TPit36LCall& C)
                 sums.Tax += C.AOf(alias, 30);
             }
         } else if (!country.trimmed().isEmpty()) {
-            C.Msg(1, QStringLiteral("W załączniku(-ach) PIT/ZG wpisano nierozpoznaną nazwę państwa uzyskania dochodu. "
+            C.Msg(TMsg::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG wpisano nierozpoznaną nazwę państwa uzyskania dochodu. "
                                     "Proszę o wybranie nazwy państwa ze spisu państw."));
         } else if (Present(C.AOf(alias, 29))) {
-            C.Msg(1, QStringLiteral("W załączniku(-ach) PIT/ZG nie wpisano nazwy państwa uzyskania dochodu."));
+            C.Msg(TMsg::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG nie wpisano nazwy państwa uzyskania dochodu."));
         }
     }
     return sums;
@@ -293,7 +293,7 @@ void Footnote3(const TPit36LCall& C, bool Excess)
     const TAmount held = C.A(C.No);
     const bool applies = !(held - x >= Pit36LTolerance || Abs(held - plain) <= Pit36LTolerance);
     if (applies) {
-        C.Msg(3, QStringLiteral("Kwota w poz.") + C.L(C.No)
+        C.Msg(TMsg::Notice, QStringLiteral("Kwota w poz.") + C.L(C.No)
                      + QStringLiteral(" została obliczona z uwzględnieniem przypisu 3) - szczegóły w tekście pomocy "
                                       "dołączonym do pola."));
     }
@@ -319,7 +319,7 @@ void ForeignLumpSum(const TPit36LCall& C)
         if (!Exceeds(Value, C.A(Limit)))
             return;
         Value = C.A(Limit);
-        C.Msg(3, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(62) + QStringLiteral(" skorygowano kwotę z poz.")
+        C.Msg(TMsg::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(62) + QStringLiteral(" skorygowano kwotę z poz.")
                      + C.L(Sub) + QStringLiteral(" do wysokości kwoty z poz.") + C.L(Limit) + QStringLiteral("."));
         C.MoveTo(Sub);
     };
@@ -335,7 +335,7 @@ void Health(const TPit36LCall& C)
                       + QStringLiteral("wysokości podatku z poz.") + C.L(49) + QStringLiteral("."));
     const TAmount held = C.A(50), tax = C.A(49);
     if (held > ZeroAmount && Exceeds(held, tax))
-        C.Msg(1, QStringLiteral("Kwota składek z poz.") + C.L(50) + QStringLiteral(" jest większa od kwoty podatku z poz.")
+        C.Msg(TMsg::Hint, QStringLiteral("Kwota składek z poz.") + C.L(50) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49) + QStringLiteral(". Należy zmniejszyć składki do kwoty ") + C.Amt(tax) + QStringLiteral(" zł!"));
 }
 
@@ -348,7 +348,7 @@ void Art27gRelief(const TPit36LCall& C)
                       + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne."));
     const TAmount held = C.A(52);
     if (held > ZeroAmount && Exceeds(held, room))
-        C.Msg(1, QStringLiteral("Kwota ulgi z poz.") + C.L(52) + QStringLiteral(" jest większa od kwoty podatku z poz.")
+        C.Msg(TMsg::Hint, QStringLiteral("Kwota ulgi z poz.") + C.L(52) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49)
                      + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne. Należy zmniejszyć ulgę do "
                                       "kwoty ")
@@ -406,12 +406,12 @@ bool Pit36LIncomeRules(const TPit36LCall& C)
         return true;
     case 233:
         if (C.T(233).isEmpty() && Present(C.A(33)))
-            C.Msg(1, QStringLiteral("W poz.") + C.L(233) + QStringLiteral(" nie wymieniono źródeł strat z lat ubiegłych."));
+            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(233) + QStringLiteral(" nie wymieniono źródeł strat z lat ubiegłych."));
         return true;
     case 33:
         C.AmountBlank(C.Sum({133, 333}));
         if (C.Checking() && C.A(33) < Pit36LTolerance && !C.T(233).isEmpty()) {
-            C.Msg(1, QStringLiteral("Nie wpisano kwot strat z lat ubiegłych (poz.") + C.L(33)
+            C.Msg(TMsg::Hint, QStringLiteral("Nie wpisano kwot strat z lat ubiegłych (poz.") + C.L(33)
                          + QStringLiteral("), a wymieniono źródła powstania strat."));
             C.MoveTo(133);
         }
@@ -430,7 +430,7 @@ bool Pit36LIncomeRules(const TPit36LCall& C)
     case 37: {
         TAmount x = C.Sum({25, 30}) - C.Sum({33, 34, 36});
         if (x < -Pit36LTolerance) {
-            C.Msg(3, QStringLiteral("Skorygowane: Suma odliczeń w części E przekracza dochód o ") + C.Amt(-x) + QStringLiteral(" zł."));
+            C.Msg(TMsg::Notice, QStringLiteral("Skorygowane: Suma odliczeń w części E przekracza dochód o ") + C.Amt(-x) + QStringLiteral(" zł."));
             x = ZeroAmount;
         }
         C.Amount(x);
@@ -451,7 +451,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
     case 348:
         ForeignFromPitZG(C, 30, QStringLiteral("podatku"));
         if (Present(C.A(348)) && C.A(325).isZero())
-            C.Msg(1, QStringLiteral("W poz.") + C.L(325) + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą ")
+            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(325) + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą ")
                          + QStringLiteral("pomimo podania kwoty podatku."));
         return true;
     case 48: ForeignTaxCredit(C); return true;
@@ -466,7 +466,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
             if (C.E->PitZGActive)
                 SetPozAmount(C.E, 252, CalcArt27gRelief(C));
             else
-                C.Msg(0, QStringLiteral("Wybrano automatyczne obliczanie ulgi, o której mowa w art.27g ustawy, podatnika lecz "
+                C.Msg(TMsg::Error, QStringLiteral("Wybrano automatyczne obliczanie ulgi, o której mowa w art.27g ustawy, podatnika lecz "
                                         "nie dołączono załącznika(-ów) PIT/ZG - program nie obliczy ulgi z automatu."));
         }
         return true;
@@ -492,7 +492,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
         return true;
     case 115:
         if (!C.T(115).isEmpty())
-            C.Msg(1, QStringLiteral("W poz.") + C.L(115) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(115) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         return true;
     case 116: StopCalculation(C.E); return true;
     default: return false;
@@ -504,7 +504,7 @@ void Pit36LCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     auto* engine = dynamic_cast<TPolaFormulPIT36L_8*>(PolaFormul);
     if (!engine)
         return;
-    const TPit36LCall C{engine, NrPola, TriggerNo};
+    const TPit36LCall C{{engine, NrPola, TriggerNo}};
     if (NrPola == 0)
         engine->CalcReasons = GetCalcReasons(engine) & 7;
     Pit36LHeaderRules(C);

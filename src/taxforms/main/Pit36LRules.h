@@ -2,6 +2,7 @@
 
 #include "taxforms/main/PIT36L_8.h"
 #include "taxforms/TaxAmount.h"
+#include "taxforms/TaxUnitCall.h"
 
 #include <QString>
 
@@ -13,31 +14,7 @@
 
 inline constexpr TAmount Pit36LTolerance = AmountTolerance;
 
-struct TPit36LCall {
-    TPolaFormulPIT36L_8* E;
-    quint16 No;
-    quint16 Trigger;
-
-    bool Checking() const { return E->ReportChecks; }
-    TAmount A(int N) const;
-    TAmount Sum(std::initializer_list<int> Ns) const;
-    QString T(int N) const;
-    bool Empty(int N) const;
-    bool Box(int N, std::initializer_list<int> Boxes) const;
-    int I(int N) const;
-    QString L(int N) const;
-    QString Amt(Currency Value) const;
-    TAmount AOf(const QString& Alias, int N) const;
-
-    void Amount(Currency Value) const;
-    void AmountBlank(Currency Value) const;
-    void Text(const QString& Value) const;
-    void Integer(int Value) const;
-    void SkipVerify() const;
-    // Kind 0 error, 1 hint, 3 notice.
-    void Msg(int Kind, const QString& Text) const;
-    void MoveTo(int N) const;
-
+struct TPit36LCall : TUnitCallOf<TPolaFormulPIT36L_8> {
     // Check box 21: the exemption of art. 44 ust. 7a is added back.
     bool C21() const { return Box(21, {1}); }
     QString PitB1() const;

@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "taxforms/main/PIT36_18.h"
 #include "taxforms/TaxAmount.h"
+#include "taxforms/TaxUnitCall.h"
 
 #include <QString>
 
@@ -19,42 +20,11 @@ struct TRek {
     std::array<QString, 3> Texts;
 };
 
-struct TPit36Call {
-    TPolaFormulPIT36_18* E;
-    quint16 No;
-    quint16 Trigger;
+struct TPit36Call : TUnitCallOf<TPolaFormulPIT36_18> {
     TRek* Rek;
 
-    // The checks of a verification run are wanted.
-    bool Checking() const { return E->ReportChecks; }
-    TAmount A(int N) const;
-    QString T(int N) const;
-    bool Box(int N, std::initializer_list<int> Boxes) const;
-    bool AnyBox(int N) const;
-    QString L(int N) const;
-    QString Amt(Currency Value) const;
-    int Year() const;
-    TAmount AOf(const QString& Alias, int N) const;
-    QString Texts(std::initializer_list<int> Ns) const;
-    TAmount Sum(std::initializer_list<int> Ns) const;
-    bool Empty(int N) const;
-    int I(int N) const;
-    double Date(int N) const;
-    bool BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const;
-    // A text of the position's own, as it stands (blanks kept).
-    bool HasText(int N) const { return !T(N).isEmpty(); }
-
-    void Amount(Currency Value) const;
-    void AmountBlank(Currency Value) const;
-    void Integer(int Value) const;
-    void Set(std::initializer_list<int> Boxes) const;
-    void SetDate(double Value) const;
-    void Text(const QString& Value) const;
-
-    // Kind 0 error, 1 hint, 2 severe error, 3 notice. Without a position being calculated
-    // (the start of a pass) the message goes to the document's own list.
-    void Msg(int Kind, const QString& Text) const;
-    void MoveTo(int N) const;
+    // The tax year of the return (position 5).
+    int Year() const { return GetPozDatePart(E, 5, 1); }
 };
 
 // The two columns of the return, as the art. 13 cost figures index them.

@@ -25,7 +25,7 @@ void AdvanceInWholeZloty(const TPit36Call& C)
     if (text.endsWith(QStringLiteral(",00")))
         SetPozText(C.E, C.No, text.left(text.size() - 3));
     else if (text.size() > 3 && text.at(text.size() - 3) == QLatin1Char(',') && C.No != 85 && C.No != 128)
-        C.Msg(1, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
+        C.Msg(TMsg::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
                                 "Program umożliwia wpisanie kwot zaliczek także z groszami (dla przypadku gdy zostały "
                                 "naliczone niezgodnie z ustawą!). UWAGA! System \"e-Deklaracje\" przyjmuje tylko kwoty "
                                 "zaliczek zaokrąglone do pełnych zł!"));
@@ -91,7 +91,7 @@ void Pit36Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     auto* engine = UnitEngine<TPolaFormulPIT36_18>(PolaFormul);
     if (!engine)
         return;
-    const TPit36Call C{engine, NrPola, TriggerNo, nullptr};
+    const TPit36Call C{{engine, NrPola, TriggerNo}, nullptr};
     switch (NrPola) {
     case 1: case 2: TaxIdWithoutDashes(C); break;
     case 47: case 50: case 55: case 61: case 66: case 71: case 76: case 81: case 85: case 90: case 93: case 98:

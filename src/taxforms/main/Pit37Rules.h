@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taxforms/TaxAmount.h"
+#include "taxforms/TaxUnitCall.h"
 #include "taxforms/main/PIT37_18.h"
 
 #include <QString>
@@ -11,44 +12,9 @@
 // routine, with short accessors for the positions of the return, and the rule groups the
 // calculation routine runs for each position.
 
-struct TPit37Call {
-    TPolaFormulPIT37_18* E;
-    quint16 No;
-    quint16 Trigger;
-
-    // The checks of a verification run are wanted.
-    bool Checking() const;
-    TAmount A(int N) const;
-    TAmount Sum(std::initializer_list<int> Ns) const;
-    QString T(int N) const;
-    // The text with its leading blanks removed is empty.
-    bool Empty(int N) const;
-    bool Box(int N, std::initializer_list<int> Boxes) const;
-    bool AnyBox(int N) const;
-    int I(int N) const;
-    // The label that messages name a position by.
-    QString L(int N) const;
-    QString Amt(Currency Value) const;
-    int Year() const;
-    TAmount AOf(const QString& Alias, int N) const;
-    QString TOf(const QString& Alias, int N) const;
-    bool BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const;
-
-    // Results of the position being calculated.
-    void Amount(Currency Value) const;
-    void AmountBlank(Currency Value) const;
-    void Text(const QString& Value) const;
-    void Integer(int Value) const;
-    void Set(std::initializer_list<int> Boxes) const;
-    void Date(double Value) const;
-    void SkipVerify() const;
-    // Writes another position of the return.
-    void PozText(int N, const QString& Value) const;
-
-    // Kind 0 error, 1 hint, 2 severe error, 3 notice.
-    void Msg(int Kind, const QString& Text) const;
-    void MoveTo(int N) const;
-
+struct TPit37Call : TUnitCallOf<TPolaFormulPIT37_18> {
+    // The tax year of the return (position 5).
+    int Year() const { return GetPozDatePart(E, 5, 1); }
     // Box 2 or 3 of position 6: the spouses are taxed jointly.
     bool Joint() const { return Box(6, {2, 3}); }
 };

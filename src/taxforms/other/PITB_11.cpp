@@ -16,10 +16,6 @@ namespace {
 
 using E_t = TPolaFormulPITb_11;
 
-// The share field the user typed in the current pass (0 when none): its percent is worked
-// out from it instead of the other way round.
-int g_typedShare = 0;
-
 const int RevenueFields[5] = {10, 16, 25, 36, 47};
 const int CostFields[5] = {11, 17, 27, 38, 49};
 
@@ -125,10 +121,11 @@ void PercentRule(E_t* E, int N)
 {
     const int a = N - 1;
     long double percent = GetPozFloat(E, N);
-    if (percent == 0 && (g_typedShare == a + 6 || g_typedShare == a + 8)) {
-        const TAmount whole = A(E, g_typedShare - 1);
+    const int typed = E->TypedShare;
+    if (percent == 0 && (typed == a + 6 || typed == a + 8)) {
+        const TAmount whole = A(E, typed - 1);
         if (!whole.isZero()) {
-            percent = A(E, g_typedShare).toExtended() / whole.toExtended() * 100;
+            percent = A(E, typed).toExtended() / whole.toExtended() * 100;
             SetResultFloat(E, percent);
         }
     }
@@ -197,11 +194,11 @@ void PassStart(E_t* E, int Trigger)
     if (!E->Attached())
         E->FirstCopy = false;
     else if (!E->FirstCopy && !HasDocument(E, E->CopyAlias(1)))
-        AddUnitMessage(E, 1, QStringLiteral("W zestawie brak pierwszego PIT/B. Należy dołączyć pierwszy PIT/B."));
-    g_typedShare = 0;
+        AddUnitMessage(E, TMsg::Hint, QStringLiteral("W zestawie brak pierwszego PIT/B. Należy dołączyć pierwszy PIT/B."));
+    E->TypedShare = 0;
     if (((Trigger == 25 || Trigger == 36 || Trigger == 47) && PercentEmptyOrZero(E, Trigger - 5))
         || ((Trigger == 27 || Trigger == 38 || Trigger == 49) && PercentEmptyOrZero(E, Trigger - 7)))
-        g_typedShare = Trigger;
+        E->TypedShare = Trigger;
 }
 
 void FieldRule(E_t* E, int N)

@@ -24,6 +24,10 @@ public:
     int Kind = 0;
     bool HasPit36 = false, HasPit36L = false;
     bool SpouseTable = false;  // the return aliases of the spouse's own returns
+    // The share field the user typed in this copy's current pass (0 when none): its percent
+    // is worked out from it instead of the other way round. A pass of another copy started
+    // inside this one keeps its own.
+    int TypedShare = 0;
 
     bool Attached() const { return Kind != 0; }
     // The return this copy belongs to ("PIT36_18", ...), empty when not attached.

@@ -145,7 +145,7 @@ void PitMCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         return;
     if (NrPola == 0) {
         if (E->JointSpouse && !E->ReturnAlias.isEmpty() && IsPozInSetOf(E, E->ReturnAlias, 6, {1, 4}))
-            AddUnitMessage(E, 0, QStringLiteral("Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle "
+            AddUnitMessage(E, TMsg::Error, QStringLiteral("Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle "
                                                 "zaznaczono kwadrat w poz.6 zeznania."));
         return;
     }

@@ -109,9 +109,9 @@ void TakeFromReturn(E_t* E, int N)
 void PassStart(E_t* E)
 {
     if ((E->HasPit36 || E->HasPit36L) && !E->PitBInSet)
-        AddUnitMessage(E, 0, QStringLiteral("Do zestawu należy załączyć także PIT/B."));
+        AddUnitMessage(E, TMsg::Error, QStringLiteral("Do zestawu należy załączyć także PIT/B."));
     if (E->JointSpouse && !E->ReturnAlias.isEmpty() && IsPozInSetOf(E, E->ReturnAlias, 6, {1, 4}))
-        AddUnitMessage(E, 0, QStringLiteral("Załączono PIT/Z małżonka a zeznanie wypełnia tylko podatnik, lub źle "
+        AddUnitMessage(E, TMsg::Error, QStringLiteral("Załączono PIT/Z małżonka a zeznanie wypełnia tylko podatnik, lub źle "
                                             "zaznaczono kwadrat w poz.6 zeznania."));
 }
 

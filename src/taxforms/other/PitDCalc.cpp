@@ -21,10 +21,10 @@ struct TPitDCall : TUnitCall {
     bool Poland(int CountryPos) const { return UpperCasePL(T(CountryPos)) == QStringLiteral("POLSKA"); }
     bool SpouseData() const
     {
-        if (!Empty(2))
+        if (HasText(2))
             return true;
         for (int n = 17; n <= 29; ++n)
-            if (!Empty(n))
+            if (HasText(n))
                 return true;
         for (int n : {34, 36, 44, 46, 53, 55})
             if (IsPositive(A(n)))
@@ -70,11 +70,11 @@ void Preamble(const TPitDCall& C)
         break;
     }
     case 6:
-        if (C.Empty(6))
+        if (!C.HasText(6))
             SetPozText(D, 6, BirthDateFromPesel(C.T(1), QStringLiteral("dd-mm-yyyy")));
         break;
     case 19:
-        if (C.Empty(19))
+        if (!C.HasText(19))
             SetPozText(D, 19, BirthDateFromPesel(C.T(2), QStringLiteral("dd-mm-yyyy")));
         break;
     case 0:
@@ -89,14 +89,14 @@ void PersonalData(const TPitDCall& C)
 {
     const int F = C.No;
     const auto error = [&C, F](const char* Who) {
-        C.Msg(0, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
+        C.Msg(TMsg::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
     };
     const auto postCode = [&C, F](int Country) {
-        if (!C.Empty(F) && C.Poland(Country) && !IsValidPostCode(C.T(F)))
-            C.Msg(0, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(F) + QStringLiteral("."));
+        if (C.HasText(F) && C.Poland(Country) && !IsValidPostCode(C.T(F)))
+            C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(F) + QStringLiteral("."));
     };
     const auto spouseAddress = [&]() {
-        if (C.Checking() && !C.Empty(20) && !C.Empty(7) && C.Empty(F) && C.T(20) != C.T(7))
+        if (C.Checking() && C.HasText(20) && C.HasText(7) && !C.HasText(F) && C.T(20) != C.T(7))
             error("małżonka");
     };
     switch (F) {
@@ -104,31 +104,31 @@ void PersonalData(const TPitDCall& C)
     case 2: {
         CheckTaxIdMarks(C.E, 2, 19, QStringLiteral("małżonka"), false, 103, 104);
         const auto plain = [&C](int N) { return C.T(N).remove(QLatin1Char('-')).remove(QLatin1Char(' ')); };
-        if (!C.Empty(2) && plain(1) == plain(2))
-            C.Msg(0, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
+        if (C.HasText(2) && plain(1) == plain(2))
+            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
                                     "podatkowy podatnika lub małżonka."));
         break;
     }
     case 3:
-        if (C.Empty(3) && Now().date().year() <= 2013) {
+        if (!C.HasText(3) && Now().date().year() <= 2013) {
             double serial = 0;
             if (EncodeDateSerial(2012, 1, 1, serial))
                 SetResultDate(C.E, serial);
         }
         if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0)
-            C.Msg(1, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
+            C.Msg(TMsg::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
         break;
     case 8: case 9: case 10:
-        if (C.Checking() && C.Empty(F) && C.Poland(7))
+        if (C.Checking() && !C.HasText(F) && C.Poland(7))
             error("podatnika");
         break;
     case 15: postCode(7); break;
     case 18:
-        if (!C.Empty(18) && UpperCasePL(C.T(17) + C.T(18)) == UpperCasePL(C.T(4) + C.T(5)))
-            C.Msg(0, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
+        if (C.HasText(18) && UpperCasePL(C.T(17) + C.T(18)) == UpperCasePL(C.T(4) + C.T(5)))
+            C.Msg(TMsg::Error, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
         break;
     case 21: case 22: case 23:
-        if (C.Checking() && C.Empty(F) && C.Poland(20))
+        if (C.Checking() && !C.HasText(F) && C.Poland(20))
             error("małżonka");
         break;
     case 25: case 27: spouseAddress(); break;
@@ -144,7 +144,7 @@ void PersonalData(const TPitDCall& C)
 void Interest(const TPitDCall& C)
 {
     TAmount total;
-    if (!C.Empty(830))
+    if (C.HasText(830))
         C.Amount(C.A(830));
     else
         total = C.Sum({430, 230, 330, 530});
@@ -158,16 +158,16 @@ void Interest(const TPitDCall& C)
     const int year = GetPozDatePart(C.E, 730, 1);
     const TAmount limit = InterestLimit(year);
     if (year == 0) {
-        C.Msg(1, QStringLiteral("W poz.") + C.L(30) + QStringLiteral(" nie wpisano roku zakończenia inwestycji."));
+        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(30) + QStringLiteral(" nie wpisano roku zakończenia inwestycji."));
         C.MoveTo(730);
     } else if (year < 2002 || year > 2012) {
-        C.Msg(1, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
+        C.Msg(TMsg::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
                                 "którego budowa została zakończona w latach 2002 - 2012."));
         C.MoveTo(730);
     } else if (C.D->HasPit2K && !C.TOf(C.D->Pit2KAlias, 33).trimmed().isEmpty()) {
         int y = 0, m = 0, d = 0;
         if (DecodeDateSerial(GetPozDateOf(C.E, C.D->Pit2KAlias, 33), y, m, d) && y != year) {
-            C.Msg(1, QStringLiteral("Rok zakończenia inwestycji wpisany w poz.") + C.L(30)
+            C.Msg(TMsg::Hint, QStringLiteral("Rok zakończenia inwestycji wpisany w poz.") + C.L(30)
                          + QStringLiteral(" jest niezgodny z podanym w załączniku PIT-2K."));
             C.MoveTo(730);
         }
@@ -190,13 +190,13 @@ void Deducted(const TPitDCall& C)
     const int S = C.No, B = S - 1;
     TAmount v = C.A(S);
     const bool only28 = (C.Own().Has28 || C.Other().Has28) && !C.OwnMain() && !(C.Other().Has36 || C.Other().Has37);
-    if (only28 && C.A(S) != C.A(B) && C.Empty(S + 800)) {
+    if (only28 && C.A(S) != C.A(B) && !C.HasText(S + 800)) {
         v = C.A(B);
         C.SkipVerify();
         SetPozAmount(C.E, S, v);
     }
     if (Exceeds(v, C.A(B)))
-        C.Msg(1, QStringLiteral("Kwota z poz.") + C.L(S) + QStringLiteral(" jest większa od kwoty odliczeń z poz.") + C.L(B)
+        C.Msg(TMsg::Hint, QStringLiteral("Kwota z poz.") + C.L(S) + QStringLiteral(" jest większa od kwoty odliczeń z poz.") + C.L(B)
                      + QStringLiteral("! Należy zmniejszyć kwotę z poz.") + C.L(S) + QStringLiteral("."));
 }
 
@@ -231,19 +231,19 @@ void Share(const TPitDCall& C, int D, int R)
     const TAmount sum = C.A(P) + v;
     if (!NearZero(sum)) {
         if (Exceeds(sum, C.A(X)))
-            C.Msg(1, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest większa od kwoty w poz.")
+            C.Msg(TMsg::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest większa od kwoty w poz.")
                          + C.L(X) + QStringLiteral(" o ") + C.Amt(sum - C.A(X)) + QStringLiteral(" zł. Kwoty należy skorygować."));
         else if (Exceeds(C.A(X), sum))
-            C.Msg(1, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest mniejsza od kwoty w poz.")
+            C.Msg(TMsg::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest mniejsza od kwoty w poz.")
                          + C.L(X) + QStringLiteral(" o ") + C.Amt(C.A(X) - sum) + QStringLiteral(" zł. Kwoty należy skorygować."));
     }
     if (!deductedPair)
         return;
     if (C.D->Single && !NearZero(C.A(S)))
-        C.Msg(1, QStringLiteral("Wypełniono poz.") + C.L(S)
+        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(S)
                      + QStringLiteral(", mimo że rozliczenie jest osoby samotnie wychowującej dzieci (zaznaczony kwadrat 4 w poz.6 na zeznaniu)."));
-    if ((C.D->Joint || (!C.OwnMain() && !C.Empty(17))) && NearZero(C.A(P) + C.A(S)) && IsPositive(C.A(D))) {
-        C.Msg(1, QStringLiteral("W poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" nie wpisano kwot odliczenia z poz.")
+    if ((C.D->Joint || (!C.OwnMain() && C.HasText(17))) && NearZero(C.A(P) + C.A(S)) && IsPositive(C.A(D))) {
+        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" nie wpisano kwot odliczenia z poz.")
                      + C.L(D) + QStringLiteral(" przypadających na podatnika i małżonka!"));
         C.MoveTo(P);
     }
@@ -252,14 +252,14 @@ void Share(const TPitDCall& C, int D, int R)
 // 38: the housing expenses of 2012 within what is left of the limit.
 void LimitedExpenses(const TPitDCall& C)
 {
-    if (C.Empty(238) && C.Empty(338) && C.Empty(438))
+    if (!C.HasText(238) && !C.HasText(338) && !C.HasText(438))
         return;
     if (IsPositive(C.A(438)) || C.Trigger == 438) {
         const TAmount limit = C.A(238);
         const TAmount used = std::min(C.A(338), limit);
         C.Amount(std::min(C.A(438), limit - used));
     } else if (IsPositive(C.A(38))) {
-        C.Msg(0, QStringLiteral("Kwota w poz.") + C.L(38) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
+        C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(38) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
                      + C.L(438) + QStringLiteral("."));
     }
 }
@@ -276,7 +276,7 @@ void Savings(const TPitDCall& C)
         x = std::min(x, overall - z);
         C.Amount(x);
     } else if (IsPositive(C.A(47)) && IsPositive(C.Sum({247, 447, 347}))) {
-        C.Msg(0, QStringLiteral("Kwota w poz.") + C.L(47) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
+        C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(47) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
                      + C.L(347) + QStringLiteral("."));
     }
 }
@@ -285,8 +285,8 @@ void FieldRules(const TPitDCall& C)
 {
     const int F = C.No;
     const auto missing = [&C, F](const char* Who) {
-        if (C.Checking() && C.Empty(F))
-            C.Msg(0, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
+        if (C.Checking() && !C.HasText(F))
+            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
     };
     switch (F) {
     case 0:
@@ -295,12 +295,12 @@ void FieldRules(const TPitDCall& C)
             SetPozText(C.E, C.Trigger + 800, QStringLiteral("1"));
         break;
     case 1:
-        if (C.Checking() && C.Empty(1) && !C.OwnAny() && !(C.Box(101, {1}) && C.Box(102, {1})))
-            C.Msg(0, QStringLiteral("W poz.") + C.L(1) + QStringLiteral(" nie wpisano identyfikatora podatkowego podatnika."));
+        if (C.Checking() && !C.HasText(1) && !C.OwnAny() && !(C.Box(101, {1}) && C.Box(102, {1})))
+            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(1) + QStringLiteral(" nie wpisano identyfikatora podatkowego podatnika."));
         break;
     case 2:
-        if (C.Checking() && C.Empty(2) && !C.OwnAny() && C.SpouseWanted() && !(C.Box(103, {1}) && C.Box(104, {1})))
-            C.Msg(0, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
+        if (C.Checking() && !C.HasText(2) && !C.OwnAny() && C.SpouseWanted() && !(C.Box(103, {1}) && C.Box(104, {1})))
+            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
         break;
     case 4: case 5: case 6: case 7: case 12: case 14: case 15: missing("podatnika"); break;
     case 17: case 18: case 19:
@@ -318,8 +318,8 @@ void FieldRules(const TPitDCall& C)
     case 43: case 44: case 45: case 46: Share(C, 41, 42); break;
     case 52: case 53: case 54: case 55: Share(C, 50, 51); break;
     case 37:
-        if (!C.A(38).isZero() && C.Empty(37))
-            C.Msg(0, QStringLiteral("Nie wpisano rodzaju wydatków poniesionych w 2012 r. w poz.") + C.L(37)
+        if (!C.A(38).isZero() && !C.HasText(37))
+            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano rodzaju wydatków poniesionych w 2012 r. w poz.") + C.L(37)
                          + QStringLiteral(" pomimo wpisania kwoty wydatków."));
         break;
     case 38: LimitedExpenses(C); break;
@@ -328,33 +328,33 @@ void FieldRules(const TPitDCall& C)
     case 49: C.AmountBlank(C.Sum({47, 48})); break;
     case 338:
         if (C.A(338) - C.A(238) >= AmountTolerance)
-            C.Msg(1, QStringLiteral("Kwota odliczeń z poz.") + C.L(338) + QStringLiteral(" przekracza limit ") + C.Amt(C.A(238))
+            C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń z poz.") + C.L(338) + QStringLiteral(" przekracza limit ") + C.Amt(C.A(238))
                          + QStringLiteral(" zł wykazany w poz.") + C.L(238) + QStringLiteral("."));
         break;
     case 430:
         if (!C.A(430).isZero() && !C.A(530).isZero() && Exceeds(C.A(430), C.A(530)))
-            C.Msg(0, QStringLiteral("Kwota przeznaczona na wydatki niepodlegające odliczeniu sfinansowana częścią kredytu (pożyczki) w poz.")
+            C.Msg(TMsg::Error, QStringLiteral("Kwota przeznaczona na wydatki niepodlegające odliczeniu sfinansowana częścią kredytu (pożyczki) w poz.")
                          + C.L(430) + QStringLiteral(" jest większa od łącznej kwoty wydatków poniesionych w związku z inwestycją w poz.")
                          + C.L(530) + QStringLiteral("."));
         break;
     case 438:
-        if (C.A(38).isZero() && C.A(438).isZero() && !C.Empty(37))
-            C.Msg(0, QStringLiteral("Nie wpisano wydatków mieszkaniowych poniesionych w 2012 r. w poz.") + C.L(438)
+        if (C.A(38).isZero() && C.A(438).isZero() && C.HasText(37))
+            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano wydatków mieszkaniowych poniesionych w 2012 r. w poz.") + C.L(438)
                          + QStringLiteral(" pomimo wpisania rodzaju wydatków."));
         if (!C.A(438).isZero() && C.A(238).isZero())
-            C.Msg(0, QStringLiteral("Wpisano kwotę wydatków poniesionych w 2012 r. pomimo niepodania limitu przysługującego w latach "
+            C.Msg(TMsg::Error, QStringLiteral("Wpisano kwotę wydatków poniesionych w 2012 r. pomimo niepodania limitu przysługującego w latach "
                                     "1992-2012 w poz.")
                          + C.L(238) + QStringLiteral("."));
         break;
     case 447:
         if (C.A(447) - C.A(438) >= AmountTolerance)
-            C.Msg(1, QStringLiteral("Kwota odsetek spłaconych w 2012 r. z poz.") + C.L(447)
+            C.Msg(TMsg::Hint, QStringLiteral("Kwota odsetek spłaconych w 2012 r. z poz.") + C.L(447)
                          + QStringLiteral(" jest większa od wydatków poniesionych w 2012 r. wykazanych w poz.") + C.L(438)
                          + QStringLiteral(" o ") + C.Amt(C.A(447) - C.A(438)) + QStringLiteral(" zł."));
         break;
     case 530:
         if (C.A(530).isZero() && !C.A(430).isZero())
-            C.Msg(0, QStringLiteral("Podano kwotę wydatków niepodlegających odliczeniu sfinansowaną częścią kredytu (pożyczki) w poz.")
+            C.Msg(TMsg::Error, QStringLiteral("Podano kwotę wydatków niepodlegających odliczeniu sfinansowaną częścią kredytu (pożyczki) w poz.")
                          + C.L(430)
                          + QStringLiteral(". Aby program mógł poprawnie obliczyć kwotę odsetek od kredytu (pożyczki) przypadającą do "
                                           "odliczenia w 2012 r., należy podać łączną kwotę wydatków w poz.")
@@ -372,10 +372,10 @@ void ClosingRule(const TPitDCall& C)
     if (NearZero(C.A(F)))
         return;
     if (C.D->Joint)
-        C.Msg(1, QStringLiteral("Wypełniono poz.") + C.L(F) + QStringLiteral(", mimo że rozliczenie jest wspólne z małżonkiem (zaznaczony kwadrat 2 lub 3 w poz.")
+        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(F) + QStringLiteral(", mimo że rozliczenie jest wspólne z małżonkiem (zaznaczony kwadrat 2 lub 3 w poz.")
                      + C.L(6) + QStringLiteral(" na zeznaniu)."));
     else if (C.D->Single)
-        C.Msg(1, QStringLiteral("Wypełniono poz.") + C.L(F)
+        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(F)
                      + QStringLiteral(", mimo że rozliczenie jest osoby samotnie wychowującej dzieci (zaznaczony kwadrat 4 w poz.")
                      + C.L(6) + QStringLiteral(" na zeznaniu)."));
 }

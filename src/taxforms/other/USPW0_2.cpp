@@ -14,6 +14,7 @@
 #include "taxforms/other/USPW_2.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -687,9 +688,9 @@ void Pytanie2USPW_2(THookQueryProc Query, void* QueryArg, quint16, const THookQu
     RecalcWithinCalc(E);
 }
 
-void SetSlipOfficeDirectory(const TUSTables* Tables)
+const TUSTables* SetSlipOfficeDirectory(const TUSTables* Tables)
 {
-    OfficeDirectory = Tables;
+    return std::exchange(OfficeDirectory, Tables);
 }
 
 void RegisterUSPW_2()

@@ -52,7 +52,8 @@ void Pytanie2USPW_2(THookQueryProc Query, void* QueryArg, quint16 FieldNo, const
 
 // The tax-office directory the slips look offices and accounts up in: the program's own
 // unless another is handed over (a directory with accounts, say); nullptr restores it.
-void SetSlipOfficeDirectory(const TUSTables* Tables);
+// Returns the directory handed over before (nullptr for the program's own).
+const TUSTables* SetSlipOfficeDirectory(const TUSTables* Tables);
 
 // Registers USP1_2, USP4_2 and USP5_2; called once at start-up.
 void RegisterUSPW_2();

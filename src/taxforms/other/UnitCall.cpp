@@ -3,18 +3,6 @@
 #include "formmodel/IdentifierChecks.h"
 #include "taxforms/TaxUnitShared.h"
 
-bool TUnitCall::AnyBox(int N) const
-{
-    TChoiceSet all;
-    all.set();
-    return E->FieldInSetNo(N, all);
-}
-
-void TUnitCall::Msg(int Kind, const QString& Text) const
-{
-    AddUnitMessage(E, Kind, Text);
-}
-
 QString WholeZloty(Currency Value)
 {
     return QString::number(Value.units() / Currency::Scale);

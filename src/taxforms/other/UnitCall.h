@@ -2,47 +2,14 @@
 
 #include "formmodel/CalcHelpers.h"
 #include "formmodel/PITFormulCalc.h"
-#include "taxforms/TaxAmount.h"
-#include "taxforms/TaxUnitShared.h"
+#include "taxforms/TaxUnitCall.h"
 
 #include <QString>
 
-#include <initializer_list>
+#include <vector>
 
-// One call of an attachment unit's calculation routine: the field, its trigger and short
-// accessors for the positions of the own document and of the other documents of the set.
-struct TUnitCall {
-    TPITFormulCalc* E;
-    quint16 No;
-    quint16 Trigger;
-
-    // A full check: missing entries are reported.
-    bool Checking() const { return E->ReportChecks; }
-    TAmount A(int N) const { return GetPozAmount(E, N); }
-    TAmount Sum(std::initializer_list<int> Ns) const { return SumPozAmounts(E, std::vector<int>(Ns)); }
-    QString T(int N) const { return GetPozText(E, N); }
-    bool Empty(int N) const { return GetPozText(E, N).isEmpty(); }
-    bool Box(int N, std::initializer_list<int> Boxes) const { return IsPozInSet(E, N, Boxes); }
-    bool AnyBox(int N) const;
-    int I(int N) const { return GetPozInteger(E, N); }
-    QString L(int N) const { return GetPozLabel(E, N); }
-    QString Amt(Currency Value) const { return FormatCalcAmount(E, Value); }
-    TAmount AOf(const QString& Alias, int N) const { return GetPozAmountOf(E, Alias, N); }
-    QString TOf(const QString& Alias, int N) const { return GetPozTextOf(E, Alias, N); }
-    bool BoxOf(const QString& Alias, int N, std::initializer_list<int> Boxes) const
-    {
-        return IsPozInSetOf(E, Alias, N, Boxes);
-    }
-
-    void Amount(Currency Value) const { SetResultAmount(E, Value); }
-    void AmountBlank(Currency Value) const { SetResultAmountBlank(E, Value); }
-    void SkipVerify() const { ::SkipVerify(E, true); }
-
-    // Kind 0 error, 1 hint, 3 notice. At the start of a pass, where there is no field, the
-    // message goes to the document's own list.
-    void Msg(int Kind, const QString& Text) const;
-    void MoveTo(int N) const { E->MoveMessageTo(N); }
-};
+// One call of an attachment unit's calculation routine.
+using TUnitCall = TUnitCallOf<TPITFormulCalc>;
 
 // "W poz.<label of N>" style pieces are built by the callers; this is the amount text of a
 // whole number of złoty as the messages write limits ("760").
