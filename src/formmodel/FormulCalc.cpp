@@ -254,7 +254,7 @@ void TCustomFormulCalc::Prepare(bool ClearErrors)
     if (m_formulData->TabsQueueCount() == 0)
         BuildTabOrder();
     if (ClearErrors)
-        m_formulData->ResetCalcState(false, false, false, CalcTag);
+        m_formulData->ResetCalcState({}, CalcTag);
     m_prepared = true;
     InitFieldLinks();
     AdoptLinkValues();
@@ -309,7 +309,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
             m_triggerField = Sender;
             ReportChecks = ReportChecks_;
             if (Full) {
-                m_formulData->ResetCalcState(true, false, false, CalcTag);
+                m_formulData->ResetCalcState({.Deep = true}, CalcTag);
                 g_justReset = m_formulData;
                 if (!Verify) {
                     CalculationPass(Sender, false, true, passes);
@@ -359,7 +359,8 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             const bool justReset = g_justReset == m_formulData;
             g_justReset = nullptr;
             if (!justReset)
-                m_formulData->ResetCalcState(true, true, true, CalcTag);
+                m_formulData->ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true},
+                                             CalcTag);
             m_prepared = false;
             Walk(m_formulData, wkPrepare, [this](TFormulData* Data) {
                 if (TCustomFormulCalc* calc = CalcOf(Data))
