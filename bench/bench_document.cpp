@@ -114,7 +114,7 @@ void BM_ReadDataText(benchmark::State& state)
     addElements(doc);
     BuildFieldList(&doc, &doc.Fields());
     for (auto _ : state) {
-        doc.LoadDataFromStrings(&lines, false, false, false);
+        doc.LoadDataFromStrings(&lines, {});
         benchmark::DoNotOptimize(doc.Fields().GetField(0));
     }
     if (doc.Fields().FindByKey(QStringLiteral("101"))->GetValueText() != QStringLiteral("100 234,00"))

@@ -76,7 +76,8 @@ struct FuzzCalcSet {
         }
         const QStringList none;
         for (size_t k = 0; k < std::max(blocks.size(), docs.size()); ++k)
-            docs[k % docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none, false, true, k >= docs.size());
+            docs[k % docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none,
+                                                       {.ResetExtras = true, .Merge = k >= docs.size()});
         for (const auto& doc : docs)
             Run(doc.get(), true, false);
         for (size_t k : Suggested)

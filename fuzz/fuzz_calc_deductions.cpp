@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run(*manager, ret, false);
     QStringList rest = lines;
     for (const auto& doc : docs) {
-        const int used = doc->LoadDataFromStrings(&rest, false, false, true);
+        const int used = doc->LoadDataFromStrings(&rest, {.Merge = true});
         rest = rest.mid(used);
     }
     // a joint return, whatever the text says of position 6

@@ -51,7 +51,7 @@ QStringList roundTrip(const QStringList& Text, uint8_t Options)
 {
     TFormulData doc;
     buildForm(doc);
-    doc.LoadDataFromStrings(&Text, Options & 16, Options & 32, false);
+    doc.LoadDataFromStrings(&Text, {.KeepSettings = (Options & 16) != 0, .ResetExtras = (Options & 32) != 0});
     QStringList out;
     // the flags the reader needs travel in the parameter block
     const bool withParams = (Options & 8) || (Options & 2) || (Options & 4);
@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFormulData doc;
     buildForm(doc);
     doc.AcceptUndefinedField = options & 64;
-    const int next = doc.LoadDataFromStrings(&lines, options & 16, options & 32, options & 128);
+    const int next = doc.LoadDataFromStrings(
+        &lines,
+        {.KeepSettings = (options & 16) != 0, .ResetExtras = (options & 32) != 0, .Merge = (options & 128) != 0});
     if (next < 0 || next > lines.size())
         abort();
     QStringList filtered;

@@ -393,8 +393,9 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
     f->SetAdderBlock(adderBlock);
 }
 
-int TFormulData::LoadDataFromStrings(const QStringList* Lines, bool KeepSettings, bool ResetExtras, bool Merge)
+int TFormulData::LoadDataFromStrings(const QStringList* Lines, TDataReadOptions Options)
 {
+    const bool KeepSettings = Options.KeepSettings, ResetExtras = Options.ResetExtras, Merge = Options.Merge;
     if (!Lines)
         return 0;
     TUpdateHold hold(*this);

@@ -325,7 +325,7 @@ public:
     // Reads a data text from the first line; returns the index of the line after
     // "[ENDDATA]", the number of lines without one, or 0 without lines or fields. Never
     // throws on bad data: what cannot be used is reported in the message list.
-    int LoadDataFromStrings(const QStringList* Lines, bool KeepSettings, bool ResetExtras, bool Merge);
+    int LoadDataFromStrings(const QStringList* Lines, TDataReadOptions Options);
     // Appends the document's data text (without "[ENDDATA]").
     void SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols, bool WithParams);
     // Only the fields whose keys (data keys, or extended keys with ExtSymbols) are in Keys;

@@ -142,7 +142,7 @@ TEST(FormDocument, DataTextWrittenReadAndWrittenAgainByteForByte)
         first.append(QStringLiteral("[ENDDATA]"));
 
         const auto copy = fixtureDocument();
-        EXPECT_EQ(copy->LoadDataFromStrings(&first, false, false, false), first.size());
+        EXPECT_EQ(copy->LoadDataFromStrings(&first, {}), first.size());
         EXPECT_EQ(copy->Messages().Count(), 0);
         QStringList second;
         copy->SaveDataToStrings(&second, m.allFields, m.sysValues, m.extSymbols, true);
@@ -202,9 +202,9 @@ TEST(FormDocument, SetOfDocumentsWithTheirIds)
     const auto pastedSub = fixtureDocument();
     set.AddData(pastedMain.get());
     set.AddData(pastedSub.get());
-    EXPECT_EQ(pastedMain->LoadDataFromStrings(&text, false, false, false), mainEnd);
+    EXPECT_EQ(pastedMain->LoadDataFromStrings(&text, {}), mainEnd);
     const QStringList rest = text.mid(mainEnd);
-    pastedSub->LoadDataFromStrings(&rest, false, false, false);
+    pastedSub->LoadDataFromStrings(&rest, {});
     EXPECT_NE(pastedMain->GetID(), main->GetID());
     EXPECT_EQ(set.FindByID(pastedMain->GetID()), pastedMain.get());
     EXPECT_NE(pastedSub->GetID(), QStringLiteral("NOWY"));
@@ -215,7 +215,7 @@ TEST(FormDocument, SetOfDocumentsWithTheirIds)
     const QStringList self{"[PARAM]", "ID=NOWY", "MDID1=NOWY", "LDID1=INNY", "[FormulData]"};
     const auto third = fixtureDocument();
     set.AddData(third.get());
-    third->LoadDataFromStrings(&self, false, false, false);
+    third->LoadDataFromStrings(&self, {});
     EXPECT_NE(third->GetID(), QStringLiteral("NOWY"));
     EXPECT_EQ(third->GetMainDataID(0), third->GetID());
     EXPECT_EQ(third->GetLinkedDataID(0), QStringLiteral("INNY"));
@@ -249,7 +249,7 @@ TEST(FormDocument, EveryShippedFormKeepsItsData)
         doc->SaveDataToStrings(&first, false, true, true, true);
         const auto copy = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
         copy->AcceptUndefinedField = false;
-        copy->LoadDataFromStrings(&first, false, false, false);
+        copy->LoadDataFromStrings(&first, {});
         for (int i = 0; i < copy->Messages().Count(); ++i)
             ADD_FAILURE() << copy->Messages().GetText(i).toStdString();
         QStringList second;

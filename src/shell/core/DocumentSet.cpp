@@ -392,7 +392,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
 
     const auto readData = [&] {
         TCustomFormulCalc* calc = m_calcManager->CreateCalc(D, true);
-        const int read = D->LoadDataFromStrings(&Lines, true, false, false);
+        const int read = D->LoadDataFromStrings(&Lines, {.KeepSettings = true});
         if (calc)
             calc->SetAliasSymbol(D->GetAlias());
         return read;

@@ -131,7 +131,7 @@ void TFrame_FormulWindow::menu_PasteDataClick()
             CurrentEditManager->StopEdit();
         const QStringList dataText = PastedDataText(pasted);
         const bool accept = data->AcceptUndefinedField;
-        data->LoadDataFromStrings(&dataText, true, false, true);
+        data->LoadDataFromStrings(&dataText, {.KeepSettings = true, .Merge = true});
         data->AcceptUndefinedField = false;
         if (!m_calcManager->CalcOfData(data)) {
             data->AcceptUndefinedField = accept;

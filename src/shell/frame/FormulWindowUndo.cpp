@@ -118,7 +118,7 @@ bool TFrame_FormulWindow::restoreUndoEntry()
                 break;
             }
         if (TFormulData* doc = id.isEmpty() ? nullptr : m_documents->FindByID(id))
-            doc->LoadDataFromStrings(&text, false, true, false);
+            doc->LoadDataFromStrings(&text, {.ResetExtras = true});
     }
     RebindFields();
     return true;
