@@ -96,7 +96,7 @@ void BM_WriteDataText(benchmark::State& state)
     fillValues(doc);
     for (auto _ : state) {
         QStringList lines;
-        doc.SaveDataToStrings(&lines, true, true, true, true);
+        doc.SaveDataToStrings(&lines, {.AllFields = true, .SysValues = true, .ExtSymbols = true, .WithParams = true});
         benchmark::DoNotOptimize(lines.data());
     }
 }
@@ -109,7 +109,7 @@ void BM_ReadDataText(benchmark::State& state)
     BuildFieldList(&source, &source.Fields());
     fillValues(source);
     QStringList lines;
-    source.SaveDataToStrings(&lines, true, true, true, true);
+    source.SaveDataToStrings(&lines, {.AllFields = true, .SysValues = true, .ExtSymbols = true, .WithParams = true});
     TFormulData doc;
     addElements(doc);
     BuildFieldList(&doc, &doc.Fields());

@@ -55,7 +55,10 @@ QStringList roundTrip(const QStringList& Text, uint8_t Options)
     QStringList out;
     // the flags the reader needs travel in the parameter block
     const bool withParams = (Options & 8) || (Options & 2) || (Options & 4);
-    doc.SaveDataToStrings(&out, Options & 1, Options & 2, Options & 4, withParams);
+    doc.SaveDataToStrings(&out, {.AllFields = (Options & 1) != 0,
+                                 .SysValues = (Options & 2) != 0,
+                                 .ExtSymbols = (Options & 4) != 0,
+                                 .WithParams = withParams});
     return out;
 }
 
@@ -79,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (next < 0 || next > lines.size())
         abort();
     QStringList filtered;
-    doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")}, true, true, true, false);
+    doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")},
+                                  {.AllFields = true, .SysValues = true, .ExtSymbols = true});
 
     // a fixed point after one round: keys nobody can address are dropped on the way
     const QStringList first = roundTrip(lines, options);

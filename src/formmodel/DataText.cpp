@@ -115,10 +115,9 @@ bool ParsePrintDate(const QString& Text, QDateTime& Moment)
 
 // --- writer -----------------------------------------------------------------------------
 
-void TFormulData::SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols,
-                                    bool WithParams)
+void TFormulData::SaveDataToStrings(QStringList* Lines, TDataWriteOptions Options)
 {
-    SaveDataToStringsFiltered(Lines, QStringList(), AllFields, SysValues, ExtSymbols, WithParams);
+    SaveDataToStringsFiltered(Lines, QStringList(), Options);
 }
 
 void TFormulData::writeParams(QStringList& Lines, bool SysValues, bool ExtSymbols) const
@@ -197,9 +196,10 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
     return Key + QLatin1Char('=') + DataTextCommaText(items);
 }
 
-void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, bool AllFields,
-                                            bool SysValues, bool ExtSymbols, bool WithParams)
+void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options)
 {
+    const bool AllFields = Options.AllFields, SysValues = Options.SysValues;
+    const bool ExtSymbols = Options.ExtSymbols, WithParams = Options.WithParams;
     if (!Lines)
         return;
     if (WithParams) {

@@ -327,11 +327,10 @@ public:
     // throws on bad data: what cannot be used is reported in the message list.
     int LoadDataFromStrings(const QStringList* Lines, TDataReadOptions Options);
     // Appends the document's data text (without "[ENDDATA]").
-    void SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols, bool WithParams);
+    void SaveDataToStrings(QStringList* Lines, TDataWriteOptions Options);
     // Only the fields whose keys (data keys, or extended keys with ExtSymbols) are in Keys;
     // all for an empty list.
-    void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, bool AllFields, bool SysValues,
-                                   bool ExtSymbols, bool WithParams);
+    void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options);
 
 private:
     // Holds updates for a scope, released also when an exception passes.

@@ -27,7 +27,7 @@ QString value(const TFormulData& doc, const char* key)
 QStringList fieldLines(TFormulData& doc, bool sysValues = false)
 {
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, sysValues, false, false);
+    doc.SaveDataToStrings(&lines, {.SysValues = sysValues});
     return lines.mid(1);  // without "[FormulData]"
 }
 
@@ -70,7 +70,7 @@ TEST(DataText, LineBreaksTravelAsOneCharacter)
     doc.FindField(QStringLiteral("2"))->SetNote(QStringLiteral("uwaga\r\n"));
     doc.SetNote(QStringLiteral("a\r\nb"));
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, false, false, true);
+    doc.SaveDataToStrings(&lines, {.WithParams = true});
     const QChar mark = DataTextLineBreak;
     EXPECT_TRUE(lines.contains(QStringLiteral("NOTE=a") + mark + QStringLiteral("b")));
     EXPECT_TRUE(lines.contains(QStringLiteral("1=jeden") + mark + QStringLiteral("dwa")));
@@ -119,7 +119,7 @@ TEST(DataText, ParameterBlockAndFieldOptionsAsWritten)
     doc.FindOrAddTypedField(QStringLiteral("900"), QString(), 0, fdt_Integer, true)->SetValue(QStringLiteral("7"));
 
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, false, false, true);
+    doc.SaveDataToStrings(&lines, {.WithParams = true});
     const QStringList expected{
         "[PARAM]", "ID=D-1", "MDID1=M-1", "alias=TEST_18_M", "UpperCase=1", "StrikeOut=4", "StrikeOutType=2",
         "FontName=Arial", "FontStyle=3", "FontDef=0", "FontColor=255", "print=01-03-2013 10:00:05",
@@ -146,7 +146,7 @@ TEST(DataText, ParameterBlockAndFieldOptionsAsWritten)
     EXPECT_EQ(copy.LastPrinted, QDateTime(QDate(2013, 3, 2), QTime(0, 0)));
     EXPECT_TRUE(copy.FindField(QStringLiteral("41"))->NoCalc());
     QStringList again;
-    copy.SaveDataToStrings(&again, false, false, false, true);
+    copy.SaveDataToStrings(&again, {.WithParams = true});
     EXPECT_EQ(again, expected);
 }
 
@@ -232,7 +232,7 @@ TEST(DataText, SystemValuesRoundTrip)
     doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("12x"));
     doc.FindField(QStringLiteral("5"))->SetValue(QStringLiteral("32-13-2012"));
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, true, false, true);
+    doc.SaveDataToStrings(&lines, {.SysValues = true, .WithParams = true});
     TFormulData copy;
     addFields(copy);
     copy.LoadDataFromStrings(&lines, {});

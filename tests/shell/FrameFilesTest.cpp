@@ -95,7 +95,7 @@ TEST_F(FrameFiles, ASetIsOneCompressedEntryPerDocumentInTabOrder)
         expected << "[Files]" << "ProjectSymbol=" + symbol << "ProjectFileName=" + project(symbol)
                  << "DedicationId=TAVO2012NG_2_0" << "DedicationName=Tavo 2012 wersja późniejsza od 1.0.0.0";
         TFormulData* doc = frame->TabDocument(i);
-        doc->SaveDataToStrings(&expected, false, false, false, true);
+        doc->SaveDataToStrings(&expected, {.WithParams = true});
         EXPECT_EQ(entries[size_t(i)].Text, WideToCp1250(expected.join(QStringLiteral("\r\n")))) << i;
         EXPECT_TRUE(entries[size_t(i)].Header.IsText && entries[size_t(i)].Header.Compressed);
         EXPECT_FALSE(entries[size_t(i)].Header.Scrambled);

@@ -589,7 +589,8 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllF
         TFormulData* doc = docs[i];
         QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol,
                                                    doc->GetVariable(QStringLiteral("ProjectFileName")).toString());
-        doc->SaveDataToStrings(&block, AllFields, SysValues, ExtSymbols, true);
+        doc->SaveDataToStrings(&block,
+                               {.AllFields = AllFields, .SysValues = SysValues, .ExtSymbols = ExtSymbols, .WithParams = true});
         if (Container) {
             QString entry;
             Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);

@@ -92,7 +92,7 @@ void TFrame_FormulWindow::menu_CopyDataClick()
     if (CurrentEditManager)
         CurrentEditManager->StoreIfModified();
     QStringList lines;
-    CurrentData->SaveDataToStrings(&lines, true, false, true, false);
+    CurrentData->SaveDataToStrings(&lines, {.AllFields = true, .ExtSymbols = true});
     setClipboardText(ClipboardTextOf(lines));
 }
 

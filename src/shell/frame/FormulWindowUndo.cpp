@@ -75,7 +75,7 @@ void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
     } else {
         for (int i = 0; i < m_documents->Count(); ++i) {
             QStringList text;
-            m_documents->GetData(i)->SaveDataToStrings(&text, true, false, false, true);
+            m_documents->GetData(i)->SaveDataToStrings(&text, {.AllFields = true, .WithParams = true});
             lines << DataTextCommaText(text);
         }
     }
