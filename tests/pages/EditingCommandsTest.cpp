@@ -54,7 +54,7 @@ namespace {
 std::string setText(TFrame_FormulWindow* Frame)
 {
     QStringList lines;
-    Frame->SaveData(&lines, true, false, false, true);
+    Frame->SaveData(&lines, {.AllFields = true, .KeepModified = true});
     // the project's name is spelt as the file was found; the data are what counts
     lines.removeIf([](const QString& L) { return L.startsWith(QLatin1String("ProjectFileName=")); });
     return lines.join(QLatin1Char('\n')).toStdString();

@@ -138,7 +138,7 @@ protected:
         TFormulData* doc = maker.LoadDefinition(dir.path() + QStringLiteral("/defs/TSTA_1.KVDDef"), nullptr, false, false, true);
         doc->SetFieldValue(QStringLiteral("1"), QString(), Value);
         QStringList lines;
-        maker.SaveData(&lines, false, true, true, true);
+        maker.SaveData(&lines, {.SysValues = true, .ExtSymbols = true, .KeepModified = true});
         return lines.join(QStringLiteral("\r\n"));
     }
 

@@ -951,7 +951,7 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     // the window shows its documents, not the start panel, and the keyboard is on them
     window->FormulsChanged();
     QTimer::singleShot(0, frame, [frame] { frame->FocusCurrentDocument(); });
-    if (OutLines && !frame->SaveData(OutLines, B, false, false, true))
+    if (OutLines && !frame->SaveData(OutLines, {.AllFields = B, .KeepModified = true}))
         return nullptr;
     return window;
 }

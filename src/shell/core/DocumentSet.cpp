@@ -578,8 +578,7 @@ void TDocumentSet::SetUpLoadedDocument(TFormulData* Data, bool Show)
     m_calcManager->CreateCalc(Data, true);
 }
 
-void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues,
-                            bool ExtSymbols)
+void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options)
 {
     const std::vector<TFormulData*> docs = DocumentsInSaveOrder();
     QStringList symbols;
@@ -589,8 +588,10 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllF
         TFormulData* doc = docs[i];
         QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol,
                                                    doc->GetVariable(QStringLiteral("ProjectFileName")).toString());
-        doc->SaveDataToStrings(&block,
-                               {.AllFields = AllFields, .SysValues = SysValues, .ExtSymbols = ExtSymbols, .WithParams = true});
+        doc->SaveDataToStrings(&block, {.AllFields = Options.AllFields,
+                                        .SysValues = Options.SysValues,
+                                        .ExtSymbols = Options.ExtSymbols,
+                                        .WithParams = true});
         if (Container) {
             QString entry;
             Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);

@@ -61,7 +61,7 @@ void TFrame_FormulWindow::menu_ExportClipboardClick()
     // data keys, not external keys: several fields may share an external key (the sub-fields
     // of a position), and the last line read would overwrite the position's value
     QStringList lines;
-    if (!SaveData(&lines, false, true, false, true))
+    if (!SaveData(&lines, {.SysValues = true, .KeepModified = true}))
         return;
     setClipboardText(SetClipboardText(lines));
     ShowMessageBox(QStringLiteral("Eksport do schowka został wykonany!"), kInformation, MB::OK | MB::ICONINFORMATION);

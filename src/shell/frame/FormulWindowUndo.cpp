@@ -71,7 +71,7 @@ void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
 
     QStringList lines;
     if (Kind != 0) {
-        SaveData(&lines, false, false, false, true);
+        SaveData(&lines, {.KeepModified = true});
     } else {
         for (int i = 0; i < m_documents->Count(); ++i) {
             QStringList text;
