@@ -61,9 +61,9 @@ protected:
     // Three documents in tabs, with values.
     void makeSet()
     {
-        TFormulData* a = frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, false, false, true);
-        TFormulData* b = frame->LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, true, false, true);
-        TFormulData* c = frame->LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, true, false, true);
+        TFormulData* a = frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, {.Show = true});
+        TFormulData* b = frame->LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, {.Add = true, .Show = true});
+        TFormulData* c = frame->LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, {.Add = true, .Show = true});
         ASSERT_TRUE(a && b && c);
         a->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("Łukasz Żółć"));
         b->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("drugi"));

@@ -761,7 +761,8 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
                         if ((data = frame->Documents().FindBySymbolAlias(entry->Symbol, entry->Alias)))
                             data->SetModified(true);
                     if (!data)
-                        data = frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, i > 0, false, true);
+                        data =
+                            frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, {.Add = i > 0, .Show = true});
                     if (!data) {
                         QString description = mainDoc ? mainDoc->GetAliases().GetDescription(entry->Alias) : QString();
                         if (description.isEmpty())
@@ -786,7 +787,7 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
             if ((data = frame->Documents().FindByAlias(alias)))
                 data->SetModified(true);
         if (!data)
-            data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, i > 0, false, true);
+            data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, {.Add = i > 0, .Show = true});
         if (!data) {
             ShowMessageBox(QStringLiteral("Nie znalazłem projektu formularza o symbolu: ") + entry->Alias + QLatin1Char('!'),
                            QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);

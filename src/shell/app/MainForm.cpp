@@ -71,7 +71,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
             queueOpen(open.FileName, open.NewWindow);
         } else {
             TForm_FormWindow* window = open.NewWindow ? CreateFormWindow() : first;
-            RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(open.FileName, nullptr, false, false, true); });
+            RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(open.FileName, nullptr, {.Show = true}); });
         }
     }
 

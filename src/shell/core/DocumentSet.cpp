@@ -255,7 +255,8 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
         if (!info.HasProjectSymbol) {
             OpenContainer.reset();
             if (!first.isEmpty() && first.constFirst().startsWith(QLatin1String(".INF_V")))
-                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, Add, false, Show, false) != nullptr;
+                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, {.Add = Add, .Show = Show}) !=
+                       nullptr;
             ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
             return false;
         }
@@ -425,7 +426,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
             chosen = true;
         }
     }
-    LoadDefinition(definition, D, false, false, Show, !chosen);
+    LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
     if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
         ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
                        MB::OK | MB::ICONERROR);
@@ -445,9 +446,9 @@ QString TDocumentSet::findProjectFile(const QString& Project)
     return *m_projectFiles->insert(key, FindDeclarationProjectFile(Project, folders));
 }
 
-TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
-                                          bool KeepFolders)
+TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options)
 {
+    const bool Add = Options.Add, Calculate = Options.Calculate, Show = Options.Show, KeepFolders = Options.KeepFolders;
     TWaitCursor wait;
     if (!KeepFolders && FileName.contains(QLatin1Char('/')))
         SetDefinitionsDir(QFileInfo(FileName).absolutePath());

@@ -82,12 +82,10 @@ public:
     // when no definition could be had.
     int LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show);
     // Loads the project FileName (a file, else the program's resource of that name) into Data
-    // or, without Data, into new documents (the set is closed first unless Add). KeepFolders:
-    // the project was looked up for a data file, whose folder is no choice of the user's.
+    // or, without Data, into new documents (the set is closed first unless Add).
     // Returns the document of the last definition block read without damage; nullptr when
     // there is no such project.
-    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
-                                bool KeepFolders);
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options);
     void ResolveDocumentLinks();
     void AttachEngines();
     void AttachEngines(const std::vector<TFormulData*>& Documents);

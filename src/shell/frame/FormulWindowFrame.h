@@ -119,7 +119,7 @@ public:
     // or, without Data, into new documents (the set is closed first unless Add). Returns the
     // document of the last definition block read without damage; nullptr when there is no
     // such project. Raises what reading the container or a definition raises.
-    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show);
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options);
     // Shows the help page of the form Symbol owned by Owner (the frame when nullptr): that of an
     // open document of the form, else that of its definition loaded for the moment and closed
     // again. False when the form has no help; raises what loading or showing raises.
