@@ -54,7 +54,7 @@ struct TJointSet : TBenchSet {
 
     static TFormulField* Field(TFormulData* Doc, int N, const QString& Sub = QString())
     {
-        return Doc->Fields().FindField(QString::number(N), Sub, true, false, false);
+        return Doc->Fields().FindField(QString::number(N), Sub, {.BySubSymbol = true});
     }
 };
 

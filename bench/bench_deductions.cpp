@@ -57,7 +57,7 @@ struct TDeductionSet : TBenchSet {
 
     static TFormulField* Field(TFormulData* Doc, int N)
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Recalc(TFormulField* Sender)
     {

@@ -23,7 +23,7 @@ struct TPit28Set : TBenchSet {
     TFormulData* FirstCopy = nullptr;
     static TFormulField* Field(TFormulData* Doc, int N)
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Run(TFormulData* Doc, TFormulField* Sender, bool Checks, bool SuggestOnly)
     {

@@ -44,7 +44,7 @@ struct TJointReturn {
 
     TFormulField* Field(int N, const QString& Sub = QString())
     {
-        return Doc->Fields().FindField(QString::number(N), Sub, true, false, false);
+        return Doc->Fields().FindField(QString::number(N), Sub, {.BySubSymbol = true});
     }
     void Recalc(TFormulField* Sender)
     {

@@ -59,7 +59,7 @@ public:
     }
     TFormulField* Field(TFormulData* Doc, int N) const
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Put(TFormulData* Doc, std::initializer_list<std::pair<int, const char*>> Values)
     {

@@ -421,7 +421,7 @@ TFormulField* TCustomFormulCalc::FindField(const QString& Symbol, const QString&
 {
     if (!m_formulData)
         return nullptr;
-    return m_formulData->Fields().FindField(Symbol, SubSymbol, true, false, false);
+    return m_formulData->Fields().FindField(Symbol, SubSymbol, {.BySubSymbol = true});
 }
 
 TCustomFormulCalc* TCustomFormulCalc::FindCalc(const QString& Alias)

@@ -732,7 +732,7 @@ TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
     addAttachments(frame);
     frame->TabControl()->setCurrentIndex(2);
     TFormulData* pit37 = frame->TabDocument(0);
-    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), false, true);
+    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), {.FirstSub = true});
     ASSERT_NE(field, nullptr);
     frame->CurrentView->setFocus();
     TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(field)});

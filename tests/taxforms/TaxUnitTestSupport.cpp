@@ -79,7 +79,7 @@ void TaxFormSet::Freeze(TFormulData* Doc)
 TFormulField* TaxFormSet::Field(TFormulData* Doc, int N) const
 {
     // as the engine looks positions up: an empty sub-symbol never finds a check box
-    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     if (!field)
         qFatal("no position %d in %s", N, qPrintable(Doc->GetAlias()));
     return field;
