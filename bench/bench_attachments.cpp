@@ -65,7 +65,7 @@ struct TJointSet : TBenchSet {
     TCustomFormulCalc* calc = Set.Manager.CalcOfData(Set.Slip);
     Set.Manager.BeginCalc();
     calc->ResetCache();
-    calc->Recalc(Field, false, false, true, false);
+    calc->Recalc(Field, {.Full = true});
     Set.Manager.EndCalc();
 }
 

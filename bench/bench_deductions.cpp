@@ -63,8 +63,8 @@ struct TDeductionSet : TBenchSet {
     {
         Manager.BeginCalc();
         Calc->ResetCache();
-        Calc->Recalc(Sender, false, true, true, false);
-        Calc->Recalc(nullptr, true, true, true, false);
+        Calc->Recalc(Sender, {.ReportChecks = true, .Full = true});
+        Calc->Recalc(nullptr, {.Verify = true, .ReportChecks = true, .Full = true});
         Manager.EndCalc();
     }
 };

@@ -30,7 +30,7 @@ struct TPit28Set : TBenchSet {
         TCustomFormulCalc* calc = Manager.CalcOfData(Doc);
         Manager.BeginCalc();
         calc->ResetCache();
-        calc->Recalc(Sender, false, Checks, true, SuggestOnly);
+        calc->Recalc(Sender, {.ReportChecks = Checks, .Full = true, .SuggestOnly = SuggestOnly});
         Manager.EndCalc();
     }
 

@@ -50,7 +50,7 @@ struct TJointReturn {
     {
         Manager.BeginCalc();
         Calc->ResetCache();
-        Calc->Recalc(Sender, false, false, true, false);
+        Calc->Recalc(Sender, {.Full = true});
         Manager.EndCalc();
     }
 };

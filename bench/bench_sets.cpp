@@ -80,7 +80,7 @@ public:
         TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
         m_manager->BeginCalc();
         calc->ResetCache();
-        calc->Recalc(Sender, false, false, true, false);
+        calc->Recalc(Sender, {.Full = true});
         m_manager->EndCalc();
     }
     TFormulCalcManager& Manager() { return *m_manager; }

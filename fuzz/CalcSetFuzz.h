@@ -55,7 +55,7 @@ struct FuzzCalcSet {
         manager->BeginCalc();
         calc->ResetCache();
         try {
-            calc->Recalc(nullptr, Verify, true, true, SuggestOnly);
+            calc->Recalc(nullptr, {.Verify = Verify, .ReportChecks = true, .Full = true, .SuggestOnly = SuggestOnly});
         } catch (const EQelOverflow&) {
             // an amount beyond the range is reported on the document, never wrapped
         }

@@ -31,7 +31,7 @@ void Run(TFormulCalcManager& Manager, TFormulData* Return, bool Verify)
     TCustomFormulCalc* calc = Manager.CalcOfData(Return);
     Manager.BeginCalc();
     calc->ResetCache();
-    calc->Recalc(nullptr, Verify, true, true, false);
+    calc->Recalc(nullptr, {.Verify = Verify, .ReportChecks = true, .Full = true});
     Manager.EndCalc();
 }
 

@@ -275,8 +275,10 @@ void TCustomFormulCalc::CalculateAll(bool ClearErrors)
         m_formulData->Fields().ClearFlags();
 }
 
-void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChecks_, bool Full, bool SuggestOnly)
+void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
 {
+    const bool Verify = Options.Verify, ReportChecks_ = Options.ReportChecks;
+    const bool Full = Options.Full, SuggestOnly = Options.SuggestOnly;
     if (m_busy || !m_formulData || !m_calcManager)
         return;
     TFormulCalcManager* manager = m_calcManager;
@@ -378,7 +380,7 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             if (done.contains(calc))
                 return;
             done.insert(calc);
-            calc->Recalc(Sender, Verify, ReportChecks, false, false);
+            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks});
             m_repeatPass = m_repeatPass || calc->m_repeatPass;
         });
         if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
@@ -405,7 +407,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
         auto& done = m_calcManager->SuggestedEngines(Verify);
         if (done.contains(calc))
             return;
-        calc->Recalc(Sender, Verify, ReportChecks, false, true);
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
         done.insert(calc);
     });
 }

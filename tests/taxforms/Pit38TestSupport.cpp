@@ -67,7 +67,7 @@ void ZGReturnSet::Recalc(bool ReportChecks, bool Suggest)
     TCustomFormulCalc* calc = CalcOf(m_return);
     m_manager->BeginCalc();
     calc->ResetCache();
-    calc->Recalc(nullptr, false, ReportChecks, true, Suggest);
+    calc->Recalc(nullptr, {.ReportChecks = ReportChecks, .Full = true, .SuggestOnly = Suggest});
     m_manager->EndCalc();
 }
 

@@ -837,17 +837,11 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
             calc->ClearFieldLinks();
     const QString codeText = QString::number(code);
     const auto recalculate = [&] {
-        manager.BeginCalc();
-        try {
-            for (TCustomFormulCalc* calc : entryEngines()) {
-                calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
-                calc->Recalc(nullptr, false, false, true, false);
-            }
-        } catch (...) {
-            manager.EndCalc();
-            throw;
+        const TCalcRound round(manager);
+        for (TCustomFormulCalc* calc : entryEngines()) {
+            calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
+            calc->Recalc(nullptr, {.Full = true});
         }
-        manager.EndCalc();
     };
     for (TCustomFormulCalc* calc : engines())
         calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);

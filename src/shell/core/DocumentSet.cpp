@@ -520,16 +520,10 @@ TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* 
     // the other documents of the set keep the engines they have
     AttachEngines(made);
     if (Calculate) {
-        m_calcManager->BeginCalc();
-        try {
-            for (TFormulData* doc : made)
-                if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
-                    calc->Recalc(nullptr, false, AllErrors(), true, false);
-        } catch (...) {
-            m_calcManager->EndCalc();
-            throw;
-        }
-        m_calcManager->EndCalc();
+        const TCalcRound round(*m_calcManager);
+        for (TFormulData* doc : made)
+            if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+                calc->Recalc(nullptr, {.ReportChecks = AllErrors(), .Full = true});
     }
     for (TFormulData* doc : made)
         doc->SetModified(false);
