@@ -37,7 +37,7 @@ struct TBenchWindow {
         Window = FormWindowList().at(0);
         Frame = Window->FormulWindowFrame();
         for (const char* symbol : Added)
-            Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true);
+            Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, {.Add = true, .Show = true});
         Window->resize(1280, 900);
         Window->show();
         QApplication::processEvents();

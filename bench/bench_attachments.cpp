@@ -54,7 +54,7 @@ struct TJointSet : TBenchSet {
 
     static TFormulField* Field(TFormulData* Doc, int N, const QString& Sub = QString())
     {
-        return Doc->Fields().FindField(QString::number(N), Sub, true, false, false);
+        return Doc->Fields().FindField(QString::number(N), Sub, {.BySubSymbol = true});
     }
 };
 
@@ -65,7 +65,7 @@ struct TJointSet : TBenchSet {
     TCustomFormulCalc* calc = Set.Manager.CalcOfData(Set.Slip);
     Set.Manager.BeginCalc();
     calc->ResetCache();
-    calc->Recalc(Field, false, false, true, false);
+    calc->Recalc(Field, {.Full = true});
     Set.Manager.EndCalc();
 }
 

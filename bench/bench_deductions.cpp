@@ -57,14 +57,14 @@ struct TDeductionSet : TBenchSet {
 
     static TFormulField* Field(TFormulData* Doc, int N)
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Recalc(TFormulField* Sender)
     {
         Manager.BeginCalc();
         Calc->ResetCache();
-        Calc->Recalc(Sender, false, true, true, false);
-        Calc->Recalc(nullptr, true, true, true, false);
+        Calc->Recalc(Sender, {.ReportChecks = true, .Full = true});
+        Calc->Recalc(nullptr, {.Verify = true, .ReportChecks = true, .Full = true});
         Manager.EndCalc();
     }
 };

@@ -96,7 +96,7 @@ void BM_WriteDataText(benchmark::State& state)
     fillValues(doc);
     for (auto _ : state) {
         QStringList lines;
-        doc.SaveDataToStrings(&lines, true, true, true, true);
+        doc.SaveDataToStrings(&lines, {.AllFields = true, .SysValues = true, .ExtSymbols = true, .WithParams = true});
         benchmark::DoNotOptimize(lines.data());
     }
 }
@@ -109,12 +109,12 @@ void BM_ReadDataText(benchmark::State& state)
     BuildFieldList(&source, &source.Fields());
     fillValues(source);
     QStringList lines;
-    source.SaveDataToStrings(&lines, true, true, true, true);
+    source.SaveDataToStrings(&lines, {.AllFields = true, .SysValues = true, .ExtSymbols = true, .WithParams = true});
     TFormulData doc;
     addElements(doc);
     BuildFieldList(&doc, &doc.Fields());
     for (auto _ : state) {
-        doc.LoadDataFromStrings(&lines, false, false, false);
+        doc.LoadDataFromStrings(&lines, {});
         benchmark::DoNotOptimize(doc.Fields().GetField(0));
     }
     if (doc.Fields().FindByKey(QStringLiteral("101"))->GetValueText() != QStringLiteral("100 234,00"))

@@ -129,7 +129,7 @@ std::unique_ptr<TFormulData> MakeDocument(const QString& FormSymbol, int Fields)
     Field->SetValue(Text);
     Manager.BeginCalc();
     Calc->ResetCache();
-    Calc->Recalc(Field, false, false, true, false);
+    Calc->Recalc(Field, {.Full = true});
     Manager.EndCalc();
 }
 

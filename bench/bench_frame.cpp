@@ -83,7 +83,7 @@ QString declarationFileOf(int N, const QString& Folder)
     const QString file = Folder + QStringLiteral("/set%1").arg(N) + DocumentExt;
     TZQFFile container(file, true);
     container.Rewrite();
-    set.WriteSet(&container, nullptr, false, false, false);
+    set.WriteSet(&container, nullptr, {});
     container.Flush();
     return file;
 }

@@ -23,14 +23,14 @@ struct TPit28Set : TBenchSet {
     TFormulData* FirstCopy = nullptr;
     static TFormulField* Field(TFormulData* Doc, int N)
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Run(TFormulData* Doc, TFormulField* Sender, bool Checks, bool SuggestOnly)
     {
         TCustomFormulCalc* calc = Manager.CalcOfData(Doc);
         Manager.BeginCalc();
         calc->ResetCache();
-        calc->Recalc(Sender, false, Checks, true, SuggestOnly);
+        calc->Recalc(Sender, {.ReportChecks = Checks, .Full = true, .SuggestOnly = SuggestOnly});
         Manager.EndCalc();
     }
 

@@ -44,13 +44,13 @@ struct TJointReturn {
 
     TFormulField* Field(int N, const QString& Sub = QString())
     {
-        return Doc->Fields().FindField(QString::number(N), Sub, true, false, false);
+        return Doc->Fields().FindField(QString::number(N), Sub, {.BySubSymbol = true});
     }
     void Recalc(TFormulField* Sender)
     {
         Manager.BeginCalc();
         Calc->ResetCache();
-        Calc->Recalc(Sender, false, false, true, false);
+        Calc->Recalc(Sender, {.Full = true});
         Manager.EndCalc();
     }
 };

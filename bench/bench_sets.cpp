@@ -59,7 +59,7 @@ public:
     }
     TFormulField* Field(TFormulData* Doc, int N) const
     {
-        return Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+        return Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     }
     void Put(TFormulData* Doc, std::initializer_list<std::pair<int, const char*>> Values)
     {
@@ -80,7 +80,7 @@ public:
         TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
         m_manager->BeginCalc();
         calc->ResetCache();
-        calc->Recalc(Sender, false, false, true, false);
+        calc->Recalc(Sender, {.Full = true});
         m_manager->EndCalc();
     }
     TFormulCalcManager& Manager() { return *m_manager; }

@@ -24,7 +24,7 @@ struct TJointSet : TBenchWindow {
             return;
         Frame->SelectDocumentTab(doc);
         const auto field = [&](int N, const QString& Sub = QString()) {
-            return doc->Fields().FindField(QString::number(N), Sub, true, false, false);
+            return doc->Fields().FindField(QString::number(N), Sub, {.BySubSymbol = true});
         };
         if (TFormulField* joint = field(6, QStringLiteral("2")))
             joint->SetValue(QStringLiteral("1"));

@@ -55,7 +55,7 @@ struct FuzzCalcSet {
         manager->BeginCalc();
         calc->ResetCache();
         try {
-            calc->Recalc(nullptr, Verify, true, true, SuggestOnly);
+            calc->Recalc(nullptr, {.Verify = Verify, .ReportChecks = true, .Full = true, .SuggestOnly = SuggestOnly});
         } catch (const EQelOverflow&) {
             // an amount beyond the range is reported on the document, never wrapped
         }
@@ -76,7 +76,8 @@ struct FuzzCalcSet {
         }
         const QStringList none;
         for (size_t k = 0; k < std::max(blocks.size(), docs.size()); ++k)
-            docs[k % docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none, false, true, k >= docs.size());
+            docs[k % docs.size()]->LoadDataFromStrings(k < blocks.size() ? &blocks[k] : &none,
+                                                       {.ResetExtras = true, .Merge = k >= docs.size()});
         for (const auto& doc : docs)
             Run(doc.get(), true, false);
         for (size_t k : Suggested)

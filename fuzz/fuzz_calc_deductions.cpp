@@ -31,7 +31,7 @@ void Run(TFormulCalcManager& Manager, TFormulData* Return, bool Verify)
     TCustomFormulCalc* calc = Manager.CalcOfData(Return);
     Manager.BeginCalc();
     calc->ResetCache();
-    calc->Recalc(nullptr, Verify, true, true, false);
+    calc->Recalc(nullptr, {.Verify = Verify, .ReportChecks = true, .Full = true});
     Manager.EndCalc();
 }
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Run(*manager, ret, false);
     QStringList rest = lines;
     for (const auto& doc : docs) {
-        const int used = doc->LoadDataFromStrings(&rest, false, false, true);
+        const int used = doc->LoadDataFromStrings(&rest, {.Merge = true});
         rest = rest.mid(used);
     }
     // a joint return, whatever the text says of position 6

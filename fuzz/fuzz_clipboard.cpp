@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DeclarationBlockDocumentId(block);
             TFormulData doc;
             buildForm(doc);
-            doc.LoadDataFromStrings(&block, false, true, false);
+            doc.LoadDataFromStrings(&block, {.ResetExtras = true});
             block.clear();
         }
     } else if (error.isEmpty()) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const QStringList dataText = PastedDataText(pasted);
         doc.AcceptUndefinedField = options & 128;
-        doc.LoadDataFromStrings(&dataText, true, false, true);
+        doc.LoadDataFromStrings(&dataText, {.KeepSettings = true, .Merge = true});
     } else if (error.isEmpty() || !lines.isEmpty()) {
         abort();
     }

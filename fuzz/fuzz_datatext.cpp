@@ -51,11 +51,14 @@ QStringList roundTrip(const QStringList& Text, uint8_t Options)
 {
     TFormulData doc;
     buildForm(doc);
-    doc.LoadDataFromStrings(&Text, Options & 16, Options & 32, false);
+    doc.LoadDataFromStrings(&Text, {.KeepSettings = (Options & 16) != 0, .ResetExtras = (Options & 32) != 0});
     QStringList out;
     // the flags the reader needs travel in the parameter block
     const bool withParams = (Options & 8) || (Options & 2) || (Options & 4);
-    doc.SaveDataToStrings(&out, Options & 1, Options & 2, Options & 4, withParams);
+    doc.SaveDataToStrings(&out, {.AllFields = (Options & 1) != 0,
+                                 .SysValues = (Options & 2) != 0,
+                                 .ExtSymbols = (Options & 4) != 0,
+                                 .WithParams = withParams});
     return out;
 }
 
@@ -73,11 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFormulData doc;
     buildForm(doc);
     doc.AcceptUndefinedField = options & 64;
-    const int next = doc.LoadDataFromStrings(&lines, options & 16, options & 32, options & 128);
+    const int next = doc.LoadDataFromStrings(
+        &lines,
+        {.KeepSettings = (options & 16) != 0, .ResetExtras = (options & 32) != 0, .Merge = (options & 128) != 0});
     if (next < 0 || next > lines.size())
         abort();
     QStringList filtered;
-    doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")}, true, true, true, false);
+    doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")},
+                                  {.AllFields = true, .SysValues = true, .ExtSymbols = true});
 
     // a fixed point after one round: keys nobody can address are dropped on the way
     const QStringList first = roundTrip(lines, options);

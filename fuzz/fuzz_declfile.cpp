@@ -38,7 +38,7 @@ int readBlock(const QStringList& Lines)
     DeclarationBlockDocumentId(Lines);
     if (!FindDeclarationProjectFile(info.ProjectFileName, {QStringLiteral("/nonexistent-tavo-folder")}).isEmpty())
         abort();
-    const int read = document().LoadDataFromStrings(&Lines, true, false, false);
+    const int read = document().LoadDataFromStrings(&Lines, {.KeepSettings = true});
     if (read < 0 || read > Lines.size())
         abort();
     return read;

@@ -99,7 +99,10 @@ void printWindowTexts(const QByteArray& Bytes)
     try {
         const TPagesToPrint list = ParsePagesToPrint(QString::fromUtf8(parts.value(3)), 3, true);
         for (int flags = 0; flags < 16; ++flags)
-            PagesToPrintText(ArrangePages(list, flags & 1, flags & 2, flags & 4, flags & 8));
+            PagesToPrintText(ArrangePages(list, {.Sorted = (flags & 1) != 0,
+                                                 .OddFirst = (flags & 2) != 0,
+                                                 .EvenReverse = (flags & 4) != 0,
+                                                 .Stop = (flags & 8) != 0}));
     } catch (const EConvertError&) {
         // a text the page-list reader refuses is said to the user
     }

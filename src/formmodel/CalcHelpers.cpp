@@ -770,18 +770,6 @@ void StopCalculation(TPITFormulCalc* Engine)
     Engine->StopCalculation();
 }
 
-void BeginCalcOf(TCustomFormulCalc* Engine)
-{
-    if (TFormulCalcManager* manager = Engine->CalcManager())
-        manager->BeginCalc();
-}
-
-void EndCalcOf(TCustomFormulCalc* Engine)
-{
-    if (TFormulCalcManager* manager = Engine->CalcManager())
-        manager->EndCalc();
-}
-
 void RefreshSetContext(TPITFormulCalc* Engine)
 {
     Engine->RefreshSetContext();

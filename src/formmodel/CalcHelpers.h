@@ -181,7 +181,4 @@ void SetLinksDisabled(TCustomFormulCalc* Engine, bool Flag);
 void SetCalcDisabled(TPITFormulCalc* Engine, bool Flag);
 // The running pass stops after the current field.
 void StopCalculation(TPITFormulCalc* Engine);
-// A calculation round of the manager around Recalc calls of a unit; nothing without one.
-void BeginCalcOf(TCustomFormulCalc* Engine);
-void EndCalcOf(TCustomFormulCalc* Engine);
 void RefreshSetContext(TPITFormulCalc* Engine);

@@ -115,10 +115,9 @@ bool ParsePrintDate(const QString& Text, QDateTime& Moment)
 
 // --- writer -----------------------------------------------------------------------------
 
-void TFormulData::SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols,
-                                    bool WithParams)
+void TFormulData::SaveDataToStrings(QStringList* Lines, TDataWriteOptions Options)
 {
-    SaveDataToStringsFiltered(Lines, QStringList(), AllFields, SysValues, ExtSymbols, WithParams);
+    SaveDataToStringsFiltered(Lines, QStringList(), Options);
 }
 
 void TFormulData::writeParams(QStringList& Lines, bool SysValues, bool ExtSymbols) const
@@ -197,9 +196,10 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
     return Key + QLatin1Char('=') + DataTextCommaText(items);
 }
 
-void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, bool AllFields,
-                                            bool SysValues, bool ExtSymbols, bool WithParams)
+void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options)
 {
+    const bool AllFields = Options.AllFields, SysValues = Options.SysValues;
+    const bool ExtSymbols = Options.ExtSymbols, WithParams = Options.WithParams;
     if (!Lines)
         return;
     if (WithParams) {
@@ -393,8 +393,9 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
     f->SetAdderBlock(adderBlock);
 }
 
-int TFormulData::LoadDataFromStrings(const QStringList* Lines, bool KeepSettings, bool ResetExtras, bool Merge)
+int TFormulData::LoadDataFromStrings(const QStringList* Lines, TDataReadOptions Options)
 {
+    const bool KeepSettings = Options.KeepSettings, ResetExtras = Options.ResetExtras, Merge = Options.Merge;
     if (!Lines)
         return 0;
     TUpdateHold hold(*this);

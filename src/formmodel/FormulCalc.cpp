@@ -254,7 +254,7 @@ void TCustomFormulCalc::Prepare(bool ClearErrors)
     if (m_formulData->TabsQueueCount() == 0)
         BuildTabOrder();
     if (ClearErrors)
-        m_formulData->ResetCalcState(false, false, false, CalcTag);
+        m_formulData->ResetCalcState({}, CalcTag);
     m_prepared = true;
     InitFieldLinks();
     AdoptLinkValues();
@@ -275,8 +275,10 @@ void TCustomFormulCalc::CalculateAll(bool ClearErrors)
         m_formulData->Fields().ClearFlags();
 }
 
-void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChecks_, bool Full, bool SuggestOnly)
+void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
 {
+    const bool Verify = Options.Verify, ReportChecks_ = Options.ReportChecks;
+    const bool Full = Options.Full, SuggestOnly = Options.SuggestOnly;
     if (m_busy || !m_formulData || !m_calcManager)
         return;
     TFormulCalcManager* manager = m_calcManager;
@@ -309,7 +311,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, bool Verify, bool ReportChe
             m_triggerField = Sender;
             ReportChecks = ReportChecks_;
             if (Full) {
-                m_formulData->ResetCalcState(true, false, false, CalcTag);
+                m_formulData->ResetCalcState({.Deep = true}, CalcTag);
                 g_justReset = m_formulData;
                 if (!Verify) {
                     CalculationPass(Sender, false, true, passes);
@@ -359,7 +361,8 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             const bool justReset = g_justReset == m_formulData;
             g_justReset = nullptr;
             if (!justReset)
-                m_formulData->ResetCalcState(true, true, true, CalcTag);
+                m_formulData->ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true},
+                                             CalcTag);
             m_prepared = false;
             Walk(m_formulData, wkPrepare, [this](TFormulData* Data) {
                 if (TCustomFormulCalc* calc = CalcOf(Data))
@@ -377,7 +380,7 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             if (done.contains(calc))
                 return;
             done.insert(calc);
-            calc->Recalc(Sender, Verify, ReportChecks, false, false);
+            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks});
             m_repeatPass = m_repeatPass || calc->m_repeatPass;
         });
         if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
@@ -404,7 +407,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
         auto& done = m_calcManager->SuggestedEngines(Verify);
         if (done.contains(calc))
             return;
-        calc->Recalc(Sender, Verify, ReportChecks, false, true);
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
         done.insert(calc);
     });
 }
@@ -420,7 +423,7 @@ TFormulField* TCustomFormulCalc::FindField(const QString& Symbol, const QString&
 {
     if (!m_formulData)
         return nullptr;
-    return m_formulData->Fields().FindField(Symbol, SubSymbol, true, false, false);
+    return m_formulData->Fields().FindField(Symbol, SubSymbol, {.BySubSymbol = true});
 }
 
 TCustomFormulCalc* TCustomFormulCalc::FindCalc(const QString& Alias)

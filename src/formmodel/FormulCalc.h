@@ -50,6 +50,14 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// How a recalculation runs (each switch off unless set).
+struct TRecalcOptions {
+    bool Verify = false;
+    bool ReportChecks = false;
+    bool Full = false;
+    bool SuggestOnly = false;
+};
+
 // The engine of one form document. It runs the calculation and suggestion passes over its
 // document in calculation order, reads fields lazily (a read calculates the field first, and
 // per-field marks keep each field to one run per pass), writes results or, in verify mode,
@@ -82,7 +90,7 @@ public:
     virtual void Prepare(bool ClearErrors);
     // The recalculation of the document with its related documents. Sender is the edited field,
     // or nullptr.
-    virtual void Recalc(TFormulField* Sender, bool Verify, bool ReportChecks, bool Full, bool SuggestOnly);
+    virtual void Recalc(TFormulField* Sender, TRecalcOptions Options);
     // Called on every engine when a round begins; a unit drops what it cached.
     virtual void ResetCache() {}
     // The field of the own document; an empty SubSymbol never finds a sub-field.

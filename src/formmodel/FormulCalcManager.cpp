@@ -341,7 +341,8 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
     // attachments are reached through their main documents
     for (TCustomFormulCalc* calc : std::as_const(engines))
         if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
-            calc->Recalc(Sender, Verify, ReportChecks, Full, SuggestOnly);
+            calc->Recalc(Sender,
+                         {.Verify = Verify, .ReportChecks = ReportChecks, .Full = Full, .SuggestOnly = SuggestOnly});
 }
 
 void TFormulCalcManager::CheckAll(bool ReportChecks)
@@ -361,7 +362,7 @@ void TFormulCalcManager::CheckDocument(TFormulData* Data, bool ReportChecks)
         if (manager)
             manager->EndCalc();
     }};
-    calc->Recalc(nullptr, true, ReportChecks, true, false);
+    calc->Recalc(nullptr, {.Verify = true, .ReportChecks = ReportChecks, .Full = true});
 }
 
 // ---- attachments -----------------------------------------------------------------------------
@@ -393,7 +394,7 @@ void TFormulCalcManager::ConnectToMainForm(TFormulData* Data, const QString& Ali
     Recalculate(nullptr, false, false, &mains, true, false);
     if (TCustomFormulCalc* calc = CalcOfData(Data)) {
         calc->SetAliasSymbol(Data->GetAlias());
-        calc->Recalc(nullptr, false, false, true, false);
+        calc->Recalc(nullptr, {.Full = true});
     }
 }
 

@@ -171,3 +171,25 @@ private:
     QHash<QString, std::vector<const TFormulData*>> m_linkHolders;
     TLinkIndexStamp m_linkHoldersStamp;
 };
+
+// One calculation round of a manager (nothing without one) for as long as the guard lives:
+// begun when it is made, ended however the scope is left, a throw included.
+class TCalcRound {
+public:
+    explicit TCalcRound(TFormulCalcManager* Manager) : m_manager(Manager)
+    {
+        if (m_manager)
+            m_manager->BeginCalc();
+    }
+    explicit TCalcRound(TFormulCalcManager& Manager) : TCalcRound(&Manager) {}
+    ~TCalcRound()
+    {
+        if (m_manager)
+            m_manager->EndCalc();
+    }
+    TCalcRound(const TCalcRound&) = delete;
+    TCalcRound& operator=(const TCalcRound&) = delete;
+
+private:
+    TFormulCalcManager* m_manager;
+};

@@ -801,8 +801,10 @@ void TFormulData::ClearMessages(const QString& Tag)
     m_messages.Clear(Tag);
 }
 
-void TFormulData::ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag)
+void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
 {
+    const bool Deep = Options.Deep;
+    const bool KeepAllowNegative = Options.KeepAllowNegative, KeepErrorCodes = Options.KeepErrorCodes;
     if (!Deep) {
         if (m_inResetCalcState)
             return;

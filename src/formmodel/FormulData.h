@@ -56,6 +56,31 @@ struct TRecTabsQueue {
     QString SubSymbol;
 };
 
+// What a reset of the calculation state reaches and keeps: Deep, the related documents too.
+struct TCalcResetOptions {
+    bool Deep = false;
+    bool KeepAllowNegative = false;
+    bool KeepErrorCodes = false;
+};
+
+// How a data text is read: KeepSettings, the display settings stay as they are; ResetExtras, a
+// read field's note, formula and other extras are cleared first; Merge, fields the text does not
+// name keep their values.
+struct TDataReadOptions {
+    bool KeepSettings = false;
+    bool ResetExtras = false;
+    bool Merge = false;
+};
+
+// What a data text holds: AllFields, empty fields too; SysValues, the fields' system value texts;
+// ExtSymbols, extended keys; WithParams, the parameter lines and each field's attributes.
+struct TDataWriteOptions {
+    bool AllFields = false;
+    bool SysValues = false;
+    bool ExtSymbols = false;
+    bool WithParams = false;
+};
+
 // A field and the label it is listed under (GetFieldList).
 using TFieldLabelList = std::vector<std::pair<QString, TFormulField*>>;
 
@@ -223,7 +248,7 @@ public:
     // Empties every field's message list and removes the document's messages with Tag (all
     // of them for an empty Tag).
     void ClearMessages(const QString& Tag);
-    void ResetCalcState(bool Deep, bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag);
+    void ResetCalcState(TCalcResetOptions Options, const QString& Tag);
     // The same deep reset for several documents at once: a document reset by one of them
     // (listed in Reset, which gains the ones reset here) is not walked again.
     void ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
@@ -300,13 +325,12 @@ public:
     // Reads a data text from the first line; returns the index of the line after
     // "[ENDDATA]", the number of lines without one, or 0 without lines or fields. Never
     // throws on bad data: what cannot be used is reported in the message list.
-    int LoadDataFromStrings(const QStringList* Lines, bool KeepSettings, bool ResetExtras, bool Merge);
+    int LoadDataFromStrings(const QStringList* Lines, TDataReadOptions Options);
     // Appends the document's data text (without "[ENDDATA]").
-    void SaveDataToStrings(QStringList* Lines, bool AllFields, bool SysValues, bool ExtSymbols, bool WithParams);
+    void SaveDataToStrings(QStringList* Lines, TDataWriteOptions Options);
     // Only the fields whose keys (data keys, or extended keys with ExtSymbols) are in Keys;
     // all for an empty list.
-    void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, bool AllFields, bool SysValues,
-                                   bool ExtSymbols, bool WithParams);
+    void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options);
 
 private:
     // Holds updates for a scope, released also when an exception passes.

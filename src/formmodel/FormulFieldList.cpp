@@ -216,9 +216,10 @@ int TFormulFieldList::IndexOf(const TFormulField* Field) const
     return it == m_items.end() ? -1 : int(it - m_items.begin());
 }
 
-TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol,
-                                          bool FirstSub, bool SkipLocked) const
+TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol,
+                                          TFindFieldOptions Options) const
 {
+    const bool BySubSymbol = Options.BySubSymbol, FirstSub = Options.FirstSub, SkipLocked = Options.SkipLocked;
     TFormulField* found = nullptr;
     const int position = SubSymbol.isEmpty() && BySubSymbol ? PlainPositionNumber(Symbol) : -1;
     if (position >= 0) {
@@ -268,7 +269,7 @@ TFormulField* TFormulFieldList::FindByKey(const QString& Key) const
 {
     QString symbol, sub;
     SplitFieldKey(Key, symbol, sub);
-    return FindField(symbol, sub, true);
+    return FindField(symbol, sub, {.BySubSymbol = true});
 }
 
 TFormulField* TFormulFieldList::FindByExtKey(const QString& Key) const
@@ -446,7 +447,7 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
 // definition has none, so that the boxes have a choice field to keep their set.
 TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
 {
-    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), true))
+    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
         return choice;
     auto f = std::make_unique<TFormulField>();
     f->SetDataType(fdt_Choices);

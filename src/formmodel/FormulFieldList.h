@@ -58,6 +58,16 @@ public:
     QString GetSymbolAt(int Index) const;
 };
 
+// How FindField looks a field up: BySubSymbol, by symbol and sub-symbol even with an empty
+// sub-symbol; FirstSub, a symbol alone finds the first field of the symbol even when the fields
+// have sub-symbols; SkipLocked, the next field of the symbol that can be edited and is shown
+// stands in for one that cannot or is hidden.
+struct TFindFieldOptions {
+    bool BySubSymbol = false;
+    bool FirstSub = false;
+    bool SkipLocked = false;
+};
+
 // The fields of one document in the order they were added, with four indexes: by Symbol,
 // by Symbol and SubSymbol, by extended key and by tab order. The document's list owns its
 // fields (Add of a unique_ptr); scratch lists made by look-ups only point at fields that
@@ -83,9 +93,8 @@ public:
     // Gives back the room a finished list does not use.
     void Squeeze();
 
-    TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, bool BySubSymbol = false,
-                            bool FirstSub = false, bool SkipLocked = false) const;
-    // FindField(N in decimal, no SubSymbol, BySubSymbol) for a plain position number N
+    TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, TFindFieldOptions Options = {}) const;
+    // FindField(N in decimal, no SubSymbol, {.BySubSymbol = true}) for a plain position number N
     // (0 to 65535), without making the text.
     TFormulField* PositionField(int N) const
     {

@@ -89,7 +89,7 @@ void TPITFormulCalc::Prepare(bool ClearErrors)
     if (data->TabsQueueCount() == 0)
         BuildTabOrder();
     if (ClearErrors)
-        data->ResetCalcState(false, false, false, CalcTag);
+        data->ResetCalcState({}, CalcTag);
     SetPrepared(true);
     FullContext = true;
     RefreshSetContext();

@@ -87,7 +87,7 @@ QVariant RunOppChooser(QObject* FormWindow, TPITFormulCalc* PolaFormul, TFormulF
     if (PolaFormul && TaxUnitChoosers().ChooseOPP(FormWindow, name, krs)) {
         SetPozText(PolaFormul, NamePos, name);
         SetPozText(PolaFormul, KrsPos, krs);
-        PolaFormul->Recalc(Field, false, false, true, false);
+        PolaFormul->Recalc(Field, {.Full = true});
     }
     return OwnSelectionAnswer();
 }

@@ -91,14 +91,8 @@ void AddUnitMessage(TCustomFormulCalc* E, TMsg Kind, const QString& Text)
 
 void RecalcWithinCalc(TPITFormulCalc* E)
 {
-    BeginCalcOf(E);
-    try {
-        E->Recalc(nullptr, false, false, true, false);
-    } catch (...) {
-        EndCalcOf(E);
-        throw;
-    }
-    EndCalcOf(E);
+    const TCalcRound round(E->CalcManager());
+    E->Recalc(nullptr, {.Full = true});
 }
 
 void SetLinksForPitDOwner(TPITFormulCalc* E)
@@ -167,7 +161,7 @@ void AskCopyAddressToSpouse(TPITFormulCalc* E)
         return;
     for (int n = 14; n <= 23; ++n)
         SetPozText(E, n + 13, GetPozText(E, n));
-    E->Recalc(nullptr, false, false, true, false);
+    E->Recalc(nullptr, {.Full = true});
 }
 
 void TEmployeeCostLimitPick::Pick(int LumpSum)

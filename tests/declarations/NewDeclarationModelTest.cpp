@@ -257,7 +257,7 @@ TEST_F(NewDeclarationWizard, AttachModePreselectsTheSetAndDropsHiddenForms)
     EXPECT_EQ(listed(m.Documents), QStringList({"PIT36_18 PIT36_18", "PITZG_Z1 PITZG_4A [0]", "PITZG_Z2 PITZG_4A [0]",
                                                 "USPW USP4_2 [0]"}));
     // FindByAlias ignores case, IndexOfAlias does not
-    m.BuildLinks(true, false, false, false, false, false);
+    m.BuildLinks({.Podatnik = true});
     ASSERT_NE(m.FindByAlias(QStringLiteral("pitzg_z2")), nullptr);
     EXPECT_EQ(m.FindByAlias(QStringLiteral("pitzg_z2"))->Button, QStringLiteral("b_PITZG"));
     EXPECT_EQ(m.Documents.IndexOfAlias(QStringLiteral("pitzg_z2")), -1);

@@ -211,7 +211,7 @@ TEST_F(SendingDialog, SendsWithoutSignatureAndKeepsTheReceiptButNeverTheAmount)
     for (size_t i = 0; i < set->Documents().size(); ++i) {
         TFormulData* doc = set->Documents()[i].get();
         QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol, QString());
-        doc->SaveDataToStrings(&block, false, false, false, true);
+        doc->SaveDataToStrings(&block, {.WithParams = true});
         lines << QStringLiteral("[BEGINDATA]") << block << QStringLiteral("[ENDDATA]");
     }
     TDeclarationSet reopened;

@@ -340,8 +340,10 @@ protected:
         attachment = EngineTest::MakeAttachment();
         manager.CreateCalc(attachment.get(), false);
         manager.ConnectToMainForm(attachment.get(), QStringLiteral("ZAL_Z1"), doc.get(), false);
-        attachment->Fields().FindField(QStringLiteral("2"), QString(), true, false, false)->SetValue(QStringLiteral("Nowak"));
-        EngineTest::Edit(manager, attachment->Fields().FindField(QStringLiteral("5"), QString(), true, false, false),
+        attachment->Fields()
+            .FindField(QStringLiteral("2"), QString(), {.BySubSymbol = true})
+            ->SetValue(QStringLiteral("Nowak"));
+        EngineTest::Edit(manager, attachment->Fields().FindField(QStringLiteral("5"), QString(), {.BySubSymbol = true}),
                          QStringLiteral("7"));
     }
     TCustomFormulCalc* Zal() { return manager.CalcOfData(attachment.get()); }

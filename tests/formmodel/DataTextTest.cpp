@@ -27,7 +27,7 @@ QString value(const TFormulData& doc, const char* key)
 QStringList fieldLines(TFormulData& doc, bool sysValues = false)
 {
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, sysValues, false, false);
+    doc.SaveDataToStrings(&lines, {.SysValues = sysValues});
     return lines.mid(1);  // without "[FormulData]"
 }
 
@@ -46,7 +46,7 @@ TEST(DataText, CommaListsAreQuotedBothWays)
 
     TFormulData copy;
     addFields(copy);
-    EXPECT_EQ(copy.LoadDataFromStrings(&written, false, false, false), 3);
+    EXPECT_EQ(copy.LoadDataFromStrings(&written, {}), 3);
     EXPECT_EQ(value(copy, "41"), QStringLiteral("1 234,50"));
     EXPECT_EQ(copy.FindField(QStringLiteral("41"))->Rff().Amount, Currency::fromUnits(12345000));
     EXPECT_EQ(value(copy, "2"), QStringLiteral("a,b"));
@@ -55,7 +55,7 @@ TEST(DataText, CommaListsAreQuotedBothWays)
 
     // the same amount typed without quotes is the value "1" and two unknown options
     const QStringList byHand{QStringLiteral("41=1 234,50")};
-    copy.LoadDataFromStrings(&byHand, false, false, false);
+    copy.LoadDataFromStrings(&byHand, {});
     EXPECT_EQ(value(copy, "41"), QStringLiteral("1"));
     EXPECT_EQ(value(copy, "2"), QString());
 }
@@ -70,7 +70,7 @@ TEST(DataText, LineBreaksTravelAsOneCharacter)
     doc.FindField(QStringLiteral("2"))->SetNote(QStringLiteral("uwaga\r\n"));
     doc.SetNote(QStringLiteral("a\r\nb"));
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, false, false, true);
+    doc.SaveDataToStrings(&lines, {.WithParams = true});
     const QChar mark = DataTextLineBreak;
     EXPECT_TRUE(lines.contains(QStringLiteral("NOTE=a") + mark + QStringLiteral("b")));
     EXPECT_TRUE(lines.contains(QStringLiteral("1=jeden") + mark + QStringLiteral("dwa")));
@@ -78,7 +78,7 @@ TEST(DataText, LineBreaksTravelAsOneCharacter)
 
     TFormulData copy;
     addFields(copy);
-    copy.LoadDataFromStrings(&lines, false, false, false);
+    copy.LoadDataFromStrings(&lines, {});
     EXPECT_EQ(value(copy, "1"), QStringLiteral("jeden\r\ndwa"));
     EXPECT_EQ(value(copy, "2"), QStringLiteral("trzy\r\ncztery"));
     EXPECT_EQ(copy.FindField(QStringLiteral("2"))->Note(), QStringLiteral("uwaga\r\n"));
@@ -119,7 +119,7 @@ TEST(DataText, ParameterBlockAndFieldOptionsAsWritten)
     doc.FindOrAddTypedField(QStringLiteral("900"), QString(), 0, fdt_Integer, true)->SetValue(QStringLiteral("7"));
 
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, false, false, true);
+    doc.SaveDataToStrings(&lines, {.WithParams = true});
     const QStringList expected{
         "[PARAM]", "ID=D-1", "MDID1=M-1", "alias=TEST_18_M", "UpperCase=1", "StrikeOut=4", "StrikeOutType=2",
         "FontName=Arial", "FontStyle=3", "FontDef=0", "FontColor=255", "print=01-03-2013 10:00:05",
@@ -139,14 +139,14 @@ TEST(DataText, ParameterBlockAndFieldOptionsAsWritten)
     };
     copy.OnSaveParams = doc.OnSaveParams;
     copy.FindField(QStringLiteral("41"))->SetStoreAttributes(true);  // the form's unit sets it, not the text
-    EXPECT_EQ(copy.LoadDataFromStrings(&lines, false, false, false), lines.size());
+    EXPECT_EQ(copy.LoadDataFromStrings(&lines, {}), lines.size());
     EXPECT_EQ(seenCaption, QStringLiteral("Jan"));
     ASSERT_EQ(copy.MainDataIDCount(), 1);
     copy.AddMainData(&main);  // what the document window does with the ID
     EXPECT_EQ(copy.LastPrinted, QDateTime(QDate(2013, 3, 2), QTime(0, 0)));
     EXPECT_TRUE(copy.FindField(QStringLiteral("41"))->NoCalc());
     QStringList again;
-    copy.SaveDataToStrings(&again, false, false, false, true);
+    copy.SaveDataToStrings(&again, {.WithParams = true});
     EXPECT_EQ(again, expected);
 }
 
@@ -156,20 +156,20 @@ TEST(DataText, ReadingStopsAfterTheEndLine)
                             "x=y", "6=3", "[ENDDATA]", "[PARAM]", "ID=B", "[FormulData]", "1=drugi"};
     TFormulData doc;
     addFields(doc);
-    EXPECT_EQ(doc.LoadDataFromStrings(&lines, false, false, false), 10);
+    EXPECT_EQ(doc.LoadDataFromStrings(&lines, {}), 10);
     EXPECT_EQ(doc.GetID(), QStringLiteral("A"));
     EXPECT_EQ(value(doc, "1"), QStringLiteral("pierwszy"));
     EXPECT_FALSE(doc.UpperCase);
     const QStringList rest = lines.mid(10);
     TFormulData second;
     addFields(second);
-    EXPECT_EQ(second.LoadDataFromStrings(&rest, false, false, false), 4);
+    EXPECT_EQ(second.LoadDataFromStrings(&rest, {}), 4);
     EXPECT_EQ(value(second, "1"), QStringLiteral("drugi"));
     EXPECT_TRUE(second.UpperCase);  // reset when the text does not say
 
     TFormulData empty;
-    EXPECT_EQ(empty.LoadDataFromStrings(&lines, false, false, false), 0);  // no fields
-    EXPECT_EQ(doc.LoadDataFromStrings(nullptr, false, false, false), 0);
+    EXPECT_EQ(empty.LoadDataFromStrings(&lines, {}), 0);  // no fields
+    EXPECT_EQ(doc.LoadDataFromStrings(nullptr, {}), 0);
 }
 
 TEST(DataText, SectionsFlagsAndUnknownKeys)
@@ -180,7 +180,7 @@ TEST(DataText, SectionsFlagsAndUnknownKeys)
     TFormulData doc;
     addFields(doc);
     doc.AcceptUndefinedField = false;
-    doc.LoadDataFromStrings(&lines, false, false, false);
+    doc.LoadDataFromStrings(&lines, {});
     EXPECT_EQ(value(doc, "1"), QStringLiteral("b"));
     EXPECT_EQ(value(doc, "2"), QString());
     ASSERT_EQ(doc.Messages().Count(), 2);
@@ -190,7 +190,7 @@ TEST(DataText, SectionsFlagsAndUnknownKeys)
 
     // accepted: a text field made for the key, under its extended key too
     doc.AcceptUndefinedField = true;
-    doc.LoadDataFromStrings(&lines, false, false, false);
+    doc.LoadDataFromStrings(&lines, {});
     TFormulField* made = doc.Fields().FindByExtKey(QStringLiteral("77"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->DataType(), fdt_Text);
@@ -205,7 +205,7 @@ TEST(DataText, ParametersThatOnlyTheReaderKnows)
     TFormulData doc;
     addFields(doc);
     doc.SetPrinted(true);
-    doc.LoadDataFromStrings(&lines, false, false, false);
+    doc.LoadDataFromStrings(&lines, {});
     EXPECT_FALSE(doc.FirstPrinted.isValid());
     EXPECT_FALSE(doc.IsPrinted());
     EXPECT_TRUE(doc.FontColorSet);
@@ -232,10 +232,10 @@ TEST(DataText, SystemValuesRoundTrip)
     doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("12x"));
     doc.FindField(QStringLiteral("5"))->SetValue(QStringLiteral("32-13-2012"));
     QStringList lines;
-    doc.SaveDataToStrings(&lines, false, true, false, true);
+    doc.SaveDataToStrings(&lines, {.SysValues = true, .WithParams = true});
     TFormulData copy;
     addFields(copy);
-    copy.LoadDataFromStrings(&lines, false, false, false);
+    copy.LoadDataFromStrings(&lines, {});
     EXPECT_EQ(value(copy, "41"), QStringLiteral("12x"));
     EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), 1);
     EXPECT_EQ(value(copy, "5"), QStringLiteral("32-13-2012"));
@@ -247,7 +247,7 @@ TEST(DataText, AdderDataDoesNotBlockReading)
     const QStringList lines{"41=\"12,50\",as=1+2,no=n", "41/1=3"};
     TFormulData doc;
     addFields(doc);
-    doc.LoadDataFromStrings(&lines, false, false, false);
+    doc.LoadDataFromStrings(&lines, {});
     TFormulField* f = doc.Fields().FindByKey(QStringLiteral("41"));
     EXPECT_EQ(f->GetValueText(), QStringLiteral("12,50"));
     EXPECT_EQ(f->AdderData(), QStringLiteral("1+2"));
@@ -257,7 +257,7 @@ TEST(DataText, AdderDataDoesNotBlockReading)
 
     // merged with extras reset: adder data and note go, the value is read
     const QStringList plain{"41=7"};
-    doc.LoadDataFromStrings(&plain, true, true, true);
+    doc.LoadDataFromStrings(&plain, {.KeepSettings = true, .ResetExtras = true, .Merge = true});
     EXPECT_EQ(f->AdderData(), QString());
     EXPECT_EQ(f->Note(), QString());
     EXPECT_EQ(f->GetValueText(), QStringLiteral("7"));
@@ -271,7 +271,7 @@ TEST(DataText, BadTextsLoseNothingElse)
                             "[FORMULDATA]", "5=1e308,dt=2", "7/=", "/=x", "\\=y", "[", "1=pominięte"};
     TFormulData doc;
     addFields(doc);
-    EXPECT_EQ(doc.LoadDataFromStrings(&lines, false, false, false), lines.size());
+    EXPECT_EQ(doc.LoadDataFromStrings(&lines, {}), lines.size());
     EXPECT_EQ(value(doc, "1"), QStringLiteral("niedomknięty"));
     EXPECT_EQ(value(doc, "2"), QString());
     EXPECT_EQ(value(doc, "41"), QStringLiteral("\""));

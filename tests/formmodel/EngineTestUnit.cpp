@@ -250,7 +250,7 @@ void Edit(TFormulCalcManager& Manager, TFormulField* Field, const QString& Text)
         return;
     Manager.BeginCalc();
     calc->ResetCache();
-    calc->Recalc(Field, false, false, true, false);
+    calc->Recalc(Field, {.Full = true});
     Manager.EndCalc();
 }
 

@@ -138,14 +138,18 @@ TEST(FormDocument, DataTextWrittenReadAndWrittenAgainByteForByte)
         const auto doc = fixtureDocument();
         fill(*doc);
         QStringList first;
-        doc->SaveDataToStrings(&first, m.allFields, m.sysValues, m.extSymbols, true);
+        doc->SaveDataToStrings(
+            &first,
+            {.AllFields = m.allFields, .SysValues = m.sysValues, .ExtSymbols = m.extSymbols, .WithParams = true});
         first.append(QStringLiteral("[ENDDATA]"));
 
         const auto copy = fixtureDocument();
-        EXPECT_EQ(copy->LoadDataFromStrings(&first, false, false, false), first.size());
+        EXPECT_EQ(copy->LoadDataFromStrings(&first, {}), first.size());
         EXPECT_EQ(copy->Messages().Count(), 0);
         QStringList second;
-        copy->SaveDataToStrings(&second, m.allFields, m.sysValues, m.extSymbols, true);
+        copy->SaveDataToStrings(
+            &second,
+            {.AllFields = m.allFields, .SysValues = m.sysValues, .ExtSymbols = m.extSymbols, .WithParams = true});
         second.append(QStringLiteral("[ENDDATA]"));
         EXPECT_EQ(fileBytes(second), fileBytes(first));
 
@@ -192,19 +196,19 @@ TEST(FormDocument, SetOfDocumentsWithTheirIds)
     // the set as the document window saves it, pasted into the same set: the IDs in use are
     // replaced, and so are the references to them that follow in the same text
     QStringList text;
-    main->SaveDataToStrings(&text, false, true, true, true);
+    main->SaveDataToStrings(&text, {.SysValues = true, .ExtSymbols = true, .WithParams = true});
     text.append(QStringLiteral("[ENDDATA]"));
     const int mainEnd = int(text.size());
-    sub->SaveDataToStrings(&text, false, true, true, true);
+    sub->SaveDataToStrings(&text, {.SysValues = true, .ExtSymbols = true, .WithParams = true});
     text.append(QStringLiteral("[ENDDATA]"));
 
     const auto pastedMain = fixtureDocument();
     const auto pastedSub = fixtureDocument();
     set.AddData(pastedMain.get());
     set.AddData(pastedSub.get());
-    EXPECT_EQ(pastedMain->LoadDataFromStrings(&text, false, false, false), mainEnd);
+    EXPECT_EQ(pastedMain->LoadDataFromStrings(&text, {}), mainEnd);
     const QStringList rest = text.mid(mainEnd);
-    pastedSub->LoadDataFromStrings(&rest, false, false, false);
+    pastedSub->LoadDataFromStrings(&rest, {});
     EXPECT_NE(pastedMain->GetID(), main->GetID());
     EXPECT_EQ(set.FindByID(pastedMain->GetID()), pastedMain.get());
     EXPECT_NE(pastedSub->GetID(), QStringLiteral("NOWY"));
@@ -215,7 +219,7 @@ TEST(FormDocument, SetOfDocumentsWithTheirIds)
     const QStringList self{"[PARAM]", "ID=NOWY", "MDID1=NOWY", "LDID1=INNY", "[FormulData]"};
     const auto third = fixtureDocument();
     set.AddData(third.get());
-    third->LoadDataFromStrings(&self, false, false, false);
+    third->LoadDataFromStrings(&self, {});
     EXPECT_NE(third->GetID(), QStringLiteral("NOWY"));
     EXPECT_EQ(third->GetMainDataID(0), third->GetID());
     EXPECT_EQ(third->GetLinkedDataID(0), QStringLiteral("INNY"));
@@ -246,14 +250,14 @@ TEST(FormDocument, EveryShippedFormKeepsItsData)
             }
         }
         QStringList first;
-        doc->SaveDataToStrings(&first, false, true, true, true);
+        doc->SaveDataToStrings(&first, {.SysValues = true, .ExtSymbols = true, .WithParams = true});
         const auto copy = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
         copy->AcceptUndefinedField = false;
-        copy->LoadDataFromStrings(&first, false, false, false);
+        copy->LoadDataFromStrings(&first, {});
         for (int i = 0; i < copy->Messages().Count(); ++i)
             ADD_FAILURE() << copy->Messages().GetText(i).toStdString();
         QStringList second;
-        copy->SaveDataToStrings(&second, false, true, true, true);
+        copy->SaveDataToStrings(&second, {.SysValues = true, .ExtSymbols = true, .WithParams = true});
         EXPECT_EQ(second, first);
     }
     EXPECT_THROW(LoadFormFromProject(QStringLiteral("NIE_MA_1"), QStringLiteral("/nonexistent/")), EQelError);

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace EngineTest;
@@ -101,6 +103,20 @@ TEST_F(FormulCalcManagerTest, OverflowIsMarkedOnTheDocumentWhoseUnitFailed)
     EXPECT_TRUE(doc->Messages().HasKind(TErrorList::ekSevere));
     EXPECT_EQ(att1->Messages().Count(), 0);
     Log().Overflow = false;
+}
+
+TEST_F(FormulCalcManagerTest, ACalcRoundEndsWhenItsBodyThrows)
+{
+    ASSERT_NE(manager.State() & TFormulCalcManager::csCreating, 0);  // the engines were just made
+    EXPECT_THROW(
+        {
+            const TCalcRound round(manager);
+            manager.CalculatedEngines(false).insert(ret);
+            throw std::runtime_error("the unit failed");
+        },
+        std::runtime_error);
+    EXPECT_TRUE(manager.CalculatedEngines(false).isEmpty());
+    EXPECT_EQ(manager.State() & TFormulCalcManager::csCreating, 0);
 }
 
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)

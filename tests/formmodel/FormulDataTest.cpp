@@ -116,7 +116,7 @@ TEST(FormulData, MainSubAndLinkedDocuments)
     // a destroyed document leaves every list it was in
     EXPECT_EQ(taxpayer.SubDataCount(), 1);
     EXPECT_EQ(a.LinkedDataCount(), 1);
-    a.ResetCalcState(true, false, false, QString());  // walks the remaining relations safely
+    a.ResetCalcState({.Deep = true}, QString());  // walks the remaining relations safely
 }
 
 // A look-up enters each document of the set once: before, a set linked all round was walked
@@ -301,14 +301,14 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     sub.Messages().Add(QStringLiteral("calc"), 7, QStringLiteral("calc"));
     sub.Messages().Add(QStringLiteral("kept"), 7);
 
-    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_EQ(f->ErrorCode(), 6);
     EXPECT_TRUE(f->AllowNegative());
     EXPECT_FALSE(f->Calculated());
     EXPECT_EQ(f->Messages().Count(), 0);
     EXPECT_EQ(sub.Messages().Count(), 1);
 
-    main.ResetCalcState(true, false, false, QString());
+    main.ResetCalcState({.Deep = true}, QString());
     EXPECT_EQ(f->ErrorCode(), 0);
     EXPECT_FALSE(f->AllowNegative());
     EXPECT_EQ(sub.Messages().Count(), 0);
@@ -338,33 +338,33 @@ TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
         {"error code", [&] { f->SetErrorCode(6); }},
         {"check box of a group", [&] { box->SetCalculated(true); }},
     };
-    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     for (const auto& [name, touch] : touches) {
-        main.ResetCalcState(true, false, false, QStringLiteral("calc"));  // nothing to do
+        main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));  // nothing to do
         touch();
         ASSERT_FALSE(clear()) << name;
-        main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+        main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
         EXPECT_TRUE(clear()) << name;
     }
 
     f->SetAllowNegative(true);
     f->SetErrorCode(6);
-    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
-    main.ResetCalcState(true, true, true, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_TRUE(f->AllowNegative());
     EXPECT_EQ(f->ErrorCode(), 6);
-    main.ResetCalcState(true, false, true, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_FALSE(f->AllowNegative());
     EXPECT_EQ(f->ErrorCode(), 6);
-    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     EXPECT_EQ(f->ErrorCode(), 0);
 
     // an unreadable entry keeps its mark through a reset only while it stays typed in
     f->SetValue(QStringLiteral("12a"));
-    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     ASSERT_EQ(f->ErrorCode(), 1);
     f->SetErrorOwner(nullptr);
-    main.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     EXPECT_EQ(f->ErrorCode(), 0);
 }
 
@@ -384,7 +384,7 @@ TEST(FormulData, ResetCalcStateKeepsTheMarkOfAnUnreadableEntry)
     ASSERT_EQ(amount->ErrorCode(), 1);
     ASSERT_EQ(date->ErrorCode(), 2);
 
-    doc.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    doc.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     EXPECT_EQ(amount->ErrorCode(), 1);
     EXPECT_EQ(date->ErrorCode(), 2);
     EXPECT_EQ(computed->ErrorCode(), 0);
@@ -393,6 +393,6 @@ TEST(FormulData, ResetCalcStateKeepsTheMarkOfAnUnreadableEntry)
     date->SetValue(QString());
     EXPECT_EQ(amount->ErrorCode(), 0);
     EXPECT_EQ(date->ErrorCode(), 0);
-    doc.ResetCalcState(true, false, false, QStringLiteral("calc"));
+    doc.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
     EXPECT_EQ(amount->ErrorCode(), 0);
 }

@@ -73,9 +73,9 @@ TEST(FormulDocs, SetOfDocumentsReadsBackIntoDocuments)
         AddDefinedField(*d, fdt_Text, QStringLiteral("2"), 0);
         AddDefinedField(*d, fdt_Amount, QStringLiteral("41"), 2);
     }
-    const int next = first.LoadDataFromStrings(&text, false, false, false);
+    const int next = first.LoadDataFromStrings(&text, {});
     const QStringList rest = text.mid(next);
-    EXPECT_EQ(second.LoadDataFromStrings(&rest, false, false, false), rest.size());
+    EXPECT_EQ(second.LoadDataFromStrings(&rest, {}), rest.size());
     EXPECT_EQ(first.GetID(), mainId);
     EXPECT_EQ(first.FindField(QStringLiteral("41"))->GetValueText(), QStringLiteral("1 234,00"));
     EXPECT_EQ(first.FindField(QStringLiteral("1"))->GetValueText(), QStringLiteral("Nowak, Anna"));

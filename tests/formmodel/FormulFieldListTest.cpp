@@ -56,7 +56,7 @@ TEST(FormulFieldList, DuplicatesAndKeyLookups)
     EXPECT_EQ(list.FindByKey(QStringLiteral("kraj")), word);
     EXPECT_EQ(list.FindByKey(QStringLiteral("5/2")), nullptr);
     EXPECT_EQ(list.FindByExtKey(QStringLiteral("5\\1")), box);
-    EXPECT_EQ(list.FindField(QStringLiteral("5"), QString(), false, true), b);  // the choice field first
+    EXPECT_EQ(list.FindField(QStringLiteral("5"), QString(), {.FirstSub = true}), b);  // the choice field first
     // a number is looked up as written: "07" is not "7"
     TFormulField* padded = addField(list, QStringLiteral("07"));
     EXPECT_EQ(list.FindByKey(QStringLiteral("07")), padded);
@@ -83,9 +83,9 @@ TEST(FormulFieldList, SkipLockedLooksForAnEditableFieldOfThePosition)
     TFormulField* editable = addField(list, QStringLiteral("7"));
     TFormulField* locked = addField(list, QStringLiteral("7"));
     locked->SetNoEdit(true);
-    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), false, false, true), editable);
+    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), {.SkipLocked = true}), editable);
     editable->SetHidden(true);  // none qualifies: the last one looked at
-    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), false, false, true), editable);
+    EXPECT_EQ(list.FindField(QStringLiteral("7"), QString(), {.SkipLocked = true}), editable);
 }
 
 TEST(FormulFieldList, TabOrder)

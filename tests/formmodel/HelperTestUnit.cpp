@@ -55,7 +55,7 @@ void HelperUnitTest::Make(const std::vector<EngineTest::TDefField>& Fields,
 {
     doc = EngineTest::MakeDocument(QStringLiteral("HLP_1"), Fields);
     for (const auto& [symbol, label] : ExtSymbols)
-        doc->Fields().FindField(symbol, QString(), true, false, false)->SetExtSymbol(label);
+        doc->Fields().FindField(symbol, QString(), {.BySubSymbol = true})->SetExtSymbol(label);
     calc = static_cast<TPITFormulCalc*>(manager.CreateCalc(doc.get(), false));
 }
 

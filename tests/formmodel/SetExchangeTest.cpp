@@ -64,7 +64,7 @@ TEST(SetExchange, WritesEachRootWithItsSubDocuments)
     while (!rest.isEmpty()) {
         docs.push_back(std::make_unique<TFormulData>());
         addFields(*docs.back(), QStringLiteral("?"));
-        rest = rest.mid(docs.back()->LoadDataFromStrings(&rest, false, false, false));
+        rest = rest.mid(docs.back()->LoadDataFromStrings(&rest, {}));
     }
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_EQ(docs[0]->MainDataIDCount(), 0);

@@ -54,7 +54,7 @@ namespace {
 std::string setText(TFrame_FormulWindow* Frame)
 {
     QStringList lines;
-    Frame->SaveData(&lines, true, false, false, true);
+    Frame->SaveData(&lines, {.AllFields = true, .KeepModified = true});
     // the project's name is spelt as the file was found; the data are what counts
     lines.removeIf([](const QString& L) { return L.startsWith(QLatin1String("ProjectFileName=")); });
     return lines.join(QLatin1Char('\n')).toStdString();
@@ -264,7 +264,9 @@ TEST_F(Undo, AddingDocumentsIsOneStepOverTheWholeSet)
     frame->menu_CalcDocClick(false);
     const std::string single = setText(frame);
     frame->AddUndo(QStringLiteral("Dołącz"), 1);
-    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, true, true), nullptr);
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr,
+                                    {.Add = true, .Calculate = true, .Show = true}),
+              nullptr);
     frame->AddUndo(QStringLiteral("Dołącz"), 2);
     ASSERT_EQ(frame->UndoList.size(), 3);
     EXPECT_EQ(frame->Documents().Count(), 2);
@@ -383,7 +385,9 @@ TEST_F(Clipboard, ASetGoesToTheClipboardAndComesBackInAnotherFrame)
     TFrame_FormulWindow* frame = OpenSet();
     ASSERT_NE(frame, nullptr);
     ScriptedUi ui;
-    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, true, true), nullptr);
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr,
+                                    {.Add = true, .Calculate = true, .Show = true}),
+              nullptr);
     // the costs as their sub-field frame enters them; the other frame calculates what it
     // opens, so does this one
     frame->CurrentData->FindField(QStringLiteral("438"))->SetValue(QStringLiteral("1335,00"));
@@ -443,7 +447,8 @@ TEST_F(Clipboard, FieldValuesPastedByKeyAndRefusedTexts)
     // into a second document of the same form: only the chosen line changes its field
     TFrame_FormulWindow other;
     other.resize(900, 700);
-    ASSERT_NE(other.LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, false, true, true), nullptr);
+    ASSERT_NE(other.LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, {.Calculate = true, .Show = true}),
+              nullptr);
     TFormulData* target = other.CurrentData;
     ASSERT_NE(target, nullptr);
     target->FindField(QStringLiteral("11"))->SetValue(QStringLiteral("KOWALSKI"));
@@ -715,7 +720,9 @@ TEST_F(DocCommands, DeletingAndDetachingDocuments)
     EXPECT_EQ(ui->shown.back().text,
               QStringLiteral("Ten dokument nie jest załączony do żadnego dokumentu więc nie można go odłączyć!"));
     // a second return: deleting one leaves the set modified
-    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, true, true, true), nullptr);
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr,
+                                    {.Add = true, .Calculate = true, .Show = true}),
+              nullptr);
     frame->SetModified(false);
     ASSERT_EQ(frame->TabCount(), 2);
     ui->answers = {ID::YES};

@@ -39,9 +39,9 @@ TEST(ErrorPanelChecks, Pit38TaxBaseWithoutARateIsAnError)
     TFormulData* pit38 = frame->CurrentData;
     ASSERT_EQ(pit38->FormSymbol, QStringLiteral("PIT38_8"));
     ASSERT_NE(frame->CurrentEditManager, nullptr);
-    TFormulField* revenue = pit38->Fields().FindField(QStringLiteral("20"), QString(), false, true);
-    TFormulField* rate = pit38->Fields().FindField(QStringLiteral("30"), QString(), false, true);
-    TFormulField* tax = pit38->Fields().FindField(QStringLiteral("31"), QString(), false, true);
+    TFormulField* revenue = pit38->Fields().FindField(QStringLiteral("20"), QString(), {.FirstSub = true});
+    TFormulField* rate = pit38->Fields().FindField(QStringLiteral("30"), QString(), {.FirstSub = true});
+    TFormulField* tax = pit38->Fields().FindField(QStringLiteral("31"), QString(), {.FirstSub = true});
     ASSERT_TRUE(revenue && rate && tax);
     // a value typed as the editor hands it over: the window calculates and refreshes the panel
     const auto type = [&](TFormulField* Field, const char* Text) {

@@ -117,7 +117,8 @@ struct ViewSettingsReset {
 void addAttachments(TFrame_FormulWindow* Frame)
 {
     for (const char* symbol : {"PITO_18A.KVDDef", "PITD_22A.KVDDef"})
-        ASSERT_NE(Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, true, false, true), nullptr) << symbol;
+        ASSERT_NE(Frame->LoadDefinition(QString::fromLatin1(symbol), nullptr, {.Add = true, .Show = true}), nullptr)
+            << symbol;
     QApplication::processEvents();
 }
 
@@ -126,7 +127,7 @@ std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormul
 {
     std::vector<TFormulData*> added;
     for (int i = 0; i < Count; ++i) {
-        TFormulData* d = Frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true);
+        TFormulData* d = Frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, {.Add = true, .Show = true});
         EXPECT_NE(d, nullptr);
         if (!d)
             break;
@@ -316,7 +317,7 @@ TEST(FrameWindow, TabAndPageKeys)
     EXPECT_EQ(checked, QStringList{frame->TabControl()->tabText(2)});
 
     // a second PIT/O: the two equal captions are numbered in document order, the others not
-    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, true, false, true), nullptr);
+    ASSERT_NE(frame->LoadDefinition(QStringLiteral("PITO_18A.KVDDef"), nullptr, {.Add = true, .Show = true}), nullptr);
     QStringList tabs;
     for (int i = 0; i < frame->TabCount(); ++i)
         tabs << frame->TabControl()->tabText(i);
@@ -643,7 +644,7 @@ TEST(Miniatures, ClickArithmeticAndTreeOrder)
     TFormulData* pit37 = frame->CurrentData;
     const std::vector<TFormulData*> pito = addPitO(frame, 2, pit37);
     ASSERT_EQ(pito.size(), 2u);
-    TFormulData* pitd = frame->LoadDefinition(QStringLiteral("PITD_22A.KVDDef"), nullptr, true, false, true);
+    TFormulData* pitd = frame->LoadDefinition(QStringLiteral("PITD_22A.KVDDef"), nullptr, {.Add = true, .Show = true});
     ASSERT_NE(pitd, nullptr);
     frame->CalcManager().ConnectToMainForm(pitd, pitd->GetAlias(), pit37, false);
     frame->RefreshDocumentCaptions();
@@ -731,7 +732,7 @@ TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
     addAttachments(frame);
     frame->TabControl()->setCurrentIndex(2);
     TFormulData* pit37 = frame->TabDocument(0);
-    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), false, true);
+    TFormulField* field = pit37->Fields().FindField(QStringLiteral("11"), QString(), {.FirstSub = true});
     ASSERT_NE(field, nullptr);
     frame->CurrentView->setFocus();
     TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(field)});

@@ -135,10 +135,11 @@ protected:
     QString dataText(const QString& Value)
     {
         TFrame_FormulWindow maker;
-        TFormulData* doc = maker.LoadDefinition(dir.path() + QStringLiteral("/defs/TSTA_1.KVDDef"), nullptr, false, false, true);
+        TFormulData* doc =
+            maker.LoadDefinition(dir.path() + QStringLiteral("/defs/TSTA_1.KVDDef"), nullptr, {.Show = true});
         doc->SetFieldValue(QStringLiteral("1"), QString(), Value);
         QStringList lines;
-        maker.SaveData(&lines, false, true, true, true);
+        maker.SaveData(&lines, {.SysValues = true, .ExtSymbols = true, .KeepModified = true});
         return lines.join(QStringLiteral("\r\n"));
     }
 

@@ -43,8 +43,8 @@ protected:
     QString savedSet(const char* Name, const QString& Value)
     {
         TFrame_FormulWindow maker;
-        TFormulData* a = maker.LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, false, false, true);
-        maker.LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, true, false, true);
+        TFormulData* a = maker.LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, {.Show = true});
+        maker.LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, {.Add = true, .Show = true});
         a->SetFieldValue(QStringLiteral("1"), QString(), Value);
         const QString path = file(Name);
         EXPECT_TRUE(maker.SaveAs(path));
@@ -154,7 +154,7 @@ TEST_F(FileCommands, MailWithTheDataFileLeavesTheSetAsItWas)
     // A set with no file takes its documents' captions; a failing mail program is reported.
     ui->answers = {ID::NO};
     frame->menu_CloseDocClick();
-    frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, false, false, true);
+    frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, {.Show = true});
     ui->shown.clear();
     ui->mailResult = MailProgramFailed;
     frame->m_mailWithDataClick();

@@ -44,7 +44,7 @@ TEST_F(FrameDefinition, OneDocumentPerDefinitionBlockWithItsHelp)
                       {".HTA_V_1.0.0#N=pomoc_x.hta#D=2012-11-30#S=XXXX_1##", {"<html>x</html>"}},
                       TestDefinitionBlock(QStringLiteral("TSTA_1")),
                       TestDefinitionBlock(QStringLiteral("TSTB_1"), QStringLiteral("V_1.1"))});
-    TFormulData* result = frame.LoadDefinition(path("set.KVDDef"), nullptr, false, false, true);
+    TFormulData* result = frame.LoadDefinition(path("set.KVDDef"), nullptr, {.Show = true});
     ASSERT_EQ(frame.TabCount(), 2);
     TFormulData* a = frame.TabDocument(0);
     TFormulData* b = frame.TabDocument(1);
@@ -73,19 +73,19 @@ TEST_F(FrameDefinition, AddKeepsTheSetAndWithoutItTheSetIsReplaced)
 {
     WriteTestProject(path("a.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
     WriteTestProject(path("b.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTB_1"))});
-    ASSERT_TRUE(frame.LoadDefinition(path("a.KVDDef"), nullptr, false, false, true));
-    ASSERT_TRUE(frame.LoadDefinition(path("b.KVDDef"), nullptr, true, false, true));
+    ASSERT_TRUE(frame.LoadDefinition(path("a.KVDDef"), nullptr, {.Show = true}));
+    ASSERT_TRUE(frame.LoadDefinition(path("b.KVDDef"), nullptr, {.Add = true, .Show = true}));
     EXPECT_EQ(frame.Documents().Count(), 2);
-    ASSERT_TRUE(frame.LoadDefinition(path("a.KVDDef"), nullptr, false, false, true));
+    ASSERT_TRUE(frame.LoadDefinition(path("a.KVDDef"), nullptr, {.Show = true}));
     EXPECT_EQ(frame.Documents().Count(), 1);
     EXPECT_EQ(frame.TabCount(), 1);
 
-    EXPECT_EQ(frame.LoadDefinition(path("none.KVDDef"), nullptr, false, false, true), nullptr);
+    EXPECT_EQ(frame.LoadDefinition(path("none.KVDDef"), nullptr, {.Show = true}), nullptr);
     EXPECT_EQ(frame.Documents().Count(), 1) << "nothing found, nothing closed";
     EXPECT_TRUE(ui->shown.empty());
 
     // The shipped projects are resources of the program.
-    TFormulData* pit = frame.LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, true, false, true);
+    TFormulData* pit = frame.LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, {.Add = true, .Show = true});
     ASSERT_TRUE(pit);
     EXPECT_EQ(pit->FormSymbol, QStringLiteral("PIT37_18"));
     EXPECT_TRUE(pit->FindField(QStringLiteral("137")));

@@ -61,9 +61,9 @@ protected:
     // Three documents in tabs, with values.
     void makeSet()
     {
-        TFormulData* a = frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, false, false, true);
-        TFormulData* b = frame->LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, true, false, true);
-        TFormulData* c = frame->LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, true, false, true);
+        TFormulData* a = frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, {.Show = true});
+        TFormulData* b = frame->LoadDefinition(project(QStringLiteral("TSTB_1")), nullptr, {.Add = true, .Show = true});
+        TFormulData* c = frame->LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, {.Add = true, .Show = true});
         ASSERT_TRUE(a && b && c);
         a->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("Łukasz Żółć"));
         b->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("drugi"));
@@ -95,7 +95,7 @@ TEST_F(FrameFiles, ASetIsOneCompressedEntryPerDocumentInTabOrder)
         expected << "[Files]" << "ProjectSymbol=" + symbol << "ProjectFileName=" + project(symbol)
                  << "DedicationId=TAVO2012NG_2_0" << "DedicationName=Tavo 2012 wersja późniejsza od 1.0.0.0";
         TFormulData* doc = frame->TabDocument(i);
-        doc->SaveDataToStrings(&expected, false, false, false, true);
+        doc->SaveDataToStrings(&expected, {.WithParams = true});
         EXPECT_EQ(entries[size_t(i)].Text, WideToCp1250(expected.join(QStringLiteral("\r\n")))) << i;
         EXPECT_TRUE(entries[size_t(i)].Header.IsText && entries[size_t(i)].Header.Compressed);
         EXPECT_FALSE(entries[size_t(i)].Header.Scrambled);
@@ -141,7 +141,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
 
     frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_TRUE(frame->SaveData(nullptr, false, false, false, false));
+    ASSERT_TRUE(frame->SaveData(nullptr, {}));
     EXPECT_EQ(ReadFileBytes(backup), first);
     EXPECT_EQ(QFile::permissions(backup) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser)
         << "the backup is as private as the file";
@@ -155,7 +155,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
         layer->writeBudget = 40;
         auto previous = InstallFileLayer(std::move(layer));
         try {
-            frame->SaveData(nullptr, false, false, false, false);
+            frame->SaveData(nullptr, {});
             ADD_FAILURE() << "saved on a full disk";
         } catch (const EQelError& e) {
             EXPECT_TRUE(e.message().endsWith(QStringLiteral("! (na dysku brak miejsca)"))) << e.message().toStdString();
@@ -173,7 +173,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
             return Path == path && (Flags & (O_WRONLY | O_RDWR)) ? EACCES : 0;
         };
         auto previous = InstallFileLayer(std::move(layer));
-        EXPECT_FALSE(frame->SaveData(nullptr, false, false, false, false));
+        EXPECT_FALSE(frame->SaveData(nullptr, {}));
         InstallFileLayer(std::move(previous));
     }
     ASSERT_FALSE(ui->shown.empty());
@@ -208,15 +208,15 @@ TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)
 {
     makeSet();
     // No name and the dialog cancelled: nothing is written.
-    EXPECT_FALSE(frame->SaveData(nullptr, false, false, false, false));
+    EXPECT_FALSE(frame->SaveData(nullptr, {}));
     ASSERT_EQ(dialogs->titles, QStringList({"Zapisz dane"}));
 
     int inner = -1;
     frame->OnAfterSave = [&](TFrame_FormulWindow* Frame) {
-        inner = Frame->SaveData(nullptr, false, false, false, false) ? 1 : 0;
+        inner = Frame->SaveData(nullptr, {}) ? 1 : 0;
     };
     dialogs->answers.push_back(file("wybrany.TAVO2012NG"));
-    EXPECT_TRUE(frame->SaveData(nullptr, false, false, false, false));
+    EXPECT_TRUE(frame->SaveData(nullptr, {}));
     EXPECT_EQ(inner, 0);
     EXPECT_TRUE(QFile::exists(file("wybrany.TAVO2012NG")));
 
@@ -374,7 +374,7 @@ TEST_F(FrameFiles, SetDataTextRoundTrip)
     makeSet();
     frame->TabDocument(0)->SetVariable(QStringLiteral("UserCaption"), QStringLiteral("Zeznanie Jana"));
     QStringList text;
-    ASSERT_TRUE(frame->SaveData(&text, true, true, false, false));
+    ASSERT_TRUE(frame->SaveData(&text, {.AllFields = true, .SysValues = true}));
     EXPECT_TRUE(text.contains(QStringLiteral("UC=Zeznanie Jana")));
     EXPECT_TRUE(text.filter(QStringLiteral("USC=")).isEmpty());
     EXPECT_EQ(text.filter(QStringLiteral("[BEGINDATA]")).size(), 3);

@@ -300,7 +300,7 @@ TEST_F(StartUp, ClosingAsksEachWindowWithChangesAndCancelKeepsTheProgram)
         CreateFormWindow()->show();
     ASSERT_EQ(FormWindowList().size(), 3);
     TFrame_FormulWindow* second = FormWindowList().at(1)->FormulWindowFrame();
-    TFormulData* doc = second->LoadDefinition(path("x.KVDDef"), nullptr, false, false, true);
+    TFormulData* doc = second->LoadDefinition(path("x.KVDDef"), nullptr, {.Show = true});
     ASSERT_TRUE(doc);
     doc->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
 

@@ -38,7 +38,7 @@ TEST(Pit36LProtocol, InformationAnswers)
     EXPECT_EQ(set.Engine()->GetDescription(), QStringLiteral("PIT-36L - 2012, KOWALSKI JAN"));
     // the sub-fields the unit adds
     for (int n : {323, 424, 524, 133, 333, 334, 336, 252, 350, 348, 438, 538, 260, 361, 263, 705, 410})
-        EXPECT_NE(set.Return()->Fields().FindField(QString::number(n), QString(), true, false, false), nullptr) << n;
+        EXPECT_NE(set.Return()->Fields().FindField(QString::number(n), QString(), {.BySubSymbol = true}), nullptr) << n;
     EXPECT_EQ(set.Field(260)->Decimals(), 2);
     EXPECT_EQ(set.Field(360)->Decimals(), 0);
 }

@@ -45,7 +45,7 @@ TZGReturnCalc* ZGReturnSet::Engine(TFormulData* Doc) const
 
 TFormulField* ZGReturnSet::Field(TFormulData* Doc, int N) const
 {
-    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     if (!field)
         qFatal("no position %d in %s", N, qPrintable(Doc->GetAlias()));
     return field;
@@ -67,7 +67,7 @@ void ZGReturnSet::Recalc(bool ReportChecks, bool Suggest)
     TCustomFormulCalc* calc = CalcOf(m_return);
     m_manager->BeginCalc();
     calc->ResetCache();
-    calc->Recalc(nullptr, false, ReportChecks, true, Suggest);
+    calc->Recalc(nullptr, {.ReportChecks = ReportChecks, .Full = true, .SuggestOnly = Suggest});
     m_manager->EndCalc();
 }
 

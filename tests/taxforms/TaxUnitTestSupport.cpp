@@ -79,7 +79,7 @@ void TaxFormSet::Freeze(TFormulData* Doc)
 TFormulField* TaxFormSet::Field(TFormulData* Doc, int N) const
 {
     // as the engine looks positions up: an empty sub-symbol never finds a check box
-    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), true, false, false);
+    TFormulField* field = Doc->Fields().FindField(QString::number(N), QString(), {.BySubSymbol = true});
     if (!field)
         qFatal("no position %d in %s", N, qPrintable(Doc->GetAlias()));
     return field;
@@ -106,7 +106,7 @@ void TaxFormSet::Edit(TFormulData* Doc, int N, const QString& Text)
     TCustomFormulCalc* calc = m_manager->CalcOfData(Doc);
     m_manager->BeginCalc();
     calc->ResetCache();
-    calc->Recalc(field, false, ReportChecks, true, false);
+    calc->Recalc(field, {.ReportChecks = ReportChecks, .Full = true});
     m_manager->EndCalc();
 }
 
@@ -115,7 +115,7 @@ void TaxFormSet::Run(TFormulData* Doc, bool Verify, bool Checks)
     TCustomFormulCalc* calc = m_manager->CalcOfData(Doc ? Doc : m_return);
     m_manager->BeginCalc();
     calc->ResetCache();
-    calc->Recalc(nullptr, Verify, Checks, true, false);
+    calc->Recalc(nullptr, {.Verify = Verify, .ReportChecks = Checks, .Full = true});
     m_manager->EndCalc();
 }
 

@@ -253,7 +253,7 @@ QString document(const QString& Symbol, QString& Error)
             filled[p.Field] = p.Field->GetSysValueText();
     if (calc) {
         try {
-            calc->Recalc(nullptr, false, false, true, false);
+            calc->Recalc(nullptr, {.Full = true});
         } catch (...) {
         }
     }

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             TFrame_FormulWindow* frame = window->FormulWindowFrame();
             TFormulData* first = frame->TabDocument(0);
             for (const QString& symbol : adds) {
-                TFormulData* d = frame->LoadDefinition(symbol, nullptr, true, false, true);
+                TFormulData* d = frame->LoadDefinition(symbol, nullptr, {.Add = true, .Show = true});
                 if (!d)
                     err << "Brak definicji " << symbol << Qt::endl;
                 else if (first)

@@ -476,8 +476,10 @@ void TNewDeclarationModel::RunPosted()
     }
 }
 
-void TNewDeclarationModel::BuildLinks(bool Podatnik, bool Samotna, bool Razem, bool Zmarly, bool Osobno, bool Separacja)
+void TNewDeclarationModel::BuildLinks(TLinkSituations Situations)
 {
+    const bool Podatnik = Situations.Podatnik, Samotna = Situations.Samotna, Razem = Situations.Razem;
+    const bool Zmarly = Situations.Zmarly, Osobno = Situations.Osobno, Separacja = Situations.Separacja;
     Links.clear();
     if (!m_page)
         return;
@@ -506,8 +508,12 @@ void TNewDeclarationModel::BuildLinks(bool Podatnik, bool Samotna, bool Razem, b
 
 void TNewDeclarationModel::buildActiveLinks()
 {
-    BuildLinks(m_tab == TWizardTab::Podatnik, m_tab == TWizardTab::Samotna, m_tab == TWizardTab::Razem, ZmarlyFlag,
-               m_tab == TWizardTab::Osobno, SeparacjaFlag);
+    BuildLinks({.Podatnik = m_tab == TWizardTab::Podatnik,
+                .Samotna = m_tab == TWizardTab::Samotna,
+                .Razem = m_tab == TWizardTab::Razem,
+                .Zmarly = ZmarlyFlag,
+                .Osobno = m_tab == TWizardTab::Osobno,
+                .Separacja = SeparacjaFlag});
 }
 
 bool TNewDeclarationModel::anySelected(const QStringList& Buttons)
@@ -884,7 +890,7 @@ void TNewDeclarationModel::ApplyDocuments()
     if (!m_page)
         return;
     TWizardPage& p = *m_page;
-    BuildLinks(false, false, false, false, false, false);
+    BuildLinks({});
     for (const TRLinkControl& link : Links)
         if (TWizardButton* b = p.Button(link.Button))
             b->Enabled = link.MainButtons.isEmpty();
@@ -922,7 +928,7 @@ void TNewDeclarationModel::ApplyDocuments()
         p.Button(QStringLiteral("b_PITD_om"))->Down = p.Button(QStringLiteral("b_PITD_op"))->Down;
         p.Button(QStringLiteral("b_PIT2K_om"))->Down = p.Button(QStringLiteral("b_PIT2K_op"))->Down;
     }
-    BuildLinks(false, false, false, false, false, false);
+    BuildLinks({});
 }
 
 bool TNewDeclarationModel::Accept()
@@ -937,8 +943,12 @@ bool TNewDeclarationModel::Accept()
         Documents.Clear();
         ZmarlyFlag = IsZmarly();
         SeparacjaFlag = IsSeparacja();
-        BuildLinks(m_tab == TWizardTab::Podatnik, m_tab == TWizardTab::Samotna, m_tab == TWizardTab::Razem, IsZmarly(),
-                   m_tab == TWizardTab::Osobno, IsSeparacja());
+        BuildLinks({.Podatnik = m_tab == TWizardTab::Podatnik,
+                    .Samotna = m_tab == TWizardTab::Samotna,
+                    .Razem = m_tab == TWizardTab::Razem,
+                    .Zmarly = IsZmarly(),
+                    .Osobno = m_tab == TWizardTab::Osobno,
+                    .Separacja = IsSeparacja()});
         for (TRLinkControl& link : Links) {
             if (link.MainButtons.isEmpty() || link.IsMain) {
                 AddCopies(link, {});
@@ -948,7 +958,7 @@ bool TNewDeclarationModel::Accept()
             if (CollectMains(link, mains))
                 AddCopies(link, mains);
         }
-        BuildLinks(false, false, false, false, false, false);
+        BuildLinks({});
     }
     if (Documents.Count() == 0) {
         ShowMessageBox(QStringLiteral("Nie wybrano zeznania!"), QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);

@@ -140,6 +140,17 @@ struct TRLinkControl {
     QString ExpandAlias(int N) const;
 };
 
+// The situations whose document links BuildLinks lists (the rows of the current page that
+// belong to one of them); none set: every row of the page.
+struct TLinkSituations {
+    bool Podatnik = false;
+    bool Samotna = false;
+    bool Razem = false;
+    bool Zmarly = false;
+    bool Osobno = false;
+    bool Separacja = false;
+};
+
 // ---- the wizard -------------------------------------------------------------------------
 
 class TNewDeclarationModel {
@@ -190,7 +201,7 @@ public:
     void Click(const QString& Button) { ButtonClicked(Button, true); }
     void RefreshDependentControls(const QString& Button);
 
-    void BuildLinks(bool Podatnik, bool Samotna, bool Razem, bool Zmarly, bool Osobno, bool Separacja);
+    void BuildLinks(TLinkSituations Situations);
     void UpdateEnabled();
     TRLinkControl* FindByButton(const QString& Button);
     TRLinkControl* FindByAlias(const QString& Alias);

@@ -106,7 +106,7 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
 
     // Everything was read; now the set changes, and goes back as it was when this fails.
     QStringList kept;
-    frame->SaveData(&kept, true, true, false, true);
+    frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
     TForm_PITWindow* target = Window;
     bool written = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);

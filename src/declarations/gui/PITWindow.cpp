@@ -761,7 +761,8 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
                         if ((data = frame->Documents().FindBySymbolAlias(entry->Symbol, entry->Alias)))
                             data->SetModified(true);
                     if (!data)
-                        data = frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, i > 0, false, true);
+                        data =
+                            frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, {.Add = i > 0, .Show = true});
                     if (!data) {
                         QString description = mainDoc ? mainDoc->GetAliases().GetDescription(entry->Alias) : QString();
                         if (description.isEmpty())
@@ -786,7 +787,7 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
             if ((data = frame->Documents().FindByAlias(alias)))
                 data->SetModified(true);
         if (!data)
-            data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, i > 0, false, true);
+            data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, {.Add = i > 0, .Show = true});
         if (!data) {
             ShowMessageBox(QStringLiteral("Nie znalazłem projektu formularza o symbolu: ") + entry->Alias + QLatin1Char('!'),
                            QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
@@ -836,17 +837,11 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
             calc->ClearFieldLinks();
     const QString codeText = QString::number(code);
     const auto recalculate = [&] {
-        manager.BeginCalc();
-        try {
-            for (TCustomFormulCalc* calc : entryEngines()) {
-                calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
-                calc->Recalc(nullptr, false, false, true, false);
-            }
-        } catch (...) {
-            manager.EndCalc();
-            throw;
+        const TCalcRound round(manager);
+        for (TCustomFormulCalc* calc : entryEngines()) {
+            calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
+            calc->Recalc(nullptr, {.Full = true});
         }
-        manager.EndCalc();
     };
     for (TCustomFormulCalc* calc : engines())
         calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
@@ -951,7 +946,7 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     // the window shows its documents, not the start panel, and the keyboard is on them
     window->FormulsChanged();
     QTimer::singleShot(0, frame, [frame] { frame->FocusCurrentDocument(); });
-    if (OutLines && !frame->SaveData(OutLines, B, false, false, true))
+    if (OutLines && !frame->SaveData(OutLines, {.AllFields = B, .KeepModified = true}))
         return nullptr;
     return window;
 }

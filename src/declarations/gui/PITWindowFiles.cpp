@@ -213,7 +213,7 @@ void TForm_PITWindow::FormulWindowmenu_SaveClick()
     TFrame_FormulWindow* frame = FormulWindowFrame();
     frame->StopEditing();
     frame->SaveAsMode = false;
-    frame->SaveData(nullptr, false, false, false, false);
+    frame->SaveData(nullptr, {});
     UpdateCaption();
 }
 
@@ -230,7 +230,7 @@ void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
         }
     } clear{this};
     frame->SaveAsMode = true;
-    frame->SaveData(nullptr, false, false, false, false);
+    frame->SaveData(nullptr, {});
 }
 
 void TForm_PITWindow::menu_SaveToFileClick()
@@ -252,7 +252,7 @@ void TForm_PITWindow::menu_SaveToFileClick()
     frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
     frame->SaveAsMode = true;
     frame->StopEditing();
-    frame->SaveData(nullptr, false, false, false, false);
+    frame->SaveData(nullptr, {});
 }
 
 void TForm_PITWindow::DoSaveForm(bool& Handled, bool& Save)
@@ -403,7 +403,7 @@ void TForm_PITWindow::m_mailWithDataClick()
         } restore{frame, old};
         setVariable(frame, kDataFileName, copy);
         setVariable(frame, kForMail, QStringLiteral("1"));
-        RunGuarded([&] { saved = frame->SaveData(nullptr, false, false, false, true); });
+        RunGuarded([&] { saved = frame->SaveData(nullptr, {.KeepModified = true}); });
     }
     if (!saved)
         return;

@@ -64,14 +64,8 @@ void PrepareSend(TForm_PITWindow* Window)
             TFormulData* current = frame->CurrentData;
             const bool currentModified = current && current->Modified();
             if (TCustomFormulCalc* calc = manager.CalcOfData(data)) {
-                manager.BeginCalc();
-                try {
-                    calc->Recalc(nullptr, false, true, true, false);
-                } catch (...) {
-                    manager.EndCalc();
-                    throw;
-                }
-                manager.EndCalc();
+                const TCalcRound round(manager);
+                calc->Recalc(nullptr, {.ReportChecks = true, .Full = true});
             }
             if (current)
                 current->SetModified(currentModified);

@@ -44,7 +44,7 @@ bool TDeclarationSet::loadBlock(const QStringList& Lines, int& Read)
     TFormulData* raw = doc.get();
     m_docs.push_back(std::move(doc));
     TCustomFormulCalc* calc = m_manager->CreateCalc(raw, true);
-    Read = raw->LoadDataFromStrings(&Lines, true, false, false);
+    Read = raw->LoadDataFromStrings(&Lines, {.KeepSettings = true});
     if (calc)
         calc->SetAliasSymbol(raw->GetAlias());
     if (Read <= 0) {

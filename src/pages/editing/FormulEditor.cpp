@@ -516,7 +516,7 @@ void TFormulEditManager::GoToField(const QString& Symbol, const QString& SubSymb
 {
     if (!m_data)
         return;
-    TFormulField* f = m_data->Fields().FindField(Symbol, SubSymbol, false, true);
+    TFormulField* f = m_data->Fields().FindField(Symbol, SubSymbol, {.FirstSub = true});
     if (!f)
         f = GetEditedField();
     if (f && f->DataType() == fdt_Choices)

@@ -121,7 +121,7 @@ bool TFrame_KwotaUSPField::StoreValues()
         if (e_Kwota->isModified())
             return editor->StoreSubFieldValue(e_Kwota->text(), QStringLiteral("5"), QString());
         if (Calc())
-            Calc()->Recalc(nullptr, false, false, true, false);
+            Calc()->Recalc(nullptr, {.Full = true});
         return false;
     });
 }

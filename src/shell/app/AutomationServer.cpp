@@ -187,7 +187,7 @@ void runAnsweringWhileWaiting(QObject* Context, const std::function<void()>& Wai
 QString WindowDataAsString(TForm_FormWindow* Window)
 {
     QStringList lines;
-    Window->FormulWindowFrame()->SaveData(&lines, false, true, true, true);
+    Window->FormulWindowFrame()->SaveData(&lines, {.SysValues = true, .ExtSymbols = true, .KeepModified = true});
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -71,7 +71,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
             queueOpen(open.FileName, open.NewWindow);
         } else {
             TForm_FormWindow* window = open.NewWindow ? CreateFormWindow() : first;
-            RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(open.FileName, nullptr, false, false, true); });
+            RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(open.FileName, nullptr, {.Show = true}); });
         }
     }
 
@@ -81,7 +81,9 @@ void TForm_MainFormFormul::ProcessCommandLine()
     // The batch steps go to the first window's set; its frame saves the output.
     TFrame_FormulWindow* frame = first->FormulWindowFrame();
     TBatchRun batch(m_hidden);
-    batch.SaveDataText = [frame](QStringList& Lines) { return frame->SaveData(&Lines, true, true, false, false); };
+    batch.SaveDataText = [frame](QStringList& Lines) {
+        return frame->SaveData(&Lines, {.AllFields = true, .SysValues = true});
+    };
     if (batch.Load(frame->DocumentSet()))
         frame->ClearUndo();
     batch.Write(frame->DocumentSet());

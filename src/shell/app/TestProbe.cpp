@@ -79,7 +79,7 @@ TFormulField* findField(TFrame_FormulWindow* Frame, const QStringList& Args)
     if (!Frame || !Frame->CurrentData || Args.isEmpty())
         return nullptr;
     const QString sub = Args.size() > 1 && !Args[1].startsWith(QLatin1Char('#')) ? Args[1] : QString();
-    TFormulField* f = Frame->CurrentData->Fields().FindField(Args[0], sub, false, true);
+    TFormulField* f = Frame->CurrentData->Fields().FindField(Args[0], sub, {.FirstSub = true});
     if (f && Args.size() > 1 && Args[1].startsWith(QLatin1Char('#'))) {
         const int n = Args[1].mid(1).toInt();
         f = n >= 1 && n <= f->ChildCount() ? f->GetChild(n - 1) : nullptr;

@@ -282,7 +282,7 @@ void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
         if (SaveDataText)
             saved = SaveDataText(lines);
         else
-            Set.WriteSet(nullptr, &lines, true, true, false);
+            Set.WriteSet(nullptr, &lines, {.AllFields = true, .SysValues = true});
         if (!saved)
             throw EQelError(QStringLiteral("Nie można zapisać danych."));
         WriteBatchText(fileName, lines, true);

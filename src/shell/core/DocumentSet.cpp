@@ -255,7 +255,8 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
         if (!info.HasProjectSymbol) {
             OpenContainer.reset();
             if (!first.isEmpty() && first.constFirst().startsWith(QLatin1String(".INF_V")))
-                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, Add, false, Show, false) != nullptr;
+                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, {.Add = Add, .Show = Show}) !=
+                       nullptr;
             ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
             return false;
         }
@@ -392,7 +393,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
 
     const auto readData = [&] {
         TCustomFormulCalc* calc = m_calcManager->CreateCalc(D, true);
-        const int read = D->LoadDataFromStrings(&Lines, true, false, false);
+        const int read = D->LoadDataFromStrings(&Lines, {.KeepSettings = true});
         if (calc)
             calc->SetAliasSymbol(D->GetAlias());
         return read;
@@ -425,7 +426,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
             chosen = true;
         }
     }
-    LoadDefinition(definition, D, false, false, Show, !chosen);
+    LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
     if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
         ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
                        MB::OK | MB::ICONERROR);
@@ -445,9 +446,9 @@ QString TDocumentSet::findProjectFile(const QString& Project)
     return *m_projectFiles->insert(key, FindDeclarationProjectFile(Project, folders));
 }
 
-TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
-                                          bool KeepFolders)
+TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options)
 {
+    const bool Add = Options.Add, Calculate = Options.Calculate, Show = Options.Show, KeepFolders = Options.KeepFolders;
     TWaitCursor wait;
     if (!KeepFolders && FileName.contains(QLatin1Char('/')))
         SetDefinitionsDir(QFileInfo(FileName).absolutePath());
@@ -519,16 +520,10 @@ TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* 
     // the other documents of the set keep the engines they have
     AttachEngines(made);
     if (Calculate) {
-        m_calcManager->BeginCalc();
-        try {
-            for (TFormulData* doc : made)
-                if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
-                    calc->Recalc(nullptr, false, AllErrors(), true, false);
-        } catch (...) {
-            m_calcManager->EndCalc();
-            throw;
-        }
-        m_calcManager->EndCalc();
+        const TCalcRound round(*m_calcManager);
+        for (TFormulData* doc : made)
+            if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+                calc->Recalc(nullptr, {.ReportChecks = AllErrors(), .Full = true});
     }
     for (TFormulData* doc : made)
         doc->SetModified(false);
@@ -578,8 +573,7 @@ void TDocumentSet::SetUpLoadedDocument(TFormulData* Data, bool Show)
     m_calcManager->CreateCalc(Data, true);
 }
 
-void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues,
-                            bool ExtSymbols)
+void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options)
 {
     const std::vector<TFormulData*> docs = DocumentsInSaveOrder();
     QStringList symbols;
@@ -589,7 +583,10 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, bool AllF
         TFormulData* doc = docs[i];
         QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol,
                                                    doc->GetVariable(QStringLiteral("ProjectFileName")).toString());
-        doc->SaveDataToStrings(&block, AllFields, SysValues, ExtSymbols, true);
+        doc->SaveDataToStrings(&block, {.AllFields = Options.AllFields,
+                                        .SysValues = Options.SysValues,
+                                        .ExtSymbols = Options.ExtSymbols,
+                                        .WithParams = true});
         if (Container) {
             QString entry;
             Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);

@@ -16,6 +16,24 @@ class TFormulCalcManager;
 class TFormulData;
 class TZQFFile;
 
+// How a definition project is loaded: Add, beside the open documents (else the set is closed
+// first); Calculate, the new documents calculated; Show, shown in the window; KeepFolders, the
+// project was looked up for a data file, whose folder is no choice of the user's.
+struct TDefinitionLoadOptions {
+    bool Add = false;
+    bool Calculate = false;
+    bool Show = false;
+    bool KeepFolders = false;
+};
+
+// What the set's data text holds: AllFields, empty fields too; SysValues, the fields' system
+// value texts; ExtSymbols, extended keys.
+struct TSetWriteOptions {
+    bool AllFields = false;
+    bool SysValues = false;
+    bool ExtSymbols = false;
+};
+
 // The documents of one declaration set and what loads, links, calculates and writes them:
 // the set's document list, its calculation manager (which owns the documents' engines) and
 // the documents themselves. No widget is involved: a batch run drives it on its own, and
@@ -64,19 +82,17 @@ public:
     // when no definition could be had.
     int LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show);
     // Loads the project FileName (a file, else the program's resource of that name) into Data
-    // or, without Data, into new documents (the set is closed first unless Add). KeepFolders:
-    // the project was looked up for a data file, whose folder is no choice of the user's.
+    // or, without Data, into new documents (the set is closed first unless Add).
     // Returns the document of the last definition block read without damage; nullptr when
     // there is no such project.
-    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show,
-                                bool KeepFolders);
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options);
     void ResolveDocumentLinks();
     void AttachEngines();
     void AttachEngines(const std::vector<TFormulData*>& Documents);
     // Settings and engine of a document whose definition was just loaded.
     void SetUpLoadedDocument(TFormulData* Data, bool Show);
     // Each document's block into Container, or as a set's data text appended to Strings.
-    void WriteSet(TZQFFile* Container, QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols);
+    void WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options);
 
     // Why the last OpenData read no document from a block whose definition could not be had
     // (none found and none chosen); empty otherwise. A batch run, which has no dialog,

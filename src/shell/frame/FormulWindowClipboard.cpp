@@ -61,7 +61,7 @@ void TFrame_FormulWindow::menu_ExportClipboardClick()
     // data keys, not external keys: several fields may share an external key (the sub-fields
     // of a position), and the last line read would overwrite the position's value
     QStringList lines;
-    if (!SaveData(&lines, false, true, false, true))
+    if (!SaveData(&lines, {.SysValues = true, .KeepModified = true}))
         return;
     setClipboardText(SetClipboardText(lines));
     ShowMessageBox(QStringLiteral("Eksport do schowka został wykonany!"), kInformation, MB::OK | MB::ICONINFORMATION);
@@ -92,7 +92,7 @@ void TFrame_FormulWindow::menu_CopyDataClick()
     if (CurrentEditManager)
         CurrentEditManager->StoreIfModified();
     QStringList lines;
-    CurrentData->SaveDataToStrings(&lines, true, false, true, false);
+    CurrentData->SaveDataToStrings(&lines, {.AllFields = true, .ExtSymbols = true});
     setClipboardText(ClipboardTextOf(lines));
 }
 
@@ -131,7 +131,7 @@ void TFrame_FormulWindow::menu_PasteDataClick()
             CurrentEditManager->StopEdit();
         const QStringList dataText = PastedDataText(pasted);
         const bool accept = data->AcceptUndefinedField;
-        data->LoadDataFromStrings(&dataText, true, false, true);
+        data->LoadDataFromStrings(&dataText, {.KeepSettings = true, .Merge = true});
         data->AcceptUndefinedField = false;
         if (!m_calcManager->CalcOfData(data)) {
             data->AcceptUndefinedField = accept;

@@ -136,14 +136,10 @@ void TFrame_FormulWindow::menu_CalcDocClick(bool Checked)
         return;
     SetCalcAllErrors(Checked);
     Item(QStringLiteral("menu_CalcDoc"))->setChecked(Checked);
-    m_calcManager->BeginCalc();
-    try {
-        calc->Recalc(nullptr, false, CalcAllErrors, true, false);
-    } catch (...) {
-        m_calcManager->EndCalc();
-        throw;
+    {
+        const TCalcRound round(*m_calcManager);
+        calc->Recalc(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
     }
-    m_calcManager->EndCalc();
     m_errPanel->RefreshErrors();
 }
 

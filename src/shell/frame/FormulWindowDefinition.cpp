@@ -14,12 +14,12 @@
 #include <QBuffer>
 #include <QFileInfo>
 
-TFormulData* TFrame_FormulWindow::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate,
-                                                 bool Show)
+TFormulData* TFrame_FormulWindow::LoadDefinition(const QString& FileName, TFormulData* Data,
+                                                 TDefinitionLoadOptions Options)
 {
     // A file named by the user is read where it is, not beside the program.
     const QFileInfo info(FileName);
-    return m_set->LoadDefinition(info.isFile() ? info.absoluteFilePath() : FileName, Data, Add, Calculate, Show, false);
+    return m_set->LoadDefinition(info.isFile() ? info.absoluteFilePath() : FileName, Data, Options);
 }
 
 bool TFrame_FormulWindow::ShowDefinitionHelp(const QString& Symbol, QWidget* Owner, const QString& Anchor)
@@ -39,7 +39,7 @@ bool TFrame_FormulWindow::ShowDefinitionHelp(const QString& Symbol, QWidget* Own
             CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
     };
     try {
-        const bool shown = show(LoadDefinition(DefinitionProjectName(Symbol), nullptr, true, false, false));
+        const bool shown = show(LoadDefinition(DefinitionProjectName(Symbol), nullptr, {.Add = true}));
         closeLoaded();
         return shown;
     } catch (...) {

@@ -146,20 +146,16 @@ void TFrame_FormulWindow::ValuesStored(TFormulData* Data, TFormulField* Sender, 
     TCustomFormulCalc* calc = Data ? m_calcManager->CalcOfData(Data) : nullptr;
     if (Data && !calc)
         return;
-    m_calcManager->BeginCalc();
-    try {
+    {
+        const TCalcRound round(*m_calcManager);
         TWaitCursor wait;
         if (calc) {
             calc->ResetCache();
-            calc->Recalc(Sender, false, CalcAllErrors, true, false);
+            calc->Recalc(Sender, {.ReportChecks = CalcAllErrors, .Full = true});
         } else {
             m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
         }
-    } catch (...) {
-        m_calcManager->EndCalc();
-        throw;
     }
-    m_calcManager->EndCalc();
     m_errPanel->RefreshErrors();
     RefreshDocumentCaptions();
 }

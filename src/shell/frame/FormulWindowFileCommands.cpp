@@ -221,7 +221,7 @@ void TFrame_FormulWindow::m_mailWithDataClick()
         const bool backup = MakeBackup;
         MakeBackup = false;
         try {
-            saved = SaveData(nullptr, false, false, false, true);
+            saved = SaveData(nullptr, {.KeepModified = true});
         } catch (...) {
             MakeBackup = backup;
             throw;

@@ -64,8 +64,7 @@ struct TFlagHold {
 
 } // namespace
 
-bool TFrame_FormulWindow::SaveData(QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols,
-                                   bool KeepModified)
+bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Options)
 {
     if (Saving)
         return false;
@@ -81,8 +80,8 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, bool AllFields, bool Sy
         TWaitCursor wait;
         try {
             if (Strings) {
-                m_set->WriteSet(nullptr, Strings, AllFields, SysValues, ExtSymbols);
-                if (!KeepModified)
+                m_set->WriteSet(nullptr, Strings, Options.Written());
+                if (!Options.KeepModified)
                     SetModified(false);
                 saved = true;
             } else {
@@ -92,7 +91,7 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, bool AllFields, bool Sy
                 if (save && !handled && dataFileName(m_formulData1).isEmpty())
                     SaveAs();
                 if (save && !dataFileName(m_formulData1).isEmpty())
-                    saved = writeFile(AllFields, SysValues, ExtSymbols, KeepModified);
+                    saved = writeFile(Options);
             }
         } catch (...) {
             if (!TempFileToDelete.isEmpty() && QFileInfo(TempFileToDelete).isFile())
@@ -113,7 +112,7 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, bool AllFields, bool Sy
 }
 
 
-bool TFrame_FormulWindow::writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified)
+bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
 {
     const QString fileName = dataFileName(m_formulData1);
     if (MakeBackup)
@@ -143,7 +142,7 @@ bool TFrame_FormulWindow::writeFile(bool AllFields, bool SysValues, bool ExtSymb
         return refuse();
     try {
         container->Rewrite();
-        m_set->WriteSet(container.get(), nullptr, AllFields, SysValues, ExtSymbols);
+        m_set->WriteSet(container.get(), nullptr, Options.Written());
         container->Flush();
     } catch (...) {
         container->Rewrite();
@@ -152,7 +151,7 @@ bool TFrame_FormulWindow::writeFile(bool AllFields, bool SysValues, bool ExtSymb
     }
     if (container->ReadOnly)
         return refuse();
-    if (!KeepModified)
+    if (!Options.KeepModified)
         SetModified(false);
     return true;
 }
@@ -188,7 +187,7 @@ bool TFrame_FormulWindow::SaveAs(const QString& FileName)
     }
     m_formulData1->SetVariable(QStringLiteral("DataFileName"), name);
     ApliParams()->AddHistory(name);
-    const bool saved = SaveData(nullptr, false, false, false, false);
+    const bool saved = SaveData(nullptr, {});
     DoChangeFormuls();
     return saved;
 }

@@ -268,7 +268,7 @@ int TFrame_FormulWindow::QuerySaveChanges()
         if (answer == ID::YES) {
             bool saved = false;
             try {
-                saved = SaveData(nullptr, false, false, false, false);
+                saved = SaveData(nullptr, {});
             } catch (...) {
                 HandleException(std::current_exception());
             }
@@ -365,7 +365,7 @@ void TFrame_FormulWindow::menu_SaveClick()
 {
     if (!StopEditing())
         return;
-    RunGuarded([&] { SaveData(nullptr, false, false, false, false); });
+    RunGuarded([&] { SaveData(nullptr, {}); });
     DoChangeFormuls();
 }
 

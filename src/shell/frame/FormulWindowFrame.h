@@ -46,6 +46,20 @@ class TFormulData;
 class TFormulField;
 class TZQFFile;
 
+// How the set is saved: what its data text holds, and KeepModified, the documents' marks of a
+// change left as they are.
+struct TSaveDataOptions {
+    bool AllFields = false;
+    bool SysValues = false;
+    bool ExtSymbols = false;
+    bool KeepModified = false;
+
+    TSetWriteOptions Written() const
+    {
+        return {.AllFields = AllFields, .SysValues = SysValues, .ExtSymbols = ExtSymbols};
+    }
+};
+
 // The working area of a document window: the documents of one declaration set, each in its
 // own tab, and the commands that load definition projects and open and save the set. The
 // frame owns the set (TDocumentSet: the documents, freed when they are closed, the
@@ -105,7 +119,7 @@ public:
     // or, without Data, into new documents (the set is closed first unless Add). Returns the
     // document of the last definition block read without damage; nullptr when there is no
     // such project. Raises what reading the container or a definition raises.
-    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calculate, bool Show);
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options);
     // Shows the help page of the form Symbol owned by Owner (the frame when nullptr): that of an
     // open document of the form, else that of its definition loaded for the moment and closed
     // again. False when the form has no help; raises what loading or showing raises.
@@ -115,7 +129,7 @@ public:
     // Strings nullptr: writes the set's file ("DataFileName", asking for a name when there is
     // none); else appends the set's data text to Strings. True when saved. Raises when the
     // file cannot be written (it then stays as it was).
-    bool SaveData(QStringList* Strings, bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
+    bool SaveData(QStringList* Strings, TSaveDataOptions Options);
     // The save-as command: with FileName given no dialog is shown.
     bool SaveAs(const QString& FileName = QString());
     // Opens the declaration file FileName, or, with FileName empty, the set's data text in
@@ -405,7 +419,7 @@ private:
     void documentDropped(TFormulData* Data);
     // The shown part of setting up a loaded document: tabs, scale, display settings.
     void showLoadedDocument(TFormulData* Data);
-    bool writeFile(bool AllFields, bool SysValues, bool ExtSymbols, bool KeepModified);
+    bool writeFile(TSaveDataOptions Options);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
     void buildMenus();

@@ -1125,7 +1125,7 @@ void TFrame_FormulWindow::menu_NewClick()
     CalcAllErrors = false;
     m_set->OpenContainer.reset();
     for (int i = 0; i < files.size(); ++i) {
-        LoadDefinition(files.at(i), nullptr, i > 0, true, true);
+        LoadDefinition(files.at(i), nullptr, {.Add = i > 0, .Calculate = true, .Show = true});
         ApliParams()->AddHistory(files.at(i));
     }
     DoChangeFormuls();

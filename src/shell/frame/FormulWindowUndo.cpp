@@ -71,11 +71,11 @@ void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
 
     QStringList lines;
     if (Kind != 0) {
-        SaveData(&lines, false, false, false, true);
+        SaveData(&lines, {.KeepModified = true});
     } else {
         for (int i = 0; i < m_documents->Count(); ++i) {
             QStringList text;
-            m_documents->GetData(i)->SaveDataToStrings(&text, true, false, false, true);
+            m_documents->GetData(i)->SaveDataToStrings(&text, {.AllFields = true, .WithParams = true});
             lines << DataTextCommaText(text);
         }
     }
@@ -118,7 +118,7 @@ bool TFrame_FormulWindow::restoreUndoEntry()
                 break;
             }
         if (TFormulData* doc = id.isEmpty() ? nullptr : m_documents->FindByID(id))
-            doc->LoadDataFromStrings(&text, false, true, false);
+            doc->LoadDataFromStrings(&text, {.ResetExtras = true});
     }
     RebindFields();
     return true;

@@ -373,7 +373,7 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
 
 TEST_F(PITWindow, FormHelpComesFromAnOpenDocumentOrFromTheDefinitionLoadedForAMoment)
 {
-    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, false, false, true);
+    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, {.Show = true});
     ASSERT_NE(pit37, nullptr);
     pit37->SetFieldValue(QStringLiteral("11"), QString(), QStringLiteral("Kowalski"));
     MemFileGuard archive(QStringLiteral("pit37.hta"), MakeHelpArchive({{QStringLiteral("pit37.htm"), QStringLiteral("<p>PIT-37</p>")}}));
@@ -421,7 +421,7 @@ TEST(WizardHelp, EveryFormOfEveryTabHasItsShippedText)
 
 TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
 {
-    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, false, false, true);
+    TFormulData* pit37 = frame()->LoadDefinition(QStringLiteral("PIT37_18.KVDDef"), nullptr, {.Show = true});
     ASSERT_NE(pit37, nullptr);
     const auto choose = [&](const char* No, int Choice) {
         TFormulField* box = pit37->FindField(QString::fromLatin1(No));

@@ -532,7 +532,7 @@ TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
     ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
     frame()->NoSave = true;
     QStringList before;
-    frame()->SaveData(&before, true, true, false, true);
+    frame()->SaveData(&before, {.AllFields = true, .SysValues = true, .KeepModified = true});
     const auto undoSteps = frame()->UndoList.size();
 
     SeamGuard<FailingUi, std::unique_ptr<TUserInterface> (*)(std::unique_ptr<TUserInterface>)> failing(
@@ -542,7 +542,7 @@ TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
     EXPECT_EQ(failing->shown.back().caption, QStringLiteral("Błąd"));
     EXPECT_EQ(failing->shown.back().text, QStringLiteral("Nie udało się zapisać kwot do PIT/D."));
     QStringList after;
-    frame()->SaveData(&after, true, true, false, true);
+    frame()->SaveData(&after, {.AllFields = true, .SysValues = true, .KeepModified = true});
     EXPECT_EQ(after, before);
     EXPECT_FALSE(after.join(QLatin1Char('\n')).contains(QStringLiteral("Żółkiewski")));  // the identity lines are gone again
     EXPECT_EQ(frame()->UndoList.size(), undoSteps);
@@ -552,6 +552,6 @@ TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(AuxiliaryPITWindow());
     QStringList again;
-    frame()->SaveData(&again, true, true, false, true);
+    frame()->SaveData(&again, {.AllFields = true, .SysValues = true, .KeepModified = true});
     EXPECT_EQ(again, before);
 }

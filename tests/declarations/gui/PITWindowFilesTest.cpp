@@ -145,7 +145,7 @@ TEST_F(PITWindowFiles, ProposedNameOverwriteQuestionAndRename)
     const QString recent = file(QStringLiteral("Ostatni"));
     ApliParams()->AddHistory(recent);
     QStringList text;
-    ASSERT_TRUE(frame()->SaveData(&text, true, true, false, false));
+    ASSERT_TRUE(frame()->SaveData(&text, {.AllFields = true, .SysValues = true}));
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(ApliParams()->GetHistoryItem(0), recent);
     EXPECT_TRUE(indexedFiles().isEmpty());

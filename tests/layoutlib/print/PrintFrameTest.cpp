@@ -141,13 +141,14 @@ TEST(FormQelFramePages, OddFirstEvenReversedStopsBeforeTurningThePaper)
         {true, false, false, true, "s1 s2 s3 s4 s5"},
     };
     for (const Case& c : cases) {
-        const TPagesToPrint l = ArrangePages(five, c.sorted, c.odd, c.even, c.stop);
+        const TPagesToPrint l =
+            ArrangePages(five, {.Sorted = c.sorted, .OddFirst = c.odd, .EvenReverse = c.even, .Stop = c.stop});
         EXPECT_EQ(Shape(l), QString::fromUtf8(c.shape));
         for (size_t i = 0; i < l.size(); ++i)
             EXPECT_EQ(l[i].PageSetupIndex, int(i));  // the setups follow the new order
     }
     // numbers beyond 9999 keep their place among the keys without breaking the order
-    EXPECT_EQ(Shape(ArrangePages(ParsePagesToPrint(QStringLiteral("10,9")), true, false, false, false)), QStringLiteral("9 10"));
+    EXPECT_EQ(Shape(ArrangePages(ParsePagesToPrint(QStringLiteral("10,9")), {.Sorted = true})), QStringLiteral("9 10"));
 }
 
 TEST(FormQelFrame, TabsPagesAndTheVisibleSheetFollowTheDocumentShown)

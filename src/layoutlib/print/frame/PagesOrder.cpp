@@ -74,8 +74,10 @@ QString PagesToPrintText(const TPagesToPrint& List)
     return text;
 }
 
-TPagesToPrint ArrangePages(const TPagesToPrint& List, bool Sorted, bool OddFirst, bool EvenReverse, bool Stop)
+TPagesToPrint ArrangePages(const TPagesToPrint& List, TPagesOrder Order)
 {
+    const bool Sorted = Order.Sorted, OddFirst = Order.OddFirst, EvenReverse = Order.EvenReverse;
+    const bool Stop = Order.Stop;
     std::vector<TRPagesToPrint> keyed(List.begin(), List.end());
     if (Sorted)
         std::stable_sort(keyed.begin(), keyed.end(), [](const TRPagesToPrint& A, const TRPagesToPrint& B) {

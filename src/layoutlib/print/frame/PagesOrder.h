@@ -15,10 +15,17 @@ namespace formqel {
 TPagesToPrint ParsePagesToPrint(const QString& Text, int LastPageNo = 0, bool LastIsPadding = false);
 // Writes a list back as a pages text; a stop on the first entry is not written.
 QString PagesToPrintText(const TPagesToPrint& List);
+// How ArrangePages orders a list (each switch off unless set).
+struct TPagesOrder {
+    bool Sorted = false;
+    bool OddFirst = false;
+    bool EvenReverse = false;
+    bool Stop = false;
+};
 // The list in a new order: sorted by page number when Sorted, odd pages first with OddFirst,
 // then even ones (reversed with EvenReverse, the paper-turning stop before the first of them),
 // every entry stopping when Stop; the sheet setups renumbered over the non-padding entries.
-TPagesToPrint ArrangePages(const TPagesToPrint& List, bool Sorted, bool OddFirst, bool EvenReverse, bool Stop);
+TPagesToPrint ArrangePages(const TPagesToPrint& List, TPagesOrder Order);
 // The text of a list with every "s," removed and in lower case (for comparing orders).
 QString OrderText(const TPagesToPrint& List);
 

@@ -425,10 +425,12 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
             return;
         CommitPagesEdit();
         const TPagesToPrint& list = PagesToPrint();
-        const bool standard =
-            PagesToPrintText(list) == PagesToPrintText(ArrangePages(list, true, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages));
-        StopAllPages = C->c_StopPages->checkState() != Qt::Unchecked;
-        FPagesToPrint = ArrangePages(list, standard, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages);
+        TPagesOrder order{
+            .Sorted = true, .OddFirst = OddFirstPrint, .EvenReverse = EvenInReverseOrderPrint, .Stop = StopAllPages};
+        const bool standard = PagesToPrintText(list) == PagesToPrintText(ArrangePages(list, order));
+        order.Sorted = standard;
+        order.Stop = StopAllPages = C->c_StopPages->checkState() != Qt::Unchecked;
+        FPagesToPrint = ArrangePages(list, order);
         RepaintViewer(false);
         UpdateFrame();
     });
@@ -974,7 +976,9 @@ void TKVD2VCLCustomPrinterFrame::ArrangeOrderPages(bool Always)
     if (def)
         DefPagesText(def).clear();
     const TPagesToPrint list = PagesToPrint();
-    SetPagesToPrint(ArrangePages(list, true, OddFirstPrint, EvenInReverseOrderPrint, StopAllPages));
+    SetPagesToPrint(ArrangePages(
+        list,
+        {.Sorted = true, .OddFirst = OddFirstPrint, .EvenReverse = EvenInReverseOrderPrint, .Stop = StopAllPages}));
     ClearWorking();
     if (def)
         DefPagesText(def) = PagesToPrintText(FPagesToPrint);
@@ -1214,9 +1218,9 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     const TPagesToPrint& list = PagesToPrint();
     const TPagesToPrint full = MakePagesToPrint(FFormulDataIndex, false);
     const QString T = OrderText(list);
-    const QString O1 = OrderText(ArrangePages(full, true, true, false, false));
-    const QString O2 = OrderText(ArrangePages(full, true, true, true, false));
-    const QString N = OrderText(ArrangePages(full, true, false, false, false));
+    const QString O1 = OrderText(ArrangePages(full, {.Sorted = true, .OddFirst = true}));
+    const QString O2 = OrderText(ArrangePages(full, {.Sorted = true, .OddFirst = true, .EvenReverse = true}));
+    const QString N = OrderText(ArrangePages(full, {.Sorted = true}));
     bool matched = false;
     Qt::CheckState odd = Qt::PartiallyChecked, even = Qt::PartiallyChecked;
     if (T == O1) {

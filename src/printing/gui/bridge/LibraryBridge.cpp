@@ -294,15 +294,11 @@ void prepare(const TLibraryPrintFrame& Frame)
     for (int i = 0; i < docs.Count(); ++i)
         modified.emplace_back(docs.GetData(i), docs.GetData(i)->Modified());
     TFormulCalcManager& calc = Frame.Set->CalcManager();
-    calc.BeginCalc();
-    try {
+    {
+        const TCalcRound round(calc);
         if (TCustomFormulCalc* c = calc.CalcOfData(Frame.CurrentData))
-            c->Recalc(nullptr, false, true, true, false);
-    } catch (...) {
-        calc.EndCalc();
-        throw;
+            c->Recalc(nullptr, {.ReportChecks = true, .Full = true});
     }
-    calc.EndCalc();
     for (const auto& [doc, was] : modified)
         doc->SetModified(was);
     if (Frame.RefreshErrors)
