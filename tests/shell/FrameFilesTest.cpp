@@ -321,8 +321,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
     const QByteArray mark("\xFE\xFE\xFEZQF_");
     ASSERT_TRUE(WriteFileBytes(file("uciety.TAVO2012NG"), saved.left(saved.lastIndexOf(mark))));
     ASSERT_TRUE(WriteFileBytes(file("smieci.TAVO2012NG"), "to nie jest plik zeznania"));
-    writeEntries(file("obcy.TAVO2012NG"), {{"[Files]", "ProjectSymbol=TSTA_1", "DedicationId=XYZ", "DedicationName=Program XYZ",
-                                            "[FormulData]", "1=obcy"}});
+    writeEntries(file("obcy.TAVO2012NG"), {{"[Files]", "ProjectSymbol=TSTA_1", "DedicationId=XYZ",
+                                            "DedicationName=Program XYZ", "[FormulData]", "1=obcy"}});
     writeEntries(file("inny.TAVO2012NG"), {{"[Cos]", "1=2"}});
     writeEntries(file("bezwzoru.TAVO2012NG"), {{"[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x"}});
     writeEntries(file("pustawzor.TAVO2012NG"), {{".INF_V1.0", "N=nic"}});
@@ -351,9 +351,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
         {"another program's set, the open ended", file("obcy.TAVO2012NG"), {}, F::Cancelled, "", 0, 1},
         {"a form found nowhere", file("bezwzoru.TAVO2012NG"), {}, F::NoDefinition,
          "Nie znalazłem definicji dokumentu o symbolu NONE_1 (plik NONE_1.KVDDef).", 0, 2},
-        {"a form found nowhere in a data text", "", {"[BEGINDATA]", "[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x",
-                                                      "[ENDDATA]"},
-         F::NoDefinition,
+        {"a form found nowhere in a data text", "",
+         {"[BEGINDATA]", "[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x", "[ENDDATA]"}, F::NoDefinition,
          "Nie znalazłem definicji dokumentu o symbolu NONE_1 (plik NONE_1.KVDDef).", 0},
         {"a definition file with no form", file("pustawzor.TAVO2012NG"), {}, F::NoProject, "", 0},
         {"a set added to itself", file("zestaw.TAVO2012NG"), {}, F::AlreadyOpen,
@@ -372,7 +371,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
         ui->shown.clear();
         const int before = set.Documents().Count();
         QStringList text = c.text;
-        const TOpenResult result = set.OpenData(c.file, c.file.isEmpty() ? &text : nullptr, {.Add = c.added, .Show = true});
+        QStringList* strings = c.file.isEmpty() ? &text : nullptr;
+        const TOpenResult result = set.OpenData(c.file, strings, {.Add = c.added, .Show = true});
         EXPECT_EQ(int(result.Failure), int(c.failure));
         EXPECT_EQ(result.Ok(), c.failure == F::None);
         EXPECT_EQ(result.Message.toStdString(), message.toStdString());
@@ -385,16 +385,14 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
             EXPECT_EQ(set.Documents().Count(), before);
 
         TFrame_FormulWindow window;
-        window.OnDedication = [&](TFrame_FormulWindow*, const QString&, QString&, QString&, const QStringList&, int& Result) {
-            Result = c.answer;
-        };
+        window.OnDedication = [&](TFrame_FormulWindow*, const QString&, QString&, QString&, const QStringList&,
+                                  int& Result) { Result = c.answer; };
         text = c.text;
         SetDefinitionsDir(defs());
         if (c.added)
             ASSERT_TRUE(window.OpenData(c.file, nullptr, {.Show = true}));
         ui->shown.clear();
-        EXPECT_EQ(int(window.OpenData(c.file, c.file.isEmpty() ? &text : nullptr, {.Add = c.added, .Show = true}).Failure),
-                  int(c.failure));
+        EXPECT_EQ(int(window.OpenData(c.file, strings, {.Add = c.added, .Show = true}).Failure), int(c.failure));
         std::vector<std::pair<std::string, int>> boxes;
         for (const auto& shown : ui->shown)
             boxes.emplace_back(shown.text.toStdString(), shown.flags);

@@ -134,7 +134,8 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
                         s = scan(frame);
                 } else {
                     AuxiliaryPITWindow().clear();
-                    if (TForm_PITWindow* made = OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true})) {
+                    if (TForm_PITWindow* made =
+                            OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true})) {
                         target = made;
                         s = scan(made->FormulWindowFrame());
                     }

@@ -31,7 +31,8 @@ public:
     // Applies List to the window: keeps (KeepData), opens or closes documents, connects the
     // attachments to their returns, writes the filing situation into field 1005 of every
     // document, applies the identity lines of Extra and recalculates.
-    void OtworzFormularze(TDocumentList* List, bool KeepData, const TSituationFlags& Situation, const QStringList* Extra);
+    void OtworzFormularze(TDocumentList* List, bool KeepData, const TSituationFlags& Situation,
+                          const QStringList* Extra);
     // "&Nowe zeznanie": the wizard for a new set; true when it was accepted.
     bool NewDeclarationSet();
     // "Dołącz / odłącz zeznanie i załączniki": the wizard on the open set.

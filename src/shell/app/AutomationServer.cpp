@@ -199,7 +199,9 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     if (lines.isEmpty())
         return false;
     TOpenResult result;
-    if (!RunGuarded([&] { result = Window->FormulWindowFrame()->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); }))
+    const bool run = RunGuarded(
+        [&] { result = Window->FormulWindowFrame()->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); });
+    if (!run)
         return false;
     if (Failure)
         *Failure = result.Message;

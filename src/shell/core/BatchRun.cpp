@@ -149,7 +149,8 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
 
     TOpenResult opened;
     const bool run = RunGuarded([&] {
-        opened = Set.OpenData(QString(), &text.Lines, {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
+        opened = Set.OpenData(QString(), &text.Lines,
+                              {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
     });
     if (!run || !opened.Ok()) {
         // Why the set could not be opened, where it knows.

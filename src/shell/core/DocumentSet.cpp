@@ -40,7 +40,8 @@ TOpenResult openFailure(TOpenFailure Failure, const QString& Message)
 
 QString unknownFormat(const QString& FileName)
 {
-    return QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony").arg(FileName);
+    return QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony")
+        .arg(FileName);
 }
 
 QString dataFileName(TFormulData* Set)
@@ -326,7 +327,8 @@ TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& F
     return {};
 }
 
-TOpenResult TDocumentSet::openAsDefinition(const QString& FileName, const QStringList& First, const TOpenOptions& Options)
+TOpenResult TDocumentSet::openAsDefinition(const QString& FileName, const QStringList& First,
+                                           const TOpenOptions& Options)
 {
     OpenContainer.reset();
     if (First.isEmpty() || !First.constFirst().startsWith(QLatin1String(".INF_V")))
@@ -336,7 +338,8 @@ TOpenResult TDocumentSet::openAsDefinition(const QString& FileName, const QStrin
     return {};
 }
 
-TOpenResult TDocumentSet::acceptDedication(const QString& FileName, TDeclarationBlockInfo& Info, const QStringList& First)
+TOpenResult TDocumentSet::acceptDedication(const QString& FileName, TDeclarationBlockInfo& Info,
+                                           const QStringList& First)
 {
     if (IsAcceptedDedicationId(Info.DedicationId))
         return {};
