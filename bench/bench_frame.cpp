@@ -78,7 +78,7 @@ QString declarationFileOf(int N, const QString& Folder)
              << QStringLiteral("[FormulData]") << QStringLiteral("11=NAZWISKO%1").arg(i) << QStringLiteral("37=\"45000,50\"")
              << QStringLiteral("[ENDDATA]");
     TDocumentSet set;
-    if (!set.OpenData(QString(), false, &text, false, false, false))
+    if (!set.OpenData(QString(), &text, {}))
         return QString();
     const QString file = Folder + QStringLiteral("/set%1").arg(N) + DocumentExt;
     TZQFFile container(file, true);
@@ -104,7 +104,7 @@ void BM_OpenDeclarationFile(benchmark::State& State)
         TForm_FormWindow* window = CreateFormWindow();
         QElapsedTimer timer;
         timer.start();
-        const bool opened = window->FormulWindowFrame()->OpenData(file, false, nullptr, true, true, false, false);
+        const bool opened = window->FormulWindowFrame()->OpenData(file, nullptr, {.Show = true}).Ok();
         QApplication::processEvents();
         seconds += timer.nsecsElapsed() / 1e9;
         State.PauseTiming();

@@ -133,7 +133,7 @@ void BM_PageOpenPit37(benchmark::State& State)
         TFrame_FormulWindow frame;
         frame.resize(1280, 900);
         QStringList lines = set;
-        frame.OpenData(QString(), false, &lines, false, true, false, false);
+        frame.OpenData(QString(), &lines, {.Show = true});
         frame.show();
         QApplication::processEvents();
         frame.grab();
@@ -151,7 +151,7 @@ void BM_EditStorePit36(benchmark::State& State)
     TFrame_FormulWindow frame;
     frame.resize(1280, 900);
     QStringList lines = text.Lines;
-    frame.OpenData(QString(), false, &lines, false, true, true, false);
+    frame.OpenData(QString(), &lines, {.Show = true, .Calculate = true});
     frame.show();
     frame.activateWindow();
     QApplication::processEvents();
@@ -195,7 +195,7 @@ void BM_ErrorPanelRefresh(benchmark::State& State)
     }
     TFrame_FormulWindow frame;
     QStringList lines = text.Lines;
-    frame.OpenData(QString(), false, &lines, false, false, true, false);
+    frame.OpenData(QString(), &lines, {.Calculate = true});
     TFormulData* doc = frame.Documents().Count() > 0 ? frame.Documents().GetData(0) : nullptr;
     if (!doc || doc->SubDataCount() != 2) {
         State.SkipWithError("no PIT-37 with two attachments");
@@ -237,7 +237,7 @@ TFormulEditManager* openPit37(TFrame_FormulWindow& Frame)
         return nullptr;
     Frame.resize(1280, 900);
     QStringList lines = text.Lines;
-    Frame.OpenData(QString(), false, &lines, false, true, true, false);
+    Frame.OpenData(QString(), &lines, {.Show = true, .Calculate = true});
     Frame.show();
     QApplication::processEvents();
     if (Frame.CurrentView)

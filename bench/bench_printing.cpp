@@ -38,7 +38,7 @@ void BM_PdfExportPit37Set(benchmark::State& State)
 {
     TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"));
     TDocumentSet set;
-    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), &text.Lines, {.Calculate = true})) {
         State.SkipWithError("no fixture set");
         return;
     }
@@ -59,7 +59,7 @@ void BM_EmfExportPit37(benchmark::State& State)
 {
     TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"));
     TDocumentSet set;
-    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), &text.Lines, {.Calculate = true})) {
         State.SkipWithError("no fixture set");
         return;
     }
@@ -89,7 +89,7 @@ void BM_LibraryHandOverPit36(benchmark::State& State)
 {
     TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit36_attachments.txt"));
     TDocumentSet set;
-    if (!text.Error.isEmpty() || !set.OpenData(QString(), false, &text.Lines, false, true, false)) {
+    if (!text.Error.isEmpty() || !set.OpenData(QString(), &text.Lines, {.Calculate = true})) {
         State.SkipWithError("no fixture set");
         return;
     }
@@ -136,7 +136,7 @@ struct TPit36 {
     TPit36()
     {
         TBatchText text = ReadBatchText(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit36_attachments.txt"));
-        if (text.Error.isEmpty() && Set.OpenData(QString(), false, &text.Lines, false, true, false) &&
+        if (text.Error.isEmpty() && Set.OpenData(QString(), &text.Lines, {.Calculate = true}) &&
             !Set.DocumentsInSaveOrder().empty())
             Document = Set.DocumentsInSaveOrder().front();
     }

@@ -344,7 +344,7 @@ TEST(FrameWindow, TabsOfASetOpenedAtOnceFitTheirCaptions)
     for (const bool add : {true, false}) {
         SCOPED_TRACE(add ? "added to the set shown" : "opened in its place");
         QStringList text = set;
-        ASSERT_TRUE(frame->OpenData(QString(), add, &text, true, true, false, false));
+        ASSERT_TRUE(frame->OpenData(QString(), &text, {.Add = add, .Show = true}));
         ASSERT_EQ(frame->TabCount(), add ? 4 : 3);
         EXPECT_TRUE(bar->isVisible());
         int right = 0;

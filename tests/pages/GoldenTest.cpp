@@ -32,7 +32,7 @@ TEST(PageViewGolden, Pit37FirstPageWithTheFixtureSet)
     ASSERT_TRUE(text.Error.isEmpty()) << text.Error.toStdString();
     QStringList& lines = text.Lines;
     TFrame_FormulWindow frame;
-    ASSERT_TRUE(frame.OpenData(QString(), false, &lines, false, false, false, false));
+    ASSERT_TRUE(frame.OpenData(QString(), &lines, {}));
     ASSERT_EQ(frame.Documents().Count(), 1);
     TFormulData* doc = frame.Documents().GetData(0);
     const QImage page = RenderPage(doc, 1, 100);

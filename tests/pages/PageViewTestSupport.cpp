@@ -181,7 +181,7 @@ TFormulData* OpenReferenceSet(TFrame_FormulWindow& Reference, const QString& Set
     if (!in.open(QIODevice::ReadOnly))
         return nullptr;
     QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!Reference.OpenData(QString(), false, &lines, false, false, true, false))
+    if (!Reference.OpenData(QString(), &lines, {.Calculate = true}))
         return nullptr;
     return Reference.Documents().GetData(0);
 }

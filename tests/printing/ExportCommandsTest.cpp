@@ -67,7 +67,7 @@ protected:
         TBatchText text = ReadBatchText(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
         ASSERT_TRUE(text.Error.isEmpty());
         frame = std::make_unique<TFrame_FormulWindow>();
-        ASSERT_TRUE(frame->OpenData(QString(), false, &text.Lines, false, true, true, false));
+        ASSERT_TRUE(frame->OpenData(QString(), &text.Lines, {.Show = true, .Calculate = true}));
         frame->UpdateMenus();
         ASSERT_EQ(frame->TabCount(), 3);
     }

@@ -40,7 +40,7 @@ TOpenedSet::TOpenedSet(const QString& Fixture) : Set(std::make_unique<TDocumentS
     TBatchText text = ReadBatchText(FixturePath(Fixture));
     if (!text.Error.isEmpty())
         ADD_FAILURE() << text.Error.toStdString();
-    else if (!Set->OpenData(QString(), false, &text.Lines, false, true, false))
+    else if (!Set->OpenData(QString(), &text.Lines, {.Calculate = true}))
         ADD_FAILURE() << "set not opened: " << Fixture.toStdString();
     Documents = Set->DocumentsInSaveOrder();
 }
@@ -55,7 +55,7 @@ std::unique_ptr<TFrame_FormulWindow> OpenSetWindow(const QString& Fixture)
         return nullptr;
     }
     auto frame = std::make_unique<TFrame_FormulWindow>();
-    if (!frame->OpenData(QString(), false, &text.Lines, false, true, true, false)) {
+    if (!frame->OpenData(QString(), &text.Lines, {.Show = true, .Calculate = true})) {
         ADD_FAILURE() << "set not opened in a window: " << Fixture.toStdString();
         return nullptr;
     }

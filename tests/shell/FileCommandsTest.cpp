@@ -145,10 +145,10 @@ TEST_F(FileCommands, MailWithTheDataFileLeavesTheSetAsItWas)
 
     // the attachment holds the changed set; the file on disk does not
     TFrame_FormulWindow reader;
-    ASSERT_TRUE(reader.OpenData(attached, false, nullptr, true, true, false, false));
+    ASSERT_TRUE(reader.OpenData(attached, nullptr, {.Show = true}));
     EXPECT_EQ(reader.TabDocument(0)->GetFieldValue(QStringLiteral("1")).toString(), QStringLiteral("po zmianie"));
     TFrame_FormulWindow original;
-    ASSERT_TRUE(original.OpenData(path, false, nullptr, true, true, false, false));
+    ASSERT_TRUE(original.OpenData(path, nullptr, {.Show = true}));
     EXPECT_EQ(original.TabDocument(0)->GetFieldValue(QStringLiteral("1")).toString(), QStringLiteral("przed"));
 
     // A set with no file takes its documents' captions; a failing mail program is reported.

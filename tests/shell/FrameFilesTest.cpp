@@ -121,7 +121,7 @@ TEST_F(FrameFiles, NoZipWritesPlainEntriesAndReadingDoesNotCare)
     EXPECT_TRUE(readEntries(file("packed.TAVO2012NG"))[0].Header.Compressed);
 
     TFrame_FormulWindow other;
-    ASSERT_TRUE(other.OpenData(file("plain.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_TRUE(other.OpenData(file("plain.TAVO2012NG"), nullptr, {.Show = true}));
     ASSERT_EQ(other.TabCount(), 3);
     EXPECT_EQ(fieldText(other.TabDocument(0), "1"), QStringLiteral("Łukasz Żółć"));
     EXPECT_EQ(fieldText(other.TabDocument(2), "1"), QStringLiteral("trzeci, \"z\" cudzysłowem"));
@@ -260,7 +260,7 @@ TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
     };
     for (const Case& c : cases) {
         ui->shown.clear();
-        EXPECT_FALSE(other.OpenData(c.name, false, nullptr, false, true, false, false)) << c.name.toStdString();
+        EXPECT_FALSE(other.OpenData(c.name, nullptr, {.Show = true})) << c.name.toStdString();
         EXPECT_EQ(other.Documents().Count(), 0);
         ASSERT_EQ(ui->shown.size(), 1u);
         EXPECT_EQ(ui->shown[0].text, c.message.arg(c.name));
@@ -274,7 +274,7 @@ TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
         askedId = Id;
         Result = 2;
     };
-    ASSERT_TRUE(other.OpenData(file("obcy.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_TRUE(other.OpenData(file("obcy.TAVO2012NG"), nullptr, {.Show = true}));
     EXPECT_EQ(askedId, QStringLiteral("XYZ"));
     ASSERT_EQ(other.TabCount(), 1);
     EXPECT_EQ(fieldText(other.TabDocument(0), "1"), QStringLiteral("obcy"));
@@ -282,11 +282,127 @@ TEST_F(FrameFiles, FilesOfOtherProgramsOrFormatsAreNotOpened)
     // The documents of a file already open in the set are not opened twice.
     ui->shown.clear();
     const int count = frame->Documents().Count();
-    EXPECT_FALSE(frame->OpenData(file("zestaw.TAVO2012NG"), true, nullptr, false, true, false, false));
+    EXPECT_FALSE(frame->OpenData(file("zestaw.TAVO2012NG"), nullptr, {.Add = true, .Show = true}));
     EXPECT_EQ(frame->Documents().Count(), count);
     EXPECT_EQ(frame->TabCount(), count);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!"));
+}
+
+namespace {
+
+// A set that answers the question about another program's file as told.
+class AnsweringSet : public TDocumentSet {
+public:
+    int answer = 0;
+
+protected:
+    int AskDedication(const QString&, QString&, QString&, const QStringList&) override { return answer; }
+};
+
+void writeEntries(const QString& Path, const std::vector<QStringList>& Entries)
+{
+    TZQFFile zqf(Path, true);
+    for (QStringList lines : Entries) {
+        QString entry;
+        zqf.AddStrings(&lines, true, QString(), false, entry);
+    }
+}
+
+} // namespace
+
+// Every way an open can fail comes back with its reason, which the set itself never shows;
+// the window shows it in the box it always had, and only that box.
+TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
+{
+    makeSet();
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    const QByteArray saved = ReadFileBytes(file("zestaw.TAVO2012NG"));
+    const QByteArray mark("\xFE\xFE\xFEZQF_");
+    ASSERT_TRUE(WriteFileBytes(file("uciety.TAVO2012NG"), saved.left(saved.lastIndexOf(mark))));
+    ASSERT_TRUE(WriteFileBytes(file("smieci.TAVO2012NG"), "to nie jest plik zeznania"));
+    writeEntries(file("obcy.TAVO2012NG"), {{"[Files]", "ProjectSymbol=TSTA_1", "DedicationId=XYZ",
+                                            "DedicationName=Program XYZ", "[FormulData]", "1=obcy"}});
+    writeEntries(file("inny.TAVO2012NG"), {{"[Cos]", "1=2"}});
+    writeEntries(file("bezwzoru.TAVO2012NG"), {{"[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x"}});
+    writeEntries(file("pustawzor.TAVO2012NG"), {{".INF_V1.0", "N=nic"}});
+
+    using F = TOpenFailure;
+    const int error = MB::OK | MB::ICONERROR, warning = MB::OK | MB::ICONWARNING;
+    const struct {
+        const char* name;
+        QString file;     // empty: the data text
+        QStringList text; // the set's data text
+        F failure;
+        QString message; // %1: the file
+        int box;         // the window's box; 0 for none
+        int answer = 0;     // to the question about another program's file
+        bool added = false; // opened once, then added
+    } cases[] = {
+        {"no such file", file("brak.TAVO2012NG"), {}, F::NoFile, "Nie znalazłem pliku: %1 ", error},
+        {"no container", file("smieci.TAVO2012NG"), {}, F::Unreadable,
+         "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
+        {"no set in the container", file("inny.TAVO2012NG"), {}, F::UnknownFormat,
+         "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
+        {"another program's set", file("obcy.TAVO2012NG"), {}, F::OtherProgram,
+         "Dane z pliku %1 są przeznaczone dla programu \"Program XYZ\". \n\nAby otworzyć plik uruchom program \"Program "
+         "XYZ\".",
+         error},
+        {"another program's set, the open ended", file("obcy.TAVO2012NG"), {}, F::Cancelled, "", 0, 1},
+        {"a form found nowhere", file("bezwzoru.TAVO2012NG"), {}, F::NoDefinition,
+         "Nie znalazłem definicji dokumentu o symbolu NONE_1 (plik NONE_1.KVDDef).", 0, 2},
+        {"a form found nowhere in a data text", "",
+         {"[BEGINDATA]", "[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x", "[ENDDATA]"}, F::NoDefinition,
+         "Nie znalazłem definicji dokumentu o symbolu NONE_1 (plik NONE_1.KVDDef).", 0},
+        {"a definition file with no form", file("pustawzor.TAVO2012NG"), {}, F::NoProject, "", 0},
+        {"a set added to itself", file("zestaw.TAVO2012NG"), {}, F::AlreadyOpen,
+         "Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!", warning, 0, true},
+        {"a file cut after an entry", file("uciety.TAVO2012NG"), {}, F::None, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a definition file opened moves the definitions folder to its own
+        SetDefinitionsDir(defs());
+        const QString message = c.message.contains(QLatin1String("%1")) ? c.message.arg(c.file) : c.message;
+        AnsweringSet set;
+        set.answer = c.answer;
+        if (c.added)
+            ASSERT_TRUE(set.OpenData(c.file, nullptr, {}));
+        ui->shown.clear();
+        const int before = set.Documents().Count();
+        QStringList text = c.text;
+        QStringList* strings = c.file.isEmpty() ? &text : nullptr;
+        const TOpenResult result = set.OpenData(c.file, strings, {.Add = c.added, .Show = true});
+        EXPECT_EQ(int(result.Failure), int(c.failure));
+        EXPECT_EQ(result.Ok(), c.failure == F::None);
+        EXPECT_EQ(result.Message.toStdString(), message.toStdString());
+        EXPECT_EQ(result.BoxFlags(), c.box);
+        // the one file that opens is cut short: it opens with the warning of what it lost
+        EXPECT_EQ(result.Warning.contains(QStringLiteral("Nie wczytano dokumentów: TSTC_1 (brak w pliku).")), result.Ok())
+            << result.Warning.toStdString();
+        EXPECT_TRUE(ui->shown.empty());
+        if (!result.Ok())
+            EXPECT_EQ(set.Documents().Count(), before);
+
+        TFrame_FormulWindow window;
+        window.OnDedication = [&](TFrame_FormulWindow*, const QString&, QString&, QString&, const QStringList&,
+                                  int& Result) { Result = c.answer; };
+        text = c.text;
+        SetDefinitionsDir(defs());
+        if (c.added)
+            ASSERT_TRUE(window.OpenData(c.file, nullptr, {.Show = true}));
+        ui->shown.clear();
+        EXPECT_EQ(int(window.OpenData(c.file, strings, {.Add = c.added, .Show = true}).Failure), int(c.failure));
+        std::vector<std::pair<std::string, int>> boxes;
+        for (const auto& shown : ui->shown)
+            boxes.emplace_back(shown.text.toStdString(), shown.flags);
+        std::vector<std::pair<std::string, int>> expected;
+        if (!result.Warning.isEmpty())
+            expected.emplace_back(result.Warning.toStdString(), warning);
+        if (c.box != 0)
+            expected.emplace_back(message.toStdString(), c.box);
+        EXPECT_EQ(boxes, expected);
+    }
 }
 
 TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
@@ -305,7 +421,7 @@ TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
     edited.close();
 
     TFrame_FormulWindow other;
-    ASSERT_TRUE(other.OpenData(file("zestaw.TAVO2012NG"), false, nullptr, false, true, false, false));
+    ASSERT_TRUE(other.OpenData(file("zestaw.TAVO2012NG"), nullptr, {.Show = true}));
     ASSERT_EQ(other.TabCount(), 3);
     TFormulData* b = other.TabDocument(1);
     EXPECT_EQ(fieldText(b, "1"), QStringLiteral("drugo"));
@@ -352,7 +468,7 @@ TEST_F(FrameFiles, ADamagedOrCutFileOpensWhatIsIntact)
         ui->shown.clear();
         {
             TFrame_FormulWindow other;
-            ASSERT_TRUE(other.OpenData(path, false, nullptr, false, true, false, false));
+            ASSERT_TRUE(other.OpenData(path, nullptr, {.Show = true}));
             QStringList opened;
             for (int i = 0; i < other.TabCount(); ++i)
                 opened << other.TabDocument(i)->FormSymbol;
@@ -389,7 +505,7 @@ TEST_F(FrameFiles, SetDataTextRoundTrip)
     two << QString() << QStringLiteral("  ");
     TFrame_FormulWindow other;
     other.FormulData1()->SetVariable(QStringLiteral("DataFileName"), file("stary.TAVO2012NG"));
-    ASSERT_TRUE(other.OpenData(QString(), false, &two, false, false, false, false));
+    ASSERT_TRUE(other.OpenData(QString(), &two, {}));
     EXPECT_TRUE(two.isEmpty());
     ASSERT_EQ(other.Documents().Count(), 2);
     EXPECT_EQ(other.TabCount(), 0) << "not shown";
@@ -412,7 +528,7 @@ TEST_F(FrameFiles, AFileNamesItsProjectButNeverItsFolder)
     QStringList text{"[BEGINDATA]",         "[Files]", "ProjectSymbol=TSTA_1", "ProjectFileName=" + otherPath,
                      "[FormulData]",        "1=x",     "[ENDDATA]",            "[BEGINDATA]",
                      "ProjectSymbol=NONE_1", "[FormulData]", "1=y", "[ENDDATA]"};
-    EXPECT_FALSE(frame->OpenData(QString(), false, &text, false, true, false, false));
+    EXPECT_FALSE(frame->OpenData(QString(), &text, {.Show = true}));
     TFormulData* a = frame->Documents().FindBySymbol(QStringLiteral("TSTA_1"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->GetVariable(QStringLiteral("ProjectFileName")).toString(), project(QStringLiteral("TSTA_1")));

@@ -45,10 +45,10 @@ public:
         static QStringList opened;
         return opened;
     }
-    bool OpenFile(const QString& FileName) override
+    TOpenResult OpenFile(const QString& FileName) override
     {
         Opened() << QString::number(FormWindowList().indexOf(this)) + QLatin1Char(':') + QFileInfo(FileName).fileName();
-        return true;
+        return {};
     }
 };
 

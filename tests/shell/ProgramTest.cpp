@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "base/Cp1250.h"
+#include "base/ZQF.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -196,6 +197,17 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
 {
     const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
     const QByteArray right = pit37Set("6=01\r\n37=60000\r\n");
+    // a set file of this program whose form is found nowhere
+    const QByteArray unknownForm = [&] {
+        const QString path = dir.filePath(QStringLiteral("nieznany.TAVO2012NG"));
+        {
+            TZQFFile zqf(path, true);
+            QStringList lines{"[Files]", "ProjectSymbol=XYZ_1", "DedicationId=TAVO2012NG", "[FormulData]", "1=1"};
+            QString entry;
+            zqf.AddStrings(&lines, true, QString(), false, entry);
+        }
+        return ReadFileBytes(path);
+    }();
     const struct {
         const char* name;
         QByteArray set;
@@ -232,6 +244,8 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
         {"a plain argument that is no set", right, 1, "Plik in.txt jest uzywany przez inną aplikację, ma nieznany format",
          {"HIDE=1", "in.txt"}},
+        {"a plain argument whose form is found nowhere", unknownForm, 1,
+         "Nie znalazłem definicji dokumentu o symbolu XYZ_1 (plik XYZ_1.KVDDef).", {"HIDE=1", "in.txt"}},
         {"a plain argument that names no file", right, 1,
          "Nie można otworzyć pliku brak.TAVO2012NG: nie ma takiego pliku.", {"HIDE=1", "brak.TAVO2012NG"}},
         {"a display that does not answer", right, 1,

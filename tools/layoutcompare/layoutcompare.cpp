@@ -283,7 +283,7 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
     if (!text.Error.isEmpty())
         throw EQelError(text.Error);
     TFrame_FormulWindow frame;
-    if (!frame.OpenData(QString(), false, &text.Lines, false, false, true, false))
+    if (!frame.OpenData(QString(), &text.Lines, {.Calculate = true}))
         throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(SetFile));
     TFormulData* doc = nullptr;
     for (TFormulData* d : frame.DocumentsInSaveOrder())

@@ -165,7 +165,7 @@ int main(int argc, char** argv)
                 throw EQelError(text.Error);
             QStringList& lines = text.Lines;
             TFrame_FormulWindow frame;
-            if (!frame.OpenData(QString(), false, &lines, false, false, true, false))
+            if (!frame.OpenData(QString(), &lines, {.Calculate = true}))
                 throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data)));
             int n = 0;
             QStringList held;

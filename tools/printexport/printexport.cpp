@@ -94,9 +94,9 @@ int run(const TOptions& O)
     if (!text.Error.isEmpty())
         throw EQelError(text.Error);
     TDocumentSet set;
-    if (!set.OpenData(QString(), false, &text.Lines, false, true, false))
-        throw EQelError(set.LoadFailure.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(O.Data)
-                                                  : set.LoadFailure);
+    if (const TOpenResult opened = set.OpenData(QString(), &text.Lines, {.Calculate = true}); !opened)
+        throw EQelError(opened.Message.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(O.Data)
+                                                 : opened.Message);
     const std::vector<TFormulData*> open = set.DocumentsInSaveOrder();
     const std::vector<TFormulData*> docs = DocumentsToExport(open.empty() ? nullptr : open.front(), open, O.What);
     const QString out = QFileInfo(O.Out).absoluteFilePath();

@@ -123,18 +123,19 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
             QStringList lines = Lines;
             frame->CloseAllDocuments();
             if (!lines.isEmpty())
-                frame->OpenData(QString(), false, &lines, false, true, true, false);
+                frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true});
         },
         [&] {
             if (imp.Documents && imp.Documents->Count() > 0) {
                 QStringList lines;
                 imp.Documents->AppendDataText(lines);
                 if (frame->Documents().Count() == 0) {
-                    if (frame->OpenData(QString(), false, &lines, false, true, true, false))
+                    if (frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true}))
                         s = scan(frame);
                 } else {
                     AuxiliaryPITWindow().clear();
-                    if (TForm_PITWindow* made = OpenDataInPITWindow(&lines, nullptr, false, true, true)) {
+                    if (TForm_PITWindow* made =
+                            OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true})) {
                         target = made;
                         s = scan(made->FormulWindowFrame());
                     }

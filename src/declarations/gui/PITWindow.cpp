@@ -597,7 +597,7 @@ bool TForm_PITWindow::NewDeclarationSet()
     if (!ShowNewDeclarationWizard(this, this, &list, &extra, flags, false))
         return false;
     frame->SetCalcAllErrors(false);
-    OtworzFormularze(&list, false, flags.Razem, flags.Zmarly, flags.Samotna, flags.Osobno, flags.Separacja, &extra);
+    OtworzFormularze(&list, false, flags, &extra);
     frame->ClearUndo();
     return true;
 }
@@ -644,18 +644,29 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
     const QString caption = Item(QStringLiteral("menu_Add"))->text();
     frame->AddUndo(caption, 1);
     frame->SetCalcAllErrors(false);
-    OtworzFormularze(&list, true, flags.Razem, flags.Zmarly, flags.Samotna, flags.Osobno, flags.Separacja, &extra);
+    OtworzFormularze(&list, true, flags, &extra);
     frame->AddUndo(caption, 2);
     frame->RestartMenuUpdate(false);
 }
 
-void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool Sit3, bool Sit6, bool Sit2, bool Sit4,
-                                       bool Sit5, const QStringList* Extra)
+// One application of a document list under way: what its steps share.
+struct TForm_PITWindow::TListOpening {
+    TDocumentList* List = nullptr;
+    bool KeepData = false;
+    TSituationFlags Situation;
+    // The roles the situation gives the documents' captions.
+    bool Joint = false, Separate = false;
+    // The document the next return is linked from: the last return, or an attachment's last main return.
+    TFormulData* Previous = nullptr;
+    // The documents of the list's entries, in their order.
+    std::vector<TFormulData*> Handled;
+};
+
+void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, const TSituationFlags& Situation,
+                                       const QStringList* Extra)
 {
     if (!List)
         return;
-    TFrame_FormulWindow* frame = FormulWindowFrame();
-    TFormulCalcManager& manager = frame->CalcManager();
     TWaitCursor wait;
     setEnabled(false);
     struct Restore {
@@ -663,179 +674,206 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
         ~Restore() { w->setEnabled(true); }
     } restore{this};
 
-    TSituationFlags situation;
-    situation.Samotna = Sit2;
-    situation.Razem = Sit3;
-    situation.Zmarly = Sit6;
-    situation.Osobno = Sit4;
-    situation.Separacja = Sit5;
-    const int code = situation.Code();
-    const bool joint = Sit6 || Sit3, separate = Sit5 || Sit4;
+    TListOpening open;
+    open.List = List;
+    open.KeepData = KeepData;
+    open.Situation = Situation;
+    open.Joint = Situation.Zmarly || Situation.Razem;
+    open.Separate = Situation.Separacja || Situation.Osobno;
 
     QStringList carried = Extra ? *Extra : QStringList();
-    const auto engines = [&] {
-        std::vector<TCustomFormulCalc*> calcs;
-        for (TFormulData* d : documentsOf(frame))
-            if (TCustomFormulCalc* c = manager.CalcOfData(d))
-                calcs.push_back(c);
-        return calcs;
-    };
     if (KeepData) {
-        for (TCustomFormulCalc* calc : engines()) {
-            QStringList values;
-            calc->SaveLinkValues(values, false);
-            for (const QString& line : values) {
-                const QString name = ExtractNamePart(line);
-                if (ExtractValuePart(line).isEmpty())
-                    continue;
-                for (qsizetype i = carried.size() - 1; i >= 0; --i)
-                    if (ExtractNamePart(carried.at(i)) == name)
-                        carried.removeAt(i);
-                carried << line;
-            }
-        }
-        std::vector<TFormulData*> docs = documentsOf(frame);
-        // attachments let go of the main returns the list no longer gives them
-        for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
-            TFormulData* data = *it;
-            if (data->MainDataCount() == 0)
-                continue;
-            const int entry = entryOf(List, data, false);
-            if (entry < 0) {
-                manager.DisconnectSubForm(data, nullptr);
-                continue;
-            }
-            for (int m = data->MainDataCount() - 1; m >= 0; --m) {
-                TFormulData* main = data->GetMainData(m);
-                bool kept = false;
-                for (int j = 0; j < List->MainCount(entry); ++j)
-                    if (mainAlias(List->GetAlias(List->GetMainIndex(entry, j))) == main->GetAlias())
-                        kept = true;
-                if (!kept)
-                    manager.DisconnectSubForm(data, main);
-            }
-        }
-        for (auto it = docs.rbegin(); it != docs.rend(); ++it)
-            if ((*it)->MainDataCount() == 0 && entryOf(List, *it, true) < 0)
-                manager.DisconnectSubForms(*it);
-        frame->TabControl()->setVisible(false);
-        for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
-            TFormulData* data = *it;
-            int entry = entryOf(List, data, true);
-            if (entry >= 0 && data->MainDataCount() > 0) {
-                bool hasMain = false;
-                for (int j = 0; j < List->MainCount(entry) && !hasMain; ++j)
-                    for (int m = 0; m < data->MainDataCount(); ++m)
-                        if (mainAlias(List->GetAlias(List->GetMainIndex(entry, j))) == data->GetMainData(m)->GetAlias())
-                            hasMain = true;
-                if (!hasMain)
-                    entry = -1;
-            }
-            if (entry < 0)
-                frame->CloseDocument(data, false);
-        }
-        if (frame->TabCount() > 0) {
-            frame->TabControl()->setVisible(frame->TabCount() > 1);
-            frame->TabControlChange();
-        }
+        carryLinkValues(carried);
+        keepListedDocuments(List);
     } else {
-        frame->CloseAllDocuments();
+        FormulWindowFrame()->CloseAllDocuments();
     }
-
-    const std::vector<TCustomFormulCalc*> oldEngines = engines();
-    std::vector<TFormulData*> handled;
-    TFormulData* previous = nullptr;
-    bool stopped = false;
-    for (int i = 0; i < List->Count() && !stopped; ++i) {
-        const TRDocumentList* entry = List->GetItem(i);
-        if (!entry->MainIndexes.isEmpty()) {
-            TFormulData* data = nullptr;
-            for (int k = 0; k < entry->MainIndexes.size(); ++k) {
-                TFormulData* mainDoc = List->GetDocumentOrNil(entry->MainIndexes.at(k));
-                previous = mainDoc;
-                if (k == 0) {
-                    QString symbol = entry->Symbol;
-                    if (symbol.isEmpty() && mainDoc)
-                        symbol = mainDoc->GetAliases().GetSymbol(entry->Alias);
-                    if (KeepData)
-                        if ((data = frame->Documents().FindBySymbolAlias(entry->Symbol, entry->Alias)))
-                            data->SetModified(true);
-                    if (!data)
-                        data =
-                            frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, {.Add = i > 0, .Show = true});
-                    if (!data) {
-                        QString description = mainDoc ? mainDoc->GetAliases().GetDescription(entry->Alias) : QString();
-                        if (description.isEmpty())
-                            description = entry->Alias;
-                        ShowMessageBox(QStringLiteral("Nie znalazłem formularza: ") + description + QLatin1Char('!'),
-                                       QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
-                    }
-                }
-                if (data && mainDoc)
-                    manager.ConnectToMainForm(data, entry->Alias, mainDoc, false);
-            }
-            if (data) {
-                List->SetDocument(i, data);
-                handled.push_back(data);
-                SetRoleShortCaption(data, joint, separate);
-            }
-            continue;
-        }
-        const QString alias = mainAlias(entry->Alias);
-        TFormulData* data = nullptr;
-        if (KeepData)
-            if ((data = frame->Documents().FindByAlias(alias)))
-                data->SetModified(true);
-        if (!data)
-            data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, {.Add = i > 0, .Show = true});
-        if (!data) {
-            ShowMessageBox(QStringLiteral("Nie znalazłem projektu formularza o symbolu: ") + entry->Alias + QLatin1Char('!'),
-                           QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
-            // the documents made so far still get their situation and a recalculation
-            stopped = true;
-            break;
-        }
-        List->SetDocument(i, data);
-        handled.push_back(data);
-        data->SetAlias(alias);
-        if (data->GetAlias().isEmpty())
-            data->SetAlias(data->FormSymbol);
-        if (TCustomFormulCalc* calc = manager.CalcOfData(data)) {
-            calc->SetAliasSymbol(data->GetAlias());
-            manager.UpdateCalcAlias(data, calc);
-        }
-        if (previous)
-            previous->AddLinkedData(data);
-        SetRoleShortCaption(data, joint, separate);
-        if (entry->Alias == QLatin1String("P28_16A") || entry->Alias == QLatin1String("P28_16A_M"))
-            data->SetFieldValue(QStringLiteral("1006"), QString(), QString());
-        else if (entry->Alias == QLatin1String("P28N_16A") || entry->Alias == QLatin1String("P28N_16A_M"))
-            data->SetFieldValue(QStringLiteral("1006"), QString(), QStringLiteral("N"));
-        if (entry->Symbol == QLatin1String("PIT36_18") || entry->Symbol == QLatin1String("PIT37_18"))
-            setChoiceText(data, QStringLiteral("6"),
-                          Sit6   ? QStringLiteral("0001")
-                          : Sit3 ? QStringLiteral("001")
-                          : Sit2 ? QStringLiteral("00001")
-                                 : QStringLiteral("01"));
-        previous = data;
+    const std::vector<TCustomFormulCalc*> oldEngines = documentEngines();
+    for (int i = 0; i < List->Count(); ++i) {
+        if (!List->GetItem(i)->MainIndexes.isEmpty())
+            openListedAttachment(open, i);
+        else if (!openListedReturn(open, i))
+            break; // the documents made so far still get their situation and a recalculation
     }
-
     std::vector<TCustomFormulCalc*> newEngines;
-    for (TCustomFormulCalc* calc : engines())
+    for (TCustomFormulCalc* calc : documentEngines())
         if (std::find(oldEngines.begin(), oldEngines.end(), calc) == oldEngines.end())
             newEngines.push_back(calc);
+    calculateListedDocuments(open, carried);
+    showListedDocuments(open, newEngines);
+}
+
+std::vector<TCustomFormulCalc*> TForm_PITWindow::documentEngines()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    std::vector<TCustomFormulCalc*> calcs;
+    for (TFormulData* d : documentsOf(frame))
+        if (TCustomFormulCalc* c = frame->CalcManager().CalcOfData(d))
+            calcs.push_back(c);
+    return calcs;
+}
+
+void TForm_PITWindow::carryLinkValues(QStringList& Carried)
+{
+    for (TCustomFormulCalc* calc : documentEngines()) {
+        QStringList values;
+        calc->SaveLinkValues(values, false);
+        for (const QString& line : values) {
+            const QString name = ExtractNamePart(line);
+            if (ExtractValuePart(line).isEmpty())
+                continue;
+            for (qsizetype i = Carried.size() - 1; i >= 0; --i)
+                if (ExtractNamePart(Carried.at(i)) == name)
+                    Carried.removeAt(i);
+            Carried << line;
+        }
+    }
+}
+
+void TForm_PITWindow::keepListedDocuments(TDocumentList* List)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    TFormulCalcManager& manager = frame->CalcManager();
+    std::vector<TFormulData*> docs = documentsOf(frame);
+    // attachments let go of the main returns the list no longer gives them
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+        TFormulData* data = *it;
+        if (data->MainDataCount() == 0)
+            continue;
+        const int entry = entryOf(List, data, false);
+        if (entry < 0) {
+            manager.DisconnectSubForm(data, nullptr);
+            continue;
+        }
+        for (int m = data->MainDataCount() - 1; m >= 0; --m) {
+            TFormulData* main = data->GetMainData(m);
+            bool kept = false;
+            for (int j = 0; j < List->MainCount(entry); ++j)
+                if (mainAlias(List->GetAlias(List->GetMainIndex(entry, j))) == main->GetAlias())
+                    kept = true;
+            if (!kept)
+                manager.DisconnectSubForm(data, main);
+        }
+    }
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+        if ((*it)->MainDataCount() == 0 && entryOf(List, *it, true) < 0)
+            manager.DisconnectSubForms(*it);
+    frame->TabControl()->setVisible(false);
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+        TFormulData* data = *it;
+        int entry = entryOf(List, data, true);
+        if (entry >= 0 && data->MainDataCount() > 0) {
+            bool hasMain = false;
+            for (int j = 0; j < List->MainCount(entry) && !hasMain; ++j)
+                for (int m = 0; m < data->MainDataCount(); ++m)
+                    if (mainAlias(List->GetAlias(List->GetMainIndex(entry, j))) == data->GetMainData(m)->GetAlias())
+                        hasMain = true;
+            if (!hasMain)
+                entry = -1;
+        }
+        if (entry < 0)
+            frame->CloseDocument(data, false);
+    }
+    if (frame->TabCount() > 0) {
+        frame->TabControl()->setVisible(frame->TabCount() > 1);
+        frame->TabControlChange();
+    }
+}
+
+void TForm_PITWindow::openListedAttachment(TListOpening& Open, int Index)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    const TRDocumentList* entry = Open.List->GetItem(Index);
+    TFormulData* data = nullptr;
+    for (int k = 0; k < entry->MainIndexes.size(); ++k) {
+        TFormulData* mainDoc = Open.List->GetDocumentOrNil(entry->MainIndexes.at(k));
+        Open.Previous = mainDoc;
+        if (k == 0) {
+            QString symbol = entry->Symbol;
+            if (symbol.isEmpty() && mainDoc)
+                symbol = mainDoc->GetAliases().GetSymbol(entry->Alias);
+            if (Open.KeepData)
+                if ((data = frame->Documents().FindBySymbolAlias(entry->Symbol, entry->Alias)))
+                    data->SetModified(true);
+            if (!data)
+                data = frame->LoadDefinition(DefinitionProjectName(symbol), nullptr, {.Add = Index > 0, .Show = true});
+            if (!data) {
+                QString description = mainDoc ? mainDoc->GetAliases().GetDescription(entry->Alias) : QString();
+                if (description.isEmpty())
+                    description = entry->Alias;
+                ShowMessageBox(QStringLiteral("Nie znalazłem formularza: ") + description + QLatin1Char('!'),
+                               QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
+            }
+        }
+        if (data && mainDoc)
+            frame->CalcManager().ConnectToMainForm(data, entry->Alias, mainDoc, false);
+    }
+    if (data) {
+        Open.List->SetDocument(Index, data);
+        Open.Handled.push_back(data);
+        SetRoleShortCaption(data, Open.Joint, Open.Separate);
+    }
+}
+
+bool TForm_PITWindow::openListedReturn(TListOpening& Open, int Index)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    TFormulCalcManager& manager = frame->CalcManager();
+    const TRDocumentList* entry = Open.List->GetItem(Index);
+    const QString alias = mainAlias(entry->Alias);
+    TFormulData* data = nullptr;
+    if (Open.KeepData)
+        if ((data = frame->Documents().FindByAlias(alias)))
+            data->SetModified(true);
+    if (!data)
+        data = frame->LoadDefinition(DefinitionProjectName(entry->Symbol), nullptr, {.Add = Index > 0, .Show = true});
+    if (!data) {
+        ShowMessageBox(QStringLiteral("Nie znalazłem projektu formularza o symbolu: ") + entry->Alias + QLatin1Char('!'),
+                       QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
+        return false;
+    }
+    Open.List->SetDocument(Index, data);
+    Open.Handled.push_back(data);
+    data->SetAlias(alias);
+    if (data->GetAlias().isEmpty())
+        data->SetAlias(data->FormSymbol);
+    if (TCustomFormulCalc* calc = manager.CalcOfData(data)) {
+        calc->SetAliasSymbol(data->GetAlias());
+        manager.UpdateCalcAlias(data, calc);
+    }
+    if (Open.Previous)
+        Open.Previous->AddLinkedData(data);
+    SetRoleShortCaption(data, Open.Joint, Open.Separate);
+    if (entry->Alias == QLatin1String("P28_16A") || entry->Alias == QLatin1String("P28_16A_M"))
+        data->SetFieldValue(QStringLiteral("1006"), QString(), QString());
+    else if (entry->Alias == QLatin1String("P28N_16A") || entry->Alias == QLatin1String("P28N_16A_M"))
+        data->SetFieldValue(QStringLiteral("1006"), QString(), QStringLiteral("N"));
+    const TSituationFlags& situation = Open.Situation;
+    if (entry->Symbol == QLatin1String("PIT36_18") || entry->Symbol == QLatin1String("PIT37_18"))
+        setChoiceText(data, QStringLiteral("6"),
+                      situation.Zmarly   ? QStringLiteral("0001")
+                      : situation.Razem  ? QStringLiteral("001")
+                      : situation.Samotna ? QStringLiteral("00001")
+                                          : QStringLiteral("01"));
+    Open.Previous = data;
+    return true;
+}
+
+void TForm_PITWindow::calculateListedDocuments(const TListOpening& Open, const QStringList& Carried)
+{
+    TFormulCalcManager& manager = FormulWindowFrame()->CalcManager();
     const auto entryEngines = [&] {
         std::vector<TCustomFormulCalc*> calcs;
-        for (TFormulData* d : handled)
+        for (TFormulData* d : Open.Handled)
             if (TCustomFormulCalc* c = manager.CalcOfData(d))
                 if (std::find(calcs.begin(), calcs.end(), c) == calcs.end())
                     calcs.push_back(c);
         return calcs;
     };
-    if (KeepData)
+    if (Open.KeepData)
         for (TCustomFormulCalc* calc : entryEngines())
             calc->ClearFieldLinks();
-    const QString codeText = QString::number(code);
+    const QString codeText = QString::number(Open.Situation.Code());
     const auto recalculate = [&] {
         const TCalcRound round(manager);
         for (TCustomFormulCalc* calc : entryEngines()) {
@@ -843,20 +881,24 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, bool 
             calc->Recalc(nullptr, {.Full = true});
         }
     };
-    for (TCustomFormulCalc* calc : engines())
+    for (TCustomFormulCalc* calc : documentEngines())
         calc->SetFieldTextEx(QStringLiteral("1005"), QString(), codeText);
     recalculate();
     bool taken = false;
-    if (!carried.isEmpty())
-        for (TCustomFormulCalc* calc : engines())
-            taken = calc->LoadLinkValues(carried) || taken;
-    if (KeepData || taken)
+    if (!Carried.isEmpty())
+        for (TCustomFormulCalc* calc : documentEngines())
+            taken = calc->LoadLinkValues(Carried) || taken;
+    if (Open.KeepData || taken)
         recalculate();
+}
 
-    if (!handled.empty())
+void TForm_PITWindow::showListedDocuments(const TListOpening& Open, const std::vector<TCustomFormulCalc*>& NewEngines)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    if (!Open.Handled.empty())
         frame->FormulData1()->SetCaption(QStringLiteral("Nowe zeznanie(a) podatkowe"));
     frame->DoChangeFormuls();
-    for (TCustomFormulCalc* calc : newEngines)
+    for (TCustomFormulCalc* calc : NewEngines)
         if (calc->FormulData())
             calc->FormulData()->SetModified(false);
     if (frame->ErrPanel())
@@ -921,7 +963,7 @@ TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded)
     return auxiliaryWindow(Embedded);
 }
 
-TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, bool A, bool B, bool Recalc)
+TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, const TPITWindowOpenOptions& Options)
 {
     TForm_PITWindow* window = auxiliaryWindow(false);
     if (!window)
@@ -930,10 +972,10 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     TWaitCursor wait;
     if (Lines) {
         QStringList lines = *Lines;
-        if (!frame->OpenData(QString(), A, &lines, false, true, Recalc, false))
+        if (!frame->OpenData(QString(), &lines, {.Add = Options.Add, .Show = true, .Calculate = Options.Recalc}))
             return nullptr;
     }
-    if (Recalc) {
+    if (Options.Recalc) {
         frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
         frame->SetModified(false);
     }
@@ -946,7 +988,7 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     // the window shows its documents, not the start panel, and the keyboard is on them
     window->FormulsChanged();
     QTimer::singleShot(0, frame, [frame] { frame->FocusCurrentDocument(); });
-    if (OutLines && !frame->SaveData(OutLines, {.AllFields = B, .KeepModified = true}))
+    if (OutLines && !frame->SaveData(OutLines, {.AllFields = Options.AllFields, .KeepModified = true}))
         return nullptr;
     return window;
 }
@@ -963,7 +1005,7 @@ void PITHTMLProc(QWidget* Control, const QString& Args)
         return;
     }
     QStringList data = lines;
-    OpenDataInPITWindow(&data, nullptr, false, true, true);
+    OpenDataInPITWindow(&data, nullptr, {.AllFields = true, .Recalc = true});
 }
 
 void TForm_PITWindow::ShowFeaturedOppWindow()

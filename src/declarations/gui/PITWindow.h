@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <vector>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -13,7 +15,9 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class TCustomFormulCalc;
 class TDocumentList;
+struct TSituationFlags;
 class TFrame_HTML;
 
 // The main window of declaration sets: a document window whose set is made and changed by
@@ -27,7 +31,7 @@ public:
     // Applies List to the window: keeps (KeepData), opens or closes documents, connects the
     // attachments to their returns, writes the filing situation into field 1005 of every
     // document, applies the identity lines of Extra and recalculates.
-    void OtworzFormularze(TDocumentList* List, bool KeepData, bool Sit3, bool Sit6, bool Sit2, bool Sit4, bool Sit5,
+    void OtworzFormularze(TDocumentList* List, bool KeepData, const TSituationFlags& Situation,
                           const QStringList* Extra);
     // "&Nowe zeznanie": the wizard for a new set; true when it was accepted.
     bool NewDeclarationSet();
@@ -60,7 +64,7 @@ public:
 
     // ---- the set's file (PITWindowFiles.cpp) ---------------------------------------------------
     // A file of the year opens here; any other (last year's) read-only in the auxiliary window.
-    bool OpenFile(const QString& FileName) override;
+    TOpenResult OpenFile(const QString& FileName) override;
     // The open command: the saved-files chooser, or the open dialog for "any file".
     void ChooseAndOpenFile();
     // Asks the name before a first save or a save as; false when the user gave none.
@@ -89,6 +93,24 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    struct TListOpening;
+    // The steps of OtworzFormularze.
+    // The engines of the window's documents.
+    std::vector<TCustomFormulCalc*> documentEngines();
+    // The link values of the documents kept, in place of the same names in Carried.
+    void carryLinkValues(QStringList& Carried);
+    // The attachments let go of returns the list no longer gives them; the documents the
+    // list no longer holds are closed.
+    void keepListedDocuments(TDocumentList* List);
+    // An attachment entry: its document (kept or made) connected to each of its returns.
+    void openListedAttachment(TListOpening& Open, int Index);
+    // A return entry: its document (kept or made) linked from the one before; false when its
+    // form could not be found (the user was told).
+    bool openListedReturn(TListOpening& Open, int Index);
+    // The situation written into every document, the carried values taken, all recalculated.
+    void calculateListedDocuments(const TListOpening& Open, const QStringList& Carried);
+    void showListedDocuments(const TListOpening& Open, const std::vector<TCustomFormulCalc*>& NewEngines);
+
     void buildMenus();
     void bindFileCommands();
     void buildStartPanel();
@@ -114,16 +136,25 @@ void RegisterDeclarationSetWindows();
 
 // A new set window (Window null; shown unless NoShow), or Window shown and brought forward.
 TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow);
+// How OpenDataInPITWindow opens a data text.
+struct TPITWindowOpenOptions {
+    // The documents join those the window holds.
+    bool Add = false;
+    // OutLines take every field of the set, empty ones too.
+    bool AllFields = false;
+    // The opened set is calculated.
+    bool Recalc = false;
+};
 // Opens a data text in the auxiliary set window (made when there is none); with OutLines
 // the set's data text is written there. Null when it could not be opened.
-TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, bool A, bool B, bool Recalc);
+TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, const TPITWindowOpenOptions& Options);
 // The last window made for a foreign file or a data text; cleared when it goes.
 QPointer<TForm_PITWindow>& AuxiliaryPITWindow();
 // The auxiliary window, made (shown and placed unless Embedded) or brought forward; null
 // when its own save question was cancelled.
 TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded);
-// Opens a file in the auxiliary window; null when it could not be opened.
-TForm_PITWindow* OpenFileInPITWindow(const QString& FileName);
+// Opens a file in the auxiliary window; null when it could not be opened (why in Result).
+TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Result = nullptr);
 // A set holding a form without a unit of its own is only looked at.
 void CheckUnitsRegistered(TForm_PITWindow* Window);
 // The page the mail with a set's file names for getting the program.

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMenu>
 
 namespace {
@@ -129,24 +130,30 @@ void TForm_PITWindow::ChooseAndOpenFile()
     OpenFile(fileName);
 }
 
-bool TForm_PITWindow::OpenFile(const QString& FileName)
+TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
 {
     if (!QFileInfo(FileName).isFile()) {
-        ShowMessageBox(QStringLiteral("Nie znaleziono pliku: %1!").arg(FileName), QStringLiteral("UWAGA!"), MB::OK);
-        return false;
+        TOpenResult missing;
+        missing.Failure = TOpenFailure::NoFile;
+        missing.Message = QStringLiteral("Nie znaleziono pliku: %1!").arg(FileName);
+        ShowMessageBox(missing.Message, QStringLiteral("UWAGA!"), MB::OK);
+        return missing;
     }
     if (QFileInfo(FileName).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) != 0) {
         // last year's files and others: looked at, never changed
-        TForm_PITWindow* aux = OpenFileInPITWindow(FileName);
-        if (aux)
+        TOpenResult result;
+        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName, &result))
             aux->SetReadOnly(true);
-        return aux != nullptr;
+        return result;
     }
     TFrame_FormulWindow* frame = FormulWindowFrame();
     SetReadOnly(false);
-    if (frame->QuerySaveChanges() == ID::CANCEL)
-        return false;
-    const bool opened = frame->OpenData(FileName, false, nullptr, true, true, true, false);
+    if (frame->QuerySaveChanges() == ID::CANCEL) {
+        TOpenResult kept;
+        kept.Failure = TOpenFailure::Cancelled;
+        return kept;
+    }
+    const TOpenResult opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true});
     if (opened && variable(frame, kNoHistory).isEmpty())
         ApliParams()->AddHistory(FileName);
     frame->DoChangeFormuls();
@@ -189,16 +196,23 @@ void CheckUnitsRegistered(TForm_PITWindow* Window)
     Window->FormulWindowFrame()->RebindFields();
 }
 
-TForm_PITWindow* OpenFileInPITWindow(const QString& FileName)
+TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Result)
 {
+    // not opened, and nothing more to tell: the auxiliary window's save question was
+    // cancelled, or what went wrong was shown as it was raised
+    TOpenResult opened;
+    opened.Failure = TOpenFailure::Cancelled;
+    const auto tell = qScopeGuard([&] {
+        if (Result)
+            *Result = opened;
+    });
     TForm_PITWindow* window = AuxiliaryPITWindowFor(false);
     if (!window)
         return nullptr;
     TFrame_FormulWindow* frame = window->FormulWindowFrame();
     {
         TWaitCursor wait;
-        bool opened = false;
-        RunGuarded([&] { opened = frame->OpenData(FileName, false, nullptr, true, true, true, false); });
+        RunGuarded([&] { opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true}); });
         if (!opened)
             return nullptr;
     }

@@ -191,16 +191,21 @@ QString WindowDataAsString(TForm_FormWindow* Window)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text)
+bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
 {
     QStringList lines = Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     while (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     if (lines.isEmpty())
         return false;
-    bool ok = false;
-    RunGuarded([&] { ok = Window->FormulWindowFrame()->OpenData(QString(), false, &lines, false, true, true, false); });
-    return ok;
+    TOpenResult result;
+    const bool run = RunGuarded(
+        [&] { result = Window->FormulWindowFrame()->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); });
+    if (!run)
+        return false;
+    if (Failure)
+        *Failure = result.Message;
+    return result.Ok();
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
@@ -348,11 +353,8 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
                 try {
                     window = CreateFormWindow();
                     applyParent(window, handle, asChild);
-                    if (!data.isEmpty() && !SetWindowDataAsString(window, data)) {
+                    if (!data.isEmpty() && !SetWindowDataAsString(window, data, &failure))
                         failed = true;
-                        if (window)
-                            failure = window->FormulWindowFrame()->DocumentSet().LoadFailure;
-                    }
                 } catch (...) {
                     failed = true;
                 }
@@ -515,6 +517,7 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
                 return;
             }
             bool ok = false;
+            QString failure;
             bool answered = false;
             entry.Busy = true;
             runAnsweringWhileWaiting(
@@ -525,12 +528,11 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
                     answered = true;
                     Connection.send(Message.createErrorReply(kBusy, kBusyText));
                 },
-                [&] { ok = target && SetWindowDataAsString(target, text); });
+                [&] { ok = target && SetWindowDataAsString(target, text, &failure); });
             entry.Busy = false;
             if (answered)
                 return;
             if (!ok) {
-                const QString failure = target ? target->FormulWindowFrame()->DocumentSet().LoadFailure : QString();
                 Connection.send(Message.createErrorReply(
                     kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
                                      + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));

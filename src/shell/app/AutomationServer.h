@@ -66,5 +66,6 @@ private:
 // The set data text of a window's frame as one text (CR LF between lines).
 QString WindowDataAsString(TForm_FormWindow* Window);
 // Opens Text (a set data text) in Window's frame, replacing its documents; false when
-// nothing could be opened. Failure texts of the frame are shown as usual.
-bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text);
+// nothing could be opened. Failure texts of the frame are shown as usual, and given in
+// Failure (empty when the frame knows no reason).
+bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure = nullptr);

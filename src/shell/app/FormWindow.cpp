@@ -135,7 +135,7 @@ void TForm_FormWindow::UpdateCaption()
     setWindowTitle(text);
 }
 
-bool TForm_FormWindow::OpenFile(const QString&) { return true; }
+TOpenResult TForm_FormWindow::OpenFile(const QString&) { return {}; }
 
 void TForm_FormWindow::UpdateAllCaptions()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/core/DocumentSet.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -30,9 +32,9 @@ public:
     virtual void FormulsChanged();
     virtual void UpdateCaption();
     virtual void UpdateDocumentCaptions() {}
-    // Opens a data file; the main window of declaration sets gives it. False when the file
-    // could not be opened (the user was told why).
-    virtual bool OpenFile(const QString& FileName);
+    // Opens a data file; the main window of declaration sets gives it. Why the file could not
+    // be opened, when it could not (the user was told as the window tells him).
+    virtual TOpenResult OpenFile(const QString& FileName);
 
     // UpdateCaption of every document window that shows a frame.
     static void UpdateAllCaptions();

@@ -116,11 +116,15 @@ void TForm_MainFormFormul::WMOpenFile()
         return;
     if (open.NewWindow && !m_hidden)
         window->show();
-    bool opened = false;
-    RunGuarded([&] { opened = window->OpenFile(open.FileName); });
-    // A hidden run has nobody to see the message: its status tells the file was not opened.
-    if (!opened && m_hidden)
+    TOpenResult opened;
+    const bool run = RunGuarded([&] { opened = window->OpenFile(open.FileName); });
+    // A hidden run has nobody to see the message: its status tells the file was not opened,
+    // and standard error why (the messages of the boxes are told there already).
+    if ((!run || !opened.Ok()) && m_hidden) {
+        if (opened.BoxFlags() == 0 && !opened.Message.isEmpty())
+            QTextStream(stderr) << opened.Message << Qt::endl;
         m_exitCode = 1;
+    }
 }
 
 bool TForm_MainFormFormul::event(QEvent* Event)

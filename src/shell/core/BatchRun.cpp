@@ -147,13 +147,14 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     };
     Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
 
-    bool opened = false;
+    TOpenResult opened;
     const bool run = RunGuarded([&] {
-        opened = Set.OpenData(QString(), false, &text.Lines, !m_hidden, HasCmdLineParam(QStringLiteral("CALC")), false);
+        opened = Set.OpenData(QString(), &text.Lines,
+                              {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
     });
-    if (!run || !opened) {
-        // The set has told why where it knows; a definition nobody could choose it leaves to us.
-        QString reason = Set.LoadFailure;
+    if (!run || !opened.Ok()) {
+        // Why the set could not be opened, where it knows.
+        QString reason = opened.Message;
         const int read = Set.Documents().Count();
         if (read > 0 && read < blocks.size()) {
             QStringList skipped;

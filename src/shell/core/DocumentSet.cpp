@@ -30,6 +30,20 @@ namespace {
 
 const QString kCaption = QStringLiteral("UWAGA!");
 
+TOpenResult openFailure(TOpenFailure Failure, const QString& Message)
+{
+    TOpenResult result;
+    result.Failure = Failure;
+    result.Message = Message;
+    return result;
+}
+
+QString unknownFormat(const QString& FileName)
+{
+    return QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony")
+        .arg(FileName);
+}
+
 QString dataFileName(TFormulData* Set)
 {
     return Set->GetVariable(QStringLiteral("DataFileName")).toString();
@@ -168,15 +182,35 @@ std::vector<TFormulData*> TDocumentSet::DocumentsInSaveOrder() const
     return order;
 }
 
-bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Strings, bool Show, bool Calculate,
-                            bool SuggestOnly)
+int TOpenResult::BoxFlags() const
+{
+    switch (Failure) {
+    case TOpenFailure::NoFile:
+    case TOpenFailure::Unreadable:
+    case TOpenFailure::UnknownFormat:
+    case TOpenFailure::OtherProgram: return MB::OK | MB::ICONERROR;
+    case TOpenFailure::AlreadyOpen: return MB::OK | MB::ICONWARNING;
+    default: return 0;
+    }
+}
+
+// One open under way: what its steps share.
+struct TDocumentSet::TOpening {
+    QString FileName;
+    bool Show = false;
+    // The IDs of the documents an added set joins.
+    QSet<QString> IdsBefore;
+    // The documents read, in the order of their blocks.
+    std::vector<TFormulData*> Opened;
+    // A block's document has the ID of one the set held before.
+    bool Clash = false;
+};
+
+TOpenResult TDocumentSet::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
 {
     OpenContainer.reset();
-    LoadFailure.clear();
-    if (!FileName.isEmpty() && !QFileInfo(FileName).isFile()) {
-        ShowMessageBox(QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName), kCaption, MB::OK | MB::ICONERROR);
-        return false;
-    }
+    if (!FileName.isEmpty() && !QFileInfo(FileName).isFile())
+        return openFailure(TOpenFailure::NoFile, QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName));
     TWaitCursor wait;
     const TDisplayHold hold(this);
     // the folders are read once for every block naming the same project (an open within an
@@ -191,196 +225,232 @@ bool TDocumentSet::OpenData(const QString& FileName, bool Add, QStringList* Stri
 
     if (!FileName.isEmpty())
         SetDocumentsDir(QFileInfo(FileName).absolutePath());
+    TOpening open;
+    open.FileName = FileName;
+    open.Show = Options.Show;
     const int tabsBefore = ShownCount();
     const QString namedBefore = dataFileName(m_formulData1.get());
-    QSet<QString> idsBefore;
-    if (Add)
+    if (Options.Add)
         for (int i = 0; i < m_documents->Count(); ++i)
-            idsBefore.insert(UpperCasePL(m_documents->GetData(i)->GetID()));
+            open.IdsBefore.insert(UpperCasePL(m_documents->GetData(i)->GetID()));
     else
         CloseAllDocuments();
 
-    std::vector<TFormulData*> opened;
-    bool clash = false;
-    const auto loadBlock = [&](const QStringList& Lines) {
-        TFormulData* doc = NewDocument(Show);
-        int read = 0;
-        try {
-            read = LoadBlock(doc, Lines, FileName, Show);
-        } catch (...) {
-            CloseDocument(doc, false);
-            throw;
-        }
-        if (read == 0) {
-            CloseDocument(doc, false);
-            return 0;
-        }
-        opened.push_back(doc);
-        if (idsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
-            clash = true;
-        return read;
-    };
-
+    TOpenResult result;
     if (Strings) {
-        while (true) {
-            // Blank lines between blocks carry nothing.
-            while (!Strings->isEmpty() && Strings->constFirst().trimmed().isEmpty())
-                Strings->removeFirst();
-            if (Strings->isEmpty())
-                break;
-            const int read = loadBlock(*Strings);
-            if (read == 0)
-                return false;
-            Strings->erase(Strings->begin(), Strings->begin() + std::min<qsizetype>(read, Strings->size()));
-        }
-        m_formulData1->SetVariable(QStringLiteral("DataFileName"), Add && tabsBefore > 0 ? namedBefore : FileName);
+        result = readDataText(open, *Strings);
+        if (!result.Ok())
+            return result;
     } else {
         QStringList first;
-        TDeclarationBlockInfo info;
-        const QString unknown = QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest "
-                                               "uszkodzony")
-                                    .arg(FileName);
-        try {
-            OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
-            if (OpenContainer->EntryCount == 0)
-                throw EQelError(unknown);
-            QString entry;
-            OpenContainer->ReadNextStrings(first, entry);
-        } catch (const EQelError&) {
-            OpenContainer.reset();
-            ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
-            return false;
-        }
-        info = ReadDeclarationBlockInfo(first);
-        if (!info.HasProjectSymbol) {
-            OpenContainer.reset();
-            if (!first.isEmpty() && first.constFirst().startsWith(QLatin1String(".INF_V")))
-                return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, {.Add = Add, .Show = Show}) !=
-                       nullptr;
-            ShowMessageBox(unknown, kCaption, MB::OK | MB::ICONERROR);
-            return false;
-        }
-        if (!IsAcceptedDedicationId(info.DedicationId)) {
-            int result = 0;
-            {
-                const qint64 position = OpenContainer->GetPosition();
-                OpenContainer.reset();
-                result = AskDedication(FileName, info.DedicationId, info.DedicationName, first);
-                if (result == 2) {
-                    OpenContainer = std::make_unique<TZQFFile>(FileName, false);
-                    OpenContainer->SetPosition(position);
-                }
-            }
-            if (result != 2) {
-                OpenContainer.reset();
-                if (result == 0)
-                    ShowMessageBox(!info.DedicationId.isEmpty()
-                                       ? QStringLiteral("Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby "
-                                                        "otworzyć plik uruchom program \"%2\".")
-                                             .arg(FileName, info.DedicationName)
-                                       : QStringLiteral("Dane z pliku %1 nie są przeznaczone dla programu \"%2\"!")
-                                             .arg(FileName, GetDedicationName()),
-                                   kCaption, MB::OK | MB::ICONERROR);
-                return false;
-            }
-        }
-        // A damaged entry costs its own document only: the others open, and the user is told
-        // which documents are missing (the first entry names the set's symbols in order).
-        const bool cutShort = OpenContainer->EntryCount < 0;
-        const QStringList symbols = declarationSetSymbols(first);
-        const auto documentName = [&](int Entry) {
-            return symbols.value(Entry, QStringLiteral("nr %1").arg(Entry + 1));
-        };
-        QStringList lost;
-        QString damage;
-        QStringList lines = first;
-        bool damaged = OpenContainer->ErrorCode == 30;
-        bool haveLines = true;
-        int entries = 1;
-        for (;; ++entries) {
-            if (haveLines) {
-                if (damaged)
-                    lines << QStringLiteral("[PARAM]")
-                          << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
-                if (loadBlock(lines) == 0) {
-                    OpenContainer.reset();
-                    return false;
-                }
-                if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
-                    break;
-            }
-            if ((!cutShort && entries >= OpenContainer->EntryCount) || OpenContainer->Eof())
-                break;
-            const qint64 start = OpenContainer->GetPosition();
-            QString entry;
-            try {
-                OpenContainer->ErrorCode = 0;
-                OpenContainer->ReadNextStrings(lines, entry);
-                damaged = OpenContainer->ErrorCode != 0;
-                haveLines = true;
-            } catch (const EQelError& e) {
-                damage = e.message();
-                lost << QStringLiteral("%1 (dane \"%2\" uszkodzone)").arg(documentName(entries), entry);
-                haveLines = false;
-                if (!OpenContainer->SkipToNextEntry(start + 1)) {
-                    ++entries;
-                    break;
-                }
-            }
-        }
-        for (int i = entries; i < symbols.size(); ++i)
-            lost << QStringLiteral("%1 (brak w pliku)").arg(documentName(i));
-        if (cutShort && damage.isEmpty())
-            damage = QStringLiteral("Uszkodzony plik %1 - brak poprawnego zakończenia pliku !").arg(FileName);
-        if (!lost.isEmpty() || cutShort)
-            ShowMessageBox(damage + QStringLiteral("\n")
-                               + (lost.isEmpty() ? QStringLiteral("Dokumenty mogą być niekompletne.")
-                                                 : QStringLiteral("Nie wczytano dokumentów: ") + lost.join(QStringLiteral(", "))
-                                                       + QLatin1Char('.')),
-                           kCaption, MB::OK | MB::ICONWARNING);
-        m_formulData1->SetVariable(QStringLiteral("DataFileName"), Add && tabsBefore > 0 ? namedBefore : FileName);
+        result = readFirstEntry(FileName, first);
+        if (!result.Ok())
+            return result;
+        TDeclarationBlockInfo info = ReadDeclarationBlockInfo(first);
+        if (!info.HasProjectSymbol)
+            return openAsDefinition(FileName, first, Options);
+        result = acceptDedication(FileName, info, first);
+        if (!result.Ok())
+            return result;
+        result = readEntries(open, first);
+        if (!result.Ok())
+            return result;
+    }
+    m_formulData1->SetVariable(QStringLiteral("DataFileName"), Options.Add && tabsBefore > 0 ? namedBefore : FileName);
+    if (!Strings) {
         OpenContainer.reset();
-        SelectOpenedTab(Add, tabsBefore);
+        SelectOpenedTab(Options.Add, tabsBefore);
     }
 
-    // Documents already open in the set are not opened twice (IDs compare as SameTextPL does).
-    if (!clash && !opened.empty()) {
-        QHash<QString, int> documentsOfId;
-        QSet<const TFormulData*> inSet;
-        for (int i = 0; i < m_documents->Count(); ++i) {
-            ++documentsOfId[UpperCasePL(m_documents->GetData(i)->GetID())];
-            inSet.insert(m_documents->GetData(i));
-        }
-        for (TFormulData* doc : opened)
-            if (documentsOfId.value(UpperCasePL(doc->GetID())) > (inSet.contains(doc) ? 1 : 0))
-                clash = true;
-    }
-    if (clash) {
-        for (TFormulData* doc : opened)
+    if (open.Clash || openedTwice(open)) {
+        for (TFormulData* doc : open.Opened)
             CloseDocument(doc, false);
-        ShowMessageBox(QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!"),
-                       kCaption, MB::OK | MB::ICONWARNING);
-        return false;
+        result.Failure = TOpenFailure::AlreadyOpen;
+        result.Message = QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!");
+        return result;
     }
+    finishOpen(open, Options);
+    OwnModified = Options.Add;
+    for (TFormulData* doc : open.Opened)
+        doc->SetModified(false);
+    return result;
+}
 
+int TDocumentSet::openBlock(TOpening& Open, const QStringList& Lines)
+{
+    m_noDefinition.clear();
+    TFormulData* doc = NewDocument(Open.Show);
+    int read = 0;
+    try {
+        read = LoadBlock(doc, Lines, Open.FileName, Open.Show);
+    } catch (...) {
+        CloseDocument(doc, false);
+        throw;
+    }
+    if (read == 0) {
+        CloseDocument(doc, false);
+        return 0;
+    }
+    Open.Opened.push_back(doc);
+    if (Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
+        Open.Clash = true;
+    return read;
+}
+
+TOpenResult TDocumentSet::readDataText(TOpening& Open, QStringList& Strings)
+{
+    while (true) {
+        // Blank lines between blocks carry nothing.
+        while (!Strings.isEmpty() && Strings.constFirst().trimmed().isEmpty())
+            Strings.removeFirst();
+        if (Strings.isEmpty())
+            return {};
+        const int read = openBlock(Open, Strings);
+        if (read == 0)
+            return openFailure(TOpenFailure::NoDefinition, m_noDefinition);
+        Strings.erase(Strings.begin(), Strings.begin() + std::min<qsizetype>(read, Strings.size()));
+    }
+}
+
+TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& First)
+{
+    try {
+        OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
+        if (OpenContainer->EntryCount == 0)
+            throw EQelError(unknownFormat(FileName));
+        QString entry;
+        OpenContainer->ReadNextStrings(First, entry);
+    } catch (const EQelError&) {
+        OpenContainer.reset();
+        return openFailure(TOpenFailure::Unreadable, unknownFormat(FileName));
+    }
+    return {};
+}
+
+TOpenResult TDocumentSet::openAsDefinition(const QString& FileName, const QStringList& First,
+                                           const TOpenOptions& Options)
+{
+    OpenContainer.reset();
+    if (First.isEmpty() || !First.constFirst().startsWith(QLatin1String(".INF_V")))
+        return openFailure(TOpenFailure::UnknownFormat, unknownFormat(FileName));
+    if (!LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, {.Add = Options.Add, .Show = Options.Show}))
+        return openFailure(TOpenFailure::NoProject, QString());
+    return {};
+}
+
+TOpenResult TDocumentSet::acceptDedication(const QString& FileName, TDeclarationBlockInfo& Info,
+                                           const QStringList& First)
+{
+    if (IsAcceptedDedicationId(Info.DedicationId))
+        return {};
+    const qint64 position = OpenContainer->GetPosition();
+    OpenContainer.reset();
+    const int answer = AskDedication(FileName, Info.DedicationId, Info.DedicationName, First);
+    if (answer == 2) {
+        OpenContainer = std::make_unique<TZQFFile>(FileName, false);
+        OpenContainer->SetPosition(position);
+        return {};
+    }
+    if (answer != 0)
+        return openFailure(TOpenFailure::Cancelled, QString());
+    return openFailure(TOpenFailure::OtherProgram,
+                       !Info.DedicationId.isEmpty()
+                           ? QStringLiteral("Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik "
+                                            "uruchom program \"%2\".")
+                                 .arg(FileName, Info.DedicationName)
+                           : QStringLiteral("Dane z pliku %1 nie są przeznaczone dla programu \"%2\"!")
+                                 .arg(FileName, GetDedicationName()));
+}
+
+TOpenResult TDocumentSet::readEntries(TOpening& Open, const QStringList& First)
+{
+    // A damaged entry costs its own document only: the others open, and the user is told
+    // which documents are missing (the first entry names the set's symbols in order).
+    const bool cutShort = OpenContainer->EntryCount < 0;
+    const QStringList symbols = declarationSetSymbols(First);
+    const auto documentName = [&](int Entry) { return symbols.value(Entry, QStringLiteral("nr %1").arg(Entry + 1)); };
+    QStringList lost;
+    QString damage;
+    QStringList lines = First;
+    bool damaged = OpenContainer->ErrorCode == 30;
+    bool haveLines = true;
+    int entries = 1;
+    for (;; ++entries) {
+        if (haveLines) {
+            if (damaged)
+                lines << QStringLiteral("[PARAM]")
+                      << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
+            if (openBlock(Open, lines) == 0) {
+                OpenContainer.reset();
+                return openFailure(TOpenFailure::NoDefinition, m_noDefinition);
+            }
+            if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
+                break;
+        }
+        if ((!cutShort && entries >= OpenContainer->EntryCount) || OpenContainer->Eof())
+            break;
+        const qint64 start = OpenContainer->GetPosition();
+        QString entry;
+        try {
+            OpenContainer->ErrorCode = 0;
+            OpenContainer->ReadNextStrings(lines, entry);
+            damaged = OpenContainer->ErrorCode != 0;
+            haveLines = true;
+        } catch (const EQelError& e) {
+            damage = e.message();
+            lost << QStringLiteral("%1 (dane \"%2\" uszkodzone)").arg(documentName(entries), entry);
+            haveLines = false;
+            if (!OpenContainer->SkipToNextEntry(start + 1)) {
+                ++entries;
+                break;
+            }
+        }
+    }
+    for (int i = entries; i < symbols.size(); ++i)
+        lost << QStringLiteral("%1 (brak w pliku)").arg(documentName(i));
+    if (cutShort && damage.isEmpty())
+        damage = QStringLiteral("Uszkodzony plik %1 - brak poprawnego zakończenia pliku !").arg(Open.FileName);
+    TOpenResult result;
+    if (!lost.isEmpty() || cutShort)
+        result.Warning = damage + QStringLiteral("\n")
+                         + (lost.isEmpty() ? QStringLiteral("Dokumenty mogą być niekompletne.")
+                                           : QStringLiteral("Nie wczytano dokumentów: ") + lost.join(QStringLiteral(", "))
+                                                 + QLatin1Char('.'));
+    return result;
+}
+
+bool TDocumentSet::openedTwice(const TOpening& Open) const
+{
+    if (Open.Opened.empty())
+        return false;
+    QHash<QString, int> documentsOfId;
+    QSet<const TFormulData*> inSet;
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        ++documentsOfId[UpperCasePL(m_documents->GetData(i)->GetID())];
+        inSet.insert(m_documents->GetData(i));
+    }
+    for (TFormulData* doc : Open.Opened)
+        if (documentsOfId.value(UpperCasePL(doc->GetID())) > (inSet.contains(doc) ? 1 : 0))
+            return true;
+    return false;
+}
+
+void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
+{
     ResolveDocumentLinks();
     AttachEngines();
     if (BeforeCalculate)
-        BeforeCalculate(opened);
-    if (Calculate) {
-        QList<TCustomFormulCalc*> engines;
-        for (TFormulData* doc : opened) {
-            doc->RelinkLinkedDatas();
-            if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
-                engines << calc;
-        }
-        if (!engines.isEmpty())
-            m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, SuggestOnly);
+        BeforeCalculate(Open.Opened);
+    if (!Options.Calculate)
+        return;
+    QList<TCustomFormulCalc*> engines;
+    for (TFormulData* doc : Open.Opened) {
+        doc->RelinkLinkedDatas();
+        if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+            engines << calc;
     }
-    OwnModified = Add;
-    for (TFormulData* doc : opened)
-        doc->SetModified(false);
-    return true;
+    if (!engines.isEmpty())
+        m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, Options.SuggestOnly);
 }
 
 int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show)
@@ -419,8 +489,8 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
         } else {
             definition = ChooseDefinitionFile(symbol, ProjectNamePart(project));
             if (definition.isEmpty()) {
-                LoadFailure = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
-                                  .arg(symbol, ProjectNamePart(project));
+                m_noDefinition = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
+                                     .arg(symbol, ProjectNamePart(project));
                 return 0;
             }
             chosen = true;

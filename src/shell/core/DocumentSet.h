@@ -15,6 +15,48 @@ class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
 class TZQFFile;
+struct TDeclarationBlockInfo;
+
+// How OpenData reads a declaration file or a set's data text.
+struct TOpenOptions {
+    // The documents join those of the set instead of replacing them.
+    bool Add = false;
+    // The window gives each document its tab and page view.
+    bool Show = false;
+    // The opened documents are recalculated.
+    bool Calculate = false;
+    // The recalculation only suggests values, changing no typed entry.
+    bool SuggestOnly = false;
+};
+
+// Why OpenData read no documents.
+enum class TOpenFailure {
+    None,
+    NoFile,        // the file named is not there
+    Unreadable,    // the file could not be read as a container of entries
+    UnknownFormat, // its first entry is no block of a declaration set
+    OtherProgram,  // the set is meant for another program (the user was told which)
+    Cancelled,     // the user ended the open when asked about another program's set
+    NoDefinition,  // a block's form definition was found nowhere and none was chosen
+    NoProject,     // a definition file opened in place of data held no definition to show
+    AlreadyOpen,   // some of its documents are open in the set already
+};
+
+// What an open came to: the failure and the words the user is told of it, in a message box
+// in a window, on the error channel of a batch run or a bus call.
+struct TOpenResult {
+    TOpenFailure Failure = TOpenFailure::None;
+    // The message; empty when the failure is told nothing (the user ended the open himself).
+    QString Message;
+    // The documents were opened, but a damaged file lost some of them: which.
+    QString Warning;
+
+    bool Ok() const { return Failure == TOpenFailure::None; }
+    explicit operator bool() const { return Ok(); }
+    // The flags of the message box a window shows for Message; 0 when it shows none (the
+    // user chose no definition, or ended the open).
+    int BoxFlags() const;
+};
 
 // How a definition project is loaded: Add, beside the open documents (else the set is closed
 // first); Calculate, the new documents calculated; Show, shown in the window; KeepFolders, the
@@ -75,8 +117,8 @@ public:
     // Opens the declaration file FileName, or, with FileName empty, the set's data text in
     // Strings (consumed): block by block, each document's definition loaded, the documents'
     // links resolved, their engines attached and, with Calculate, the opened ones
-    // recalculated. True when documents were opened.
-    bool OpenData(const QString& FileName, bool Add, QStringList* Strings, bool Show, bool Calculate, bool SuggestOnly);
+    // recalculated. Shows no message of its own failures: it returns them.
+    TOpenResult OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options);
     // Reads one block (header and data text at the start of Lines) into D, loading D's
     // definition first when D has none of the block's symbol. The number of lines read; 0
     // when no definition could be had.
@@ -94,10 +136,6 @@ public:
     // Each document's block into Container, or as a set's data text appended to Strings.
     void WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options);
 
-    // Why the last OpenData read no document from a block whose definition could not be had
-    // (none found and none chosen); empty otherwise. A batch run, which has no dialog,
-    // reports it.
-    QString LoadFailure;
     // Called by OpenData once the blocks are read into the opened documents (in the order of
     // their blocks) and their engines attached, before anything is calculated: a batch run
     // keeps what was typed to tell what the calculation replaced.
@@ -134,10 +172,31 @@ protected:
 
 private:
     class TDisplayHold;
+    struct TOpening;
+    // The steps of OpenData.
+    TOpenResult readDataText(TOpening& Open, QStringList& Strings);
+    // The container's first entry read into First.
+    TOpenResult readFirstEntry(const QString& FileName, QStringList& First);
+    // A file whose first entry is no set's block: a definition file opens its documents.
+    TOpenResult openAsDefinition(const QString& FileName, const QStringList& First, const TOpenOptions& Options);
+    // Another program's set: the user opens it all the same or not.
+    TOpenResult acceptDedication(const QString& FileName, TDeclarationBlockInfo& Info, const QStringList& First);
+    // Every entry of the container read as a block; the warning names the entries lost.
+    TOpenResult readEntries(TOpening& Open, const QStringList& First);
+    // One block read into a new document of the set; the number of lines read, 0 when its
+    // definition could not be had.
+    int openBlock(TOpening& Open, const QStringList& Lines);
+    // Some opened document is open in the set already (IDs compare as SameTextPL does).
+    bool openedTwice(const TOpening& Open) const;
+    // The links, engines and calculation of the opened documents.
+    void finishOpen(const TOpening& Open, const TOpenOptions& Options);
     // The definition file of a block's project: looked for in the folders once per open of a
     // declaration file, however many of its blocks name the project.
     QString findProjectFile(const QString& Project);
 
+    // Why the last block LoadBlock read no document from: its definition could not be had
+    // (none found and none chosen).
+    QString m_noDefinition;
     // The projects looked for during the open under way (by folders and name), or none.
     std::unique_ptr<QHash<QString, QString>> m_projectFiles;
 

@@ -78,7 +78,7 @@ void TFrame_FormulWindow::menu_ImportClipboardClick()
         return;
     }
     CalcAllErrors = false;
-    OpenData(QString(), false, &lines, false, true, true, false);
+    OpenData(QString(), &lines, {.Show = true, .Calculate = true});
     DoChangeFormuls();
     ClearUndo();
 }
@@ -188,7 +188,7 @@ int TFrame_FormulWindow::ImportSetExchange(const QStringList& Lines, bool Show, 
     if (result != 1)
         return result;
     CalcAllErrors = false;
-    OpenData(QString(), false, &dataText, false, Show, Recalc, false);
+    OpenData(QString(), &dataText, {.Show = Show, .Calculate = Recalc});
     DoChangeFormuls();
     ClearUndo();
     return result;

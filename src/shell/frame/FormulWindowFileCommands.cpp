@@ -106,7 +106,7 @@ bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoSaveQuery
         return false;
     bool ok = false;
     try {
-        ok = OpenData(FileName, false, nullptr, true, true, false, false);
+        ok = OpenData(FileName, nullptr, {.Show = true}).Ok();
     } catch (...) {
         // what was read stays; a half-read set has no undo history to go back to
         ClearUndo();

@@ -197,8 +197,12 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
     return m_set->LoadBlock(D, Lines, FileName, Show);
 }
 
-bool TFrame_FormulWindow::OpenData(const QString& FileName, bool Add, QStringList* Strings, bool, bool Show,
-                                   bool Calculate, bool SuggestOnly)
+TOpenResult TFrame_FormulWindow::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
 {
-    return m_set->OpenData(FileName, Add, Strings, Show, Calculate, SuggestOnly);
+    const TOpenResult result = m_set->OpenData(FileName, Strings, Options);
+    if (!result.Warning.isEmpty())
+        ShowMessageBox(result.Warning, kCaption, MB::OK | MB::ICONWARNING);
+    if (result.BoxFlags() != 0)
+        ShowMessageBox(result.Message, kCaption, result.BoxFlags());
+    return result;
 }

@@ -133,9 +133,9 @@ public:
     // The save-as command: with FileName given no dialog is shown.
     bool SaveAs(const QString& FileName = QString());
     // Opens the declaration file FileName, or, with FileName empty, the set's data text in
-    // Strings (consumed). True when documents were opened.
-    bool OpenData(const QString& FileName, bool Add, QStringList* Strings, bool CommaLines, bool Show, bool Calculate,
-                  bool SuggestOnly);
+    // Strings (consumed), telling the user in a message box what went wrong; the result says
+    // it too.
+    TOpenResult OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options);
     // Reads one block (header and data text at the start of Lines) into D, loading D's
     // definition first when D has none of the block's symbol. The number of lines read; 0
     // when no definition could be had.

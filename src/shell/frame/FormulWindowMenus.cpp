@@ -1153,7 +1153,7 @@ void TFrame_FormulWindow::menu_AddClick()
     for (int i = 0; i < m_documents->Count(); ++i)
         before.push_back(m_documents->GetData(i));
     for (const QString& file : files)
-        OpenData(file, true, nullptr, true, true, false, false);
+        OpenData(file, nullptr, {.Add = true, .Show = true});
     for (int i = 0; i < m_documents->Count(); ++i)
         if (TFormulData* d = m_documents->GetData(i); std::find(before.begin(), before.end(), d) == before.end())
             d->SetModified(true);

@@ -106,7 +106,7 @@ bool TFrame_FormulWindow::restoreUndoEntry()
     const QString& entry = UndoList.at(UndoIndex);
     QStringList lines = entryLines(entry);
     if (startsWith(entry, kBeforeMarker) || startsWith(entry, kAfterMarker)) {
-        OpenData(QString(), false, &lines, false, true, true, false);
+        OpenData(QString(), &lines, {.Show = true, .Calculate = true});
         return true;
     }
     for (int i = lines.size() - 1; i >= 0; --i) {

@@ -322,12 +322,12 @@ TEST_F(PITWindow, MissingDefinitionsAreReportedAndTheMadeDocumentsStillGetTheirS
     TDocumentList attachment;
     attachment.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
     attachment.Add(QStringLiteral("PITX_Z1"), QStringLiteral("PITX_1"), {0});
-    window->OtworzFormularze(&attachment, false, true, false, false, false, false, nullptr);
+    window->OtworzFormularze(&attachment, false, {.Razem = true}, nullptr);
     TDocumentList main;
     main.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
     main.Add(QStringLiteral("XXX_1"), QStringLiteral("XXX_1"));
     main.Add(QStringLiteral("PITO_Z1"), QStringLiteral("PITO_18A"), {0});
-    window->OtworzFormularze(&main, false, true, false, false, false, false, nullptr);
+    window->OtworzFormularze(&main, false, {.Razem = true}, nullptr);
     ASSERT_EQ(ui->shown.size(), 2u);
     EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znalazłem formularza: PITX_Z1!"));
     EXPECT_EQ(ui->shown[1].text, QStringLiteral("Nie znalazłem projektu formularza o symbolu: XXX_1!"));
@@ -354,7 +354,7 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     EXPECT_TRUE(ui->shown.empty());
     // the same set through the data-text road
     QStringList lines = {QStringLiteral("[Files]")};
-    TForm_PITWindow* aux = OpenDataInPITWindow(nullptr, nullptr, false, true, false);
+    TForm_PITWindow* aux = OpenDataInPITWindow(nullptr, nullptr, {.AllFields = true});
     ASSERT_NE(aux, nullptr);
     EXPECT_EQ(AuxiliaryPITWindow(), aux);
     aux->FormulWindowFrame()->NoSave = true;
@@ -363,7 +363,7 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     // a set opened in a new window shows its pages, not the start panel
     QStringList set = {QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=PIT37_18"),
                        QStringLiteral("[FormulData]"), QStringLiteral("11=KOWALSKI"), QStringLiteral("[ENDDATA]")};
-    aux = OpenDataInPITWindow(&set, nullptr, false, true, true);
+    aux = OpenDataInPITWindow(&set, nullptr, {.AllFields = true, .Recalc = true});
     ASSERT_NE(aux, nullptr);
     EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
     EXPECT_FALSE(aux->findChild<QWidget*>(QStringLiteral("Panel2"))->isVisible());
@@ -519,7 +519,7 @@ TEST_F(PITWindow, SendPreparationWarnsOfAttachmentsAndHandsTheReturnsOver)
     list.Add(QStringLiteral("PIT36_18"), QStringLiteral("PIT36_18"));
     for (int k = 1; k <= 3; ++k)
         list.Add(QStringLiteral("PITM_Z%1").arg(k), QStringLiteral("PITM_5"), {0});
-    window->OtworzFormularze(&list, false, false, false, false, false, false, nullptr);
+    window->OtworzFormularze(&list, false, {}, nullptr);
     QTemporaryDir dir;
     frame()->FormulData1()->SetVariable(QStringLiteral("DataFileName"), dir.filePath(QStringLiteral("z.TAVO2012NG")));
     frame()->SetModified(false);

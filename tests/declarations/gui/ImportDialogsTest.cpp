@@ -470,7 +470,7 @@ TEST_F(ImportDriver, SetWithPitDGetsTheAmountsAndANewWindowEachTime)
     maker.AddDocument(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), {QStringLiteral("PIT37_18")});
     QStringList lines;
     maker.Documents->AppendDataText(lines);
-    ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
+    ASSERT_TRUE(frame()->OpenData(QString(), &lines, {.Calculate = true}));
     ASSERT_EQ(frame()->Documents().Count(), 2);
     frame()->NoSave = true;
 
@@ -529,7 +529,7 @@ TEST_F(ImportDriver, FailureWhileApplyingLeavesTheSetAsItWas)
     maker.AddDocument(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"), {});
     QStringList lines;
     maker.Documents->AppendDataText(lines);
-    ASSERT_TRUE(frame()->OpenData(QString(), false, &lines, false, false, true, false));
+    ASSERT_TRUE(frame()->OpenData(QString(), &lines, {.Calculate = true}));
     frame()->NoSave = true;
     QStringList before;
     frame()->SaveData(&before, {.AllFields = true, .SysValues = true, .KeepModified = true});
