@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace EngineTest;
@@ -101,6 +103,27 @@ TEST_F(FormulCalcManagerTest, OverflowIsMarkedOnTheDocumentWhoseUnitFailed)
     EXPECT_TRUE(doc->Messages().HasKind(TErrorList::ekSevere));
     EXPECT_EQ(att1->Messages().Count(), 0);
     Log().Overflow = false;
+}
+
+TEST_F(FormulCalcManagerTest, AWindowCheckedInsideAnotherWindowsRunReachesItsOwnEngines)
+{
+    // a second window with engines of its own over the same return and attachment, checked
+    // while the first window's walk stands in the return
+    TFormulCalcManager other;
+    TCustomFormulCalc* otherReturn = other.CreateCalc(doc.get(), false);
+    other.CreateCalc(att1.get(), false);
+    int otherReturnRuns = 0;
+    otherReturn->OnAfterCalc = [&](TCustomFormulCalc*) { ++otherReturnRuns; };
+    bool started = false;
+    manager.CalcOfData(att1.get())->OnAfterCalc = [&](TCustomFormulCalc*) {
+        if (!std::exchange(started, true))
+            other.CheckDocument(att1.get(), false);
+    };
+    manager.CheckAll(false);
+    ASSERT_TRUE(started);
+    // as when the attachment is checked alone: the return's calculation and suggestion
+    EXPECT_EQ(otherReturnRuns, 2);
+    EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 1);
 }
 
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
