@@ -31,27 +31,40 @@ const QString OverflowMessage = QStringLiteral(
 const QString UnsettledMessage = QStringLiteral(
     "Obliczenia formularza nie ustaliły się po %1 przebiegach; sprawdź wyniki w formularzu.");
 
-// The kinds of walk over related documents; each keeps its own path of the documents it
-// stands in, so that nested walks of one kind do not enter them either. A path is as deep as
-// the relations chain documents, mostly two or three: a look along it costs less than a hash.
-enum TWalkKind { wkPrepare, wkCalculate, wkSuggest, wkCount };
-std::vector<const TFormulData*> g_walkPath[wkCount];
+// A walk's path: the documents the walks of one kind of one manager stand in. Each document
+// on it is marked with the manager; a document marked with another manager (whose walk over
+// shared documents runs inside this one) is looked up along the path.
+struct TWalkPath {
+    std::vector<const TFormulData*>& Documents;
+    const void* Owner;
+    int Kind;
+    bool Holds(const TFormulData* Data) const
+    {
+        const void* owner = Data->WalkOwner[Kind];
+        if (owner == Owner)
+            return true;
+        return owner && std::find(Documents.begin(), Documents.end(), Data) != Documents.end();
+    }
+};
 
-// The document whose full recalculation has just reset it and every related document; the
-// first full pass that starts right after it need not reset them again (its own reset clears a
-// part of what that one cleared, and nothing ran in between). Taken by the next pass start.
-const TFormulData* g_justReset = nullptr;
-
-// Visit is called directly (no std::function): a walk runs for every engine of every round.
+// Visit is called for each document reachable from Data through sub, main and linked relations
+// that is not on the walk's path, after the walk from it. Visit is called directly (no
+// std::function): a walk runs for every engine of every round.
 template <class TVisit>
-void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
+void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
 {
-    std::vector<const TFormulData*>& path = g_walkPath[Kind];
-    path.push_back(Data);
+    Path.Documents.push_back(Data);
     struct Leave {
-        std::vector<const TFormulData*>& path;
-        ~Leave() { path.pop_back(); }
-    } leave{path};
+        const TWalkPath& Path;
+        TFormulData* Data;
+        const void* Owner;
+        ~Leave()
+        {
+            Path.Documents.pop_back();
+            Data->WalkOwner[Path.Kind] = Owner;
+        }
+    } leave{Path, Data, Data->WalkOwner[Path.Kind]};
+    Data->WalkOwner[Path.Kind] = Path.Owner;
     // taken before the visits, which may change the relations
     QVarLengthArray<TFormulData*, 16> related;
     for (int i = 0; i < Data->MainDataCount(); ++i)
@@ -61,13 +74,19 @@ void Walk(TFormulData* Data, TWalkKind Kind, TVisit&& Visit)
     for (int i = 0; i < Data->LinkedDataCount(); ++i)
         related.append(Data->GetLinkedData(i));
     for (TFormulData* other : std::as_const(related)) {
-        if (!other || std::find(path.begin(), path.end(), other) != path.end())
+        if (!other || Path.Holds(other))
             continue;
-        Walk(other, Kind, Visit);
+        Walk(other, Path, Visit);
         Visit(other);
     }
 }
 
+// The path of Manager's walks of Kind.
+TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind)
+{
+    static_assert(TFormulCalcManager::wkCount <= TFormulData::WalkKinds);
+    return TWalkPath{Manager->WalkPath[Kind], Manager, Kind};
+}
 
 } // namespace
 
@@ -312,7 +331,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
             ReportChecks = ReportChecks_;
             if (Full) {
                 m_formulData->ResetCalcState({.Deep = true}, CalcTag);
-                g_justReset = m_formulData;
+                manager->JustReset = m_formulData;
                 if (!Verify) {
                     CalculationPass(Sender, false, true, passes);
                     SuggestionPass(Sender, false);
@@ -358,21 +377,24 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         m_repeatPass = false;
         UseValueText = false;
         if (Full) {
-            const bool justReset = g_justReset == m_formulData;
-            g_justReset = nullptr;
+            const bool justReset = m_calcManager && m_calcManager->JustReset == m_formulData;
+            if (m_calcManager)
+                m_calcManager->JustReset = nullptr;
             if (!justReset)
                 m_formulData->ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true},
                                              CalcTag);
             m_prepared = false;
-            Walk(m_formulData, wkPrepare, [this](TFormulData* Data) {
-                if (TCustomFormulCalc* calc = CalcOf(Data))
-                    calc->m_prepared = false;
-            });
+            // without a manager no related document has an engine to visit
+            if (m_calcManager)
+                Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkPrepare), [this](TFormulData* Data) {
+                    if (TCustomFormulCalc* calc = CalcOf(Data))
+                        calc->m_prepared = false;
+                });
         }
         CalculateAll(false);
         // once every engine of the set has run in this round the walk would run none
-        if (!m_calcManager || !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
-            Walk(m_formulData, wkCalculate, [&](TFormulData* Data) {
+        if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
+            Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkCalculate), [&](TFormulData* Data) {
             TCustomFormulCalc* calc = CalcOf(Data);
             if (!calc || !m_calcManager)
                 return;
@@ -400,7 +422,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
     CalculateAll(false);
     if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
         return;
-    Walk(m_formulData, wkSuggest, [&](TFormulData* Data) {
+    Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkSuggest), [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !m_calcManager)
             return;

@@ -142,6 +142,11 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
 
 bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const
 {
+    // Engines holds engines entered with a document (one that leaves is taken out): fewer of
+    // them than documents entered means one is missing, or two documents share an engine, and
+    // then a walk this sends finds nothing to run.
+    if (Engines.size() < m_calcOfData.size())
+        return false;
     // the engines a document's look-up can give
     for (auto it = m_calcOfData.cbegin(); it != m_calcOfData.cend(); ++it)
         if (!Engines.contains(it.value()))

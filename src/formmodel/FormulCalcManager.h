@@ -121,6 +121,15 @@ public:
     int RecalcNesting = 0;
     TCustomFormulCalc* FailedCalc = nullptr;
 
+    // Per run of this manager's engines, never shared with another window's: for each kind of
+    // walk over related documents the documents it stands in (nested walks of one kind do not
+    // enter them again), and the document whose full recalculation has just reset it and its
+    // related documents (the pass that starts right after it need not reset them again; taken
+    // by that pass).
+    enum TWalkKind { wkPrepare, wkCalculate, wkSuggest, wkCount };
+    std::vector<const TFormulData*> WalkPath[wkCount];
+    const TFormulData* JustReset = nullptr;
+
 private:
     void ClearRound();
     void Forget(TCustomFormulCalc* Calc);

@@ -293,6 +293,11 @@ public:
     int LastSearchVisits() const { return m_lastSearchVisits; }
     // Links every document reachable through linked documents again as one chain.
     void RelinkLinkedDatas();
+    // For each kind of walk over related documents, the owner (a calculation manager) of the
+    // innermost walk that stands in this document, or nullptr: kept by the walks, so that a
+    // walk tells a document on its path without a search along the path.
+    static constexpr int WalkKinds = 3;
+    const void* WalkOwner[WalkKinds] = {};
 
     TFormulDataList* GetDataList() const { return m_dataList; }
     // Takes the document out of its former list.

@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,27 @@ TEST_F(FormulCalcManagerTest, ACalcRoundEndsWhenItsBodyThrows)
         std::runtime_error);
     EXPECT_TRUE(manager.CalculatedEngines(false).isEmpty());
     EXPECT_EQ(manager.State() & TFormulCalcManager::csCreating, 0);
+}
+
+TEST_F(FormulCalcManagerTest, AWindowCheckedInsideAnotherWindowsRunReachesItsOwnEngines)
+{
+    // a second window with engines of its own over the same return and attachment, checked
+    // while the first window's walk stands in the return
+    TFormulCalcManager other;
+    TCustomFormulCalc* otherReturn = other.CreateCalc(doc.get(), false);
+    other.CreateCalc(att1.get(), false);
+    int otherReturnRuns = 0;
+    otherReturn->OnAfterCalc = [&](TCustomFormulCalc*) { ++otherReturnRuns; };
+    bool started = false;
+    manager.CalcOfData(att1.get())->OnAfterCalc = [&](TCustomFormulCalc*) {
+        if (!std::exchange(started, true))
+            other.CheckDocument(att1.get(), false);
+    };
+    manager.CheckAll(false);
+    ASSERT_TRUE(started);
+    // as when the attachment is checked alone: the return's calculation and suggestion
+    EXPECT_EQ(otherReturnRuns, 2);
+    EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 1);
 }
 
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
