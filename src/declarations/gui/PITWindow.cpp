@@ -359,13 +359,7 @@ void TForm_PITWindow::buildStartPanel()
     column->setContentsMargins(40, 24, 40, 24);
     column->setSpacing(10);
 
-    m_infoTop = new TFrame_HTML(content);
-    m_infoTop->setObjectName(QStringLiteral("l_InfoTop"));
-    m_infoTop->SetNoToolbar(true);
-    m_infoTop->setMinimumHeight(160);
-    m_infoTop->setVisible(false);
-    m_infoTop->OnLink = [this](const QString& Link, bool& Handled) { Handled = InfoTopLinkClicked(Link, QString()); };
-    column->addWidget(m_infoTop);
+    // the page of an edition's package goes above the heading (infoTop)
 
     auto* heading = new QLabel(QStringLiteral("Tavo 2012NG - zeznania podatkowe PIT za 2012 rok"), content);
     QFont big = heading->font();
@@ -408,6 +402,23 @@ void TForm_PITWindow::buildStartPanel()
         false)
         ->setVisible(false);
     column->addStretch(1);
+}
+
+// The page at the top of the start panel: only an edition's package has one, so the frame is
+// made when it is first needed, not with every window.
+TFrame_HTML* TForm_PITWindow::infoTop()
+{
+    if (!m_infoTop) {
+        QWidget* content = m_scrollBox->widget();
+        m_infoTop = new TFrame_HTML(content);
+        m_infoTop->setObjectName(QStringLiteral("l_InfoTop"));
+        m_infoTop->SetNoToolbar(true);
+        m_infoTop->setMinimumHeight(160);
+        m_infoTop->setVisible(false);
+        m_infoTop->OnLink = [this](const QString& Link, bool& Handled) { Handled = InfoTopLinkClicked(Link, QString()); };
+        static_cast<QVBoxLayout*>(content->layout())->insertWidget(0, m_infoTop);
+    }
+    return m_infoTop;
 }
 
 void TForm_PITWindow::buildNoticeBox()
@@ -507,7 +518,7 @@ void TForm_PITWindow::ReadPackages(const QString& InfoPackageFile)
     Item(QStringLiteral("m_wiecejOPodatkach"))->setVisible(found.PortalMenu);
     if (found.InfoTop) {
         try {
-            m_infoTop->OpenDocument(QStringLiteral("infoTop.hta"), QStringLiteral("index.html"), QString());
+            infoTop()->OpenDocument(QStringLiteral("infoTop.hta"), QStringLiteral("index.html"), QString());
             m_infoTop->setVisible(true);
         } catch (const std::exception&) {
         }
@@ -522,7 +533,7 @@ void TForm_PITWindow::ReadPackages(const QString& InfoPackageFile)
 void TForm_PITWindow::Timer1Timer()
 {
     m_timer1->stop();
-    if (m_infoTop->isVisible())
+    if (m_infoTop && m_infoTop->isVisible())
         return;
     if (OppPackage().FeaturedOppKrs.isEmpty())
         PickFeaturedOpp();
@@ -550,7 +561,7 @@ bool TForm_PITWindow::InfoTopLinkClicked(const QString& Url, const QString& Targ
         const QString file = HtmlArg(items, QStringLiteral("file"));
         if (file.isEmpty())
             return false;
-        const tHTAFile* archive = m_infoTop->Archive();
+        const tHTAFile* archive = m_infoTop ? m_infoTop->Archive() : nullptr;
         if (!archive)
             return false;
         // the page is built once and then shown as stored (the frame's archive is not ours)

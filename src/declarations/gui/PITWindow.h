@@ -120,13 +120,14 @@ private:
     void rebind(const char* Name, std::function<void()> Run);
     QLabel* link(QWidget* Parent, const char* Name, const QString& Caption, std::function<void()> Run);
     void showText(const QString& Archive, const QString& Page);
+    TFrame_HTML* infoTop();
 
     QHash<QString, QPointer<QAction>> m_items;
     QFrame* m_panel1 = nullptr;
     bool m_panel1Sized = false;  // the notice's wrapped text is measured when first laid out
     QWidget* m_panel2 = nullptr;
     QScrollArea* m_scrollBox = nullptr;
-    TFrame_HTML* m_infoTop = nullptr;
+    TFrame_HTML* m_infoTop = nullptr;  // made by infoTop() when an edition's package has the page
     QTimer* m_timer1 = nullptr;
 };
 
