@@ -163,7 +163,7 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
     QString value = SysValues && !unread ? f->GetSysValueText() : f->GetValueText();
     value = LineBreaksToDataText(value);
     const QString formula = LineBreaksToDataText(f->GetFormula());
-    const QString visible = LineBreaksToDataText(f->Rff().VisibleText);
+    const QString visible = LineBreaksToDataText(f->HasVisibleText() ? f->GetVisibleText() : QString());
     if (!AllFields && value.isEmpty() && formula.isEmpty() && visible.isEmpty())
         return QString();
 

@@ -4,50 +4,59 @@
 
 int TErrorList::Add(const QString& Text, quint8 Kind, const QString& Tag)
 {
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->Kind == Kind && m_items[i]->Text == Text) {
-            m_lastIndex = int(i) + 1;
+    if (!m_items)
+        m_items = std::make_unique<TItems>();
+    auto& items = m_items->List;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->Kind == Kind && items[i]->Text == Text) {
+            m_items->LastIndex = int(i) + 1;
             return int(i);
         }
     }
-    m_items.push_back(std::make_unique<TErrorRec>(TErrorRec{Text, Kind, Tag}));
-    m_lastIndex = int(m_items.size());
-    return m_lastIndex - 1;
+    items.push_back(std::make_unique<TErrorRec>(TErrorRec{Text, Kind, Tag}));
+    m_items->LastIndex = int(items.size());
+    return m_items->LastIndex - 1;
 }
 
 void TErrorList::Clear(const QString& Tag)
 {
-    for (size_t i = m_items.size(); i-- > 0;)
-        if (Tag.isEmpty() || m_items[i]->Tag.compare(Tag, Qt::CaseInsensitive) == 0)
-            m_items.erase(m_items.begin() + std::ptrdiff_t(i));
-    m_lastIndex = 0;
+    if (!m_items)
+        return;
+    m_items->LastIndex = 0;
+    auto& items = m_items->List;
+    for (size_t i = items.size(); i-- > 0;)
+        if (Tag.isEmpty() || items[i]->Tag.compare(Tag, Qt::CaseInsensitive) == 0)
+            items.erase(items.begin() + std::ptrdiff_t(i));
 }
 
 void TErrorList::RemoveLast()
 {
-    if (m_lastIndex > 0 && m_lastIndex <= Count())
-        m_items.erase(m_items.begin() + (m_lastIndex - 1));
-    m_lastIndex = 0;
+    if (!m_items)
+        return;
+    const int last = m_items->LastIndex;
+    if (last > 0 && last <= Count())
+        m_items->List.erase(m_items->List.begin() + (last - 1));
+    m_items->LastIndex = 0;
 }
 
 QString TErrorList::GetText(int Index) const
 {
-    return m_items.at(size_t(Index))->Text;
+    return items().at(size_t(Index))->Text;
 }
 
 quint8 TErrorList::GetKind(int Index) const
 {
-    return m_items.at(size_t(Index))->Kind;
+    return items().at(size_t(Index))->Kind;
 }
 
 QString TErrorList::GetTag(int Index) const
 {
-    return m_items.at(size_t(Index))->Tag;
+    return items().at(size_t(Index))->Tag;
 }
 
 bool TErrorList::HasKind(quint8 Kind) const
 {
-    for (const auto& e : m_items)
+    for (const auto& e : items())
         if (e->Kind == Kind)
             return true;
     return false;

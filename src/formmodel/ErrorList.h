@@ -30,17 +30,26 @@ public:
     // Removes the message the last Add added or found; nothing when there is none.
     void RemoveLast();
 
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return m_items ? int(m_items->List.size()) : 0; }
     QString GetText(int Index) const;
     quint8 GetKind(int Index) const;
     QString GetTag(int Index) const;
     bool HasKind(quint8 Kind) const;
     // 1 + the index of the message the last Add added or found; 0 when none.
-    int LastIndex() const { return m_lastIndex; }
+    int LastIndex() const { return m_items ? m_items->LastIndex : 0; }
 
 private:
-    std::vector<std::unique_ptr<TErrorRec>> m_items;
-    int m_lastIndex = 0;
+    // made with the first message: most fields of a document never get one
+    struct TItems {
+        std::vector<std::unique_ptr<TErrorRec>> List;
+        int LastIndex = 0;
+    };
+    std::unique_ptr<TItems> m_items;
+    const std::vector<std::unique_ptr<TErrorRec>>& items() const
+    {
+        static const std::vector<std::unique_ptr<TErrorRec>> none;
+        return m_items ? m_items->List : none;
+    }
 };
 
 // The error panel's jump procedure "FormulErrProc": it hands its arguments to the

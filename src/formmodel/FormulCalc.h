@@ -43,6 +43,8 @@ public:
     int Count() const { return int(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
     void Clear() { m_entries.clear(); }
+    // Room for exactly Count entries: every document of a large set keeps its queue.
+    void Reserve(int Count) { m_entries.reserve(size_t(Count)); }
     // By key, letter case ignored; entries with equal keys keep their order.
     void Sort();
 

@@ -125,6 +125,37 @@ TFormulField::TGroup& TFormulField::changeGroup()
     return *m_group;
 }
 
+const TFormulField::TValueExtras& TFormulField::noExtras()
+{
+    static const TValueExtras none;
+    return none;
+}
+
+TFormulField::TValueExtras& TFormulField::changeExtras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<TValueExtras>();
+    return *m_extras;
+}
+
+TRFF TFormulField::Rff() const
+{
+    const TValueExtras& held = extras();
+    const TRffCaches& c = held.Caches;
+    TRFF copy;
+    copy.Value = m_value;
+    copy.Formula = held.Formula;
+    copy.VisibleText = held.VisibleText;
+    copy.Amount = c.Amount;
+    copy.Page = m_page;
+    copy.IntValue = c.IntValue;
+    copy.Number = c.Number;
+    copy.DateValue = c.DateValue;
+    copy.Choices = c.Choices;
+    copy.CheckState = c.CheckState;
+    return copy;
+}
+
 TFormulField::TRare& TFormulField::changeRare()
 {
     if (!m_rare)
@@ -405,7 +436,7 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_noTab = Other.m_noTab;
     m_hidden = Other.m_hidden;
     setRareText(&TRare::HelpTopic, Other.HelpTopic());
-    m_rff.Page = Other.m_rff.Page;
+    m_page = Other.m_page;
 }
 
 void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
@@ -451,8 +482,8 @@ void TFormulField::takeReference()
     if (!m_referencePending)
         return;
     m_referencePending = false;
-    if (m_rare || m_rff.Value.isValid())
-        changeRare().ReferenceValue = m_rff.Value;
+    if (m_extras || m_value.isValid())
+        changeExtras().ReferenceValue = m_value;
 }
 
 // --- settings ---------------------------------------------------------------------------
@@ -498,14 +529,16 @@ QString TFormulField::VisibleDateFormat() const
 
 QString TFormulField::GetValueText() const
 {
-    return FieldVarToText(m_rff.Value);
+    return FieldVarToText(m_value);
 }
 
 void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
 {
     if (ValueChanged) {
-        m_rff.Formula.clear();
-        m_rff.VisibleText.clear();
+        if (m_extras) {
+            m_extras->Formula.clear();
+            m_extras->VisibleText.clear();
+        }
         m_hasVisibleText = false;
         m_modified = true;
         Change();
@@ -526,7 +559,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         newText = FieldVarToText(NewValue);
     if (!(m_reformatting && !newText.isEmpty())) {
         bool failed = false;
-        const bool same = FieldVarSame(NewValue, m_rff.Value, &failed);
+        const bool same = FieldVarSame(NewValue, m_value, &failed);
         if (!failed) {
             if (same)
                 return;
@@ -538,43 +571,38 @@ void TFormulField::SetValue(const QVariant& NewValue)
     FlagGuard guard(m_inSetValue);
 
     takeReference();
-    const TRffCaches old = m_rff.Caches();
-    const QVariant oldValue = std::exchange(m_rff.Value, NewValue);
+    const TRffCaches old = extras().Caches;
+    const QVariant oldValue = std::exchange(m_value, NewValue);
     const int kind = m_dataType;
     if ((kind >= fdt_Amount && kind <= fdt_Choices) || (kind == fdt_CheckBox && !newText.isEmpty())) {
-        m_rff.Amount = Currency();
-        m_rff.Number = 0;
-        m_rff.IntValue = 0;
-        m_rff.DateValue = 0;
-        m_rff.Choices.reset();
-        m_rff.CheckState = fcs_Unset;
+        resetCaches();
     }
 
     bool changed = false;
     switch (kind) {
     case fdt_Amount:
-        m_rff.Amount = ParseAmount(newText);
-        m_rff.Number = m_rff.Amount.toExtended();
-        changed = m_rff.Amount != old.Amount;
+        setCache(&TRffCaches::Amount, ParseAmount(newText));
+        setCache(&TRffCaches::Number, extras().Caches.Amount.toExtended());
+        changed = extras().Caches.Amount != old.Amount;
         break;
     case fdt_Number:
     case fdt_Number2: {
-        m_rff.Number = ParseNumber(newText);
-        const auto amount = Currency::tryFromExtended(m_rff.Number);
+        setCache(&TRffCaches::Number, ParseNumber(newText));
+        const auto amount = Currency::tryFromExtended(extras().Caches.Number);
         if (amount) {
-            m_rff.Amount = *amount;
+            setCache(&TRffCaches::Amount, *amount);
         } else {
             // a number too large for the amount cache: keep the text, flag the number
-            m_rff.Amount = Currency();
+            setCache(&TRffCaches::Amount, Currency());
             SetErrorCode(3);
-            m_errorOwner = this;
+            changeRare().ErrorOwner = this;
         }
-        changed = m_rff.Number != old.Number;
+        changed = extras().Caches.Number != old.Number;
         break;
     }
     case fdt_Integer:
-        m_rff.IntValue = ParseInteger(newText);
-        changed = m_rff.IntValue != old.IntValue;
+        setCache(&TRffCaches::IntValue, ParseInteger(newText));
+        changed = extras().Caches.IntValue != old.IntValue;
         break;
     case fdt_Date:
         if (!newText.isEmpty()) {
@@ -588,45 +616,45 @@ void TFormulField::SetValue(const QVariant& NewValue)
                     SetErrorCode(0);
                 else
                     FailParse(2);
-                m_rff.DateValue = kept.Read ? kept.Serial : 0;
-                if (m_rff.DateValue != 0 && m_errorCode == 0)
-                    m_rff.Value = kept.Shown;
+                setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
+                if (extras().Caches.DateValue != 0 && m_errorCode == 0)
+                    m_value = kept.Shown;
             } else {
                 t_dateAskedTheClock = false;
-                m_rff.DateValue = ParseDate(newText);
+                setCache(&TRffCaches::DateValue, ParseDate(newText));
                 // the codes tell a reading from a failure unless only calculation errors are taken
                 const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
                 const bool read = m_errorCode == 0;
                 QString shown;
-                if (m_rff.DateValue != 0 && m_errorCode == 0) {
-                    shown = FormatDate(m_rff.DateValue);
-                    m_rff.Value = shown;
+                if (extras().Caches.DateValue != 0 && m_errorCode == 0) {
+                    shown = FormatDate(extras().Caches.DateValue);
+                    m_value = shown;
                 }
                 if (keep)
-                    kept = {newText, visible, DateFormat(), separator, read, m_rff.DateValue, shown};
+                    kept = {newText, visible, DateFormat(), separator, read, extras().Caches.DateValue, shown};
             }
         } else {
-            m_rff.DateValue = 0;
+            setCache(&TRffCaches::DateValue, 0);
             SetErrorCode(0);
         }
-        changed = m_rff.DateValue != old.DateValue;
+        changed = extras().Caches.DateValue != old.DateValue;
         break;
     case fdt_Choices: {
-        m_rff.Choices = TextToChoices(newText);
+        setCache(&TRffCaches::Choices, TextToChoices(newText));
         const auto children = group().Children;
         for (const auto& child : children)
-            child.second->SetValue(isChoice(child.second->m_choiceNo) && m_rff.Choices.test(size_t(child.second->m_choiceNo)));
-        changed = m_rff.Choices != old.Choices;
+            child.second->SetValue(isChoice(child.second->m_choiceNo) && extras().Caches.Choices.test(size_t(child.second->m_choiceNo)));
+        changed = extras().Caches.Choices != old.Choices;
         break;
     }
     case fdt_CheckBox:
         if (!newText.isEmpty()) {
             bool ok = false;
             // an unreadable text counts as an unticked box
-            m_rff.CheckState = FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked;
+            setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
             if (m_parent && isChoice(m_choiceNo)) {
                 TChoiceSet set;
-                if (m_rff.CheckState == fcs_Unchecked) {
+                if (extras().Caches.CheckState == fcs_Unchecked) {
                     set = m_parent->GetChoices();
                     set.reset(size_t(m_choiceNo));
                 } else if (m_singleChoice == 1) {
@@ -637,12 +665,12 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 }
                 m_parent->SetChoices(set);
             }
-            changed = m_rff.CheckState != old.CheckState;
+            changed = extras().Caches.CheckState != old.CheckState;
             break;
         }
         return;  // an empty value leaves the box as it was and announces nothing
     default:
-        changed = !FieldVarSame(oldValue, m_rff.Value);
+        changed = !FieldVarSame(oldValue, m_value);
         break;
     }
     AnnounceValueChange(changed, force);
@@ -687,19 +715,19 @@ QString TFormulField::GetSysValueText() const
     bool negative = false;
     switch (m_dataType) {
     case fdt_Amount:
-        if (QString exact = exactAmountText(m_rff.Amount, m_decimals); !exact.isNull())
+        if (QString exact = exactAmountText(extras().Caches.Amount, m_decimals); !exact.isNull())
             return exact;
         [[fallthrough]];
     case fdt_Number:
     case fdt_Number2: {
-        const long double x = m_dataType == fdt_Amount ? m_rff.Amount.toExtended() : m_rff.Number;
+        const long double x = m_dataType == fdt_Amount ? extras().Caches.Amount.toExtended() : extras().Caches.Number;
         const QString t = FloatToFixedText(x, 18, m_decimals, QLatin1Char('.'), none, negative);
         return negative ? QLatin1Char('-') + t : t;
     }
     case fdt_Integer:
-        return QString::number(m_rff.IntValue);
+        return QString::number(extras().Caches.IntValue);
     case fdt_Date:
-        return m_rff.DateValue == 0 ? QString() : DefaultRealText(m_rff.DateValue);
+        return extras().Caches.DateValue == 0 ? QString() : DefaultRealText(extras().Caches.DateValue);
     default:
         return GetValueText();
     }
@@ -709,7 +737,7 @@ void TFormulField::SetSysValueText(const QString& Text)
 {
     if (m_inSetValue || m_adderBlock > 0)
         return;
-    if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_rff.Value))
+    if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_value))
         return;
     const int kind = m_dataType;
     if (kind < fdt_Amount || kind > fdt_Number2) {
@@ -717,11 +745,11 @@ void TFormulField::SetSysValueText(const QString& Text)
         return;
     }
     takeReference();
-    const QVariant oldValue = m_rff.Value;
-    m_rff.Value = Text;
-    m_rff.Amount = Currency();
-    m_rff.Number = 0;
-    m_rff.IntValue = 0;
+    const QVariant oldValue = m_value;
+    m_value = Text;
+    setCache(&TRffCaches::Amount, Currency());
+    setCache(&TRffCaches::Number, 0);
+    setCache(&TRffCaches::IntValue, 0);
     // The canonical texts are plain numbers; anything else is read as a user would type it
     // and, when even that fails, kept as it is with its error code.
     bool readFailed = false;
@@ -731,12 +759,12 @@ void TFormulField::SetSysValueText(const QString& Text)
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         Currency a;
         if (TextToCurrency(t, QLatin1Char('.'), a)) {
-            m_rff.Amount = a;
+            setCache(&TRffCaches::Amount, a);
         } else {
-            m_rff.Amount = ParseAmount(Text);
+            setCache(&TRffCaches::Amount, ParseAmount(Text));
             readFailed = m_errorCode != 0;
         }
-        m_rff.Number = m_rff.Amount.toExtended();
+        setCache(&TRffCaches::Number, extras().Caches.Amount.toExtended());
         break;
     }
     case fdt_Number:
@@ -745,26 +773,26 @@ void TFormulField::SetSysValueText(const QString& Text)
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         long double x = 0;
         if (TextToExtended(t, QLatin1Char('.'), x)) {
-            m_rff.Number = x;
+            setCache(&TRffCaches::Number, x);
         } else {
-            m_rff.Number = ParseNumber(Text);
+            setCache(&TRffCaches::Number, ParseNumber(Text));
             readFailed = m_errorCode != 0;
         }
-        const auto amount = Currency::tryFromExtended(m_rff.Number);
+        const auto amount = Currency::tryFromExtended(extras().Caches.Number);
         if (!amount) {
             SetErrorCode(3);
-            m_errorOwner = this;
+            changeRare().ErrorOwner = this;
             readFailed = true;
         }
-        m_rff.Amount = amount.value_or(Currency());
+        setCache(&TRffCaches::Amount, amount.value_or(Currency()));
         break;
     }
     case fdt_Integer: {
         qint64 n = 0;
         if (ValInteger(Text.trimmed(), n) == 0 && n >= INT32_MIN && n <= INT32_MAX) {
-            m_rff.IntValue = qint32(n);
+            setCache(&TRffCaches::IntValue, qint32(n));
         } else {
-            m_rff.IntValue = ParseInteger(Text);
+            setCache(&TRffCaches::IntValue, ParseInteger(Text));
             readFailed = m_errorCode != 0;
         }
         break;
@@ -774,27 +802,29 @@ void TFormulField::SetSysValueText(const QString& Text)
         int y, mo, d;
         if (TextToExtended(Text, QLatin1Char('.'), x)) {
             if (DecodeDateSerial(double(x), y, mo, d)) {
-                m_rff.DateValue = double(x);
-                m_rff.Value = FormatDate(m_rff.DateValue);
+                setCache(&TRffCaches::DateValue, double(x));
+                m_value = FormatDate(extras().Caches.DateValue);
             } else {
-                m_rff.DateValue = 0;
+                setCache(&TRffCaches::DateValue, 0);
                 FailParse(2);
                 readFailed = true;
             }
         } else {
-            m_rff.DateValue = ParseDate(Text);
+            setCache(&TRffCaches::DateValue, ParseDate(Text));
             readFailed = m_errorCode != 0;
-            if (!readFailed && m_rff.DateValue != 0)
-                m_rff.Value = FormatDate(m_rff.DateValue);
+            if (!readFailed && extras().Caches.DateValue != 0)
+                m_value = FormatDate(extras().Caches.DateValue);
         }
         break;
     }
     }
-    if (!FieldVarSame(m_rff.Value, oldValue)) {
-        m_rff.Formula.clear();
-        m_rff.VisibleText.clear();
+    if (!FieldVarSame(m_value, oldValue)) {
+        if (m_extras) {
+            m_extras->Formula.clear();
+            m_extras->VisibleText.clear();
+        }
         m_hasVisibleText = false;
-        m_modified = m_trackReference ? !FieldVarSame(m_rff.Value, ReferenceValue()) : true;
+        m_modified = m_trackReference ? !FieldVarSame(m_value, ReferenceValue()) : true;
         Change();
     }
     // a value that could not be read keeps its text instead of being rewritten as 0
@@ -805,19 +835,16 @@ void TFormulField::SetSysValueText(const QString& Text)
 void TFormulField::ClearValue()
 {
     takeReference();
-    m_rff.Value = QString();
+    m_value = QString();
     if (m_rare)
         m_rare->AdderData.clear();
     m_adderBlock = 0;
-    m_rff.Formula.clear();
-    m_rff.VisibleText.clear();
+    if (m_extras) {
+        m_extras->Formula.clear();
+        m_extras->VisibleText.clear();
+    }
     m_hasVisibleText = false;
-    m_rff.Amount = Currency();
-    m_rff.Number = 0;
-    m_rff.IntValue = 0;
-    m_rff.DateValue = 0;
-    m_rff.Choices.reset();
-    m_rff.CheckState = fcs_Unset;
+    resetCaches();
     m_errorCode = 0;
     if (m_rare)
         m_rare->ErrorText.clear();
@@ -830,11 +857,11 @@ void TFormulField::Reformat()
 {
     FlagGuard guard(m_reformatting);
     switch (m_dataType) {
-    case fdt_Amount: SetAmount(m_rff.Amount); break;
+    case fdt_Amount: SetAmount(extras().Caches.Amount); break;
     case fdt_Number:
-    case fdt_Number2: SetNumber(m_rff.Number); break;
-    case fdt_Integer: SetInteger(m_rff.IntValue); break;
-    case fdt_Date: SetDate(m_rff.DateValue); break;
+    case fdt_Number2: SetNumber(extras().Caches.Number); break;
+    case fdt_Integer: SetInteger(extras().Caches.IntValue); break;
+    case fdt_Date: SetDate(extras().Caches.DateValue); break;
     default: break;
     }
 }
@@ -843,8 +870,8 @@ void TFormulField::Reapply()
 {
     // The engine reapplies every value no rule wrote in each verifying pass: the two
     // commonest cases take the short road to what SetValue would do with them.
-    if (m_rff.Value.metaType() == QMetaType::fromType<QString>()) {
-        const QString& text = *static_cast<const QString*>(m_rff.Value.constData());
+    if (m_value.metaType() == QMetaType::fromType<QString>()) {
+        const QString& text = *static_cast<const QString*>(m_value.constData());
         // an empty text reads as the value held: nothing to check, nothing to announce
         if (text.isEmpty())
             return;
@@ -858,11 +885,11 @@ void TFormulField::Reapply()
             AnnounceValueChange(false, true);
             return;
         }
-    } else if (!m_rff.Value.isValid()) {
+    } else if (!m_value.isValid()) {
         return;
     }
     FlagGuard guard(m_reformatting);
-    const QVariant v = m_rff.Value;
+    const QVariant v = m_value;
     SetValue(v);
 }
 
@@ -870,12 +897,12 @@ void TFormulField::Reapply()
 
 Currency TFormulField::GetAmount()
 {
-    if (m_rff.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
+    if (extras().Caches.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
         SetErrorCode(8);
         setRareText(&TRare::ErrorText, ErrNegative);
-        m_errorOwner = this;
+        changeRare().ErrorOwner = this;
     }
-    return m_rff.Amount;
+    return extras().Caches.Amount;
 }
 
 bool TFormulField::BeginTypedSet(bool SameAsCache)
@@ -884,13 +911,13 @@ bool TFormulField::BeginTypedSet(bool SameAsCache)
         return false;
     if (m_reformatting && IsEmptyValue())
         return false;
-    m_rff.Formula.clear();
+    clearFormula();
     return true;
 }
 
 void TFormulField::SetAmount(Currency A)
 {
-    if (!BeginTypedSet(A == m_rff.Amount && !A.isZero()))
+    if (!BeginTypedSet(A == extras().Caches.Amount && !A.isZero()))
         return;
     try {
         A = RoundAmount(A);
@@ -901,7 +928,7 @@ void TFormulField::SetAmount(Currency A)
 
 void TFormulField::SetNumber(long double X)
 {
-    if (!BeginTypedSet(X == m_rff.Number && X != 0))
+    if (!BeginTypedSet(X == extras().Caches.Number && X != 0))
         return;
     X = RoundNumber(X);
     SetValue(X != 0 || m_showZero ? FormatNumber(X) : QString());
@@ -909,42 +936,42 @@ void TFormulField::SetNumber(long double X)
 
 qint32 TFormulField::GetInteger()
 {
-    if (m_rff.IntValue == 0 && !IsEmptyValue())
-        m_rff.IntValue = ParseInteger(GetValueText());
-    return m_rff.IntValue;
+    if (extras().Caches.IntValue == 0 && !IsEmptyValue())
+        setCache(&TRffCaches::IntValue, ParseInteger(GetValueText()));
+    return extras().Caches.IntValue;
 }
 
 void TFormulField::SetInteger(qint32 N)
 {
-    if (BeginTypedSet(N == m_rff.IntValue && N != 0))
+    if (BeginTypedSet(N == extras().Caches.IntValue && N != 0))
         SetValue(N != 0 || m_showZeroInteger ? FormatInteger(N) : QString());
 }
 
 void TFormulField::SetDate(double D)
 {
-    if (BeginTypedSet(D == m_rff.DateValue && D != 0))
+    if (BeginTypedSet(D == extras().Caches.DateValue && D != 0))
         SetValue(D != 0 || m_showZero ? FormatDate(D) : QString());
 }
 
 TChoiceSet TFormulField::GetChoices()
 {
-    if (m_rff.Choices.none() && !IsEmptyValue())
-        m_rff.Choices = TextToChoices(GetValueText());
-    return m_rff.Choices;
+    if (extras().Caches.Choices.none() && !IsEmptyValue())
+        setCache(&TRffCaches::Choices, TextToChoices(GetValueText()));
+    return extras().Caches.Choices;
 }
 
 void TFormulField::SetChoices(const TChoiceSet& Set)
 {
-    if (Set != m_rff.Choices || Set.none()) {
-        m_rff.Formula.clear();
+    if (Set != extras().Caches.Choices || Set.none()) {
+        clearFormula();
         SetValue(ChoicesToText(Set));
     }
 }
 
 TChoiceSet TFormulField::GetVisibleChoices()
 {
-    if (m_rff.Choices.none() && !m_rff.VisibleText.isEmpty())
-        return TextToChoices(m_rff.VisibleText);
+    if (extras().Caches.Choices.none() && !extras().VisibleText.isEmpty())
+        return TextToChoices(extras().VisibleText);
     return TChoiceSet();
 }
 
@@ -953,7 +980,7 @@ TChoiceSet TFormulField::GetVisibleChoices()
 void TFormulField::FailParse(quint8 Code)
 {
     SetErrorCode(Code);
-    m_errorOwner = this;
+    changeRare().ErrorOwner = this;
 }
 
 QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat& fs) const
@@ -1186,7 +1213,7 @@ Currency TFormulField::RoundAmount(Currency A)
     qint64 result = 0;
     if (__builtin_mul_overflow(q, step, &result)) {
         SetErrorCode(4);
-        m_errorOwner = this;
+        changeRare().ErrorOwner = this;
         throw EAbort();
     }
     return Currency::fromUnits(result);
@@ -1207,7 +1234,7 @@ long double TFormulField::RoundNumber(long double X)
         return RoundToDigits(digits, X);
     } catch (const EQelOverflow&) {
         SetErrorCode(3);
-        m_errorOwner = this;
+        changeRare().ErrorOwner = this;
         throw EAbort();
     }
 }
@@ -1247,48 +1274,51 @@ TChoiceSet TFormulField::TextToChoices(const QString& Text)
 
 QString TFormulField::GetFormulaOrText() const
 {
-    return m_rff.Formula.isEmpty() ? GetValueText() : m_rff.Formula;
+    const QString& formula = extras().Formula;
+    return formula.isEmpty() ? GetValueText() : formula;
 }
 
 void TFormulField::SetVisibleText(const QString& Text)
 {
     const bool had = m_hasVisibleText;
-    const QString oldText = m_rff.VisibleText;
+    const QString oldText = extras().VisibleText;
     m_hasVisibleText = Text != GetValueText();
-    m_rff.VisibleText = m_hasVisibleText ? Text : QString();
-    if (m_rff.VisibleText != oldText || m_hasVisibleText != had)
+    const QString text = m_hasVisibleText ? Text : QString();
+    if (m_extras || !text.isEmpty())
+        changeExtras().VisibleText = text;
+    if (text != oldText || m_hasVisibleText != had)
         Change();
 }
 
 QString TFormulField::GetVisibleText() const
 {
-    return m_hasVisibleText ? m_rff.VisibleText : GetValueText();
+    return m_hasVisibleText ? extras().VisibleText : GetValueText();
 }
 
 // --- check boxes ------------------------------------------------------------------------
 
 void TFormulField::SetChecked(bool Checked)
 {
-    if ((m_rff.CheckState == fcs_Checked && Checked) || (m_rff.CheckState == fcs_Unchecked && !Checked))
+    if ((extras().Caches.CheckState == fcs_Checked && Checked) || (extras().Caches.CheckState == fcs_Unchecked && !Checked))
         return;
-    m_rff.Formula.clear();
-    m_rff.CheckState = Checked ? fcs_Checked : fcs_Unchecked;
+    clearFormula();
+    setCache(&TRffCaches::CheckState, Checked ? fcs_Checked : fcs_Unchecked);
     SetValue(Checked);
     if (m_parent && isChoice(m_choiceNo)) {
         bool ok = false;
         TChoiceSet set = m_parent->GetChoices();
-        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_rff.Value, ok));
+        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_value, ok));
         m_parent->SetChoices(set);
     }
 }
 
 bool TFormulField::GetChecked()
 {
-    if (m_rff.CheckState == fcs_Unset && !IsEmptyValue()) {
+    if (extras().Caches.CheckState == fcs_Unset && !IsEmptyValue()) {
         bool ok = false;
-        m_rff.CheckState = FieldVarToBoolean(m_rff.Value, ok) ? fcs_Checked : fcs_Unchecked;
+        setCache(&TRffCaches::CheckState, FieldVarToBoolean(m_value, ok) ? fcs_Checked : fcs_Unchecked);
     }
-    return m_rff.CheckState == fcs_Checked;
+    return extras().Caches.CheckState == fcs_Checked;
 }
 
 bool TFormulField::GetShownChecked()

@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TFormulData;
@@ -37,16 +38,16 @@ using TChoiceSet = std::bitset<256>;
 
 // The typed caches of a value: what it stands for, to see whether a write changed that.
 struct TRffCaches {
-    Currency Amount;
     long double Number = 0;
-    qint32 IntValue = 0;
+    Currency Amount;
     double DateValue = 0;
     TChoiceSet Choices;
+    qint32 IntValue = 0;
     TFieldCheckState CheckState = fcs_Unset;
     bool operator==(const TRffCaches&) const = default;
 };
 
-// The value record of a field: the value as last set and the caches of its kind.
+// A copy of a field's value record: the value as last set and the caches of its kind.
 struct TRFF {
     QVariant Value;          // mostly the text the user or the program gave
     QString Formula;         // the expression the user typed, kept beside the value
@@ -58,7 +59,11 @@ struct TRFF {
     double DateValue = 0;    // kind 4: days since 30 December 1899
     TChoiceSet Choices;      // kind 6
     TFieldCheckState CheckState = fcs_Unset;  // kind 7
-    TRffCaches Caches() const { return {Amount, Number, IntValue, DateValue, Choices, CheckState}; }
+    TRffCaches Caches() const
+    {
+        return {.Number = Number, .Amount = Amount, .DateValue = DateValue, .Choices = Choices,
+                .IntValue = IntValue, .CheckState = CheckState};
+    }
 };
 
 // The run-time's default text of a real number: a blank or "-", one digit, ".", 14 digits,
@@ -181,8 +186,8 @@ public:
     void SetShowZeroInteger(bool Value) { m_showZeroInteger = Value; }
     void SetTabOrder(int Value) { m_tabOrder = Value; }
     void SetChoiceNo(int Value) { m_choiceNo = Value; }
-    void SetPage(int Value) { m_rff.Page = Value; }
-    int GetPage() const { return m_rff.Page; }
+    void SetPage(int Value) { m_page = Value; }
+    int GetPage() const { return m_page; }
     void SetDateFormat(const QString& Value) { setElementText(&TRare::DateFormat, Value, DateFormat()); }
     void SetDateFormatVisible(const QString& Value)
     {
@@ -260,7 +265,7 @@ public:
     static quint64 StaleChanges();
     static void NoteStaleChange();
     // The value when tracking last started (kept apart only once the value changes after it).
-    const QVariant& ReferenceValue() const { return m_referencePending ? m_rff.Value : rare().ReferenceValue; }
+    const QVariant& ReferenceValue() const { return m_referencePending ? m_value : extras().ReferenceValue; }
     void SetAllowNegative(bool Value)
     {
         if (Value)
@@ -311,9 +316,11 @@ public:
 
     // --- value ----------------------------------------------------------------------------
     virtual void SetValue(const QVariant& Value);
-    const QVariant& GetValue() const { return m_rff.Value; }
+    const QVariant& GetValue() const { return m_value; }
     QString GetValueText() const;
-    const TRFF& Rff() const { return m_rff; }
+    // A copy of the value record; ValueCaches alone where only the caches are wanted.
+    TRFF Rff() const;
+    TRffCaches ValueCaches() const { return extras().Caches; }
     // The canonical text of the data text's system-values mode ("1234.50", " 4.1275...E+0004").
     QString GetSysValueText() const;
     void SetSysValueText(const QString& Text);
@@ -323,11 +330,11 @@ public:
 
     Currency GetAmount();
     void SetAmount(Currency A);
-    long double GetNumber() const { return m_rff.Number; }
+    long double GetNumber() const { return extras().Caches.Number; }
     void SetNumber(long double X);
     qint32 GetInteger();
     void SetInteger(qint32 N);
-    double GetDate() const { return m_rff.DateValue; }
+    double GetDate() const { return extras().Caches.DateValue; }
     void SetDate(double D);
     TChoiceSet GetChoices();
     void SetChoices(const TChoiceSet& Set);
@@ -345,8 +352,12 @@ public:
     static QString ChoicesToText(const TChoiceSet& Set);
     TChoiceSet TextToChoices(const QString& Text);
 
-    void SetFormula(const QString& Text) { m_rff.Formula = Text; }
-    const QString& GetFormula() const { return m_rff.Formula; }
+    void SetFormula(const QString& Text)
+    {
+        if (m_extras || !Text.isEmpty())
+            changeExtras().Formula = Text;
+    }
+    const QString& GetFormula() const { return extras().Formula; }
     QString GetFormulaOrText() const;
     void SetVisibleText(const QString& Text);
     QString GetVisibleText() const;
@@ -363,14 +374,15 @@ public:
     // --- errors and hints -----------------------------------------------------------------
     quint8 ErrorCode() const { return m_errorCode; }
     const QString& ErrorText() const { return rare().ErrorText; }
-    const void* ErrorOwner() const { return m_errorOwner; }
+    const void* ErrorOwner() const { return m_rare ? m_rare->ErrorOwner : nullptr; }
     // While CalcErrorsOnly is set only codes 5 to 9 are taken.
     void SetErrorCode(quint8 Code);
     void SetErrorText(const QString& Text) { setRareText(&TRare::ErrorText, Text); }
     void SetErrorOwner(const void* Owner)
     {
         touchCalcState();
-        m_errorOwner = Owner;
+        if (m_rare || Owner)
+            changeRare().ErrorOwner = Owner;
     }
     QString GetErrorText() const;
     bool HasError() const;
@@ -445,7 +457,7 @@ private:
     // field has the block from the first non-empty one on.
     struct TRare {
         QString VarNo, HelpTopic, AdderData, Note, ErrorText;
-        QVariant ReferenceValue;
+        const void* ErrorOwner = nullptr;
         // the field's own element texts, which hold once OwnElementTexts is set
         QString DateFormat, DateFormatVisible, ComplementKeys, KeySection;
         bool OwnElementTexts = false;
@@ -475,6 +487,38 @@ private:
     const TGroup& group() const { return m_group ? *m_group : noGroup(); }
     TGroup& changeGroup();
 
+    // The typed caches of the value, the formula, the visible text and the reference value: a
+    // field has them only once it holds a value of a typed kind, a text beside its value or a
+    // value changed while tracked, so they are kept apart and made with the first of them; a
+    // field without them reads the defaults.
+    struct TValueExtras {
+        TRffCaches Caches;
+        QString Formula, VisibleText;
+        QVariant ReferenceValue;
+    };
+    static const TValueExtras& noExtras();
+    const TValueExtras& extras() const { return m_extras ? *m_extras : noExtras(); }
+    TValueExtras& changeExtras();
+    // Writes one cache; a default value makes no record.
+    template <class T>
+    void setCache(T TRffCaches::*Member, const std::type_identity_t<T>& Value)
+    {
+        if (m_extras)
+            m_extras->Caches.*Member = Value;
+        else if (!(Value == T()))
+            changeExtras().Caches.*Member = Value;
+    }
+    void resetCaches()
+    {
+        if (m_extras)
+            m_extras->Caches = TRffCaches();
+    }
+    void clearFormula()
+    {
+        if (m_extras)
+            m_extras->Formula.clear();
+    }
+
     QString m_symbol, m_subSymbol, m_extSymbol;
     const TSourceElement* m_element = nullptr;
     TFormulData* m_document = nullptr;
@@ -484,6 +528,7 @@ private:
     int m_tabOrder = 0, m_choiceNo = 0;
     int m_varType = 0;
     int m_adderBlock = 0;
+    int m_page = 0;
     TFieldDataType m_dataType = fdt_Text;
     quint8 m_decimals = 0;
     quint8 m_singleChoice = 0;
@@ -514,8 +559,8 @@ private:
     bool m_inChange = false;
     bool m_inHelpTopic = false;
 
-    TRFF m_rff;
-    const void* m_errorOwner = nullptr;
+    QVariant m_value;
+    std::unique_ptr<TValueExtras> m_extras;
     TErrorList m_messages;
 
     TFormulField* m_parent = nullptr;

@@ -7,6 +7,9 @@
 #include "formmodel/FormulField.h"
 #include "formmodel/SourceElement.h"
 
+#include <QMutex>
+#include <QSet>
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -71,6 +74,17 @@ void roomForOne(List& Items)
     const auto size = Items.size();
     if (size == decltype(size)(Items.capacity()))
         Items.reserve(size + size / 4 + 4);
+}
+
+// The keys of the sub-symbol index are the same texts in every document of a form: one copy of
+// each is kept for all of them instead of one per document.
+QString sharedKey(const QString& Key)
+{
+    static QMutex mutex;
+    static QSet<QString> keys;
+    const QMutexLocker lock(&mutex);
+    const auto held = keys.constFind(Key);
+    return held != keys.cend() ? *held : *keys.insert(Key);
 }
 
 } // namespace
@@ -153,7 +167,7 @@ int TFormulFieldList::addEntry(TFormulField* Field)
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
-        m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+        m_subSymbols.Add(sharedKey(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol())), Field);
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
         if (size_t(n) >= m_positions.size()) {
             if (size_t(n) >= m_positions.capacity())

@@ -164,7 +164,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         NumberFormat.Trunc = Field->Trunc();
         wasTriggered = Field->IsTriggered();
         wasCalculated = Field->Calculated();
-        before = Field->Rff().Caches();
+        before = Field->ValueCaches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
@@ -183,7 +183,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         const bool repeatCandidate = Field->Modified() && !GetRepeatPass();
         // a reader that took the value before this calculation changed it saw a stale value
         const bool staleCandidate = Field->ReadInPass() || wasCalculated;
-        if ((repeatCandidate || staleCandidate) && !(before == Field->Rff().Caches())) {
+        if ((repeatCandidate || staleCandidate) && !(before == Field->ValueCaches())) {
             if (repeatCandidate)
                 SetRepeatPass(true);
             if (staleCandidate)
@@ -369,11 +369,17 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
         return;
     }
     CalcQueue().Clear();
+    // the field of position n, found without making its text
+    const auto fieldAt = [&](quint16 n) { return FormulData() ? FormulData()->Fields().PositionField(n) : nullptr; };
+    int count = 0;
+    for (const TFieldRange& range : Ranges)
+        each(range, [&](quint16 n) { count += fieldAt(n) ? 1 : 0; });
+    CalcQueue().Reserve(count);
     for (const TFieldRange& range : Ranges)
         each(range, [&](quint16 n) {
-            // the field of position n, found without making its text; the queue keeps the
-            // field's own symbol text when that is the number (shared, not a copy)
-            TFormulField* field = FormulData() ? FormulData()->Fields().PositionField(n) : nullptr;
+            // the queue keeps the field's own symbol text when that is the number (shared, not
+            // a copy)
+            TFormulField* field = fieldAt(n);
             if (field)
                 CalcQueue().AddField(field, PlainPositionNumber(field->Symbol()) == n ? field->Symbol()
                                                                                       : QString::number(n));

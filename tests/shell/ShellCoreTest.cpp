@@ -185,6 +185,23 @@ TEST(BatchText, WritingNeverLeavesAHalfFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.txt"}));
 }
 
+// A text encoded piece by piece is the text written whole: a character code page 1250 lacks
+// is told and written as "?".
+TEST(BatchText, PiecesAreWrittenAsTheWhole)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/batchpieces-XXXXXX"));
+    const QString whole = dir.path() + QStringLiteral("/whole.txt"), pieces = dir.path() + QStringLiteral("/pieces.txt");
+    const QStringList first{QStringLiteral("[BEGINDATA]"), QStringLiteral("1=Łódź")}, second{QStringLiteral("2=日本")};
+    WriteBatchText(whole, first + second, true);
+    QByteArray bytes;
+    EXPECT_TRUE(AppendBatchText(bytes, first));
+    EXPECT_FALSE(AppendBatchText(bytes, second));
+    WriteBatchBytes(pieces, bytes);
+    EXPECT_EQ(ReadFileBytes(pieces), ReadFileBytes(whole));
+    EXPECT_EQ(ReadFileBytes(pieces), QByteArray("[BEGINDATA]\r\n1=\xA3\xF3\x64\x9F\r\n2=??\r\n"));
+    EXPECT_THROW(WriteBatchBytes(dir.path() + QStringLiteral("/no/such/out.txt"), bytes), EQelError);
+}
+
 TEST(FormulUtils, DocumentsFolderFromTheUserOrTheMachine)
 {
     TApliParams* settings = ApliParams();

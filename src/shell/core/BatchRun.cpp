@@ -279,14 +279,23 @@ void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
     }
     QStringList lines;
     try {
-        bool saved = true;
-        if (SaveDataText)
-            saved = SaveDataText(lines);
-        else
-            Set.WriteSet(nullptr, &lines, {.AllFields = true, .SysValues = true});
-        if (!saved)
-            throw EQelError(QStringLiteral("Nie można zapisać danych."));
-        WriteBatchText(fileName, lines, true);
+        if (SaveDataText) {
+            if (!SaveDataText(lines))
+                throw EQelError(QStringLiteral("Nie można zapisać danych."));
+            WriteBatchText(fileName, lines, true);
+            return;
+        }
+        // each document's lines are encoded as they come, so that a thousand returns are
+        // held only as the bytes to be written
+        QByteArray bytes;
+        Set.LinesWritten = [&bytes](QStringList& Lines) {
+            AppendBatchText(bytes, Lines);
+            Lines.clear();
+        };
+        Finally forget{[&Set] { Set.LinesWritten = nullptr; }};
+        Set.WriteSet(nullptr, &lines, {.AllFields = true, .SysValues = true});
+        AppendBatchText(bytes, lines);
+        WriteBatchBytes(fileName, bytes);
     } catch (const EAbort&) {
         m_exitCode = 1;
     } catch (const EQelError& e) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -138,7 +139,10 @@ TBatchText ReadBatchText(const QString& FileName)
     return DecodeBatchText(data, FileName);
 }
 
-void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Replace)
+namespace {
+
+// The checks before a batch text replaces FileName.
+void checkBatchTarget(const QString& FileName)
 {
     const QString protectedText =
         QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
@@ -152,23 +156,48 @@ void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Repl
         if (access != 0)
             throw EQelError(protectedText);
     }
+}
+
+void writeBatchFile(const QString& FileName, const QByteArray& Bytes)
+{
+    if (const int error = SafeWriteFile(FileName, Bytes))
+        throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" ! (%2)").arg(FileName, SaveErrorText(error)));
+}
+
+} // namespace
+
+bool AppendBatchText(QByteArray& Bytes, const QStringList& Lines)
+{
     // encoded line by line: a large set's text is not held once more as one string
-    qsizetype size = 0;
+    qsizetype size = Bytes.size();
     for (const QString& line : Lines)
         size += line.size() + 2;
-    QByteArray bytes;
-    bytes.reserve(size);
+    if (size > Bytes.capacity())
+        Bytes.reserve(std::max(size, Bytes.size() + Bytes.size() / 2));
     bool ok = true;
     for (const QString& line : Lines) {
         bool lineOk = false;
-        bytes += WideToCp1250(line, &lineOk);
-        bytes += "\r\n";
+        Bytes += WideToCp1250(line, &lineOk);
+        Bytes += "\r\n";
         ok = ok && lineOk;
     }
+    return ok;
+}
+
+void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Replace)
+{
+    checkBatchTarget(FileName);
+    QByteArray bytes;
+    const bool ok = AppendBatchText(bytes, Lines);
     if (!ok && !Replace)
         throw EQelError(QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku \"%1\" .").arg(FileName));
-    if (const int error = SafeWriteFile(FileName, bytes))
-        throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" ! (%2)").arg(FileName, SaveErrorText(error)));
+    writeBatchFile(FileName, bytes);
+}
+
+void WriteBatchBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    checkBatchTarget(FileName);
+    writeBatchFile(FileName, Bytes);
 }
 
 QStringList BatchBlockSymbols(const QStringList& Lines)

@@ -33,6 +33,11 @@ TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName);
 // has no code page 1250 byte (unless Replace: it is written as "?") or the file cannot be
 // written.
 void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Replace = false);
+// The same in two steps, for a text made piece by piece: each piece's lines are encoded onto
+// Bytes as they come (false when a character had no code page 1250 byte and was written as
+// "?"), and the whole is written as WriteBatchText with Replace writes it.
+bool AppendBatchText(QByteArray& Bytes, const QStringList& Lines);
+void WriteBatchBytes(const QString& FileName, const QByteArray& Bytes);
 
 // The data-text blocks a set's lines hold, as the frame opens them one document each: the
 // lines up to and with each "[ENDDATA]" (blank lines between blocks skipped), and the rest.

@@ -668,6 +668,8 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, TSetWrite
             if (needed > Strings->capacity())
                 Strings->reserve(needed + std::max(qsizetype(docs.size() - i - 1) * lines, Strings->size() / 4));
             *Strings << QLatin1String(BeginDataLine) << block << QLatin1String(EndDataLine);
+            if (LinesWritten)
+                LinesWritten(*Strings);
         }
         try {
             DocumentWritten(doc);

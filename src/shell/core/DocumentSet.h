@@ -140,6 +140,9 @@ public:
     // their blocks) and their engines attached, before anything is calculated: a batch run
     // keeps what was typed to tell what the calculation replaced.
     std::function<void(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
+    // Called by WriteSet into Strings once each document's lines are added: a batch run takes
+    // them away as they come, so that a large set's text is never held whole.
+    std::function<void(QStringList& Strings)> LinesWritten;
     // The set itself was changed (documents added to it), beside its documents' own marks.
     bool OwnModified = false;
     // The container being read.
