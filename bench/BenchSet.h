@@ -3,9 +3,9 @@
 // A set of shipped forms built in memory for the benchmarks: each document with its engine,
 // every document after the first attached to the first (the return).
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QString>
 

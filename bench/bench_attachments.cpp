@@ -3,11 +3,11 @@
 // return, and the whole set is recalculated with its proposals, as the document window runs it.
 
 #include "BenchSet.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>

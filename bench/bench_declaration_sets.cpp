@@ -4,10 +4,10 @@
 
 #include "BenchImports.h"
 #include "base/gui/WindowRoutines.h"
-#include "declarations/core/DocumentList.h"
-#include "declarations/core/NewDeclarationModel.h"
-#include "declarations/gui/ImportDialogs.h"
-#include "declarations/gui/PITWindow.h"
+#include "declarations/DocumentList.h"
+#include "declarations/NewDeclarationModel.h"
+#include "shell/declarations/ImportDialogs.h"
+#include "shell/declarations/PITWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // attachments 1 s; one return is generated per sending.
 
 #include "base/Seams.h"
-#include "efiling/core/DeclarationSending.h"
-#include "efiling/core/DeclarationSet.h"
+#include "efiling/sending/DeclarationSending.h"
+#include "efiling/sending/DeclarationSet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // reading its data text as a declaration file keeps it (parameters, canonical values,
 // extended keys). Each should take about a millisecond or less.
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QTemporaryDir>
 

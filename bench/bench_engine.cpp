@@ -4,12 +4,12 @@
 // through the engine (dependencies on demand), shares five identity positions through field
 // links, reads the return from the linked documents and records a message now and then.
 
-#include "formmodel/DefFields.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include "BenchWindow.h"
 
 #include "base/ZQF.h"
-#include "formmodel/ProductDocType.h"
+#include "formmodel/document/ProductDocType.h"
 #include "shell/app/FormWindow.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/DocumentSet.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <benchmark/benchmark.h>

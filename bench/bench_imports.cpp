@@ -2,7 +2,7 @@
 // export of two persons with twelve months and ten business rows (five each).
 
 #include "BenchImports.h"
-#include "declarations/core/ImportJorbel.h"
+#include "declarations/ImportJorbel.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,16 +7,16 @@
 // attachments and 500 messages (goal 20 ms), and a sub-field frame opened and closed on a
 // click's road. Runs under the offscreen platform.
 
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
+#include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>

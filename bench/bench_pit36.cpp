@@ -2,12 +2,12 @@
 // employment cost sub-fields, rental income, contributions and advances), as the document
 // window runs it: the whole return is recomputed, checked and given its proposals.
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>

@@ -19,10 +19,10 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "base/QelUtils2.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/BatchText.h"
+#include "sets/DocumentSet.h"
 
 #include <QApplication>
 #include <QCheckBox>

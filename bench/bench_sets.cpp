@@ -4,12 +4,12 @@
 // linked returns as they grow, linked as a chain and as a star; and a large set loaded and
 // calculated, with the memory each document costs.
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 #include "base/Cp1250.h"
 #include "base/QelIni.h"
 #include "base/ZQF.h"
-#include "declarations/core/SpisOPP.h"
-#include "declarations/core/TaxpayerIndex.h"
-#include "shell/core/DeclarationFile.h"
+#include "tables/SpisOPP.h"
+#include "declarations/TaxpayerIndex.h"
+#include "sets/DeclarationFile.h"
 
 #include <QDir>
 #include <QFile>

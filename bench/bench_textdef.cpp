@@ -5,11 +5,11 @@
 // the project and the parse already made and builds only its own fields.
 
 #include "base/ZQF.h"
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 
 #include "BenchWindow.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QRegularExpression>

@@ -4,11 +4,11 @@
 // result is messages or the engine's overflow message, never a crash or a hang.
 
 #include "base/Cp1250.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,10 +5,10 @@
 
 #include "PrivateSettings.h"
 #include "../tests/formmodel/FieldTestSupport.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "shell/core/ClipboardText.h"
-#include "shell/core/DeclarationFile.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "sets/ClipboardText.h"
+#include "sets/DeclarationFile.h"
 
 
 #include <cstdint>

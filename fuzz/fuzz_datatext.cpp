@@ -7,8 +7,8 @@
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "../tests/formmodel/FieldTestSupport.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // The first byte chooses the reader.
 
 #include "base/Cp1250.h"
-#include "declarations/core/DeclarationPackages.h"
-#include "formmodel/TaxYearRules.h"
+#include "tables/DeclarationPackages.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <QDir>
 #include <QFile>

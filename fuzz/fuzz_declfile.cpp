@@ -8,11 +8,11 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/ZQF.h"
-#include "efiling/core/DeclarationSet.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulData.h"
-#include "shell/core/BatchText.h"
-#include "shell/core/DeclarationFile.h"
+#include "efiling/sending/DeclarationSet.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/FormulData.h"
+#include "sets/BatchText.h"
+#include "sets/DeclarationFile.h"
 
 #include <QBuffer>
 #include <QFile>

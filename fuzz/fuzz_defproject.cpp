@@ -2,7 +2,7 @@
 // damaged block header in load messages, never in a crash or a hang.
 
 #include "base/QelError.h"
-#include "formmodel/DefinitionProject.h"
+#include "formmodel/definitions/DefinitionProject.h"
 
 #include <QFile>
 #include <QTemporaryDir>

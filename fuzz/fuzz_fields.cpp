@@ -5,8 +5,8 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelFields.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,10 @@
 // imported files; the amount in words gets any value the calculation produces.
 
 #include "base/Cp1250.h"
-#include "formmodel/AmountInWords.h"
-#include "formmodel/CodeTables.h"
-#include "formmodel/ExportedHelpers.h"
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/AmountInWords.h"
+#include "formmodel/rules/CodeTables.h"
+#include "formmodel/rules/ExportedHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // export and as a ledger PIT-5 form. Bad input must end in EQelError, never in a crash.
 
 #include "base/QelError.h"
-#include "declarations/core/ImportJorbel.h"
+#include "declarations/ImportJorbel.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // environment's proxy text on any bytes: never a crash, only https addresses chosen, a
 // version always equal to itself when it can be read at all.
 
-#include "shell/core/UpdateInfo.h"
+#include "sets/UpdateInfo.h"
 
 #include <QUrl>
 

@@ -4,11 +4,11 @@
 
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <cstdint>
 #include <cstdlib>

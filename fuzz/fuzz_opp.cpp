@@ -2,7 +2,7 @@
 // search words and the list page.
 
 #include "base/QelError.h"
-#include "declarations/core/SpisOPP.h"
+#include "tables/SpisOPP.h"
 
 #include <zlib.h>
 

@@ -7,7 +7,7 @@
 #include "base/FormUtils.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/FormulPanel.h"
 
 #include "OffscreenApplication.h"

@@ -15,7 +15,7 @@
 #include "base/QelClasses.h"
 #include "base/QelUtils.h"
 #include "base/Cp1250.h"
-#include "formmodel/FormulLayers.h"
+#include "formmodel/definitions/FormulLayers.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
-#include "formmodel/DataText.h"
-#include "formmodel/SetExchange.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/document/SetExchange.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // the folder being indexed.
 
 #include "base/QelIni.h"
-#include "declarations/core/TaxpayerIndex.h"
+#include "declarations/TaxpayerIndex.h"
 
 #include <QDir>
 #include <QFile>

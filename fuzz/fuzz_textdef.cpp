@@ -7,8 +7,8 @@
 #include "base/QelError.h"
 #include "base/QelIni.h"
 #include "base/QelUtils.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The reader of the tax-office text: lines, columns, tables and lookups.
 
-#include "declarations/core/TextLines.h"
-#include "declarations/core/UrzedySkarbowe.h"
+#include "tables/TextLines.h"
+#include "tables/UrzedySkarbowe.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include "base/QelError.h"
 #include "base/Seams.h"
-#include "efiling/core/DeclarationSending.h"
-#include "efiling/core/DeclarationSet.h"
+#include "efiling/sending/DeclarationSending.h"
+#include "efiling/sending/DeclarationSet.h"
 #include "efiling/core/FormDataFunctions.h"
 #include "efiling/core/XSDModel.h"
 

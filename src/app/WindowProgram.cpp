@@ -1,7 +1,7 @@
 #include "app/WindowProgram.h"
 
-#include "declarations/gui/PITWindow.h"
-#include "declarations/gui/SendCommand.h"
+#include "shell/declarations/PITWindow.h"
+#include "shell/declarations/SendCommand.h"
 #include "efiling/gui/SelectFormulToSendForm.h"
 #include "shell/app/Startup.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/WindowProgram.h"
 #include "base/QelUtils.h"
-#include "formmodel/ExportedHelpers.h"
+#include "formmodel/rules/ExportedHelpers.h"
 #include "shell/start/ProgramStart.h"
 
 #include <QCoreApplication>

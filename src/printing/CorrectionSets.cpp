@@ -1,7 +1,7 @@
 #include "printing/CorrectionSets.h"
 
 #include "base/QelClasses.h"
-#include "formmodel/FormulLayers.h"
+#include "formmodel/definitions/FormulLayers.h"
 
 #include <QSet>
 

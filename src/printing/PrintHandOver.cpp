@@ -2,9 +2,9 @@
 
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

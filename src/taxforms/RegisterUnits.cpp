@@ -1,7 +1,7 @@
 #include "taxforms/RegisterUnits.h"
 
-#include "formmodel/DefFields.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/engine/PITUnitManager.h"
 #include "taxforms/main/PIT36_18.h"
 #include "taxforms/main/PIT36L_8.h"
 #include "taxforms/main/PIT37_18.h"

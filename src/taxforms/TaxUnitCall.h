@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 #include "taxforms/TaxAmount.h"
 #include "taxforms/TaxUnitShared.h"
 

@@ -1,9 +1,9 @@
 #include "taxforms/TaxUnitProtocol.h"
 
-#include "declarations/core/UrzedySkarbowe.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/TaxYearRules.h"
+#include "tables/UrzedySkarbowe.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "formmodel/DefFields.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 #include <QString>
 #include <QVariant>

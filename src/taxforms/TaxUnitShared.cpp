@@ -3,13 +3,13 @@
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/DataText.h"
-#include "formmodel/ErrorList.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/fields/ErrorList.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 QString CaptionLines(std::initializer_list<QString> Lines)
 {

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "declarations/core/DeclarationPackages.h"
-#include "declarations/core/SendPreparation.h"
-#include "formmodel/TaxYearRules.h"
+#include "tables/DeclarationPackages.h"
+#include "declarations/SendPreparation.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declarations/core/DocumentList.h"
+#include "declarations/DocumentList.h"
 
 #include <QStringList>
 

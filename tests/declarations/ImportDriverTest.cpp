@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "base/QelError.h"
-#include "declarations/core/ImportDriver.h"
+#include "declarations/ImportDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/ZQF.h"
-#include "formmodel/FormulDocs.h"
+#include "formmodel/document/FormulDocs.h"
 
 #include <QDir>
 #include <QDirIterator>

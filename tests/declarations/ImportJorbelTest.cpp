@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/QelError.h"
-#include "declarations/core/ImportJorbel.h"
+#include "declarations/ImportJorbel.h"
 
 #include <QTemporaryDir>
 

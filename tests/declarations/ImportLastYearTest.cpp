@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "base/QelError.h"
-#include "declarations/core/ImportFolders.h"
-#include "declarations/core/ImportLastYear.h"
+#include "declarations/ImportFolders.h"
+#include "declarations/ImportLastYear.h"
 
 #include <QTemporaryDir>
 

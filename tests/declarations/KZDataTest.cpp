@@ -1,8 +1,8 @@
 #include "ImportFixtures.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
-#include "declarations/core/ImportFolders.h"
-#include "declarations/core/KZData.h"
+#include "declarations/ImportFolders.h"
+#include "declarations/KZData.h"
 
 #include <QTemporaryDir>
 

@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 
 #include "base/Seams.h"
-#include "declarations/core/DocumentList.h"
-#include "declarations/core/NewDeclarationModel.h"
+#include "declarations/DocumentList.h"
+#include "declarations/NewDeclarationModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "declarations/core/SpisOPP.h"
-#include "declarations/core/DeclarationPackages.h"
+#include "tables/SpisOPP.h"
+#include "tables/DeclarationPackages.h"
 
 #include "TestSupport.h"
 #include "base/Cp1250.h"

@@ -1,11 +1,11 @@
-#include "declarations/core/TaxpayerIndex.h"
+#include "declarations/TaxpayerIndex.h"
 
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/QelIni.h"
 #include "base/ZQF.h"
-#include "formmodel/DataText.h"
-#include "shell/core/DeclarationFile.h"
+#include "formmodel/document/DataText.h"
+#include "sets/DeclarationFile.h"
 
 #include <QDir>
 #include <QFile>

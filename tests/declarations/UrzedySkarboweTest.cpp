@@ -1,8 +1,8 @@
-#include "declarations/core/UrzedySkarbowe.h"
+#include "tables/UrzedySkarbowe.h"
 
 #include "TestSupport.h"
 #include "base/Cp1250.h"
-#include "declarations/core/TextLines.h"
+#include "tables/TextLines.h"
 
 #include <QDir>
 #include <QFile>

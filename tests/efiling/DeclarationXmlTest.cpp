@@ -11,9 +11,9 @@
 #include "base/Folders.h"
 #include "base/QelError.h"
 #include "base/ZQF.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "efiling/core/DigxDefinition.h"
 #include "efiling/core/FormDataFunctions.h"
 #include "efiling/core/ScriptBuiltins.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QDir>
 #include <QFile>

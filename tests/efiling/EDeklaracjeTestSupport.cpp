@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "base/Folders.h"
 #include "base/Seams.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QDir>
 

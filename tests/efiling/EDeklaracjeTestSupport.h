@@ -1,7 +1,7 @@
 #pragma once
 
-#include "efiling/core/DeclarationSending.h"
-#include "efiling/core/DeclarationSet.h"
+#include "efiling/sending/DeclarationSending.h"
+#include "efiling/sending/DeclarationSet.h"
 
 #include <QString>
 #include <QStringList>

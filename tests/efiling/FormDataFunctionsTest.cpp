@@ -7,8 +7,8 @@
 #include "base/QelError.h"
 #include "base/Seams.h"
 #include "efiling/core/FormDataFunctions.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <gtest/gtest.h>
 

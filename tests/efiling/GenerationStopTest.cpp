@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "base/Folders.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,9 +14,9 @@
 #include "efiling/gui/EditPodpisForm.h"
 #include "efiling/gui/SelectFormulToSendForm.h"
 #include "efiling/gui/WizardBezPodpisu.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "shell/core/DeclarationFile.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "sets/DeclarationFile.h"
 #include "shell/help/Raport.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "base/QelError.h"
 #include "efiling/core/FormDataFunctions.h"
 #include "efiling/core/XSDModel.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formmodel/AmountInWords.h"
+#include "formmodel/rules/AmountInWords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 #include "HelperTestUnit.h"
 #include "base/QelError.h"

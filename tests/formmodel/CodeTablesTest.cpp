@@ -1,4 +1,4 @@
-#include "formmodel/CodeTables.h"
+#include "formmodel/rules/CodeTables.h"
 
 #include "base/Cp1250.h"
 

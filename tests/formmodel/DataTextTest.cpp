@@ -1,8 +1,8 @@
-#include "formmodel/DataText.h"
+#include "formmodel/document/DataText.h"
 
 #include "FieldTestSupport.h"
 #include "TestSupport.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <gtest/gtest.h>
 

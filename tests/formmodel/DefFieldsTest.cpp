@@ -1,9 +1,9 @@
-#include "formmodel/DefFields.h"
+#include "formmodel/fields/DefFields.h"
 
 #include "base/QelFields.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
 
 #include "FieldTestSupport.h"
 

@@ -1,10 +1,10 @@
-#include "formmodel/DefinitionProject.h"
+#include "formmodel/definitions/DefinitionProject.h"
 
 #include "TestSupport.h"
 #include "base/QelError.h"
 #include "base/ZQF.h"
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QFile>
 #include <QTemporaryDir>

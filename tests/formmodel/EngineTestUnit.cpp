@@ -1,7 +1,7 @@
 #include "EngineTestUnit.h"
 
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/definitions/SourceElement.h"
 
 namespace EngineTest {
 

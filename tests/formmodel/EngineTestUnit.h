@@ -1,8 +1,8 @@
 #pragma once
 
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
 #include <QStringList>

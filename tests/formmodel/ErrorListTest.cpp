@@ -1,4 +1,4 @@
-#include "formmodel/ErrorList.h"
+#include "formmodel/fields/ErrorList.h"
 
 #include <gtest/gtest.h>
 

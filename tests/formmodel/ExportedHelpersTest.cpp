@@ -1,4 +1,4 @@
-#include "formmodel/ExportedHelpers.h"
+#include "formmodel/rules/ExportedHelpers.h"
 
 #include <gtest/gtest.h>
 

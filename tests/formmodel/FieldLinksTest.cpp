@@ -1,8 +1,8 @@
-#include "formmodel/FieldLinks.h"
+#include "formmodel/engine/FieldLinks.h"
 
 #include "EngineTestUnit.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/fields/FormulFieldList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 // A field as the definition parser and the field builder make it: its element carries ","
 // and a blank as separators, currency formats 3 and 8, the date format dd-MM-yyyy and "-".

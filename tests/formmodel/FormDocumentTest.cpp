@@ -1,15 +1,15 @@
 // Documents built from real definitions: the fixture with a section of every kind and every
 // form the program ships, each written as a data text, read back and written again.
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/FormLoader.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/definitions/FormLoader.h"
 
 #include <QBuffer>
 #include <QFile>

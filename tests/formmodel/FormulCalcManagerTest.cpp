@@ -1,8 +1,8 @@
-#include "formmodel/FormulCalcManager.h"
+#include "formmodel/engine/FormulCalcManager.h"
 
 #include "EngineTestUnit.h"
 #include "base/QelError.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 #include <QMap>
 

@@ -1,10 +1,10 @@
-#include "formmodel/FormulCalc.h"
+#include "formmodel/engine/FormulCalc.h"
 
 #include "EngineTestUnit.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include "FieldTestSupport.h"
-#include "formmodel/DataText.h"
-#include "formmodel/DefFields.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/fields/DefFields.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

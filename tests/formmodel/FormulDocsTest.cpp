@@ -1,7 +1,7 @@
-#include "formmodel/FormulDocs.h"
+#include "formmodel/document/FormulDocs.h"
 
 #include "FieldTestSupport.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/fields/FormulFieldList.h"
 
-#include "formmodel/DefFields.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include "base/QelFields.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulFieldVariant.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldVariant.h"
 
 #include "../support/TestSupport.h"
 #include "FieldTestSupport.h"

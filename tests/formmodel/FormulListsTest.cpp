@@ -1,8 +1,8 @@
-#include "formmodel/FormulAliases.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulDocList.h"
-#include "formmodel/FormulLayers.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/document/FormulAliases.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "formmodel/definitions/FormulLayers.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include <gtest/gtest.h>
 

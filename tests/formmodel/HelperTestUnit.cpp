@@ -1,7 +1,7 @@
 #include "HelperTestUnit.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 namespace HelperTest {
 

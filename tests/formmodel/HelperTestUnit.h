@@ -1,9 +1,9 @@
 #pragma once
 
 #include "EngineTestUnit.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The form model's process-wide hooks: installing one hands back the one it replaces, so that
 // whoever installs for a while (a test, a window) can put the earlier one back.
 
-#include "formmodel/EditSeam.h"
-#include "formmodel/ErrorList.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/EditSeam.h"
+#include "formmodel/fields/ErrorList.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <gtest/gtest.h>
 

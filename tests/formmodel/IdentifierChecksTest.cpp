@@ -1,4 +1,4 @@
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/IdentifierChecks.h"
 
 #include <gtest/gtest.h>
 

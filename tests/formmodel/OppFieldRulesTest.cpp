@@ -1,9 +1,9 @@
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include "HelperTestUnit.h"
 #include "TaxYearRulesTestSupport.h"
 #include "TestSupport.h"
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formmodel/ProductDocType.h"
+#include "formmodel/document/ProductDocType.h"
 
 #include "TestSupport.h"
 #include "base/ZQF.h"

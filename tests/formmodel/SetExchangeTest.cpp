@@ -1,8 +1,8 @@
-#include "formmodel/SetExchange.h"
+#include "formmodel/document/SetExchange.h"
 
 #include "FieldTestSupport.h"
-#include "formmodel/DataText.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/document/FormulData.h"
 
 #include <gtest/gtest.h>
 

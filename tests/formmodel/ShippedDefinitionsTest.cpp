@@ -1,9 +1,9 @@
 // Every definition the program ships, read as the program reads it: through its packed,
 // embedded project.
 
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include "base/FormUtils.h"
 #include "base/QelUtils.h"

@@ -1,4 +1,4 @@
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include "base/FormUtils.h"
 

@@ -1,4 +1,4 @@
-#include "formmodel/TaxScale.h"
+#include "formmodel/rules/TaxScale.h"
 
 #include "base/Rounding.h"
 #include "TestSupport.h"

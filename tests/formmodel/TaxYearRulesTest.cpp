@@ -1,4 +1,4 @@
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include "base/QelError.h"
 #include "TaxYearRulesTestSupport.h"

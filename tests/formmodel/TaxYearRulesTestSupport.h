@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Seams.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <gtest/gtest.h>
 

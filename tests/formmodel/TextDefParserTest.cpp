@@ -1,11 +1,11 @@
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include "base/Cp1250.h"
 #include "base/FormUtils.h"
 #include "base/QelIni.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include "TestSupport.h"
 

@@ -4,9 +4,9 @@
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/errors/ErrorListBox.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "shell/frame/FormulWindowFrame.h"

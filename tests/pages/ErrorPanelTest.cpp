@@ -1,6 +1,6 @@
 #include "base/QelError.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/errors/ErrorListBox.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "TestSupport.h"
@@ -382,7 +382,7 @@ TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnb
 #include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
-#include "formmodel/FormulCalcManager.h"
+#include "formmodel/engine/FormulCalcManager.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "taxforms/RegisterUnits.h"
 

@@ -7,7 +7,7 @@
 #include "base/ApliParams.h"
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/FormulEditor.h"

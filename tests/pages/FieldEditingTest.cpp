@@ -7,15 +7,15 @@
 
 #include "base/QelError.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/EditSeam.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/EditSeam.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/DatePicker.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/UniversalListBox.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

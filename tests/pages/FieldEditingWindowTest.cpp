@@ -9,9 +9,9 @@
 
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/DatePicker.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
@@ -19,9 +19,9 @@
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/UniversalListBox.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/editing/SubFieldEditor.h"

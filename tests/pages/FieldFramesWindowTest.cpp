@@ -5,9 +5,9 @@
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/AutoField.h"

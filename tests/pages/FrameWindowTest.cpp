@@ -9,8 +9,8 @@
 #include "base/FormUtils.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/editing/ScaleForm.h"
 #include "pages/editing/SpinFloatEdit.h"
@@ -27,12 +27,12 @@
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/InfoWindows.h"
-#include "shell/tools/ControlBar.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/ControlBar.h"
+#include "base/gui/UniversalListBox.h"
 #include "taxforms/RegisterUnits.h"
 #include "base/gui/WindowRoutines.h"
 #include "pages/editing/FieldEditing.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QAction>
 #include <QApplication>

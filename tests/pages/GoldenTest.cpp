@@ -4,10 +4,10 @@
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulDocList.h"
-#include "formmodel/FormulField.h"
-#include "shell/core/BatchText.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "formmodel/fields/FormulField.h"
+#include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "pages/view/FormulLabels.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QImage>
 #include <QPainter>

@@ -8,13 +8,13 @@
 #include "TestSupport.h"
 
 #include "base/QelUtils.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "PageViewTestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulLayers.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/FormulLayers.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 

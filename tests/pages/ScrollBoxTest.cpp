@@ -2,7 +2,7 @@
 
 #include "PageViewTestSupport.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 

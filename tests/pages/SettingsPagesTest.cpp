@@ -2,7 +2,7 @@
 #include "base/ApliParams.h"
 #include "base/Folders.h"
 #include "base/gui/WindowRoutines.h"
-#include "declarations/core/ImportFolders.h"
+#include "declarations/ImportFolders.h"
 #include "efiling/gateway/EDeklaracje.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/ScaleForm.h"

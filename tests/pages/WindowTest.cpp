@@ -3,12 +3,12 @@
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include "base/QelUtils.h"

@@ -4,7 +4,7 @@
 #include "PrintingTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"

@@ -5,7 +5,7 @@
 #include "TestFileLayer.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/ExportEMFForm.h"
 

@@ -6,14 +6,14 @@
 
 #include "base/DesktopMail.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "printing/gui/export/ExportEMFForm.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "printing/gui/export/PdfOutlines.h"
-#include "shell/core/BatchText.h"
+#include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QAction>

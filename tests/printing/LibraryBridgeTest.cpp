@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/gui/bridge/LibraryBridge.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/DocumentSet.h"
 
 #include <QDir>
 #include <QFile>

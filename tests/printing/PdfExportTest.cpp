@@ -7,7 +7,7 @@
 
 #include "base/QelError.h"
 #include "base/VersionInfo.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/export/PdfExport.h"
 #include "printing/gui/export/PdfOutlines.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/Cp1250.h"
 #include "base/QelClasses.h"
-#include "formmodel/FormulLayers.h"
+#include "formmodel/definitions/FormulLayers.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "base/ApliParams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"

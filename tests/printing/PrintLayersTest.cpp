@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/view/FormulPanel.h"
 #include "printing/CorrectionSets.h"

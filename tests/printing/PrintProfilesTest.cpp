@@ -7,14 +7,14 @@
 
 #include "base/ApliParams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/UniversalListBox.h"
 
 #include <QAction>
 #include <QComboBox>

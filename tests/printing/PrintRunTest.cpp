@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "base/QelError.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/printer/PrintInfo.h"

@@ -7,7 +7,7 @@
 
 #include "base/ApliParams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"

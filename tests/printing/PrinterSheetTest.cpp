@@ -5,7 +5,7 @@
 #include "PrintingTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/FormulPanel.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"

@@ -3,13 +3,13 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/view/PageView.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/BatchText.h"
+#include "sets/DocumentSet.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QProcess>

@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "shell/app/AutomationServer.h"
 #include "shell/app/FormWindow.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QCoreApplication>

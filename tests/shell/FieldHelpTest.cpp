@@ -1,8 +1,8 @@
 // Field help through the program help archive's index, the update history, the treaties
 // table and the help contexts of F1.
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "HelpTestSupport.h"
 #include "TestSupport.h"
 

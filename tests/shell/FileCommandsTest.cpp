@@ -9,13 +9,13 @@
 #include "base/DesktopMail.h"
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/ProductDocType.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/ProductDocType.h"
 #include "shell/app/FormWindow.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
-#include "shell/tools/MenuHistory.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/MenuHistory.h"
+#include "base/gui/UniversalListBox.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 
 #include "base/QelUtils.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulDocList.h"
-#include "shell/core/FormulUtils.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QTemporaryDir>

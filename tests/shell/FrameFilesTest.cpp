@@ -10,10 +10,10 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/ZQF.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulDocList.h"
-#include "formmodel/FormulDocs.h"
-#include "shell/core/FormulUtils.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "formmodel/document/FormulDocs.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QBuffer>

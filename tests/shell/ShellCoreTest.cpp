@@ -3,10 +3,10 @@
 #include "../base/TestFileLayer.h"
 #include "base/ApliParams.h"
 #include "base/QelError.h"
-#include "shell/core/BatchText.h"
-#include "shell/core/DeclarationFile.h"
-#include "formmodel/FormulDocs.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/BatchText.h"
+#include "sets/DeclarationFile.h"
+#include "formmodel/document/FormulDocs.h"
+#include "sets/FormulUtils.h"
 
 #include <QDir>
 #include <QFile>

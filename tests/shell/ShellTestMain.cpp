@@ -5,7 +5,7 @@
 
 #include "base/ApliParams.h"
 #include "base/Folders.h"
-#include "formmodel/ProductDocType.h"
+#include "formmodel/document/ProductDocType.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "ShellTestForms.h"
 #include "TestSupport.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QDir>

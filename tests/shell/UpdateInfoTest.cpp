@@ -4,7 +4,7 @@
 
 #include "base/Cp1250.h"
 #include "base/Seams.h"
-#include "shell/core/UpdateInfo.h"
+#include "sets/UpdateInfo.h"
 
 #include <QFile>
 

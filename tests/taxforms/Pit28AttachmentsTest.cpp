@@ -3,7 +3,7 @@
 
 #include "Pit28TestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 #include "taxforms/other/Pit28Attachments.h"
 
 #include <gtest/gtest.h>

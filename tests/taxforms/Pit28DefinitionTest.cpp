@@ -4,8 +4,8 @@
 
 #include "Pit28TestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "Pit28TestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 #include <QFileInfo>
 

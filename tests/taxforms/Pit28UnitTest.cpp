@@ -4,9 +4,9 @@
 #include "Pit28TestSupport.h"
 
 #include "../support/TestSupport.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PIT28_16A.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 #include <gtest/gtest.h>
 

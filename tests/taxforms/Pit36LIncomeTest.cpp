@@ -1,6 +1,6 @@
 #include "Pit36LTestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "Pit36LTestSupport.h"
 
 #include "../support/TestSupport.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "Pit36TestSupport.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Pit36TestSupport.h"
 
 #include "../support/TestSupport.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,8 @@
 
 #include "Pit36TestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "Pit36TestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <gtest/gtest.h>
 

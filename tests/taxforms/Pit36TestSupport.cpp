@@ -1,6 +1,6 @@
 #include "Pit36TestSupport.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 TPolaFormulPIT36_18* Pit36Set::E(TFormulData* Doc) const
 {

@@ -4,8 +4,8 @@
 
 #include "Pit37TestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/PITUnitManager.h"
 #include "taxforms/main/PIT37_18.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Pit37TestSupport.h"
 
 #include "../support/TestSupport.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/main/PIT37_18.h"
 

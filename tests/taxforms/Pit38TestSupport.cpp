@@ -1,7 +1,7 @@
 #include "Pit38TestSupport.h"
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulFieldList.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/fields/FormulFieldList.h"
 #include "taxforms/RegisterUnits.h"
 #include "taxforms/main/PIT38_8.h"
 

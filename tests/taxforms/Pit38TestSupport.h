@@ -3,8 +3,8 @@
 #include "Pit37TestSupport.h"
 
 #include "base/Currency.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "Pit38TestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/engine/PITUnitManager.h"
 #include "taxforms/RegisterUnits.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/main/PIT39_4.h"

@@ -4,8 +4,8 @@
 #include "Pit37TestSupport.h"
 
 #include "../support/TestSupport.h"
-#include "formmodel/FieldLinks.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/FieldLinks.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PIT2K_6.h"
 #include "taxforms/other/PITD_22A.h"
 

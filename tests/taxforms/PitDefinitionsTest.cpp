@@ -4,7 +4,7 @@
 
 #include "Pit37TestSupport.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "TaxUnitTestSupport.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PITM_5.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "Pit37TestSupport.h"
 
-#include "formmodel/FieldLinks.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/FieldLinks.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PITO_18A.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "TaxUnitTestSupport.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PITZG_4A.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "Pit36TestSupport.h"
 #include "Pit37TestSupport.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/PITFormulCalc.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "taxforms/TaxUnitProtocol.h"
 
 #include "../formmodel/FieldTestSupport.h"
-#include "formmodel/FormulCalcManager.h"
+#include "formmodel/engine/FormulCalcManager.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QObject>

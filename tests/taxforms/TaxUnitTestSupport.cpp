@@ -3,10 +3,10 @@
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Currency.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/PITUnitManager.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITUnitManager.h"
 
 #include <QString>
 #include <QStringList>

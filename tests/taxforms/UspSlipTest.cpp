@@ -8,10 +8,10 @@
 
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
-#include "declarations/core/UrzedySkarbowe.h"
-#include "formmodel/EditSeam.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/IdentifierChecks.h"
+#include "tables/UrzedySkarbowe.h"
+#include "formmodel/engine/EditSeam.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "taxforms/other/USPW0_2.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "TaxUnitTestSupport.h"
 
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "taxforms/other/USPW_2.h"
 
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 // KEYPREFIX is the definition key of the element that holds the positions
 // ("Deklaracja.PozycjeSzczegolowe"); the ranges name positions the schema carries elsewhere.
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -10,9 +10,9 @@
 // sent, 1 with findings, 2 the set or the return could not be read.
 
 #include "base/QelError.h"
-#include "efiling/core/DeclarationSending.h"
-#include "efiling/core/DeclarationSet.h"
-#include "formmodel/FormulData.h"
+#include "efiling/sending/DeclarationSending.h"
+#include "efiling/sending/DeclarationSet.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -11,13 +11,13 @@
 // its own; a position whose value the calculation changed is computed (boxes are typed).
 // The build writes the files into its own tree; a test compares them with docs/forms/.
 
-#include "formmodel/FormLoader.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>

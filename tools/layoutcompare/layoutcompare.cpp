@@ -22,13 +22,13 @@
 // screen only, blue: the print only) and values.ini, the handed-over texts for kvd2render.
 // Exit 0 when every page agrees, 1 when one does not, 2 on bad arguments or input.
 #include "base/QelError.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 #include "layoutlib/model/Kvd2Render.h"
 #include "printing/PrintHandOver.h"
 #include "printing/PrintLayouts.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
+#include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "base/FormUtils.h"
 #include "base/QelError.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 
 #include <QFile>
 #include <QHash>

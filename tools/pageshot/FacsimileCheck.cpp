@@ -1,6 +1,6 @@
 #include "FacsimileCheck.h"
 
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/TextFit.h"

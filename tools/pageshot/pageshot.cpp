@@ -14,12 +14,12 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/PageView.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
+#include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>

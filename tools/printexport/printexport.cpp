@@ -18,7 +18,7 @@
 // written; a failure gives a Polish message and a non-zero exit.
 
 #include "base/QelError.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/PageView.h"
 #include "printing/gui/export/EmfExport.h"
 #include "printing/gui/export/PdfExport.h"
@@ -28,8 +28,8 @@
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "shell/app/Startup.h"
-#include "shell/core/BatchText.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/BatchText.h"
+#include "sets/DocumentSet.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -7,8 +7,8 @@
 // printers stand in for the system's), or with a name one of its parts: the page-sorting
 // dialog, the printer choice or the progress log.
 
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/Startup.h"

@@ -11,8 +11,8 @@
 #include "efiling/gui/EditMemoForm.h"
 #include "efiling/gui/EditPodpisForm.h"
 #include "efiling/gui/WizardBezPodpisu.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "shell/help/HtmlBank.h"
 #include "shell/help/Raport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "declarations/gui/SendCommand.h"
-#include "efiling/core/DeclarationSending.h"
+#include "shell/declarations/SendCommand.h"
+#include "efiling/sending/DeclarationSending.h"
 #include "efiling/core/StatusHistory.h"
 #include "efiling/gateway/EDeklaracje.h"
 

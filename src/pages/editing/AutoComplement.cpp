@@ -6,7 +6,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
-#include "declarations/core/ImportLastYear.h"
+#include "declarations/ImportLastYear.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 // Whether the calculation wrote Field's value. The engine's calculated flag marks every field
 // whose rule ran in the pass (inputs too: it keeps a field from being calculated twice); only

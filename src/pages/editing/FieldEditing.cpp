@@ -1,7 +1,7 @@
 #include "pages/editing/FieldEditing.h"
 
 #include "base/ApliParams.h"
-#include "formmodel/EditSeam.h"
+#include "formmodel/engine/EditSeam.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/FormulEditor.h"
 

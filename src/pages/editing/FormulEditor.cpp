@@ -7,9 +7,9 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/DatePicker.h"
 #include "pages/editing/FieldToolbar.h"
@@ -18,7 +18,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/Scaler.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/UniversalListBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/SizeCheckBox.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"

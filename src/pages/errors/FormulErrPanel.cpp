@@ -1,6 +1,6 @@
 #include "pages/errors/FormulErrPanel.h"
 
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/errors/ErrorListBox.h"
 
 class QTimer;

@@ -1,8 +1,8 @@
 #include "pages/fieldframes/AutoField.h"
 #include "pages/editing/CalcMark.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FieldToolbar.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"

@@ -2,9 +2,9 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"
 

@@ -1,9 +1,9 @@
 #include "pages/fieldframes/KwotaUSPField.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 
 #include <QApplication>

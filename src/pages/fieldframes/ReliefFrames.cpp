@@ -1,7 +1,7 @@
 #include "pages/fieldframes/ReliefFrames.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"
 #include "taxforms/main/PIT36_18.h"

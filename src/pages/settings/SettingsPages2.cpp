@@ -7,14 +7,14 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/FormPlacement.h"
-#include "declarations/core/ImportFolders.h"
-#include "formmodel/FormulData.h"
+#include "declarations/ImportFolders.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/settings/FolderEdit.h"
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsValues.h"
 #include "pages/view/PageView.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

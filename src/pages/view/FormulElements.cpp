@@ -1,9 +1,9 @@
 #include "pages/view/FormulElements.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulFieldList.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/Pictures.h"
 #include "pages/view/Scaler.h"

@@ -1,8 +1,8 @@
 #include "pages/view/FormulLabels.h"
 
 #include "base/Cp1250.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <QPainter>
 #include <QPalette>

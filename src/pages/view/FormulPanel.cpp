@@ -3,10 +3,10 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/QelUtils2.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/FormulLayers.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/FormulLayers.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 #include "pages/view/Pictures.h"
 
 #include <QMouseEvent>

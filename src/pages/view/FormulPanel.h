@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/view/FormulElements.h"
 #include "pages/view/Scaler.h"
 

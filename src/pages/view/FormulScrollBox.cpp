@@ -1,7 +1,7 @@
 #include "pages/view/FormulScrollBox.h"
 
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/Scaler.h"
 #include "base/QelUtils2.h"

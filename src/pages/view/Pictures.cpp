@@ -1,7 +1,7 @@
 #include "pages/view/Pictures.h"
 
 #include "base/FormUtils.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/definitions/SourceElement.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "base/QelUtils.h"
 #include "shell/app/FormWindow.h"
-#include "shell/core/HandleException.h"
+#include "sets/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QDBusConnectionInterface>

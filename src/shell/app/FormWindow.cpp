@@ -3,15 +3,15 @@
 #include "base/ApliParams.h"
 #include "base/VersionInfo.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/ProductDocType.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/ProductDocType.h"
 #include "pages/settings/FormFontManager.h"
 #include "shell/app/MainForm.h"
-#include "shell/core/HandleException.h"
+#include "sets/HandleException.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "shell/frame/FormulWindowFrame.h"
-#include "shell/tools/ControlBar.h"
+#include "base/gui/ControlBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/DocumentSet.h"
+#include "sets/DocumentSet.h"
 
 #include <QList>
 #include <QWidget>

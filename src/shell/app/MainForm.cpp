@@ -7,9 +7,9 @@
 #include "base/Seams.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/WidgetUserInterface.h"
-#include "shell/core/BatchRun.h"
-#include "shell/core/FormulUtils.h"
-#include "shell/core/HandleException.h"
+#include "sets/BatchRun.h"
+#include "sets/FormulUtils.h"
+#include "sets/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/start/ProgramStart.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/ErrorList.h"
+#include "formmodel/fields/ErrorList.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
 #include "shell/app/TestProbe.h"

@@ -1,7 +1,7 @@
 #include "shell/app/TestProbe.h"
 
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FrameFit.h"
 #include "pages/view/FormulPanel.h"

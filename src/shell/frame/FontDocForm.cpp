@@ -2,7 +2,7 @@
 
 #include "base/ApliParams.h"
 #include "base/gui/FormPlacement.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/settings/SettingsValues.h"
 #include "pages/view/FormulElements.h"
 

@@ -4,11 +4,11 @@
 
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
-#include "formmodel/DefinitionProject.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
-#include "shell/core/FormulUtils.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "sets/FormulUtils.h"
 #include "shell/help/HtmlForm.h"
 
 #include <QBuffer>

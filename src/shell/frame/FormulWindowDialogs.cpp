@@ -5,12 +5,12 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "pages/view/FormulScrollBox.h"
-#include "shell/core/HandleException.h"
+#include "sets/HandleException.h"
 #include "shell/frame/SelectMainDataForm.h"
 
 #include <QAbstractItemModel>

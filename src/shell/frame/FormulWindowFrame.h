@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formmodel/FormulDocList.h"
-#include "shell/core/DocumentSet.h"
+#include "formmodel/document/FormulDocList.h"
+#include "sets/DocumentSet.h"
 #include "shell/frame/DocumentTabBar.h"
 
 #include <QHash>

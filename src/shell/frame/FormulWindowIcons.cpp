@@ -5,12 +5,12 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/WideStrings.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/Scaler.h"
-#include "shell/core/HandleException.h"
+#include "sets/HandleException.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -5,10 +5,10 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include "base/FormUtils.h"
-#include "formmodel/DataText.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/errors/FormulErrPanel.h"
 

@@ -1,8 +1,8 @@
 #include "shell/frame/SelectMainDataForm.h"
 
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulAliases.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulAliases.h"
+#include "formmodel/document/FormulData.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
 #include "shell/help/HtmlForm.h"
 

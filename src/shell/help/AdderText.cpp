@@ -1,7 +1,7 @@
 #include "shell/help/AdderText.h"
 
 #include "base/ExprParser.h"
-#include "formmodel/DataText.h"
+#include "formmodel/document/DataText.h"
 
 #include <cmath>
 #include <exception>

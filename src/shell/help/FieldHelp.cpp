@@ -9,8 +9,8 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/Cp1250.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QAction>
 #include <QApplication>

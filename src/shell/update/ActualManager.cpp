@@ -9,7 +9,7 @@
 #include "base/Seams.h"
 #include "base/VersionInfo.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/ProductDocType.h"
+#include "formmodel/document/ProductDocType.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/UpdateInfo.h"
+#include "sets/UpdateInfo.h"
 #include "shell/update/DownloadTarget.h"
 
 #include <QDateTime>

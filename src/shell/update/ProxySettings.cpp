@@ -1,7 +1,7 @@
 #include "shell/update/ProxySettings.h"
 
 #include "base/ApliParams.h"
-#include "shell/core/UpdateInfo.h"
+#include "sets/UpdateInfo.h"
 
 #include <QAuthenticator>
 #include <QNetworkProxy>

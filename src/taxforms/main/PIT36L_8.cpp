@@ -1,12 +1,12 @@
 #include "taxforms/main/PIT36L_8.h"
 
 #include "base/Seams.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/DataText.h"
-#include "formmodel/DefFields.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 

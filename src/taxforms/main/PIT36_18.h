@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Currency.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
 #include <QVariant>

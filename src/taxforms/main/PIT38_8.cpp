@@ -1,9 +1,9 @@
 #include "taxforms/main/PIT38_8.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 

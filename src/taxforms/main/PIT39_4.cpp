@@ -1,7 +1,7 @@
 #include "taxforms/main/PIT39_4.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 

@@ -1,8 +1,8 @@
 #include "taxforms/main/Pit36Rules.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <array>
 

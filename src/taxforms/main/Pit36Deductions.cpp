@@ -1,7 +1,7 @@
 #include "taxforms/main/Pit36Rules.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <algorithm>
 

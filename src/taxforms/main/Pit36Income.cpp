@@ -1,8 +1,8 @@
 #include "taxforms/main/Pit36Rules.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "taxforms/main/PIT36L_8.h"
 
 #include "base/Rounding.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/main/Pit36LRules.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "base/Cp1250.h"
 #include "base/QelFields.h"
 #include "base/Seams.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit36LRules.h"
 

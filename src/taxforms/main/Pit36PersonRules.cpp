@@ -1,9 +1,9 @@
 #include "taxforms/main/Pit36Rules.h"
 
 #include "base/Seams.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitShared.h"
 
 #include <QDate>

@@ -1,11 +1,11 @@
 #include "taxforms/main/Pit36Rules.h"
 
 #include "base/Rounding.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TaxScale.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/rules/TaxScale.h"
+#include "formmodel/rules/TaxYearRules.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "taxforms/main/Pit36Rules.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 // An amount that an attachment will fill in: tell the user while the attachment gives nothing
 // yet but the position holds a typed amount, or (PIT/B, PIT/ZG) when the two disagree. The

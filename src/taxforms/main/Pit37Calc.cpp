@@ -1,7 +1,7 @@
 #include "taxforms/main/PIT37_18.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitShared.h"
 #include "taxforms/main/Pit37Rules.h"
 

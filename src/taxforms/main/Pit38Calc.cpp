@@ -1,6 +1,6 @@
 #include "taxforms/main/PIT38_8.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "taxforms/main/PIT39_4.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "taxforms/other/HousingContext.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulCalcManager.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/engine/FormulCalcManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "taxforms/other/IncomeAttachments.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
 
 bool AttachmentInSet(TPITFormulCalc* E, const QString& Alias)
 {

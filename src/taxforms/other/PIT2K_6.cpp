@@ -1,8 +1,8 @@
 #include "taxforms/other/PIT2K_6.h"
 
 #include "base/Cp1250.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 #include "taxforms/other/UnitCall.h"

@@ -1,6 +1,6 @@
 #include "taxforms/other/PITD_22A.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 #include "taxforms/other/UnitCall.h"

@@ -1,7 +1,7 @@
 #include "taxforms/other/PITM_5.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxAmount.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"

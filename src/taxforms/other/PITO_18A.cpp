@@ -1,9 +1,9 @@
 #include "taxforms/other/PITO_18A.h"
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 #include "taxforms/other/UnitCall.h"

@@ -1,6 +1,6 @@
 #include "taxforms/other/PITZ_3.h"
 
-#include "formmodel/CalcHelpers.h"
+#include "formmodel/engine/CalcHelpers.h"
 #include "taxforms/TaxAmount.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"

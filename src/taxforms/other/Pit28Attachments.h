@@ -2,7 +2,7 @@
 
 // The attachments of PIT-28 that carry its revenue.
 
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
 #include <QVariant>

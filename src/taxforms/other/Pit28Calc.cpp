@@ -4,10 +4,10 @@
 #include "taxforms/other/PIT28_16A.h"
 
 #include "base/Cp1250.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxAmount.h"
 #include "taxforms/TaxUnitShared.h"
 

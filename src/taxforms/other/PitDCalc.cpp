@@ -1,7 +1,7 @@
 #include "base/Cp1250.h"
 #include "base/QelFields.h"
 #include "base/Seams.h"
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "taxforms/other/PITD_22A.h"
 #include "taxforms/other/UnitCall.h"
 

@@ -1,7 +1,7 @@
-#include "formmodel/ErrorList.h"
-#include "formmodel/FormulField.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/fields/ErrorList.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/other/PITO_18A.h"
 #include "taxforms/other/UnitCall.h"
 

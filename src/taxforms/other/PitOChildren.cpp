@@ -2,8 +2,8 @@
 // persons and the child relief it gives.
 
 #include "base/QelFields.h"
-#include "formmodel/IdentifierChecks.h"
-#include "formmodel/TaxYearRules.h"
+#include "formmodel/rules/IdentifierChecks.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/other/PITO_18A.h"
 #include "taxforms/other/UnitCall.h"
 

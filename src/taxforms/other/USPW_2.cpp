@@ -1,9 +1,9 @@
 #include "taxforms/other/USPW_2.h"
 
 #include "base/Cp1250.h"
-#include "formmodel/AmountInWords.h"
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/AmountInWords.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/rules/IdentifierChecks.h"
 
 #include <algorithm>
 

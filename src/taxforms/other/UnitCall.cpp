@@ -1,6 +1,6 @@
 #include "taxforms/other/UnitCall.h"
 
-#include "formmodel/IdentifierChecks.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "taxforms/TaxUnitShared.h"
 
 QString WholeZloty(Currency Value)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formmodel/CalcHelpers.h"
-#include "formmodel/PITFormulCalc.h"
+#include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/TaxUnitCall.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
-#include "declarations/gui/SpisOPPWindow.h"
+#include "shell/declarations/SpisOPPWindow.h"
 
 #include "../../taxforms/Pit37TestSupport.h"
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/gui/WindowRoutines.h"
-#include "declarations/core/SpisOPP.h"
-#include "formmodel/PITFormulCalc.h"
+#include "tables/SpisOPP.h"
+#include "formmodel/engine/PITFormulCalc.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/main/PIT37_18.h"
 

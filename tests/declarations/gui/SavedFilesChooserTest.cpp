@@ -1,11 +1,11 @@
-#include "declarations/gui/SavedFilesChooser.h"
+#include "shell/declarations/SavedFilesChooser.h"
 
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "base/Cp1250.h"
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
-#include "declarations/core/TaxpayerIndex.h"
+#include "declarations/TaxpayerIndex.h"
 
 #include <QComboBox>
 #include <QDir>

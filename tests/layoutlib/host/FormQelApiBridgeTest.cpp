@@ -4,10 +4,10 @@
 #include "PrintingTestSupport.h"
 #include "TestSupport.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/gui/bridge/LibraryBridge.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/DocumentSet.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "LayoutGen.h"
 
 #include "base/QelError.h"
-#include "formmodel/SourceElement.h"
-#include "formmodel/TextDefParser.h"
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/definitions/TextDefParser.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 #include "printing/PrintLayouts.h"

@@ -4,9 +4,9 @@
 
 #include "LayoutGen.h"
 #include "Kvd2TestSupport.h"
-#include "formmodel/DefFields.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/FormulField.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "printing/PrintLayouts.h"
 

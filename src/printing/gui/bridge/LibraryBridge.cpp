@@ -5,13 +5,13 @@
 #include "base/Folders.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/FormulCalc.h"
-#include "formmodel/FormulCalcManager.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintHandOver.h"
 #include "printing/PrintLayouts.h"
-#include "shell/core/DocumentSet.h"
+#include "sets/DocumentSet.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

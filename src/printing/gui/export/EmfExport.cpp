@@ -4,8 +4,8 @@
 #include "printing/gui/export/EmfExport.h"
 
 #include "base/SafeFile.h"
-#include "formmodel/FormulData.h"
-#include "formmodel/SourceElement.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
 
 #include <QDir>

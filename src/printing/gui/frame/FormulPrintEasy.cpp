@@ -6,7 +6,7 @@
 #include "printing/gui/frame/FormulPrintFrame.h"
 
 #include "base/QelUtils2.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"

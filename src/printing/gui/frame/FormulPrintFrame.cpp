@@ -5,7 +5,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "pages/view/FormulPanel.h"
@@ -16,9 +16,9 @@
 #include "printing/gui/printer/PrintInfo.h"
 #include "printing/gui/printer/PrinterSelectDialog.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
-#include "shell/core/FormulUtils.h"
+#include "sets/FormulUtils.h"
 #include "base/Folders.h"
-#include "shell/tools/ControlBar.h"
+#include "base/gui/ControlBar.h"
 
 #include <QAction>
 #include <QActionGroup>

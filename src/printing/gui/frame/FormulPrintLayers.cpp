@@ -4,7 +4,7 @@
 
 #include "printing/gui/frame/FormulPrintFrame.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/view/FormulPanel.h"
 #include "printing/CorrectionSets.h"
@@ -12,7 +12,7 @@
 #include "printing/gui/frame/PrintCorrections.h"
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
-#include "shell/tools/ControlBar.h"
+#include "base/gui/ControlBar.h"
 
 #include <QAction>
 #include <QComboBox>

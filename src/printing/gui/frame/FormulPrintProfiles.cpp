@@ -9,14 +9,14 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
-#include "shell/tools/ControlBar.h"
-#include "shell/tools/UniversalListBox.h"
+#include "base/gui/ControlBar.h"
+#include "base/gui/UniversalListBox.h"
 
 #include <QAction>
 #include <QCheckBox>

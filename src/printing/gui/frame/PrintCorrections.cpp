@@ -3,8 +3,8 @@
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "base/Resources.h"
-#include "formmodel/ProductDocType.h"
-#include "shell/core/DeclarationFile.h"
+#include "formmodel/document/ProductDocType.h"
+#include "sets/DeclarationFile.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "pages/settings/SettingsValues.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/printer/PrintInfo.h"

@@ -11,7 +11,7 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/sheet/PageLists.h"
 
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 
 #include <QWidget>
 

@@ -3,11 +3,11 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
-#include "formmodel/FormulData.h"
+#include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
-#include "shell/tools/ControlBar.h"
+#include "base/gui/ControlBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,185 @@
+#include "efiling/sending/DeclarationSet.h"
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/ZQF.h"
+#include "formmodel/definitions/FormLoader.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "sets/BatchText.h"
+#include "sets/DeclarationFile.h"
+#include "taxforms/RegisterUnits.h"
+
+#include <QFile>
+
+TDeclarationSet::TDeclarationSet() : m_manager(std::make_unique<TFormulCalcManager>())
+{
+    RegisterAllTaxUnits();
+}
+
+TDeclarationSet::~TDeclarationSet()
+{
+    // the engines go before their documents
+    m_manager.reset();
+}
+
+bool TDeclarationSet::loadBlock(const QStringList& Lines, int& Read)
+{
+    Read = 0;
+    const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Lines);
+    const QString symbol = UpperCasePL(info.ProjectSymbol.trimmed());
+    if (!info.HasProjectSymbol || symbol.isEmpty()) {
+        Error = QStringLiteral("Blok danych nr %1 nie podaje symbolu formularza (ProjectSymbol).").arg(m_docs.size() + 1);
+        return false;
+    }
+    std::unique_ptr<TFormulData> doc;
+    try {
+        // the embedded definitions only: a data text never names the definition it is read with
+        doc = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    } catch (const EQelError&) {
+        Error = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1.").arg(symbol);
+        return false;
+    }
+    TFormulData* raw = doc.get();
+    m_docs.push_back(std::move(doc));
+    TCustomFormulCalc* calc = m_manager->CreateCalc(raw, true);
+    Read = raw->LoadDataFromStrings(&Lines, {.KeepSettings = true});
+    if (calc)
+        calc->SetAliasSymbol(raw->GetAlias());
+    if (Read <= 0) {
+        Error = QStringLiteral("Nie wczytano danych dokumentu %1.").arg(symbol);
+        return false;
+    }
+    return true;
+}
+
+bool TDeclarationSet::LoadLines(const QStringList& Lines)
+{
+    Error.clear();
+    QStringList rest = Lines;
+    while (true) {
+        while (!rest.isEmpty() && rest.constFirst().trimmed().isEmpty())
+            rest.removeFirst();
+        if (rest.isEmpty())
+            break;
+        int read = 0;
+        if (!loadBlock(rest, read)) {
+            link();
+            return false;
+        }
+        rest.erase(rest.begin(), rest.begin() + std::min<qsizetype>(read, rest.size()));
+    }
+    link();
+    if (m_docs.empty()) {
+        Error = QStringLiteral("Tekst danych nie zawiera żadnego dokumentu.");
+        return false;
+    }
+    return true;
+}
+
+bool TDeclarationSet::LoadFile(const QString& FileName)
+{
+    Error.clear();
+    Damaged.clear();
+    QFile probe(FileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
+        return false;
+    }
+    const QByteArray head = probe.read(16);
+    probe.close();
+    // A declaration file is a container; anything else is read as a data text.
+    const bool marked = head.startsWith(QByteArray("\xFF\xFF\xFFZQF_", 7));
+    if (!head.startsWith("[") && !head.startsWith("\xEF\xBB\xBF") && !head.trimmed().isEmpty()) {
+        try {
+            TZQFFile container(FileName, false, true);
+            if (container.EntryCount != 0) {
+                // A damaged entry costs that entry only: the others are read and the damage
+                // is listed.
+                int entryNo = 0;
+                while (!container.Eof()) {
+                    QStringList lines;
+                    QString entry;
+                    ++entryNo;
+                    const qint64 at = container.GetPosition();
+                    try {
+                        container.ReadNextStrings(lines, entry);
+                    } catch (const EQelError& e) {
+                        Damaged << QStringLiteral("Wpis nr %1 pliku %2 jest uszkodzony: %3").arg(entryNo).arg(FileName, e.message());
+                        if (!container.SkipToNextEntry(at + 1) || container.GetPosition() <= at)
+                            break;
+                        continue;
+                    }
+                    if (lines.isEmpty())
+                        continue;
+                    int read = 0;
+                    if (!loadBlock(lines, read))
+                        Damaged << QStringLiteral("Wpis nr %1 (%2) pliku %3: %4").arg(entryNo).arg(entry, FileName, Error);
+                    Error.clear();
+                }
+                link();
+                if (!m_docs.empty())
+                    return true;
+                if (!Damaged.isEmpty()) {
+                    Error = Damaged.join(QLatin1Char('\n'));
+                    return false;
+                }
+            }
+        } catch (const EQelError& e) {
+            // a container that cannot be read says why; anything else is tried as a data text
+            if (marked) {
+                Error = QStringLiteral("Plik %1 jest uszkodzonym plikiem deklaracji: %2").arg(FileName, e.message());
+                return false;
+            }
+        }
+    }
+    const TBatchText text = ReadBatchText(FileName);
+    if (!text.Error.isEmpty()) {
+        Error = text.Error;
+        return false;
+    }
+    return LoadLines(text.Lines);
+}
+
+void TDeclarationSet::link()
+{
+    for (const auto& d : m_docs)
+        for (int i = 0; i < d->MainDataIDCount(); ++i)
+            for (const auto& m : m_docs)
+                if (m != d && !m->GetID().isEmpty()
+                    && m->GetID().compare(d->GetMainDataID(i), Qt::CaseInsensitive) == 0
+                    && d->MainDataCount() <= i)
+                    d->AddMainData(m.get());
+    TFormulData* first = nullptr;
+    for (TFormulData* r : MainReturns()) {
+        if (first)
+            r->AddLinkedData(first);
+        else
+            first = r;
+    }
+}
+
+std::vector<TFormulData*> TDeclarationSet::MainReturns() const
+{
+    std::vector<TFormulData*> out;
+    for (const auto& d : m_docs)
+        if (d->MainDataCount() == 0)
+            out.push_back(d.get());
+    return out;
+}
+
+void TDeclarationSet::Calculate()
+{
+    // One round over the whole set, as the program calculates a set it opens. Run engine by
+    // engine, linked returns lost identification fields the program keeps (a spouse's
+    // address beside the other spouse's return, a taxpayer's name and identifier).
+    QList<TCustomFormulCalc*> engines;
+    for (const auto& d : m_docs) {
+        d->RelinkLinkedDatas();
+        if (TCustomFormulCalc* calc = m_manager->CalcOfData(d.get()))
+            engines << calc;
+    }
+    if (!engines.isEmpty())
+        m_manager->Recalculate(nullptr, false, false, &engines, true, false);
+}

@@ -1,0 +1,122 @@
+#include "formmodel/definitions/SourceElement.h"
+
+#include "base/Cp1250.h"
+#include "base/FormUtils.h"
+
+#include <utility>
+
+const TSourceFormSettings& TSourceProperties::Form() const
+{
+    static const TSourceFormSettings none;
+    return FormSettings ? *FormSettings : none;
+}
+
+TSourceFormSettings& TSourceProperties::WritableForm()
+{
+    if (!FormSettings)
+        FormSettings = std::make_unique<TSourceFormSettings>();
+    return *FormSettings;
+}
+
+TSourceElement::~TSourceElement()
+{
+    if (HoldsPictureReference)
+        ReleasePicture(PictureName);
+}
+
+void TSourceElement::SetP1(int X, int Y)
+{
+    if (X1 == 0 && Y1 == 0 && FirstX1 == 0 && FirstY1 == 0) {
+        FirstX1 = X;
+        FirstY1 = Y;
+    }
+    X1 = X;
+    Y1 = Y;
+}
+
+void TSourceElement::SetP2(int X, int Y)
+{
+    if (X2 == 0 && Y2 == 0 && FirstX2 == 0 && FirstY2 == 0) {
+        FirstX2 = X;
+        FirstY2 = Y;
+    }
+    X2 = X;
+    Y2 = Y;
+}
+
+void TSourceElement::Normalize()
+{
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    if (X2 < X1)
+        std::swap(X1, X2);
+}
+
+void TSourceElement::AssignTo(TSourceElement& Dest)
+{
+    if (&Dest != this)
+        static_cast<TSourceProperties&>(Dest) = std::move(static_cast<TSourceProperties&>(*this));
+}
+
+void TSourceElement::ClearProperties()
+{
+    static_cast<TSourceProperties&>(*this) = TSourceProperties();
+}
+
+TSourceElementList::~TSourceElementList()
+{
+    FreeTempRecs();
+}
+
+// The field descriptions kept with the elements belong to exactly these elements: any change
+// of the list forgets them.
+int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
+{
+    if (!Element)
+        return -1;
+    if (Element->Page > m_maxPage)
+        m_maxPage = Element->Page;
+    if (!Element->Symbol.isEmpty())
+        m_names.insert(UpperCasePL(Element->Symbol), Element.get());
+    m_items.push_back(std::move(Element));
+    m_fieldDescriptions.clear();
+    return int(m_items.size()) - 1;
+}
+
+std::vector<TSourceElement*> TSourceElementList::FindBySymbol(const QString& Symbol) const
+{
+    // QMultiMap keeps equal keys newest first
+    QList<TSourceElement*> found = m_names.values(UpperCasePL(Symbol));
+    return std::vector<TSourceElement*>(found.rbegin(), found.rend());
+}
+
+TSourceElement* TSourceElementList::FindFirst(const QString& Symbol) const
+{
+    const auto found = FindBySymbol(Symbol);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
+{
+    std::vector<std::unique_ptr<TSourceElement>> taken;
+    taken.swap(m_items);
+    m_names.clear();
+    m_fieldDescriptions.clear();
+    m_maxPage = 0;
+    return taken;
+}
+
+void TSourceElementList::FreeTempRecs()
+{
+    for (const auto& e : m_items)
+        e->TempRec.reset();
+}
+
+void TSourceElementList::FreeAll()
+{
+    FreeTempRecs();
+    m_items.clear();
+    m_names.clear();
+    m_fieldDescriptions.clear();
+    m_maxPage = 0;
+}

@@ -1,0 +1,167 @@
+#include "formmodel/document/SetExchange.h"
+
+#include "base/Cp1250.h"
+#include "base/QelIni.h"
+#include "base/QelUtils.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+// The root documents (without main documents) reachable from Doc through main and sub
+// documents, in the order found.
+void collectRoots(TFormulData* Doc, std::vector<TFormulData*>& Seen, std::vector<TFormulData*>& Roots)
+{
+    if (std::find(Seen.begin(), Seen.end(), Doc) != Seen.end())
+        return;
+    Seen.push_back(Doc);
+    if (Doc->MainDataCount() == 0)
+        Roots.push_back(Doc);
+    for (int i = 0; i < Doc->MainDataCount(); ++i)
+        collectRoots(Doc->GetMainData(i), Seen, Roots);
+    for (int i = 0; i < Doc->SubDataCount(); ++i)
+        collectRoots(Doc->GetSubData(i), Seen, Roots);
+}
+
+void writeFormSection(TFormulData* Doc, int Set, int Form, bool CanonicalValues, bool ExtKeys, QStringList& Out)
+{
+    Out.append(QString());
+    Out.append(QStringLiteral("[Zest%1Form_%2]").arg(Set).arg(Form));
+    Out.append(QStringLiteral("Symbol=") + Doc->FormSymbol);
+    for (int i = 0; i < Doc->Fields().Count(); ++i) {
+        const TFormulField* f = Doc->Fields().GetField(i);
+        if (f->NotStored() || f->DataType() == fdt_CheckBox)
+            continue;
+        QString value = f->GetValueText();
+        if (!value.isEmpty() && CanonicalValues)
+            value = f->GetSysValueText();
+        // a line break would end the INI line; the data text's mark survives the way back
+        Out.append(QLatin1Char('p') + (ExtKeys ? f->GetExtKey() : f->Symbol()) + QLatin1Char('=') +
+                   LineBreaksToDataText(value));
+    }
+}
+
+// The numbers n from 1 to Limit for which Exists(Prefix + n) holds, found among Names
+// (which spell them Prefix + n, letter case ignored) so that a huge Limit costs nothing.
+template <class F>
+std::vector<int> numberedNames(const QStringList& Names, const QString& Prefix, qint64 Limit, F Exists)
+{
+    std::vector<int> numbers;
+    for (const QString& name : Names) {
+        const QString t = name.trimmed();
+        if (t.size() <= Prefix.size() || !SameTextPL(t.left(Prefix.size()), Prefix))
+            continue;
+        qint32 n = 0;
+        if (!TryStrToInt(t.mid(Prefix.size()), n) || n < 1 || n > Limit)
+            continue;
+        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end() && Exists(Prefix + QString::number(n)))
+            numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+} // namespace
+
+int DocumentsToSetExchange(TFormulData* Data, QStringList* Lines, bool CanonicalValues, bool ExtKeys)
+{
+    if (!Data || !Lines)
+        return 0;
+    try {
+        std::vector<TFormulData*> seen, roots;
+        collectRoots(Data, seen, roots);
+        QStringList out;
+        out.append(QStringLiteral("[Zestawy]"));
+        out.append(QStringLiteral("Count=%1").arg(roots.size()));
+        out.append(QString());
+        for (size_t k = 0; k < roots.size(); ++k) {
+            TFormulData* root = roots[k];
+            const int set = int(k) + 1;
+            out.append(QStringLiteral("[Zest_%1]").arg(set));
+            out.append(QStringLiteral("FormCount=%1").arg(root->SubDataCount() + 1));
+            out.append(QStringLiteral("form_1=Zest%1Form_1").arg(set));
+            out.append(QStringLiteral("Alias_1=") + root->GetAlias());
+            for (int j = 0; j < root->SubDataCount(); ++j) {
+                out.append(QStringLiteral("form_%1=Zest%2Form_%1").arg(j + 2).arg(set));
+                out.append(QStringLiteral("Alias_%1=").arg(j + 2) + root->GetSubData(j)->GetAlias());
+            }
+            writeFormSection(root, set, 1, CanonicalValues, ExtKeys, out);
+            for (int j = 0; j < root->SubDataCount(); ++j)
+                writeFormSection(root->GetSubData(j), set, j + 2, CanonicalValues, ExtKeys, out);
+        }
+        Lines->append(out);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText, bool SysValues, bool ExtSymbols)
+{
+    if (!ExchangeText || !DataText)
+        return 0;
+    const std::unique_ptr<TIniFile> ini = TIniFile::CreateFromLines(*ExchangeText, IniFlags::FromLines);
+    const int count = ini->ReadInteger(QStringLiteral("Zestawy"), QStringLiteral("Count"), 0);
+    if (count == 0)
+        return -1;
+    QStringList sections;
+    ini->ReadSections(sections);
+    const auto sectionExists = [&ini](const QString& name) { return ini->SectionExists(name); };
+    for (int k : numberedNames(sections, QStringLiteral("Zest_"), count, sectionExists)) {
+        const QString setSection = QStringLiteral("Zest_%1").arg(k);
+        const int formCount = ini->ReadInteger(setSection, QStringLiteral("FormCount"), 0);
+        QStringList keys;
+        ini->ReadSection(setSection, keys);
+        const auto formNamed = [&](const QString& key) { return !ini->ReadString(setSection, key, QString()).isEmpty(); };
+        QString firstId;
+        for (int i : numberedNames(keys, QStringLiteral("form_"), formCount, formNamed)) {
+            const QString formSection = ini->ReadString(setSection, QStringLiteral("form_%1").arg(i), QString());
+            const QString alias = ini->ReadString(setSection, QStringLiteral("alias_%1").arg(i), QString());
+            QStringList lines;
+            ini->ReadSectionValues(formSection, lines);
+            QString symbol;
+            QStringList values;
+            for (const QString& line : lines) {
+                const QString name = GetIniLineName(line);
+                if (SameTextPL(name, QStringLiteral("Symbol")))
+                    symbol = GetIniLineValue(line);
+                else if (!SameTextPL(name, QStringLiteral("Date")) && !SameTextPL(name, QStringLiteral("edit")))
+                    values.append(line);
+            }
+            const QString id = MakeUniqueId();
+            DataText->append(QStringLiteral("[BEGINDATA]"));
+            DataText->append(QStringLiteral("[Files]"));
+            DataText->append(QStringLiteral("ProjectSymbol=") + symbol);
+            DataText->append(QStringLiteral("[Param]"));
+            if (!alias.isEmpty())
+                DataText->append(QStringLiteral("ALIAS=") + alias);
+            if (ExtSymbols)
+                DataText->append(QStringLiteral("ExtSymbols=1"));
+            if (SysValues)
+                DataText->append(QStringLiteral("SysValues=1"));
+            DataText->append(QStringLiteral("ID=") + id);
+            if (firstId.isEmpty())
+                firstId = id;
+            else
+                DataText->append(QStringLiteral("MDID=") + firstId);
+            DataText->append(QStringLiteral("[FormulData]"));
+            for (const QString& line : values) {
+                if (line.isEmpty() || (line[0] != QLatin1Char('p') && line[0] != QLatin1Char('P')))
+                    continue;
+                // a key that would read as a section line would end the form's values early
+                const QString key = GetIniLineName(line).mid(1);
+                if (key.startsWith(QLatin1Char('[')))
+                    continue;
+                // quoted with inner quotes doubled, so that no value turns into field options
+                DataText->append(key + QLatin1Char('=') + DataTextQuoted(GetIniLineValue(line)));
+            }
+            DataText->append(QStringLiteral("[ENDDATA]"));
+        }
+    }
+    return 1;
+}

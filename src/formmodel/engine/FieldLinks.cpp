@@ -1,0 +1,577 @@
+#include "formmodel/engine/FieldLinks.h"
+
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "base/WideStrings.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/UpperKeys.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <cmath>
+
+namespace {
+quint64 g_linkListsGeneration = 0;
+}
+
+quint64 TFieldLinkList::Generation()
+{
+    return g_linkListsGeneration;
+}
+
+namespace {
+
+// Sets Key's entry of a table sorted by key to Value, adding it where it is missing.
+template <class K>
+void putSorted(std::vector<std::pair<K, int>>& Table, K Key, int Value)
+{
+    const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
+                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+    if (at != Table.end() && at->first == Key)
+        at->second = Value;
+    else
+        Table.insert(at, {Key, Value});
+}
+
+template <class K>
+int findSorted(const std::vector<std::pair<K, int>>& Table, K Key)
+{
+    const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
+                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+    return at != Table.end() && at->first == Key ? at->second : -1;
+}
+
+} // namespace
+
+int TFieldLinkList::LinkIdOf(const QString& UpperLinkNames)
+{
+    static QHash<QString, int> ids;
+    const auto it = ids.constFind(UpperLinkNames);
+    if (it != ids.constEnd())
+        return it.value();
+    const int id = int(ids.size());
+    ids.insert(UpperLinkNames, id);
+    return id;
+}
+
+int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
+{
+    ++g_linkListsGeneration;
+    const int index = int(m_lines.size());
+    Line line{FieldKey, LinkNames, UpperCasePL(LinkNames), QString(), QString()};
+    SplitFieldKey(FieldKey, line.Symbol, line.SubSymbol);
+    line.LinkId = LinkIdOf(line.UpperLinkNames);
+    line.Position = line.SubSymbol.isEmpty() ? PlainPositionNumber(line.Symbol) : -1;
+    m_byLinkNames.insert(line.UpperLinkNames, index);
+    putSorted(m_byLinkId, line.LinkId, index);
+    const QString upperKey = UpperCasePL(FieldKey);
+    m_byFieldKey.insert(upperKey, index);
+    if (const int n = PlainPositionNumber(upperKey); n >= 0) {
+        putSorted(m_byPosition, quint16(n), index);
+        if (size_t(n / 64) >= m_positionBits.size())
+            m_positionBits.resize(size_t(n / 64) + 1);
+        m_positionBits[size_t(n / 64)] |= quint64(1) << (n % 64);
+    } else {
+        m_onlyPositionKeys = false;
+    }
+    m_lines.append(std::move(line));
+    return index;
+}
+
+int TFieldLinkList::IndexOfLinkId(int LinkId) const
+{
+    return findSorted(m_byLinkId, LinkId);
+}
+
+void TFieldLinkList::Clear()
+{
+    ++g_linkListsGeneration;
+    m_lines.clear();
+    m_byLinkNames.clear();
+    m_byFieldKey.clear();
+    m_byPosition.clear();
+    m_byLinkId.clear();
+    m_onlyPositionKeys = true;
+    m_positionBits.clear();
+}
+
+int TFieldLinkList::IndexOfField(const TFormulField* Field) const
+{
+    if (m_lines.isEmpty())
+        return -1;
+    if (m_onlyPositionKeys) {
+        // No key has a "/", so a sub-field has no line. A symbol that is a plain number has
+        // that number as its PositionNo; one that is not ("012") has no line either.
+        if (!Field->SubSymbol().isEmpty())
+            return -1;
+        const quint16 no = Field->PositionNo();
+        if (no != 0 && (size_t(no / 64) >= m_positionBits.size() || !(m_positionBits[no / 64] >> (no % 64) & 1)))
+            return -1;
+    }
+    // a position without sub-symbol is keyed by its plain number, which needs no case mapping
+    if (Field->SubSymbol().isEmpty()) {
+        if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
+            return findSorted(m_byPosition, quint16(n));
+    }
+    return m_byFieldKey.value(UpperKey(Field->GetKey()), -1);
+}
+
+QString TFieldLinkList::LinkNamesOf(const QString& FieldKey) const
+{
+    const int index = m_byFieldKey.value(UpperKey(FieldKey), -1);
+    return index < 0 ? QString() : m_lines.at(index).LinkNames;
+}
+
+QString TFieldLinkList::FieldKeyOfLink(const QString& LinkNames) const
+{
+    const int index = m_byLinkNames.value(UpperKey(LinkNames), -1);
+    return index < 0 ? QString() : m_lines.at(index).FieldKey;
+}
+
+QStringList SplitLinkNames(const QString& LinkNames)
+{
+    QStringList names = SplitDelimitedText(LinkNames, QLatin1Char(','), QLatin1Char('"'));
+    names.removeAll(QString());
+    return names;
+}
+
+QString JoinLinkNames(const QStringList& Names)
+{
+    TWideStringList list;
+    list.Assign(Names);
+    return list.CommaText();
+}
+
+// ---- the engine's links ----------------------------------------------------------------------
+
+namespace {
+
+QStringList PrefixedNames(QStringList Names, const QString& Prefix)
+{
+    Names.removeAll(QString());
+    if (!Prefix.isEmpty())
+        for (QString& name : Names)
+            name = Prefix + QLatin1Char('@') + name;
+    return Names;
+}
+
+// The check boxes of a position without link names of its own are linked first, then the field.
+template <class LinkOne>
+void LinkWithCheckBoxes(TFormulField* Field, LinkOne&& Link)
+{
+    if (Field->ComplementKeys().isEmpty())
+        for (int i = 0; i < Field->ChildCount(); ++i)
+            Link(Field->GetChild(i));
+    Link(Field);
+}
+
+// The index of the first line named Name (letter case ignored); -1 when none. A line without
+// "=" has no name.
+int IndexOfName(const QStringList& List, const QString& Name)
+{
+    for (int i = 0; i < List.size(); ++i)
+        if (List.at(i).contains(QLatin1Char('=')) && SameTextPL(ExtractNamePart(List.at(i)), Name))
+            return i;
+    return -1;
+}
+
+// A day number of the Delphi date range (years 1 to 9999) written as a plain number.
+bool ReadDayNumber(const QString& Text, double& Day)
+{
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < -693593.0 || value > 2958466.0)
+        return false;
+    Day = value;
+    return true;
+}
+
+QString DayNumberText(double Day)
+{
+    return QString::number(Day, 'g', 15);
+}
+
+} // namespace
+
+void TCustomFormulCalc::AddLink(const QString& FieldKey, const QString& LinkNames)
+{
+    m_fieldLinks.AddLink(FieldKey, LinkNames);
+}
+
+void TCustomFormulCalc::ClearFieldLinks()
+{
+    m_fieldLinks.Clear();
+}
+
+void TCustomFormulCalc::InitFieldLinks()
+{
+    if (m_fieldLinks.IsEmpty())
+        BuildFieldLinks();
+}
+
+void TCustomFormulCalc::BuildFieldLinks()
+{
+    if (!m_formulData)
+        return;
+    QStringList sections;
+    QList<QStringList> groups;
+    TFormulFieldList& fields = m_formulData->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TFormulField* field = fields.GetField(i);
+        if (field->ComplementKeys().isEmpty())
+            continue;
+        int group = sections.indexOf(field->KeySection());
+        if (group < 0) {
+            sections.append(field->KeySection());
+            groups.append(QStringList());
+            group = int(sections.size()) - 1;
+        }
+        groups[group].append(field->GetKey());
+    }
+    for (int i = 0; i < sections.size(); ++i)
+        AddLinksByKeys(groups.at(i), sections.at(i));
+}
+
+void TCustomFormulCalc::AddLinksByKeys(const QStringList& FieldKeys, const QString& Prefix)
+{
+    if (!m_formulData)
+        return;
+    const auto link = [&](TFormulField* Field) {
+        if (Prefix.isEmpty() || Field->ComplementKeys().isEmpty())
+            return;
+        const QStringList names = PrefixedNames(SplitLinkNames(Field->ComplementKeys()), Prefix);
+        if (!names.isEmpty())
+            AddLink(Field->GetKey(), JoinLinkNames(names));
+    };
+    for (const QString& key : FieldKeys)
+        if (TFormulField* field = m_formulData->Fields().FindByKey(key))
+            LinkWithCheckBoxes(field, link);
+}
+
+void TCustomFormulCalc::AddFieldLinks(const std::vector<int>& Nos, const QString& Prefix)
+{
+    AddFieldLinksNamed(Nos, Prefix, QStringList(), false);
+}
+
+void TCustomFormulCalc::AddFieldLinksNamed(const std::vector<int>& Nos, const QString& Prefix,
+                                           const QStringList& LinkNames, bool StoreOnField)
+{
+    const auto link = [&](TFormulField* Field) {
+        if (LinkNames.isEmpty() && Field->ComplementKeys().isEmpty())
+            return;
+        QStringList names = LinkNames.isEmpty() ? SplitLinkNames(Field->ComplementKeys()) : LinkNames;
+        if (!LinkNames.isEmpty() && StoreOnField)
+            Field->SetComplementKeys(JoinLinkNames(LinkNames));
+        names = PrefixedNames(names, Prefix);
+        if (!names.isEmpty())
+            AddLink(Field->GetKey(), JoinLinkNames(names));
+    };
+    for (const int no : Nos)
+        if (TFormulField* field = FindField(QString::number(no), QString()))
+            LinkWithCheckBoxes(field, link);
+}
+
+QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
+{
+    // the same walk until a document of the set changes its relations
+    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
+    const quint64 relations = TFormulData::RelationsGeneration();
+    if (cached.Valid && cached.Relations == relations && cached.Of == m_formulData)
+        return cached.List;
+    QList<TFormulData*> list;
+    QSet<const TFormulData*> listed;
+    if (WithOwn) {
+        list.append(m_formulData);
+        listed.insert(m_formulData);
+    }
+    std::function<void(TFormulData*)> add = [&](TFormulData* Data) {
+        const auto take = [&](TFormulData* Other) {
+            if (Other && !listed.contains(Other)) {
+                list.append(Other);
+                listed.insert(Other);
+                add(Other);
+            }
+        };
+        for (int i = 0; i < Data->SubDataCount(); ++i)
+            take(Data->GetSubData(i));
+        for (int i = 0; i < Data->MainDataCount(); ++i)
+            take(Data->GetMainData(i));
+        for (int i = 0; i < Data->LinkedDataCount(); ++i)
+            take(Data->GetLinkedData(i));
+    };
+    add(m_formulData);
+    cached = {list, m_formulData, relations, true};
+    return list;
+}
+
+template <class TVisit>
+void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames,
+                                        int LinkId, TVisit&& Visit) const
+{
+    const auto visit = [&](TFormulData* Data) {
+        TCustomFormulCalc* calc = CalcOf(Data);
+        if (!calc || !calc->m_formulData)
+            return;
+        const int line = calc->m_fieldLinks.IndexOfLinkId(LinkId);
+        if (line >= 0 && !calc->m_fieldLinks.FieldKeyAt(line).isEmpty())
+            Visit(calc, line);
+    };
+    const auto walkFrom = [&](qsizetype From) {
+        for (qsizetype i = From; i < Documents.size(); ++i)
+            visit(Documents.at(i));
+    };
+    // Most link names are held by a few documents of a large set: the manager's index of the
+    // holders spares asking every other document. What a visit changes (a partner preparing its
+    // links, an engine joining) leaves the index behind; the rest is then walked as before.
+    // A small set is walked: asking the index would cost more than it spares.
+    const std::vector<const TFormulData*>* holders =
+        m_calcManager && Documents.size() >= 8 ? m_calcManager->LinkHolders(UpperKey(UpperLinkNames)) : nullptr;
+    if (!holders || holders->size() * 4 > size_t(Documents.size())) {
+        walkFrom(0);
+        return;
+    }
+    const TFormulCalcManager::TLinkIndexStamp stamp = m_calcManager->LinkIndexStamp();
+    std::vector<qsizetype> at;
+    at.reserve(holders->size());
+    for (const TFormulData* holder : *holders) {
+        const qsizetype i = Documents.indexOf(const_cast<TFormulData*>(holder));
+        if (i >= 0)
+            at.push_back(i);
+    }
+    std::sort(at.begin(), at.end());
+    for (const qsizetype i : at) {
+        visit(Documents.at(i));
+        if (!(m_calcManager->LinkIndexStamp() == stamp)) {
+            walkFrom(i + 1);
+            return;
+        }
+    }
+}
+
+void TCustomFormulCalc::PushLinks(TFormulField* Field)
+{
+    if (!m_formulData)
+        return;
+    QList<TFormulData*> documents;
+    bool built = false;
+    const auto push = [&](TFormulField* Source) {
+        const int line = m_fieldLinks.IndexOfField(Source);
+        if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty())
+            return;
+        if (!built) {
+            documents = LinkDocuments(true);
+            built = true;
+        }
+        const QString value = Source->GetValueText();
+        Source->MarkReadInPass();
+        // held here: a visit may rebuild a link list
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
+                target->SetValue(value);
+        });
+    };
+    if (Field) {
+        push(Field);
+        return;
+    }
+    for (int i = 0; i < m_formulData->Fields().Count(); ++i)
+        push(m_formulData->Fields().GetField(i));
+}
+
+void TCustomFormulCalc::PushFieldLinks(const QString& Symbol, const QString& SubSymbol)
+{
+    if (TFormulField* field = FindField(Symbol, SubSymbol))
+        PushLinks(field);
+}
+
+int TCustomFormulCalc::PushLinksOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = LookupCalc(Alias);
+    if (!calc)
+        return 0;
+    calc->PushFieldLinks(Symbol, SubSymbol);
+    return 1;
+}
+
+void TCustomFormulCalc::PullLinks(TFormulField* Field)
+{
+    if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
+        || Field->IsTriggered())
+        return;
+    const int line = m_fieldLinks.IndexOfField(Field);
+    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty()
+        || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
+        return;
+    try {
+        const QString original = Field->GetValueText();
+        QString pulled = original;
+        const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner) {
+            TFormulField* read = Calc->FieldForRead(Partner);
+            const QString text = read ? Calc->ReadText(read) : QString();
+            if (text == original)
+                return;
+            pulled = text;
+            if (Field != TriggerField())
+                Field->SetValue(text);
+        };
+        // a position number is found by number, anything else by its symbols
+        const auto partnerField = [](TCustomFormulCalc* Calc, int Line) {
+            const int position = Calc->m_fieldLinks.PositionAt(Line);
+            return position >= 0 ? Calc->FindPositionField(position)
+                                 : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
+                                                   QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
+        };
+        // held here: a visit calculates the partner, which may rebuild a link list
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
+        const int linkId = m_fieldLinks.LinkIdAt(line);
+        const QList<TFormulData*> documents = LinkDocuments(false);
+        // The partners are found once and kept until anything they were found by changes (the
+        // engines, the link lists, the relations, the fields); what a visit changes leaves the
+        // rest of the partners to be found as the visits go, as they were before.
+        TPullPartners now;
+        now.Manager = m_calcManager;
+        if (m_calcManager) {
+            const TFormulCalcManager::TLinkIndexStamp links = m_calcManager->LinkIndexStamp();
+            now.Engines = links.Engines;
+            now.Links = links.Links;
+        }
+        now.Relations = TFormulData::RelationsGeneration();
+        now.Structure = TFormulField::StructureGeneration();
+        const auto unchanged = [&](const TPullPartners& P) {
+            TFormulCalcManager::TLinkIndexStamp links;
+            if (m_calcManager)
+                links = m_calcManager->LinkIndexStamp();
+            return P.Manager == m_calcManager && P.Engines == links.Engines && P.Links == links.Links
+                && P.Relations == TFormulData::RelationsGeneration()
+                && P.Structure == TFormulField::StructureGeneration();
+        };
+        if (m_pullPartners.size() != size_t(m_fieldLinks.Count()))
+            m_pullPartners.assign(size_t(m_fieldLinks.Count()), TPullPartners());
+        TPullPartners& kept = m_pullPartners[size_t(line)];
+        if (!kept.Manager || !unchanged(kept)) {
+            // as ForLinkPartners finds them, without the visits
+            auto list = std::make_shared<std::vector<TPullPartner>>();
+            for (qsizetype i = 0; i < documents.size(); ++i) {
+                TCustomFormulCalc* calc = CalcOf(documents.at(i));
+                if (!calc || !calc->m_formulData)
+                    continue;
+                const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
+                if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
+                    list->push_back({i, calc, partnerField(calc, at)});
+            }
+            now.List = std::move(list);
+            kept = now;
+        }
+        // held here: a visit may change the kept lists
+        const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
+        const std::vector<TPullPartner>& partners = *held;
+        for (size_t i = 0; i < partners.size(); ++i) {
+            take(partners[i].Calc, partners[i].Field);
+            if (i + 1 < partners.size() && !unchanged(now)) {
+                ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId,
+                                [&](TCustomFormulCalc* Calc, int Line) { take(Calc, partnerField(Calc, Line)); });
+                break;
+            }
+        }
+        if (pulled != original && Field != TriggerField()) {
+            Field->SetValue(pulled);
+            if (m_calcManager)
+                m_calcManager->PulledFields.insert(Field);
+        }
+    } catch (const std::exception&) {
+        // a failed pull leaves the field as it was set so far
+    }
+}
+
+// A document that has just joined a set (an attachment added to a return, say) holds no
+// identification yet. Were it left so, the first pull of the return would read its empty
+// fields as a change and wipe the name and identifier the user typed; so the newcomer first
+// takes what the set holds into its empty fields. Check boxes are left alone: unchecked is a
+// value of its own.
+void TCustomFormulCalc::AdoptLinkValues()
+{
+    if (m_linksAdopted || m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData)
+        return;
+    const QList<TFormulData*> documents = LinkDocuments(false);
+    if (documents.isEmpty())
+        return;  // not in a set yet
+    m_linksAdopted = true;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field || field->DataType() == fdt_CheckBox || field->DataType() == fdt_Choices)
+            continue;
+        field->MarkReadInPass();
+        if (!field->GetValueText().isEmpty())
+            continue;
+        QString adopted;
+        const QString upper = m_fieldLinks.UpperLinkNamesAt(i);
+        ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(i), [&](TCustomFormulCalc* Calc, int Line) {
+            if (!adopted.isEmpty())
+                return;
+            if (const TFormulField* partner = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {
+                partner->MarkReadInPass();
+                adopted = partner->GetValueText();
+            }
+        });
+        if (!adopted.isEmpty())
+            field->SetValue(adopted);
+    }
+}
+
+void TCustomFormulCalc::SaveLinkValues(QStringList& List, bool IncludeEmpty) const
+{
+    if (!m_formulData)
+        return;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field)
+            continue;
+        field->MarkReadInPass();
+        QString value = field->GetValueText();
+        if (value.isEmpty() && !IncludeEmpty)
+            continue;
+        if (field->DataType() == fdt_Date)
+            value = DayNumberText(field->GetDate());
+        for (const QString& name : SplitLinkNames(m_fieldLinks.LinkNamesAt(i)))
+            List.append(name + QLatin1Char('=') + value);
+    }
+}
+
+bool TCustomFormulCalc::LoadLinkValues(const QStringList& List)
+{
+    if (m_fieldLinks.IsEmpty() || !m_formulData)
+        return false;
+    bool changed = false;
+    for (int i = 0; i < m_fieldLinks.Count(); ++i) {
+        TFormulField* field = m_formulData->Fields().FindByKey(m_fieldLinks.FieldKeyAt(i));
+        if (!field)
+            break;
+        // identity lines of the imports write the link name with "_" for "@" ("1_NIP_PESEL")
+        int found = -1;
+        for (const QString& name : SplitLinkNames(m_fieldLinks.LinkNamesAt(i))) {
+            int index = IndexOfName(List, name);
+            if (index < 0)
+                index = IndexOfName(List, QString(name).replace(QLatin1Char('@'), QLatin1Char('_')));
+            if (index >= 0 && (found < 0 || index < found))
+                found = index;
+        }
+        if (found < 0)
+            continue;
+        const QString value = ExtractValuePart(List.at(found));
+        double day = 0;
+        if (field->DataType() == fdt_Date && ReadDayNumber(value, day))
+            field->SetDate(day);
+        else
+            field->SetValue(value);
+        changed = changed || field->Changed();
+    }
+    return changed;
+}

@@ -1,0 +1,982 @@
+#include "formmodel/engine/FormulCalc.h"
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/engine/ScopeExit.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace {
+
+const QString CalcTag = QStringLiteral("calc");
+
+const QString MismatchAmount = QStringLiteral("Zawartość pola jest niezgodna z obliczoną kwotą!");
+const QString MismatchNumber = QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!");
+const QString MismatchInteger = QStringLiteral("Zawartość pola jest niezgodna z obliczonym numerem!");
+const QString MismatchDate = QStringLiteral("Zawartość pola jest niezgodna z obliczoną datą!");
+const QString MismatchText = QStringLiteral("Zawartość pola jest niezgodna z wygenerowanym tekstem!");
+const QString MismatchNoChoice = QStringLiteral("Brak zaznaczenia!");
+const QString MismatchChoice = QStringLiteral("Zaznaczenie jest niezgodne z obliczonym zaznaczeniem!");
+const QString MismatchNeedless = QStringLiteral("Niepotrzebne zaznaczenie!");
+
+const QString OverflowMessage = QStringLiteral(
+    "Obliczenia przerwano, bo wynik przekroczył dopuszczalny zakres. Wartości w formularzu mogą być niepełne.");
+const QString UnsettledMessage = QStringLiteral(
+    "Obliczenia formularza nie ustaliły się po %1 przebiegach; sprawdź wyniki w formularzu.");
+
+// A walk's path: the documents the walks of one kind of one manager stand in. Each document
+// on it is marked with the manager; a document marked with another manager (whose walk over
+// shared documents runs inside this one) is looked up along the path.
+struct TWalkPath {
+    std::vector<const TFormulData*>& Documents;
+    const void* Owner;
+    int Kind;
+    bool Holds(const TFormulData* Data) const
+    {
+        const void* owner = Data->WalkOwner[Kind];
+        if (owner == Owner)
+            return true;
+        return owner && std::find(Documents.begin(), Documents.end(), Data) != Documents.end();
+    }
+};
+
+// Visit is called for each document reachable from Data through sub, main and linked relations
+// that is not on the walk's path, after the walk from it. Visit is called directly (no
+// std::function): a walk runs for every engine of every round.
+template <class TVisit>
+void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
+{
+    Path.Documents.push_back(Data);
+    struct Leave {
+        const TWalkPath& Path;
+        TFormulData* Data;
+        const void* Owner;
+        ~Leave()
+        {
+            Path.Documents.pop_back();
+            Data->WalkOwner[Path.Kind] = Owner;
+        }
+    } leave{Path, Data, Data->WalkOwner[Path.Kind]};
+    Data->WalkOwner[Path.Kind] = Path.Owner;
+    // taken before the visits, which may change the relations
+    QVarLengthArray<TFormulData*, 16> related;
+    for (int i = 0; i < Data->MainDataCount(); ++i)
+        related.append(Data->GetMainData(i));
+    for (int i = 0; i < Data->SubDataCount(); ++i)
+        related.append(Data->GetSubData(i));
+    for (int i = 0; i < Data->LinkedDataCount(); ++i)
+        related.append(Data->GetLinkedData(i));
+    for (TFormulData* other : std::as_const(related)) {
+        if (!other || Path.Holds(other))
+            continue;
+        Walk(other, Path, Visit);
+        Visit(other);
+    }
+}
+
+// The path of Manager's walks of Kind.
+TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind)
+{
+    static_assert(TFormulCalcManager::wkCount <= TFormulData::WalkKinds);
+    return TWalkPath{Manager->WalkPath[Kind], Manager, Kind};
+}
+
+} // namespace
+
+// ---- TCalcQueue ------------------------------------------------------------------------------
+
+void TCalcQueue::AddField(TFormulField* Field, const QString& Key)
+{
+    if (!Key.isEmpty())
+        m_entries.push_back(Entry{Key, Field});
+}
+
+void TCalcQueue::Sort()
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& A, const Entry& B) { return CompareTextPL(A.Key, B.Key) < 0; });
+    // a sorted queue is complete: every document of a large set keeps one
+    m_entries.shrink_to_fit();
+}
+
+// ---- life and binding ------------------------------------------------------------------------
+
+TCustomFormulCalc::TCustomFormulCalc() = default;
+
+TCustomFormulCalc::~TCustomFormulCalc()
+{
+    if (m_calcManager)
+        m_calcManager->UnregisterCalc(m_formulData, this);
+}
+
+void TCustomFormulCalc::SetFormulData(TFormulData* Value)
+{
+    if (Value == m_formulData)
+        return;
+    if (m_calcManager)
+        m_calcManager->UnregisterCalc(m_formulData, this);
+    m_calcQueue.Clear();
+    m_currentField = m_messageField = m_triggerField = nullptr;
+    m_formulData = Value;
+    if (!Value)
+        return;
+    Value->SetAlias(GetAliasSymbol());
+    if (m_calcManager)
+        m_calcManager->RegisterCalc(Value, this);
+}
+
+void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
+{
+    // the engine stays where it is entered: attaching a set's engines again costs nothing
+    if (Value == m_calcManager)
+        return;
+    if (m_calcManager)
+        m_calcManager->UnregisterCalc(m_formulData, this);
+    m_calcManager = Value;
+    if (m_formulData)
+        m_formulData->SetAlias(GetAliasSymbol());
+    if (Value)
+        Value->RegisterCalc(m_formulData, this);
+}
+
+QString TCustomFormulCalc::GetAliasSymbol() const
+{
+    return m_formulData ? m_formulData->GetAlias() : m_aliasSymbol;
+}
+
+void TCustomFormulCalc::SetAliasSymbol(const QString& Value)
+{
+    if (Value == m_aliasSymbol)
+        return;
+    m_aliasSymbol = Value;
+    if (m_calcManager)
+        m_calcManager->UpdateCalcAlias(m_formulData, this);
+}
+
+void TCustomFormulCalc::DataDestroyed(TFormulData* Data)
+{
+    if (Data != m_formulData)
+        return;
+    if (m_calcManager)
+        m_calcManager->UnregisterCalc(m_formulData, this);
+    m_calcQueue.Clear();
+    m_currentField = m_messageField = m_triggerField = nullptr;
+    m_formulData = nullptr;
+}
+
+void TCustomFormulCalc::ManagerDestroyed(TFormulCalcManager* Manager)
+{
+    if (Manager == m_calcManager)
+        m_calcManager = nullptr;
+}
+
+// ---- flags -----------------------------------------------------------------------------------
+
+bool TCustomFormulCalc::GetAutoCalc()
+{
+    if (m_calcManager)
+        m_autoCalc = m_calcManager->AutoCalc;
+    return m_autoCalc;
+}
+
+void TCustomFormulCalc::SetAutoCalc(bool Value)
+{
+    m_autoCalc = Value;
+    if (m_calcManager)
+        m_calcManager->AutoCalc = Value;
+}
+
+bool TCustomFormulCalc::IsVerifying() const
+{
+    return m_calcManager && m_calcManager->VerifyFlag;
+}
+
+void TCustomFormulCalc::SetVerifying(bool Value)
+{
+    if (m_calcManager)
+        m_calcManager->VerifyFlag = Value;
+}
+
+// ---- orders ----------------------------------------------------------------------------------
+
+namespace {
+
+int LongestSymbol(TFormulData* Data)
+{
+    int longest = 0;
+    for (int i = 0; i < Data->Fields().Count(); ++i)
+        longest = std::max(longest, int(Data->Fields().GetField(i)->Symbol().size()));
+    return longest;
+}
+
+QString OrderKey(const TFormulField* Field, int Width)
+{
+    return Field->Symbol().rightJustified(Width, QLatin1Char(' ')) + Field->SubSymbol();
+}
+
+} // namespace
+
+void TCustomFormulCalc::BuildCalcQueue()
+{
+    m_calcQueue.Clear();
+    if (!m_formulData)
+        return;
+    const int width = LongestSymbol(m_formulData);
+    m_calcQueue.AddField(nullptr, QStringLiteral(" "));
+    TFormulFieldList& fields = m_formulData->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TFormulField* field = fields.GetField(i);
+        if (!field->Parent())
+            m_calcQueue.AddField(field, OrderKey(field, width));
+    }
+    m_calcQueue.Sort();
+}
+
+void TCustomFormulCalc::BuildTabOrder()
+{
+    if (!m_formulData)
+        return;
+    const int width = LongestSymbol(m_formulData);
+    TCalcQueue order;
+    TFormulFieldList& fields = m_formulData->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TFormulField* field = fields.GetField(i);
+        if (field->ChildCount() == 0)
+            order.AddField(field, OrderKey(field, width));
+    }
+    order.Sort();
+    std::vector<TRecTabsQueue> queue;
+    for (int i = 0; i < order.Count(); ++i)
+        queue.push_back(TRecTabsQueue{order.Fields(i).Field->Symbol(), order.Fields(i).Field->SubSymbol()});
+    m_formulData->SetTabsQueue(queue);
+}
+
+// ---- calculation -----------------------------------------------------------------------------
+
+void TCustomFormulCalc::CalcField(TFormulField*, bool) {}
+
+void TCustomFormulCalc::Prepare(bool ClearErrors)
+{
+    if (m_prepared || !m_formulData)
+        return;
+    m_savedAutoCalc = GetAutoCalc();
+    SetAutoCalc(true);
+    if (m_calcQueue.IsEmpty())
+        BuildCalcQueue();
+    if (m_formulData->TabsQueueCount() == 0)
+        BuildTabOrder();
+    if (ClearErrors)
+        m_formulData->ResetCalcState({}, CalcTag);
+    m_prepared = true;
+    InitFieldLinks();
+    AdoptLinkValues();
+}
+
+void TCustomFormulCalc::CalculateAll(bool ClearErrors)
+{
+    if (!m_formulData)
+        return;
+    Finally restore{[this] { SetAutoCalc(m_savedAutoCalc); }};
+    if (!m_prepared)
+        Prepare(ClearErrors);
+    CalcField(nullptr, false);
+    // the first entry of the default queue is the whole-document step just taken
+    for (int i = 1; i < m_calcQueue.Count(); ++i)
+        CalcField(m_calcQueue.Fields(i).Field, false);
+    if (m_formulData)
+        m_formulData->Fields().ClearFlags();
+}
+
+void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
+{
+    const bool Verify = Options.Verify, ReportChecks_ = Options.ReportChecks;
+    const bool Full = Options.Full, SuggestOnly = Options.SuggestOnly;
+    if (m_busy || !m_formulData || !m_calcManager)
+        return;
+    TFormulCalcManager* manager = m_calcManager;
+    const bool savedVerify = manager->VerifyFlag;
+    const bool savedAutoCalc = manager->AutoCalc;
+    manager->AutoCalc = true;
+    m_busy = true;
+    // A failure that ends the calculation silently is mended by the outermost recalculation,
+    // which marks the document as not fully computed.
+    const bool outermost = manager->RecalcNesting == 0;
+    if (outermost)
+        manager->FailedCalc = nullptr;
+    ++manager->RecalcNesting;
+    int passes = 0;
+    bool failed = false;
+    {
+        Finally restore{[&] {
+            --manager->RecalcNesting;
+            manager->VerifyFlag = savedVerify;
+            m_suggestMode = false;
+            manager->AutoCalc = savedAutoCalc;
+            if (m_triggerField)
+                manager->ContextChanged();
+            m_triggerField = nullptr;
+            m_busy = false;
+        }};
+        try {
+            if (Sender != m_triggerField)
+                manager->ContextChanged();
+            m_triggerField = Sender;
+            ReportChecks = ReportChecks_;
+            if (Full) {
+                m_formulData->ResetCalcState({.Deep = true}, CalcTag);
+                manager->JustReset = m_formulData;
+                if (!Verify) {
+                    CalculationPass(Sender, false, true, passes);
+                    SuggestionPass(Sender, false);
+                }
+                CalculationPass(Sender, true, true, passes);
+                SuggestionPass(Sender, true);
+            } else if (SuggestOnly) {
+                SuggestionPass(Sender, Verify);
+            } else {
+                CalculationPass(Sender, Verify, false, passes);
+            }
+        } catch (const EQelOverflow&) {
+            if (!outermost)
+                throw;
+            failed = true;
+        } catch (const EAbort&) {
+            if (!outermost)
+                throw;
+            failed = true;
+        }
+    }
+    if (outermost) {
+        // also a failure that a pull of linked values swallowed
+        TCustomFormulCalc* culprit = manager->FailedCalc;
+        manager->FailedCalc = nullptr;
+        TFormulData* data = culprit && culprit->FormulData() ? culprit->FormulData() : m_formulData;
+        if ((failed || culprit) && data)
+            data->Messages().Add(OverflowMessage, TErrorList::ekSevere, CalcTag);
+    }
+    if (passes >= MaxFullPasses && m_formulData)
+        m_formulData->Messages().Add(UnsettledMessage.arg(MaxFullPasses), TErrorList::ekNotice, CalcTag);
+    if (OnAfterCalc)
+        OnAfterCalc(this);
+}
+
+void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes)
+{
+    SetVerifying(Verify);
+    m_suggestMode = false;
+    bool stale = false;
+    do {
+        const quint64 staleBefore = TFormulField::StaleChanges();
+        m_repeatPass = false;
+        UseValueText = false;
+        if (Full) {
+            const bool justReset = m_calcManager && m_calcManager->JustReset == m_formulData;
+            if (m_calcManager)
+                m_calcManager->JustReset = nullptr;
+            if (!justReset)
+                m_formulData->ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true},
+                                             CalcTag);
+            m_prepared = false;
+            // without a manager no related document has an engine to visit
+            if (m_calcManager)
+                Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkPrepare), [this](TFormulData* Data) {
+                    if (TCustomFormulCalc* calc = CalcOf(Data))
+                        calc->m_prepared = false;
+                });
+        }
+        CalculateAll(false);
+        // once every engine of the set has run in this round the walk would run none
+        if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
+            Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkCalculate), [&](TFormulData* Data) {
+            TCustomFormulCalc* calc = CalcOf(Data);
+            if (!calc || !m_calcManager)
+                return;
+            auto& done = m_calcManager->CalculatedEngines(Verify);
+            if (done.contains(calc))
+                return;
+            done.insert(calc);
+            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks});
+            m_repeatPass = m_repeatPass || calc->m_repeatPass;
+        });
+        if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
+            break;
+        // A pass in which every field read had already taken its final value would be
+        // repeated with the same reads, and so change nothing: it is left out. The passes
+        // are counted as before, so a set that does not settle is told at the same point.
+        stale = TFormulField::StaleChanges() != staleBefore;
+    } while (Full && !Verify && m_repeatPass && stale);
+}
+
+void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
+{
+    SetVerifying(Verify);
+    m_suggestMode = true;
+    UseValueText = true;
+    CalculateAll(false);
+    if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
+        return;
+    Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkSuggest), [&](TFormulData* Data) {
+        TCustomFormulCalc* calc = CalcOf(Data);
+        if (!calc || !m_calcManager)
+            return;
+        auto& done = m_calcManager->SuggestedEngines(Verify);
+        if (done.contains(calc))
+            return;
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
+        done.insert(calc);
+    });
+}
+
+TCustomFormulCalc* TCustomFormulCalc::CalcOf(TFormulData* Data) const
+{
+    return m_calcManager ? m_calcManager->CalcOfData(Data) : nullptr;
+}
+
+// ---- look-ups --------------------------------------------------------------------------------
+
+TFormulField* TCustomFormulCalc::FindField(const QString& Symbol, const QString& SubSymbol) const
+{
+    if (!m_formulData)
+        return nullptr;
+    return m_formulData->Fields().FindField(Symbol, SubSymbol, {.BySubSymbol = true});
+}
+
+TCustomFormulCalc* TCustomFormulCalc::FindCalc(const QString& Alias)
+{
+    return LookupCalc(Alias);
+}
+
+QString TCustomFormulCalc::GetTriggerSymbol() const
+{
+    return m_triggerField ? m_triggerField->Symbol() : QString();
+}
+
+QString TCustomFormulCalc::GetTriggerSymbolOf(const QString& Alias)
+{
+    TCustomFormulCalc* calc = LookupCalc(Alias);
+    return calc ? calc->GetTriggerSymbol() : QString();
+}
+
+bool TCustomFormulCalc::FieldFunctionExec(const QString&, const QString&)
+{
+    return false;
+}
+
+TCustomFormulCalc* TCustomFormulCalc::LookupInDocuments(const QString& Alias, TFormulData*& Found)
+{
+    Found = nullptr;
+    const auto matches = [&](TFormulData* Data) { return Data && SameTextPL(Data->GetAlias(), Alias); };
+    if (matches(m_formulData)) {
+        Found = m_formulData;
+        return nullptr;
+    }
+    if ((Found = m_formulData->FindSubData(Alias, true)))
+        return nullptr;
+    for (int i = 0; i < m_formulData->MainDataCount(); ++i) {
+        TFormulData* main = m_formulData->GetMainData(i);
+        if (matches(main)) {
+            Found = main;
+            return nullptr;
+        }
+        if (TCustomFormulCalc* mainCalc = CalcOf(main))
+            if (TCustomFormulCalc* calc = mainCalc->LookupCalc(Alias))
+                return calc;
+        if (main && (Found = main->FindSubData(Alias, false)))
+            return nullptr;
+    }
+    for (int i = 0; i < m_formulData->LinkedDataCount(); ++i) {
+        TFormulData* linked = m_formulData->GetLinkedData(i);
+        if (matches(linked)) {
+            Found = linked;
+            return nullptr;
+        }
+        if (TCustomFormulCalc* linkedCalc = CalcOf(linked))
+            if (TCustomFormulCalc* calc = linkedCalc->LookupCalc(Alias))
+                return calc;
+        if (linked && (Found = linked->FindLinkedData(Alias)))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TCustomFormulCalc* TCustomFormulCalc::LookupCalc(const QString& Alias)
+{
+    if (!m_calcManager || m_lookupBusy || !m_formulData)
+        return nullptr;
+    TCustomFormulCalc* cached = nullptr;
+    switch (m_calcManager->FindAlias(Alias, cached)) {
+    case TFormulCalcManager::TAliasFind::Absent: return nullptr;
+    case TFormulCalcManager::TAliasFind::Cached: return cached;
+    case TFormulCalcManager::TAliasFind::Unknown: break;
+    }
+    m_lookupBusy = true;
+    Finally release{[this] { m_lookupBusy = false; }};
+    TFormulData* found = nullptr;
+    if (TCustomFormulCalc* byOther = LookupInDocuments(Alias, found))
+        return byOther;
+    if (!found)
+        return nullptr;
+    TCustomFormulCalc* result = SameTextPL(found->GetAlias(), Alias) ? CalcOf(found) : nullptr;
+    if (!result || result->GetAliasSymbol() == Alias)
+        m_calcManager->CacheAlias(Alias, result);
+    return result;
+}
+
+TCustomFormulCalc* TCustomFormulCalc::FindMainCalc(const QString& Alias) const
+{
+    if (!m_formulData)
+        return nullptr;
+    for (int i = 0; i < m_formulData->MainDataCount(); ++i) {
+        TFormulData* main = m_formulData->GetMainData(i);
+        if (main && SameTextPL(main->GetAlias(), Alias))
+            return CalcOf(main);
+    }
+    return nullptr;
+}
+
+TCustomFormulCalc* TCustomFormulCalc::FindSubCalc(const QString& Alias) const
+{
+    if (!m_formulData)
+        return nullptr;
+    for (int i = 0; i < m_formulData->SubDataCount(); ++i) {
+        TFormulData* sub = m_formulData->GetSubData(i);
+        if (sub && SameTextPL(sub->GetAlias(), Alias))
+            return CalcOf(sub);
+    }
+    return nullptr;
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+TFormulField* TCustomFormulCalc::FieldForRead(TFormulField* Field)
+{
+    if (!Field)
+        return nullptr;
+    // a field calculated in this pass, or being calculated, is read as it stands
+    if (GetAutoCalc() && !m_suggestMode && !Field->Calculated() && !Field->TrackReference())
+        CalcField(Field, false);
+    Field->MarkReadInPass();
+    return Field;
+}
+
+TFormulField* TCustomFormulCalc::FieldForRead(const QString& Symbol, const QString& SubSymbol)
+{
+    return FieldForRead(FindField(Symbol, SubSymbol));
+}
+
+TFormulField* TCustomFormulCalc::FindPositionField(int N) const
+{
+    if (!m_formulData)
+        return nullptr;
+    // what FindField finds under the plain number, kept by the list by number
+    if (N >= 0 && N <= 0xFFFF)
+        return m_formulData->Fields().PositionField(N);
+    return FindField(QString::number(N), QString());
+}
+
+QString TCustomFormulCalc::ReadText(const TFormulField* Field) const
+{
+    return UseValueText || !m_suggestMode ? Field->GetValueText() : Field->GetVisibleText();
+}
+
+Currency TCustomFormulCalc::GetFieldAmount(const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    return field ? field->GetAmount() : Currency();
+}
+
+long double TCustomFormulCalc::GetFieldFloat(const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    return field ? field->GetNumber() : 0;
+}
+
+double TCustomFormulCalc::GetFieldDate(const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    return field ? field->GetDate() : 0;
+}
+
+qint32 TCustomFormulCalc::GetFieldInteger(const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    return field ? field->GetInteger() : 0;
+}
+
+QString TCustomFormulCalc::GetFieldText(const QString& Symbol, const QString& SubSymbol, bool FormulaIfEmpty)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    if (!field)
+        return QString();
+    QString text = ReadText(field);
+    if (FormulaIfEmpty && text.isEmpty())
+        text = field->GetFormula();
+    return text;
+}
+
+Currency TCustomFormulCalc::GetFieldAmountNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetAmount() : Currency();
+}
+
+long double TCustomFormulCalc::GetFieldFloatNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetNumber() : 0;
+}
+
+double TCustomFormulCalc::GetFieldDateNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetDate() : 0;
+}
+
+qint32 TCustomFormulCalc::GetFieldIntegerNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? field->GetInteger() : 0;
+}
+
+QString TCustomFormulCalc::GetFieldTextNo(int N)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field ? ReadText(field) : QString();
+}
+
+bool TCustomFormulCalc::FieldInSetNo(int N, const TChoiceSet& Set)
+{
+    TFormulField* field = FieldForRead(FindPositionField(N));
+    return field && (field->GetChoices() & Set).any();
+}
+
+bool TCustomFormulCalc::FieldInSet(const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set)
+{
+    TFormulField* field = FieldForRead(Symbol, SubSymbol);
+    return field && (field->GetChoices() & Set).any();
+}
+
+QString TCustomFormulCalc::GetFieldLabel(const QString& Symbol, const QString& SubSymbol) const
+{
+    const TFormulField* field = FindField(Symbol, SubSymbol);
+    return field ? field->GetExtKey() : Symbol;
+}
+
+QString TCustomFormulCalc::GetFieldFormulaOrText(const QString& Symbol, const QString& SubSymbol) const
+{
+    const TFormulField* field = FindField(Symbol, SubSymbol);
+    return field ? field->GetFormulaOrText() : QString();
+}
+
+TCustomFormulCalc* TCustomFormulCalc::CalcForReadOf(const QString& Alias)
+{
+    if (m_excluded)
+        return nullptr;
+    TCustomFormulCalc* calc = LookupCalc(Alias);
+    return calc && !calc->m_excluded ? calc : nullptr;
+}
+
+Currency TCustomFormulCalc::GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    return calc ? calc->GetFieldAmount(Symbol, SubSymbol) : Currency();
+}
+
+QString TCustomFormulCalc::GetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    return calc ? calc->GetFieldText(Symbol, SubSymbol, false) : QString();
+}
+
+double TCustomFormulCalc::GetFieldDateOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    return calc ? calc->GetFieldDate(Symbol, SubSymbol) : 0;
+}
+
+qint32 TCustomFormulCalc::GetFieldIntegerOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    return calc ? calc->GetFieldInteger(Symbol, SubSymbol) : 0;
+}
+
+bool TCustomFormulCalc::FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
+                                     const TChoiceSet& Set)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    return calc && calc->FieldInSet(Symbol, SubSymbol, Set);
+}
+
+// ---- results of the current field ------------------------------------------------------------
+
+bool TCustomFormulCalc::CompareMode() const
+{
+    if (!(IsVerifying() || m_currentField->IsTriggered() || m_currentField->NoCalc()))
+        return false;
+    // the value held is compared: it counts as read
+    m_currentField->MarkReadInPass();
+    return true;
+}
+
+void TCustomFormulCalc::MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner)
+{
+    Field->SetErrorCode(5);
+    Field->SetErrorText(Text);
+    Field->SetErrorOwner(Owner);
+}
+
+void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
+{
+    TFormulField* field = m_currentField;
+    if (m_suggestMode || !field)
+        return;
+    field->SetAllowNegative(true);
+    if (CompareMode()) {
+        const Currency held = field->GetAmount();
+        if (Value == held || m_skipVerify)
+            return;
+        try {
+            if (field->RoundAmount(Value) == held)
+                return;
+        } catch (const EAbort&) {
+            return;
+        }
+        MarkMismatch(field, MismatchAmount, field);
+    } else if (BlankZero && Value.isZero()) {
+        field->SetValue(QString());
+    } else {
+        field->SetAmount(Value);
+    }
+}
+
+void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
+{
+    TFormulField* field = m_currentField;
+    if (m_suggestMode || !field)
+        return;
+    field->SetAllowNegative(true);
+    if (CompareMode()) {
+        const long double held = field->GetNumber();
+        if (Value == held || m_skipVerify)
+            return;
+        try {
+            if (field->RoundNumber(Value) == held)
+                return;
+        } catch (const EAbort&) {
+            return;
+        }
+        MarkMismatch(field, MismatchNumber, field);
+    } else if (BlankZero && Value == 0) {
+        field->SetValue(QString());
+    } else {
+        try {
+            field->SetNumber(Value);
+        } catch (const EAbort&) {
+        }
+    }
+}
+
+void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
+{
+    TFormulField* field = m_currentField;
+    if (m_suggestMode || !field)
+        return;
+    field->SetAllowNegative(true);
+    if (CompareMode()) {
+        if (!m_skipVerify && Value != field->GetInteger())
+            MarkMismatch(field, MismatchInteger, field);
+    } else if (BlankZero && Value == 0) {
+        field->SetValue(QString());
+    } else {
+        field->SetInteger(Value);
+    }
+}
+
+void TCustomFormulCalc::SetCurrentDate(double Value)
+{
+    TFormulField* field = m_currentField;
+    if (m_suggestMode || !field)
+        return;
+    field->SetAllowNegative(true);
+    if (CompareMode()) {
+        if (!m_skipVerify && Value != field->GetDate())
+            MarkMismatch(field, MismatchDate, field);
+    } else {
+        field->SetDate(Value);
+    }
+}
+
+void TCustomFormulCalc::SetCurrentSet(const TChoiceSet& Set)
+{
+    TFormulField* field = m_currentField;
+    if (m_suggestMode || !field)
+        return;
+    field->SetAllowNegative(true);
+    if (!CompareMode()) {
+        field->SetChoices(Set);
+        return;
+    }
+    if (field->DataType() != fdt_Choices || m_skipVerify)
+        return;
+    const TChoiceSet held = field->GetChoices();
+    if (held == Set)
+        return;
+    MarkMismatch(field, held.none() ? MismatchNoChoice : (Set.any() ? MismatchChoice : MismatchNeedless), field);
+}
+
+void TCustomFormulCalc::SetCurrentText(const QString& Text)
+{
+    TFormulField* field = m_currentField;
+    if (!field)
+        return;
+    if (m_suggestMode) {
+        field->SetVisibleText(Text);
+        return;
+    }
+    field->SetAllowNegative(true);
+    if (!CompareMode())
+        field->SetValue(Text);
+}
+
+void TCustomFormulCalc::SetCurrentStateLock(bool Flag)
+{
+    if (m_currentField)
+        m_currentField->SetCalcErrorsOnly(Flag);
+}
+
+// ---- writing any field -----------------------------------------------------------------------
+
+void TCustomFormulCalc::SetFieldAmount(const QString& Symbol, long double Value)
+{
+    SetFieldAmountEx(Symbol, QString(), Value);
+}
+
+void TCustomFormulCalc::SetFieldAmountEx(const QString& Symbol, const QString& SubSymbol, long double Value)
+{
+    if (IsVerifying() || !m_formulData)
+        return;
+    TFormulField* field = m_formulData->FindOrAddTypedField(Symbol, SubSymbol, 0, fdt_Amount, true);
+    if (!field)
+        return;
+    const Currency amount = Currency::fromUnits(roundToInt64OrThrow(Value * Currency::Scale));
+    if (field->NoCalc() && !m_skipVerify) {
+        if (field->GetAmount() != amount)
+            MarkMismatch(field, MismatchAmount, this);
+        return;
+    }
+    field->SetAmount(amount);
+}
+
+void TCustomFormulCalc::SetFieldText(const QString& Symbol, const QString& Text)
+{
+    SetFieldTextEx(Symbol, QString(), Text);
+}
+
+void TCustomFormulCalc::SetFieldTextEx(const QString& Symbol, const QString& SubSymbol, const QString& Text)
+{
+    if (IsVerifying() || !m_formulData)
+        return;
+    TFormulField* field = m_formulData->FindOrAddTypedField(Symbol, SubSymbol, 0, fdt_Text, true);
+    if (!field)
+        return;
+    if (field->NoCalc() && !m_skipVerify && field->GetValueText() != Text) {
+        MarkMismatch(field, MismatchText, field);
+        return;
+    }
+    if (m_suggestMode)
+        field->SetVisibleText(Text);
+    else
+        field->SetValue(Text);
+}
+
+void TCustomFormulCalc::SetFieldDate(const QString& Symbol, const QString& SubSymbol, double Value)
+{
+    if (IsVerifying() || !m_formulData)
+        return;
+    TFormulField* field = m_formulData->FindOrAddTypedField(Symbol, SubSymbol, 0, fdt_Date, true);
+    if (!field)
+        return;
+    if (field->NoCalc() && !m_skipVerify) {
+        if (field->GetDate() != Value)
+            MarkMismatch(field, MismatchDate, this);
+        return;
+    }
+    field->SetDate(Value);
+}
+
+void TCustomFormulCalc::SetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& Text,
+                                       const QString& SubSymbol)
+{
+    if (TCustomFormulCalc* calc = CalcForReadOf(Alias))
+        calc->SetFieldTextEx(Symbol, SubSymbol, Text);
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+void TCustomFormulCalc::AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind)
+{
+    if (!Field || (m_calcManager && !m_calcManager->VerifyFlag))
+        return;
+    Field->Messages().Add(Text, Kind);
+    m_lastMessageText = Text;
+    m_lastMessageKind = Kind;
+}
+
+void TCustomFormulCalc::AddMessage(int Kind, const QString& Text)
+{
+    static constexpr quint8 stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
+                                        TErrorList::ekNotice};
+    if (Kind < 0 || Kind > 3)
+        return;
+    AddFieldMessage(m_messageField, Text, stored[Kind]);
+}
+
+void TCustomFormulCalc::MoveMessageTo(int No)
+{
+    if (!m_formulData)
+        return;
+    // outside verify mode nothing was recorded, so there is nothing to move
+    if (m_calcManager && !m_calcManager->VerifyFlag)
+        return;
+    if (m_messageField && m_messageField == m_currentField)
+        m_messageField->Messages().RemoveLast();
+    if (TFormulField* target = FindField(QString::number(No), QString()))
+        AddFieldMessage(target, m_lastMessageText, m_lastMessageKind);
+    else
+        m_formulData->Messages().Add(m_lastMessageText, m_lastMessageKind, CalcTag);
+}
+
+bool TCustomFormulCalc::IsResultMismatch() const
+{
+    if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
+        return false;
+    return m_messageField->ErrorCode() == 5;
+}
+
+void TCustomFormulCalc::MarkResultMismatch(const QString& Text)
+{
+    if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
+        return;
+    m_messageField->SetErrorCode(5);
+    m_messageField->SetErrorText(Text);
+}
+
+// ---- sub-fields ------------------------------------------------------------------------------
+
+void TCustomFormulCalc::AddSubFields(const std::vector<TRTabPodpol>& Table)
+{
+    if (!m_formulData)
+        return;
+    for (const TRTabPodpol& row : Table) {
+        TFormulField* master = FindField(QString::number(row.Field), QString());
+        m_formulData->AddSubField(QString::number(row.SubField), QString(), master, row.Label, row.Caption);
+    }
+}
+

@@ -1,0 +1,316 @@
+#pragma once
+
+#include "base/Currency.h"
+#include "formmodel/engine/FieldLinks.h"
+#include "formmodel/fields/FormulField.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TFormulCalcManager;
+class TFormulData;
+
+// A row of a unit's sub-field table.
+struct TRTabPodpol {
+    quint16 Field = 0;     // the parent position
+    quint16 SubField = 0;  // the symbol the new sub-field gets
+    QString Label;         // its short label ("91a")
+    QString Caption;       // its long text; the character 255 breaks the line
+};
+
+// A range of field numbers for calculation and tab orders; it runs downwards when First is
+// above Last.
+struct TFieldRange {
+    quint16 First = 0;
+    quint16 Last = 0;
+};
+
+// The calculation order of one engine: (key, field) entries in the order the passes take them.
+// The default queue starts with the whole-document entry (key " ", no field).
+class TCalcQueue {
+public:
+    struct Entry {
+        QString Key;
+        TFormulField* Field = nullptr;
+    };
+    // Nothing for an empty Key.
+    void AddField(TFormulField* Field, const QString& Key);
+    const Entry& Fields(int Index) const { return m_entries.at(size_t(Index)); }
+    int Count() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.empty(); }
+    void Clear() { m_entries.clear(); }
+    // Room for exactly Count entries: every document of a large set keeps its queue.
+    void Reserve(int Count) { m_entries.reserve(size_t(Count)); }
+    // By key, letter case ignored; entries with equal keys keep their order.
+    void Sort();
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// How a recalculation runs (each switch off unless set).
+struct TRecalcOptions {
+    bool Verify = false;
+    bool ReportChecks = false;
+    bool Full = false;
+    bool SuggestOnly = false;
+};
+
+// The engine of one form document. It runs the calculation and suggestion passes over its
+// document in calculation order, reads fields lazily (a read calculates the field first, and
+// per-field marks keep each field to one run per pass), writes results or, in verify mode,
+// compares them and records mismatches and messages, and keeps the field links that carry
+// shared values between the documents of a declaration set. The related documents' engines
+// are reached through the calculation manager; an engine never owns a document.
+// The engine proper is TPITFormulCalc; this class holds what does not depend on a unit.
+class TCustomFormulCalc {
+public:
+    TCustomFormulCalc();
+    virtual ~TCustomFormulCalc();
+    TCustomFormulCalc(const TCustomFormulCalc&) = delete;
+    TCustomFormulCalc& operator=(const TCustomFormulCalc&) = delete;
+
+    // ---- binding -------------------------------------------------------------------------
+    TFormulData* FormulData() const { return m_formulData; }
+    virtual void SetFormulData(TFormulData* Value);
+    TFormulCalcManager* CalcManager() const { return m_calcManager; }
+    void SetCalcManager(TFormulCalcManager* Value);
+    // The document's alias (or form symbol) when a document is bound, else the stored one.
+    QString GetAliasSymbol() const;
+    void SetAliasSymbol(const QString& Value);
+    // The document is going away: the engine forgets it and its queue.
+    void DataDestroyed(TFormulData* Data);
+    void ManagerDestroyed(TFormulCalcManager* Manager);
+
+    // ---- calculation ---------------------------------------------------------------------
+    virtual void CalcField(TFormulField* Field, bool Force);
+    virtual void CalculateAll(bool ClearErrors);
+    virtual void Prepare(bool ClearErrors);
+    // The recalculation of the document with its related documents. Sender is the edited field,
+    // or nullptr.
+    virtual void Recalc(TFormulField* Sender, TRecalcOptions Options);
+    // Called on every engine when a round begins; a unit drops what it cached.
+    virtual void ResetCache() {}
+    // The field of the own document; an empty SubSymbol never finds a sub-field.
+    virtual TFormulField* FindField(const QString& Symbol, const QString& SubSymbol) const;
+    virtual TCustomFormulCalc* FindCalc(const QString& Alias);
+    virtual QString GetTriggerSymbol() const;
+    virtual QString GetTriggerSymbolOf(const QString& Alias);
+
+    // ---- questions answered from the unit (nothing here) ---------------------------------
+    virtual QString GetDescription() { return QString(); }
+    virtual bool FieldFunctionExec(const QString& Symbol, const QString& SubSymbol);
+
+    // ---- flags ---------------------------------------------------------------------------
+    // The manager holds the flag that counts.
+    bool GetAutoCalc();
+    void SetAutoCalc(bool Value);
+    bool IsVerifying() const;
+    void SetVerifying(bool Value);
+    void SetSkipVerify(bool Value) { m_skipVerify = Value; }
+    bool GetSkipVerify() const { return m_skipVerify; }
+    void SetRepeatPass(bool Value) { m_repeatPass = Value; }
+    bool GetRepeatPass() const { return m_repeatPass; }
+    void SetSuggestMode(bool Value) { m_suggestMode = Value; }
+    bool GetSuggestMode() const { return m_suggestMode; }
+    void SetLinksDisabled(bool Value) { m_linksDisabled = Value; }
+    bool GetLinksDisabled() const { return m_linksDisabled; }
+    bool IsBusy() const { return m_busy; }
+    bool IsPrepared() const { return m_prepared; }
+    void SetPrepared(bool Value) { m_prepared = Value; }
+    bool IsExcluded() const { return m_excluded; }
+    void SetExcluded(bool Value) { m_excluded = Value; }
+    // The field being calculated. A routine given it may read its value as it stands, so it
+    // counts as read.
+    TFormulField* CurrentField() const
+    {
+        if (m_currentField)
+            m_currentField->MarkReadInPass();
+        return m_currentField;
+    }
+    TFormulField* MessageField() const { return m_messageField; }
+    void SetMessageField(TFormulField* Field) { m_messageField = Field; }
+    TFormulField* TriggerField() const { return m_triggerField; }
+    TCalcQueue& CalcQueue() { return m_calcQueue; }
+
+    // Units read it: the checks that only a full check reports are wanted.
+    bool ReportChecks = false;
+    // In a suggestion pass reads give the value instead of the visible text.
+    bool UseValueText = false;
+    // Fired at the end of every Recalc that ran.
+    std::function<void(TCustomFormulCalc*)> OnAfterCalc;
+
+    // ---- documents of the set ------------------------------------------------------------
+    TCustomFormulCalc* LookupCalc(const QString& Alias);
+    TCustomFormulCalc* FindMainCalc(const QString& Alias) const;
+    TCustomFormulCalc* FindSubCalc(const QString& Alias) const;
+
+    // ---- field access --------------------------------------------------------------------
+    Currency GetFieldAmount(const QString& Symbol, const QString& SubSymbol);
+    long double GetFieldFloat(const QString& Symbol, const QString& SubSymbol);
+    double GetFieldDate(const QString& Symbol, const QString& SubSymbol);
+    qint32 GetFieldInteger(const QString& Symbol, const QString& SubSymbol);
+    QString GetFieldText(const QString& Symbol, const QString& SubSymbol, bool FormulaIfEmpty = false);
+    bool FieldInSet(const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set);
+    QString GetFieldLabel(const QString& Symbol, const QString& SubSymbol) const;
+    QString GetFieldFormulaOrText(const QString& Symbol, const QString& SubSymbol) const;
+
+    // The same reads of position N of the own document (the field whose Symbol is N in
+    // decimal, without sub-symbol); no key text is made for them.
+    TFormulField* FindPositionField(int N) const;
+    Currency GetFieldAmountNo(int N);
+    long double GetFieldFloatNo(int N);
+    double GetFieldDateNo(int N);
+    qint32 GetFieldIntegerNo(int N);
+    QString GetFieldTextNo(int N);
+    bool FieldInSetNo(int N, const TChoiceSet& Set);
+
+    Currency GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
+    QString GetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
+    double GetFieldDateOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
+    qint32 GetFieldIntegerOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
+    bool FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set);
+    // The engine of Alias for a read across documents; nullptr where the read gives nothing.
+    TCustomFormulCalc* CalcForReadOf(const QString& Alias);
+
+    // Results of the field being calculated.
+    void SetCurrentAmount(bool BlankZero, Currency Value);
+    void SetCurrentFloat(bool BlankZero, long double Value);
+    void SetCurrentInteger(bool BlankZero, qint32 Value);
+    void SetCurrentDate(double Value);
+    void SetCurrentSet(const TChoiceSet& Set);
+    void SetCurrentText(const QString& Text);
+    void SetCurrentStateLock(bool Flag);
+
+    // Any field of the own document (a missing one is made hidden); nothing in verify mode.
+    void SetFieldAmount(const QString& Symbol, long double Value);
+    void SetFieldAmountEx(const QString& Symbol, const QString& SubSymbol, long double Value);
+    void SetFieldText(const QString& Symbol, const QString& Text);
+    void SetFieldTextEx(const QString& Symbol, const QString& SubSymbol, const QString& Text);
+    void SetFieldDate(const QString& Symbol, const QString& SubSymbol, double Value);
+    void SetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& Text,
+                        const QString& SubSymbol = QString());
+
+    // ---- messages ------------------------------------------------------------------------
+    // Kind as the message list stores it (6 to 9); recorded only in verify mode.
+    void AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind);
+    // Kind 0 error, 1 hint, 2 severe error, 3 notice; other kinds are ignored.
+    void AddMessage(int Kind, const QString& Text);
+    void MoveMessageTo(int No);
+    bool IsResultMismatch() const;
+    void MarkResultMismatch(const QString& Text);
+    const QString& GetLastMessageText() const { return m_lastMessageText; }
+
+    // ---- sub-fields made by the unit -----------------------------------------------------
+    void AddSubFields(const std::vector<TRTabPodpol>& Table);
+
+    // ---- field links ---------------------------------------------------------------------
+    void AddLink(const QString& FieldKey, const QString& LinkNames);
+    void ClearFieldLinks();
+    const TFieldLinkList& FieldLinks() const { return m_fieldLinks; }
+    virtual void InitFieldLinks();
+    virtual void BuildFieldLinks();
+    void AddLinksByKeys(const QStringList& FieldKeys, const QString& Prefix);
+    void AddFieldLinks(const std::vector<int>& Nos, const QString& Prefix);
+    void AddFieldLinksNamed(const std::vector<int>& Nos, const QString& Prefix, const QStringList& LinkNames,
+                            bool StoreOnField);
+    virtual void PushLinks(TFormulField* Field);
+    virtual void PushFieldLinks(const QString& Symbol, const QString& SubSymbol);
+    virtual int PushLinksOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol);
+    virtual void PullLinks(TFormulField* Field);
+    // Once, when the document first calculates in a set: its empty linked fields take the
+    // values the other documents hold.
+    void AdoptLinkValues();
+    // Lines link name "=" value for every link (dates as a day number).
+    void SaveLinkValues(QStringList& List, bool IncludeEmpty) const;
+    // Sets the linked fields from lines named by a link name (or by it with "_" for "@"); true
+    // when a field so set changed.
+    bool LoadLinkValues(const QStringList& List);
+
+    // Passes a full recalculation may repeat before it gives up with a notice.
+    static constexpr int MaxFullPasses = 100;
+
+protected:
+    // The whole-document step and the queue; TPITFormulCalc overrides the parts.
+    void BuildCalcQueue();
+    void BuildTabOrder();
+    TCustomFormulCalc* CalcOf(TFormulData* Data) const;
+    // the current field to be put back after a nested calculation (not a read of it)
+    TFormulField* CurrentFieldToRestore() const { return m_currentField; }
+    void SetCurrentFields(TFormulField* Current, TFormulField* Message)
+    {
+        m_currentField = Current;
+        m_messageField = Message;
+    }
+    // Compare instead of write for the current field.
+    bool CompareMode() const;
+    void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
+    // A field read through the engine is calculated first.
+    TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
+    TFormulField* FieldForRead(TFormulField* Field);
+    QString ReadText(const TFormulField* Field) const;
+
+    bool m_savedAutoCalc = false;
+
+private:
+    void CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
+    void SuggestionPass(TFormulField* Sender, bool Verify);
+    // Documents reachable through sub, main and linked relations, each once.
+    QList<TFormulData*> LinkDocuments(bool WithOwn) const;
+    // Visit(engine, line of its link list) for each of Documents whose engine links a field
+    // under UpperLinkNames (upper-cased as the lists keep them), whose number is LinkId.
+    // Defined where it is used.
+    template <class TVisit>
+    void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames, int LinkId,
+                         TVisit&& Visit) const;
+    TCustomFormulCalc* LookupInDocuments(const QString& Alias, TFormulData*& Found);
+
+    TFormulData* m_formulData = nullptr;
+    TCalcQueue m_calcQueue;
+    QString m_aliasSymbol;
+    TFormulCalcManager* m_calcManager = nullptr;
+    bool m_autoCalc = false;
+    bool m_skipVerify = false;
+    bool m_suggestMode = false;
+    bool m_lookupBusy = false;
+    bool m_linksDisabled = false;
+    bool m_linksAdopted = false;
+    bool m_repeatPass = false;
+    QString m_lastMessageText;
+    quint8 m_lastMessageKind = 0;
+    bool m_busy = false;
+    TFormulField* m_currentField = nullptr;
+    TFormulField* m_messageField = nullptr;
+    TFormulField* m_triggerField = nullptr;
+    bool m_excluded = false;
+    bool m_prepared = false;
+    TFieldLinkList m_fieldLinks;
+    // LinkDocuments without and with the own document, while the relations stay as they were.
+    struct TLinkDocuments {
+        QList<TFormulData*> List;
+        const TFormulData* Of = nullptr;
+        quint64 Relations = 0;
+        bool Valid = false;
+    };
+    mutable TLinkDocuments m_linkDocuments[2];
+    // By line of the own link list: the partners a pull of the line reads (in the order of
+    // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
+    struct TPullPartner {
+        qsizetype At = 0;  // in LinkDocuments(false)
+        TCustomFormulCalc* Calc = nullptr;
+        TFormulField* Field = nullptr;
+    };
+    struct TPullPartners {
+        std::shared_ptr<const std::vector<TPullPartner>> List;  // never nullptr once found
+        const TFormulCalcManager* Manager = nullptr;
+        quint64 Engines = 0;
+        quint64 Links = 0;
+        quint64 Relations = 0;
+        quint64 Structure = 0;
+    };
+    std::vector<TPullPartners> m_pullPartners;
+};

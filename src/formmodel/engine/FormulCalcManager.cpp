@@ -1,0 +1,447 @@
+#include "formmodel/engine/FormulCalcManager.h"
+
+#include "base/Cp1250.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/engine/PITUnitManager.h"
+#include "formmodel/engine/ScopeExit.h"
+#include "formmodel/engine/UpperKeys.h"
+
+#include <algorithm>
+
+TFormulCalcManager::TFormulCalcManager() = default;
+
+TFormulCalcManager::~TFormulCalcManager()
+{
+    m_destroying = true;
+    // engines made elsewhere outlive the manager: they forget it
+    for (const auto& entry : m_calcsByAlias)
+        entry.second->ManagerDestroyed(this);
+    for (const auto& entry : m_calcsByData)
+        entry.second->ManagerDestroyed(this);
+    for (const auto& owned : m_owned)
+        owned->ManagerDestroyed(this);
+    m_owned.clear();
+}
+
+QObject* TFormulCalcManager::GetFormulWindow(TCustomFormulCalc* Calc) const
+{
+    QObject* window = nullptr;
+    if (OnGetFormulWindow)
+        OnGetFormulWindow(Calc, window);
+    return window;
+}
+
+// ---- engines ---------------------------------------------------------------------------------
+
+void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc)
+{
+    if (!Calc || m_destroying)
+        return;
+    m_aliasIndexValid = false;
+    ++m_enginesGeneration;
+    ContextChanged();
+    if (!m_aliasOfCalc.contains(Calc)) {
+        if (Data && Data->GetAlias().isEmpty())
+            Data->SetAlias(Calc->GetAliasSymbol());
+        const QString key = UpperCasePL(Data ? Data->GetAlias() : Calc->GetAliasSymbol());
+        const auto at = AliasLowerBound(key);
+        // a second engine under an alias already present is not entered
+        if (at == m_calcsByAlias.end() || at->first != key) {
+            m_calcsByAlias.insert(at, {key, Calc});
+            m_aliasOfCalc.insert(Calc, key);
+        }
+    }
+    if (!Data)
+        return;
+    if (Data->GetAlias().isEmpty())
+        Data->SetAlias(Calc->GetAliasSymbol());
+    if (!CalcOfData(Data)) {
+        m_calcsByData.emplace_back(Data, Calc);
+        m_calcOfData.insert(Data, Calc);
+        m_dataOfCalc.insert(Calc, Data);
+    }
+}
+
+std::vector<std::pair<QString, TCustomFormulCalc*>>::iterator TFormulCalcManager::AliasLowerBound(const QString& Key)
+{
+    return std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), Key,
+                            [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
+}
+
+void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
+{
+    // An engine is found through its index: one that is not entered costs nothing.
+    if (const auto alias = m_aliasOfCalc.constFind(Calc); alias != m_aliasOfCalc.cend()) {
+        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end() && it->first == alias.value(); ++it)
+            if (it->second == Calc) {
+                m_calcsByAlias.erase(it);
+                break;
+            }
+        m_aliasOfCalc.erase(alias);
+    }
+    if (const auto data = m_dataOfCalc.constFind(Calc); data != m_dataOfCalc.cend()) {
+        const auto it = std::find(m_calcsByData.begin(), m_calcsByData.end(), std::pair{data.value(), Calc});
+        if (it != m_calcsByData.end())
+            m_calcsByData.erase(it);
+        if (m_calcOfData.value(data.value()) == Calc)
+            m_calcOfData.remove(data.value());
+        m_dataOfCalc.erase(data);
+    }
+    Forget(Calc);
+}
+
+void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
+{
+    m_aliasIndexValid = false;
+    ++m_enginesGeneration;
+    ContextChanged();
+    for (auto& set : m_calculated)
+        set.remove(Calc);
+    for (auto& set : m_suggested)
+        set.remove(Calc);
+    for (TAliasEntry& entry : m_aliases)
+        if (entry.Calc == Calc)
+            entry.CacheRound = 0;
+    if (LastEngine == Calc)
+        LastEngine = nullptr;
+    if (FailedCalc == Calc)
+        FailedCalc = nullptr;
+}
+
+void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
+{
+    if (!Calc)
+        return;
+    const QString key = UpperCasePL(Calc->GetAliasSymbol());
+    // Among entries of the same key the entry keeps its place as a stable sort would: one that
+    // moves up the order goes after them, one that moves down goes before them.
+    bool beforeEqual = false;
+    if (const auto alias = m_aliasOfCalc.find(Calc); alias != m_aliasOfCalc.end()) {
+        if (alias.value() == key)
+            return;
+        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end(); ++it)
+            if (it->second == Calc) {
+                m_calcsByAlias.erase(it);
+                break;
+            }
+        beforeEqual = key < alias.value();
+        alias.value() = key;
+    }
+    // An engine left out because its first alias was taken (a numbered copy of an attachment
+    // is made under its form symbol first) is entered under its new alias.
+    else if (Calc->CalcManager() == this && !FindCalcByAlias(key))
+        m_aliasOfCalc.insert(Calc, key);
+    else
+        return;
+    const auto at = beforeEqual ? AliasLowerBound(key)
+                                : std::upper_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
+                                                   [](const QString& Key, const auto& Entry) { return Key < Entry.first; });
+    m_calcsByAlias.insert(at, {key, Calc});
+}
+
+bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const
+{
+    // Engines holds engines entered with a document (one that leaves is taken out): fewer of
+    // them than documents entered means one is missing, or two documents share an engine, and
+    // then a walk this sends finds nothing to run.
+    if (Engines.size() < m_calcOfData.size())
+        return false;
+    // the engines a document's look-up can give
+    for (auto it = m_calcOfData.cbegin(); it != m_calcOfData.cend(); ++it)
+        if (!Engines.contains(it.value()))
+            return false;
+    return true;
+}
+
+TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
+{
+    return Data ? m_calcOfData.value(Data, nullptr) : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::FindCalcForField(const TFormulField* Field) const
+{
+    if (!Field)
+        return nullptr;
+    for (const auto& entry : m_calcsByAlias)
+        if (entry.second->FormulData() == Field->Document())
+            return entry.second;
+    return nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::FindCalcByAlias(const QString& Alias) const
+{
+    const QString key = UpperCasePL(Alias);
+    const auto at = std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
+                                     [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
+    return at != m_calcsByAlias.end() && at->first == key ? at->second : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::CreateCalc(TFormulData* Data, bool Reuse)
+{
+    if (Reuse)
+        if (TCustomFormulCalc* existing = CalcOfData(Data))
+            return existing;
+    m_state |= csCreating;
+    const TRPITUnitManager* unit = Data && PITUnitManager() ? PITUnitManager()->FindUnit(Data->FormSymbol) : nullptr;
+    std::unique_ptr<TPITFormulCalc> calc;
+    if (unit) {
+        if (unit->CalcClass)
+            calc = unit->CalcClass();
+        if (!calc)
+            calc = std::make_unique<TPITFormulCalc>();
+        calc->LinkedFieldTabs = unit->LinkedFieldTabs;
+    } else {
+        calc = std::make_unique<TFormulCalc>();
+    }
+    TPITFormulCalc* raw = calc.get();
+    m_owned.push_back(std::move(calc));
+    raw->SetCalcManager(this);
+    raw->SetFormulData(Data);
+    return raw;
+}
+
+void TFormulCalcManager::DataDestroyed(TFormulData* Data)
+{
+    if (!Data)
+        return;
+    QList<TCustomFormulCalc*> bound;
+    for (const auto& entry : m_calcsByAlias)
+        if (entry.second->FormulData() == Data)
+            bound.append(entry.second);
+    for (const auto& entry : m_calcsByData)
+        if ((entry.first == Data || entry.second->FormulData() == Data) && !bound.contains(entry.second))
+            bound.append(entry.second);
+    for (const auto& owned : m_owned)
+        if (owned->FormulData() == Data && !bound.contains(owned.get()))
+            bound.append(owned.get());
+    for (TCustomFormulCalc* calc : std::as_const(bound)) {
+        calc->DataDestroyed(Data);
+        std::erase_if(m_owned, [calc](const auto& Owned) { return Owned.get() == calc; });
+    }
+    PulledFields.clear();
+    ++m_aliasRound;
+    m_aliasIndexValid = false;
+    ++m_enginesGeneration;
+    ContextChanged();
+}
+
+// ---- rounds ----------------------------------------------------------------------------------
+
+void TFormulCalcManager::ClearRound()
+{
+    ContextChanged();
+    ++m_aliasRound;
+    PulledFields.clear();
+    for (auto& set : m_calculated)
+        set.clear();
+    for (auto& set : m_suggested)
+        set.clear();
+}
+
+void TFormulCalcManager::BeginCalc()
+{
+    ClearRound();
+    const auto engines = m_calcsByAlias;
+    for (const auto& entry : engines)
+        entry.second->ResetCache();
+}
+
+void TFormulCalcManager::EndCalc()
+{
+    ClearRound();
+    m_state &= quint8(~csCreating);
+}
+
+TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alias, TCustomFormulCalc*& Calc)
+{
+    const quint64 relations = TFormulData::RelationsGeneration();
+    if (!m_aliasIndexValid || m_aliasIndexRelations != relations) {
+        for (TAliasEntry& entry : m_aliases)
+            entry.InSet = false;
+        for (const auto& entry : m_calcsByData)
+            m_aliases[UpperKey(entry.first->GetAlias())].InSet = true;
+        m_aliasIndexRelations = relations;
+        m_aliasIndexValid = true;
+        ++m_aliasTableStamp;
+    }
+    TAliasHit& hit = m_aliasHits[(quint64(quintptr(Alias.constData())) * 0x9E3779B97F4A7C15ULL) >> 57];
+    if (hit.Stamp != m_aliasTableStamp || hit.Alias.constData() != Alias.constData()
+        || hit.Alias.size() != Alias.size()) {
+        const auto it = m_aliases.constFind(UpperKey(Alias));
+        hit = {Alias, it == m_aliases.constEnd() ? nullptr : &it.value(), m_aliasTableStamp};
+    }
+    const TAliasEntry* entry = hit.Entry;
+    if (!entry || !entry->InSet)
+        return TAliasFind::Absent;
+    if (entry->CacheRound != m_aliasRound)
+        return TAliasFind::Unknown;
+    Calc = entry->Calc;
+    return TAliasFind::Cached;
+}
+
+TFormulCalcManager::TLinkIndexStamp TFormulCalcManager::LinkIndexStamp() const
+{
+    return {m_enginesGeneration, TFieldLinkList::Generation()};
+}
+
+const std::vector<const TFormulData*>* TFormulCalcManager::LinkHolders(const QString& UpperLinkNames)
+{
+    static const std::vector<const TFormulData*> none;
+    const TLinkIndexStamp stamp = LinkIndexStamp();
+    if (!(m_linkHoldersStamp == stamp)) {
+        m_linkHolders.clear();
+        for (const auto& [data, calc] : m_calcsByData) {
+            if (CalcOfData(data) != calc || !calc->FormulData())
+                continue;
+            for (const QString& name : calc->FieldLinks().UpperLinkNames())
+                m_linkHolders[name].push_back(data);
+        }
+        m_linkHoldersStamp = stamp;
+    }
+    const auto it = m_linkHolders.constFind(UpperLinkNames);
+    return it == m_linkHolders.cend() ? &none : &it.value();
+}
+
+TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
+{
+    return {m_contextRound, TFormulData::RelationsGeneration()};
+}
+
+void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
+{
+    const qsizetype keys = m_aliases.size();
+    TAliasEntry& entry = m_aliases[UpperKey(Alias)];
+    if (m_aliases.size() != keys)
+        ++m_aliasTableStamp;
+    entry.CacheRound = m_aliasRound;
+    entry.Calc = Calc;
+}
+
+void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks,
+                                     const QList<TCustomFormulCalc*>* Calcs, bool Full, bool SuggestOnly)
+{
+    ++m_recalcDepth;
+    Finally done{[this] {
+        VerifyFlag = false;
+        EndCalc();
+        --m_recalcDepth;
+        ContextChanged();
+    }};
+    BeginCalc();
+    VerifyFlag = Verify;
+    QList<TCustomFormulCalc*> engines;
+    if (Calcs)
+        engines = *Calcs;
+    else
+        for (const auto& entry : m_calcsByAlias)
+            engines.append(entry.second);
+    if (Full) {
+        // each document once, however many of the engines reach it
+        QSet<const TFormulData*> reset;
+        for (TCustomFormulCalc* calc : std::as_const(engines))
+            if (calc->FormulData())
+                calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);
+    }
+    // attachments are reached through their main documents
+    for (TCustomFormulCalc* calc : std::as_const(engines))
+        if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
+            calc->Recalc(Sender,
+                         {.Verify = Verify, .ReportChecks = ReportChecks, .Full = Full, .SuggestOnly = SuggestOnly});
+}
+
+void TFormulCalcManager::CheckAll(bool ReportChecks)
+{
+    Recalculate(nullptr, true, ReportChecks, nullptr, true, false);
+}
+
+void TFormulCalcManager::CheckDocument(TFormulData* Data, bool ReportChecks)
+{
+    TCustomFormulCalc* calc = CalcOfData(Data);
+    if (!calc)
+        return;
+    TFormulCalcManager* manager = calc->CalcManager();
+    if (manager)
+        manager->BeginCalc();
+    Finally done{[manager] {
+        if (manager)
+            manager->EndCalc();
+    }};
+    calc->Recalc(nullptr, {.Verify = true, .ReportChecks = ReportChecks, .Full = true});
+}
+
+// ---- attachments -----------------------------------------------------------------------------
+
+QList<TCustomFormulCalc*> TFormulCalcManager::EnginesOf(std::initializer_list<TFormulData*> Datas) const
+{
+    QList<TCustomFormulCalc*> engines;
+    for (TFormulData* data : Datas)
+        if (TCustomFormulCalc* calc = CalcOfData(data))
+            engines.append(calc);
+    return engines;
+}
+
+void TFormulCalcManager::ConnectToMainForm(TFormulData* Data, const QString& Alias, TFormulData* MainData,
+                                           bool DoRecalc)
+{
+    if (!Data)
+        return;
+    Data->SetAlias(Alias);
+    Data->AddMainData(MainData);
+    if (!DoRecalc) {
+        if (TCustomFormulCalc* calc = CalcOfData(Data))
+            calc->SetAliasSymbol(Data->GetAlias());
+        return;
+    }
+    m_state |= csConnecting;
+    Finally done{[this] { m_state &= quint8(~csConnecting); }};
+    const QList<TCustomFormulCalc*> mains = EnginesOf({MainData});
+    Recalculate(nullptr, false, false, &mains, true, false);
+    if (TCustomFormulCalc* calc = CalcOfData(Data)) {
+        calc->SetAliasSymbol(Data->GetAlias());
+        calc->Recalc(nullptr, {.Full = true});
+    }
+}
+
+void TFormulCalcManager::DisconnectSubForm(TFormulData* Data, TFormulData* MainData)
+{
+    if (!Data || Data->MainDataCount() == 0)
+        return;
+    m_state |= csDisconnecting;
+    TCustomFormulCalc* calc = CalcOfData(Data);
+    Finally done{[this, calc] {
+        if (calc)
+            calc->SetExcluded(false);
+        m_state &= quint8(~csDisconnecting);
+    }};
+    QList<TCustomFormulCalc*> engines;
+    if (MainData) {
+        engines = EnginesOf({MainData});
+    } else {
+        for (int i = 0; i < Data->MainDataCount(); ++i)
+            if (TCustomFormulCalc* main = CalcOfData(Data->GetMainData(i)))
+                engines.append(main);
+    }
+    // the main documents are computed first as if the attachment were gone
+    if (calc)
+        calc->SetExcluded(true);
+    Recalculate(nullptr, false, false, &engines, true, false);
+    if (MainData) {
+        Data->RemoveMainData(MainData);
+    } else {
+        while (Data->MainDataCount() > 0)
+            Data->RemoveMainData(Data->GetMainData(0));
+    }
+    if (calc)
+        engines.append(calc);
+    Recalculate(nullptr, false, false, &engines, true, false);
+}
+
+void TFormulCalcManager::DisconnectSubForms(TFormulData* Data)
+{
+    if (!Data)
+        return;
+    for (int i = Data->SubDataCount() - 1; i >= 0; --i)
+        if (i < Data->SubDataCount())
+            DisconnectSubForm(Data->GetSubData(i), nullptr);
+}

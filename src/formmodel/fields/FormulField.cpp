@@ -1,0 +1,1502 @@
+#include "formmodel/fields/FormulField.h"
+
+#include "base/FormUtils.h"
+#include "base/QelError.h"
+#include "base/QelFields.h"
+#include "base/QelUtils.h"
+#include "base/Rounding.h"
+#include "base/Seams.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulFieldList.h"
+#include "formmodel/fields/FormulFieldVariant.h"
+#include "formmodel/definitions/SourceElement.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+const QString TFormulField::ErrInvalidText = QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.");
+const QString TFormulField::ErrInvalidDate = QStringLiteral("Wprowadzona data nie jest prawidłowa.");
+const QString TFormulField::ErrInvalidNumber = QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?).");
+const QString TFormulField::ErrInvalidAmount = QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?).");
+const QString TFormulField::ErrMismatch = QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!");
+const QString TFormulField::ErrNegative = QStringLiteral("Kwota nie może być ujemna.");
+const QString TFormulField::ErrTooLong = QStringLiteral("Tekst jest zbyt długi.");
+
+namespace {
+
+// The two-digit-year window of field dates, whatever the program-wide setting says.
+constexpr int kFieldYearWindow = 95;
+
+bool isChoice(int n)
+{
+    return n >= 0 && n <= 255;
+}
+
+// Where a minus goes for the negative currency format codes; "$" stands for the (empty)
+// currency sign and "n" for the number.
+const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n$", "n-$", "n$-",
+                                        "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
+const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
+
+QString applyCurrencyFormat(const QString& number, bool negative, quint8 currencyFormat, quint8 negCurrFormat)
+{
+    QString pattern = negative ? QLatin1String(kNegativeFormats[negCurrFormat % 16])
+                               : QLatin1String(kPositiveFormats[currencyFormat % 4]);
+    pattern.remove(QLatin1Char('$'));
+    pattern.replace(QLatin1Char('n'), number);
+    return pattern;
+}
+
+// Sets a re-entry or mode flag for a scope; cleared again however the scope ends.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+QString chopTrailingSpaces(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+// Set while a date is read when the reading needed the clock's year (a year left out).
+thread_local bool t_dateAskedTheClock = false;
+
+// A date text as a field read it: the serial and what the field writes for it. A verifying
+// pass reads every typed date again and the same few dates come back in every pass, so the
+// latest readings are kept, by the text and every pattern and separator that the reading and
+// the writing depend on. A reading that needed the clock is not kept.
+struct TDateReading {
+    QString Text, Visible, Stored;
+    QChar Separator;
+    bool Read = false;
+    double Serial = 0;
+    QString Shown;  // for a read, non-zero serial
+};
+
+TDateReading& dateReadingSlot(const QString& Text)
+{
+    thread_local std::array<TDateReading, 64> readings;
+    return readings[qHash(Text) % readings.size()];
+}
+
+} // namespace
+
+QString DefaultRealText(long double X)
+{
+    const TFloatDecimal d = FloatToDecimal(X, 15, 100000);
+    if (d.Digits.isEmpty())
+        return QStringLiteral(" 0.00000000000000E+0000");
+    const QByteArray digits = d.Digits.leftJustified(15, '0');
+    const int e = d.Exponent - 1;
+    return QString(d.Negative ? QLatin1Char('-') : QLatin1Char(' ')) + QLatin1Char(digits[0]) + QLatin1Char('.') +
+           QString::fromLatin1(digits.mid(1)) + QLatin1Char('E') + (e < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1").arg(std::abs(e), 4, 10, QLatin1Char('0'));
+}
+
+TFormulField::TFormulField() = default;
+
+const TFormulField::TRare& TFormulField::noRare()
+{
+    static const TRare none;
+    return none;
+}
+
+const TFormulField::TGroup& TFormulField::noGroup()
+{
+    static const TGroup none;
+    return none;
+}
+
+TFormulField::TGroup& TFormulField::changeGroup()
+{
+    if (!m_group)
+        m_group = std::make_unique<TGroup>();
+    return *m_group;
+}
+
+const TFormulField::TValueExtras& TFormulField::noExtras()
+{
+    static const TValueExtras none;
+    return none;
+}
+
+TFormulField::TValueExtras& TFormulField::changeExtras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<TValueExtras>();
+    return *m_extras;
+}
+
+TRFF TFormulField::Rff() const
+{
+    const TValueExtras& held = extras();
+    const TRffCaches& c = held.Caches;
+    TRFF copy;
+    copy.Value = m_value;
+    copy.Formula = held.Formula;
+    copy.VisibleText = held.VisibleText;
+    copy.Amount = c.Amount;
+    copy.Page = m_page;
+    copy.IntValue = c.IntValue;
+    copy.Number = c.Number;
+    copy.DateValue = c.DateValue;
+    copy.Choices = c.Choices;
+    copy.CheckState = c.CheckState;
+    return copy;
+}
+
+TFormulField::TRare& TFormulField::changeRare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<TRare>();
+    return *m_rare;
+}
+
+void TFormulField::setRareText(QString TRare::*Member, const QString& Text)
+{
+    // an empty text reads the same from the shared empty block
+    if (!m_rare && Text.isEmpty())
+        return;
+    changeRare().*Member = Text;
+}
+
+void TFormulField::ownElementTexts()
+{
+    if (m_rare && m_rare->OwnElementTexts)
+        return;
+    const QString format = DateFormat(), visible = DateFormatVisible(), keys = ComplementKeys(),
+                  section = KeySection();
+    TRare& rare = changeRare();
+    rare.DateFormat = format;
+    rare.DateFormatVisible = visible;
+    rare.ComplementKeys = keys;
+    rare.KeySection = section;
+    rare.OwnElementTexts = true;
+}
+
+void TFormulField::setElementText(QString TRare::*Own, const QString& Text, const QString& Current)
+{
+    if (!(m_rare && m_rare->OwnElementTexts) && Text == Current)
+        return;
+    ownElementTexts();
+    m_rare.get()->*Own = Text;
+}
+
+void TFormulField::SetDefinitionElement(const TSourceElement* Element)
+{
+    if (Element == m_element)
+        return;
+    if (!(m_rare && m_rare->OwnElementTexts)) {
+        const auto textOf = [](const TSourceElement* E, QString TSourceElement::*Text) -> QString {
+            return E ? E->*Text : QString();
+        };
+        for (QString TSourceElement::*text : {&TSourceElement::DateFormat, &TSourceElement::DateFormatVisible,
+                                               &TSourceElement::ComplementKeys, &TSourceElement::KeySection})
+            if (textOf(Element, text) != textOf(m_element, text)) {
+                ownElementTexts();
+                break;
+            }
+    }
+    m_element = Element;
+}
+
+void TFormulField::UseDefinitionElement(const TSourceElement* Element)
+{
+    m_element = Element;
+    if (m_rare && m_rare->OwnElementTexts) {
+        m_rare->OwnElementTexts = false;
+        m_rare->DateFormat.clear();
+        m_rare->DateFormatVisible.clear();
+        m_rare->ComplementKeys.clear();
+        m_rare->KeySection.clear();
+    }
+}
+
+namespace {
+std::atomic<quint64> g_structureGeneration{0};
+} // namespace
+
+quint64 TFormulField::StructureGeneration()
+{
+    return g_structureGeneration.load(std::memory_order_relaxed);
+}
+
+void TFormulField::StructureChanged()
+{
+    g_structureGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+TFormulField::~TFormulField()
+{
+    StructureChanged();
+    m_destroying = true;
+    if (m_document && !GetExtKey().isEmpty())
+        m_document->Fields().RemoveExtKey(GetExtKey(), this);
+    if (m_parent)
+        m_parent->RemoveChild(this);
+    if (m_group)
+        for (auto& child : m_group->Children)
+            child.second->m_parent = nullptr;
+    if (m_linkField)
+        m_linkField->RemoveLinked(this);
+    if (m_group)
+        for (TFormulField* f : m_group->Linked)
+            f->m_linkField = nullptr;
+    m_group.reset();
+}
+
+// --- identity ---------------------------------------------------------------------------
+
+void TFormulField::SetKey(const QString& Key)
+{
+    SplitFieldKey(Key, m_symbol, m_subSymbol);
+    m_positionNoKnown = false;
+}
+
+void TFormulField::SetExtSymbol(const QString& Text)
+{
+    if (Text == m_extSymbol)
+        return;
+    const QString oldKey = GetExtKey();
+    if (m_document && !oldKey.isEmpty())
+        m_document->Fields().RemoveExtKey(oldKey, this);
+    m_extSymbol = Text;
+    const QString newKey = GetExtKey();
+    if (m_document && !newKey.isEmpty())
+        m_document->Fields().AddExtKey(newKey, this);
+}
+
+QString TFormulField::GetKey() const
+{
+    return ComposeFieldKey(m_symbol, m_subSymbol);
+}
+
+QString TFormulField::GetExtKey() const
+{
+    if (!m_extSymbol.isEmpty())
+        return m_extSymbol;
+    if (!m_subSymbol.isEmpty())
+        return m_symbol + QLatin1Char('\\') + m_subSymbol;
+    return m_symbol;
+}
+
+int TFormulField::GetSymbolNo() const
+{
+    // the engine asks at every field it calculates: plain numbers of up to nine digits, what
+    // nearly every symbol is, are read here; the rest as the run-time's Val reads them
+    const qsizetype size = m_symbol.size();
+    if (size > 0 && size <= 9) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = m_symbol[i].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            value = value * 10 + int(c - u'0');
+        }
+        if (i == size)
+            return value;
+    }
+    qint64 n = 0;
+    if (ValInteger(m_symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
+        return 0;
+    return int(n);
+}
+
+// --- attributes -------------------------------------------------------------------------
+
+void TFormulField::SetHelpTopic(const QString& Text)
+{
+    if (m_inHelpTopic)
+        return;  // a ring of linked fields
+    FlagGuard guard(m_inHelpTopic);
+    setRareText(&TRare::HelpTopic, Text);
+    for (TFormulField* f : std::vector<TFormulField*>(group().Linked))
+        if (f->HelpTopic().isEmpty())
+            f->SetHelpTopic(Text);
+}
+
+void TFormulField::SetStrikeOut(quint8 Value)
+{
+    if (Value == m_strikeOut)
+        return;
+    m_strikeOut = Value;
+    Change();
+}
+
+void TFormulField::SetStrikeOutType(quint8 Value)
+{
+    if (Value == m_strikeOutType)
+        return;
+    m_strikeOutType = Value;
+    Change();
+}
+
+TElementAttributes TFormulField::defined() const
+{
+    if (!m_element)
+        return {};
+    if (m_document)
+        if (const TElementAttributes* changed = m_document->ChangedElement(m_element))
+            return *changed;
+    return AttributesOf(*m_element);
+}
+
+TElementAttributes* TFormulField::changeDefined()
+{
+    return m_element && m_document ? &m_document->ChangeElement(m_element) : nullptr;
+}
+
+void TFormulField::SetDefinedDataType(quint8 Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->DataType = Value;
+}
+
+void TFormulField::SetDefinedDecimals(quint8 Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->Decimals = Value;
+}
+
+void TFormulField::SetDefinedHidden(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->Hidden = Value;
+}
+
+void TFormulField::SetDefinedNoEdit(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->NoEdit = Value;
+}
+
+void TFormulField::SetDefinedNoTab(bool Value)
+{
+    if (TElementAttributes* a = changeDefined())
+        a->NoTab = Value;
+}
+
+void TFormulField::SetChangeHandler(TChangeHandler Handler)
+{
+    m_notifiesDocument = false;
+    if (Handler || m_rare)
+        changeRare().ChangeHandler = std::move(Handler);
+}
+
+void TFormulField::NotifyDocumentOfChanges()
+{
+    m_notifiesDocument = true;
+    if (m_rare)
+        m_rare->ChangeHandler = nullptr;
+}
+
+void TFormulField::AssignProperties(const TFormulField& Other)
+{
+    m_dataType = Other.m_dataType;
+    m_trunc = Other.m_trunc;
+    m_decimals = Other.m_decimals;
+    m_rounding = Other.m_rounding;
+    m_noEdit = Other.m_noEdit;
+    {
+        // the formats and the element come from Other, the link names and key section stay
+        const QString format = Other.DateFormat(), visible = Other.DateFormatVisible();
+        const QString keys = ComplementKeys(), section = KeySection();
+        UseDefinitionElement(Other.m_element);
+        SetDateFormat(format);
+        SetDateFormatVisible(visible);
+        SetComplementKeys(keys);
+        SetKeySection(section);
+    }
+    if (Other.m_rare && Other.m_rare->ChangeHandler)
+        changeRare().ChangeHandler = Other.m_rare->ChangeHandler;
+    else if (m_rare)
+        m_rare->ChangeHandler = nullptr;
+    m_notifiesDocument = Other.m_notifiesDocument;
+    m_document = Other.m_document;
+    m_singleChoice = Other.m_singleChoice;
+    m_tabOrder = Other.m_tabOrder;
+    m_choiceNo = Other.m_choiceNo;
+    m_showZero = Other.m_showZero;
+    m_showZeroInteger = Other.m_showZeroInteger;
+    m_strikeOut = Other.m_strikeOut;
+    m_strikeOutType = Other.m_strikeOutType;
+    m_markChar = Other.m_markChar;
+    m_noTab = Other.m_noTab;
+    m_hidden = Other.m_hidden;
+    setRareText(&TRare::HelpTopic, Other.HelpTopic());
+    m_page = Other.m_page;
+}
+
+void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
+{
+    this->*Flag = Value;
+    if (m_dataType == fdt_CheckBox && m_parent) {
+        for (const auto& child : m_parent->group().Children) {
+            if (Value)
+                child.second->touchCalcState();
+            child.second->*Flag = Value;
+        }
+        if (Value)
+            m_parent->touchCalcState();
+        m_parent->*Flag = Value;
+    }
+}
+
+void TFormulField::SetTriggered(bool Value)
+{
+    SetEngineFlag(&TFormulField::m_triggered, Value);
+}
+
+void TFormulField::SetCalcErrorsOnly(bool Value)
+{
+    m_calcErrorsOnly = Value;
+    if (Value && (m_errorCode < 5 || m_errorCode > 9))
+        m_errorCode = 0;
+}
+
+void TFormulField::SetAdderData(const QString& Text)
+{
+    if (Text == AdderData())
+        return;
+    if (!AdderData().isEmpty())
+        --m_adderBlock;
+    if (!Text.isEmpty())
+        ++m_adderBlock;
+    setRareText(&TRare::AdderData, Text);
+}
+
+void TFormulField::takeReference()
+{
+    if (!m_referencePending)
+        return;
+    m_referencePending = false;
+    if (m_extras || m_value.isValid())
+        changeExtras().ReferenceValue = m_value;
+}
+
+// --- settings ---------------------------------------------------------------------------
+
+const TFormatSettings& TFormulField::BaseSettings() const
+{
+    return m_document ? m_document->FormatSettings : DefaultFormatSettings();
+}
+
+TFormulField::TNumberFormat TFormulField::NumberFormat() const
+{
+    const TFormatSettings& base = BaseSettings();
+    TNumberFormat nf{base.DecimalSeparator, base.ThousandSeparator, base.CurrencyFormat, base.NegCurrFormat};
+    if (m_element) {
+        // an element the definition parser has not filled keeps the defaults it lacks
+        if (!m_element->DecimalSeparator.isNull())
+            nf.DecimalSeparator = m_element->DecimalSeparator;
+        nf.ThousandSeparator = m_element->ThousandSeparator;
+        nf.CurrencyFormat = m_element->CurrencyFormat;
+        nf.NegCurrFormat = m_element->NegCurrFormat;
+    }
+    return nf;
+}
+
+QChar TFormulField::DateSeparator() const
+{
+    if (m_element && !m_element->DateSeparator.isNull())
+        return m_element->DateSeparator;
+    return BaseSettings().DateSeparator;
+}
+
+QString TFormulField::VisibleDateFormat() const
+{
+    // without any pattern a date would be written as nothing and lost
+    if (!DateFormatVisible().isEmpty())
+        return DateFormatVisible();
+    if (!DateFormat().isEmpty())
+        return DateFormat();
+    return BaseSettings().ShortDateFormat;
+}
+
+// --- value ------------------------------------------------------------------------------
+
+QString TFormulField::GetValueText() const
+{
+    return FieldVarToText(m_value);
+}
+
+void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
+{
+    if (ValueChanged) {
+        if (m_extras) {
+            m_extras->Formula.clear();
+            m_extras->VisibleText.clear();
+        }
+        m_hasVisibleText = false;
+        m_modified = true;
+        Change();
+    } else if (Force) {
+        m_modified = true;
+        Change();
+    }
+}
+
+void TFormulField::SetValue(const QVariant& NewValue)
+{
+    if (m_inSetValue || m_adderBlock > 0)
+        return;
+    bool force = m_reformatting;
+    // the text is made only once it is needed: most values written are the ones held
+    QString newText;
+    if (m_reformatting)
+        newText = FieldVarToText(NewValue);
+    if (!(m_reformatting && !newText.isEmpty())) {
+        bool failed = false;
+        const bool same = FieldVarSame(NewValue, m_value, &failed);
+        if (!failed) {
+            if (same)
+                return;
+            force = true;
+        }
+    }
+    if (!m_reformatting)
+        newText = FieldVarToText(NewValue);
+    FlagGuard guard(m_inSetValue);
+
+    takeReference();
+    const TRffCaches old = extras().Caches;
+    const QVariant oldValue = std::exchange(m_value, NewValue);
+    const int kind = m_dataType;
+    if ((kind >= fdt_Amount && kind <= fdt_Choices) || (kind == fdt_CheckBox && !newText.isEmpty())) {
+        resetCaches();
+    }
+
+    bool changed = false;
+    switch (kind) {
+    case fdt_Amount:
+        setCache(&TRffCaches::Amount, ParseAmount(newText));
+        setCache(&TRffCaches::Number, extras().Caches.Amount.toExtended());
+        changed = extras().Caches.Amount != old.Amount;
+        break;
+    case fdt_Number:
+    case fdt_Number2: {
+        setCache(&TRffCaches::Number, ParseNumber(newText));
+        const auto amount = Currency::tryFromExtended(extras().Caches.Number);
+        if (amount) {
+            setCache(&TRffCaches::Amount, *amount);
+        } else {
+            // a number too large for the amount cache: keep the text, flag the number
+            setCache(&TRffCaches::Amount, Currency());
+            SetErrorCode(3);
+            changeRare().ErrorOwner = this;
+        }
+        changed = extras().Caches.Number != old.Number;
+        break;
+    }
+    case fdt_Integer:
+        setCache(&TRffCaches::IntValue, ParseInteger(newText));
+        changed = extras().Caches.IntValue != old.IntValue;
+        break;
+    case fdt_Date:
+        if (!newText.isEmpty()) {
+            const QString visible = VisibleDateFormat();
+            const QChar separator = DateSeparator();
+            TDateReading& kept = dateReadingSlot(newText);
+            if (kept.Text == newText && kept.Separator == separator && kept.Visible == visible &&
+                kept.Stored == DateFormat()) {
+                // the codes and values ParseDate and FormatDate give for it
+                if (kept.Read)
+                    SetErrorCode(0);
+                else
+                    FailParse(2);
+                setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
+                if (extras().Caches.DateValue != 0 && m_errorCode == 0)
+                    m_value = kept.Shown;
+            } else {
+                t_dateAskedTheClock = false;
+                setCache(&TRffCaches::DateValue, ParseDate(newText));
+                // the codes tell a reading from a failure unless only calculation errors are taken
+                const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
+                const bool read = m_errorCode == 0;
+                QString shown;
+                if (extras().Caches.DateValue != 0 && m_errorCode == 0) {
+                    shown = FormatDate(extras().Caches.DateValue);
+                    m_value = shown;
+                }
+                if (keep)
+                    kept = {newText, visible, DateFormat(), separator, read, extras().Caches.DateValue, shown};
+            }
+        } else {
+            setCache(&TRffCaches::DateValue, 0);
+            SetErrorCode(0);
+        }
+        changed = extras().Caches.DateValue != old.DateValue;
+        break;
+    case fdt_Choices: {
+        setCache(&TRffCaches::Choices, TextToChoices(newText));
+        const auto children = group().Children;
+        for (const auto& child : children)
+            child.second->SetValue(isChoice(child.second->m_choiceNo) && extras().Caches.Choices.test(size_t(child.second->m_choiceNo)));
+        changed = extras().Caches.Choices != old.Choices;
+        break;
+    }
+    case fdt_CheckBox:
+        if (!newText.isEmpty()) {
+            bool ok = false;
+            // an unreadable text counts as an unticked box
+            setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
+            if (m_parent && isChoice(m_choiceNo)) {
+                TChoiceSet set;
+                if (extras().Caches.CheckState == fcs_Unchecked) {
+                    set = m_parent->GetChoices();
+                    set.reset(size_t(m_choiceNo));
+                } else if (m_singleChoice == 1) {
+                    set.set(size_t(m_choiceNo));
+                } else {
+                    set = m_parent->GetChoices();
+                    set.set(size_t(m_choiceNo));
+                }
+                m_parent->SetChoices(set);
+            }
+            changed = extras().Caches.CheckState != old.CheckState;
+            break;
+        }
+        return;  // an empty value leaves the box as it was and announces nothing
+    default:
+        changed = !FieldVarSame(oldValue, m_value);
+        break;
+    }
+    AnnounceValueChange(changed, force);
+}
+
+namespace {
+
+// The plain text of an amount that has no digits beyond Decimals, written straight from its
+// units: the same text the general conversion gives (every such amount below 10^11 reads back
+// exactly at eighteen digits), without going through a floating-point number. A null text for
+// any other amount.
+QString exactAmountText(Currency Amount, int Decimals)
+{
+    static constexpr qint64 Below = 100'000'000'000LL * Currency::Scale;
+    static constexpr qint64 Steps[] = {10000, 1000, 100, 10, 1};
+    const qint64 units = Amount.units();
+    if (Decimals < 0 || Decimals > 4 || units >= Below || units <= -Below || units % Steps[Decimals] != 0)
+        return QString();
+    const qint64 whole = units < 0 ? -units : units;
+    char text[32];
+    int at = int(sizeof text);
+    qint64 fraction = (whole % Currency::Scale) / Steps[Decimals];
+    for (int i = 0; i < Decimals; ++i, fraction /= 10)
+        text[--at] = char('0' + fraction % 10);
+    if (Decimals > 0)
+        text[--at] = '.';
+    qint64 integer = whole / Currency::Scale;
+    do {
+        text[--at] = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    if (units < 0)
+        text[--at] = '-';
+    return QString::fromLatin1(text + at, int(sizeof text) - at);
+}
+
+} // namespace
+
+QString TFormulField::GetSysValueText() const
+{
+    const QChar none;
+    bool negative = false;
+    switch (m_dataType) {
+    case fdt_Amount:
+        if (QString exact = exactAmountText(extras().Caches.Amount, m_decimals); !exact.isNull())
+            return exact;
+        [[fallthrough]];
+    case fdt_Number:
+    case fdt_Number2: {
+        const long double x = m_dataType == fdt_Amount ? extras().Caches.Amount.toExtended() : extras().Caches.Number;
+        const QString t = FloatToFixedText(x, 18, m_decimals, QLatin1Char('.'), none, negative);
+        return negative ? QLatin1Char('-') + t : t;
+    }
+    case fdt_Integer:
+        return QString::number(extras().Caches.IntValue);
+    case fdt_Date:
+        return extras().Caches.DateValue == 0 ? QString() : DefaultRealText(extras().Caches.DateValue);
+    default:
+        return GetValueText();
+    }
+}
+
+void TFormulField::SetSysValueText(const QString& Text)
+{
+    if (m_inSetValue || m_adderBlock > 0)
+        return;
+    if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_value))
+        return;
+    const int kind = m_dataType;
+    if (kind < fdt_Amount || kind > fdt_Number2) {
+        SetValue(Text);
+        return;
+    }
+    takeReference();
+    const QVariant oldValue = m_value;
+    m_value = Text;
+    setCache(&TRffCaches::Amount, Currency());
+    setCache(&TRffCaches::Number, 0);
+    setCache(&TRffCaches::IntValue, 0);
+    // The canonical texts are plain numbers; anything else is read as a user would type it
+    // and, when even that fails, kept as it is with its error code.
+    bool readFailed = false;
+    switch (kind) {
+    case fdt_Amount: {
+        QString t = Text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        Currency a;
+        if (TextToCurrency(t, QLatin1Char('.'), a)) {
+            setCache(&TRffCaches::Amount, a);
+        } else {
+            setCache(&TRffCaches::Amount, ParseAmount(Text));
+            readFailed = m_errorCode != 0;
+        }
+        setCache(&TRffCaches::Number, extras().Caches.Amount.toExtended());
+        break;
+    }
+    case fdt_Number:
+    case fdt_Number2: {
+        QString t = Text;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        long double x = 0;
+        if (TextToExtended(t, QLatin1Char('.'), x)) {
+            setCache(&TRffCaches::Number, x);
+        } else {
+            setCache(&TRffCaches::Number, ParseNumber(Text));
+            readFailed = m_errorCode != 0;
+        }
+        const auto amount = Currency::tryFromExtended(extras().Caches.Number);
+        if (!amount) {
+            SetErrorCode(3);
+            changeRare().ErrorOwner = this;
+            readFailed = true;
+        }
+        setCache(&TRffCaches::Amount, amount.value_or(Currency()));
+        break;
+    }
+    case fdt_Integer: {
+        qint64 n = 0;
+        if (ValInteger(Text.trimmed(), n) == 0 && n >= INT32_MIN && n <= INT32_MAX) {
+            setCache(&TRffCaches::IntValue, qint32(n));
+        } else {
+            setCache(&TRffCaches::IntValue, ParseInteger(Text));
+            readFailed = m_errorCode != 0;
+        }
+        break;
+    }
+    case fdt_Date: {
+        long double x = 0;
+        int y, mo, d;
+        if (TextToExtended(Text, QLatin1Char('.'), x)) {
+            if (DecodeDateSerial(double(x), y, mo, d)) {
+                setCache(&TRffCaches::DateValue, double(x));
+                m_value = FormatDate(extras().Caches.DateValue);
+            } else {
+                setCache(&TRffCaches::DateValue, 0);
+                FailParse(2);
+                readFailed = true;
+            }
+        } else {
+            setCache(&TRffCaches::DateValue, ParseDate(Text));
+            readFailed = m_errorCode != 0;
+            if (!readFailed && extras().Caches.DateValue != 0)
+                m_value = FormatDate(extras().Caches.DateValue);
+        }
+        break;
+    }
+    }
+    if (!FieldVarSame(m_value, oldValue)) {
+        if (m_extras) {
+            m_extras->Formula.clear();
+            m_extras->VisibleText.clear();
+        }
+        m_hasVisibleText = false;
+        m_modified = m_trackReference ? !FieldVarSame(m_value, ReferenceValue()) : true;
+        Change();
+    }
+    // a value that could not be read keeps its text instead of being rewritten as 0
+    if (!readFailed)
+        Reformat();
+}
+
+void TFormulField::ClearValue()
+{
+    takeReference();
+    m_value = QString();
+    if (m_rare)
+        m_rare->AdderData.clear();
+    m_adderBlock = 0;
+    if (m_extras) {
+        m_extras->Formula.clear();
+        m_extras->VisibleText.clear();
+    }
+    m_hasVisibleText = false;
+    resetCaches();
+    m_errorCode = 0;
+    if (m_rare)
+        m_rare->ErrorText.clear();
+    m_changed = false;
+    m_modified = false;
+    m_triggered = false;
+}
+
+void TFormulField::Reformat()
+{
+    FlagGuard guard(m_reformatting);
+    switch (m_dataType) {
+    case fdt_Amount: SetAmount(extras().Caches.Amount); break;
+    case fdt_Number:
+    case fdt_Number2: SetNumber(extras().Caches.Number); break;
+    case fdt_Integer: SetInteger(extras().Caches.IntValue); break;
+    case fdt_Date: SetDate(extras().Caches.DateValue); break;
+    default: break;
+    }
+}
+
+void TFormulField::Reapply()
+{
+    // The engine reapplies every value no rule wrote in each verifying pass: the two
+    // commonest cases take the short road to what SetValue would do with them.
+    if (m_value.metaType() == QMetaType::fromType<QString>()) {
+        const QString& text = *static_cast<const QString*>(m_value.constData());
+        // an empty text reads as the value held: nothing to check, nothing to announce
+        if (text.isEmpty())
+            return;
+        // a text kind reads nothing from its text; it is only announced again
+        if (m_dataType == fdt_Text || m_dataType > fdt_CheckBox) {
+            if (m_inSetValue || m_adderBlock > 0)
+                return;
+            FlagGuard reformatting(m_reformatting);
+            FlagGuard inSetValue(m_inSetValue);
+            takeReference();
+            AnnounceValueChange(false, true);
+            return;
+        }
+    } else if (!m_value.isValid()) {
+        return;
+    }
+    FlagGuard guard(m_reformatting);
+    const QVariant v = m_value;
+    SetValue(v);
+}
+
+// --- typed access -----------------------------------------------------------------------
+
+Currency TFormulField::GetAmount()
+{
+    if (extras().Caches.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
+        SetErrorCode(8);
+        setRareText(&TRare::ErrorText, ErrNegative);
+        changeRare().ErrorOwner = this;
+    }
+    return extras().Caches.Amount;
+}
+
+bool TFormulField::BeginTypedSet(bool SameAsCache)
+{
+    if (SameAsCache && !m_reformatting)
+        return false;
+    if (m_reformatting && IsEmptyValue())
+        return false;
+    clearFormula();
+    return true;
+}
+
+void TFormulField::SetAmount(Currency A)
+{
+    if (!BeginTypedSet(A == extras().Caches.Amount && !A.isZero()))
+        return;
+    try {
+        A = RoundAmount(A);
+        SetValue(!A.isZero() || m_showZero ? FormatNumber(A.toExtended()) : QString());
+    } catch (const EAbort&) {
+    }
+}
+
+void TFormulField::SetNumber(long double X)
+{
+    if (!BeginTypedSet(X == extras().Caches.Number && X != 0))
+        return;
+    X = RoundNumber(X);
+    SetValue(X != 0 || m_showZero ? FormatNumber(X) : QString());
+}
+
+qint32 TFormulField::GetInteger()
+{
+    if (extras().Caches.IntValue == 0 && !IsEmptyValue())
+        setCache(&TRffCaches::IntValue, ParseInteger(GetValueText()));
+    return extras().Caches.IntValue;
+}
+
+void TFormulField::SetInteger(qint32 N)
+{
+    if (BeginTypedSet(N == extras().Caches.IntValue && N != 0))
+        SetValue(N != 0 || m_showZeroInteger ? FormatInteger(N) : QString());
+}
+
+void TFormulField::SetDate(double D)
+{
+    if (BeginTypedSet(D == extras().Caches.DateValue && D != 0))
+        SetValue(D != 0 || m_showZero ? FormatDate(D) : QString());
+}
+
+TChoiceSet TFormulField::GetChoices()
+{
+    if (extras().Caches.Choices.none() && !IsEmptyValue())
+        setCache(&TRffCaches::Choices, TextToChoices(GetValueText()));
+    return extras().Caches.Choices;
+}
+
+void TFormulField::SetChoices(const TChoiceSet& Set)
+{
+    if (Set != extras().Caches.Choices || Set.none()) {
+        clearFormula();
+        SetValue(ChoicesToText(Set));
+    }
+}
+
+TChoiceSet TFormulField::GetVisibleChoices()
+{
+    if (extras().Caches.Choices.none() && !extras().VisibleText.isEmpty())
+        return TextToChoices(extras().VisibleText);
+    return TChoiceSet();
+}
+
+// --- parsing ----------------------------------------------------------------------------
+
+void TFormulField::FailParse(quint8 Code)
+{
+    SetErrorCode(Code);
+    changeRare().ErrorOwner = this;
+}
+
+QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat& fs) const
+{
+    const QChar thousand = fs.ThousandSeparator == fs.DecimalSeparator ? QChar() : fs.ThousandSeparator;
+    const auto removed = [thousand](QChar c) {
+        return c.unicode() == 32 || c.unicode() == 160 || (c == thousand && !thousand.isNull());
+    };
+    // "12.50" and "12,50" both read as 12.50 in a two-decimal field
+    const int decimals = m_decimals;
+    const auto pointAtDecimals = [&](const QString& t) -> const QChar* {
+        if (decimals == 0 || decimals >= t.size() || thousand == QLatin1Char(',') || thousand == QLatin1Char('.'))
+            return nullptr;
+        const QChar* c = t.constData() + t.size() - decimals - 1;
+        return *c == QLatin1Char(',') || *c == QLatin1Char('.') ? c : nullptr;
+    };
+    // most texts (every one the field wrote itself) have nothing to take out or replace: they
+    // are read as they stand, without a copy
+    if (std::none_of(Text.begin(), Text.end(), removed)) {
+        const QChar* point = pointAtDecimals(Text);
+        if (!point || *point == fs.DecimalSeparator)
+            return Text;
+    }
+    QString t = Text;
+    t.removeIf(removed);
+    if (const QChar* point = pointAtDecimals(t))
+        t[point - t.constData()] = fs.DecimalSeparator;
+    return t;
+}
+
+Currency TFormulField::ParseAmount(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return Currency();
+    }
+    const TNumberFormat fs = NumberFormat();
+    Currency a;
+    if (!TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a)) {
+        FailParse(1);
+        return Currency();
+    }
+    SetErrorCode(0);
+    return a;
+}
+
+long double TFormulField::ParseNumber(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const TNumberFormat fs = NumberFormat();
+    long double x = 0;
+    if (!TextToExtended(PrepareNumberText(Text, fs), fs.DecimalSeparator, x)) {
+        FailParse(1);
+        return 0;
+    }
+    SetErrorCode(0);
+    return x;
+}
+
+qint32 TFormulField::ParseInteger(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const TNumberFormat fs = NumberFormat();
+    QString t = PrepareNumberText(Text, fs);
+    // Only decimals that follow the decimal separator are dropped: "12,50" reads as 12, while
+    // "1234" stays 1234 in a field that the definition gives decimals.
+    const int decimals = m_decimals;
+    if (decimals != 0 && decimals < t.size() && t[t.size() - decimals - 1] == fs.DecimalSeparator) {
+        qint64 tail = 0;
+        if (ValInteger(t.right(decimals), tail) == 0)
+            t.chop(decimals + 1);
+    }
+    qint64 n = 0;
+    if (ValInteger(t, n) != 0 || n < INT32_MIN || n > INT32_MAX) {
+        FailParse(1);
+        return 0;
+    }
+    SetErrorCode(0);
+    return qint32(n);
+}
+
+bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const
+{
+    return ScanDateText(
+        Text, Format, Separator,
+        [] {
+            t_dateAskedTheClock = true;
+            return Now().date().year();
+        },
+        kFieldYearWindow, Serial);
+}
+
+double TFormulField::ParseDate(const QString& Text)
+{
+    if (Text.isEmpty()) {
+        SetErrorCode(0);
+        return 0;
+    }
+    const QChar sep = DateSeparator();
+    const QString visible = VisibleDateFormat();
+    QString format = visible;
+    QString text = Text;
+    // every character but a digit becomes the separator; the text is copied only when one
+    // is not the separator already
+    const auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    int replaced = 0;
+    bool rewrite = false;
+    for (const QChar c : Text) {
+        if (!digit(c)) {
+            ++replaced;
+            rewrite = rewrite || c != sep;
+        }
+    }
+    if (rewrite) {
+        for (QChar& c : text) {
+            if (!digit(c))
+                c = sep;
+        }
+    }
+    if (replaced == 1 && format.toUpper().contains(QLatin1String("YY"))) {
+        // "03.2012" in a month-and-year field is the first of March
+        text = QStringLiteral("01") + sep + text;
+        const QString upper = format.toUpper();
+        if (upper.contains(QLatin1String("DD")) && !upper.contains(QLatin1String("MM")))
+            format.prepend(QLatin1String("MM-"));
+        else if (!upper.contains(QLatin1String("DD")))
+            format.prepend(QLatin1String("dd-"));
+    }
+    double serial = 0;
+    if (text.size() != 4 && ConvertDate(text, format, sep, serial)) {
+        SetErrorCode(0);
+        return serial;
+    }
+    // a) a year, a month or a day alone
+    const QString visibleUpper = visible.toUpper();
+    const bool yearOnly = visibleUpper == QLatin1String("YYYY") || visibleUpper == QLatin1String("YY");
+    if (yearOnly) {
+        if (ConvertDate(text + QStringLiteral("-01-01"), visible + QStringLiteral("-MM-dd"), sep, serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    } else if (visibleUpper == QLatin1String("MM") || visibleUpper == QLatin1String("DD")) {
+        qint64 n = 0;
+        const bool month = visibleUpper == QLatin1String("MM");
+        if (ValInteger(text, n) == 0 && n > 0 && n <= 31 &&
+            EncodeDateSerial(1, month ? int(n) : 1, month ? 1 : int(n), serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    }
+    // b) a whole date typed into a year field
+    if (yearOnly) {
+        format = DateFormat();
+        if (ConvertDate(text, format, sep, serial)) {
+            SetErrorCode(0);
+            return serial;
+        }
+    }
+    // c) a two-digit year where four were asked for
+    format.replace(QStringLiteral("yyyy"), QStringLiteral("yy"), Qt::CaseInsensitive);
+    if (ConvertDate(text, format, sep, serial)) {
+        SetErrorCode(0);
+        return serial;
+    }
+    FailParse(2);
+    return 0;
+}
+
+// --- formatting -------------------------------------------------------------------------
+
+QString TFormulField::FormatNumber(long double X) const
+{
+    TNumberFormat fs = NumberFormat();
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = QLatin1Char(' ');
+    int decimals = m_decimals;
+    if (m_element && defined().Decimals == 10) {
+        const QString general = FloatToGeneralText(X, 18, fs.DecimalSeparator);
+        if (fs.ThousandSeparator.isNull())
+            return chopTrailingSpaces(general);
+        const qsizetype point = general.indexOf(fs.DecimalSeparator);
+        decimals = point < 0 ? 0 : int(general.size() - point - 1);
+    }
+    bool negative = false;
+    const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
+    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs.CurrencyFormat, fs.NegCurrFormat));
+}
+
+QString TFormulField::FormatInteger(qint32 N) const
+{
+    TNumberFormat fs = NumberFormat();
+    if (fs.ThousandSeparator == fs.DecimalSeparator)
+        fs.ThousandSeparator = QLatin1Char(' ');
+    bool negative = false;
+    const QString number = FloatToFixedText(N, 18, 0, fs.DecimalSeparator, fs.ThousandSeparator, negative);
+    return chopTrailingSpaces(negative ? QLatin1Char('-') + number : number);
+}
+
+QString TFormulField::FormatDate(double D) const
+{
+    return FormatDateText(D, VisibleDateFormat(), DateSeparator());
+}
+
+// --- rounding ---------------------------------------------------------------------------
+
+Currency TFormulField::RoundAmount(Currency A)
+{
+    if (m_decimals == 10)
+        return A;
+    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
+    if (digits > 9 || digits <= -4)
+        return A;  // no step, or a step finer than the amount holds
+    // Amounts are exact: they are cut and rounded in whole units, so that 2.10 truncated to
+    // grosze stays 2.10 instead of becoming 2.09 through the binary value 2.0999...
+    qint64 step = 1;
+    for (int k = 0; k < digits + 4; ++k)
+        step *= 10;
+    const qint64 units = A.units();
+    qint64 q = units / step;
+    const qint64 r = units % step;
+    const qint64 sign = units < 0 ? -1 : 1;
+    if (r != 0 && !m_trunc && (m_roundUp || (r < 0 ? -r : r) >= step - (r < 0 ? -r : r)))
+        q += sign;
+    qint64 result = 0;
+    if (__builtin_mul_overflow(q, step, &result)) {
+        SetErrorCode(4);
+        changeRare().ErrorOwner = this;
+        throw EAbort();
+    }
+    return Currency::fromUnits(result);
+}
+
+long double TFormulField::RoundNumber(long double X)
+{
+    if (m_decimals == 10)
+        return X;
+    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
+    if (digits > 9)
+        return X;
+    try {
+        if (m_trunc)
+            return TruncToDigits(digits, X);
+        if (m_roundUp)
+            return RoundUpToDigits(digits, X);
+        return RoundToDigits(digits, X);
+    } catch (const EQelOverflow&) {
+        SetErrorCode(3);
+        changeRare().ErrorOwner = this;
+        throw EAbort();
+    }
+}
+
+// --- choices ----------------------------------------------------------------------------
+
+QString TFormulField::ChoicesToText(const TChoiceSet& Set)
+{
+    int last = -1;
+    for (int i = 255; i >= 0; --i) {
+        if (Set.test(size_t(i))) {
+            last = i;
+            break;
+        }
+    }
+    QString text;
+    for (int i = 0; i <= last; ++i)
+        text += Set.test(size_t(i)) ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
+TChoiceSet TFormulField::TextToChoices(const QString& Text)
+{
+    SetErrorCode(0);
+    TChoiceSet set;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == QLatin1Char('1')) {
+            if (i <= 255)
+                set.set(size_t(i));
+        } else if (Text[i] != QLatin1Char('0')) {
+            FailParse(1);
+            break;
+        }
+    }
+    return set;
+}
+
+QString TFormulField::GetFormulaOrText() const
+{
+    const QString& formula = extras().Formula;
+    return formula.isEmpty() ? GetValueText() : formula;
+}
+
+void TFormulField::SetVisibleText(const QString& Text)
+{
+    const bool had = m_hasVisibleText;
+    const QString oldText = extras().VisibleText;
+    m_hasVisibleText = Text != GetValueText();
+    const QString text = m_hasVisibleText ? Text : QString();
+    if (m_extras || !text.isEmpty())
+        changeExtras().VisibleText = text;
+    if (text != oldText || m_hasVisibleText != had)
+        Change();
+}
+
+QString TFormulField::GetVisibleText() const
+{
+    return m_hasVisibleText ? extras().VisibleText : GetValueText();
+}
+
+// --- check boxes ------------------------------------------------------------------------
+
+void TFormulField::SetChecked(bool Checked)
+{
+    if ((extras().Caches.CheckState == fcs_Checked && Checked) || (extras().Caches.CheckState == fcs_Unchecked && !Checked))
+        return;
+    clearFormula();
+    setCache(&TRffCaches::CheckState, Checked ? fcs_Checked : fcs_Unchecked);
+    SetValue(Checked);
+    if (m_parent && isChoice(m_choiceNo)) {
+        bool ok = false;
+        TChoiceSet set = m_parent->GetChoices();
+        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_value, ok));
+        m_parent->SetChoices(set);
+    }
+}
+
+bool TFormulField::GetChecked()
+{
+    if (extras().Caches.CheckState == fcs_Unset && !IsEmptyValue()) {
+        bool ok = false;
+        setCache(&TRffCaches::CheckState, FieldVarToBoolean(m_value, ok) ? fcs_Checked : fcs_Unchecked);
+    }
+    return extras().Caches.CheckState == fcs_Checked;
+}
+
+bool TFormulField::GetShownChecked()
+{
+    const bool checked = GetChecked();
+    if (m_parent && m_parent->GetValueText() != m_parent->GetVisibleText())
+        return isChoice(m_choiceNo) && m_parent->GetVisibleChoices().test(size_t(m_choiceNo));
+    return checked;
+}
+
+void TFormulField::SetParent(TFormulField* Choice)
+{
+    StructureChanged();
+    if (Choice == m_parent)
+        return;
+    if (m_parent)
+        m_parent->RemoveChild(this);
+    m_parent = Choice;
+    if (Choice) {
+        const QString key = PadLeftZeros(QString::number(m_choiceNo), 3);
+        auto& children = Choice->changeGroup().Children;
+        const auto at = std::upper_bound(children.begin(), children.end(), key,
+                                         [](const QString& k, const auto& e) { return k < e.first; });
+        children.insert(at, {key, this});
+    }
+}
+
+void TFormulField::RemoveChild(TFormulField* Child)
+{
+    StructureChanged();
+    if (m_group)
+        std::erase_if(m_group->Children, [Child](const auto& e) { return e.second == Child; });
+}
+
+// --- errors and hints -------------------------------------------------------------------
+
+void TFormulField::SetErrorCode(quint8 Code)
+{
+    if (m_calcErrorsOnly && (Code < 5 || Code > 9))
+        return;
+    if (Code != 0)
+        touchCalcState();
+    m_errorCode = Code;
+}
+
+void TFormulField::touchCalcState() const
+{
+    if (m_document)
+        m_document->CalcStateTouched();
+}
+
+QString TFormulField::GetErrorText() const
+{
+    switch (m_errorCode) {
+    case 1: return ErrInvalidText;
+    case 2: return ErrInvalidDate;
+    case 3: return ErrInvalidNumber;
+    case 4: return ErrInvalidAmount;
+    case 5: return ErrorText().isEmpty() ? ErrMismatch : ErrorText();
+    case 6:
+    case 7:
+    case 8:
+    case 9: return ErrorText();
+    case 12: return ErrorText().isEmpty() ? ErrTooLong : ErrorText();
+    default: return QString();
+    }
+}
+
+bool TFormulField::HasError() const
+{
+    if (m_errorCode != 0)
+        return true;
+    for (int i = 0; i < m_messages.Count(); ++i)
+        if (m_messages.GetKind(i) != 0 && m_messages.GetKind(i) != TErrorList::ekNotice)
+            return true;
+    return false;
+}
+
+void TFormulField::AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo,
+                                  bool IsDescription)
+{
+    const QString group = PadLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
+    const QString paragraph = PadLeftZeros(ParagraphNo, 3);
+    // the same text in the same group and paragraph is kept once (compared in place: a form's
+    // definition adds thousands of descriptions each time it is loaded)
+    for (const QString& e : m_descriptions) {
+        const QStringView entry(e);
+        if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
+            return;
+    }
+    m_descriptions.append(group + paragraph + PadLeftZeros(QString::number(m_descriptions.size()), 3) + Text);
+}
+
+QString TFormulField::GetHintText() const
+{
+    QStringList entries = m_descriptions;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QString& a, const QString& b) { return a.left(9) < b.left(9); });
+    QString text;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        text += entries[i].mid(9);
+        if (i + 1 < entries.size())
+            text += QStringLiteral("\r\n");
+        if (i > 0 && entries[i].mid(3, 3) != entries[i - 1].mid(3, 3))
+            text += QStringLiteral("\r\n");
+    }
+    const auto section = [&text](const QString& s) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += s;
+    };
+    if (!Note().isEmpty())
+        section(QStringLiteral("Notatka:\n") + Note());
+    if (!AdderData().isEmpty())
+        section(QStringLiteral("To pole posiada dane w sumatorze lub oknie obliczeniowym."));
+    if (m_noCalc)
+        section(QStringLiteral("Użytkownik zablokował obliczanie tego pola."));
+    return text;
+}
+
+// --- links ------------------------------------------------------------------------------
+
+void TFormulField::SetLinkField(TFormulField* Master)
+{
+    StructureChanged();
+    if (m_linkField)
+        m_linkField->RemoveLinked(this);
+    m_linkField = Master;
+    if (Master && Master->IndexOfLinked(this) < 0)
+        Master->changeGroup().Linked.push_back(this);
+}
+
+void TFormulField::RemoveLinked(TFormulField* Field)
+{
+    StructureChanged();
+    if (!m_destroying && m_group)
+        std::erase(m_group->Linked, Field);
+}
+
+int TFormulField::IndexOfLinked(const TFormulField* Field) const
+{
+    const auto& linked = group().Linked;
+    const auto it = std::find(linked.begin(), linked.end(), Field);
+    return it == linked.end() ? -1 : int(it - linked.begin());
+}
+
+namespace {
+// the engines run on one thread; a counter per thread keeps that assumption out of the way
+thread_local quint64 t_staleChanges = 0;
+}
+
+quint64 TFormulField::StaleChanges()
+{
+    return t_staleChanges;
+}
+
+void TFormulField::NoteStaleChange()
+{
+    ++t_staleChanges;
+}
+
+void TFormulField::Change()
+{
+    // a value decides whether a reset keeps the field's input error
+    touchCalcState();
+    // a change from outside the field's own calculation after it was read in this pass
+    if (m_readInPass && !m_trackReference)
+        ++t_staleChanges;
+    m_changed = true;
+    if (m_notifiesDocument) {
+        if (m_document)
+            m_document->FieldChanged(this);
+    } else if (m_rare && m_rare->ChangeHandler) {
+        m_rare->ChangeHandler(this);
+    }
+    // a ring of masters is cut at the field whose notice is already on its way
+    if (m_linkField && m_linkField != this && !m_inChange) {
+        FlagGuard guard(m_inChange);
+        m_linkField->Change();
+    }
+}

@@ -1,0 +1,569 @@
+#pragma once
+
+#include "base/Currency.h"
+#include "base/QelError.h"
+#include "formmodel/fields/ErrorList.h"
+#include "formmodel/definitions/SourceElement.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <bitset>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class TFormulData;
+struct TFormatSettings;
+
+// The value kinds of a field ("dt=" in the data text).
+enum TFieldDataType : quint8 {
+    fdt_Text = 0,
+    fdt_Amount = 1,
+    fdt_Number = 2,
+    fdt_Integer = 3,
+    fdt_Date = 4,
+    fdt_Number2 = 5,
+    fdt_Choices = 6,
+    fdt_CheckBox = 7,
+};
+
+enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked = 2 };
+
+// The check boxes ticked in a position: choice numbers 0 to 255.
+using TChoiceSet = std::bitset<256>;
+
+// The typed caches of a value: what it stands for, to see whether a write changed that.
+struct TRffCaches {
+    long double Number = 0;
+    Currency Amount;
+    double DateValue = 0;
+    TChoiceSet Choices;
+    qint32 IntValue = 0;
+    TFieldCheckState CheckState = fcs_Unset;
+    bool operator==(const TRffCaches&) const = default;
+};
+
+// A copy of a field's value record: the value as last set and the caches of its kind.
+struct TRFF {
+    QVariant Value;          // mostly the text the user or the program gave
+    QString Formula;         // the expression the user typed, kept beside the value
+    QString VisibleText;     // shown instead of the value while it differs from it
+    Currency Amount;         // kind 1 (and 2, 5: the number scaled)
+    int Page = 0;
+    qint32 IntValue = 0;     // kind 3
+    long double Number = 0;  // kinds 2, 5 (and 1: the amount)
+    double DateValue = 0;    // kind 4: days since 30 December 1899
+    TChoiceSet Choices;      // kind 6
+    TFieldCheckState CheckState = fcs_Unset;  // kind 7
+    TRffCaches Caches() const
+    {
+        return {.Number = Number, .Amount = Amount, .DateValue = DateValue, .Choices = Choices,
+                .IntValue = IntValue, .CheckState = CheckState};
+    }
+};
+
+// The run-time's default text of a real number: a blank or "-", one digit, ".", 14 digits,
+// "E", a sign and four exponent digits (" 4.12750000000000E+0004").
+QString DefaultRealText(long double X);
+
+// One field of a form document: a numbered position of the printed form, or one check box
+// of a position. Every change of the value goes through SetValue, which reads the value by
+// the field's kind; every effective change ends in Change, which tells the document (through
+// the change handler) and the master field. The document's field list owns the field; the
+// links to the parent choice field, the check boxes, the master and the linked fields are
+// non-owning and are undone from both sides when either field goes.
+class TFormulField {
+public:
+    using TChangeHandler = std::function<void(TFormulField*)>;
+
+    TFormulField();
+    virtual ~TFormulField();
+    TFormulField(const TFormulField&) = delete;
+    TFormulField& operator=(const TFormulField&) = delete;
+
+    // --- identity -------------------------------------------------------------------------
+    const QString& Symbol() const { return m_symbol; }
+    const QString& SubSymbol() const { return m_subSymbol; }
+    const QString& ExtSymbol() const { return m_extSymbol; }
+    void SetSymbol(const QString& Text)
+    {
+        if (Text != m_symbol)
+            StructureChanged();
+        m_symbol = Text;
+        m_positionNoKnown = false;
+    }
+    void SetSubSymbol(const QString& Text)
+    {
+        if (Text != m_subSymbol)
+            StructureChanged();
+        m_subSymbol = Text;
+    }
+    // Splits a data key at the first "/" into Symbol and SubSymbol.
+    void SetKey(const QString& Key);
+    // Keeps the document's extended-key index in step.
+    void SetExtSymbol(const QString& Text);
+    QString GetKey() const;
+    QString GetExtKey() const;
+    // The Symbol as a number; 0 when it is not one.
+    int GetSymbolNo() const;
+    // GetSymbolNo when it is a position number (1 to 65535), else 0: the engine asks at every
+    // field it calculates, so it is read once per symbol.
+    quint16 PositionNo() const
+    {
+        if (!m_positionNoKnown) {
+            const int no = GetSymbolNo();
+            m_positionNo = no > 0 && no <= 0xFFFF ? quint16(no) : 0;
+            m_positionNoKnown = true;
+        }
+        return m_positionNo;
+    }
+
+    // --- definition attributes ------------------------------------------------------------
+    TFieldDataType DataType() const { return m_dataType; }
+    quint8 Decimals() const { return m_decimals; }
+    double Rounding() const { return m_rounding; }
+    bool Trunc() const { return m_trunc; }
+    bool RoundUp() const { return m_roundUp; }
+    // These four the field reads from its definition element until it is given others.
+    const QString& DateFormat() const { return elementText(&TSourceElement::DateFormat, &TRare::DateFormat); }
+    const QString& DateFormatVisible() const
+    {
+        return elementText(&TSourceElement::DateFormatVisible, &TRare::DateFormatVisible);
+    }
+    bool NoEdit() const { return m_noEdit; }
+    bool Hidden() const { return m_hidden; }
+    bool NoTab() const { return m_noTab; }
+    quint8 SingleChoice() const { return m_singleChoice; }
+    bool ShowZero() const { return m_showZero; }
+    bool ShowZeroInteger() const { return m_showZeroInteger; }
+    int TabOrder() const { return m_tabOrder; }
+    int ChoiceNo() const { return m_choiceNo; }
+    const QString& ComplementKeys() const
+    {
+        return elementText(&TSourceElement::ComplementKeys, &TRare::ComplementKeys);
+    }
+    const QString& KeySection() const { return elementText(&TSourceElement::KeySection, &TRare::KeySection); }
+    const QString& VarNo() const { return rare().VarNo; }
+    int VarType() const { return m_varType; }
+    // The definition element the field was made from; shared by every document of the form,
+    // so never changed through a field.
+    const TSourceElement* Element() const { return m_element; }
+    // What the field's definition element, as this document's default field parameters and
+    // units changed it, says: the data text writes the data type and the flags only where the
+    // field differs from it. The changes are kept by the document, for every field made from
+    // the element alike; the element itself stays as parsed.
+    quint8 DefinedDataType() const { return defined().DataType; }
+    quint8 DefinedDecimals() const { return defined().Decimals; }
+    bool DefinedHidden() const { return defined().Hidden; }
+    bool DefinedNoEdit() const { return defined().NoEdit; }
+    bool DefinedNoTab() const { return defined().NoTab; }
+    TFormulData* Document() const { return m_document; }
+    const QString& HelpTopic() const { return rare().HelpTopic; }
+    const QString& SubLabel() const { return group().SubLabel; }
+    QChar MarkChar() const { return m_markChar; }
+    quint8 StrikeOut() const { return m_strikeOut; }
+    quint8 StrikeOutType() const { return m_strikeOutType; }
+
+    void SetDataType(quint8 Kind)
+    {
+        if (Kind != m_dataType)
+            StructureChanged();
+        m_dataType = static_cast<TFieldDataType>(Kind);
+    }
+    void SetDecimals(quint8 Value) { m_decimals = Value; }
+    void SetRounding(double Value) { m_rounding = Value; }
+    void SetTrunc(bool Value) { m_trunc = Value; }
+    void SetRoundUp(bool Value) { m_roundUp = Value; }
+    void SetNoEdit(bool Value) { m_noEdit = Value; }
+    void SetHidden(bool Value) { m_hidden = Value; }
+    void SetNoTab(bool Value) { m_noTab = Value; }
+    void SetSingleChoice(quint8 Value) { m_singleChoice = Value; }
+    void SetShowZero(bool Value) { m_showZero = Value; }
+    void SetShowZeroInteger(bool Value) { m_showZeroInteger = Value; }
+    void SetTabOrder(int Value) { m_tabOrder = Value; }
+    void SetChoiceNo(int Value) { m_choiceNo = Value; }
+    void SetPage(int Value) { m_page = Value; }
+    int GetPage() const { return m_page; }
+    void SetDateFormat(const QString& Value) { setElementText(&TRare::DateFormat, Value, DateFormat()); }
+    void SetDateFormatVisible(const QString& Value)
+    {
+        setElementText(&TRare::DateFormatVisible, Value, DateFormatVisible());
+    }
+    void SetComplementKeys(const QString& Value)
+    {
+        setElementText(&TRare::ComplementKeys, Value, ComplementKeys());
+    }
+    void SetKeySection(const QString& Value) { setElementText(&TRare::KeySection, Value, KeySection()); }
+    void SetVarNo(const QString& Value) { setRareText(&TRare::VarNo, Value); }
+    void SetVarType(int Value) { m_varType = Value; }
+    // Passes the topic on to every linked field that has none yet.
+    void SetHelpTopic(const QString& Text);
+    void SetSubLabel(const QString& Text)
+    {
+        if (m_group || !Text.isEmpty())
+            changeGroup().SubLabel = Text;
+    }
+    void SetMarkChar(QChar C) { m_markChar = C; }
+    void SetDocument(TFormulData* Document)
+    {
+        m_document = Document;
+        touchCalcState();
+    }
+    // A handler of the field's own (kept aside: nearly every field tells only its document).
+    void SetChangeHandler(TChangeHandler Handler);
+    // Every effective change is told to the field's document (TFormulData::FieldChanged).
+    void NotifyDocumentOfChanges();
+    // Keeps the field's date formats, link names and key section as they are.
+    void SetDefinitionElement(const TSourceElement* Element);
+    // The field is made from Element: it takes Element's date formats, link names and key section.
+    void UseDefinitionElement(const TSourceElement* Element);
+    // Without an element nothing is defined, so these do nothing.
+    void SetDefinedDataType(quint8 Value);
+    void SetDefinedDecimals(quint8 Value);
+    void SetDefinedHidden(bool Value);
+    void SetDefinedNoEdit(bool Value);
+    void SetDefinedNoTab(bool Value);
+    void SetStrikeOut(quint8 Value);
+    void SetStrikeOutType(quint8 Value);
+    // Copies the definition attributes (not the value) of Other.
+    void AssignProperties(const TFormulField& Other);
+
+    // --- user extras and state ------------------------------------------------------------
+    bool AllowNegative() const { return m_allowNegative; }
+    bool NegativeCheck() const { return m_negativeCheck; }
+    bool NotStored() const { return m_notStored; }
+    bool StoreAttributes() const { return m_storeAttributes; }
+    bool NoCalc() const { return m_noCalc; }
+    const QString& Note() const { return rare().Note; }
+    bool Modified() const { return m_modified; }
+    bool Changed() const { return m_changed; }
+    bool Calculated() const { return m_calculated; }
+    bool Suggested() const { return m_suggested; }
+    bool IsTriggered() const { return m_triggered; }
+    bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
+    const QString& AdderData() const { return rare().AdderData; }
+    int AdderBlock() const { return m_adderBlock; }
+    bool HasVisibleText() const { return m_hasVisibleText; }
+    bool TrackReference() const { return m_trackReference; }
+    // Read during the current calculation pass (cleared with Calculated). A value change of a
+    // field so marked, other than one its own calculation makes, may have reached a reader
+    // stale: each such change is counted (StaleChanges), and the engine repeats a writing pass
+    // only when one was counted.
+    bool ReadInPass() const { return m_readInPass; }
+    void MarkReadInPass() const
+    {
+        if (!m_readInPass) {
+            m_readInPass = true;
+            touchCalcState();
+        }
+    }
+    void ClearReadInPass() { m_readInPass = false; }
+    static quint64 StaleChanges();
+    static void NoteStaleChange();
+    // The value when tracking last started (kept apart only once the value changes after it).
+    const QVariant& ReferenceValue() const { return m_referencePending ? m_value : extras().ReferenceValue; }
+    void SetAllowNegative(bool Value)
+    {
+        if (Value)
+            touchCalcState();
+        m_allowNegative = Value;
+    }
+    void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
+    void SetNotStored(bool Value) { m_notStored = Value; }
+    void SetStoreAttributes(bool Value) { m_storeAttributes = Value; }
+    void SetNoCalc(bool Value) { m_noCalc = Value; }
+    void SetNote(const QString& Text) { setRareText(&TRare::Note, Text); }
+    void SetModified(bool Value) { m_modified = Value; }
+    void SetChanged(bool Value) { m_changed = Value; }
+    // On a check box of a choice group the engine flags go to the whole group.
+    void SetCalculated(bool Value)
+    {
+        if (Value)
+            touchCalcState();
+        if (m_dataType == fdt_CheckBox && m_parent)
+            SetEngineFlag(&TFormulField::m_calculated, Value);
+        else
+            m_calculated = Value;
+    }
+    void SetSuggested(bool Value)
+    {
+        if (Value)
+            touchCalcState();
+        if (m_dataType == fdt_CheckBox && m_parent)
+            SetEngineFlag(&TFormulField::m_suggested, Value);
+        else
+            m_suggested = Value;
+    }
+    void SetTriggered(bool Value);
+    void SetCalcErrorsOnly(bool Value);
+    // AdderBlock counts the presence of adder data; SetValue is blocked while it is above 0.
+    void SetAdderData(const QString& Text);
+    void SetAdderBlock(int Value) { m_adderBlock = Value; }
+    // The reference is the value as tracking starts; it is copied aside only when the value
+    // is about to change (most calculations leave it as it is).
+    void SetTrackReference(bool On)
+    {
+        if (On == m_trackReference)
+            return;
+        m_trackReference = On;
+        if (On)
+            m_referencePending = true;
+    }
+
+    // --- value ----------------------------------------------------------------------------
+    virtual void SetValue(const QVariant& Value);
+    const QVariant& GetValue() const { return m_value; }
+    QString GetValueText() const;
+    // A copy of the value record; ValueCaches alone where only the caches are wanted.
+    TRFF Rff() const;
+    TRffCaches ValueCaches() const { return extras().Caches; }
+    // The canonical text of the data text's system-values mode ("1234.50", " 4.1275...E+0004").
+    QString GetSysValueText() const;
+    void SetSysValueText(const QString& Text);
+    void ClearValue();
+    void Reformat();
+    void Reapply();
+
+    Currency GetAmount();
+    void SetAmount(Currency A);
+    long double GetNumber() const { return extras().Caches.Number; }
+    void SetNumber(long double X);
+    qint32 GetInteger();
+    void SetInteger(qint32 N);
+    double GetDate() const { return extras().Caches.DateValue; }
+    void SetDate(double D);
+    TChoiceSet GetChoices();
+    void SetChoices(const TChoiceSet& Set);
+    TChoiceSet GetVisibleChoices();
+
+    Currency ParseAmount(const QString& Text);
+    long double ParseNumber(const QString& Text);
+    qint32 ParseInteger(const QString& Text);
+    double ParseDate(const QString& Text);
+    QString FormatNumber(long double X) const;
+    QString FormatInteger(qint32 N) const;
+    QString FormatDate(double D) const;
+    Currency RoundAmount(Currency A);
+    long double RoundNumber(long double X);
+    static QString ChoicesToText(const TChoiceSet& Set);
+    TChoiceSet TextToChoices(const QString& Text);
+
+    void SetFormula(const QString& Text)
+    {
+        if (m_extras || !Text.isEmpty())
+            changeExtras().Formula = Text;
+    }
+    const QString& GetFormula() const { return extras().Formula; }
+    QString GetFormulaOrText() const;
+    void SetVisibleText(const QString& Text);
+    QString GetVisibleText() const;
+
+    // --- check boxes and choice groups ----------------------------------------------------
+    virtual void SetChecked(bool Checked);
+    virtual bool GetChecked();
+    bool GetShownChecked();
+    TFormulField* Parent() const { return m_parent; }
+    void SetParent(TFormulField* Choice);
+    int ChildCount() const { return m_group ? int(m_group->Children.size()) : 0; }
+    TFormulField* GetChild(int Index) const { return group().Children.at(size_t(Index)).second; }
+
+    // --- errors and hints -----------------------------------------------------------------
+    quint8 ErrorCode() const { return m_errorCode; }
+    const QString& ErrorText() const { return rare().ErrorText; }
+    const void* ErrorOwner() const { return m_rare ? m_rare->ErrorOwner : nullptr; }
+    // While CalcErrorsOnly is set only codes 5 to 9 are taken.
+    void SetErrorCode(quint8 Code);
+    void SetErrorText(const QString& Text) { setRareText(&TRare::ErrorText, Text); }
+    void SetErrorOwner(const void* Owner)
+    {
+        touchCalcState();
+        if (m_rare || Owner)
+            changeRare().ErrorOwner = Owner;
+    }
+    QString GetErrorText() const;
+    bool HasError() const;
+    // (handed out for changing: the document's next reset clears it again)
+    TErrorList& Messages()
+    {
+        touchCalcState();
+        return m_messages;
+    }
+    const TErrorList& Messages() const { return m_messages; }
+    void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
+    // The entries AddDescription made; documents of one form share equal lists.
+    const QStringList& Descriptions() const { return m_descriptions; }
+    void ShareDescriptions(const QStringList& Equal) { m_descriptions = Equal; }
+    QString GetHintText() const;
+
+    // Grows with every change of any field's symbols, data type, choice group or links and of
+    // any field list, so that what was built from them can tell it is out of date.
+    static quint64 StructureGeneration();
+    static void StructureChanged();
+
+    // --- links ----------------------------------------------------------------------------
+    TFormulField* LinkField() const { return m_linkField; }
+    void SetLinkField(TFormulField* Master);
+    int LinkedCount() const { return m_group ? int(m_group->Linked.size()) : 0; }
+    TFormulField* GetLinked(int Index) const { return group().Linked.at(size_t(Index)); }
+    int IndexOfLinked(const TFormulField* Field) const;
+
+    virtual void Change();
+
+    // The texts of the error codes.
+    static const QString ErrInvalidText;    // 1
+    static const QString ErrInvalidDate;    // 2
+    static const QString ErrInvalidNumber;  // 3
+    static const QString ErrInvalidAmount;  // 4
+    static const QString ErrMismatch;       // 5
+    static const QString ErrNegative;       // 8
+    static const QString ErrTooLong;        // 12
+
+private:
+    // Tells the document that its next reset of the calculation state has work to do.
+    void touchCalcState() const;
+    bool IsEmptyValue() const { return GetValueText().isEmpty(); }
+    // Separators and formats: the definition element's, else the document's, else the
+    // program's defaults. Numbers and dates take only the separators and format codes, so
+    // reading or writing one copies none of the settings' texts.
+    struct TNumberFormat {
+        QChar DecimalSeparator;
+        QChar ThousandSeparator;
+        quint8 CurrencyFormat = 0;
+        quint8 NegCurrFormat = 0;
+    };
+    const TFormatSettings& BaseSettings() const;
+    TNumberFormat NumberFormat() const;
+    QChar DateSeparator() const;
+    QString VisibleDateFormat() const;
+    bool ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const;
+    QString PrepareNumberText(const QString& Text, const TNumberFormat& Format) const;
+    void FailParse(quint8 Code);
+    // The steps every typed setter starts with; false when the call has nothing to do.
+    bool BeginTypedSet(bool SameAsCache);
+    void AnnounceValueChange(bool ValueChanged, bool Force);
+    void SetEngineFlag(bool TFormulField::*Flag, bool Value);
+    // Called before the value is written: keeps the reference the value still stands for.
+    void takeReference();
+    TElementAttributes defined() const;
+    TElementAttributes* changeDefined();
+    void RemoveChild(TFormulField* Child);
+    void RemoveLinked(TFormulField* Field);
+
+    // Texts that few fields have, kept apart so that a field without them costs a pointer; a
+    // field has the block from the first non-empty one on.
+    struct TRare {
+        QString VarNo, HelpTopic, AdderData, Note, ErrorText;
+        const void* ErrorOwner = nullptr;
+        // the field's own element texts, which hold once OwnElementTexts is set
+        QString DateFormat, DateFormatVisible, ComplementKeys, KeySection;
+        bool OwnElementTexts = false;
+        TChangeHandler ChangeHandler;
+    };
+    static const TRare& noRare();
+    const TRare& rare() const { return m_rare ? *m_rare : noRare(); }
+    TRare& changeRare();
+    void setRareText(QString TRare::*Member, const QString& Text);
+    const QString& elementText(QString TSourceElement::*Defined, QString TRare::*Own) const
+    {
+        if (m_rare && m_rare->OwnElementTexts)
+            return m_rare.get()->*Own;
+        return m_element ? m_element->*Defined : noRare().*Own;
+    }
+    void setElementText(QString TRare::*Own, const QString& Text, const QString& Current);
+    void ownElementTexts();
+
+    // The check boxes of a choice field, the fields linked to a master and the sub label:
+    // few fields have any, so they too are kept apart and made with the first one.
+    struct TGroup {
+        std::vector<std::pair<QString, TFormulField*>> Children;  // sorted by ChoiceNo as 3 digits
+        std::vector<TFormulField*> Linked;
+        QString SubLabel;
+    };
+    static const TGroup& noGroup();
+    const TGroup& group() const { return m_group ? *m_group : noGroup(); }
+    TGroup& changeGroup();
+
+    // The typed caches of the value, the formula, the visible text and the reference value: a
+    // field has them only once it holds a value of a typed kind, a text beside its value or a
+    // value changed while tracked, so they are kept apart and made with the first of them; a
+    // field without them reads the defaults.
+    struct TValueExtras {
+        TRffCaches Caches;
+        QString Formula, VisibleText;
+        QVariant ReferenceValue;
+    };
+    static const TValueExtras& noExtras();
+    const TValueExtras& extras() const { return m_extras ? *m_extras : noExtras(); }
+    TValueExtras& changeExtras();
+    // Writes one cache; a default value makes no record.
+    template <class T>
+    void setCache(T TRffCaches::*Member, const std::type_identity_t<T>& Value)
+    {
+        if (m_extras)
+            m_extras->Caches.*Member = Value;
+        else if (!(Value == T()))
+            changeExtras().Caches.*Member = Value;
+    }
+    void resetCaches()
+    {
+        if (m_extras)
+            m_extras->Caches = TRffCaches();
+    }
+    void clearFormula()
+    {
+        if (m_extras)
+            m_extras->Formula.clear();
+    }
+
+    QString m_symbol, m_subSymbol, m_extSymbol;
+    const TSourceElement* m_element = nullptr;
+    TFormulData* m_document = nullptr;
+    std::unique_ptr<TRare> m_rare;
+    std::unique_ptr<TGroup> m_group;
+    double m_rounding = 0;
+    int m_tabOrder = 0, m_choiceNo = 0;
+    int m_varType = 0;
+    int m_adderBlock = 0;
+    int m_page = 0;
+    TFieldDataType m_dataType = fdt_Text;
+    quint8 m_decimals = 0;
+    quint8 m_singleChoice = 0;
+    quint8 m_strikeOut = 0, m_strikeOutType = 0;
+    quint8 m_errorCode = 0;
+    QChar m_markChar;
+    mutable quint16 m_positionNo = 0;
+    // one bit each; the engine flags and the re-entry guards stay whole, as they are handed
+    // out by address
+    mutable bool m_positionNoKnown : 1 = false;
+    bool m_trunc : 1 = false, m_roundUp : 1 = false;
+    bool m_noEdit : 1 = false, m_hidden : 1 = false, m_noTab : 1 = false;
+    bool m_showZero : 1 = false, m_showZeroInteger : 1 = false;
+    bool m_hasVisibleText : 1 = false;
+    bool m_noCalc : 1 = false;
+    bool m_calcErrorsOnly : 1 = false;
+    bool m_changed : 1 = false, m_modified : 1 = false;
+    bool m_storeAttributes : 1 = false, m_notStored : 1 = false;
+    bool m_negativeCheck : 1 = true, m_allowNegative : 1 = false;
+    bool m_trackReference : 1 = false;
+    bool m_referencePending : 1 = false;
+    mutable bool m_readInPass : 1 = false;
+    bool m_destroying : 1 = false;
+    bool m_notifiesDocument : 1 = false;
+    bool m_calculated = false, m_suggested = false, m_triggered = false;
+    bool m_inSetValue = false;
+    bool m_reformatting = false;
+    bool m_inChange = false;
+    bool m_inHelpTopic = false;
+
+    QVariant m_value;
+    std::unique_ptr<TValueExtras> m_extras;
+    TErrorList m_messages;
+
+    TFormulField* m_parent = nullptr;
+    TFormulField* m_linkField = nullptr;
+    QStringList m_descriptions;
+};

@@ -1,0 +1,567 @@
+#include "formmodel/fields/FormulFieldList.h"
+
+#include "base/Cp1250.h"
+#include "base/QelUtils.h"
+#include "formmodel/fields/DefFields.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/definitions/SourceElement.h"
+
+#include <QMutex>
+#include <QSet>
+
+#include <algorithm>
+#include <typeinfo>
+
+QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
+{
+    return SubSymbol.isEmpty() ? Symbol : Symbol + QLatin1Char('/') + SubSymbol;
+}
+
+bool SplitFieldKey(const QString& Key, QString& Symbol, QString& SubSymbol)
+{
+    const qsizetype slash = Key.indexOf(QLatin1Char('/'));
+    Symbol = slash < 0 ? Key : Key.left(slash);
+    SubSymbol = slash < 0 ? QString() : Key.mid(slash + 1);
+    return !Symbol.isEmpty();
+}
+
+// --- TFieldIndex ------------------------------------------------------------------------
+
+int PlainPositionNumber(const QString& Symbol)
+{
+    const qsizetype size = Symbol.size();
+    if (size == 0 || size > 5 || (size > 1 && Symbol[0] == QLatin1Char('0')))
+        return -1;
+    int n = 0;
+    for (QChar c : Symbol) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n <= 0xFFFF ? n : -1;
+}
+
+namespace {
+
+// Most keys are position numbers: they need no case mapping.
+QString upperKey(const QString& Key)
+{
+    for (QChar c : Key)
+        if (c.unicode() >= 'a')
+            return UpperCasePL(Key);
+    return Key;
+}
+
+// By character code, as QString's own order, inline: keys are a few characters long and a
+// document's build compares them tens of thousands of times.
+bool keyLess(const QString& A, const QString& B)
+{
+    const qsizetype n = std::min(A.size(), B.size());
+    const QChar* a = A.constData();
+    const QChar* b = B.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return a[i].unicode() < b[i].unicode();
+    return A.size() < B.size();
+}
+
+// A document's lists get a few fields at a time after the build (fields the calculation makes):
+// they grow by a quarter, not double, as a thousand documents keep what they do not use.
+template <class List>
+void roomForOne(List& Items)
+{
+    const auto size = Items.size();
+    if (size == decltype(size)(Items.capacity()))
+        Items.reserve(size + size / 4 + 4);
+}
+
+// The keys of the sub-symbol index are the same texts in every document of a form: one copy of
+// each is kept for all of them instead of one per document.
+QString sharedKey(const QString& Key)
+{
+    static QMutex mutex;
+    static QSet<QString> keys;
+    const QMutexLocker lock(&mutex);
+    const auto held = keys.constFind(Key);
+    return held != keys.cend() ? *held : *keys.insert(Key);
+}
+
+} // namespace
+
+int TFieldIndex::lowerBound(const QString& UpperKey) const
+{
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
+                                     [](const Entry& e, const QString& k) { return keyLess(e.Key, k); });
+    return int(it - m_entries.begin());
+}
+
+void TFieldIndex::Add(const QString& Key, TFormulField* Field)
+{
+    QString upper = upperKey(Key);
+    const int at = lowerBound(upper);
+    roomForOne(m_entries);
+    m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
+}
+
+bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
+{
+    const int i = IndexOf(Key, Field);
+    if (i < 0)
+        return false;
+    m_entries.erase(m_entries.begin() + i);
+    return true;
+}
+
+int TFieldIndex::FindFirst(const QString& Key) const
+{
+    const QString upper = upperKey(Key);
+    const int i = lowerBound(upper);
+    return i < Count() && m_entries[i].Key == upper ? i : -1;
+}
+
+int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
+{
+    const QString upper = upperKey(Key);
+    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key == upper; ++i)
+        if (m_entries[i].Field == Field)
+            return i;
+    return -1;
+}
+
+QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
+{
+    return Symbol + QLatin1Char('!') + SubSymbol;
+}
+
+TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubSymbol) const
+{
+    const int i = FindFirst(MakeKey(Symbol, SubSymbol));
+    return i < 0 ? nullptr : FieldAt(i);
+}
+
+QString TSubSymbolList::GetSymbolAt(int Index) const
+{
+    const QString& key = At(Index).Key;
+    const qsizetype bang = key.indexOf(QLatin1Char('!'));
+    return bang < 0 ? key : key.left(bang);
+}
+
+// --- TFormulFieldList -------------------------------------------------------------------
+
+TFormulFieldList::~TFormulFieldList()
+{
+    FreeFields();
+}
+
+QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
+{
+    return QStringLiteral("%1%2").arg(Field->TabOrder(), 4).arg(Field->ChoiceNo(), 4);
+}
+
+int TFormulFieldList::addEntry(TFormulField* Field)
+{
+    TFormulField::StructureChanged();
+    roomForOne(m_items);
+    m_items.push_back(Field);
+    if (!Field->Symbol().isEmpty())
+        m_symbols.Add(Field->Symbol(), Field);
+    if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
+        m_subSymbols.Add(sharedKey(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol())), Field);
+    if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
+        if (size_t(n) >= m_positions.size()) {
+            if (size_t(n) >= m_positions.capacity())
+                m_positions.reserve(size_t(n) + 1 + size_t(n) / 8);
+            m_positions.resize(size_t(n) + 1, 0);
+        }
+        m_positions[size_t(n)] = quint32(m_items.size());
+    }
+    const QString ext = Field->GetExtKey();
+    if (!ext.isEmpty())
+        AddExtKey(ext, Field);
+    if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
+        m_tabs.Add(TabOrderKey(Field), Field);
+    return Count() - 1;
+}
+
+int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
+{
+    // a field the list is to own cannot be in it yet
+    if (!Field)
+        return -1;
+    const int index = addEntry(Field.get());
+    roomForOne(m_owned);
+    m_owned.push_back(std::move(Field));
+    return index;
+}
+
+int TFormulFieldList::Add(TFormulField* Field)
+{
+    if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
+        return -1;
+    return addEntry(Field);
+}
+
+void TFormulFieldList::Reserve(int Count)
+{
+    if (Count <= 0)
+        return;
+    const size_t total = m_items.size() + size_t(Count);
+    m_items.reserve(total);
+    m_owned.reserve(m_owned.size() + size_t(Count));
+    m_symbols.Reserve(int(total));
+    m_subSymbols.Reserve(int(total));
+}
+
+void TFormulFieldList::Squeeze()
+{
+    m_items.shrink_to_fit();
+    m_owned.shrink_to_fit();
+    m_positions.shrink_to_fit();
+    m_symbols.Squeeze();
+    m_subSymbols.Squeeze();
+    m_extKeys.Squeeze();
+    m_tabs.Squeeze();
+}
+
+int TFormulFieldList::IndexOf(const TFormulField* Field) const
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), Field);
+    return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol,
+                                          TFindFieldOptions Options) const
+{
+    const bool BySubSymbol = Options.BySubSymbol, FirstSub = Options.FirstSub, SkipLocked = Options.SkipLocked;
+    TFormulField* found = nullptr;
+    const int position = SubSymbol.isEmpty() && BySubSymbol ? PlainPositionNumber(Symbol) : -1;
+    if (position >= 0) {
+        found = PositionField(position);
+    } else if (!SubSymbol.isEmpty() || BySubSymbol) {
+        found = m_subSymbols.FindKey(Symbol, SubSymbol);
+    } else {
+        const int i = m_symbols.FindFirst(Symbol);
+        if (i >= 0) {
+            found = m_symbols.FieldAt(i);
+            if (FirstSub && !found->SubSymbol().isEmpty()) {
+                // an empty SubSymbol sorts first: the run's first entry is the choice field
+                int j = m_subSymbols.IndexOf(TSubSymbolList::MakeKey(found->Symbol(), found->SubSymbol()), found);
+                while (j > 0 && SameTextPL(m_subSymbols.GetSymbolAt(j - 1), Symbol))
+                    --j;
+                if (j >= 0)
+                    found = m_subSymbols.FieldAt(j);
+            }
+        }
+    }
+    if (!found || !SkipLocked || !(found->NoEdit() || found->Hidden()))
+        return found;
+
+    const auto usable = [](const TFormulField* f) { return !f->NoEdit() && !f->Hidden(); };
+    const int first = m_symbols.FindFirst(found->Symbol());
+    if (first < 0)
+        return found;
+    int at = m_symbols.IndexOf(found->Symbol(), found);
+    if (at < 0)
+        at = first;
+    TFormulField* last = found;
+    for (int i = at - 1; i >= first; --i) {
+        last = m_symbols.FieldAt(i);
+        if (usable(last))
+            return last;
+    }
+    const QString key = m_symbols.At(first).Key;
+    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key == key; ++i) {
+        last = m_symbols.FieldAt(i);
+        if (usable(last))
+            return last;
+    }
+    return last;
+}
+
+TFormulField* TFormulFieldList::FindByKey(const QString& Key) const
+{
+    QString symbol, sub;
+    SplitFieldKey(Key, symbol, sub);
+    return FindField(symbol, sub, {.BySubSymbol = true});
+}
+
+TFormulField* TFormulFieldList::FindByExtKey(const QString& Key) const
+{
+    const int i = m_extKeys.FindFirst(Key);
+    return i < 0 ? nullptr : m_extKeys.FieldAt(i);
+}
+
+bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const
+{
+    if (!Target)
+        return false;
+    const bool bySub = !SubSymbol.isEmpty();
+    const TFieldIndex& index = bySub ? static_cast<const TFieldIndex&>(m_subSymbols) : m_symbols;
+    const int start = bySub ? m_subSymbols.FindFirst(TSubSymbolList::MakeKey(Symbol, SubSymbol))
+                            : m_symbols.FindFirst(Symbol);
+    if (start < 0)
+        return false;
+    const auto matches = [&](const TFormulField* f) {
+        return f->Symbol() == Symbol && (!bySub || f->SubSymbol() == SubSymbol);
+    };
+    for (int i = start; i < index.Count() && matches(index.FieldAt(i)); ++i)
+        Target->Add(index.FieldAt(i));
+    return true;
+}
+
+TFormulField* TFormulFieldList::NextInTabOrder(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_tabs.Count() > 0)
+            return m_tabs.FieldAt(0);
+        return m_items.empty() ? nullptr : m_items.front();
+    }
+    if (Field->TabOrder() == 0)
+        return nullptr;
+    const int i = m_tabs.FindFirst(TabOrderKey(Field));
+    return i < 0 || i + 1 >= m_tabs.Count() ? nullptr : m_tabs.FieldAt(i + 1);
+}
+
+TFormulField* TFormulFieldList::PrevInTabOrder(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_tabs.Count() > 0)
+            return m_tabs.FieldAt(m_tabs.Count() - 1);
+        return m_items.empty() ? nullptr : m_items.back();
+    }
+    const int i = m_tabs.FindFirst(TabOrderKey(Field));
+    return i <= 0 ? nullptr : m_tabs.FieldAt(i - 1);
+}
+
+void TFormulFieldList::ClearValues()
+{
+    for (TFormulField* f : m_items)
+        f->ClearValue();
+}
+
+void TFormulFieldList::ClearFlags()
+{
+    for (TFormulField* f : m_items) {
+        f->SetChanged(false);
+        f->SetModified(false);
+    }
+}
+
+void TFormulFieldList::Clear()
+{
+    TFormulField::StructureChanged();
+    m_items.clear();
+    m_positions.clear();
+    m_symbols.Clear();
+    m_subSymbols.Clear();
+    m_extKeys.Clear();
+    m_tabs.Clear();
+}
+
+void TFormulFieldList::FreeFields()
+{
+    Clear();
+    // Fields unlink themselves from each other when destroyed, so any order is safe; the
+    // list is emptied first so that no field is reached through it while others go.
+    std::vector<std::unique_ptr<TFormulField>> owned;
+    owned.swap(m_owned);
+    owned.clear();
+}
+
+void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
+{
+    if (m_extKeys.IndexOf(Key, Field) < 0)
+        m_extKeys.Add(Key, Field);
+}
+
+void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
+{
+    m_extKeys.Remove(Key, Field);
+}
+
+// --- default parameters -----------------------------------------------------------------
+
+void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
+{
+    if (!Field || !Params)
+        return;
+    // The parameters become part of what the definition says of the field; the element itself
+    // is shared by the form's documents and stays as parsed.
+    for (int i = 0; i < Params->Count(); ++i) {
+        const TParamRec p = Params->Get(i);
+        if (p.Name == QLatin1String("HIDE")) {
+            Field->SetHidden(p.Value.toBool());
+            Field->SetDefinedHidden(p.Value.toBool());
+        } else if (p.Name == QLatin1String("NOEDIT")) {
+            Field->SetNoEdit(p.Value.toBool());
+            Field->SetDefinedNoEdit(p.Value.toBool());
+        } else if (p.Name == QLatin1String("NOTAB")) {
+            Field->SetNoTab(p.Value.toBool());
+            Field->SetDefinedNoTab(p.Value.toBool());
+        } else if (p.Name == QLatin1String("DATATYPE")) {
+            Field->SetDataType(quint8(p.Value.toInt()));
+            Field->SetDefinedDataType(quint8(p.Value.toInt()));
+        } else if (p.Name == QLatin1String("DECIMAL")) {
+            Field->SetDecimals(quint8(p.Value.toInt()));
+            Field->SetDefinedDecimals(quint8(p.Value.toInt()));
+        } else if (p.Name == QLatin1String("ROUND")) {
+            Field->SetRounding(p.Value.toDouble());
+        } else if (p.Name == QLatin1String("DATEFORMAT")) {
+            Field->SetDateFormat(p.Value.toString());
+        } else if (p.Name == QLatin1String("DATEFORMATVISIBLE")) {
+            Field->SetDateFormatVisible(p.Value.toString());
+        }
+    }
+}
+
+// --- building ---------------------------------------------------------------------------
+
+namespace {
+
+// The element classes are leaves: their type alone tells them apart (a definition has
+// hundreds of elements, and every document of the form walks them all).
+bool isFieldElement(const TSourceElement* e)
+{
+    const std::type_info& type = typeid(*e);
+    return type == typeid(TSourceField) || type == typeid(TSourceCheckBox);
+}
+
+bool isFormElement(const TSourceElement* e)
+{
+    return typeid(*e) == typeid(TSourceData);
+}
+
+std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSourceElement* e)
+{
+    auto f = std::make_unique<TFormulField>();
+    f->SetDocument(Document);
+    f->SetNegativeCheck(true);
+    f->SetSymbol(e->Symbol);
+    f->SetSubSymbol(e->SubSymbol);
+    f->SetTabOrder(e->TabOrder);
+    f->SetChoiceNo(e->ChoiceNo);
+    f->SetPage(e->Page);
+    f->SetExtSymbol(e->ExtSymbol);
+    f->NotifyDocumentOfChanges();
+    f->UseDefinitionElement(e);
+    f->SetDataType(e->DataType);
+    f->SetSingleChoice(e->SingleChoice);
+    f->SetDecimals(e->Decimals);
+    f->SetTrunc(e->Trunc != 0);
+    f->SetRounding(e->Rounding);
+    f->SetNoEdit(e->NoEdit != 0);
+    f->SetShowZero(e->ShowZero != 0);
+    f->SetHidden(e->Hidden != 0);
+    f->SetShowZeroInteger(false);
+    return f;
+}
+
+// The field of the check box's position without SubSymbol; made hidden and read-only when the
+// definition has none, so that the boxes have a choice field to keep their set.
+TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+{
+    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
+        return choice;
+    auto f = std::make_unique<TFormulField>();
+    f->SetDataType(fdt_Choices);
+    f->SetSymbol(Box->Symbol());
+    f->SetNoTab(true);
+    f->SetNoEdit(true);
+    f->SetHidden(true);
+    f->SetDocument(Document);
+    if (Box->GetExtKey() != Box->Symbol() + QLatin1Char('\\') + Box->SubSymbol())
+        f->SetExtSymbol(Box->GetExtKey());
+    TFormulField* raw = f.get();
+    return List->Add(std::move(f)) >= 0 ? raw : nullptr;
+}
+
+template <class F>
+void forFieldAndBoxes(TFormulField* Field, F Action)
+{
+    Action(Field);
+    for (int i = 0; i < Field->ChildCount(); ++i)
+        Action(Field->GetChild(i));
+}
+
+} // namespace
+
+void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
+{
+    if (!Document || !List || Document->Elements().Count() == 0)
+        return;
+    const TSourceElementList& elements = Document->Elements();
+    // A list built from nothing but these elements gets the same fields in the same order
+    // every time, so their descriptions too.
+    const bool fresh = List->Count() == 0;
+    int fieldElements = 0;
+    for (int i = 0; i < elements.Count(); ++i)
+        fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
+    List->Reserve(fieldElements);
+    for (int i = 0; i < elements.Count(); ++i) {
+        const TSourceElement* e = elements.GetElement(i);
+        if (isFormElement(e)) {
+            Document->ApplyFormElement(*static_cast<const TSourceData*>(e));
+            continue;
+        }
+        if (!isFieldElement(e) || e->Symbol.isEmpty())
+            continue;
+        auto owned = fieldFromElement(Document, e);
+        TFormulField* f = owned.get();
+        if (List->Add(std::move(owned)) < 0)
+            continue;
+        f->SetVarNo(e->VarNo);
+        f->SetVarType(e->VarType);
+        f->SetStrikeOutType(1);
+        f->SetStrikeOut(Document->StrikeOut());
+        f->SetStrikeOutType(Document->StrikeOutType());
+        f->SetMarkChar(QLatin1Char('X'));
+        if (f->DataType() == fdt_CheckBox) {
+            f->SetParent(choiceFieldOf(Document, List, f));
+            f->SetNotStored(true);
+        }
+    }
+    List->Squeeze();
+
+    if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
+        for (int i = 0; i < params->Count(); ++i)
+            ApplyFieldParams(List->FindByKey(params->GetKey(i)), params->GetParams(i));
+    }
+
+    for (const QString& line : Document->HelpIndex()) {
+        TFormulField* f = List->FindByKey(ExtractNamePart(line));
+        if (!f)
+            continue;
+        f->SetHelpTopic(ExtractValuePart(line));
+        for (int c = 0; c < f->ChildCount(); ++c)
+            if (f->GetChild(c)->HelpTopic().isEmpty())
+                f->GetChild(c)->SetHelpTopic(f->HelpTopic());
+    }
+
+    // Every document of the form builds the same lists: the first fresh build keeps them with
+    // the elements, the next ones share them instead of adding the descriptions again.
+    std::vector<QStringList>& shared = elements.FieldDescriptions();
+    if (fresh && !shared.empty() && shared.size() == size_t(List->Count())) {
+        for (int i = 0; i < List->Count(); ++i)
+            if (!shared[size_t(i)].isEmpty())
+                List->GetField(i)->ShareDescriptions(shared[size_t(i)]);
+        return;
+    }
+    for (int i = 0; i < elements.Count(); ++i) {
+        const TSourceElement* e = elements.GetElement(i);
+        if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
+            continue;
+        for (const QString& key : e->FieldKeys) {
+            if (TFormulField* f = List->FindByKey(key))
+                forFieldAndBoxes(f, [e](TFormulField* x) {
+                    x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
+                });
+        }
+    }
+    if (fresh) {
+        shared.clear();
+        shared.reserve(size_t(List->Count()));
+        for (int i = 0; i < List->Count(); ++i)
+            shared.push_back(List->GetField(i)->Descriptions());
+    }
+}

@@ -1,0 +1,316 @@
+#include "sets/BatchRun.h"
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/SafeFile.h"
+#include "base/Seams.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/engine/ScopeExit.h"
+#include "sets/BatchText.h"
+#include "sets/DocumentSet.h"
+#include "sets/HandleException.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+// The form symbol, and the alias when it differs ("PITO_18 (PITO_18_2)").
+QString documentName(TFormulData* D)
+{
+    const QString alias = D->GetAlias();
+    return alias.isEmpty() || alias == D->FormSymbol ? D->FormSymbol : QStringLiteral("%1 (%2)").arg(D->FormSymbol, alias);
+}
+
+TFormulField* givenField(TFormulData* D, const TBatchEntry& Entry)
+{
+    return Entry.ExtSymbols ? D->Fields().FindByExtKey(Entry.Key) : D->Fields().FindByKey(Entry.Key);
+}
+
+// A field the reader made for a key the form's definition does not have: no element of the
+// definition, no sub-field of a position, not one the engine made (those are read-only).
+bool madeByReader(const TFormulField* Field)
+{
+    return !Field->Element() && !Field->LinkField() && !Field->NoEdit();
+}
+
+// The positions that take the entries of Master: its sub-fields.
+QStringList subFieldsOf(TFormulData* D, const TFormulField* Master)
+{
+    QStringList keys;
+    for (int i = 0; i < D->Fields().Count(); ++i)
+        if (TFormulField* f = D->Fields().GetField(i); f && f->LinkField() == Master && f != Master)
+            keys << f->GetKey();
+    return keys;
+}
+
+// The exit statuses from the least to the most serious.
+int statusRank(int Status)
+{
+    switch (Status) {
+    case 2: return 1;
+    case 3: return 2;
+    case 1: return 3;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool TBatchRun::Load(TDocumentSet& Set)
+{
+    if (!HasCmdLineParam(QStringLiteral("DTX")))
+        return false;
+    m_dataRead = loadDataText(Set, GetCmdLineParam(QStringLiteral("DTX")));
+    return m_dataRead;
+}
+
+void TBatchRun::Write(TDocumentSet& Set)
+{
+    if (HasCmdLineParam(QStringLiteral("DTXOUT"))) {
+        // A data text that could not be read leaves the output as it was: with DTXOUT naming
+        // the input itself, writing would replace the user's text by an empty set.
+        if (m_dataRead)
+            writeDataText(Set, GetCmdLineParam(QStringLiteral("DTXOUT")));
+        else
+            QTextStream(stderr) << QStringLiteral("Pliku %1 nie zapisano.")
+                                       .arg(ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTXOUT"))))
+                                << Qt::endl;
+    }
+    if (m_loaded && HasCmdLineParam(QStringLiteral("CALC")))
+        checkCalculated(Set);
+}
+
+bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
+{
+    const QString fileName = ResolveBatchFileName(Name);
+    TBatchText text = ReadBatchText(fileName);
+    if (!text.Error.isEmpty()) {
+        failure(text.Error, QStringLiteral("UWAGA!"));
+        return false;
+    }
+    // A set cut inside a block would be read up to the cut (and the cut block's fields lost
+    // under the next block's header) with nothing said.
+    if (const QString cut = BatchTextCut(text.Lines, fileName); !cut.isEmpty()) {
+        failure(cut, QStringLiteral("UWAGA!"));
+        return false;
+    }
+    m_inputName = fileName;
+    const QStringList blocks = BatchBlockSymbols(text.Lines);
+    const QList<TBatchBlock> typed = BatchBlocks(text.Lines);
+
+    // What each document holds of its entries as read, before the calculation: an entry the
+    // calculation changed was replaced by it.
+    struct TGiven {
+        TFormulData* Document;
+        TBatchEntry Entry;
+        QString Value;
+    };
+    std::vector<TGiven> given;
+    QStringList unknown;
+    QStringList cutAtBlank;
+    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
+        for (size_t d = 0; d < Opened.size() && d < size_t(typed.size()); ++d) {
+            TFormulData* doc = Opened[d];
+            QSet<QString> seen;
+            // the last line of a key is the one that holds
+            for (qsizetype e = typed[d].Entries.size() - 1; e >= 0; --e) {
+                const TBatchEntry& entry = typed[d].Entries[e];
+                if (seen.contains(entry.Key))
+                    continue;
+                seen.insert(entry.Key);
+                if (entry.CutAtBlank)
+                    cutAtBlank.prepend(QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem "
+                                                      "zapisz w cudzysłowie (%2=\"%3\").")
+                                           .arg(documentName(doc), entry.Key, entry.Written.trimmed(), entry.Text));
+                TFormulField* field = givenField(doc, entry);
+                if (!field)
+                    continue;
+                if (madeByReader(field)) {
+                    unknown.prepend(QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
+                                                   "w obliczeniu.")
+                                        .arg(documentName(doc), entry.Key, entry.Text));
+                    continue;
+                }
+                if (field->ErrorCode() >= 1 && field->ErrorCode() <= 4)
+                    continue;
+                given.push_back({doc, entry, field->GetSysValueText()});
+            }
+        }
+    };
+    Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
+
+    TOpenResult opened;
+    const bool run = RunGuarded([&] {
+        opened = Set.OpenData(QString(), &text.Lines,
+                              {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
+    });
+    if (!run || !opened.Ok()) {
+        // Why the set could not be opened, where it knows.
+        QString reason = opened.Message;
+        const int read = Set.Documents().Count();
+        if (read > 0 && read < blocks.size()) {
+            QStringList skipped;
+            for (int i = read; i < blocks.size(); ++i)
+                skipped << QStringLiteral("%1 (%2)").arg(i + 1).arg(blocks[i].isEmpty() ? QStringLiteral("bez symbolu") : blocks[i]);
+            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n"))
+                      + QStringLiteral("Tekst danych %1 wczytano tylko w części: pominięto bloki %2.")
+                            .arg(fileName, skipped.join(QStringLiteral(", ")));
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("Nie wczytano tekstu danych z pliku %1.").arg(fileName);
+        failure(reason, QStringLiteral("UWAGA!"));
+        return false;
+    }
+    // Entries the documents could not take as typed are kept as text and listed: the run
+    // still calculates and writes, and its status says so.
+    QStringList unreadable;
+    for (int i = 0; i < Set.Documents().Count(); ++i)
+        for (const TUnreadableField& field : UnreadableFields(Set.Documents().GetData(i))) {
+            unreadable << UnreadableFieldLine(field);
+            m_unheldText = m_unheldText || !IsCp1250Text(field.Text);
+        }
+    report(QStringLiteral("Nie można odczytać wpisów z pliku %1:").arg(fileName), unreadable, 2);
+    report(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:").arg(fileName), cutAtBlank, 2);
+    report(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:").arg(fileName), unknown, 2);
+
+    // Entries the calculation replaced: the position is computed, and what was typed there is
+    // lost. Compared as values, so a data text written by the program reads back with none.
+    QStringList replaced;
+    std::reverse(given.begin(), given.end());
+    for (const TGiven& g : given) {
+        TFormulField* field = givenField(g.Document, g.Entry);
+        if (!field || field->GetSysValueText() == g.Value)
+            continue;
+        QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
+                           .arg(documentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
+        const QStringList subFields = subFieldsOf(g.Document, field);
+        if (!subFields.isEmpty())
+            line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
+        replaced << line + QLatin1Char('.');
+    }
+    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), replaced, 2);
+    m_loaded = true;
+    return true;
+}
+
+void TBatchRun::checkCalculated(TDocumentSet& Set)
+{
+    // The check a window runs when it shows a set: every engine verifies its document and
+    // puts its findings on the fields and the document.
+    TFormulCalcManager& manager = Set.CalcManager();
+    manager.SetCalcState(TFormulCalcManager::csCreating);
+    RunGuarded([&] { manager.CheckAll(false); });
+    manager.SetCalcState(0);
+
+    // What the error panel lists, notices apart; unreadable entries were listed already.
+    QStringList errors, warnings;
+    const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, bool Error) {
+        const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
+                                 .arg(documentName(D), Label, Text);
+        (Error ? errors : warnings) << (Error ? QStringLiteral("błąd - ") : QStringLiteral("ostrzeżenie - ")) + line;
+    };
+    const auto addMessages = [&](TFormulData* D, const QString& Label, const TErrorList& Messages) {
+        for (int m = 0; m < Messages.Count(); ++m) {
+            const quint8 kind = Messages.GetKind(m);
+            if (kind == TErrorList::ekError || kind == TErrorList::ekSevere || kind == TErrorList::ekHint)
+                add(D, Label, Messages.GetText(m), kind != TErrorList::ekHint);
+        }
+    };
+    for (int i = 0; i < Set.Documents().Count(); ++i) {
+        TFormulData* D = Set.Documents().GetData(i);
+        if (!D)
+            continue;
+        addMessages(D, QString(), D->Messages());
+        // fields in the order of their labels, "5" before "12"
+        std::vector<std::pair<QString, TFormulField*>> fields;
+        for (int f = 0; f < D->Fields().Count(); ++f) {
+            TFormulField* field = D->Fields().GetField(f);
+            if (!field || (field->ErrorCode() == 0 && field->Messages().Count() == 0))
+                continue;
+            const TFormulField* master = field->LinkField() ? field->LinkField() : field;
+            fields.emplace_back(master->GetExtKey(), field);
+        }
+        std::stable_sort(fields.begin(), fields.end(), [](const auto& A, const auto& B) {
+            if (A.first.size() != B.first.size())
+                return A.first.size() < B.first.size();
+            return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
+        });
+        for (const auto& [label, field] : fields) {
+            const quint8 code = field->ErrorCode();
+            // 1 to 4: unreadable, listed when read; 6: a notice
+            if (code >= 5 && code != 6)
+                add(D, label, field->GetErrorText(), true);
+            addMessages(D, label, field->Messages());
+        }
+    }
+    report(QStringLiteral("Ostrzeżenia po obliczeniu danych z pliku %1:").arg(m_inputName), warnings, 0);
+    report(QStringLiteral("Błędy po obliczeniu danych z pliku %1:").arg(m_inputName), errors, 3);
+}
+
+void TBatchRun::report(const QString& Heading, const QStringList& Lines, int Status)
+{
+    if (Lines.isEmpty())
+        return;
+    QTextStream(stderr) << Heading << Qt::endl << Lines.join(QLatin1Char('\n')) << Qt::endl;
+    if (statusRank(Status) > statusRank(m_exitCode))
+        m_exitCode = Status;
+}
+
+void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
+{
+    const QString fileName = ResolveBatchFileName(Name);
+    const QString failureText = QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(fileName);
+    // A character code page 1250 lacks is written as "?", but never over the text it came
+    // from.
+    if (m_unheldText && HasCmdLineParam(QStringLiteral("DTX"))
+        && SaveReplacesFile(fileName, ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTX"))))) {
+        failure(failureText + QStringLiteral("\nTekst zawiera znaki spoza strony kodowej 1250: nie zastąpię nimi "
+                                             "pliku, z którego je wczytano."),
+                QStringLiteral("Uwaga !"));
+        return;
+    }
+    QStringList lines;
+    try {
+        if (SaveDataText) {
+            if (!SaveDataText(lines))
+                throw EQelError(QStringLiteral("Nie można zapisać danych."));
+            WriteBatchText(fileName, lines, true);
+            return;
+        }
+        // each document's lines are encoded as they come, so that a thousand returns are
+        // held only as the bytes to be written
+        QByteArray bytes;
+        Set.LinesWritten = [&bytes](QStringList& Lines) {
+            AppendBatchText(bytes, Lines);
+            Lines.clear();
+        };
+        Finally forget{[&Set] { Set.LinesWritten = nullptr; }};
+        Set.WriteSet(nullptr, &lines, {.AllFields = true, .SysValues = true});
+        AppendBatchText(bytes, lines);
+        WriteBatchBytes(fileName, bytes);
+    } catch (const EAbort&) {
+        m_exitCode = 1;
+    } catch (const EQelError& e) {
+        failure(failureText + QLatin1Char('\n') + e.message(), QStringLiteral("Uwaga !"));
+    } catch (const std::exception&) {
+        failure(failureText, QStringLiteral("Uwaga !"));
+    }
+}
+
+void TBatchRun::failure(const QString& Text, const QString& Caption)
+{
+    // A failed batch step must not look like success: the exit status tells the caller, and
+    // a hidden run tells the message on standard error instead of a box nobody answers.
+    m_exitCode = 1;
+    QTextStream(stderr) << Text << Qt::endl;
+    if (!m_hidden)
+        ShowMessageBox(Text, Caption, MB::OK | MB::ICONERROR);
+}

@@ -1,0 +1,372 @@
+#include "sets/BatchText.h"
+
+#include "base/Cp1250.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/SafeFile.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "sets/DeclarationFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+
+// A data text is lines of text with at least one of its section lines.
+bool looksLikeDataText(const QString& Text)
+{
+    for (const QChar c : Text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    for (const QString& line : TextToLines(Text)) {
+        const QString section = UpperCasePL(line.trimmed());
+        if (section == QLatin1String(BeginDataLine) || section == QLatin1String("[FILES]")
+            || section == QLatin1String("[PARAM]") || section == QLatin1String("[FORMULDATA]"))
+            return true;
+    }
+    return false;
+}
+
+// Valid UTF-8 with at least one multi-byte sequence: bytes that code page 1250 text
+// practically never forms.
+bool isMultiByteUtf8(const QByteArray& Bytes, QString& Text)
+{
+    if (std::all_of(Bytes.cbegin(), Bytes.cend(), [](char c) { return static_cast<quint8>(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    Text = decoder(Bytes);
+    return !decoder.hasError();
+}
+
+bool hasPolishLetter(const QString& Text)
+{
+    static const QString letters = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    return std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return letters.contains(c); });
+}
+
+// Code page 1250 text whose bytes happen to form UTF-8 too ("PÓŁNOCNA": Ó and Ł make the
+// Cyrillic letter U+04E3): read as UTF-8 it holds letters the code page lacks and no Polish
+// letter, read as code page 1250 it holds Polish letters and no byte the code page leaves
+// undefined.
+bool cp1250AfterAll(const QByteArray& Bytes, const QString& Utf8)
+{
+    if (IsCp1250Text(Utf8) || hasPolishLetter(Utf8))
+        return false;
+    for (const char c : Bytes)
+        if (const auto b = static_cast<quint8>(c); b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            return false;
+    return hasPolishLetter(Cp1250ToWide(Bytes));
+}
+
+} // namespace
+
+QString ResolveBatchFileName(const QString& Name)
+{
+    return Name.isEmpty() ? Name : QDir::current().absoluteFilePath(Name);
+}
+
+TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
+{
+    TBatchText result;
+    QString text;
+    if (Bytes.startsWith(kUtf8Mark)) {
+        // Marked as UTF-8: a letter code page 1250 lacks is reported where it lands.
+        text = QString::fromUtf8(Bytes.mid(kUtf8Mark.size()));
+        result.Utf8 = true;
+    } else if (QString utf8; isMultiByteUtf8(Bytes, utf8) && !cp1250AfterAll(Bytes, utf8)) {
+        // UTF-8 without the mark is still UTF-8: a letter code page 1250 lacks is reported
+        // as in a marked file, never read as two or three wrong letters.
+        text = utf8;
+        result.Utf8 = true;
+    } else {
+        text = Cp1250ToWide(Bytes);
+    }
+    if (text.trimmed().isEmpty()) {
+        result.Error = QStringLiteral("Plik %1 jest pusty: nie ma w nim danych do wczytania.").arg(FileName);
+        return result;
+    }
+    // A control character (a NUL byte, say) is no damage to the lines: the message says where.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const QChar c = text[i]; c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') {
+            result.Error = QStringLiteral("Plik %1 nie jest tekstem danych: w wierszu %2 jest znak sterujący (kod %3).")
+                               .arg(FileName)
+                               .arg(QStringView(text).left(i).count(u'\n') + 1)
+                               .arg(c.unicode());
+            return result;
+        }
+    if (!looksLikeDataText(text)) {
+        result.Error = QStringLiteral("Plik %1 nie jest tekstem danych (brak wierszy \"[BEGINDATA]\", \"[PARAM]\" "
+                                      "lub \"[FormulData]\").")
+                           .arg(FileName);
+        return result;
+    }
+    result.Lines = TextToLines(text);
+    return result;
+}
+
+TBatchText ReadBatchText(const QString& FileName)
+{
+    TBatchText result;
+    const QFileInfo info(FileName);
+    if (FileName.isEmpty() || !info.exists()) {
+        result.Error = QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName);
+        return result;
+    }
+    if (info.isDir()) {
+        result.Error = QStringLiteral("%1 jest folderem, a nie plikiem z tekstem danych.").arg(FileName);
+        return result;
+    }
+    QByteArray data;
+    const int error = FileLayer().ReadAll(FileName, data, MaxBatchTextSize);
+    if (error == EFBIG) {
+        result.Error = QStringLiteral("Plik %1 jest za duży na tekst danych (więcej niż %2 MB).")
+                           .arg(FileName)
+                           .arg(MaxBatchTextSize >> 20);
+        return result;
+    }
+    if (error != 0) {
+        result.Error = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(FileName, QString::fromLocal8Bit(strerror(error)));
+        return result;
+    }
+    return DecodeBatchText(data, FileName);
+}
+
+namespace {
+
+// The checks before a batch text replaces FileName.
+void checkBatchTarget(const QString& FileName)
+{
+    const QString protectedText =
+        QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
+                       "Usuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej nazwie.");
+    // A replacing save would pass over a protected file: it is refused as a declaration save is.
+    // A folder, a device or a pipe is no file to save to at all.
+    if (QFileInfo::exists(FileName)) {
+        const int access = TestWriteAccess(FileName);
+        if (access == EISDIR || access == ENOTREGULAR)
+            throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(FileName, SaveErrorText(access)));
+        if (access != 0)
+            throw EQelError(protectedText);
+    }
+}
+
+void writeBatchFile(const QString& FileName, const QByteArray& Bytes)
+{
+    if (const int error = SafeWriteFile(FileName, Bytes))
+        throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\" ! (%2)").arg(FileName, SaveErrorText(error)));
+}
+
+} // namespace
+
+bool AppendBatchText(QByteArray& Bytes, const QStringList& Lines)
+{
+    // encoded line by line: a large set's text is not held once more as one string
+    qsizetype size = Bytes.size();
+    for (const QString& line : Lines)
+        size += line.size() + 2;
+    if (size > Bytes.capacity())
+        Bytes.reserve(std::max(size, Bytes.size() + Bytes.size() / 2));
+    bool ok = true;
+    for (const QString& line : Lines) {
+        bool lineOk = false;
+        Bytes += WideToCp1250(line, &lineOk);
+        Bytes += "\r\n";
+        ok = ok && lineOk;
+    }
+    return ok;
+}
+
+void WriteBatchText(const QString& FileName, const QStringList& Lines, bool Replace)
+{
+    checkBatchTarget(FileName);
+    QByteArray bytes;
+    const bool ok = AppendBatchText(bytes, Lines);
+    if (!ok && !Replace)
+        throw EQelError(QStringLiteral("Tekst zawiera znaki, których nie można zapisać w pliku \"%1\" .").arg(FileName));
+    writeBatchFile(FileName, bytes);
+}
+
+void WriteBatchBytes(const QString& FileName, const QByteArray& Bytes)
+{
+    checkBatchTarget(FileName);
+    writeBatchFile(FileName, Bytes);
+}
+
+QStringList BatchBlockSymbols(const QStringList& Lines)
+{
+    QStringList symbols;
+    QStringList block;
+    const auto close = [&] {
+        if (!block.isEmpty())
+            symbols << ReadDeclarationBlockInfo(block).ProjectSymbol;
+        block.clear();
+    };
+    for (const QString& line : Lines) {
+        if (block.isEmpty() && line.trimmed().isEmpty())
+            continue;
+        block << line;
+        if (UpperCasePL(line) == QLatin1String(EndDataLine))
+            close();
+    }
+    close();
+    return symbols;
+}
+
+namespace {
+
+bool isBlankCode(QChar C)
+{
+    return C.unicode() >= 1 && C.unicode() <= 32;
+}
+
+// The value's first item as the comma-list reader ends it: true when what follows it (after
+// blanks) is neither the end of the value nor a comma, so the reader drops it.
+bool cutAtBlank(const QString& Value)
+{
+    qsizetype i = 0;
+    while (i < Value.size() && isBlankCode(Value[i]))
+        ++i;
+    if (i >= Value.size())
+        return false;
+    if (Value[i] == u'"') {
+        for (++i; i < Value.size(); ++i)
+            if (Value[i] == u'"') {
+                if (i + 1 < Value.size() && Value[i + 1] == u'"')
+                    ++i;
+                else
+                    break;
+            }
+        ++i;
+    } else {
+        while (i < Value.size() && Value[i] != u',' && Value[i].unicode() > 32)
+            ++i;
+    }
+    while (i < Value.size() && isBlankCode(Value[i]))
+        ++i;
+    return i < Value.size() && Value[i] != u',';
+}
+
+} // namespace
+
+QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
+{
+    QList<TBatchBlock> blocks;
+    bool open = false;
+    QString section;
+    bool extSymbols = false;
+    for (const QString& line : Lines) {
+        if (!open) {
+            if (line.trimmed().isEmpty())
+                continue;
+            blocks.append(TBatchBlock());
+            open = true;
+            section.clear();
+            extSymbols = false;
+        }
+        TBatchBlock& block = blocks.last();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            section = UpperCasePL(line);
+            if (section == QLatin1String(EndDataLine)) {
+                block.Ended = true;
+                open = false;
+            }
+            continue;
+        }
+        if (section == QLatin1String("[FILES]") && SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")))
+            block.Symbol = ExtractValuePart(line);
+        if (section == QLatin1String("[PARAM]") && UpperCaseAscii(ExtractNamePart(line)) == QLatin1String("EXTSYMBOLS"))
+            extSymbols = ExtractValuePart(line) == QLatin1String("1");
+        if (!section.isEmpty() && section != QLatin1String("[FORMULDATA]"))
+            continue;
+        TBatchEntry entry;
+        entry.Key = UpperCaseAscii(ExtractNamePart(line));
+        if (entry.Key.isEmpty())
+            continue;
+        entry.Written = ExtractValuePart(line);
+        entry.Text = entry.Written.isEmpty() ? QString() : DataTextSplitCommaText(entry.Written).value(0);
+        entry.ExtSymbols = extSymbols;
+        entry.CutAtBlank = cutAtBlank(entry.Written);
+        block.Entries.append(entry);
+    }
+    return blocks;
+}
+
+QString BatchTextCut(const QStringList& Lines, const QString& FileName)
+{
+    // A block begins with its first line that is not blank; a "[BEGINDATA]" line after that
+    // and before the block's "[ENDDATA]" begins the next one: the block before it was cut.
+    QStringList cut;
+    int number = 0;
+    bool open = false;
+    bool content = false;
+    QString symbol;
+    const auto name = [&] {
+        return QStringLiteral("%1 (%2)").arg(number).arg(symbol.isEmpty() ? QStringLiteral("bez symbolu") : symbol);
+    };
+    for (const QString& line : Lines) {
+        const QString upper = UpperCasePL(line);
+        if (!open) {
+            if (line.trimmed().isEmpty())
+                continue;
+            open = true;
+            content = false;
+            symbol.clear();
+            ++number;
+        } else if (content && upper.trimmed() == QLatin1String(BeginDataLine)) {
+            cut << name();
+            content = false;
+            symbol.clear();
+            ++number;
+        }
+        if (upper == QLatin1String(EndDataLine)) {
+            open = false;
+            continue;
+        }
+        if (upper.trimmed() != QLatin1String(BeginDataLine))
+            content = true;
+        if (SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")) && symbol.isEmpty())
+            symbol = ExtractValuePart(line);
+    }
+    if (open)
+        cut << name();
+    if (cut.isEmpty())
+        return QString();
+    return QStringLiteral("Tekst danych %1 jest niepełny: blok %2 nie kończy się wierszem \"[ENDDATA]\" "
+                          "(tekst ucięty): nie wczytano danych.")
+        .arg(FileName, cut.join(QStringLiteral(", ")));
+}
+
+QList<TUnreadableField> UnreadableFields(TFormulData* Document)
+{
+    QList<TUnreadableField> fields;
+    if (!Document)
+        return fields;
+    TFormulFieldList& list = Document->Fields();
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormulField* field = list.GetField(i);
+        const QString text = field->GetValueText();
+        const bool unreadable = field->ErrorCode() >= 1 && field->ErrorCode() <= 4;
+        const bool unheld = !IsCp1250Text(text);
+        if (!unreadable && !unheld)
+            continue;
+        fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                       unreadable ? field->GetErrorText()
+                                  : QStringLiteral("Znaku spoza strony kodowej 1250 nie można zapisać (zapisano \"?\").")});
+    }
+    return fields;
+}
+
+QString UnreadableFieldLine(const TUnreadableField& Field)
+{
+    return QStringLiteral("%1 poz. %2: \"%3\" - %4").arg(Field.FormSymbol, Field.Label, Field.Text, Field.Message);
+}

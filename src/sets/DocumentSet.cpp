@@ -1,0 +1,680 @@
+#include "sets/DocumentSet.h"
+
+#include "base/ApliParams.h"
+#include "base/Folders.h"
+#include "base/QelError.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "base/Resources.h"
+#include "base/ZQF.h"
+#include "formmodel/document/DataText.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/engine/FormulCalc.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
+#include "formmodel/document/FormulDocs.h"
+#include "formmodel/document/ProductDocType.h"
+#include "sets/DeclarationFile.h"
+#include "sets/FormulUtils.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCaption = QStringLiteral("UWAGA!");
+
+TOpenResult openFailure(TOpenFailure Failure, const QString& Message)
+{
+    TOpenResult result;
+    result.Failure = Failure;
+    result.Message = Message;
+    return result;
+}
+
+QString unknownFormat(const QString& FileName)
+{
+    return QStringLiteral("Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony")
+        .arg(FileName);
+}
+
+QString dataFileName(TFormulData* Set)
+{
+    return Set->GetVariable(QStringLiteral("DataFileName")).toString();
+}
+
+bool entriesCompressed()
+{
+    return !ApliParams()->GetParam(QStringLiteral("NOZIP")).toBool() && !HasCmdLineParam(QStringLiteral("NOZIP"));
+}
+
+// The form symbols of a set's documents in file order, as its first block lists them.
+QStringList declarationSetSymbols(const QStringList& FirstBlock)
+{
+    for (const QString& line : FirstBlock) {
+        if (UpperCasePL(line) == QLatin1String("[FILES]"))
+            break;
+        if (ExtractNamePart(line).compare(QLatin1String("UseSymbols"), Qt::CaseInsensitive) == 0) {
+            return DataTextSplitCommaText(ExtractValuePart(line));
+        }
+    }
+    return {};
+}
+
+void addMessages(TFormulData* Doc, const std::vector<TDefinitionMessage>& Messages)
+{
+    for (const TDefinitionMessage& m : Messages)
+        Doc->Messages().Add(m.Text, m.Kind);
+}
+
+// The captions the user gave a document travel with its data.
+QString captionVariable(const QString& Key)
+{
+    return Key == QLatin1String("UC") ? QStringLiteral("UserCaption") : QStringLiteral("ShortUserCaption");
+}
+
+} // namespace
+
+// While documents load, the window's display of the current document waits.
+class TDocumentSet::TDisplayHold {
+public:
+    explicit TDisplayHold(TDocumentSet* Set) : m_set(Set) { Set->HoldDisplay(); }
+    ~TDisplayHold() { m_set->ReleaseDisplay(); }
+    TDisplayHold(const TDisplayHold&) = delete;
+    TDisplayHold& operator=(const TDisplayHold&) = delete;
+
+private:
+    TDocumentSet* m_set;
+};
+
+TDocumentSet::TDocumentSet(QObject* Owner)
+    : m_owner(Owner),
+      m_formulData1(std::make_unique<TFormulData>()),
+      m_documents(std::make_unique<TFormulDataList>()),
+      m_calcManager(std::make_unique<TFormulCalcManager>())
+{
+    m_formulData1->SetFormulWindow(Owner);
+    m_formulData1->OnSaveParams = [](TFormulData* Sender, QStringList& Lines) {
+        for (const char* key : {"UC", "USC"}) {
+            const QString value = Sender->GetVariable(captionVariable(QString::fromLatin1(key))).toString();
+            if (!value.isEmpty())
+                Lines << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+    };
+    m_formulData1->OnLoadParam = [](TFormulData* Sender, QString& Key, QString& Value) {
+        if (Key == QLatin1String("UC") || Key == QLatin1String("USC"))
+            Sender->SetVariable(captionVariable(Key), Value);
+    };
+}
+
+TDocumentSet::~TDocumentSet()
+{
+    OpenContainer.reset();
+    // what a window still holds it has closed itself; a set of its own closes here
+    TDocumentSet::CloseAllDocuments();
+}
+
+TFormulData* TDocumentSet::NewDocument(bool)
+{
+    m_owned.push_back(std::make_unique<TFormulData>());
+    TFormulData* doc = m_owned.back().get();
+    doc->SetFormulWindow(m_owner);
+    m_documents->AddData(doc);
+    doc->OnAfterActivate = m_formulData1->OnAfterActivate;
+    doc->OnAfterDeactivate = m_formulData1->OnAfterDeactivate;
+    doc->OnSaveParams = m_formulData1->OnSaveParams;
+    doc->OnLoadParam = m_formulData1->OnLoadParam;
+    return doc;
+}
+
+void TDocumentSet::DropDocument(TFormulData* Data)
+{
+    Data->SetActive(false);
+    m_calcManager->DataDestroyed(Data);
+    DocumentDropped(Data);
+    m_documents->RemoveData(Data);
+    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
+    if (it != m_owned.end())
+        m_owned.erase(it);
+}
+
+std::unique_ptr<TFormulData> TDocumentSet::ReleaseDocument(TFormulData* Data)
+{
+    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
+    if (it == m_owned.end())
+        return nullptr;
+    std::unique_ptr<TFormulData> kept = std::move(*it);
+    m_owned.erase(it);
+    m_calcManager->DataDestroyed(Data);
+    DocumentDropped(Data);
+    m_documents->RemoveData(Data);
+    return kept;
+}
+
+void TDocumentSet::CloseDocument(TFormulData* Data, bool)
+{
+    if (Data && Data != m_formulData1.get())
+        DropDocument(Data);
+}
+
+void TDocumentSet::CloseAllDocuments()
+{
+    while (m_documents->Count() > 0)
+        CloseDocument(m_documents->GetData(m_documents->Count() - 1), false);
+    // Documents that never entered the list (a clashing ID) go as well.
+    while (!m_owned.empty())
+        CloseDocument(m_owned.back().get(), false);
+    m_formulData1->ClearVariables();
+    m_formulData1->SetCaption(QString());
+}
+
+std::vector<TFormulData*> TDocumentSet::DocumentsInSaveOrder() const
+{
+    std::vector<TFormulData*> order;
+    for (int i = 0; i < m_documents->Count(); ++i)
+        order.push_back(m_documents->GetData(i));
+    return order;
+}
+
+int TOpenResult::BoxFlags() const
+{
+    switch (Failure) {
+    case TOpenFailure::NoFile:
+    case TOpenFailure::Unreadable:
+    case TOpenFailure::UnknownFormat:
+    case TOpenFailure::OtherProgram: return MB::OK | MB::ICONERROR;
+    case TOpenFailure::AlreadyOpen: return MB::OK | MB::ICONWARNING;
+    default: return 0;
+    }
+}
+
+// One open under way: what its steps share.
+struct TDocumentSet::TOpening {
+    QString FileName;
+    bool Show = false;
+    // The IDs of the documents an added set joins.
+    QSet<QString> IdsBefore;
+    // The documents read, in the order of their blocks.
+    std::vector<TFormulData*> Opened;
+    // A block's document has the ID of one the set held before.
+    bool Clash = false;
+};
+
+TOpenResult TDocumentSet::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
+{
+    OpenContainer.reset();
+    if (!FileName.isEmpty() && !QFileInfo(FileName).isFile())
+        return openFailure(TOpenFailure::NoFile, QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName));
+    TWaitCursor wait;
+    const TDisplayHold hold(this);
+    // the folders are read once for every block naming the same project (an open within an
+    // open keeps the outer one's look-ups)
+    const bool outerOpen = !m_projectFiles;
+    if (outerOpen)
+        m_projectFiles = std::make_unique<QHash<QString, QString>>();
+    const auto forgetProjects = qScopeGuard([&] {
+        if (outerOpen)
+            m_projectFiles.reset();
+    });
+
+    if (!FileName.isEmpty())
+        SetDocumentsDir(QFileInfo(FileName).absolutePath());
+    TOpening open;
+    open.FileName = FileName;
+    open.Show = Options.Show;
+    const int tabsBefore = ShownCount();
+    const QString namedBefore = dataFileName(m_formulData1.get());
+    if (Options.Add)
+        for (int i = 0; i < m_documents->Count(); ++i)
+            open.IdsBefore.insert(UpperCasePL(m_documents->GetData(i)->GetID()));
+    else
+        CloseAllDocuments();
+
+    TOpenResult result;
+    if (Strings) {
+        result = readDataText(open, *Strings);
+        if (!result.Ok())
+            return result;
+    } else {
+        QStringList first;
+        result = readFirstEntry(FileName, first);
+        if (!result.Ok())
+            return result;
+        TDeclarationBlockInfo info = ReadDeclarationBlockInfo(first);
+        if (!info.HasProjectSymbol)
+            return openAsDefinition(FileName, first, Options);
+        result = acceptDedication(FileName, info, first);
+        if (!result.Ok())
+            return result;
+        result = readEntries(open, first);
+        if (!result.Ok())
+            return result;
+    }
+    m_formulData1->SetVariable(QStringLiteral("DataFileName"), Options.Add && tabsBefore > 0 ? namedBefore : FileName);
+    if (!Strings) {
+        OpenContainer.reset();
+        SelectOpenedTab(Options.Add, tabsBefore);
+    }
+
+    if (open.Clash || openedTwice(open)) {
+        for (TFormulData* doc : open.Opened)
+            CloseDocument(doc, false);
+        result.Failure = TOpenFailure::AlreadyOpen;
+        result.Message = QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!");
+        return result;
+    }
+    finishOpen(open, Options);
+    OwnModified = Options.Add;
+    for (TFormulData* doc : open.Opened)
+        doc->SetModified(false);
+    return result;
+}
+
+int TDocumentSet::openBlock(TOpening& Open, const QStringList& Lines)
+{
+    m_noDefinition.clear();
+    TFormulData* doc = NewDocument(Open.Show);
+    int read = 0;
+    try {
+        read = LoadBlock(doc, Lines, Open.FileName, Open.Show);
+    } catch (...) {
+        CloseDocument(doc, false);
+        throw;
+    }
+    if (read == 0) {
+        CloseDocument(doc, false);
+        return 0;
+    }
+    Open.Opened.push_back(doc);
+    if (Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
+        Open.Clash = true;
+    return read;
+}
+
+TOpenResult TDocumentSet::readDataText(TOpening& Open, QStringList& Strings)
+{
+    while (true) {
+        // Blank lines between blocks carry nothing.
+        while (!Strings.isEmpty() && Strings.constFirst().trimmed().isEmpty())
+            Strings.removeFirst();
+        if (Strings.isEmpty())
+            return {};
+        const int read = openBlock(Open, Strings);
+        if (read == 0)
+            return openFailure(TOpenFailure::NoDefinition, m_noDefinition);
+        Strings.erase(Strings.begin(), Strings.begin() + std::min<qsizetype>(read, Strings.size()));
+    }
+}
+
+TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& First)
+{
+    try {
+        OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
+        if (OpenContainer->EntryCount == 0)
+            throw EQelError(unknownFormat(FileName));
+        QString entry;
+        OpenContainer->ReadNextStrings(First, entry);
+    } catch (const EQelError&) {
+        OpenContainer.reset();
+        return openFailure(TOpenFailure::Unreadable, unknownFormat(FileName));
+    }
+    return {};
+}
+
+TOpenResult TDocumentSet::openAsDefinition(const QString& FileName, const QStringList& First,
+                                           const TOpenOptions& Options)
+{
+    OpenContainer.reset();
+    if (First.isEmpty() || !First.constFirst().startsWith(QLatin1String(".INF_V")))
+        return openFailure(TOpenFailure::UnknownFormat, unknownFormat(FileName));
+    if (!LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, {.Add = Options.Add, .Show = Options.Show}))
+        return openFailure(TOpenFailure::NoProject, QString());
+    return {};
+}
+
+TOpenResult TDocumentSet::acceptDedication(const QString& FileName, TDeclarationBlockInfo& Info,
+                                           const QStringList& First)
+{
+    if (IsAcceptedDedicationId(Info.DedicationId))
+        return {};
+    const qint64 position = OpenContainer->GetPosition();
+    OpenContainer.reset();
+    const int answer = AskDedication(FileName, Info.DedicationId, Info.DedicationName, First);
+    if (answer == 2) {
+        OpenContainer = std::make_unique<TZQFFile>(FileName, false);
+        OpenContainer->SetPosition(position);
+        return {};
+    }
+    if (answer != 0)
+        return openFailure(TOpenFailure::Cancelled, QString());
+    return openFailure(TOpenFailure::OtherProgram,
+                       !Info.DedicationId.isEmpty()
+                           ? QStringLiteral("Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik "
+                                            "uruchom program \"%2\".")
+                                 .arg(FileName, Info.DedicationName)
+                           : QStringLiteral("Dane z pliku %1 nie są przeznaczone dla programu \"%2\"!")
+                                 .arg(FileName, GetDedicationName()));
+}
+
+TOpenResult TDocumentSet::readEntries(TOpening& Open, const QStringList& First)
+{
+    // A damaged entry costs its own document only: the others open, and the user is told
+    // which documents are missing (the first entry names the set's symbols in order).
+    const bool cutShort = OpenContainer->EntryCount < 0;
+    const QStringList symbols = declarationSetSymbols(First);
+    const auto documentName = [&](int Entry) { return symbols.value(Entry, QStringLiteral("nr %1").arg(Entry + 1)); };
+    QStringList lost;
+    QString damage;
+    QStringList lines = First;
+    bool damaged = OpenContainer->ErrorCode == 30;
+    bool haveLines = true;
+    int entries = 1;
+    for (;; ++entries) {
+        if (haveLines) {
+            if (damaged)
+                lines << QStringLiteral("[PARAM]")
+                      << QStringLiteral("Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!");
+            if (openBlock(Open, lines) == 0) {
+                OpenContainer.reset();
+                return openFailure(TOpenFailure::NoDefinition, m_noDefinition);
+            }
+            if (!lines.isEmpty() && lines.constFirst() == QLatin1String("[D3I]"))
+                break;
+        }
+        if ((!cutShort && entries >= OpenContainer->EntryCount) || OpenContainer->Eof())
+            break;
+        const qint64 start = OpenContainer->GetPosition();
+        QString entry;
+        try {
+            OpenContainer->ErrorCode = 0;
+            OpenContainer->ReadNextStrings(lines, entry);
+            damaged = OpenContainer->ErrorCode != 0;
+            haveLines = true;
+        } catch (const EQelError& e) {
+            damage = e.message();
+            lost << QStringLiteral("%1 (dane \"%2\" uszkodzone)").arg(documentName(entries), entry);
+            haveLines = false;
+            if (!OpenContainer->SkipToNextEntry(start + 1)) {
+                ++entries;
+                break;
+            }
+        }
+    }
+    for (int i = entries; i < symbols.size(); ++i)
+        lost << QStringLiteral("%1 (brak w pliku)").arg(documentName(i));
+    if (cutShort && damage.isEmpty())
+        damage = QStringLiteral("Uszkodzony plik %1 - brak poprawnego zakończenia pliku !").arg(Open.FileName);
+    TOpenResult result;
+    if (!lost.isEmpty() || cutShort)
+        result.Warning = damage + QStringLiteral("\n")
+                         + (lost.isEmpty() ? QStringLiteral("Dokumenty mogą być niekompletne.")
+                                           : QStringLiteral("Nie wczytano dokumentów: ") + lost.join(QStringLiteral(", "))
+                                                 + QLatin1Char('.'));
+    return result;
+}
+
+bool TDocumentSet::openedTwice(const TOpening& Open) const
+{
+    if (Open.Opened.empty())
+        return false;
+    QHash<QString, int> documentsOfId;
+    QSet<const TFormulData*> inSet;
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        ++documentsOfId[UpperCasePL(m_documents->GetData(i)->GetID())];
+        inSet.insert(m_documents->GetData(i));
+    }
+    for (TFormulData* doc : Open.Opened)
+        if (documentsOfId.value(UpperCasePL(doc->GetID())) > (inSet.contains(doc) ? 1 : 0))
+            return true;
+    return false;
+}
+
+void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
+{
+    ResolveDocumentLinks();
+    AttachEngines();
+    if (BeforeCalculate)
+        BeforeCalculate(Open.Opened);
+    if (!Options.Calculate)
+        return;
+    QList<TCustomFormulCalc*> engines;
+    for (TFormulData* doc : Open.Opened) {
+        doc->RelinkLinkedDatas();
+        if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+            engines << calc;
+    }
+    if (!engines.isEmpty())
+        m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, Options.SuggestOnly);
+}
+
+int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show)
+{
+    const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Lines);
+    const QString symbol = UpperCasePL(info.ProjectSymbol);
+    QString project = UpperCasePL(info.ProjectFileName);
+    if (project.isEmpty())
+        project = symbol + DefinitionExt;
+
+    const auto readData = [&] {
+        TCustomFormulCalc* calc = m_calcManager->CreateCalc(D, true);
+        const int read = D->LoadDataFromStrings(&Lines, {.KeepSettings = true});
+        if (calc)
+            calc->SetAliasSymbol(D->GetAlias());
+        return read;
+    };
+
+    if (!D->FormSymbol.isEmpty() && SameTextPL(D->FormSymbol, symbol)) {
+        const int read = readData();
+        D->SetVariable(QStringLiteral("DataFileName"), FileName);
+        D->SetModified(false);
+        D->SetActive(true);
+        DocumentReloaded();
+        return read;
+    }
+
+    D->SetActive(false);
+    // The file names only the project, never a folder: it is looked for in the definitions
+    // folder, beside the program and among the program's resources.
+    QString definition = findProjectFile(project);
+    bool chosen = false;
+    if (definition.isEmpty()) {
+        if (RCDataExists(ProjectNamePart(project))) {
+            definition = ProjectNamePart(project);
+        } else {
+            definition = ChooseDefinitionFile(symbol, ProjectNamePart(project));
+            if (definition.isEmpty()) {
+                m_noDefinition = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
+                                     .arg(symbol, ProjectNamePart(project));
+                return 0;
+            }
+            chosen = true;
+        }
+    }
+    LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
+    if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
+        ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
+                       MB::OK | MB::ICONERROR);
+    const int read = readData();
+    D->SetModified(false);
+    return read;
+}
+
+QString TDocumentSet::findProjectFile(const QString& Project)
+{
+    const QStringList folders{GetDefinitionsDir(false), GetProgramDir()};
+    if (!m_projectFiles)
+        return FindDeclarationProjectFile(Project, folders);
+    const QString key = folders.join(QLatin1Char('\n')) + QLatin1Char('\n') + Project;
+    if (const auto found = m_projectFiles->constFind(key); found != m_projectFiles->cend())
+        return *found;
+    return *m_projectFiles->insert(key, FindDeclarationProjectFile(Project, folders));
+}
+
+TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options)
+{
+    const bool Add = Options.Add, Calculate = Options.Calculate, Show = Options.Show, KeepFolders = Options.KeepFolders;
+    TWaitCursor wait;
+    if (!KeepFolders && FileName.contains(QLatin1Char('/')))
+        SetDefinitionsDir(QFileInfo(FileName).absolutePath());
+    const TDefinitionProject project = ReadDefinitionProject(FileName);
+    if (!project.Found)
+        return nullptr;
+    const TDisplayHold hold(this);
+
+    std::vector<TFormulData*> made;
+    std::vector<TFormulData*> byDefinition;
+    bool closed = false;
+    for (const TDefinitionText& definition : project.Definitions) {
+        TFormulData* doc = Data;
+        if (!doc) {
+            if (!Add && !closed) {
+                CloseAllDocuments();
+                closed = true;
+            }
+            doc = NewDocument(Show);
+        }
+        if (std::find(made.begin(), made.end(), doc) == made.end())
+            made.push_back(doc);
+        byDefinition.push_back(doc);
+        addMessages(doc, definition.Messages);
+        doc->SetActive(false);
+        doc->SetVariable(QStringLiteral("ProjectFileName"), FileName);
+        doc->SetVariable(QStringLiteral("DataFileName"), QString());
+        if (!Add)
+            m_formulData1->SetVariable(QStringLiteral("DataFileName"), QString());
+        doc->LoadDefinition(definition, 1);
+        const QString prefix = definition.UserMade ? QStringLiteral("User") : QString();
+        doc->SetVariable(prefix + QStringLiteral("ProjectId"), project.FileId);
+        doc->SetVariable(prefix + QStringLiteral("ProjectDate"), definition.Date);
+    }
+
+    // Help files go to the documents of every form symbol they name.
+    for (const TProjectBlock& block : project.OtherBlocks) {
+        if (block.Kind != QLatin1String(".HTA_") && block.Kind != QLatin1String(".HTM_"))
+            continue;
+        std::vector<TFormulData*> owners;
+        for (const QString& symbol : SplitDelimitedText(block.Item(QStringLiteral("S")), QLatin1Char(','), QLatin1Char('"'))) {
+            const auto it = std::find_if(made.begin(), made.end(), [&](TFormulData* d) {
+                return SameTextPL(d->FormSymbol, symbol);
+            });
+            if (it == made.end()) {
+                owners.clear();
+                break;
+            }
+            owners.push_back(*it);
+        }
+        const QString name = block.Item(QStringLiteral("N"));
+        for (TFormulData* doc : owners) {
+            addMessages(doc, block.Messages);
+            doc->SetVariable(QStringLiteral("HelpDate"), block.Item(QStringLiteral("D")));
+            doc->SetVariable(QStringLiteral("HelpId"), project.FileId);
+            if (name.isEmpty())
+                continue;
+            // One reference per document: each releases the file when it goes.
+            QByteArray content = block.Content;
+            QBuffer stream(&content);
+            stream.open(QIODevice::ReadOnly);
+            PutMemFile(name, stream);
+            doc->AddMemBufferName(name);
+        }
+    }
+
+    for (TFormulData* doc : made)
+        SetUpLoadedDocument(doc, Show);
+    // the other documents of the set keep the engines they have
+    AttachEngines(made);
+    if (Calculate) {
+        const TCalcRound round(*m_calcManager);
+        for (TFormulData* doc : made)
+            if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
+                calc->Recalc(nullptr, {.ReportChecks = AllErrors(), .Full = true});
+    }
+    for (TFormulData* doc : made)
+        doc->SetModified(false);
+    return project.Result >= 0 ? byDefinition[size_t(project.Result)] : nullptr;
+}
+
+void TDocumentSet::ResolveDocumentLinks()
+{
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        TFormulData* doc = m_documents->GetData(i);
+        if (doc->MainDataCount() == 0)
+            for (int m = 0; m < doc->MainDataIDCount(); ++m)
+                if (TFormulData* main = m_documents->FindByID(doc->GetMainDataID(m)); main && main != doc)
+                    doc->AddMainData(main);
+        for (int l = 0; l < doc->LinkedDataIDCount(); ++l)
+            if (TFormulData* other = m_documents->FindByID(doc->GetLinkedDataID(l)); other && other != doc)
+                doc->AddLinkedData(other);
+    }
+}
+
+void TDocumentSet::AttachEngines()
+{
+    std::vector<TFormulData*> documents;
+    documents.reserve(size_t(m_documents->Count()));
+    for (int i = 0; i < m_documents->Count(); ++i)
+        documents.push_back(m_documents->GetData(i));
+    AttachEngines(documents);
+}
+
+void TDocumentSet::AttachEngines(const std::vector<TFormulData*>& Documents)
+{
+    for (TFormulData* doc : Documents) {
+        if (doc->GetAlias().isEmpty())
+            continue;
+        TCustomFormulCalc* calc = m_calcManager->CreateCalc(doc, true);
+        calc->SetAliasSymbol(doc->GetAlias());
+        calc->SetCalcManager(m_calcManager.get());
+    }
+}
+
+void TDocumentSet::SetUpLoadedDocument(TFormulData* Data, bool Show)
+{
+    Data->SetModified(false);
+    if (Show)
+        ShowLoadedDocument(Data);
+    Data->SetActive(true);
+    m_calcManager->CreateCalc(Data, true);
+}
+
+void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options)
+{
+    const std::vector<TFormulData*> docs = DocumentsInSaveOrder();
+    QStringList symbols;
+    for (TFormulData* doc : docs)
+        symbols << doc->FormSymbol;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        TFormulData* doc = docs[i];
+        QStringList block = DeclarationBlockHeader(i == 0, symbols, doc->FormSymbol,
+                                                   doc->GetVariable(QStringLiteral("ProjectFileName")).toString());
+        doc->SaveDataToStrings(&block, {.AllFields = Options.AllFields,
+                                        .SysValues = Options.SysValues,
+                                        .ExtSymbols = Options.ExtSymbols,
+                                        .WithParams = true});
+        if (Container) {
+            QString entry;
+            Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);
+        } else if (Strings && !block.isEmpty()) {
+            // A batch writes a thousand returns into one list: room for the documents still to
+            // come, taken as long as this one, instead of doubling the list as it fills.
+            const qsizetype lines = block.size() + 2;
+            const qsizetype needed = Strings->size() + lines;
+            if (needed > Strings->capacity())
+                Strings->reserve(needed + std::max(qsizetype(docs.size() - i - 1) * lines, Strings->size() / 4));
+            *Strings << QLatin1String(BeginDataLine) << block << QLatin1String(EndDataLine);
+            if (LinesWritten)
+                LinesWritten(*Strings);
+        }
+        try {
+            DocumentWritten(doc);
+        } catch (...) {
+            // Only the display settings of the form are lost.
+        }
+    }
+}

@@ -1,0 +1,432 @@
+// Opening, saving and mailing the data file of a declaration set in its main window: the
+// saved-files chooser for the open command, the save-name dialog before a first save or a
+// save as, the taxpayer index kept after every save, foreign files in the auxiliary window
+// and the mail with the set's file.
+
+#include "shell/declarations/PITWindow.h"
+
+#include "base/ApliParams.h"
+#include "base/DesktopMail.h"
+#include "base/Folders.h"
+#include "base/QelUtils.h"
+#include "base/Seams.h"
+#include "declarations/TaxpayerIndex.h"
+#include "shell/declarations/SavedFilesChooser.h"
+#include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/document/ProductDocType.h"
+#include "sets/FormulUtils.h"
+#include "sets/HandleException.h"
+#include "shell/frame/FileDialogs.h"
+#include "shell/frame/FormulWindowFrame.h"
+#include "base/gui/MenuHistory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QMenu>
+
+namespace {
+
+const QString kDataFileName = QStringLiteral("DataFileName");
+const QString kForMail = QStringLiteral("dowysylki");
+const QString kNoHistory = QStringLiteral("nohistory");
+const QString kIndexKey = QStringLiteral("TAVO2012NG");
+
+QString variable(TFrame_FormulWindow* Frame, const QString& Name)
+{
+    return Frame->FormulData1()->GetVariable(Name).toString();
+}
+
+void setVariable(TFrame_FormulWindow* Frame, const QString& Name, const QString& Value)
+{
+    Frame->FormulData1()->SetVariable(Name, Value);
+}
+
+QString canonical(const QString& Path)
+{
+    const QString c = QFileInfo(Path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(QFileInfo(Path).absoluteFilePath()) : c;
+}
+
+// The first document without a unit of its own: no engine, or the generic one.
+bool hasFormWithoutUnit(TFrame_FormulWindow* Frame)
+{
+    TFormulDataList& docs = Frame->Documents();
+    for (int i = 0; i < docs.Count(); ++i) {
+        TCustomFormulCalc* calc = Frame->CalcManager().CalcOfData(docs.GetData(i));
+        if (!calc || dynamic_cast<TFormulCalc*>(calc))
+            return true;
+    }
+    return false;
+}
+
+bool anyFrameEditable()
+{
+    for (TFrame_FormulWindow* frame : FormulWindowList())
+        if (!frame->ReadOnly())
+            return true;
+    return false;
+}
+
+} // namespace
+
+const QString ProgramDownloadAddress = QLatin1String(ProgramWebSite) + QStringLiteral("link/tavo2012ng.php/");
+
+void TForm_PITWindow::bindFileCommands()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
+    frame->OnAfterSave = [this](TFrame_FormulWindow*) { DoAfterSave(); };
+    frame->OnMakeFileName = [this](TFrame_FormulWindow*, QString& FileName) { DoMakeFileName(FileName); };
+    frame->OnGetInfoactURL = [this](TFrame_FormulWindow*, QString& Address) { DoGetInfoactURL(Address); };
+    if (TMenuHistory* history = frame->MenuHistory1()) {
+        history->OnHistClick = [this](QAction*, const QString& Entry) {
+            RunGuarded([&] { MenuHistory1HistClick(Entry); });
+            FormulWindowFrame()->RestartMenuUpdate();
+        };
+        history->OnAllHistClick = [this] {
+            RunGuarded([this] { MenuHistory1AllHistClick(); });
+            FormulWindowFrame()->RestartMenuUpdate();
+        };
+    }
+    rebind("menu_ImportClipboard", [this] { FormulWindowFramemenu_ImportClipboardClick(); });
+    rebind("menu_Open", [this] { ChooseAndOpenFile(); });
+    rebind("menu_Save", [this] { FormulWindowmenu_SaveClick(); });
+    rebind("menu_SaveAs", [this] { FormulWindowmenu_SaveAsClick(); });
+    rebind("m_mailWithData", [this] { m_mailWithDataClick(); });
+    if (QAction* toFile = Item(QStringLiteral("menu_SaveToFile")))
+        QObject::connect(toFile, &QAction::triggered, this, [this] { RunGuarded([this] { menu_SaveToFileClick(); }); });
+}
+
+void TForm_PITWindow::ChooseAndOpenFile()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QAction* open = frame->Item(QStringLiteral("menu_Open"));
+    if (!open || !open->isEnabled() || !open->isVisible())
+        return;
+    if (!frame->StopEditing() || frame->QuerySaveChanges() == ID::CANCEL)
+        return;
+    QString fileName = ChooseSavedFile(this, 2012, false);
+    if (ChooseSavedFileAnyFile()) {
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Wybierz zapisaną deklarację");
+        request.Dir = GetDocumentsDir(true);
+        request.FileName = fileName;
+        request.Filter = DocumentFilter;
+        request.DefaultExt = DocumentExt.mid(1);
+        const QStringList files = FileDialogs().OpenFiles(this, request);
+        if (files.isEmpty())
+            return;
+        fileName = files.first();
+    }
+    if (fileName.isEmpty())
+        return;
+    frame->SetCalcAllErrors(false);
+    OpenFile(fileName);
+}
+
+TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile()) {
+        TOpenResult missing;
+        missing.Failure = TOpenFailure::NoFile;
+        missing.Message = QStringLiteral("Nie znaleziono pliku: %1!").arg(FileName);
+        ShowMessageBox(missing.Message, QStringLiteral("UWAGA!"), MB::OK);
+        return missing;
+    }
+    if (QFileInfo(FileName).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) != 0) {
+        // last year's files and others: looked at, never changed
+        TOpenResult result;
+        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName, &result))
+            aux->SetReadOnly(true);
+        return result;
+    }
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    SetReadOnly(false);
+    if (frame->QuerySaveChanges() == ID::CANCEL) {
+        TOpenResult kept;
+        kept.Failure = TOpenFailure::Cancelled;
+        return kept;
+    }
+    const TOpenResult opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true});
+    if (opened && variable(frame, kNoHistory).isEmpty())
+        ApliParams()->AddHistory(FileName);
+    frame->DoChangeFormuls();
+    if (hasFormWithoutUnit(frame)) {
+        SetReadOnly(true);
+        if (!anyFrameEditable())
+            ShowPITWindow(nullptr, false);
+        raise();
+        activateWindow();
+    }
+    return opened;
+}
+
+void TForm_PITWindow::MenuHistory1HistClick(const QString& Entry)
+{
+    if (FormulWindowFrame()->StopEditing())
+        OpenFile(Entry);
+}
+
+void TForm_PITWindow::MenuHistory1AllHistClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QString entry;
+    // OpenFile asks the save question itself, and only when this set is replaced
+    if (frame->StopEditing() && frame->MenuHistory1()->SelectFromHistory(entry))
+        OpenFile(entry);
+}
+
+void TForm_PITWindow::FormulWindowFramemenu_ImportClipboardClick()
+{
+    FormulWindowFrame()->menu_ImportClipboardClick();
+    CheckUnitsRegistered(this);
+}
+
+void CheckUnitsRegistered(TForm_PITWindow* Window)
+{
+    if (!Window || !hasFormWithoutUnit(Window->FormulWindowFrame()))
+        return;
+    Window->SetReadOnly(true);
+    Window->FormulWindowFrame()->RebindFields();
+}
+
+TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Result)
+{
+    // not opened, and nothing more to tell: the auxiliary window's save question was
+    // cancelled, or what went wrong was shown as it was raised
+    TOpenResult opened;
+    opened.Failure = TOpenFailure::Cancelled;
+    const auto tell = qScopeGuard([&] {
+        if (Result)
+            *Result = opened;
+    });
+    TForm_PITWindow* window = AuxiliaryPITWindowFor(false);
+    if (!window)
+        return nullptr;
+    TFrame_FormulWindow* frame = window->FormulWindowFrame();
+    {
+        TWaitCursor wait;
+        RunGuarded([&] { opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true}); });
+        if (!opened)
+            return nullptr;
+    }
+    window->SetReadOnly(false);
+    frame->RebindFields();
+    CheckUnitsRegistered(window);
+    return window;
+}
+
+void TForm_PITWindow::FormulWindowmenu_SaveClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    frame->StopEditing();
+    frame->SaveAsMode = false;
+    frame->SaveData(nullptr, {});
+    UpdateCaption();
+}
+
+void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    frame->StopEditing();
+    struct TClear {
+        TForm_PITWindow* W;
+        ~TClear()
+        {
+            W->FormulWindowFrame()->SaveAsMode = false;
+            W->UpdateCaption();
+        }
+    } clear{this};
+    frame->SaveAsMode = true;
+    frame->SaveData(nullptr, {});
+}
+
+void TForm_PITWindow::menu_SaveToFileClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    struct TRestore {
+        TForm_PITWindow* W;
+        QString Name = W->FormulWindowFrame()->FormulData1()->GetVariable(kDataFileName).toString();
+        decltype(TFrame_FormulWindow::OnSaveForm) Handler = W->FormulWindowFrame()->OnSaveForm;
+        ~TRestore()
+        {
+            TFrame_FormulWindow* f = W->FormulWindowFrame();
+            f->SaveAsMode = false;
+            f->OnSaveForm = Handler;
+            setVariable(f, kDataFileName, Name);
+            W->UpdateCaption();
+        }
+    } restore{this};
+    frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
+    frame->SaveAsMode = true;
+    frame->StopEditing();
+    frame->SaveData(nullptr, {});
+}
+
+void TForm_PITWindow::DoSaveForm(bool& Handled, bool& Save)
+{
+    if (Handled)
+        return;
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    if (variable(frame, kForMail) == QLatin1String("1"))
+        return;
+    Save = AskDataFileName(frame->SaveAsMode);
+    Handled = true;
+}
+
+bool TForm_PITWindow::AskDataFileName(bool SaveAs)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QString name = variable(frame, kDataFileName);
+    bool rename = false;
+    if (SaveAs || name.isEmpty()) {
+        for (;;) {
+            QString proposal;
+            if (name.isEmpty())
+                frame->MakeDefaultFileName(proposal);
+            else
+                proposal = QFileInfo(name).completeBaseName();
+            QString answer = AskSaveName(proposal, rename, this);
+            answer = ReplaceFileNameChars(answer, QLatin1Char('_'));
+            if (answer.isEmpty())
+                return false;
+            name = ReadDocumentsDir(true) + answer + DocumentExt;
+            if (!isValidFileName(name)) {
+                ShowMessageBox(QStringLiteral("Nazwa pliku: \n") + name + QStringLiteral("\n jest nieprawidłowa. Proszę poprawić"),
+                               QStringLiteral("UWAGA !"), MB::OK | MB::ICONERROR);
+                continue;
+            }
+            if (!QFileInfo::exists(name))
+                break;
+            const int answerOverwrite =
+                ShowMessageBox(QStringLiteral("Plik danych o nazwie: \n") + name +
+                                   QStringLiteral("\njest już na dysku.\n\nCzy nadpisać ?"),
+                               QStringLiteral("UWAGA !"), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON2);
+            if (answerOverwrite == ID::CANCEL)
+                return false;
+            if (answerOverwrite == ID::YES)
+                break;
+        }
+    }
+    RenameSource = rename ? variable(frame, kDataFileName) : QString();
+    setVariable(frame, kDataFileName, name);
+    return !name.isEmpty();
+}
+
+void TForm_PITWindow::DoAfterSave()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    const QString saved = variable(frame, kDataFileName);
+    // A set without a file saved into a data text (a batch run's output, a history entry):
+    // there is no file for the recent files or the taxpayer index.
+    if (saved.isEmpty())
+        return;
+    if (variable(frame, kForMail).isEmpty()) {
+        UpdateIndexForFile(ReadDocumentsDir(false), saved, kIndexKey);
+        if (variable(frame, kNoHistory).isEmpty()) {
+            ApliParams()->AddHistory(saved);
+            SetDocumentsDir(QFileInfo(saved).absolutePath());
+        }
+    }
+    // A rename takes the old file out of its own folder's index and deletes it; never the
+    // file just written, whatever spelling of its path the two names use.
+    const QString old = RenameSource;
+    RenameSource.clear();
+    if (!old.isEmpty() && canonical(old) != canonical(saved))
+        RemoveFileFromIndex(QFileInfo(old).absolutePath(), QFileInfo(old).absoluteFilePath(), 2012);
+}
+
+void TForm_PITWindow::DoGetInfoactURL(QString& AInfoActURL)
+{
+    AInfoActURL = InfoActURL;
+    bool ok = false;
+    const int count = ApliParams()->GetParam(QStringLiteral("InfoactCount")).toString().trimmed().toInt(&ok);
+    if (ok && count >= 0 && count <= 1)
+        AInfoActURL += QString::number(count);
+}
+
+void TForm_PITWindow::DoMakeFileName(QString& FileName)
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QStringList captions;
+    TFormulDataList& docs = frame->Documents();
+    for (int i = 0; i < docs.Count(); ++i)
+        if (TFormulData* doc = docs.GetData(i); doc->MainDataCount() == 0)
+            captions << doc->GetShortCaption(true);
+    FileName = captions.join(QStringLiteral("; "));
+
+    QStringList links;
+    TFormulCalcManager& calcs = frame->CalcManager();
+    for (int i = 0; i < calcs.CalcCount(); ++i)
+        if (auto* calc = dynamic_cast<TPITFormulCalc*>(calcs.GetCalc(i)))
+            calc->SaveLinkValues(links, false);
+    const auto value = [&](const QString& Name) {
+        for (const QString& line : links)
+            if (line.section(QLatin1Char('='), 0, 0).compare(Name, Qt::CaseInsensitive) == 0)
+                return line.section(QLatin1Char('='), 1);
+        return QString();
+    };
+    const std::pair<const char*, const char*> parts[] = {
+        {"1@imie1", ", "}, {"1@nazwisko", " "}, {"2@imie1", ", "}, {"2@nazwisko", " "}};
+    for (const auto& [name, separator] : parts) {
+        const QString text = value(QLatin1String(name));
+        if (text.isEmpty())
+            continue;
+        if (!FileName.isEmpty())
+            FileName += QLatin1String(separator);
+        FileName += text;
+    }
+}
+
+void TForm_PITWindow::m_mailWithDataClick()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    const QString old = variable(frame, kDataFileName);
+    QString attachment = QFileInfo(old).fileName();
+    if (old.isEmpty()) {
+        QString name = DefaultDataFileName;
+        if (name.isEmpty())
+            frame->MakeDefaultFileName(name);
+        if (name.isEmpty())
+            name = QStringLiteral("Zeznanie");
+        attachment = QFileInfo(ReplaceFileNameChars(name, QLatin1Char('_'))).completeBaseName() + DocumentExt;
+    }
+    // The mail program may read the copy after we return: it stays in the program's private
+    // mail folder until the program ends.
+    const QString copy = MailAttachmentPath(attachment);
+    if (copy.isEmpty())
+        return;
+    bool saved = false;
+    {
+        // Whatever happens, the set keeps its own file name and stays an ordinary set.
+        struct TRestore {
+            TFrame_FormulWindow* Frame;
+            QString Name;
+            ~TRestore()
+            {
+                setVariable(Frame, kDataFileName, Name);
+                setVariable(Frame, kForMail, QString());
+                Frame->RestartMenuUpdate(false);
+            }
+        } restore{frame, old};
+        setVariable(frame, kDataFileName, copy);
+        setVariable(frame, kForMail, QStringLiteral("1"));
+        RunGuarded([&] { saved = frame->SaveData(nullptr, {.KeepModified = true}); });
+    }
+    if (!saved)
+        return;
+    MailRequest mail;
+    mail.subject = QStringLiteral("Zeznanie(a) ") + QFileInfo(attachment).completeBaseName();
+    mail.body = QStringLiteral("To jest plik danych z zeznaniem podatkowym, który może być otwarty przy pomocy programu \"") +
+                QApplication::applicationDisplayName() + QStringLiteral("\" do pobrania z ") + ProgramDownloadAddress +
+                QStringLiteral(" .");
+    mail.attachments << copy;
+    mail.showDialog = true;
+    UserInterface().SendMail(mail);
+}
