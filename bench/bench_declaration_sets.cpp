@@ -37,7 +37,7 @@ void BM_NewJointSet(benchmark::State& State)
     for (auto _ : State) {
         TDocumentList list;
         jointList(list);
-        window.OtworzFormularze(&list, false, true, false, false, false, false, nullptr);
+        window.OtworzFormularze(&list, false, {.Razem = true}, nullptr);
     }
     QApplication::processEvents();
 }
@@ -49,11 +49,11 @@ void BM_AttachToJointSet(benchmark::State& State)
     window.FormulWindowFrame()->NoSave = true;
     TDocumentList first;
     jointList(first);
-    window.OtworzFormularze(&first, false, true, false, false, false, false, nullptr);
+    window.OtworzFormularze(&first, false, {.Razem = true}, nullptr);
     for (auto _ : State) {
         TDocumentList list;
         jointList(list);
-        window.OtworzFormularze(&list, true, true, false, false, false, false, nullptr);
+        window.OtworzFormularze(&list, true, {.Razem = true}, nullptr);
     }
     QApplication::processEvents();
 }
@@ -71,7 +71,7 @@ void BM_ImportLastYearIntoNewWindow(benchmark::State& State)
     window.FormulWindowFrame()->NoSave = true;
     TDocumentList first;
     first.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18"));
-    window.OtworzFormularze(&first, false, true, false, false, false, false, nullptr);
+    window.OtworzFormularze(&first, false, {.Razem = true}, nullptr);
     const TDialogRunner previous = SetDialogRunner([&](QDialog& D) {
         auto& d = static_cast<TForm_Import2011&>(D);
         d.e_FileName->setText(path);
