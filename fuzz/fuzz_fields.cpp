@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the canonical text of a rounded amount reads back to the same amount
         auto copy = makeField(doc, e, options);
         copy->SetSysValueText(canonical);
-        if (shown->ErrorCode() == 0 && shown->DataType() == fdt_Amount && copy->Rff().Amount != shown->Rff().Amount)
+        if (shown->ErrorCode() == TFieldError::None && shown->DataType() == fdt_Amount && copy->Rff().Amount != shown->Rff().Amount)
             abort();
         shown->GetAmount();
         shown->GetInteger();
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qint64 units = 0;
         memcpy(&units, data + 1, sizeof units);
         amount->SetAmount(Currency::fromUnits(units));
-        if (amount->ErrorCode() == 0 && !amount->GetValueText().isEmpty() &&
+        if (amount->ErrorCode() == TFieldError::None && !amount->GetValueText().isEmpty() &&
             amount->ParseAmount(amount->GetValueText()) != amount->Rff().Amount)
             abort();
     }

@@ -139,7 +139,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
                                         .arg(documentName(doc), entry.Key, entry.Text));
                     continue;
                 }
-                if (field->ErrorCode() >= 1 && field->ErrorCode() <= 4)
+                if (IsReadError(field->ErrorCode()))
                     continue;
                 given.push_back({doc, entry, field->GetSysValueText()});
             }
@@ -233,7 +233,7 @@ void TBatchRun::checkCalculated(TDocumentSet& Set)
         std::vector<std::pair<QString, TFormulField*>> fields;
         for (int f = 0; f < D->Fields().Count(); ++f) {
             TFormulField* field = D->Fields().GetField(f);
-            if (!field || (field->ErrorCode() == 0 && field->Messages().Count() == 0))
+            if (!field || (field->ErrorCode() == TFieldError::None && field->Messages().Count() == 0))
                 continue;
             const TFormulField* master = field->LinkField() ? field->LinkField() : field;
             fields.emplace_back(master->GetExtKey(), field);
@@ -244,9 +244,9 @@ void TBatchRun::checkCalculated(TDocumentSet& Set)
             return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
         });
         for (const auto& [label, field] : fields) {
-            const quint8 code = field->ErrorCode();
-            // 1 to 4: unreadable, listed when read; 6: a notice
-            if (code >= 5 && code != 6)
+            const TFieldError code = field->ErrorCode();
+            // unreadable (1 to 4): listed when read; a notice is no warning
+            if (code >= TFieldError::Mismatch && code != TFieldError::Notice)
                 add(D, label, field->GetErrorText(), true);
             addMessages(D, label, field->Messages());
         }

@@ -355,7 +355,7 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
     for (int i = 0; i < list.Count(); ++i) {
         TFormulField* field = list.GetField(i);
         const QString text = field->GetValueText();
-        const bool unreadable = field->ErrorCode() >= 1 && field->ErrorCode() <= 4;
+        const bool unreadable = IsReadError(field->ErrorCode());
         const bool unheld = !IsCp1250Text(text);
         if (!unreadable && !unheld)
             continue;

@@ -140,11 +140,11 @@ TEST_F(CalcHelpersEngineTest, FlagsOfTheFieldBeingCalculatedSurviveTheFieldsItRe
     // a typed amount that differs: SkipVerify of 12 holds, so no mismatch
     Edit(10, QStringLiteral("1"));
     Edit(12, QStringLiteral("4"));
-    EXPECT_NE(F(12)->ErrorCode(), 5);
+    EXPECT_NE(F(12)->ErrorCode(), TFieldError::Mismatch);
     // the SkipVerify of 20 does not hide a mismatch of 12
     Edit(10, QStringLiteral("2"));
     Edit(12, QStringLiteral("4"));
-    EXPECT_EQ(F(12)->ErrorCode(), 5);
+    EXPECT_EQ(F(12)->ErrorCode(), TFieldError::Mismatch);
 }
 
 // Units read a position the engine has calculated in this pass (or is calculating) straight

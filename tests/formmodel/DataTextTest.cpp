@@ -237,7 +237,7 @@ TEST(DataText, SystemValuesRoundTrip)
     addFields(copy);
     copy.LoadDataFromStrings(&lines, {});
     EXPECT_EQ(value(copy, "41"), QStringLiteral("12x"));
-    EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), 1);
+    EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), TFieldError::BadText);
     EXPECT_EQ(value(copy, "5"), QStringLiteral("32-13-2012"));
     EXPECT_EQ(value(copy, "6"), QStringLiteral("1 000"));
 }
@@ -276,6 +276,6 @@ TEST(DataText, BadTextsLoseNothingElse)
     EXPECT_EQ(value(doc, "2"), QString());
     EXPECT_EQ(value(doc, "41"), QStringLiteral("\""));
     EXPECT_EQ(value(doc, "6"), QStringLiteral("5"));
-    EXPECT_EQ(doc.FindField(QStringLiteral("5"))->ErrorCode(), 3);  // beyond an amount: flagged
+    EXPECT_EQ(doc.FindField(QStringLiteral("5"))->ErrorCode(), TFieldError::BadNumber);  // beyond an amount: flagged
     EXPECT_EQ(doc.Messages().Count(), 1);  // the empty print date
 }

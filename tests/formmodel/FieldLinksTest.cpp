@@ -270,7 +270,7 @@ TEST_F(LinkedSetTest, BadIdentityLinesChangeNothingElse)
     EXPECT_EQ(F(ret, "1")->GetValueText(), QString());
     EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Nowak"));
     EXPECT_EQ(F(ret, "3")->GetDate(), 0.0);
-    EXPECT_EQ(F(ret, "3")->ErrorCode(), 2);  // the text was not a date
+    EXPECT_EQ(F(ret, "3")->ErrorCode(), TFieldError::BadDate);  // the text was not a date
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(FormulCalcTest, EditedCalculatedFieldKeepsTheTypedValueAndShowsTheMismatc
     Edit(manager, F(QStringLiteral("12")), QStringLiteral("500"));
     TFormulField* f12 = F(QStringLiteral("12"));
     EXPECT_EQ(f12->GetAmount(), Currency::fromZloty(500));
-    EXPECT_EQ(f12->ErrorCode(), 5);
+    EXPECT_EQ(f12->ErrorCode(), TFieldError::Mismatch);
     EXPECT_EQ(f12->ErrorText(), QStringLiteral("Zawartość pola jest niezgodna z obliczoną kwotą!"));
     EXPECT_EQ(F(QStringLiteral("13"))->GetAmount(), Currency::fromZloty(95));  // computed from what 12 holds
     EXPECT_FALSE(f12->IsTriggered());
@@ -101,7 +101,7 @@ TEST_F(FormulCalcTest, ChoiceBlockedAgainstCalculationGetsTheTextOfItsDifference
             held.set(size_t(n));
         choice->SetChoices(held);
         Edit(manager, F(QStringLiteral("10")), QString::fromLatin1(c.base));
-        EXPECT_EQ(choice->ErrorCode(), 5) << c.text;
+        EXPECT_EQ(choice->ErrorCode(), TFieldError::Mismatch) << c.text;
         EXPECT_EQ(choice->ErrorText(), QString::fromUtf8(c.text));
         EXPECT_EQ(choice->GetChoices(), held) << c.text;
     }
@@ -213,13 +213,13 @@ TEST_F(FormulCalcTest, CompareOfAnAmountUsesTheFieldsRounding)
     probe.SetCurrentFields(field, field);
     manager.VerifyFlag = true;
     probe.SetCurrentAmount(false, Currency::fromUnits(1000040));  // 100.004
-    EXPECT_EQ(field->ErrorCode(), 0);
+    EXPECT_EQ(field->ErrorCode(), TFieldError::None);
     probe.SetCurrentAmount(false, Currency::fromUnits(1000100));  // 100.01
-    EXPECT_EQ(field->ErrorCode(), 5);
+    EXPECT_EQ(field->ErrorCode(), TFieldError::Mismatch);
     EXPECT_EQ(field->GetAmount(), Currency::fromZloty(100));
 
     manager.VerifyFlag = false;
-    field->SetErrorCode(0);
+    field->SetErrorCode(TFieldError::None);
     probe.BlankZeroAmount = true;
     probe.SetCurrentAmount(probe.BlankZeroAmount, Currency());
     EXPECT_EQ(field->GetValueText(), QString());
@@ -297,25 +297,25 @@ TEST_F(FormulCalcTest, TypedValuesAreCheckedAgainInEveryRecalculation)
     amount->SetValue(QStringLiteral("12x"));
     for (const char* text : {"100", "200", "300"}) {
         Edit(manager, base, QString::fromLatin1(text));
-        EXPECT_EQ(date->ErrorCode(), 2) << text;
-        EXPECT_EQ(amount->ErrorCode(), 1) << text;
+        EXPECT_EQ(date->ErrorCode(), TFieldError::BadDate) << text;
+        EXPECT_EQ(amount->ErrorCode(), TFieldError::BadText) << text;
         EXPECT_EQ(date->GetValueText(), QStringLiteral("31-02-2012"));
         EXPECT_EQ(F(QStringLiteral("12"))->GetAmount(), Currency::fromZloty(QString::fromLatin1(text).toInt()));
     }
     struct Step {
         const char* date;
         const char* amount;
-        int dateError;
-        int amountError;
+        TFieldError dateError;
+        TFieldError amountError;
         int day;  // of February 2012, 0 for none
         qint64 units;
     };
     const Step steps[] = {
-        {"01.02.2012", "23,45", 0, 0, 1, 234500},
-        {"01-02-2012", "1 000,5", 0, 0, 1, 10005000},
-        {"1.2.2012", "-5", 0, 8, 1, -50000},
-        {"30-02-2012", "1 000,5x", 2, 1, 0, 0},
-        {"02-02-2012", "7", 0, 0, 2, 70000},
+        {"01.02.2012", "23,45", TFieldError::None, TFieldError::None, 1, 234500},
+        {"01-02-2012", "1 000,5", TFieldError::None, TFieldError::None, 1, 10005000},
+        {"1.2.2012", "-5", TFieldError::None, TFieldError::Error, 1, -50000},
+        {"30-02-2012", "1 000,5x", TFieldError::BadDate, TFieldError::BadText, 0, 0},
+        {"02-02-2012", "7", TFieldError::None, TFieldError::None, 2, 70000},
     };
     for (const Step& s : steps) {
         date->SetValue(QString::fromLatin1(s.date));
@@ -335,12 +335,12 @@ TEST_F(FormulCalcTest, TypedValuesAreCheckedAgainInEveryRecalculation)
     // the thousand separator
     amount->SetValue(QStringLiteral("1.234"));
     Edit(manager, base, QStringLiteral("100"));
-    EXPECT_EQ(amount->ErrorCode(), 1);
+    EXPECT_EQ(amount->ErrorCode(), TFieldError::BadText);
     for (int i = 0; i < doc->Elements().Count(); ++i)
         if (doc->Elements().GetElement(i) == amount->Element())
             doc->Elements().GetElement(i)->ThousandSeparator = QLatin1Char('.');
     Edit(manager, base, QStringLiteral("100"));
-    EXPECT_EQ(amount->ErrorCode(), 0);
+    EXPECT_EQ(amount->ErrorCode(), TFieldError::None);
     EXPECT_EQ(amount->GetAmount(), Currency::fromZloty(1234));
     EXPECT_EQ(amount->GetValueText(), QStringLiteral("1.234"));
 }

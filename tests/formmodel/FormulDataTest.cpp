@@ -293,7 +293,7 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     TFormulData main, sub;
     sub.AddMainData(&main);
     TFormulField* f = placedField(sub, QStringLiteral("1"));
-    f->SetErrorCode(6);
+    f->SetErrorCode(TFieldError::Notice);
     f->SetCalcErrorsOnly(true);
     f->SetCalculated(true);
     f->SetAllowNegative(true);
@@ -302,14 +302,14 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     sub.Messages().Add(QStringLiteral("kept"), 7);
 
     main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
-    EXPECT_EQ(f->ErrorCode(), 6);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::Notice);
     EXPECT_TRUE(f->AllowNegative());
     EXPECT_FALSE(f->Calculated());
     EXPECT_EQ(f->Messages().Count(), 0);
     EXPECT_EQ(sub.Messages().Count(), 1);
 
     main.ResetCalcState({.Deep = true}, QString());
-    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
     EXPECT_FALSE(f->AllowNegative());
     EXPECT_EQ(sub.Messages().Count(), 0);
 }
@@ -327,7 +327,7 @@ TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
     box->SetParent(choice);
     const auto clear = [&] {
         return !f->Calculated() && !f->Suggested() && !f->ReadInPass() && std::as_const(*f).Messages().Count() == 0
-               && !f->AllowNegative() && f->ErrorCode() == 0 && !box->Calculated() && !choice->Calculated();
+               && !f->AllowNegative() && f->ErrorCode() == TFieldError::None && !box->Calculated() && !choice->Calculated();
     };
     const std::pair<const char*, std::function<void()>> touches[] = {
         {"calculated", [&] { f->SetCalculated(true); }},
@@ -335,7 +335,7 @@ TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
         {"read", [&] { f->MarkReadInPass(); }},
         {"message", [&] { f->Messages().Add(QStringLiteral("x"), 7); }},
         {"negative allowed", [&] { f->SetAllowNegative(true); }},
-        {"error code", [&] { f->SetErrorCode(6); }},
+        {"error code", [&] { f->SetErrorCode(TFieldError::Notice); }},
         {"check box of a group", [&] { box->SetCalculated(true); }},
     };
     main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
@@ -348,24 +348,24 @@ TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
     }
 
     f->SetAllowNegative(true);
-    f->SetErrorCode(6);
+    f->SetErrorCode(TFieldError::Notice);
     main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_TRUE(f->AllowNegative());
-    EXPECT_EQ(f->ErrorCode(), 6);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::Notice);
     main.ResetCalcState({.Deep = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_FALSE(f->AllowNegative());
-    EXPECT_EQ(f->ErrorCode(), 6);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::Notice);
     main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
-    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
 
     // an unreadable entry keeps its mark through a reset only while it stays typed in
     f->SetValue(QStringLiteral("12a"));
     main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
-    ASSERT_EQ(f->ErrorCode(), 1);
+    ASSERT_EQ(f->ErrorCode(), TFieldError::BadText);
     f->SetErrorOwner(nullptr);
     main.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
-    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
 }
 
 // A typed text that is no amount or no date keeps its mark through the engine's reset (the
@@ -380,19 +380,19 @@ TEST(FormulData, ResetCalcStateKeepsTheMarkOfAnUnreadableEntry)
     amount->SetValue(QStringLiteral("12a"));
     date->SetValue(QStringLiteral("31-02-1990"));
     computed->SetValue(QStringLiteral("5"));
-    computed->SetErrorCode(5);
-    ASSERT_EQ(amount->ErrorCode(), 1);
-    ASSERT_EQ(date->ErrorCode(), 2);
+    computed->SetErrorCode(TFieldError::Mismatch);
+    ASSERT_EQ(amount->ErrorCode(), TFieldError::BadText);
+    ASSERT_EQ(date->ErrorCode(), TFieldError::BadDate);
 
     doc.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
-    EXPECT_EQ(amount->ErrorCode(), 1);
-    EXPECT_EQ(date->ErrorCode(), 2);
-    EXPECT_EQ(computed->ErrorCode(), 0);
+    EXPECT_EQ(amount->ErrorCode(), TFieldError::BadText);
+    EXPECT_EQ(date->ErrorCode(), TFieldError::BadDate);
+    EXPECT_EQ(computed->ErrorCode(), TFieldError::None);
 
     amount->SetValue(QStringLiteral("12"));
     date->SetValue(QString());
-    EXPECT_EQ(amount->ErrorCode(), 0);
-    EXPECT_EQ(date->ErrorCode(), 0);
+    EXPECT_EQ(amount->ErrorCode(), TFieldError::None);
+    EXPECT_EQ(date->ErrorCode(), TFieldError::None);
     doc.ResetCalcState({.Deep = true}, QStringLiteral("calc"));
-    EXPECT_EQ(amount->ErrorCode(), 0);
+    EXPECT_EQ(amount->ErrorCode(), TFieldError::None);
 }

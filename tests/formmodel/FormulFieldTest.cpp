@@ -52,20 +52,20 @@ TEST_F(Fields, AmountTextsReadWithBlanksCommasAndPoints)
         const char* text;
         quint8 decimals;
         qint64 units;
-        int error;
+        TFieldError error;
     };
     const Case cases[] = {
-        {"1 234,50", 2, 12345000, 0},
-        {"1234.50", 2, 12345000, 0},  // "." just before the last two digits
-        {"1234.5", 2, 0, 1},          // converted as it stands
-        {"1234,5", 2, 12345000, 0},
-        {"-12,345", 2, -123450, 0},   // no rounding on entry
-        {"1\u00a0000", 0, 10000000, 0},
-        {"12.500", 3, 125000, 0},
-        {"1.234.567", 2, 0, 1},
-        {"abc", 2, 0, 1},
-        {"", 2, 0, 0},
-        {"99999999999999999999", 2, 0, 1},
+        {"1 234,50", 2, 12345000, TFieldError::None},
+        {"1234.50", 2, 12345000, TFieldError::None},  // "." just before the last two digits
+        {"1234.5", 2, 0, TFieldError::BadText},          // converted as it stands
+        {"1234,5", 2, 12345000, TFieldError::None},
+        {"-12,345", 2, -123450, TFieldError::None},   // no rounding on entry
+        {"1\u00a0000", 0, 10000000, TFieldError::None},
+        {"12.500", 3, 125000, TFieldError::None},
+        {"1.234.567", 2, 0, TFieldError::BadText},
+        {"abc", 2, 0, TFieldError::BadText},
+        {"", 2, 0, TFieldError::None},
+        {"99999999999999999999", 2, 0, TFieldError::BadText},
     };
     for (const Case& c : cases) {
         TFormulField* f = add(fdt_Amount, QStringLiteral("41"), c.decimals);
@@ -83,15 +83,15 @@ TEST_F(Fields, AmountTextsReadWithTheElementsThousandSeparator)
     struct Case {
         const char* text;
         qint64 units;
-        int error;
+        TFieldError error;
     };
     const Case cases[] = {
-        {"1.234,50", 12345000, 0},
-        {"1.234.567", 12345670000, 0},  // no decimals typed
-        {"1234,50", 12345000, 0},
-        {"12.50", 12500000, 0},  // the point is a thousand separator here, never the decimal one
-        {"1 2.3,4", 1234000, 0},
-        {"1,2,3", 0, 1},
+        {"1.234,50", 12345000, TFieldError::None},
+        {"1.234.567", 12345670000, TFieldError::None},  // no decimals typed
+        {"1234,50", 12345000, TFieldError::None},
+        {"12.50", 12500000, TFieldError::None},  // the point is a thousand separator here, never the decimal one
+        {"1 2.3,4", 1234000, TFieldError::None},
+        {"1,2,3", 0, TFieldError::BadText},
     };
     for (const Case& c : cases) {
         TFormulField* f = add(fdt_Amount);
@@ -110,27 +110,27 @@ TEST_F(Fields, ReapplyReadsTheValueAgainAsTypedIn)
     struct Case {
         TFieldDataType kind;
         const char* text;
-        int error;
+        TFieldError error;
         const char* shown;
         bool announced;
     };
     const Case cases[] = {
-        {fdt_Text, "Kowalski", 0, "Kowalski", true},
-        {fdt_Text, "", 0, "", false},
-        {fdt_Amount, "", 0, "", false},
-        {fdt_Amount, "12x", 1, "12x", true},
-        {fdt_Amount, "1 234,5", 0, "1 234,5", true},
-        {fdt_Amount, "99999999999999999999", 1, "99999999999999999999", true},
-        {fdt_Integer, "12,7", 1, "12,7", true},
-        {fdt_Date, "31.02.2012", 2, "31.02.2012", true},
-        {fdt_Date, "05-03-2012", 0, "05-03-2012", true},
-        {fdt_Choices, "0120", 1, "0120", true},
+        {fdt_Text, "Kowalski", TFieldError::None, "Kowalski", true},
+        {fdt_Text, "", TFieldError::None, "", false},
+        {fdt_Amount, "", TFieldError::None, "", false},
+        {fdt_Amount, "12x", TFieldError::BadText, "12x", true},
+        {fdt_Amount, "1 234,5", TFieldError::None, "1 234,5", true},
+        {fdt_Amount, "99999999999999999999", TFieldError::BadText, "99999999999999999999", true},
+        {fdt_Integer, "12,7", TFieldError::BadText, "12,7", true},
+        {fdt_Date, "31.02.2012", TFieldError::BadDate, "31.02.2012", true},
+        {fdt_Date, "05-03-2012", TFieldError::None, "05-03-2012", true},
+        {fdt_Choices, "0120", TFieldError::BadText, "0120", true},
     };
     for (const Case& c : cases) {
         TFormulField* f = add(c.kind);
         f->SetValue(QString::fromUtf8(c.text));
         const TRffCaches read = f->Rff().Caches();
-        f->SetErrorCode(0);
+        f->SetErrorCode(TFieldError::None);
         f->SetModified(false);
         notices.clear();
         f->Reapply();
@@ -143,7 +143,7 @@ TEST_F(Fields, ReapplyReadsTheValueAgainAsTypedIn)
     // a value that is not a text is read as its text
     TFormulField* f = add(fdt_Amount);
     f->SetValue(1234);
-    f->SetErrorCode(0);
+    f->SetErrorCode(TFieldError::None);
     notices.clear();
     f->Reapply();
     EXPECT_EQ(f->Rff().Amount, Currency::fromZloty(1234));
@@ -166,18 +166,18 @@ TEST_F(Fields, NumbersAndWholeNumbers)
     EXPECT_EQ(n->GetNumber(), 1234.5678L);
     EXPECT_EQ(n->GetAmount().units(), 12345678);
     n->SetValue(QStringLiteral("1e30"));  // a number beyond the amount range
-    EXPECT_EQ(n->ErrorCode(), 3);
+    EXPECT_EQ(n->ErrorCode(), TFieldError::BadNumber);
     EXPECT_EQ(n->GetErrorText(), QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?)."));
 
     struct Case {
         const char* text;
         qint32 value;
-        int error;
+        TFieldError error;
     };
     const Case cases[] = {
-        {"1 234", 1234, 0}, {"1234", 1234, 0},  // not cut by the field's decimals
-        {"12,50", 12, 0},   {"12.50", 12, 0},   {"-7", -7, 0},
-        {"2147483648", 0, 1}, {"12a", 0, 1},    {"", 0, 0},
+        {"1 234", 1234, TFieldError::None}, {"1234", 1234, TFieldError::None},  // not cut by the field's decimals
+        {"12,50", 12, TFieldError::None},   {"12.50", 12, TFieldError::None},   {"-7", -7, TFieldError::None},
+        {"2147483648", 0, TFieldError::BadText}, {"12a", 0, TFieldError::BadText},    {"", 0, TFieldError::None},
     };
     for (const Case& c : cases) {
         TFormulField* i = add(fdt_Integer, QStringLiteral("60"), 2);
@@ -262,12 +262,12 @@ TEST_F(Fields, RoundingByStepDecimalsTruncAndRoundUp)
     big->SetValue(QStringLiteral("7"));
     big->SetAmount(Currency::fromUnits(INT64_MAX));
     EXPECT_EQ(big->GetValueText(), QStringLiteral("7"));
-    EXPECT_EQ(big->ErrorCode(), 4);
+    EXPECT_EQ(big->ErrorCode(), TFieldError::BadAmount);
     EXPECT_EQ(big->GetErrorText(), QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?)."));
     // numbers pass the abort on to the caller
     TFormulField* n = add(fdt_Number, QStringLiteral("43"), 2);
     EXPECT_THROW(n->SetNumber(1e30L), EAbort);
-    EXPECT_EQ(n->ErrorCode(), 3);
+    EXPECT_EQ(n->ErrorCode(), TFieldError::BadNumber);
 }
 
 TEST_F(Fields, NumberTextsFollowTheFormats)
@@ -309,10 +309,10 @@ TEST_F(Fields, ChoiceTextsBothWays)
     for (const auto& [s, text] : cases) {
         EXPECT_EQ(TFormulField::ChoicesToText(s), text);
         EXPECT_EQ(f->TextToChoices(text), s);
-        EXPECT_EQ(f->ErrorCode(), 0);
+        EXPECT_EQ(f->ErrorCode(), TFieldError::None);
     }
     EXPECT_EQ(f->TextToChoices(QStringLiteral("01x1")), set({1}));
-    EXPECT_EQ(f->ErrorCode(), 1);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::BadText);
     EXPECT_EQ(f->TextToChoices(QString(300, QLatin1Char('0')) + QLatin1Char('1')), set({}));
 }
 
@@ -384,22 +384,22 @@ TEST_F(Fields, DatesInTheFieldsFormats)
         const char* text;
         double serial;
         const char* shown;
-        int error;
+        TFieldError error;
     };
     const Case cases[] = {
-        {"dd-MM-yyyy", "5.3.12", serial(2012, 3, 5), "05-03-2012", 0},
-        {"dd-MM-yyyy", "05-03-2012", serial(2012, 3, 5), "05-03-2012", 0},
-        {"dd-MM-yyyy", "1.1.17", serial(2017, 1, 1), "01-01-2017", 0},
-        {"dd-MM-yyyy", "1.1.18", serial(1918, 1, 1), "01-01-1918", 0},
-        {"dd-MM-yyyy", "03.2012", serial(2012, 3, 1), "01-03-2012", 0},  // month and year
-        {"dd-MM-yyyy", "5.3", serial(2003, 5, 1), "01-05-2003", 0},       // read the same way
-        {"dd-MM-yyyy", "31.02.2012", 0, "31.02.2012", 2},
-        {"dd-MM-yyyy", "2012", 0, "2012", 2},
-        {"yyyy", "2012", serial(2012, 1, 1), "2012", 0},
-        {"yyyy", "5.3.2012", serial(2012, 3, 5), "2012", 0},  // a whole date in a year field
-        {"MM-yyyy", "03.2012", serial(2012, 3, 1), "03-2012", 0},
-        {"MM", "12", serial(1, 12, 1), "12", 0},
-        {"", "5.3.2012", serial(2012, 3, 5), "05-03-2012", 0},  // the stored format stands in
+        {"dd-MM-yyyy", "5.3.12", serial(2012, 3, 5), "05-03-2012", TFieldError::None},
+        {"dd-MM-yyyy", "05-03-2012", serial(2012, 3, 5), "05-03-2012", TFieldError::None},
+        {"dd-MM-yyyy", "1.1.17", serial(2017, 1, 1), "01-01-2017", TFieldError::None},
+        {"dd-MM-yyyy", "1.1.18", serial(1918, 1, 1), "01-01-1918", TFieldError::None},
+        {"dd-MM-yyyy", "03.2012", serial(2012, 3, 1), "01-03-2012", TFieldError::None},  // month and year
+        {"dd-MM-yyyy", "5.3", serial(2003, 5, 1), "01-05-2003", TFieldError::None},       // read the same way
+        {"dd-MM-yyyy", "31.02.2012", 0, "31.02.2012", TFieldError::BadDate},
+        {"dd-MM-yyyy", "2012", 0, "2012", TFieldError::BadDate},
+        {"yyyy", "2012", serial(2012, 1, 1), "2012", TFieldError::None},
+        {"yyyy", "5.3.2012", serial(2012, 3, 5), "2012", TFieldError::None},  // a whole date in a year field
+        {"MM-yyyy", "03.2012", serial(2012, 3, 1), "03-2012", TFieldError::None},
+        {"MM", "12", serial(1, 12, 1), "12", TFieldError::None},
+        {"", "5.3.2012", serial(2012, 3, 5), "05-03-2012", TFieldError::None},  // the stored format stands in
     };
     for (const Case& c : cases) {
         TFormulField* f = add(fdt_Date, QStringLiteral("3"));
@@ -413,7 +413,7 @@ TEST_F(Fields, DatesInTheFieldsFormats)
     f->SetValue(QStringLiteral("x"));
     EXPECT_EQ(f->GetErrorText(), QStringLiteral("Wprowadzona data nie jest prawidłowa."));
     f->SetValue(QString());
-    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
     f->SetDate(serial(2012, 12, 31));
     EXPECT_EQ(f->GetValueText(), QStringLiteral("31-12-2012"));
     // "/" in a pattern is the element's separator, else the document's; the document's pattern
@@ -453,7 +453,7 @@ TEST_F(Fields, DateTextsReadAgainUnderOtherPatternsSeparatorsAndYears)
         EXPECT_EQ(type(year, "5.3.2012"), QStringLiteral("2012"));
         EXPECT_EQ(year->GetDate(), serial(2012, 3, 5));
         EXPECT_EQ(type(day, "31.02.2012"), QStringLiteral("31.02.2012"));
-        EXPECT_EQ(day->ErrorCode(), 2);
+        EXPECT_EQ(day->ErrorCode(), TFieldError::BadDate);
         EXPECT_EQ(day->ErrorOwner(), day);
     }
     TSourceElement* e = doc.Elements().GetElement(0);
@@ -507,7 +507,7 @@ TEST_F(Fields, SystemValuesWrittenAndRead)
     EXPECT_EQ(a->GetValueText(), QStringLiteral("7,25"));
     a->SetSysValueText(QStringLiteral("siedem"));  // kept as it is, with its error
     EXPECT_EQ(a->GetValueText(), QStringLiteral("siedem"));
-    EXPECT_EQ(a->ErrorCode(), 1);
+    EXPECT_EQ(a->ErrorCode(), TFieldError::BadText);
 
     TFormulField* d = add(fdt_Date, QStringLiteral("3"));
     d->SetValue(QStringLiteral("01-01-2013"));
@@ -518,7 +518,7 @@ TEST_F(Fields, SystemValuesWrittenAndRead)
     d->SetDate(serial(1, 1, 1));
     EXPECT_EQ(d->GetSysValueText(), QStringLiteral("-6.93593000000000E+0005"));
     d->SetSysValueText(QStringLiteral("1e300"));  // no date has this serial
-    EXPECT_EQ(d->ErrorCode(), 2);
+    EXPECT_EQ(d->ErrorCode(), TFieldError::BadDate);
     EXPECT_EQ(d->GetValueText(), QStringLiteral("1e300"));
     d->SetSysValueText(QStringLiteral("5.3.2012"));  // not canonical: read as typed
     EXPECT_EQ(d->GetValueText(), QStringLiteral("05-03-2012"));
@@ -528,7 +528,7 @@ TEST_F(Fields, SystemValuesWrittenAndRead)
     EXPECT_EQ(n->GetValueText(), QStringLiteral("-0,124"));
     EXPECT_EQ(n->GetSysValueText(), QStringLiteral("-0.124"));
     EXPECT_NO_THROW(n->SetSysValueText(QStringLiteral("1e30")));
-    EXPECT_EQ(n->ErrorCode(), 3);
+    EXPECT_EQ(n->ErrorCode(), TFieldError::BadNumber);
 
     TFormulField* i = add(fdt_Integer, QStringLiteral("60"), 0);
     i->SetSysValueText(QStringLiteral("-1234"));
@@ -597,37 +597,37 @@ TEST_F(Fields, ValueComparisons)
 TEST_F(Fields, ErrorCodesAndTheirTexts)
 {
     TFormulField* f = add(fdt_Amount);
-    const std::pair<int, QString> texts[] = {
-        {0, QString()},
-        {1, QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.")},
-        {2, QStringLiteral("Wprowadzona data nie jest prawidłowa.")},
-        {3, QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?).")},
-        {4, QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?).")},
-        {5, QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!")},
-        {7, QString()},
-        {10, QString()},
-        {12, QStringLiteral("Tekst jest zbyt długi.")},
+    const std::pair<TFieldError, QString> texts[] = {
+        {TFieldError::None, QString()},
+        {TFieldError::BadText, QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.")},
+        {TFieldError::BadDate, QStringLiteral("Wprowadzona data nie jest prawidłowa.")},
+        {TFieldError::BadNumber, QStringLiteral("Liczba jest nieprawidłowa (zbyt duża ?).")},
+        {TFieldError::BadAmount, QStringLiteral("Kwota jest nieprawidłowa (zbyt duża ?).")},
+        {TFieldError::Mismatch, QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!")},
+        {TFieldError::Hint, QString()},
+        {TFieldError::Reserved10, QString()},
+        {TFieldError::TooLong, QStringLiteral("Tekst jest zbyt długi.")},
     };
     for (const auto& [code, text] : texts) {
-        f->SetErrorCode(quint8(code));
-        EXPECT_EQ(f->GetErrorText(), text) << code;
-        EXPECT_EQ(f->HasError(), code != 0) << code;
+        f->SetErrorCode(code);
+        EXPECT_EQ(f->GetErrorText(), text) << int(code);
+        EXPECT_EQ(f->HasError(), code != TFieldError::None) << int(code);
     }
     f->SetErrorText(QStringLiteral("Różnica w poz. 41"));
-    for (int code : {5, 6, 9, 12}) {
-        f->SetErrorCode(quint8(code));
-        EXPECT_EQ(f->GetErrorText(), QStringLiteral("Różnica w poz. 41")) << code;
+    for (TFieldError code : {TFieldError::Mismatch, TFieldError::Notice, TFieldError::Severe, TFieldError::TooLong}) {
+        f->SetErrorCode(code);
+        EXPECT_EQ(f->GetErrorText(), QStringLiteral("Różnica w poz. 41")) << int(code);
     }
 
-    f->SetErrorCode(1);
+    f->SetErrorCode(TFieldError::BadText);
     f->SetCalcErrorsOnly(true);  // only calculation codes 5 to 9 stay
-    EXPECT_EQ(f->ErrorCode(), 0);
-    f->SetErrorCode(2);
-    EXPECT_EQ(f->ErrorCode(), 0);
-    f->SetErrorCode(7);
-    EXPECT_EQ(f->ErrorCode(), 7);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
+    f->SetErrorCode(TFieldError::BadDate);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
+    f->SetErrorCode(TFieldError::Hint);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::Hint);
     f->SetCalcErrorsOnly(false);
-    f->SetErrorCode(0);
+    f->SetErrorCode(TFieldError::None);
 
     f->Messages().Add(QStringLiteral("Uwaga"), TErrorList::ekNotice);
     EXPECT_FALSE(f->HasError());  // notices are not errors
@@ -637,14 +637,14 @@ TEST_F(Fields, ErrorCodesAndTheirTexts)
     TFormulField* neg = add(fdt_Amount, QStringLiteral("42"));
     neg->SetValue(QStringLiteral("-5,00"));
     EXPECT_EQ(neg->GetAmount().units(), -50000);  // still returned
-    EXPECT_EQ(neg->ErrorCode(), 8);
+    EXPECT_EQ(neg->ErrorCode(), TFieldError::Error);
     EXPECT_EQ(neg->GetErrorText(), QStringLiteral("Kwota nie może być ujemna."));
     EXPECT_EQ(neg->ErrorOwner(), neg);
     TFormulField* allowed = add(fdt_Amount, QStringLiteral("43"));
     allowed->SetAllowNegative(true);
     allowed->SetValue(QStringLiteral("-5,00"));
     allowed->GetAmount();
-    EXPECT_EQ(allowed->ErrorCode(), 0);
+    EXPECT_EQ(allowed->ErrorCode(), TFieldError::None);
 }
 
 TEST_F(Fields, HintTexts)
@@ -721,12 +721,12 @@ TEST_F(Fields, ClearValueKeepsTheNote)
     f->SetNote(QStringLiteral("n"));
     f->SetNoCalc(true);
     f->SetAdderData(QStringLiteral("1+1"));
-    f->SetErrorCode(9);
+    f->SetErrorCode(TFieldError::Severe);
     notices.clear();
     f->ClearValue();
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(f->AdderBlock(), 0);
-    EXPECT_EQ(f->ErrorCode(), 0);
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
     EXPECT_EQ(f->Note(), QStringLiteral("n"));
     EXPECT_TRUE(f->NoCalc());
     f->SetValue(QStringLiteral("12"));

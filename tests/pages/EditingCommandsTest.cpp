@@ -691,7 +691,7 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
 
     // notes are no errors; an error asks to go back
     for (int i = 0; i < doc->Fields().Count(); ++i) {
-        doc->Fields().GetField(i)->SetErrorCode(0);
+        doc->Fields().GetField(i)->SetErrorCode(TFieldError::None);
         doc->Fields().GetField(i)->Messages().Clear();
     }
     TFormulField* field = doc->FindField(QStringLiteral("11"));
@@ -700,7 +700,7 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
     EXPECT_TRUE(frame->CheckDocumentErrors(nullptr, true, message));
     EXPECT_TRUE(message.isEmpty());
     EXPECT_TRUE(ui->shown.empty());
-    field->SetErrorCode(9);
+    field->SetErrorCode(TFieldError::Severe);
     ui->answers = {ID::NO, ID::YES};
     EXPECT_TRUE(frame->CheckErrors(doc, true));
     EXPECT_FALSE(frame->CheckErrors(doc, true));

@@ -280,7 +280,7 @@ TEST(ErrorPanelForm, IdsTextsKindsAndOrderOfARelatedSet)
     s.doc.Messages().Add("wczytano z błędem", TErrorList::ekSevere);
     s.doc.Messages().Add("uwaga dokumentu", TErrorList::ekNotice);
     field(s.doc, "100")->Messages().Add("sto", TErrorList::ekHint);
-    field(s.doc, "12")->SetErrorCode(2);  // an invalid date
+    field(s.doc, "12")->SetErrorCode(TFieldError::BadDate);  // an invalid date
     TFormulField* five = field(s.doc, "5");
     five->Messages().Add("pierwszy", TErrorList::ekError);
     five->Messages().Add("drugi", TErrorList::ekHint);
@@ -513,7 +513,7 @@ TEST(ErrorPanelDocument, ComputedDatesOfTheAttachmentsAreNoDateErrors)
         for (int t = 0; t < frame->TabCount(); ++t) {
             TFormulData* d = frame->TabDocument(t);
             for (int i = 0; i < d->Fields().Count(); ++i)
-                if (TFormulField* f = d->Fields().GetField(i); f->ErrorCode() == 2)
+                if (TFormulField* f = d->Fields().GetField(i); f->ErrorCode() == TFieldError::BadDate)
                     found << d->FormSymbol + QLatin1Char('/') + f->GetExtKey() + QLatin1Char('=') + f->GetValueText();
         }
         return found.join(QLatin1Char(' '));

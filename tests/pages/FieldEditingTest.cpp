@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,20 +100,20 @@ TEST_F(FieldEditing, EnterStoresEachKindAsTheFieldReadsItAndKeepsTheEditorOpen)
         const char* typed;   // typed key by key; "\n" is a pasted line break
         const char* value;   // the field's value text afterwards
         const char* formula;
-        int errorCode;
+        std::optional<TFieldError> errorCode;  // none: some error
         const char* errorText;
     };
     const Case cases[] = {
-        {"2", "100+20.5", "120,50", "100+20,5", 0, ""},
-        {"2", "2*3^2", "36,00", "2*3^2", 0, ""},
-        {"2", "12*", "12*", "12*", -1, "Syntax error"},
-        {"2", "(1+2", "(1+2", "(1+2", -1, "Invalid condition (no cramp)"},
-        {"2", "1/0", "1/0", "1/0", -1, "Divide by zero"},
-        {"7", "-1.5*2", "-3,00", "-3,00", 0, ""},
-        {"1", "Kowalski\nJan", "Kowalski", "", 0, ""},
-        {"4", "ul. Długa 1\n00-950 Warszawa", "ul. Długa 1\r\n00-950 Warszawa", "", 0, ""},
-        {"5", "30-04-2012", "30-04-2012", "30-04-2012", 0, ""},
-        {"5", "30-02-2012", "30-02-2012", "30-02-2012", 2, ""},
+        {"2", "100+20.5", "120,50", "100+20,5", TFieldError::None, ""},
+        {"2", "2*3^2", "36,00", "2*3^2", TFieldError::None, ""},
+        {"2", "12*", "12*", "12*", std::nullopt, "Syntax error"},
+        {"2", "(1+2", "(1+2", "(1+2", std::nullopt, "Invalid condition (no cramp)"},
+        {"2", "1/0", "1/0", "1/0", std::nullopt, "Divide by zero"},
+        {"7", "-1.5*2", "-3,00", "-3,00", TFieldError::None, ""},
+        {"1", "Kowalski\nJan", "Kowalski", "", TFieldError::None, ""},
+        {"4", "ul. Długa 1\n00-950 Warszawa", "ul. Długa 1\r\n00-950 Warszawa", "", TFieldError::None, ""},
+        {"5", "30-04-2012", "30-04-2012", "30-04-2012", TFieldError::None, ""},
+        {"5", "30-02-2012", "30-02-2012", "30-02-2012", TFieldError::BadDate, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.symbol) + " " + c.typed);
@@ -136,15 +138,15 @@ TEST_F(FieldEditing, EnterStoresEachKindAsTheFieldReadsItAndKeepsTheEditorOpen)
         if (f->DataType() == fdt_Number) {
             EXPECT_EQ(f->GetValueText().isEmpty(), false);
             EXPECT_DOUBLE_EQ(double(f->GetNumber()), -3.0);
-        } else if (f->DataType() != fdt_Amount || c.errorCode == 0) {
+        } else if (f->DataType() != fdt_Amount || c.errorCode == TFieldError::None) {
             EXPECT_EQ(f->GetVisibleText().isEmpty() ? f->GetValueText() : f->GetVisibleText(), QString::fromUtf8(c.value));
         }
         if (f->DataType() == fdt_Amount || f->DataType() == fdt_Date)
             EXPECT_EQ(f->GetFormula(), QString::fromUtf8(c.formula));
-        if (c.errorCode >= 0)
-            EXPECT_EQ(f->ErrorCode(), c.errorCode);
+        if (c.errorCode)
+            EXPECT_EQ(f->ErrorCode(), *c.errorCode);
         else
-            EXPECT_NE(f->ErrorCode(), 0);
+            EXPECT_NE(f->ErrorCode(), TFieldError::None);
         if (*c.errorText)
             EXPECT_EQ(f->ErrorText(), QString::fromLatin1(c.errorText));
         // the multi-line memo types its line break, a one-line one never does
@@ -177,7 +179,7 @@ TEST_F(FieldEditing, AnAmountTypedAgainOrClearedStillCountsAsAChange)
     EXPECT_EQ(changes, 3);
     EXPECT_TRUE(field("2")->GetValueText().isEmpty());
     EXPECT_TRUE(field("2")->GetFormula().isEmpty());
-    EXPECT_EQ(field("2")->ErrorCode(), 0);
+    EXPECT_EQ(field("2")->ErrorCode(), TFieldError::None);
 }
 
 TEST_F(FieldEditing, TabWalksTheTabOrderPastComputedFieldsAndStopsAfterOnePass)
@@ -228,7 +230,7 @@ TEST_F(FieldEditing, TabWalksTheTabOrderPastComputedFieldsAndStopsAfterOnePass)
     manager->StopEdit();
     // a computed field with an error is a stop of its own
     markComputed(field("2"), true);
-    field("2")->SetErrorCode(5);
+    field("2")->SetErrorCode(TFieldError::Mismatch);
     manager->TabResult = false;
     QTest::keyClick(open("1"), Qt::Key_Tab);
     EXPECT_EQ(edited(), QStringLiteral("2"));

@@ -683,7 +683,7 @@ TEST(Pit36Deductions, IncomeAfterDeductionsTakesEveryDeductionOnce)
     // the check of the stored return finds what the calculation wrote
     set.Verify();
     for (int n : {135, 141, 142, 149, 150, 153, 155, 157, 159, 161, 165, 168, 345, 346, 349, 350})
-        EXPECT_NE(set.Field(n)->ErrorCode(), 5) << n;
+        EXPECT_NE(set.Field(n)->ErrorCode(), TFieldError::Mismatch) << n;
 
     // deductions above the income: the income after them is 0 plus what is added back
     Type(set, {{148, "500000"}, {151, ""}, {152, ""}});

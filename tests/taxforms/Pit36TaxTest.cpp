@@ -397,7 +397,7 @@ TEST(Pit36Tax, TaxDueAdvancesAndTheSettlement)
     // a check of a stored return with another amount in 188 does not mark it
     set.Field(188)->SetValue(QStringLiteral("2100"));
     set.Verify();
-    EXPECT_NE(set.Field(188)->ErrorCode(), 5);
+    EXPECT_NE(set.Field(188)->ErrorCode(), TFieldError::Mismatch);
     EXPECT_EQ(set.Messages(188), QStringList());
     set.Recalc();
     EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));

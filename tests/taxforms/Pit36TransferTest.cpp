@@ -49,7 +49,7 @@ void CheckCase(const TransferCase& c)
     else
         EXPECT_EQ(messages, QStringList{Hint(c.Expected)});
     // where a hint names the difference, the position is not marked as well
-    EXPECT_EQ(set.Field(c.On)->ErrorCode() == 5, c.Marked);
+    EXPECT_EQ(set.Field(c.On)->ErrorCode() == TFieldError::Mismatch, c.Marked);
 }
 
 const QString PitBPending = QStringLiteral("Do poz.51a zostanie przeniesiona kwota przychodu z załącznika(-ów) PIT/B. "

@@ -266,7 +266,7 @@ void ExpectOnlyMessages(const TaxFormSet& Set, TFormulData* Doc, const std::map<
             EXPECT_EQ(Set.Messages(Doc, n), it == Expected.end() ? QStringList() : it->second)
                 << Doc->GetAlias().toStdString() << " position " << n;
         }
-        EXPECT_EQ(field->ErrorCode(), 0) << Doc->GetAlias().toStdString() << " position " << field->Symbol().toStdString() << "/"
+        EXPECT_EQ(field->ErrorCode(), TFieldError::None) << Doc->GetAlias().toStdString() << " position " << field->Symbol().toStdString() << "/"
                                          << field->SubSymbol().toStdString() << ": "
                                          << field->ErrorText().toStdString();
     }

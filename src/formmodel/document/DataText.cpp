@@ -158,8 +158,7 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
 {
     // A text the field could not read has no canonical form: it is kept as typed rather than
     // written as zero (a date as nothing), and the reader keeps it the same way.
-    const bool unread = f->DataType() >= fdt_Amount && f->DataType() <= fdt_Number2 && f->ErrorCode() >= 1 &&
-                        f->ErrorCode() <= 4;
+    const bool unread = f->DataType() >= fdt_Amount && f->DataType() <= fdt_Number2 && IsReadError(f->ErrorCode());
     QString value = SysValues && !unread ? f->GetSysValueText() : f->GetValueText();
     value = LineBreaksToDataText(value);
     const QString formula = LineBreaksToDataText(f->GetFormula());

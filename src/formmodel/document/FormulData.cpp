@@ -76,12 +76,12 @@ std::vector<TFormulData*> docsOf(const List& list)
 // parses it again and clears the code.
 void resetErrorCode(TFormulField* f)
 {
-    const quint8 code = f->ErrorCode();
-    if ((code == 1 || code == 2) && f->ErrorOwner() == f && !f->GetValueText().isEmpty())
+    const TFieldError code = f->ErrorCode();
+    if ((code == TFieldError::BadText || code == TFieldError::BadDate) && f->ErrorOwner() == f && !f->GetValueText().isEmpty())
         return;
     const bool calcOnly = f->CalcErrorsOnly();
     f->SetCalcErrorsOnly(false);
-    f->SetErrorCode(0);
+    f->SetErrorCode(TFieldError::None);
     f->SetCalcErrorsOnly(calcOnly);
 }
 
@@ -103,7 +103,7 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
     // something.
     for (int i = 0; i < Data->Fields().Count(); ++i) {
         TFormulField* f = Data->Fields().GetField(i);
-        if (!KeepErrorCodes && f->ErrorCode() != 0)
+        if (!KeepErrorCodes && f->ErrorCode() != TFieldError::None)
             resetErrorCode(f);
         if (std::as_const(*f).Messages().Count() > 0)
             f->Messages().Clear();

@@ -727,7 +727,7 @@ bool TCustomFormulCalc::CompareMode() const
 
 void TCustomFormulCalc::MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner)
 {
-    Field->SetErrorCode(5);
+    Field->SetErrorCode(TFieldError::Mismatch);
     Field->SetErrorText(Text);
     Field->SetErrorOwner(Owner);
 }
@@ -957,14 +957,14 @@ bool TCustomFormulCalc::IsResultMismatch() const
 {
     if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
         return false;
-    return m_messageField->ErrorCode() == 5;
+    return m_messageField->ErrorCode() == TFieldError::Mismatch;
 }
 
 void TCustomFormulCalc::MarkResultMismatch(const QString& Text)
 {
     if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
         return;
-    m_messageField->SetErrorCode(5);
+    m_messageField->SetErrorCode(TFieldError::Mismatch);
     m_messageField->SetErrorText(Text);
 }
 

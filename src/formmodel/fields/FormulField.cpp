@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <ostream>
 #include <utility>
 
 const QString TFormulField::ErrInvalidText = QStringLiteral("Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.");
@@ -462,8 +463,8 @@ void TFormulField::SetTriggered(bool Value)
 void TFormulField::SetCalcErrorsOnly(bool Value)
 {
     m_calcErrorsOnly = Value;
-    if (Value && (m_errorCode < 5 || m_errorCode > 9))
-        m_errorCode = 0;
+    if (Value && !IsCalcError(m_errorCode))
+        m_errorCode = TFieldError::None;
 }
 
 void TFormulField::SetAdderData(const QString& Text)
@@ -594,7 +595,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         } else {
             // a number too large for the amount cache: keep the text, flag the number
             setCache(&TRffCaches::Amount, Currency());
-            SetErrorCode(3);
+            SetErrorCode(TFieldError::BadNumber);
             changeRare().ErrorOwner = this;
         }
         changed = extras().Caches.Number != old.Number;
@@ -613,20 +614,20 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 kept.Stored == DateFormat()) {
                 // the codes and values ParseDate and FormatDate give for it
                 if (kept.Read)
-                    SetErrorCode(0);
+                    SetErrorCode(TFieldError::None);
                 else
-                    FailParse(2);
+                    FailParse(TFieldError::BadDate);
                 setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
-                if (extras().Caches.DateValue != 0 && m_errorCode == 0)
+                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None)
                     m_value = kept.Shown;
             } else {
                 t_dateAskedTheClock = false;
                 setCache(&TRffCaches::DateValue, ParseDate(newText));
                 // the codes tell a reading from a failure unless only calculation errors are taken
                 const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
-                const bool read = m_errorCode == 0;
+                const bool read = m_errorCode == TFieldError::None;
                 QString shown;
-                if (extras().Caches.DateValue != 0 && m_errorCode == 0) {
+                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
                     shown = FormatDate(extras().Caches.DateValue);
                     m_value = shown;
                 }
@@ -635,7 +636,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
             }
         } else {
             setCache(&TRffCaches::DateValue, 0);
-            SetErrorCode(0);
+            SetErrorCode(TFieldError::None);
         }
         changed = extras().Caches.DateValue != old.DateValue;
         break;
@@ -762,7 +763,7 @@ void TFormulField::SetSysValueText(const QString& Text)
             setCache(&TRffCaches::Amount, a);
         } else {
             setCache(&TRffCaches::Amount, ParseAmount(Text));
-            readFailed = m_errorCode != 0;
+            readFailed = m_errorCode != TFieldError::None;
         }
         setCache(&TRffCaches::Number, extras().Caches.Amount.toExtended());
         break;
@@ -776,11 +777,11 @@ void TFormulField::SetSysValueText(const QString& Text)
             setCache(&TRffCaches::Number, x);
         } else {
             setCache(&TRffCaches::Number, ParseNumber(Text));
-            readFailed = m_errorCode != 0;
+            readFailed = m_errorCode != TFieldError::None;
         }
         const auto amount = Currency::tryFromExtended(extras().Caches.Number);
         if (!amount) {
-            SetErrorCode(3);
+            SetErrorCode(TFieldError::BadNumber);
             changeRare().ErrorOwner = this;
             readFailed = true;
         }
@@ -793,7 +794,7 @@ void TFormulField::SetSysValueText(const QString& Text)
             setCache(&TRffCaches::IntValue, qint32(n));
         } else {
             setCache(&TRffCaches::IntValue, ParseInteger(Text));
-            readFailed = m_errorCode != 0;
+            readFailed = m_errorCode != TFieldError::None;
         }
         break;
     }
@@ -806,12 +807,12 @@ void TFormulField::SetSysValueText(const QString& Text)
                 m_value = FormatDate(extras().Caches.DateValue);
             } else {
                 setCache(&TRffCaches::DateValue, 0);
-                FailParse(2);
+                FailParse(TFieldError::BadDate);
                 readFailed = true;
             }
         } else {
             setCache(&TRffCaches::DateValue, ParseDate(Text));
-            readFailed = m_errorCode != 0;
+            readFailed = m_errorCode != TFieldError::None;
             if (!readFailed && extras().Caches.DateValue != 0)
                 m_value = FormatDate(extras().Caches.DateValue);
         }
@@ -845,7 +846,7 @@ void TFormulField::ClearValue()
     }
     m_hasVisibleText = false;
     resetCaches();
-    m_errorCode = 0;
+    m_errorCode = TFieldError::None;
     if (m_rare)
         m_rare->ErrorText.clear();
     m_changed = false;
@@ -898,7 +899,7 @@ void TFormulField::Reapply()
 Currency TFormulField::GetAmount()
 {
     if (extras().Caches.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
-        SetErrorCode(8);
+        SetErrorCode(TFieldError::Error);
         setRareText(&TRare::ErrorText, ErrNegative);
         changeRare().ErrorOwner = this;
     }
@@ -977,7 +978,7 @@ TChoiceSet TFormulField::GetVisibleChoices()
 
 // --- parsing ----------------------------------------------------------------------------
 
-void TFormulField::FailParse(quint8 Code)
+void TFormulField::FailParse(TFieldError Code)
 {
     SetErrorCode(Code);
     changeRare().ErrorOwner = this;
@@ -1014,39 +1015,39 @@ QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat
 Currency TFormulField::ParseAmount(const QString& Text)
 {
     if (Text.isEmpty()) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return Currency();
     }
     const TNumberFormat fs = NumberFormat();
     Currency a;
     if (!TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a)) {
-        FailParse(1);
+        FailParse(TFieldError::BadText);
         return Currency();
     }
-    SetErrorCode(0);
+    SetErrorCode(TFieldError::None);
     return a;
 }
 
 long double TFormulField::ParseNumber(const QString& Text)
 {
     if (Text.isEmpty()) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return 0;
     }
     const TNumberFormat fs = NumberFormat();
     long double x = 0;
     if (!TextToExtended(PrepareNumberText(Text, fs), fs.DecimalSeparator, x)) {
-        FailParse(1);
+        FailParse(TFieldError::BadText);
         return 0;
     }
-    SetErrorCode(0);
+    SetErrorCode(TFieldError::None);
     return x;
 }
 
 qint32 TFormulField::ParseInteger(const QString& Text)
 {
     if (Text.isEmpty()) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return 0;
     }
     const TNumberFormat fs = NumberFormat();
@@ -1061,10 +1062,10 @@ qint32 TFormulField::ParseInteger(const QString& Text)
     }
     qint64 n = 0;
     if (ValInteger(t, n) != 0 || n < INT32_MIN || n > INT32_MAX) {
-        FailParse(1);
+        FailParse(TFieldError::BadText);
         return 0;
     }
-    SetErrorCode(0);
+    SetErrorCode(TFieldError::None);
     return qint32(n);
 }
 
@@ -1082,7 +1083,7 @@ bool TFormulField::ConvertDate(const QString& Text, const QString& Format, QChar
 double TFormulField::ParseDate(const QString& Text)
 {
     if (Text.isEmpty()) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return 0;
     }
     const QChar sep = DateSeparator();
@@ -1117,7 +1118,7 @@ double TFormulField::ParseDate(const QString& Text)
     }
     double serial = 0;
     if (text.size() != 4 && ConvertDate(text, format, sep, serial)) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return serial;
     }
     // a) a year, a month or a day alone
@@ -1125,7 +1126,7 @@ double TFormulField::ParseDate(const QString& Text)
     const bool yearOnly = visibleUpper == QLatin1String("YYYY") || visibleUpper == QLatin1String("YY");
     if (yearOnly) {
         if (ConvertDate(text + QStringLiteral("-01-01"), visible + QStringLiteral("-MM-dd"), sep, serial)) {
-            SetErrorCode(0);
+            SetErrorCode(TFieldError::None);
             return serial;
         }
     } else if (visibleUpper == QLatin1String("MM") || visibleUpper == QLatin1String("DD")) {
@@ -1133,7 +1134,7 @@ double TFormulField::ParseDate(const QString& Text)
         const bool month = visibleUpper == QLatin1String("MM");
         if (ValInteger(text, n) == 0 && n > 0 && n <= 31 &&
             EncodeDateSerial(1, month ? int(n) : 1, month ? 1 : int(n), serial)) {
-            SetErrorCode(0);
+            SetErrorCode(TFieldError::None);
             return serial;
         }
     }
@@ -1141,17 +1142,17 @@ double TFormulField::ParseDate(const QString& Text)
     if (yearOnly) {
         format = DateFormat();
         if (ConvertDate(text, format, sep, serial)) {
-            SetErrorCode(0);
+            SetErrorCode(TFieldError::None);
             return serial;
         }
     }
     // c) a two-digit year where four were asked for
     format.replace(QStringLiteral("yyyy"), QStringLiteral("yy"), Qt::CaseInsensitive);
     if (ConvertDate(text, format, sep, serial)) {
-        SetErrorCode(0);
+        SetErrorCode(TFieldError::None);
         return serial;
     }
-    FailParse(2);
+    FailParse(TFieldError::BadDate);
     return 0;
 }
 
@@ -1212,7 +1213,7 @@ Currency TFormulField::RoundAmount(Currency A)
         q += sign;
     qint64 result = 0;
     if (__builtin_mul_overflow(q, step, &result)) {
-        SetErrorCode(4);
+        SetErrorCode(TFieldError::BadAmount);
         changeRare().ErrorOwner = this;
         throw EAbort();
     }
@@ -1233,7 +1234,7 @@ long double TFormulField::RoundNumber(long double X)
             return RoundUpToDigits(digits, X);
         return RoundToDigits(digits, X);
     } catch (const EQelOverflow&) {
-        SetErrorCode(3);
+        SetErrorCode(TFieldError::BadNumber);
         changeRare().ErrorOwner = this;
         throw EAbort();
     }
@@ -1258,14 +1259,14 @@ QString TFormulField::ChoicesToText(const TChoiceSet& Set)
 
 TChoiceSet TFormulField::TextToChoices(const QString& Text)
 {
-    SetErrorCode(0);
+    SetErrorCode(TFieldError::None);
     TChoiceSet set;
     for (qsizetype i = 0; i < Text.size(); ++i) {
         if (Text[i] == QLatin1Char('1')) {
             if (i <= 255)
                 set.set(size_t(i));
         } else if (Text[i] != QLatin1Char('0')) {
-            FailParse(1);
+            FailParse(TFieldError::BadText);
             break;
         }
     }
@@ -1355,11 +1356,11 @@ void TFormulField::RemoveChild(TFormulField* Child)
 
 // --- errors and hints -------------------------------------------------------------------
 
-void TFormulField::SetErrorCode(quint8 Code)
+void TFormulField::SetErrorCode(TFieldError Code)
 {
-    if (m_calcErrorsOnly && (Code < 5 || Code > 9))
+    if (m_calcErrorsOnly && !IsCalcError(Code))
         return;
-    if (Code != 0)
+    if (Code != TFieldError::None)
         touchCalcState();
     m_errorCode = Code;
 }
@@ -1373,23 +1374,31 @@ void TFormulField::touchCalcState() const
 QString TFormulField::GetErrorText() const
 {
     switch (m_errorCode) {
-    case 1: return ErrInvalidText;
-    case 2: return ErrInvalidDate;
-    case 3: return ErrInvalidNumber;
-    case 4: return ErrInvalidAmount;
-    case 5: return ErrorText().isEmpty() ? ErrMismatch : ErrorText();
-    case 6:
-    case 7:
-    case 8:
-    case 9: return ErrorText();
-    case 12: return ErrorText().isEmpty() ? ErrTooLong : ErrorText();
-    default: return QString();
+    case TFieldError::BadText: return ErrInvalidText;
+    case TFieldError::BadDate: return ErrInvalidDate;
+    case TFieldError::BadNumber: return ErrInvalidNumber;
+    case TFieldError::BadAmount: return ErrInvalidAmount;
+    case TFieldError::Mismatch: return ErrorText().isEmpty() ? ErrMismatch : ErrorText();
+    case TFieldError::Notice:
+    case TFieldError::Hint:
+    case TFieldError::Error:
+    case TFieldError::Severe: return ErrorText();
+    case TFieldError::TooLong: return ErrorText().isEmpty() ? ErrTooLong : ErrorText();
+    case TFieldError::None:
+    case TFieldError::Reserved10:
+    case TFieldError::Reserved11: return QString();
     }
+    return QString();
+}
+
+void PrintTo(TFieldError Code, std::ostream* Out)
+{
+    *Out << int(Code);
 }
 
 bool TFormulField::HasError() const
 {
-    if (m_errorCode != 0)
+    if (m_errorCode != TFieldError::None)
         return true;
     for (int i = 0; i < m_messages.Count(); ++i)
         if (m_messages.GetKind(i) != 0 && m_messages.GetKind(i) != TErrorList::ekNotice)

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -32,6 +33,39 @@ enum TFieldDataType : quint8 {
 };
 
 enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked = 2 };
+
+// What is wrong with a field's value, by the number the field keeps (the error panel ranks
+// them by prominence).
+enum class TFieldError : quint8 {
+    None = 0,
+    BadText = 1,    // typed text is neither a formula nor a number
+    BadDate = 2,    // not a date
+    BadNumber = 3,  // not a number, or too large
+    BadAmount = 4,  // an amount too large
+    Mismatch = 5,   // the value differs from the calculated one
+    Notice = 6,
+    Hint = 7,
+    Error = 8,      // also a negative amount where none is allowed
+    Severe = 9,
+    Reserved10 = 10,  // never set; no text
+    Reserved11 = 11,  // never set; no text
+    TooLong = 12,
+};
+
+// 1 to 4: the field could not read its text as a value of its kind.
+constexpr bool IsReadError(TFieldError Code)
+{
+    return Code >= TFieldError::BadText && Code <= TFieldError::BadAmount;
+}
+
+// The codes a calculation sets (5 to 9), the only ones a field with CalcErrorsOnly takes.
+constexpr bool IsCalcError(TFieldError Code)
+{
+    return Code >= TFieldError::Mismatch && Code <= TFieldError::Severe;
+}
+
+// Writes the number (test failures and logs).
+void PrintTo(TFieldError Code, std::ostream* Out);
 
 // The check boxes ticked in a position: choice numbers 0 to 255.
 using TChoiceSet = std::bitset<256>;
@@ -372,11 +406,11 @@ public:
     TFormulField* GetChild(int Index) const { return group().Children.at(size_t(Index)).second; }
 
     // --- errors and hints -----------------------------------------------------------------
-    quint8 ErrorCode() const { return m_errorCode; }
+    TFieldError ErrorCode() const { return m_errorCode; }
     const QString& ErrorText() const { return rare().ErrorText; }
     const void* ErrorOwner() const { return m_rare ? m_rare->ErrorOwner : nullptr; }
     // While CalcErrorsOnly is set only codes 5 to 9 are taken.
-    void SetErrorCode(quint8 Code);
+    void SetErrorCode(TFieldError Code);
     void SetErrorText(const QString& Text) { setRareText(&TRare::ErrorText, Text); }
     void SetErrorOwner(const void* Owner)
     {
@@ -441,7 +475,7 @@ private:
     QString VisibleDateFormat() const;
     bool ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const;
     QString PrepareNumberText(const QString& Text, const TNumberFormat& Format) const;
-    void FailParse(quint8 Code);
+    void FailParse(TFieldError Code);
     // The steps every typed setter starts with; false when the call has nothing to do.
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);
@@ -533,7 +567,7 @@ private:
     quint8 m_decimals = 0;
     quint8 m_singleChoice = 0;
     quint8 m_strikeOut = 0, m_strikeOutType = 0;
-    quint8 m_errorCode = 0;
+    TFieldError m_errorCode = TFieldError::None;
     QChar m_markChar;
     mutable quint16 m_positionNo = 0;
     // one bit each; the engine flags and the re-entry guards stay whole, as they are handed

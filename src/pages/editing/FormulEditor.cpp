@@ -1348,7 +1348,7 @@ bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, 
     case fdt_Number:
     case fdt_Number2: {
         if (text.isEmpty()) {
-            Field->SetErrorCode(0);
+            Field->SetErrorCode(TFieldError::None);
             Field->SetValue(QString());
             unchangedStep();
             Field->SetFormula(QString());
@@ -1368,8 +1368,8 @@ bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, 
                 Field->SetValue(text);
             } catch (const std::exception&) {
             }
-            if (Field->ErrorCode() == 0)
-                Field->SetErrorCode(9);
+            if (Field->ErrorCode() == TFieldError::None)
+                Field->SetErrorCode(TFieldError::Severe);
             Field->SetErrorText(e.message());
             Field->SetFormula(text);
         }
@@ -1377,7 +1377,7 @@ bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, 
     }
     case fdt_Integer:
     case fdt_Choices:
-        Field->SetErrorCode(0);
+        Field->SetErrorCode(TFieldError::None);
         Field->SetValue(text);
         break;
     case fdt_Date:
@@ -1385,7 +1385,7 @@ bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, 
         Field->SetFormula(text);
         break;
     case fdt_CheckBox:
-        Field->SetErrorCode(0);
+        Field->SetErrorCode(TFieldError::None);
         Field->SetValue(Value.toBool());
         break;
     }

@@ -14,7 +14,7 @@ QString labelOf(const TFormulField* Field)
     return Master->GetExtKey();
 }
 
-bool listed(const TFormulField* Field) { return Field->ErrorCode() != 0 || Field->Messages().Count() > 0; }
+bool listed(const TFormulField* Field) { return Field->ErrorCode() != TFieldError::None || Field->Messages().Count() > 0; }
 
 TArrayParams paramsOf(TFormulField* Field)
 {
@@ -153,7 +153,7 @@ void TFormulErrPanel::addField(TFormulField* Field, const QString& DocId, const 
     const QString Id = DocId + QLatin1Char('/') + Field->GetKey() + QLatin1Char('/');
     const QString Head = Prefix + QStringLiteral("(Poz.") + labelOf(Field) + QStringLiteral(") ");
     const TArrayParams Params = paramsOf(Field);
-    if (const int Kind = KindOfCode(Field->ErrorCode()); Kind >= 0)
+    if (const int Kind = KindOfCode(int(Field->ErrorCode())); Kind >= 0)
         List->AddError(Id, Head + Field->GetErrorText(), Params, &FormulErrProc, TErrMsgType(Kind));
     const TErrorList& Messages = Field->Messages();
     for (int n = 0; n < Messages.Count(); ++n) {

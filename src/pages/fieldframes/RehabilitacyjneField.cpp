@@ -233,12 +233,12 @@ void TFrame_RehabilitacyjneField_2012::RecalcTotal()
     if (!t) {
         // a sum beyond the range of an amount is no relief: the total says so
         total->SetValue(QString());
-        total->SetErrorCode(9);
+        total->SetErrorCode(TFieldError::Severe);
         total->SetErrorText(QStringLiteral("Suma wydatków przekracza zakres kwoty."));
         return;
     }
-    if (total->ErrorCode() == 9)
-        total->SetErrorCode(0);
+    if (total->ErrorCode() == TFieldError::Severe)
+        total->SetErrorCode(TFieldError::None);
     if (t->isZero())
         total->SetValue(QString());
     else

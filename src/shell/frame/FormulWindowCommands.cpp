@@ -407,7 +407,7 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
     const TFormulFieldList& fields = Data->Fields();
     for (int i = 0; i < fields.Count() && !error; ++i) {
         const TFormulField* field = fields.GetField(i);
-        if (field->ErrorCode() != 0 && field->ErrorCode() != 6)
+        if (field->ErrorCode() != TFieldError::None && field->ErrorCode() != TFieldError::Notice)
             error = true;
         for (int m = 0; m < field->Messages().Count() && !error; ++m) {
             const quint8 kind = field->Messages().GetKind(m);

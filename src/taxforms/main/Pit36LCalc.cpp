@@ -304,7 +304,7 @@ void Footnote3(const TPit36LCall& C, bool Excess)
         f->SetDefinedNoEdit(!applies);
         f->SetNoCalc(false);
         f->SetNotStored(!applies);
-        f->SetErrorCode(0);
+        f->SetErrorCode(TFieldError::None);
     }
 }
 

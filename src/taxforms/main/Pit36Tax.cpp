@@ -350,7 +350,7 @@ void Footnote4Position(const TPit36Call& C)
     field->SetNoEdit(!applies);
     field->SetDefinedNoEdit(!applies);
     field->SetNotStored(!applies);
-    field->SetErrorCode(0);
+    field->SetErrorCode(TFieldError::None);
 }
 
 } // namespace

@@ -140,7 +140,7 @@ void SetFootnoteMark(TZGReturnCalc* E, int Mark, bool Applies)
     f->SetDefinedNoEdit(!Applies);
     f->SetNoCalc(false);
     f->SetNotStored(!Applies);
-    f->SetErrorCode(0);
+    f->SetErrorCode(TFieldError::None);
 }
 
 void FootnoteRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No)
