@@ -126,13 +126,3 @@ void BM_ViewerFitWidth8Pages(benchmark::State& state)
 BENCHMARK(BM_ViewerFitWidth8Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
