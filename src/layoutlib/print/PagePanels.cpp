@@ -263,11 +263,16 @@ QSize TKVD2VCLCustomPagePanel::SizeOrg()
     });
 }
 
-QPoint TKVD2VCLCustomPagePanel::DPToLP(const QPoint& P)
+TKVD2PagePainter* TKVD2VCLCustomPagePanel::ReadyPagePainter()
 {
     if (!PagePainter())
         UpdatePagePainter();
-    TKVD2PagePainter* p = PagePainter();
+    return PagePainter();
+}
+
+QPoint TKVD2VCLCustomPagePanel::DPToLP(const QPoint& P)
+{
+    TKVD2PagePainter* p = ReadyPagePainter();
     if (!p)
         return P;
     return WithCanvas([&](TKVD2CustomCanvas* c) {
@@ -283,9 +288,7 @@ QRect TKVD2VCLCustomPagePanel::DPToLP(const QRect& R)
 
 QPoint TKVD2VCLCustomPagePanel::LPToDP(const QPoint& P)
 {
-    if (!PagePainter())
-        UpdatePagePainter();
-    TKVD2PagePainter* p = PagePainter();
+    TKVD2PagePainter* p = ReadyPagePainter();
     if (!p)
         return P;
     return WithCanvas([&](TKVD2CustomCanvas* c) {

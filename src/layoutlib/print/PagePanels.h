@@ -136,6 +136,8 @@ protected:
 
 private:
     void DropPainter();
+    // The page's painter, made first when the panel has none yet; nullptr without a page.
+    TKVD2PagePainter* ReadyPagePainter();
     // another page or document: a new painter for it
     template <class T>
     void ShowOtherPage(T& Field, const T& V);
