@@ -273,4 +273,85 @@ TEST_F(LinkedSetTest, BadIdentityLinesChangeNothingElse)
     EXPECT_EQ(F(ret, "3")->ErrorCode(), TFieldError::BadDate);  // the text was not a date
 }
 
+// A pull may rely on a partner still holding what it held at the last pull only while nothing
+// wrote a linked value since. Whatever road writes one in a return (typing, a data text read
+// from a file or an undo, the identity lines of an import, a reset, a rule of the engine), the
+// return's next calculation hands it to the linked return, also after pulls that found
+// nothing new.
+TEST(LinkedWrites, AValueWrittenAnyWayReachesTheLinkedReturnsNextCalculation)
+{
+    RegisterTestUnits();
+    using TWrite = void (*)(TFormulData& Doc, TCustomFormulCalc& Calc);
+    const auto field = [](TFormulData& Doc, const char* Symbol) {
+        return Doc.FindField(QString::fromLatin1(Symbol), QString());
+    };
+    const struct {
+        const char* Road;
+        const char* Symbol;  // the linked field written and read back
+        TWrite Write;
+        const char* Expected;
+    } cases[] = {
+        {"typed, not calculated yet", "2",
+         [](TFormulData& D, TCustomFormulCalc&) { D.FindField(QStringLiteral("2"), QString())->SetValue(QStringLiteral("Kowalska")); },
+         "Kowalska"},
+        {"a date typed as a day", "3",
+         [](TFormulData& D, TCustomFormulCalc&) { D.FindField(QStringLiteral("3"), QString())->SetDate(41000); }, "01-04-2012"},
+        {"a data text read whole (open, undo)", "2",
+         [](TFormulData& D, TCustomFormulCalc&) {
+             const QStringList lines{QStringLiteral("1=85010112345"), QStringLiteral("2=Kowalska"), QStringLiteral("3=12-05-1980")};
+             D.LoadDataFromStrings(&lines, {.ResetExtras = true});
+         },
+         "Kowalska"},
+        {"a data text merged", "2",
+         [](TFormulData& D, TCustomFormulCalc&) {
+             const QStringList lines{QStringLiteral("2=Kowalska")};
+             D.LoadDataFromStrings(&lines, {.Merge = true});
+         },
+         "Kowalska"},
+        {"a data text of system values", "3",
+         [](TFormulData& D, TCustomFormulCalc&) {
+             const QStringList lines{QStringLiteral("[PARAM]"), QStringLiteral("SYSVALUES=1"), QStringLiteral("[FORMULDATA]"),
+                                     QStringLiteral("3=41000")};
+             D.LoadDataFromStrings(&lines, {.Merge = true});
+         },
+         "01-04-2012"},
+        {"identity lines of an import", "2",
+         [](TFormulData&, TCustomFormulCalc& C) { C.LoadLinkValues({QStringLiteral("1_nazwisko=Kowalska")}); }, "Kowalska"},
+        {"an imported date as a day number", "3",
+         [](TFormulData&, TCustomFormulCalc& C) { C.LoadLinkValues({QStringLiteral("1@data_ur=41000")}); }, "01-04-2012"},
+        {"the document reset", "2", [](TFormulData& D, TCustomFormulCalc&) { D.Fields().ClearValues(); }, ""},
+        {"one field cleared", "1",
+         [](TFormulData& D, TCustomFormulCalc&) { D.FindField(QStringLiteral("1"), QString())->ClearValue(); }, ""},
+        {"a rule's write", "2",
+         [](TFormulData&, TCustomFormulCalc& C) { C.SetFieldText(QStringLiteral("2"), QStringLiteral("Kowalska")); }, "Kowalska"},
+        {"a rule's date", "3",
+         [](TFormulData&, TCustomFormulCalc& C) { C.SetFieldDate(QStringLiteral("3"), QString(), 41000); }, "01-04-2012"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Road);
+        std::unique_ptr<TFormulData> first = MakeReturn();
+        std::unique_ptr<TFormulData> second = MakeReturn();
+        TFormulCalcManager manager;
+        TCustomFormulCalc* one = manager.CreateCalc(first.get(), false);
+        TCustomFormulCalc* other = manager.CreateCalc(second.get(), false);
+        second->SetAlias(QStringLiteral("TEST_1_B"));
+        other->SetAliasSymbol(second->GetAlias());
+        first->AddLinkedData(second.get());
+        Edit(manager, field(*first, "1"), QStringLiteral("85010112345"));
+        Edit(manager, field(*first, "2"), QStringLiteral("Nowak"));
+        Edit(manager, field(*first, "3"), QStringLiteral("12-05-1980"));
+        // edits that change no linked value: the pulls of both returns find nothing new
+        Edit(manager, field(*second, "10"), QStringLiteral("1"));
+        Edit(manager, field(*first, "10"), QStringLiteral("1"));
+        ASSERT_EQ(field(*second, "2")->GetValueText(), QStringLiteral("Nowak"));
+        ASSERT_EQ(field(*second, "3")->GetValueText(), QStringLiteral("12-05-1980"));
+
+        c.Write(*first, *one);
+        ASSERT_EQ(field(*first, c.Symbol)->GetValueText(), QString::fromUtf8(c.Expected));
+        Edit(manager, field(*first, "10"), QStringLiteral("2"));
+        EXPECT_EQ(field(*second, c.Symbol)->GetValueText(), QString::fromUtf8(c.Expected));
+        EXPECT_EQ(field(*first, c.Symbol)->GetValueText(), QString::fromUtf8(c.Expected));
+    }
+}
+
 } // namespace
