@@ -411,13 +411,24 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
         return;
     try {
+        Field->MarkLinkedValue();
         const QString original = Field->GetValueText();
         QString pulled = original;
+        const quint64 stampBefore = TFormulField::LinkedValueStamp();
+        bool quiet = true;
+        bool known = false;
         const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner) {
             TFormulField* read = Calc->FieldForRead(Partner);
+            if (known && read && TFormulField::LinkedValueStamp() == stampBefore
+                && read->GetValue().metaType() == QMetaType::fromType<QString>()
+                && (Calc->UseValueText || !Calc->m_suggestMode))
+                return;
             const QString text = read ? Calc->ReadText(read) : QString();
+            if (read && !(Calc->UseValueText || !Calc->m_suggestMode))
+                quiet = false;
             if (text == original)
                 return;
+            quiet = false;
             pulled = text;
             if (Field != TriggerField())
                 Field->SetValue(text);
@@ -467,18 +478,41 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                 if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
                     list->push_back({i, calc, partnerField(calc, at)});
             }
+            for (const TPullPartner& partner : *list)
+                if (partner.Field)
+                    partner.Field->MarkLinkedValue();
             now.List = std::move(list);
             kept = now;
         }
+        // The last pull of the line found every partner holding the field's own value: while no
+        // linked value is written, a partner read again still holds it, and only its calculation
+        // (or mark) is left to do.
+        const auto heldAsText = [](const TFormulField* F) {
+            return F->GetValue().metaType() == QMetaType::fromType<QString>();
+        };
+        known = kept.Quiet && kept.QuietStamp == stampBefore && kept.QuietField == Field && heldAsText(Field);
+        kept.Quiet = false;
         // held here: a visit may change the kept lists
         const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
         const std::vector<TPullPartner>& partners = *held;
         for (size_t i = 0; i < partners.size(); ++i) {
             take(partners[i].Calc, partners[i].Field);
             if (i + 1 < partners.size() && !unchanged(now)) {
+                known = false;
                 ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId,
                                 [&](TCustomFormulCalc* Calc, int Line) { take(Calc, partnerField(Calc, Line)); });
+                quiet = false;
                 break;
+            }
+        }
+        if (quiet && TFormulField::LinkedValueStamp() == stampBefore && unchanged(now)) {
+            // found again, as a visit may have replaced the lists
+            if (m_pullPartners.size() == size_t(m_fieldLinks.Count())
+                && m_pullPartners[size_t(line)].List == held) {
+                TPullPartners& after = m_pullPartners[size_t(line)];
+                after.Quiet = true;
+                after.QuietStamp = stampBefore;
+                after.QuietField = Field;
             }
         }
         if (pulled != original && Field != TriggerField()) {

@@ -311,6 +311,11 @@ private:
         quint64 Links = 0;
         quint64 Relations = 0;
         quint64 Structure = 0;
+        // The last pull found every partner holding the field's own value, and no linked
+        // value was written while it read them; true until a linked value is written again.
+        bool Quiet = false;
+        quint64 QuietStamp = 0;
+        const TFormulField* QuietField = nullptr;
     };
     std::vector<TPullPartners> m_pullPartners;
 };

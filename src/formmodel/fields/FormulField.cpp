@@ -574,6 +574,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
     takeReference();
     const TRffCaches old = extras().Caches;
     const QVariant oldValue = std::exchange(m_value, NewValue);
+    noteValueWrite(oldValue);
     const int kind = m_dataType;
     if ((kind >= fdt_Amount && kind <= fdt_Choices) || (kind == fdt_CheckBox && !newText.isEmpty())) {
         resetCaches();
@@ -618,8 +619,9 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 else
                     FailParse(TFieldError::BadDate);
                 setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
-                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None)
-                    m_value = kept.Shown;
+                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
+                    noteValueWrite(std::exchange(m_value, kept.Shown));
+                }
             } else {
                 t_dateAskedTheClock = false;
                 setCache(&TRffCaches::DateValue, ParseDate(newText));
@@ -629,7 +631,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
                 QString shown;
                 if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
                     shown = FormatDate(extras().Caches.DateValue);
-                    m_value = shown;
+                    noteValueWrite(std::exchange(m_value, shown));
                 }
                 if (keep)
                     kept = {newText, visible, DateFormat(), separator, read, extras().Caches.DateValue, shown};
@@ -748,6 +750,7 @@ void TFormulField::SetSysValueText(const QString& Text)
     takeReference();
     const QVariant oldValue = m_value;
     m_value = Text;
+    noteValueWrite(oldValue);
     setCache(&TRffCaches::Amount, Currency());
     setCache(&TRffCaches::Number, 0);
     setCache(&TRffCaches::IntValue, 0);
@@ -804,7 +807,7 @@ void TFormulField::SetSysValueText(const QString& Text)
         if (TextToExtended(Text, QLatin1Char('.'), x)) {
             if (DecodeDateSerial(double(x), y, mo, d)) {
                 setCache(&TRffCaches::DateValue, double(x));
-                m_value = FormatDate(extras().Caches.DateValue);
+                noteValueWrite(std::exchange(m_value, FormatDate(extras().Caches.DateValue)));
             } else {
                 setCache(&TRffCaches::DateValue, 0);
                 FailParse(TFieldError::BadDate);
@@ -813,8 +816,9 @@ void TFormulField::SetSysValueText(const QString& Text)
         } else {
             setCache(&TRffCaches::DateValue, ParseDate(Text));
             readFailed = m_errorCode != TFieldError::None;
-            if (!readFailed && extras().Caches.DateValue != 0)
-                m_value = FormatDate(extras().Caches.DateValue);
+            if (!readFailed && extras().Caches.DateValue != 0) {
+                noteValueWrite(std::exchange(m_value, FormatDate(extras().Caches.DateValue)));
+            }
         }
         break;
     }
@@ -836,7 +840,7 @@ void TFormulField::SetSysValueText(const QString& Text)
 void TFormulField::ClearValue()
 {
     takeReference();
-    m_value = QString();
+    noteValueWrite(std::exchange(m_value, QString()));
     if (m_rare)
         m_rare->AdderData.clear();
     m_adderBlock = 0;
@@ -1479,9 +1483,29 @@ namespace {
 thread_local quint64 t_staleChanges = 0;
 }
 
+// moved by a write on any thread: a reader only compares it with what it saw before
+static std::atomic<quint64> s_linkedValueStamp{0};
+
 quint64 TFormulField::StaleChanges()
 {
     return t_staleChanges;
+}
+
+quint64 TFormulField::LinkedValueStamp()
+{
+    return s_linkedValueStamp.load(std::memory_order_relaxed);
+}
+
+void TFormulField::noteValueWrite(const QVariant& Old)
+{
+    if (!m_linkedValue)
+        return;
+    // the same text written again leaves what a reader saw as it was
+    const QMetaType text = QMetaType::fromType<QString>();
+    if (Old.metaType() == text && m_value.metaType() == text
+        && *static_cast<const QString*>(Old.constData()) == *static_cast<const QString*>(m_value.constData()))
+        return;
+    s_linkedValueStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TFormulField::NoteStaleChange()

@@ -296,6 +296,10 @@ public:
         }
     }
     void ClearReadInPass() { m_readInPass = false; }
+    // A field some link reads: every write of its value moves LinkedValueStamp, so a reader of
+    // linked values can tell that none of them has changed since it last looked.
+    void MarkLinkedValue() { m_linkedValue = true; }
+    static quint64 LinkedValueStamp();
     static quint64 StaleChanges();
     static void NoteStaleChange();
     // The value when tracking last started (kept apart only once the value changes after it).
@@ -482,6 +486,8 @@ private:
     void SetEngineFlag(bool TFormulField::*Flag, bool Value);
     // Called before the value is written: keeps the reference the value still stands for.
     void takeReference();
+    // Called after the value is written, with the value it replaced.
+    void noteValueWrite(const QVariant& Old);
     TElementAttributes defined() const;
     TElementAttributes* changeDefined();
     void RemoveChild(TFormulField* Child);
@@ -587,6 +593,7 @@ private:
     mutable bool m_readInPass : 1 = false;
     bool m_destroying : 1 = false;
     bool m_notifiesDocument : 1 = false;
+    bool m_linkedValue : 1 = false;
     bool m_calculated = false, m_suggested = false, m_triggered = false;
     bool m_inSetValue = false;
     bool m_reformatting = false;
