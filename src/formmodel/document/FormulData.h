@@ -293,6 +293,10 @@ public:
     int LastSearchVisits() const { return m_lastSearchVisits; }
     // Links every document reachable through linked documents again as one chain.
     void RelinkLinkedDatas();
+    // Grows with every write that changes the value of a field some link reads (see
+    // TFormulField::MarkLinkedValue): while it stands still, such a field holds what it held.
+    quint64 LinkedWrites() const { return m_linkedWrites; }
+    void NoteLinkedWrite() { ++m_linkedWrites; }
     // For each kind of walk over related documents, the owner (a calculation manager) of the
     // innermost walk that stands in this document, or nullptr: kept by the walks, so that a
     // walk tells a document on its path without a search along the path.
@@ -395,6 +399,7 @@ private:
     std::vector<TDataLink*> m_dataLinks;
     std::shared_ptr<const std::vector<TRecTabsQueue>> m_tabsQueue;
     quint64 m_tabsQueueVersion = 0;
+    quint64 m_linkedWrites = 0;
 
     TMainDatas m_mainDatas;
     TSubDatas m_subDatas;

@@ -414,18 +414,31 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         Field->MarkLinkedValue();
         const QString original = Field->GetValueText();
         QString pulled = original;
-        const quint64 stampBefore = TFormulField::LinkedValueStamp();
-        bool quiet = true;
+        const auto heldAsText = [](const TFormulField* F) {
+            return F->GetValue().metaType() == QMetaType::fromType<QString>();
+        };
+        // The linked writes of each partner's document as the partner was read, while every
+        // partner read held the field's own value as its value text ("quiet"). Were the last
+        // pull of the line quiet ("known"), a partner whose document has written no linked
+        // value since still holds it: only its calculation (or mark) is left to do.
+        const TFormulData* own = Field->Document();
+        const quint64 ownBefore = own ? own->LinkedWrites() : 0;
+        std::vector<quint64> stamps;
+        bool quiet = own != nullptr;
         bool known = false;
-        const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner) {
+        const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner, size_t At) {
             TFormulField* read = Calc->FieldForRead(Partner);
-            if (known && read && TFormulField::LinkedValueStamp() == stampBefore
-                && read->GetValue().metaType() == QMetaType::fromType<QString>()
-                && (Calc->UseValueText || !Calc->m_suggestMode))
+            const TFormulData* doc = read ? read->Document() : nullptr;
+            const bool asText = doc && heldAsText(read) && (Calc->UseValueText || !Calc->m_suggestMode);
+            const quint64 stamp = doc ? doc->LinkedWrites() : 0;
+            const bool listed = At < stamps.size();
+            if (known && asText && listed && stamps[At] == stamp)
                 return;
-            const QString text = read ? Calc->ReadText(read) : QString();
-            if (read && !(Calc->UseValueText || !Calc->m_suggestMode))
+            if (listed)
+                stamps[At] = stamp;
+            if (!asText || !listed)
                 quiet = false;
+            const QString text = read ? Calc->ReadText(read) : QString();
             if (text == original)
                 return;
             quiet = false;
@@ -484,35 +497,34 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
             now.List = std::move(list);
             kept = now;
         }
-        // The last pull of the line found every partner holding the field's own value: while no
-        // linked value is written, a partner read again still holds it, and only its calculation
-        // (or mark) is left to do.
-        const auto heldAsText = [](const TFormulField* F) {
-            return F->GetValue().metaType() == QMetaType::fromType<QString>();
-        };
-        known = kept.Quiet && kept.QuietStamp == stampBefore && kept.QuietField == Field && heldAsText(Field);
-        kept.Quiet = false;
         // held here: a visit may change the kept lists
         const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
         const std::vector<TPullPartner>& partners = *held;
+        known = kept.Quiet && kept.QuietField == Field && own && kept.QuietOwn == ownBefore && heldAsText(Field)
+            && kept.QuietStamps.size() == partners.size();
+        stamps = std::move(kept.QuietStamps);
+        stamps.resize(partners.size());
+        kept.Quiet = false;
         for (size_t i = 0; i < partners.size(); ++i) {
-            take(partners[i].Calc, partners[i].Field);
+            take(partners[i].Calc, partners[i].Field, i);
             if (i + 1 < partners.size() && !unchanged(now)) {
                 known = false;
-                ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId,
-                                [&](TCustomFormulCalc* Calc, int Line) { take(Calc, partnerField(Calc, Line)); });
                 quiet = false;
+                ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId, [&](TCustomFormulCalc* Calc, int Line) {
+                    take(Calc, partnerField(Calc, Line), size_t(-1));
+                });
                 break;
             }
         }
-        if (quiet && TFormulField::LinkedValueStamp() == stampBefore && unchanged(now)) {
+        if (quiet && own->LinkedWrites() == ownBefore && unchanged(now)) {
             // found again, as a visit may have replaced the lists
             if (m_pullPartners.size() == size_t(m_fieldLinks.Count())
                 && m_pullPartners[size_t(line)].List == held) {
                 TPullPartners& after = m_pullPartners[size_t(line)];
                 after.Quiet = true;
-                after.QuietStamp = stampBefore;
+                after.QuietOwn = ownBefore;
                 after.QuietField = Field;
+                after.QuietStamps = std::move(stamps);
             }
         }
         if (pulled != original && Field != TriggerField()) {

@@ -311,11 +311,12 @@ private:
         quint64 Links = 0;
         quint64 Relations = 0;
         quint64 Structure = 0;
-        // The last pull found every partner holding the field's own value, and no linked
-        // value was written while it read them; true until a linked value is written again.
+        // The last pull of QuietField found every partner holding its value: the linked writes
+        // of its own document then, and of each partner's document as the partner was read.
         bool Quiet = false;
-        quint64 QuietStamp = 0;
         const TFormulField* QuietField = nullptr;
+        quint64 QuietOwn = 0;
+        std::vector<quint64> QuietStamps;
     };
     std::vector<TPullPartners> m_pullPartners;
 };

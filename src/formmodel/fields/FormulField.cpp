@@ -1483,29 +1483,21 @@ namespace {
 thread_local quint64 t_staleChanges = 0;
 }
 
-// moved by a write on any thread: a reader only compares it with what it saw before
-static std::atomic<quint64> s_linkedValueStamp{0};
-
 quint64 TFormulField::StaleChanges()
 {
     return t_staleChanges;
 }
 
-quint64 TFormulField::LinkedValueStamp()
-{
-    return s_linkedValueStamp.load(std::memory_order_relaxed);
-}
-
 void TFormulField::noteValueWrite(const QVariant& Old)
 {
-    if (!m_linkedValue)
+    if (!m_linkedValue || !m_document)
         return;
     // the same text written again leaves what a reader saw as it was
     const QMetaType text = QMetaType::fromType<QString>();
     if (Old.metaType() == text && m_value.metaType() == text
         && *static_cast<const QString*>(Old.constData()) == *static_cast<const QString*>(m_value.constData()))
         return;
-    s_linkedValueStamp.fetch_add(1, std::memory_order_relaxed);
+    m_document->NoteLinkedWrite();
 }
 
 void TFormulField::NoteStaleChange()

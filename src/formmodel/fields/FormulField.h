@@ -296,10 +296,10 @@ public:
         }
     }
     void ClearReadInPass() { m_readInPass = false; }
-    // A field some link reads: every write of its value moves LinkedValueStamp, so a reader of
-    // linked values can tell that none of them has changed since it last looked.
+    // A field some link reads: every write that changes its value moves its document's
+    // LinkedWrites, so a reader of linked values can tell that none of them has changed since
+    // it last looked.
     void MarkLinkedValue() { m_linkedValue = true; }
-    static quint64 LinkedValueStamp();
     static quint64 StaleChanges();
     static void NoteStaleChange();
     // The value when tracking last started (kept apart only once the value changes after it).
