@@ -424,6 +424,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         const TFormulData* own = Field->Document();
         const quint64 ownBefore = own ? own->LinkedWrites() : 0;
         std::vector<quint64> stamps;
+        constexpr quint64 NotHeldAsText = ~quint64(0);
         bool quiet = own != nullptr;
         bool known = false;
         const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner, size_t At) {
@@ -435,7 +436,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
             if (known && asText && listed && stamps[At] == stamp)
                 return;
             if (listed)
-                stamps[At] = stamp;
+                stamps[At] = asText ? stamp : NotHeldAsText;
             if (!asText || !listed)
                 quiet = false;
             const QString text = read ? Calc->ReadText(read) : QString();
@@ -506,6 +507,14 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         stamps.resize(partners.size());
         kept.Quiet = false;
         for (size_t i = 0; i < partners.size(); ++i) {
+            // Already calculated (or kept as typed) and read in this pass, the partner has
+            // nothing left to calculate or mark; were its document to have written no linked
+            // value since it last held the field's value, the read would find that value.
+            if (const TFormulField* partner = partners[i].Field; known && partner && partner->ReadInPass()
+                && (partner->Calculated() || partner->TrackReference()) && partner->Document()
+                && stamps[i] == partner->Document()->LinkedWrites()
+                && (partners[i].Calc->UseValueText || !partners[i].Calc->m_suggestMode))
+                continue;
             take(partners[i].Calc, partners[i].Field, i);
             if (i + 1 < partners.size() && !unchanged(now)) {
                 known = false;
