@@ -179,25 +179,6 @@ void TCustomFormulCalc::ManagerDestroyed(TFormulCalcManager* Manager)
 
 // ---- flags -----------------------------------------------------------------------------------
 
-bool TCustomFormulCalc::GetAutoCalc()
-{
-    if (m_calcManager)
-        m_autoCalc = m_calcManager->AutoCalc;
-    return m_autoCalc;
-}
-
-void TCustomFormulCalc::SetAutoCalc(bool Value)
-{
-    m_autoCalc = Value;
-    if (m_calcManager)
-        m_calcManager->AutoCalc = Value;
-}
-
-bool TCustomFormulCalc::IsVerifying() const
-{
-    return m_calcManager && m_calcManager->VerifyFlag;
-}
-
 void TCustomFormulCalc::SetVerifying(bool Value)
 {
     if (m_calcManager)

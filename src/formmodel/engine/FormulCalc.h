@@ -314,3 +314,25 @@ private:
     };
     std::vector<TPullPartners> m_pullPartners;
 };
+
+// The flags the manager holds, read for nearly every field of every pass.
+#include "formmodel/engine/FormulCalcManager.h"
+
+inline bool TCustomFormulCalc::GetAutoCalc()
+{
+    if (m_calcManager)
+        m_autoCalc = m_calcManager->AutoCalc;
+    return m_autoCalc;
+}
+
+inline void TCustomFormulCalc::SetAutoCalc(bool Value)
+{
+    m_autoCalc = Value;
+    if (m_calcManager)
+        m_calcManager->AutoCalc = Value;
+}
+
+inline bool TCustomFormulCalc::IsVerifying() const
+{
+    return m_calcManager && m_calcManager->VerifyFlag;
+}
