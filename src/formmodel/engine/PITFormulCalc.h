@@ -49,6 +49,11 @@ public:
     }
     void CalculateAll(bool ClearErrors) override;
     void Prepare(bool ClearErrors) override;
+    // A form without a unit, or whose unit suggests nothing, gives no suggestion at all.
+    bool SuggestsTextOnly() const override
+    {
+        return !m_unitRecord || !m_unitRecord->SuggestProc || m_unitRecord->SuggestsTextOnly;
+    }
 
     QString GetDescription() override;
     // The hook the unit names for the field, or nullptr.
