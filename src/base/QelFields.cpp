@@ -485,9 +485,55 @@ void splitDecimal(const TFloatDecimal& d, int minIntegerDigits, int minDecimals,
 
 } // namespace
 
+namespace {
+
+// FloatToFixedText of an amount (zero, or the nearest value to a number of at most four
+// decimals below 10^14) with at most four decimals and 18 significant digits: made from its
+// units, as the digit road would make it (rounded half away from zero, no sign when it rounds
+// to zero). False for anything else. Amounts are written on every calculated write.
+bool amountToFixedText(long double X, int Precision, int Decimals, QChar DecimalSeparator, QChar ThousandSeparator,
+                       bool& Negative, QString& Out)
+{
+    if (Precision != 18 || Decimals < 0 || Decimals > 4)
+        return false;
+    const long double a = std::fabs(X);
+    if (!(a < 1e14L))
+        return false;
+    const long long units = std::llround(a * 10000.0L);
+    if (static_cast<long double>(units) / 10000.0L != a)
+        return false;
+    static constexpr long long Tens[] = {1, 10, 100, 1000, 10000};
+    const long long step = Tens[4 - Decimals];
+    const long long rounded = (units + step / 2) / step;
+    Negative = X < 0 && rounded != 0;
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, rounded / Tens[Decimals]);
+    const int n = static_cast<int>(res.ptr - digits);
+    Out.clear();
+    Out.reserve(n + n / 3 + 1 + Decimals);
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && (n - k) % 3 == 0 && !ThousandSeparator.isNull())
+            Out += ThousandSeparator;
+        Out += QLatin1Char(digits[k]);
+    }
+    if (Decimals > 0) {
+        Out += DecimalSeparator;
+        long long fraction = rounded % Tens[Decimals];
+        QChar tail[4];
+        for (int k = Decimals - 1; k >= 0; --k, fraction /= 10)
+            tail[k] = QLatin1Char(char('0' + fraction % 10));
+        Out.append(tail, Decimals);
+    }
+    return true;
+}
+
+} // namespace
+
 QString FloatToFixedText(long double X, int Precision, int Decimals, QChar DecimalSeparator,
                          QChar ThousandSeparator, bool& Negative)
 {
+    if (QString out; amountToFixedText(X, Precision, Decimals, DecimalSeparator, ThousandSeparator, Negative, out))
+        return out;
     const TFloatDecimal d = FloatToDecimal(X, Precision, Decimals);
     Negative = d.Negative;
     QString integer, fraction;

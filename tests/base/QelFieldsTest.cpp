@@ -107,6 +107,28 @@ TEST(FieldConversions, AmountsWrittenByTheirExactDecimals)
     }
 }
 
+// Amounts below 10^13 with at most four decimals are written from their units; the digit road
+// (taken here by asking 17 digits, which such an amount fits as well) writes the same text and
+// sign, rounding included.
+TEST(FieldConversions, AmountsFromTheirUnitsAsFromTheirDigits)
+{
+    quint64 seed = 777;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const long long units = i < 2 ? 0 : static_cast<long long>((seed >> 11) % (1ULL << (1 + i % 56)));
+        const long double x = (i % 2 ? -1 : 1) * (static_cast<long double>(units) / 10000.0L);
+        for (int decimals = 0; decimals <= 4; ++decimals)
+            for (const auto& [point, thousands] : {std::pair{QLatin1Char(','), QChar(u' ')},
+                                                   std::pair{QLatin1Char('.'), QChar()}}) {
+                bool shortNegative = false, longNegative = false;
+                const QString text = FloatToFixedText(x, 18, decimals, point, thousands, shortNegative);
+                ASSERT_EQ(text, FloatToFixedText(x, 17, decimals, point, thousands, longNegative))
+                    << units << " " << decimals;
+                ASSERT_EQ(shortNegative, longNegative) << units << " " << decimals;
+            }
+    }
+}
+
 TEST(FieldConversions, DatesByOrderAndYearWindow)
 {
     struct Case {

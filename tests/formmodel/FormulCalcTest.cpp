@@ -152,6 +152,31 @@ TEST_F(FormulCalcTest, SuggestionIsAProposalBesideTheValue)
     EXPECT_TRUE(Log().Suggests.contains(QStringLiteral("TEST_1:5")));
 }
 
+// A unit whose suggestion writes a value (here position 3 from position 2): only the writing
+// suggestion pass can, as the checking one writes nothing.
+void WritingSuggest(quint16 No, quint16, TPITFormulCalc* E)
+{
+    if (No == 2)
+        E->SetFieldAmount(QStringLiteral("3"), 5);
+}
+
+TEST_F(FormulCalcTest, TheWritingSuggestionPassIsLeftOutOnlyWhenEverySuggestionIsText)
+{
+    PITUnitManager()->Register(QStringLiteral("TESTW_1"), QString(), nullptr, WritingSuggest, nullptr, nullptr, false);
+    auto writer = MakeDocument(QStringLiteral("TESTW_1"), {{QStringLiteral("2"), {}, fdt_Amount, 2, 2, {}, {}},
+                                                           {QStringLiteral("3"), {}, fdt_Amount, 2, 3, {}, {}}});
+    manager.CreateCalc(writer.get(), false);
+    manager.ConnectToMainForm(writer.get(), QStringLiteral("TESTW_1"), doc.get(), false);
+    // the return's suggestion gives a text only; the attachment's does not
+    PITUnitManager()->SetSuggestsTextOnly(QStringLiteral("TEST_1"), true);
+    EXPECT_FALSE(manager.AllSuggestTextOnly());
+    Edit(manager, F(QStringLiteral("10")), QStringLiteral("1"));
+    PITUnitManager()->SetSuggestsTextOnly(QStringLiteral("TEST_1"), false);
+    EXPECT_EQ(writer->Fields().PositionField(3)->GetValueText(), QStringLiteral("5,00"));
+    EXPECT_EQ(F(QStringLiteral("5"))->GetVisibleText(), QStringLiteral("PL"));
+    manager.DataDestroyed(writer.get());
+}
+
 TEST_F(FormulCalcTest, UnitsSubFieldsAreMadeUnderTheirParent)
 {
     TFormulField* sub = F(QStringLiteral("420"));

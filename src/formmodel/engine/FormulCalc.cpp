@@ -179,25 +179,6 @@ void TCustomFormulCalc::ManagerDestroyed(TFormulCalcManager* Manager)
 
 // ---- flags -----------------------------------------------------------------------------------
 
-bool TCustomFormulCalc::GetAutoCalc()
-{
-    if (m_calcManager)
-        m_autoCalc = m_calcManager->AutoCalc;
-    return m_autoCalc;
-}
-
-void TCustomFormulCalc::SetAutoCalc(bool Value)
-{
-    m_autoCalc = Value;
-    if (m_calcManager)
-        m_calcManager->AutoCalc = Value;
-}
-
-bool TCustomFormulCalc::IsVerifying() const
-{
-    return m_calcManager && m_calcManager->VerifyFlag;
-}
-
 void TCustomFormulCalc::SetVerifying(bool Value)
 {
     if (m_calcManager)
@@ -334,7 +315,14 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
                 manager->JustReset = m_formulData;
                 if (!Verify) {
                     CalculationPass(Sender, false, true, passes);
-                    SuggestionPass(Sender, false);
+                    // Suggestions that are only texts are given again by the checking
+                    // suggestion pass, from the values as the checking pass leaves them: the
+                    // checking passes read no suggestion (a calculation reads values; the
+                    // checking pass clears the marks of this one), so the set ends as it would
+                    // with this pass. Another suggestion may write a value the checking pass
+                    // must see first.
+                    if (!manager->AllSuggestTextOnly())
+                        SuggestionPass(Sender, false);
                 }
                 CalculationPass(Sender, true, true, passes);
                 SuggestionPass(Sender, true);

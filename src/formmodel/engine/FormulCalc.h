@@ -95,6 +95,9 @@ public:
     virtual void Recalc(TFormulField* Sender, TRecalcOptions Options);
     // Called on every engine when a round begins; a unit drops what it cached.
     virtual void ResetCache() {}
+    // Whether a suggestion pass of this engine gives nothing but the suggestions of the fields
+    // it passes (their visible texts) and messages: no value, no other field, no throw.
+    virtual bool SuggestsTextOnly() const { return false; }
     // The field of the own document; an empty SubSymbol never finds a sub-field.
     virtual TFormulField* FindField(const QString& Symbol, const QString& SubSymbol) const;
     virtual TCustomFormulCalc* FindCalc(const QString& Alias);
@@ -320,3 +323,25 @@ private:
     };
     std::vector<TPullPartners> m_pullPartners;
 };
+
+// The flags the manager holds, read for nearly every field of every pass.
+#include "formmodel/engine/FormulCalcManager.h"
+
+inline bool TCustomFormulCalc::GetAutoCalc()
+{
+    if (m_calcManager)
+        m_autoCalc = m_calcManager->AutoCalc;
+    return m_autoCalc;
+}
+
+inline void TCustomFormulCalc::SetAutoCalc(bool Value)
+{
+    m_autoCalc = Value;
+    if (m_calcManager)
+        m_calcManager->AutoCalc = Value;
+}
+
+inline bool TCustomFormulCalc::IsVerifying() const
+{
+    return m_calcManager && m_calcManager->VerifyFlag;
+}

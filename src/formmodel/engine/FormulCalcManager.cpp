@@ -154,6 +154,14 @@ bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engi
     return true;
 }
 
+bool TFormulCalcManager::AllSuggestTextOnly() const
+{
+    // every engine a walk can reach: those entered by alias and those entered with a document
+    const auto textOnly = [](const auto& Entry) { return Entry.second->SuggestsTextOnly(); };
+    return std::all_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), textOnly)
+           && std::all_of(m_calcsByData.begin(), m_calcsByData.end(), textOnly);
+}
+
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
 {
     return Data ? m_calcOfData.value(Data, nullptr) : nullptr;

@@ -87,6 +87,8 @@ public:
     // Whether every engine entered with a document is in Engines (a walk over related
     // documents then has no engine left to run).
     bool AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const;
+    // Whether every engine of this manager gives text-only suggestions (SuggestsTextOnly).
+    bool AllSuggestTextOnly() const;
     // Where a look-up of Alias (letter case ignored) stands: Absent when no document with an
     // engine of this manager goes by it, so that no look-up can find it (kept current as
     // documents join, leave or change their aliases); else Cached, with the engine a look-up

@@ -111,7 +111,13 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
     for (int i = 0; i < count && i < CalcQueue().Count(); ++i) {
         // most entries were calculated already, through a read: passed over without the call
         TFormulField* field = CalcQueue().Fields(i).Field;
-        if (!SettledInPass(field))
+        if (SettledInPass(field))
+            continue;
+        // in a suggestion pass most fields get no suggestion of the unit: marked here, as the
+        // call would mark them
+        if (PassedOverInSuggestion(field))
+            field->SetSuggested(true);
+        else
             CalcField(field, false);
         if (m_stopRequested)
             break;
@@ -133,71 +139,87 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     // a check box is never calculated (its choice field is), nor marked
     if (Field && Field->DataType() == fdt_CheckBox)
         return;
-    // A suggestion the unit never gives there is passed over, but for the mark that it was
-    // given. Only while this engine holds the turn: taking it refreshes the set's context,
-    // which is done within the field's frame as before.
-    if (GetSuggestMode() && !MaySuggest(Field) && (!CalcManager() || CalcManager()->LastEngine == this)) {
+    if (GetSuggestMode() && !MaySuggest(Field) && HoldsTurn()) {
         if (Field)
             Field->SetSuggested(true);
         return;
     }
-    bool wasTriggered = false;
-    bool wasCalculated = false;
-    TRffCaches before;
     // A rule reads other positions, which calculates them first: the flags and number format
     // of the field being calculated must survive that, or a read would switch off its blank
-    // zero or hand it the other field's SkipVerify.
-    const bool savedSkipVerify = GetSkipVerify();
-    const bool savedBlankZeroAmount = BlankZeroAmount;
-    const bool savedBlankZeroInteger = BlankZeroInteger;
-    const TCalcNumberFormat savedNumberFormat = NumberFormat;
-    const auto restoreFieldState = [&] {
-        SetSkipVerify(savedSkipVerify);
-        BlankZeroAmount = savedBlankZeroAmount;
-        BlankZeroInteger = savedBlankZeroInteger;
-        NumberFormat = savedNumberFormat;
-    };
+    // zero or hand it the other field's SkipVerify. The frame puts them back however the
+    // calculation ends (a throw included) and leaves the field its marks. Kept in one object
+    // rather than closures over locals: it is made for every field of every pass.
+    struct TFieldFrame {
+        TPITFormulCalc& E;
+        TFormulField* const Field;
+        TFormulField* const SavedCurrent;
+        TFormulField* const SavedMessage;
+        const TCalcNumberFormat SavedNumberFormat;
+        const bool SavedSkipVerify;
+        const bool SavedBlankZeroAmount;
+        const bool SavedBlankZeroInteger;
+        bool WasTriggered = false;
+        bool WasCalculated = false;
+        bool Armed = false;
+        TRffCaches Before;
+        ~TFieldFrame()
+        {
+            if (!Armed)
+                return;
+            E.SetCurrentFields(SavedCurrent, SavedMessage);
+            E.SetSkipVerify(SavedSkipVerify);
+            E.BlankZeroAmount = SavedBlankZeroAmount;
+            E.BlankZeroInteger = SavedBlankZeroInteger;
+            E.NumberFormat = SavedNumberFormat;
+            if (!Field)
+                return;
+            const bool repeatCandidate = Field->Modified() && !E.GetRepeatPass();
+            // a reader that took the value before this calculation changed it saw a stale value
+            const bool staleCandidate = Field->ReadInPass() || WasCalculated;
+            if ((repeatCandidate || staleCandidate) && !(Before == Field->ValueCaches())) {
+                if (repeatCandidate)
+                    E.SetRepeatPass(true);
+                if (staleCandidate)
+                    TFormulField::NoteStaleChange();
+            }
+            // (never a check box here, so the flag is the field's own)
+            if (Field->IsTriggered() != WasTriggered)
+                Field->SetTriggered(WasTriggered);
+            if (E.GetSuggestMode())
+                Field->SetSuggested(true);
+            else
+                Field->SetCalculated(true);
+            Field->SetTrackReference(false);
+        }
+    } frame{.E = *this,
+            .Field = Field,
+            .SavedCurrent = CurrentFieldToRestore(),
+            .SavedMessage = MessageField(),
+            .SavedNumberFormat = NumberFormat,
+            .SavedSkipVerify = GetSkipVerify(),
+            .SavedBlankZeroAmount = BlankZeroAmount,
+            .SavedBlankZeroInteger = BlankZeroInteger,
+            .WasTriggered = false,
+            .WasCalculated = false,
+            .Armed = false,
+            .Before = {}};
     if (Field) {
         SetSkipVerify(false);
         NumberFormat.RoundingStep = Field->Rounding();
         NumberFormat.Decimals = Field->Decimals();
         NumberFormat.Trunc = Field->Trunc();
-        wasTriggered = Field->IsTriggered();
-        wasCalculated = Field->Calculated();
-        before = Field->ValueCaches();
+        frame.WasTriggered = Field->IsTriggered();
+        frame.WasCalculated = Field->Calculated();
+        frame.Before = Field->ValueCaches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
             Field->SetTriggered(true);
     }
-    TFormulField* const savedCurrent = CurrentFieldToRestore();
-    TFormulField* const savedMessage = MessageField();
     SetCurrentFields(Field, Field);
     BlankZeroAmount = false;
     BlankZeroInteger = false;
-    Finally restore{[&] {
-        SetCurrentFields(savedCurrent, savedMessage);
-        restoreFieldState();
-        if (!Field)
-            return;
-        const bool repeatCandidate = Field->Modified() && !GetRepeatPass();
-        // a reader that took the value before this calculation changed it saw a stale value
-        const bool staleCandidate = Field->ReadInPass() || wasCalculated;
-        if ((repeatCandidate || staleCandidate) && !(before == Field->ValueCaches())) {
-            if (repeatCandidate)
-                SetRepeatPass(true);
-            if (staleCandidate)
-                TFormulField::NoteStaleChange();
-        }
-        // (never a check box here, so the flag is the field's own)
-        if (Field->IsTriggered() != wasTriggered)
-            Field->SetTriggered(wasTriggered);
-        if (GetSuggestMode())
-            Field->SetSuggested(true);
-        else
-            Field->SetCalculated(true);
-        Field->SetTrackReference(false);
-    }};
+    frame.Armed = true;
     if (TFormulCalcManager* manager = CalcManager()) {
         if (manager->LastEngine != this)
             RefreshSetContext();

@@ -49,6 +49,11 @@ public:
     }
     void CalculateAll(bool ClearErrors) override;
     void Prepare(bool ClearErrors) override;
+    // A form without a unit, or whose unit suggests nothing, gives no suggestion at all.
+    bool SuggestsTextOnly() const override
+    {
+        return !m_unitRecord || !m_unitRecord->SuggestProc || m_unitRecord->SuggestsTextOnly;
+    }
 
     QString GetDescription() override;
     // The hook the unit names for the field, or nullptr.
@@ -118,6 +123,17 @@ private:
     {
         return m_unitRecord && m_unitRecord->SuggestProc
                && (!m_unitRecord->Suggests || m_unitRecord->Suggests(Field ? Field->PositionNo() : 0));
+    }
+    // This engine took the last turn of the set (or has no set): no context to refresh.
+    bool HoldsTurn() const { return !CalcManager() || CalcManager()->LastEngine == this; }
+    // A suggestion the unit never gives there is passed over, but for the mark that it was
+    // given. Only while this engine holds the turn: taking it refreshes the set's context,
+    // which is done within the field's frame as before. What CalcField(Field, false) does for
+    // a field not settled in the pass, tested without the call.
+    bool PassedOverInSuggestion(const TFormulField* Field) const
+    {
+        return Field && GetSuggestMode() && !m_calcDisabled && IsPrepared() && Field->DataType() != fdt_CheckBox
+               && !MaySuggest(Field) && HoldsTurn();
     }
     QVariant Ask(quint8 Code, quint16 Arg);
     void NoteFailure();

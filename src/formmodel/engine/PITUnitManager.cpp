@@ -75,6 +75,13 @@ void TPITUnitManager::SetSuggests(const QString& Symbol, TPITSuggestsProc Sugges
         it->second->Suggests = Suggests;
 }
 
+void TPITUnitManager::SetSuggestsTextOnly(const QString& Symbol, bool Value)
+{
+    const auto it = m_units.find(UpperCasePL(Symbol));
+    if (it != m_units.end())
+        it->second->SuggestsTextOnly = Value;
+}
+
 TPITUnitManager* PITUnitManager()
 {
     return g_unitManager.get();
@@ -121,6 +128,12 @@ void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests)
 {
     if (PITUnitManager())
         PITUnitManager()->SetSuggests(Symbol, Suggests);
+}
+
+void DeclareTextOnlySuggestions(const QString& Symbol)
+{
+    if (PITUnitManager())
+        PITUnitManager()->SetSuggestsTextOnly(Symbol, true);
 }
 
 void RegisterPITUnit(TPITCalcProc CalcProc, TPITCalcProc SuggestProc, TPITInfoFunc InfoFunc, TPITUIFunc UIFunc,

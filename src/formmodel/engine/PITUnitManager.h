@@ -83,6 +83,11 @@ struct TRPITUnitManager {
     TPITInfoFunc InfoFunc = nullptr;
     TPITCalcClass CalcClass = nullptr;
     bool LinkedFieldTabs = false;
+    // The suggestion routine gives nothing but the suggestion of the position it is called for
+    // (SetCurrentText) and messages: it writes no value and no other field, reads only its own
+    // document and throws nothing. Then a writing pass's suggestions leave nothing that the
+    // checking passes after them read or do not give again (see TCustomFormulCalc::Recalc).
+    bool SuggestsTextOnly = false;
     TFieldHookTable Hooks;
 
     // The hook registered under Name, or nullptr.
@@ -100,6 +105,9 @@ public:
     const TRPITUnitManager* FindUnit(const QString& Symbol) const;
     // Declares the positions the symbol's suggestion routine acts on (see TPITSuggestsProc).
     void SetSuggests(const QString& Symbol, TPITSuggestsProc Suggests);
+    // Declares (or withdraws) that the symbol's suggestion routine gives text only (see
+    // TRPITUnitManager::SuggestsTextOnly).
+    void SetSuggestsTextOnly(const QString& Symbol, bool Value);
     int Count() const { return int(m_units.size()); }
     void Clear() { m_units.clear(); }
 
@@ -144,3 +152,5 @@ void RegisterPITUnitNamed(const QString& Name, TPITCalcProc CalcProc, TPITCalcPr
 void RegisterInfoProc(const QString& Symbol, TPITUIFunc UIFunc);
 // After the registration: the positions the unit's suggestion routine acts on.
 void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests);
+// After the registration: the unit's suggestion routine gives text only.
+void DeclareTextOnlySuggestions(const QString& Symbol);
