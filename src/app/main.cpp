@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -49,37 +51,56 @@ const char* const BatchHint = "Zadanie wsadowe, bez okna, uruchom z przełączni
 
 // Whether the X display of DISPLAY answers, asked of the X client library the platform
 // itself uses (looked up by its system name). Qt aborts when it cannot connect; asked before
-// the application object exists, the program can say so and end. True when the library is
-// not there: the platform then tells.
-bool xDisplayAnswers()
-{
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return true;
+// the application object exists, the program can say so and end. The question is put on a
+// thread while the window part loads (the answer is a round trip to the X server); the library
+// stays loaded, for the platform loads it again. True when the library is not there: the
+// platform then tells.
+class TDisplayCheck {
+public:
+    TDisplayCheck()
+    {
+        void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!xcb)
+            return;
+        const auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
+        const auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
+        const auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
+        if (connect && hasError && disconnect)
+            m_asking = std::thread([this, connect, hasError, disconnect] {
+                void* connection = connect(nullptr, nullptr);
+                m_answers = connection && hasError(connection) == 0;
+                if (connection)
+                    disconnect(connection);
+            });
+    }
+    ~TDisplayCheck() { Answers(); }
+    TDisplayCheck(const TDisplayCheck&) = delete;
+    TDisplayCheck& operator=(const TDisplayCheck&) = delete;
+    bool Answers()
+    {
+        if (m_asking.joinable())
+            m_asking.join();
+        return m_answers;
+    }
+
+private:
     using TConnect = void* (*)(const char*, int*);
     using THasError = int (*)(void*);
     using TDisconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answers = true;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(nullptr, nullptr);
-        answers = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-    }
-    dlclose(xcb);
-    return answers;
-}
+    std::thread m_asking;
+    bool m_answers = true;
+};
 
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
-int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig)
+int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig, bool CheckDisplay)
 {
     // read while the window part is loaded and bound; the window part waits for it
     if (ReadFontConfig)
         StartReadingFontConfiguration();
+    std::optional<TDisplayCheck> display;
+    if (CheckDisplay)
+        display.emplace();
     const std::string folder = programFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
@@ -93,8 +114,16 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
     // libraries it brings along bind each function at its first call, as for any program.
     void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
+    const char* reason = entry ? nullptr : dlerror();
+    // no display: nothing of the window part could run (said before a part that failed to load)
+    if (display && !display->Answers()) {
+        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
+                     qgetenv("DISPLAY").constData());
+        std::fputs(BatchHint, stderr);
+        WaitForFontConfiguration();
+        return 1;
+    }
     if (!entry) {
-        const char* reason = dlerror();
         std::fprintf(stderr,
                      "Tavo 2012NG nie może załadować części okienkowej programu z pliku %s:\n  %s\n"
                      "Program jest zainstalowany niekompletnie: zainstaluj go ponownie.\n"
@@ -153,15 +182,10 @@ int main(int argc, char** argv)
         std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n", stderr);
         std::fputs(BatchHint, stderr);
         return 1;
-    } else if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-               !qEnvironmentVariableIsEmpty("DISPLAY")
-               && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
-               && !xDisplayAnswers()) {
-        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
-                     qgetenv("DISPLAY").constData());
-        std::fputs(BatchHint, stderr);
-        return 1;
     }
-    // the smallest platform reads no font configuration
-    return runWithWindows(argc, argv, arguments, !qgetenv("QT_QPA_PLATFORM").startsWith("minimal"));
+    // the smallest platform reads no font configuration; an X platform asks its display
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool checkDisplay = !qEnvironmentVariableIsEmpty("DISPLAY")
+                              && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")));
+    return runWithWindows(argc, argv, arguments, !platform.startsWith("minimal"), checkDisplay);
 }
