@@ -90,7 +90,11 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     // the desktop walk's questions (only when its socket is named in the environment)
     const std::unique_ptr<TTestProbe> probe = TTestProbe::StartFromEnvironment();
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
-    QApplication::setStyle(hidden ? static_cast<QStyle*>(new THiddenRunStyle) : new TDeferredIconStyle);
+    // a shown run keeps the style the user chose (-style, QT_STYLE_OVERRIDE), its icons made late
+    if (hidden)
+        QApplication::setStyle(new THiddenRunStyle);
+    else
+        QApplication::setStyle(new TDeferredIconStyle(QApplication::style()));
     InitializeProgramUnits();
     // the first window measures its texts: the font configuration read on a thread since the start
     WaitForFontConfiguration();
