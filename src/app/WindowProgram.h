@@ -8,6 +8,11 @@
 
 inline constexpr char WindowModuleFileName[] = "libtavo_windows.so";
 inline constexpr char WindowProgramEntryName[] = "TavoRunWindowProgram";
+// The build's stamp: an ELF note of the module (owner "Tavo", type 1, the stamp's text as its
+// description), read from the file before it is loaded; the program runs only a window part
+// of its own build.
+inline constexpr char WindowStampNoteOwner[] = "Tavo";
+inline constexpr unsigned WindowStampNoteType = 1;
 
 // Runs the program with its windows (RunProgram) for the command line of main(): argc and
 // argv as the program got them, Arguments without the program name. Returns the exit status.

@@ -13,13 +13,18 @@
 #include <QTranslator>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -49,37 +54,106 @@ const char* const BatchHint = "Zadanie wsadowe, bez okna, uruchom z przełączni
 
 // Whether the X display of DISPLAY answers, asked of the X client library the platform
 // itself uses (looked up by its system name). Qt aborts when it cannot connect; asked before
-// the application object exists, the program can say so and end. True when the library is
-// not there: the platform then tells.
-bool xDisplayAnswers()
-{
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return true;
+// the application object exists, the program can say so and end. The question is put on a
+// thread while the window part loads (the answer is a round trip to the X server); the library
+// stays loaded, for the platform loads it again. True when the library is not there: the
+// platform then tells.
+class TDisplayCheck {
+public:
+    TDisplayCheck()
+    {
+        void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!xcb)
+            return;
+        const auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
+        const auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
+        const auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
+        if (connect && hasError && disconnect)
+            m_asking = std::thread([this, connect, hasError, disconnect] {
+                void* connection = connect(nullptr, nullptr);
+                m_answers = connection && hasError(connection) == 0;
+                if (connection)
+                    disconnect(connection);
+            });
+    }
+    ~TDisplayCheck() { Answers(); }
+    TDisplayCheck(const TDisplayCheck&) = delete;
+    TDisplayCheck& operator=(const TDisplayCheck&) = delete;
+    bool Answers()
+    {
+        if (m_asking.joinable())
+            m_asking.join();
+        return m_answers;
+    }
+
+private:
     using TConnect = void* (*)(const char*, int*);
     using THasError = int (*)(void*);
     using TDisconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<TConnect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<THasError>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<TDisconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answers = true;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(nullptr, nullptr);
-        answers = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
+    std::thread m_asking;
+    bool m_answers = true;
+};
+
+// Whether the module file at Path is of this build: it carries the build's stamp as an ELF
+// note (see WindowProgram.h), which the linker puts at the start of the file, in the first
+// page. A file that cannot be read, or is no 64-bit ELF file, is left to the loader to refuse.
+enum class TBuild { Own, Other, NotAModule };
+
+TBuild buildOf(const std::string& Path)
+{
+    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return TBuild::NotAModule;
+    unsigned char head[4096];
+    const ssize_t got = read(fd, head, sizeof(head));
+    close(fd);
+    const auto size = size_t(got > 0 ? got : 0);
+    Elf64_Ehdr elf;
+    if (size < sizeof(elf))
+        return TBuild::NotAModule;
+    std::memcpy(&elf, head, sizeof(elf));
+    if (std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 || elf.e_ident[EI_CLASS] != ELFCLASS64
+        || elf.e_phentsize != sizeof(Elf64_Phdr))
+        return TBuild::NotAModule;
+    const std::string_view stamp(TAVO_BUILD_STAMP, sizeof(TAVO_BUILD_STAMP));
+    const std::string_view owner(WindowStampNoteOwner, sizeof(WindowStampNoteOwner));
+    for (size_t i = 0; i < elf.e_phnum; ++i) {
+        const size_t at = size_t(elf.e_phoff) + i * sizeof(Elf64_Phdr);
+        if (elf.e_phoff > size || at + sizeof(Elf64_Phdr) > size)
+            return TBuild::Other;
+        Elf64_Phdr segment;
+        std::memcpy(&segment, head + at, sizeof(segment));
+        if (segment.p_type != PT_NOTE || segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
+            continue;
+        // the notes of the segment, each a header, its owner and its description, 4-aligned
+        for (size_t n = size_t(segment.p_offset), end = n + size_t(segment.p_filesz); n + sizeof(Elf64_Nhdr) <= end;) {
+            Elf64_Nhdr note;
+            std::memcpy(&note, head + n, sizeof(note));
+            const size_t ownerAt = n + sizeof(note), ownerSize = (size_t(note.n_namesz) + 3) / 4 * 4;
+            const size_t stampAt = ownerAt + ownerSize, stampSize = (size_t(note.n_descsz) + 3) / 4 * 4;
+            if (note.n_namesz > end || note.n_descsz > end || stampAt + stampSize > end)
+                break;
+            if (note.n_type == WindowStampNoteType
+                && std::string_view(reinterpret_cast<const char*>(head + ownerAt), note.n_namesz) == owner)
+                return std::string_view(reinterpret_cast<const char*>(head + stampAt), note.n_descsz) == stamp
+                           ? TBuild::Own
+                           : TBuild::Other;
+            n = stampAt + stampSize;
+        }
     }
-    dlclose(xcb);
-    return answers;
+    return TBuild::Other;
 }
 
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
-int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig)
+int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig, bool CheckDisplay)
 {
     // read while the window part is loaded and bound; the window part waits for it
     if (ReadFontConfig)
         StartReadingFontConfiguration();
+    std::optional<TDisplayCheck> display;
+    if (CheckDisplay)
+        display.emplace();
     const std::string folder = programFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
@@ -88,13 +162,22 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
         return 1;
     }
     const std::string path = folder + '/' + WindowModuleFileName;
-    // The module itself is linked to be bound whole when loaded (a program file and module of
-    // different builds fail here, with the message below, not at a first call); the Qt
-    // libraries it brings along bind each function at its first call, as for any program.
-    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // The module and the Qt libraries it brings along bind each function at its first call, as
+    // for any program; a module of another build is refused by its stamp, with the message
+    // below, before it is loaded.
+    const bool otherBuild = buildOf(path) == TBuild::Other;
+    void* module = otherBuild ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
+    const char* reason = otherBuild ? "część okienkowa pochodzi z innej kompilacji programu" : entry ? nullptr : dlerror();
+    // no display: nothing of the window part could run (said before a part that failed to load)
+    if (display && !display->Answers()) {
+        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
+                     qgetenv("DISPLAY").constData());
+        std::fputs(BatchHint, stderr);
+        WaitForFontConfiguration();
+        return 1;
+    }
     if (!entry) {
-        const char* reason = dlerror();
         std::fprintf(stderr,
                      "Tavo 2012NG nie może załadować części okienkowej programu z pliku %s:\n  %s\n"
                      "Program jest zainstalowany niekompletnie: zainstaluj go ponownie.\n"
@@ -153,15 +236,10 @@ int main(int argc, char** argv)
         std::fputs("Tavo 2012NG potrzebuje sesji graficznej (brak zmiennych DISPLAY i WAYLAND_DISPLAY).\n", stderr);
         std::fputs(BatchHint, stderr);
         return 1;
-    } else if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-               !qEnvironmentVariableIsEmpty("DISPLAY")
-               && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
-               && !xDisplayAnswers()) {
-        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
-                     qgetenv("DISPLAY").constData());
-        std::fputs(BatchHint, stderr);
-        return 1;
     }
-    // the smallest platform reads no font configuration
-    return runWithWindows(argc, argv, arguments, !qgetenv("QT_QPA_PLATFORM").startsWith("minimal"));
+    // the smallest platform reads no font configuration; an X platform asks its display
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool checkDisplay = !qEnvironmentVariableIsEmpty("DISPLAY")
+                              && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")));
+    return runWithWindows(argc, argv, arguments, !platform.startsWith("minimal"), checkDisplay);
 }

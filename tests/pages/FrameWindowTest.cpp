@@ -754,6 +754,27 @@ TEST(FrameDialogs, ErrorPanelUnderThePagesAndItsJump)
     EXPECT_EQ(manager->GetEditedField(), field);
 }
 
+TEST(FrameDialogs, ErrorPanelMadeAtFirstUseKeepsItsPlaceInTheTabChain)
+{
+    ViewSettingsReset reset;
+    TFrame_FormulWindow frame;
+    frame.show();
+    // a window without documents has nothing to list: its panel is made when first asked for
+    EXPECT_EQ(frame.ErrPanelIfMade(), nullptr);
+    TFormulErrPanel* panel = frame.ErrPanel();
+    ASSERT_EQ(frame.ErrPanelIfMade(), panel);
+    EXPECT_TRUE(frame.ErrPanelSlot()->isAncestorOf(panel));
+    // Tab reaches the error list where it did with a panel made with the window: below the
+    // pages, before the tool bars' selectors made after it
+    QList<QWidget*> chain;
+    for (QWidget* w = frame.nextInFocusChain(); w != &frame; w = w->nextInFocusChain())
+        chain.append(w);
+    const qsizetype list = chain.indexOf(panel->ListBox());
+    ASSERT_GE(list, 0);
+    EXPECT_LT(list, chain.indexOf(frame.ScaleCombo()));
+    EXPECT_GT(list, chain.indexOf(frame.TabControl()));
+}
+
 TEST(FrameWindow, HelpMenuOpensTheProgramHelpAndTellsWhatIsMissing)
 {
     ViewSettingsReset reset;

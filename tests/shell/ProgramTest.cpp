@@ -444,9 +444,9 @@ TEST_F(ProgramBatch, TheWindowRoadWritesWhatTheWindowlessRoadWrites)
     EXPECT_EQ(written(), windowless);
 }
 
-// A program whose window part is missing or damaged says so in Polish and ends with an error
-// instead of a crash; its windowless batch road still runs. The window part is looked for
-// beside the program file only, never in the working folder.
+// A program whose window part is missing, damaged or of another build says so in Polish and
+// ends with an error instead of a crash; its windowless batch road still runs. The window part
+// is looked for beside the program file only, never in the working folder.
 TEST_F(ProgramBatch, WithoutItsWindowPartTheProgramSaysSoAndStillRunsTheBatch)
 {
     const QString program = dir.filePath(QStringLiteral("Tavo2012NG"));
@@ -474,6 +474,20 @@ TEST_F(ProgramBatch, WithoutItsWindowPartTheProgramSaysSoAndStillRunsTheBatch)
         EXPECT_TRUE(run.errors.contains(QStringLiteral("nie może załadować części okienkowej programu")))
             << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(module)) << run.errors.toStdString();
+    }
+    // a window part of another build (its build stamp differs) is refused before it is loaded
+    {
+        QByteArray bytes = ReadFileBytes(QFileInfo(QStringLiteral(TAVO_PROGRAM)).absolutePath()
+                                         + QStringLiteral("/libtavo_windows.so"));
+        const qsizetype stamp = bytes.indexOf("tavo-build-") + 11;
+        ASSERT_GE(stamp, 11);
+        bytes[stamp] = bytes[stamp] == 'x' ? 'y' : 'x';
+        ASSERT_TRUE(WriteFileBytes(module, bytes));
+        const ProgramRun run = runProgram({"HIDE=1", "in.txt"}, work, program);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("nie może załadować części okienkowej programu z pliku ") + module
+                                        + QStringLiteral(":\n  część okienkowa pochodzi z innej kompilacji programu")))
+            << run.errors.toStdString();
     }
     const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, work, program);
     EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();

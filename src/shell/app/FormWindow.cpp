@@ -165,9 +165,11 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
     calc.SetCalcState(TFormulCalcManager::csCreating);
     RunGuarded([&] { calc.CheckAll(false); });
     calc.SetCalcState(0);
-    // the check found the set's errors: the panel lists them at once
+    // the check found the set's errors: the panel lists them at once (a window without
+    // documents has none, and its panel is made when it first has something to list)
     RunGuarded([this] {
-        m_frame->ErrPanel()->RefreshErrors();
+        if (m_frame->ErrPanelIfMade() || m_frame->Documents().Count() > 0)
+            m_frame->ErrPanel()->RefreshErrors();
         m_frame->ShowErrorPanelIfErrors();
     });
     m_frame->SetModified(false);

@@ -22,15 +22,18 @@
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsPages.h"
 #include "pages/view/FormulScrollBox.h"
+#include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/start/ProgramStart.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTranslator>
 #include <QPointer>
 #include <QProxyStyle>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -87,11 +90,19 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     // the desktop walk's questions (only when its socket is named in the environment)
     const std::unique_ptr<TTestProbe> probe = TTestProbe::StartFromEnvironment();
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
+    // a shown run keeps the style the user chose (-style, QT_STYLE_OVERRIDE), its icons made late
     if (hidden)
         QApplication::setStyle(new THiddenRunStyle);
+    else
+        QApplication::setStyle(new TDeferredIconStyle(QApplication::style()));
     InitializeProgramUnits();
     // the first window measures its texts: the font configuration read on a thread since the start
     WaitForFontConfiguration();
+    // The font database (every font of the system, from that configuration) fills on a thread
+    // while the window is made; the first text measured waits for it, the work before does not.
+    std::jthread fontDatabase;
+    if (!hidden)
+        fontDatabase = std::jthread([] { QFontDatabase::families(); });
 
     std::unique_ptr<TForm_MainFormFormul> mainForm = std::make_unique<TForm_MainFormFormul>(Arguments);
     // A hidden run keeps the default seams: messages go to standard error, dialogs cancel.

@@ -140,7 +140,7 @@ void TFrame_FormulWindow::menu_CalcDocClick(bool Checked)
         const TCalcRound round(*m_calcManager);
         calc->Recalc(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
     }
-    m_errPanel->RefreshErrors();
+    ErrPanel()->RefreshErrors();
 }
 
 void TFrame_FormulWindow::afterFieldLockChange(TFormulField* Field)
@@ -157,7 +157,7 @@ void TFrame_FormulWindow::afterFieldLockChange(TFormulField* Field)
         ToolbarField = nullptr;
         editor->UpdateToolbar();
     }
-    m_errPanel->RefreshErrors();
+    ErrPanel()->RefreshErrors();
     RefreshFieldBalloon();
 }
 
@@ -375,7 +375,7 @@ void TFrame_FormulWindow::menu_DocDeleteClick()
         return;
     CloseDocument(CurrentData, true);
     SetModified(true);
-    m_errPanel->RefreshErrors();
+    ErrPanel()->RefreshErrors();
     ShowErrorPanelIfErrors();
     RefreshDocumentCaptions();
     UpdateTabCaptions();
@@ -424,9 +424,9 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
                        kWarning, MB::YESNO | MB::ICONWARNING) != ID::YES)
         return true;
     try {
-        m_errPanel->SetShowHidden(true);
+        ErrPanel()->SetShowHidden(true);
         ShowErrorPanelIfErrors();
-        if (QWidget* list = m_errPanel->findChild<QAbstractItemView*>())
+        if (QWidget* list = ErrPanel()->findChild<QAbstractItemView*>())
             list->setFocus();
     } catch (...) {
         // going back to the errors is a help, not a step the check depends on

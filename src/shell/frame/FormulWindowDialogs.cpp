@@ -150,7 +150,7 @@ bool TFrame_FormulWindow::viewContextMenu(QObject* Receiver, QEvent* Event)
 
 void TFrame_FormulWindow::ShowErrorPanelOnScreen()
 {
-    const QAbstractItemModel* rows = m_errPanel->ListBox()->model();
+    const QAbstractItemModel* rows = m_errPanel ? m_errPanel->ListBox()->model() : nullptr;
     QWidget* form = window();
     if (!rows || rows->rowCount() == 0 || !parentWidget() || !m_errPanelSlot->isVisible())
         return;

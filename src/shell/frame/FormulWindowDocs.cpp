@@ -156,7 +156,7 @@ void TFrame_FormulWindow::ValuesStored(TFormulData* Data, TFormulField* Sender, 
             m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
         }
     }
-    m_errPanel->RefreshErrors();
+    ErrPanel()->RefreshErrors();
     RefreshDocumentCaptions();
 }
 
@@ -317,9 +317,9 @@ void TFrame_FormulWindow::followCurrentDocument()
     SyncScaleCombo();
     UpdateMiniatures();
     SelectTreeNode(CurrentView);
-    if (m_errPanel->FormulData() != CurrentData)
-        m_errPanel->SetFormulData(CurrentData);
-    m_errPanel->RefreshDelayed();
+    if (ErrPanel()->FormulData() != CurrentData)
+        ErrPanel()->SetFormulData(CurrentData);
+    ErrPanel()->RefreshDelayed();
     RestartMenuUpdate();
 }
 

@@ -124,7 +124,7 @@ bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoSaveQuery
     DoChangeFormuls();
     if (CurrentData)
         m_calcManager->CheckDocument(CurrentData, false);
-    m_errPanel->RefreshErrors();
+    ErrPanel()->RefreshErrors();
     ShowErrorPanelIfErrors();
     SetModified(false);
     ClearUndo();

@@ -34,6 +34,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <vector>
+
 // The frame's set: the documents it loads are shown in the frame's tabs and views.
 class TFrameDocumentSet : public TDocumentSet {
 public:
@@ -139,9 +141,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     auto* slotLayout = new QVBoxLayout(m_errPanelSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_errPanelSlot->setVisible(false);
-    m_errPanel = new TFormulErrPanel(m_errPanelSlot);
-    m_errPanel->setObjectName(QStringLiteral("ErrPanel"));
-    slotLayout->addWidget(m_errPanel);
     m_errPanelSlot->setMinimumHeight(40);
     {
         bool ok = false;
@@ -162,19 +161,11 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     QObject::connect(m_errTimer, &QTimer::timeout, this, [this] {
         RunGuarded([this] {
             ShowErrorPanelIfErrors();
-            if (m_errPanel->ErrorsChanged())
-                m_errPanel->StartFlash();
-            m_errPanel->StoreErrors();
+            if (ErrPanel()->ErrorsChanged())
+                ErrPanel()->StartFlash();
+            ErrPanel()->StoreErrors();
         });
     });
-    m_errPanel->SetOnErrChange([this](TErrPanel*) {
-        if (!m_destroying)
-            m_errTimer->start();
-    });
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
-    m_statusBar->setSizeGripEnabled(false);
-    layout->addWidget(m_statusBar);
     m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
     m_formulWindow1->SetTopMarg(30);
     m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
@@ -218,6 +209,13 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     };
     m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
     buildMenus();
+    // Made after the menus: the status bar measures its text as it is made, the first text a
+    // window measures, which waits for the font database read on a thread since the start.
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    layout->addWidget(m_statusBar);
+    buildStatusBarMenu();
     buildToolBars();
     bindEditingCommands();
     buildFileCommands();
@@ -235,7 +233,8 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
     m_set->OpenContainer.reset();
-    m_errPanel->SetFormulData(nullptr);
+    if (m_errPanel)
+        m_errPanel->SetFormulData(nullptr);
     ApliParams()->SetParam(QStringLiteral("ErrPanelH"), m_errPanelHeight);
     CloseAllDocuments();
     ClearViewMenuItems();
@@ -376,9 +375,41 @@ void TFrame_FormulWindow::menu_SaveAsClick()
     SaveAsMode = false;
 }
 
+void TFrame_FormulWindow::makeErrPanel()
+{
+    m_errPanel = new TFormulErrPanel(m_errPanelSlot);
+    m_errPanel->setObjectName(QStringLiteral("ErrPanel"));
+    m_errPanelSlot->layout()->addWidget(m_errPanel);
+    // A widget made now joins the end of the window's tab chain; the panel's controls go back
+    // to their place below the pages, where a panel made with the frame had them.
+    QWidget* previous = m_errPanelSlot;
+    while (previous != window() && previous->focusPolicy() == Qt::NoFocus)
+        previous = previous->previousInFocusChain();
+    std::vector<QWidget*> controls;
+    for (QWidget* w = m_errPanel; w == m_errPanel || m_errPanel->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            controls.push_back(w);
+    if (previous != window())
+        for (QWidget* control : controls) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    m_errPanel->SetOnErrChange([this](TErrPanel*) {
+        if (!m_destroying)
+            m_errTimer->start();
+    });
+}
+
+TFormulErrPanel* TFrame_FormulWindow::ErrPanel()
+{
+    if (!m_errPanel)
+        makeErrPanel();
+    return m_errPanel;
+}
+
 void TFrame_FormulWindow::ShowErrorPanelIfErrors()
 {
-    const QAbstractItemModel* rows = m_errPanel->ListBox()->model();
+    const QAbstractItemModel* rows = m_errPanel ? m_errPanel->ListBox()->model() : nullptr;
     const bool show = rows && rows->rowCount() > 0;
     if (show && !m_errPanelSlot->isVisible()) {
         m_errPanelSlot->setVisible(true);

@@ -229,7 +229,11 @@ public:
     QStatusBar* StatusBar() const { return m_statusBar; }
     // Where the error panel sits: below the pages, above the status bar.
     QWidget* ErrPanelSlot() const { return m_errPanelSlot; }
-    TFormulErrPanel* ErrPanel() const { return m_errPanel; }
+    // The panel itself is made at its first use: a window without documents has no errors to
+    // list, and its glyphs and list cost a new window's start a twentieth of its time.
+    TFormulErrPanel* ErrPanel();
+    // The panel when it was made, else nullptr (it then lists nothing).
+    TFormulErrPanel* ErrPanelIfMade() const { return m_errPanel; }
     // The panel is shown while it lists anything.
     void ShowErrorPanelIfErrors();
     // The error panel's jump: the frame of the line's field or document shows it and opens the
@@ -423,6 +427,7 @@ private:
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
     void buildMenus();
+    void buildStatusBarMenu();
     void buildToolBars();
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
                      const QKeySequence& Key = QKeySequence());
@@ -437,6 +442,7 @@ private:
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     void rememberScale();
     void buildIcons();
+    void makeErrPanel();
     void iconsDocked(bool Floating);
     void buildFileCommands();
 

@@ -28,6 +28,7 @@
 #include "printing/gui/window/FormulPrintForm.h"
 #include "sets/FormulUtils.h"
 #include "sets/HandleException.h"
+#include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HtmlForm.h"
@@ -58,57 +59,6 @@
 #include <QToolTip>
 
 namespace {
-
-// A style's standard icon read on first use: the style decodes every size of every picture as
-// the icon is made, which a window that is never shown (a batch run) need not pay for.
-class TDeferredStandardIcon : public QIconEngine {
-public:
-    TDeferredStandardIcon(QStyle::StandardPixmap Pixmap, const QWidget* Widget) : m_pixmap(Pixmap), m_widget(Widget) {}
-    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
-    {
-        icon().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
-    }
-    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
-    {
-        return icon().actualSize(Size, Mode, State);
-    }
-    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
-    {
-        return icon().pixmap(Size, Mode, State);
-    }
-    QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override
-    {
-        return icon().pixmap(Size / Scale, Scale, Mode, State);
-    }
-    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override
-    {
-        return icon().availableSizes(Mode, State);
-    }
-    // asked while the tool bars are laid out: the icon is made at its first paint, not then
-    bool isNull() override { return m_made ? m_icon.isNull() : false; }
-    QString key() const override { return QStringLiteral("TDeferredStandardIcon"); }
-    QIconEngine* clone() const override
-    {
-        auto* copy = new TDeferredStandardIcon(m_pixmap, m_widget);
-        copy->m_icon = m_icon;
-        copy->m_made = m_made;
-        return copy;
-    }
-
-private:
-    const QIcon& icon()
-    {
-        if (!m_made) {
-            m_made = true;
-            m_icon = (m_widget ? m_widget->style() : QApplication::style())->standardIcon(m_pixmap);
-        }
-        return m_icon;
-    }
-    QStyle::StandardPixmap m_pixmap;
-    QPointer<const QWidget> m_widget;
-    QIcon m_icon;
-    bool m_made = false;
-};
 
 const QString kDefaultScaleDefs = QStringLiteral("30,50,100,125,150,200,300,400");
 
@@ -423,10 +373,10 @@ void TFrame_FormulWindow::buildMenus()
     view->addSeparator();
     QAction* hidden = addItem(view, "m_HiddenErr", QStringLiteral("Wyświetlanie błędów ukrytych"));
     hidden->setCheckable(true);
-    guarded(hidden, [this] { m_errPanel->SetShowHidden(Item(QStringLiteral("m_HiddenErr"))->isChecked()); });
+    guarded(hidden, [this] { ErrPanel()->SetShowHidden(Item(QStringLiteral("m_HiddenErr"))->isChecked()); });
     QAction* info = addItem(view, "m_InfoErr", QStringLiteral("Informacje w okienku błędów"));
     info->setCheckable(true);
-    guarded(info, [this] { m_errPanel->SetShowInfo(Item(QStringLiteral("m_InfoErr"))->isChecked()); });
+    guarded(info, [this] { ErrPanel()->SetShowInfo(Item(QStringLiteral("m_InfoErr"))->isChecked()); });
     view->addSeparator();
     guarded(addItem(view, "menu_ApliParams", QStringLiteral("Właściwości programu")), [this] {
         // one dialog for the program, shown without waiting; its apply reaches every window
@@ -456,14 +406,6 @@ void TFrame_FormulWindow::buildMenus()
     guarded(addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
                     QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu")),
             [this] { m_ActualAppClick(); });
-
-    // the status bar's own menu
-    m_statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* statusMenu = new QMenu(m_statusBar);
-    statusMenu->setObjectName(QStringLiteral("StatusBarMenu"));
-    guarded(addItem(statusMenu, "m_Hide", QStringLiteral("Ukryj stopkę")), [this] { SetStatusBarHidden(true); });
-    QObject::connect(m_statusBar, &QWidget::customContextMenuRequested, statusMenu,
-                     [this, statusMenu](QPoint At) { statusMenu->popup(m_statusBar->mapToGlobal(At)); });
 
     // the automatic update check a second after the start, once the window is active; only
     // where the program turned it on (never in tests or hidden runs)
@@ -586,8 +528,24 @@ void TFrame_FormulWindow::UpdateMenus()
     set("menu_HelpToDoc2", docHelp);
     set("menu_Calendar", editing && manager->CanInsertDate() && !m_readOnly);
     Item(QStringLiteral("m_HideStatusbar"))->setChecked(m_statusBar->isHidden());
-    Item(QStringLiteral("m_HiddenErr"))->setChecked(m_errPanel->GetShowHidden());
-    Item(QStringLiteral("m_InfoErr"))->setChecked(m_errPanel->GetShowInfo());
+    // a panel not made yet shows neither
+    Item(QStringLiteral("m_HiddenErr"))->setChecked(m_errPanel && m_errPanel->GetShowHidden());
+    Item(QStringLiteral("m_InfoErr"))->setChecked(m_errPanel && m_errPanel->GetShowInfo());
+}
+
+// The status bar's own menu.
+void TFrame_FormulWindow::buildStatusBarMenu()
+{
+    m_statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* statusMenu = new QMenu(m_statusBar);
+    statusMenu->setObjectName(QStringLiteral("StatusBarMenu"));
+    QAction* hide = addItem(statusMenu, "m_Hide", QStringLiteral("Ukryj stopkę"));
+    QObject::connect(hide, &QAction::triggered, this, [this] {
+        RunGuarded([this] { SetStatusBarHidden(true); });
+        RestartMenuUpdate();
+    });
+    QObject::connect(m_statusBar, &QWidget::customContextMenuRequested, statusMenu,
+                     [this, statusMenu](QPoint At) { statusMenu->popup(m_statusBar->mapToGlobal(At)); });
 }
 
 // ---- tool bars ----------------------------------------------------------------------------------
@@ -903,6 +861,11 @@ void TFrame_FormulWindow::b_NextPageClick()
 void TFrame_FormulWindow::FillFieldsCombo()
 {
     const QSignalBlocker quiet(m_lFields);
+    // nothing to list in place of nothing (a window without documents)
+    if (!CurrentData && m_lFields->count() == 0) {
+        m_lFields->setEnabled(false);
+        return;
+    }
     const QString text = m_lFields->currentText();
     // Filled apart and handed over whole: a combo told of each of a form's hundreds of rows
     // one by one took longer than loading the form.
