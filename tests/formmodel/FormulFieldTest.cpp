@@ -8,6 +8,7 @@
 #include "FieldTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -278,6 +279,24 @@ TEST_F(Fields, NumberTextsFollowTheFormats)
     ASSERT_EQ(f->Element(), e);
     e->NegCurrFormat = 0;
     EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("(1 234,50)"));
+    // every sign and blank of every format code; blanks at the end are dropped
+    const char* const negative[] = {"(1 234,50)", "-1 234,50",  "-1 234,50",   "1 234,50-",
+                                    "(1 234,50)", "-1 234,50",  "1 234,50-",   "1 234,50-",
+                                    "-1 234,50",  "- 1 234,50", "1 234,50 -",  " 1 234,50-",
+                                    " -1 234,50", "1 234,50-",  "( 1 234,50)", "(1 234,50 )"};
+    for (int code = 0; code < 16; ++code) {
+        e->NegCurrFormat = quint8(code);
+        EXPECT_EQ(f->FormatNumber(-1234.5L), QString::fromUtf8(negative[code])) << code;
+        EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1 234,50")) << code;
+    }
+    const char* const positive[] = {"1 234,50", "1 234,50", " 1 234,50", "1 234,50"};
+    for (int code = 0; code < 4; ++code) {
+        e->CurrencyFormat = quint8(code);
+        EXPECT_EQ(f->FormatNumber(1234.5L), QString::fromUtf8(positive[code])) << code;
+        EXPECT_EQ(f->FormatNumber(-1234.5L), QStringLiteral("(1 234,50 )")) << code;
+    }
+    e->CurrencyFormat = 3;
+    e->NegCurrFormat = 0;
     e->ThousandSeparator = QLatin1Char(',');  // equal to the decimal one: a blank
     EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1 234,50"));
     f->SetDefinedDecimals(10);
@@ -286,6 +305,62 @@ TEST_F(Fields, NumberTextsFollowTheFormats)
     doc.FormatSettings.DecimalSeparator = QLatin1Char('.');
     doc.FormatSettings.ThousandSeparator = QChar();
     EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1234.50"));
+}
+
+TEST_F(Fields, AmountTextsReadByTheSeparatorsAndDecimalsOfTheField)
+{
+    // The same texts read in fields that differ only in decimals or separators, one after
+    // the other and then again: each reading is the field's own, with its error code.
+    struct Case {
+        quint8 decimals;
+        char decimal, thousand;
+        const char* text;
+        qint64 units;  // Bad: not an amount
+    };
+    constexpr qint64 Bad = std::numeric_limits<qint64>::min();
+    const Case cases[] = {
+        {2, ',', ' ', "12.50", 125000},    {3, ',', ' ', "12.50", Bad},      {2, '.', ',', "12.50", 125000},
+        {3, ',', ' ', "1.234", 12340},     {3, ',', '.', "1.234", 12340000}, {3, '.', ' ', "1.234", 12340},
+        {0, ',', ' ', "1.234", Bad},        {0, ',', '.', "1.234", 12340000}, {2, ',', ' ', "1 234,5", 12345000},
+        {2, '.', ' ', "1 234,5", Bad},      {2, '.', ',', "1 234,5", 123450000}, {2, ',', ' ', "-7,25", -72500},
+    };
+    std::vector<TFormulField*> fields;
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Amount, QString::number(100 + fields.size()), c.decimals);
+        TSourceElement* e = doc.Elements().GetElement(doc.Elements().Count() - 1);
+        e->DecimalSeparator = QLatin1Char(c.decimal);
+        e->ThousandSeparator = QLatin1Char(c.thousand);
+        fields.push_back(f);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            TFormulField* f = fields[i];
+            f->SetValue(round == 0 ? QStringLiteral("3") : QStringLiteral("4"));
+            ASSERT_EQ(f->ErrorCode(), TFieldError::None);
+            f->SetValue(QString::fromUtf8(c.text));
+            const QString what = QStringLiteral("%1 in round %2").arg(QString::fromUtf8(c.text)).arg(round);
+            EXPECT_EQ(f->ValueCaches().Amount, Currency::fromUnits(c.units == Bad ? 0 : c.units)) << qPrintable(what);
+            EXPECT_EQ(f->ErrorCode(), c.units == Bad ? TFieldError::BadText : TFieldError::None) << qPrintable(what);
+            // read once more as the verifying pass reads it: the same amount and code
+            f->Reapply();
+            EXPECT_EQ(f->ValueCaches().Amount, Currency::fromUnits(c.units == Bad ? 0 : c.units)) << qPrintable(what);
+            EXPECT_EQ(f->ErrorCode(), c.units == Bad ? TFieldError::BadText : TFieldError::None) << qPrintable(what);
+        }
+    }
+    // a field whose separators change between two readings of one text reads it the new way
+    TFormulField* f = fields[0];
+    TSourceElement* e = const_cast<TSourceElement*>(f->Element());
+    f->SetValue(QStringLiteral("1.234"));
+    EXPECT_EQ(f->ErrorCode(), TFieldError::BadText);
+    e->ThousandSeparator = QLatin1Char('.');
+    f->Reapply();
+    EXPECT_EQ(f->ValueCaches().Amount, Currency::fromUnits(12340000));
+    EXPECT_EQ(f->ErrorCode(), TFieldError::None);
+    f->SetDecimals(3);
+    e->ThousandSeparator = QLatin1Char(' ');
+    f->Reapply();
+    EXPECT_EQ(f->ValueCaches().Amount, Currency::fromUnits(12340));
 }
 
 TEST_F(Fields, ChoiceTextsBothWays)

@@ -42,13 +42,36 @@ const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n
                                         "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
 const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
 
+// A format's text before and after the number, its (empty) currency sign left out; every
+// pattern holds the number once. Made once: an amount is written on every calculated write.
+struct TCurrencyAffixes {
+    QString Before, After;
+};
+using TAffixTable = std::array<TCurrencyAffixes, 20>;  // the 16 negative formats, then the 4 positive
+
+TAffixTable makeAffixes()
+{
+    TAffixTable table;
+    const auto split = [](const char* Pattern) {
+        QString text = QLatin1String(Pattern);
+        text.remove(QLatin1Char('$'));
+        const qsizetype at = text.indexOf(QLatin1Char('n'));
+        return TCurrencyAffixes{text.left(at), text.mid(at + 1)};
+    };
+    for (int i = 0; i < 16; ++i)
+        table[size_t(i)] = split(kNegativeFormats[i]);
+    for (int i = 0; i < 4; ++i)
+        table[size_t(16 + i)] = split(kPositiveFormats[i]);
+    return table;
+}
+
 QString applyCurrencyFormat(const QString& number, bool negative, quint8 currencyFormat, quint8 negCurrFormat)
 {
-    QString pattern = negative ? QLatin1String(kNegativeFormats[negCurrFormat % 16])
-                               : QLatin1String(kPositiveFormats[currencyFormat % 4]);
-    pattern.remove(QLatin1Char('$'));
-    pattern.replace(QLatin1Char('n'), number);
-    return pattern;
+    static const TAffixTable affixes = makeAffixes();
+    const TCurrencyAffixes& a = affixes[negative ? size_t(negCurrFormat % 16) : size_t(16 + currencyFormat % 4)];
+    if (a.Before.isEmpty() && a.After.isEmpty())
+        return number;
+    return a.Before + number + a.After;
 }
 
 // Sets a re-entry or mode flag for a scope; cleared again however the scope ends.
@@ -1016,6 +1039,27 @@ QString TFormulField::PrepareNumberText(const QString& Text, const TNumberFormat
     return t;
 }
 
+namespace {
+
+// An amount text as a field read it, by everything the reading depends on: the text, both
+// separators and the field's decimals. Each amount written is read back at once and read
+// again by the verifying pass, so the latest readings are kept.
+struct TAmountReading {
+    QString Text;
+    QChar Decimal, Thousand;
+    int Decimals = -1;
+    bool Read = false;
+    Currency Amount;
+};
+
+TAmountReading& amountReadingSlot(const QString& Text)
+{
+    thread_local std::array<TAmountReading, 256> readings;
+    return readings[qHash(Text) % readings.size()];
+}
+
+} // namespace
+
 Currency TFormulField::ParseAmount(const QString& Text)
 {
     if (Text.isEmpty()) {
@@ -1023,13 +1067,19 @@ Currency TFormulField::ParseAmount(const QString& Text)
         return Currency();
     }
     const TNumberFormat fs = NumberFormat();
-    Currency a;
-    if (!TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a)) {
+    TAmountReading& kept = amountReadingSlot(Text);
+    if (!(kept.Decimals == m_decimals && kept.Decimal == fs.DecimalSeparator && kept.Thousand == fs.ThousandSeparator
+          && kept.Text == Text)) {
+        Currency a;
+        const bool read = TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a);
+        kept = {Text, fs.DecimalSeparator, fs.ThousandSeparator, m_decimals, read, read ? a : Currency()};
+    }
+    if (!kept.Read) {
         FailParse(TFieldError::BadText);
         return Currency();
     }
     SetErrorCode(TFieldError::None);
-    return a;
+    return kept.Amount;
 }
 
 long double TFormulField::ParseNumber(const QString& Text)
