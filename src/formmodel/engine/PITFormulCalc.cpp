@@ -45,6 +45,12 @@ QVariant TPITFormulCalc::Ask(quint8 Code, quint16 Arg)
 
 void TPITFormulCalc::PrepareInfoCall()
 {
+    // Bound to the engine they were last bound to: the slots call through the engine's
+    // address alone, so they stand as they are for it (units ask on every pass).
+    static const TPITFormulCalc* bound = nullptr;
+    if (bound == this && InfoHelperSlots.AddSubFields)
+        return;
+    bound = this;
     InfoHelperSlots.AddSubFields = [this](const std::vector<TRTabPodpol>& Table) { AddSubFields(Table); };
     InfoHelperSlots.SetCalcOrder = [this](const std::vector<TFieldRange>& Ranges) { SetCalcOrder(Ranges); };
     InfoHelperSlots.SetTabOrder = [this](const std::vector<quint16>& Numbers) { SetTabOrder(Numbers); };

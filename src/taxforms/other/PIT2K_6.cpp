@@ -8,6 +8,7 @@
 #include "taxforms/other/UnitCall.h"
 
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -160,9 +161,12 @@ void RefreshPit2KContext(TPITFormulCalc* PolaFormul)
 
 void AnswerPit2KTabOrder(TPolaformulPIT2K_6* E)
 {
-    std::vector<quint16> list;
-    for (int n = 1; n <= 40; ++n)
-        list.push_back(quint16(n));
+    // positions 1 to 40 in order, made once
+    static const std::vector<quint16> list = [] {
+        std::vector<quint16> numbers(40);
+        std::iota(numbers.begin(), numbers.end(), quint16(1));
+        return numbers;
+    }();
     TChoiceSet dropped;
     const QString& main = E->Context.Own.MainAlias;
     if (!main.isEmpty() && IsPozInSetOf(E, main, 6, {4})) {

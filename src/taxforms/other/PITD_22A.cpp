@@ -6,6 +6,7 @@
 #include "taxforms/other/UnitCall.h"
 
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -102,9 +103,12 @@ void RefreshPitDContext(TPITFormulCalc* PolaFormul)
 
 void AnswerPitDTabOrder(TPolaFormulPITD_22A* E)
 {
-    std::vector<quint16> list;
-    for (int n = 1; n <= 55; ++n)
-        list.push_back(quint16(n));
+    // positions 1 to 55 in order, made once
+    static const std::vector<quint16> list = [] {
+        std::vector<quint16> numbers(55);
+        std::iota(numbers.begin(), numbers.end(), quint16(1));
+        return numbers;
+    }();
     TChoiceSet dropped;
     const bool ownReturn = E->Context.Own.Has36 || E->Context.Own.Has37;
     const auto drop = [&dropped](int First, int Last) {
