@@ -158,6 +158,16 @@ TEST_F(Fields, ReapplyReadsTheValueAgainAsTypedIn)
     t->Reapply();
     EXPECT_FALSE(t->Modified());
     EXPECT_TRUE(notices.empty());
+    TFormulField* a = add(fdt_Amount);
+    a->SetValue(QStringLiteral("12x"));
+    a->SetAdderData(QStringLiteral("1+2"));
+    a->SetErrorCode(TFieldError::None);
+    a->SetModified(false);
+    notices.clear();
+    a->Reapply();
+    EXPECT_EQ(a->ErrorCode(), TFieldError::None);
+    EXPECT_FALSE(a->Modified());
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(Fields, NumbersAndWholeNumbers)
@@ -354,9 +364,11 @@ TEST_F(Fields, AmountTextsReadByTheSeparatorsAndDecimalsOfTheField)
     f->SetValue(QStringLiteral("1.234"));
     EXPECT_EQ(f->ErrorCode(), TFieldError::BadText);
     e->ThousandSeparator = QLatin1Char('.');
+    notices.clear();
     f->Reapply();
     EXPECT_EQ(f->ValueCaches().Amount, Currency::fromUnits(12340000));
     EXPECT_EQ(f->ErrorCode(), TFieldError::None);
+    EXPECT_EQ(notices.size(), 1u);
     f->SetDecimals(3);
     e->ThousandSeparator = QLatin1Char(' ');
     f->Reapply();

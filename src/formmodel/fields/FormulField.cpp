@@ -913,6 +913,22 @@ void TFormulField::Reapply()
             AnnounceValueChange(false, true);
             return;
         }
+        // an amount is read again from its own text: what SetValue does with the value held,
+        // without writing the value over itself
+        if (m_dataType == fdt_Amount) {
+            if (m_inSetValue || m_adderBlock > 0)
+                return;
+            FlagGuard reformatting(m_reformatting);
+            FlagGuard inSetValue(m_inSetValue);
+            takeReference();
+            const Currency before = extras().Caches.Amount;
+            const Currency amount = ParseAmount(text);
+            resetCaches();
+            setCache(&TRffCaches::Amount, amount);
+            setCache(&TRffCaches::Number, amount.toExtended());
+            AnnounceValueChange(amount != before, true);
+            return;
+        }
     } else if (!m_value.isValid()) {
         return;
     }
@@ -1055,7 +1071,11 @@ struct TAmountReading {
 TAmountReading& amountReadingSlot(const QString& Text)
 {
     thread_local std::array<TAmountReading, 256> readings;
-    return readings[qHash(Text) % readings.size()];
+    // a short text's own characters pick the slot (no seeded hash needed for a cache)
+    quint32 h = 2166136261u;
+    for (const QChar c : Text)
+        h = (h ^ c.unicode()) * 16777619u;
+    return readings[(h ^ (h >> 16)) % readings.size()];
 }
 
 } // namespace
