@@ -509,21 +509,22 @@ bool amountToFixedText(long double X, int Precision, int Decimals, QChar Decimal
     char digits[24];
     const auto res = std::to_chars(digits, digits + sizeof digits, rounded / Tens[Decimals]);
     const int n = static_cast<int>(res.ptr - digits);
-    Out.clear();
-    Out.reserve(n + n / 3 + 1 + Decimals);
+    // written into one buffer and made a text once (at most 14 digits, 4 separators, 5 decimals)
+    QChar text[32];
+    int at = 0;
     for (int k = 0; k < n; ++k) {
         if (k > 0 && (n - k) % 3 == 0 && !ThousandSeparator.isNull())
-            Out += ThousandSeparator;
-        Out += QLatin1Char(digits[k]);
+            text[at++] = ThousandSeparator;
+        text[at++] = QLatin1Char(digits[k]);
     }
     if (Decimals > 0) {
-        Out += DecimalSeparator;
+        text[at++] = DecimalSeparator;
         long long fraction = rounded % Tens[Decimals];
-        QChar tail[4];
         for (int k = Decimals - 1; k >= 0; --k, fraction /= 10)
-            tail[k] = QLatin1Char(char('0' + fraction % 10));
-        Out.append(tail, Decimals);
+            text[at + k] = QLatin1Char(char('0' + fraction % 10));
+        at += Decimals;
     }
+    Out = QString(text, at);
     return true;
 }
 

@@ -43,7 +43,8 @@ const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n
 const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
 
 // A format's text before and after the number, its (empty) currency sign left out; every
-// pattern holds the number once. Made once: an amount is written on every calculated write.
+// pattern holds the number once. The blanks that end a pattern are left out too: the text is
+// cut at its last non-blank anyway. Made once: an amount is written on every calculated write.
 struct TCurrencyAffixes {
     QString Before, After;
 };
@@ -56,7 +57,10 @@ TAffixTable makeAffixes()
         QString text = QLatin1String(Pattern);
         text.remove(QLatin1Char('$'));
         const qsizetype at = text.indexOf(QLatin1Char('n'));
-        return TCurrencyAffixes{text.left(at), text.mid(at + 1)};
+        QString after = text.mid(at + 1);
+        while (after.endsWith(QLatin1Char(' ')))
+            after.chop(1);
+        return TCurrencyAffixes{text.left(at), after};
     };
     for (int i = 0; i < 16; ++i)
         table[size_t(i)] = split(kNegativeFormats[i]);
