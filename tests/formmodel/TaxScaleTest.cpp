@@ -105,6 +105,19 @@ TEST(TaxScale, BandsOfAnyTable)
     EXPECT_EQ(noNumber.Error, TTaxScaleError::NoFirstBand);
 }
 
+TEST(TaxScale, EachTableComputesByItsOwnBands)
+{
+    // the bands a table reads when it is made are its own: the same year in another table,
+    // a year written with a leading zero, and a year no name ends with
+    const TTaxManager ten(QStringLiteral("doKwoty_1_2012=0,kwota_1_2012=0,proc_1_2012=10"));
+    const TTaxManager twenty(QStringLiteral("doKwoty_1_2012=0,kwota_1_2012=5,proc_1_2012=20,proc_1_02013=30"));
+    EXPECT_EQ(Currency::fromExtended(ten.Compute(2012, Zl("1000")).Tax), Zl("100"));
+    EXPECT_EQ(Currency::fromExtended(twenty.Compute(2012, Zl("1000")).Tax), Zl("205"));
+    EXPECT_EQ(twenty.Compute(2013, Zl("1000")).Error, TTaxScaleError::NoFirstBand);
+    EXPECT_EQ(ten.Compute(2011, Zl("1000")).Error, TTaxScaleError::NoFirstBand);
+    EXPECT_EQ(Currency::fromExtended(TaxOfScale(2012, Zl("1000")).Tax), Currency());
+}
+
 TEST(TaxScale, PublishedCasesOf2012)
 {
     QFile file(FixturePath(QStringLiteral("taxhelp/skala_2012_przypadki.csv")));

@@ -82,6 +82,30 @@ TTaxManager::TTaxManager(const QString& CommaText)
         long double value = 0;
         m_Numbers.insert(name, ValExtended(line.mid(eq + 1), value) ? value : 0);
     }
+    for (auto it = m_Numbers.cbegin(); it != m_Numbers.cend(); ++it) {
+        bool ok = false;
+        const quint16 year = it.key().mid(it.key().lastIndexOf(u'_') + 1).toUShort(&ok);
+        if (ok && !m_Bands.contains(year))
+            m_Bands.insert(year, ReadBands(year));
+    }
+}
+
+std::vector<TTaxManager::TBand> TTaxManager::ReadBands(quint16 Year) const
+{
+    std::vector<TBand> bands;
+    const QString suffix = u'_' + QString::number(Year);
+    for (int n = 1; n <= MaxBands; ++n) {
+        const QString band = QString::number(n) + suffix;
+        TBand b;
+        b.Rate = NumberOf(QStringLiteral("proc_") + band);
+        b.Limit = NumberOf(QStringLiteral("doKwoty_") + band);
+        b.Amount = NumberOf(QStringLiteral("kwota_") + band);
+        bands.push_back(b);
+        // The open top band has no upper limit: every base above the last limit falls in it.
+        if (b.Limit == 0)
+            break;
+    }
+    return bands;
 }
 
 long double TTaxManager::NumberOf(const QString& Name) const
@@ -94,19 +118,20 @@ TScaleTax TTaxManager::Compute(quint16 Year, Currency Base) const
     if (m_Lines.isEmpty())
         return {0, TTaxScaleError::EmptyTable};
     const long double base = Base.toExtended();
-    const QString suffix = u'_' + QString::number(Year);
+    const auto kept = m_Bands.constFind(Year);
+    const std::vector<TBand> read = kept == m_Bands.cend() ? ReadBands(Year) : std::vector<TBand>();
+    const std::vector<TBand>& bands = kept == m_Bands.cend() ? read : kept.value();
     long double limit = 0;
-    for (int n = 1; n <= MaxBands; ++n) {
+    for (size_t i = 0; i < bands.size(); ++i) {
         const long double lower = limit;
-        const QString band = QString::number(n) + suffix;
-        const long double rate = NumberOf(QStringLiteral("proc_") + band);
-        limit = NumberOf(QStringLiteral("doKwoty_") + band);
+        const TBand& band = bands[i];
+        limit = band.Limit;
         // The open top band has no upper limit: every base above the last limit falls in it.
-        const bool openTop = limit == 0 && rate > 0;
+        const bool openTop = limit == 0 && band.Rate > 0;
         if (limit == 0 && !openTop)
-            return {0, n == 1 ? TTaxScaleError::NoFirstBand : TTaxScaleError::None};
+            return {0, i == 0 ? TTaxScaleError::NoFirstBand : TTaxScaleError::None};
         if (openTop || base < limit) {
-            const long double tax = (base - lower) * rate / 100 + NumberOf(QStringLiteral("kwota_") + band);
+            const long double tax = (base - lower) * band.Rate / 100 + band.Amount;
             return {tax < 0 ? 0 : tax};
         }
     }

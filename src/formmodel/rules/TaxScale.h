@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The progressive income-tax scale of the returns taxed by the scale. The bands of every
 // tax year live as one table of Name=Value lines (TaxScaleTable): "doKwoty_n_year" the upper
 // limit of band n in zloty (0 with a rate above 0: the open top band), "kwota_n_year" the
@@ -38,8 +40,17 @@ public:
 private:
     // A missing name or a text that is not a number reads as 0.
     long double NumberOf(const QString& Name) const;
+    // The bands of Year as the names give them, from the first up to the one that ends the
+    // walk (an open top band or a band without a limit) or the last there may be.
+    struct TBand {
+        long double Rate = 0, Limit = 0, Amount = 0;
+    };
+    std::vector<TBand> ReadBands(quint16 Year) const;
 
     QStringList m_Lines;
+    // The bands of every year some name of the table ends with, read once when the table is
+    // made (the table never changes after); another year's are read at each computation.
+    QHash<quint16, std::vector<TBand>> m_Bands;
     // The value of each name (case-folded) as its first line gives it: the tax of an edit
     // asks for a dozen names, which a walk over the lines made costly.
     QHash<QString, long double> m_Numbers;
