@@ -1,42 +1,27 @@
 // The window part's PDF outlines: the module with the PDF library, loaded beside this file at
 // the first call (see app/PdfModule.h).
 
+#include "app/ModuleBeside.h"
 #include "app/PdfModule.h"
 #include "base/QelError.h"
-
-#include <QFileInfo>
-
-#include <dlfcn.h>
 
 namespace {
 
 struct TPdfModule {
     TPdfOutlinesEntry AddOutlines = nullptr;
     TPdfReadOutlineEntry ReadOutline = nullptr;
-    QString Path, Error;
+    QString Message;  // why it is missing
 };
 
-// Found by the location of the file that holds this code only: neither the working folder nor
-// the environment chooses the code loaded. Loaded once, never closed.
 const TPdfModule& pdfModule()
 {
     static const TPdfModule module = [] {
         TPdfModule m;
-        Dl_info self{};
-        if (dladdr(reinterpret_cast<void*>(&pdfModule), &self) == 0 || !self.dli_fname) {
-            m.Error = QStringLiteral("nie wiadomo, gdzie leży program");
-            return m;
-        }
-        m.Path = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() + QLatin1Char('/')
-                 + QLatin1String(PdfModuleFileName);
-        void* handle = dlopen(QFile::encodeName(m.Path).constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (handle) {
-            m.AddOutlines = reinterpret_cast<TPdfOutlinesEntry>(dlsym(handle, PdfOutlinesEntryName));
-            m.ReadOutline = reinterpret_cast<TPdfReadOutlineEntry>(dlsym(handle, PdfReadOutlineEntryName));
-        }
+        TModuleBeside beside = LoadModuleBeside(PdfModuleFileName);
+        m.AddOutlines = reinterpret_cast<TPdfOutlinesEntry>(beside.Entry(PdfOutlinesEntryName));
+        m.ReadOutline = reinterpret_cast<TPdfReadOutlineEntry>(beside.Entry(PdfReadOutlineEntryName));
         if (!m.AddOutlines || !m.ReadOutline) {
-            const char* reason = dlerror();
-            m.Error = reason ? QString::fromLocal8Bit(reason) : QStringLiteral("brak punktu wejścia");
+            m.Message = ModuleMissingMessage(QStringLiteral("Nie można utworzyć pliku PDF"), beside);
             m.AddOutlines = nullptr;
             m.ReadOutline = nullptr;
         }
@@ -52,9 +37,7 @@ QByteArray AddPdfOutlinesAndInfo(const QByteArray& Pdf, const std::vector<TPdfOu
 {
     const TPdfModule& module = pdfModule();
     if (!module.AddOutlines)
-        throw EQelError(QStringLiteral("Nie można utworzyć pliku PDF: nie można załadować części programu z pliku %1:\n%2\n"
-                                       "Program jest zainstalowany niekompletnie: zainstaluj go ponownie.")
-                            .arg(module.Path, module.Error));
+        throw EQelError(module.Message);
     QByteArray result;
     module.AddOutlines(&Pdf, &Outline, &Info, &result);
     return result;

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -139,6 +140,25 @@ std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormul
 }
 
 } // namespace
+
+// A new window asks the clipboard once it is up, not while it is made (on X11 the question can
+// wait and loads every image format plugin); a change notice, or a caller's word given before
+// the window asked, stands.
+TEST(FrameWindow, TheClipboardIsAskedOnceTheWindowIsUp)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("Pole=1"));
+    TFrame_FormulWindow asked;
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.ClipboardHasText());
+    clipboard->clear();
+    QApplication::processEvents();
+    EXPECT_FALSE(asked.ClipboardHasText());
+    TFrame_FormulWindow told;
+    told.SetClipboardHasText(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(told.ClipboardHasText());
+}
 
 TEST(FrameWindow, MenusFollowTheStateOfTheSet)
 {

@@ -18,6 +18,10 @@ done
 if "$readelf" -d "$module" | grep NEEDED | grep -q '\[libqpdf\.'; then
   echo "the window part needs libqpdf: it belongs to the PDF module"; exit 1
 fi
+# QtNetwork and what it brings along load with the network module, at the first network use
+if "$readelf" -d "$module" | grep NEEDED | grep -q '\[libQt6Network\.'; then
+  echo "the window part needs libQt6Network: it belongs to the network module"; exit 1
+fi
 strong() { awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' | sort -u; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

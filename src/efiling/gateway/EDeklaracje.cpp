@@ -4,11 +4,7 @@
 #include "efiling/core/GatewayMessages.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QSslSocket>
+#include <QObject>
 #include <QTimer>
 #include <QUrl>
 
@@ -65,7 +61,7 @@ QString CheckGatewayUrl(const QString& Url, bool Test)
 }
 
 TEDeklaracje::TEDeklaracje(bool Test, TGatewaySettings Settings)
-    : m_test(Test), m_settings(std::move(Settings)), m_manager(new QNetworkAccessManager)
+    : m_test(Test), m_settings(std::move(Settings))
 {
 }
 
@@ -79,10 +75,7 @@ QString TEDeklaracje::CannotSend() const
     const QString url = CheckGatewayUrl(Url(), m_test);
     if (!url.isEmpty())
         return url;
-    if (!QSslSocket::supportsSsl())
-        return QStringLiteral("Brak obsługi połączeń szyfrowanych (biblioteki TLS) w systemie.\nBez niej nie można połączyć "
-                              "się z systemem e-Deklaracje; proszę doinstalować bibliotekę OpenSSL z pakietów systemu.");
-    return QString();
+    return GatewayCannotConnect();
 }
 
 TGatewayPost TEDeklaracje::Post(const QByteArray& Action, const QByteArray& Envelope)
@@ -91,69 +84,7 @@ TGatewayPost TEDeklaracje::Post(const QByteArray& Action, const QByteArray& Enve
     out.Reason = CannotSend();
     if (!out.Reason.isEmpty())
         return out;
-
-    QNetworkRequest request(QUrl(Url().trimmed(), QUrl::StrictMode));
-    request.setSslConfiguration(m_settings.Ssl);
-    request.setTransferTimeout(m_settings.TimeoutMs);
-    // a redirect is never followed: the document goes only to the address the user set
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=UTF-8"));
-    request.setRawHeader("SOAPAction", Action);
-
-    QEventLoop loop;
-    QPointer<QNetworkReply> reply = m_manager->post(request, Envelope + "\r\n");
-    bool tooBig = false;
-    QByteArray body;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > kMaxGatewayReply && !tooBig) {
-            tooBig = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // the transfer time-out covers a stalled server; this covers one that trickles
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        if (reply)
-            reply->abort();
-    });
-    deadline.start(m_settings.TimeoutMs * 2);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooBig && reply->bytesAvailable() > 0)
-        body += reply->readAll();
-
-    out.Http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (tooBig) {
-        out.Reason = QStringLiteral("Odpowiedź serwera e-Deklaracje jest zbyt duża (ponad 16 MB) i została odrzucona.");
-    } else if (timedOut || error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError) {
-        out.Reason = QStringLiteral("Serwer e-Deklaracje nie odpowiada - przekroczono czas oczekiwania.");
-    } else if (error == QNetworkReply::SslHandshakeFailedError) {
-        out.Reason = QStringLiteral("Nie udało się zweryfikować bezpiecznego połączenia z serwerem e-Deklaracje: %1")
-                         .arg(reply->errorString());
-    } else if (out.Http != 0) {
-        out.Body = body;
-        if (out.Http == 200 && error == QNetworkReply::NoError) {
-            out.Ok = true;
-            out.Reason = phrase;
-        } else if (out.Http == 200) {
-            out.Reason = QStringLiteral("Odpowiedź serwera e-Deklaracje nie została odebrana w całości.");
-        } else {
-            out.Reason = QStringLiteral("HTTP %1 %2").arg(out.Http).arg(phrase).trimmed();
-        }
-    } else {
-        out.Reason = QStringLiteral("Nie udało się połączyć z serwerem e-Deklaracje: %1\nSprawdź czy połączenie internetowe "
-                                    "jest aktywne.")
-                         .arg(reply->errorString());
-    }
-    reply->deleteLater();
-    return out;
+    return GatewayPost(m_manager, Url(), m_settings, Action, Envelope);
 }
 
 bool TEDeklaracje::SendUnsigned(const QByteArray& XmlUtf8, QString& IdRef, int& StatusNo, QString& StatusText,

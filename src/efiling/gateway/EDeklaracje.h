@@ -1,12 +1,13 @@
 #pragma once
 
+#include "efiling/gateway/SslChoice.h"
+
 #include <QByteArray>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
 
-class QNetworkAccessManager;
+class QObject;
 
 // Where the gateway is and how long a request may take. The XML follows the program's own
 // schemas, so no address is built in: a sending goes only where the user set one.
@@ -16,7 +17,7 @@ struct TGatewaySettings {
     QString ReceiptPageUrl; // https address of the page where the official receipt is printed
     int TimeoutMs = 60000;  // a request without an answer for this long fails
     // The TLS configuration: peers are always verified; tests trust their own CA here.
-    QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
+    TSslChoice Ssl;
 };
 
 // The settings' names in the program's parameters.
@@ -80,5 +81,13 @@ public:
 private:
     bool m_test;
     TGatewaySettings m_settings;
-    QNetworkAccessManager* m_manager;
+    QObject* m_manager = nullptr;  // the requests' access manager, made by the first request
 };
+
+// The network part of the sender (QtNetwork, loaded with the program's network part at the
+// first request): one POST of Envelope to Url with the SOAPAction Action; Manager is the
+// sender's access manager, made at the first request (the caller deletes it).
+TGatewayPost GatewayPost(QObject*& Manager, const QString& Url, const TGatewaySettings& Settings, const QByteArray& Action,
+                         const QByteArray& Envelope);
+// Empty when a TLS connection can be made, else the Polish reason why not.
+QString GatewayCannotConnect();

@@ -14,8 +14,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -299,26 +297,9 @@ std::unique_ptr<TTestProbe> TTestProbe::StartFromEnvironment()
     if (path.isEmpty())
         return nullptr;
     std::unique_ptr<TTestProbe> probe(new TTestProbe);
-    probe->m_server = new QLocalServer;
-    probe->m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(path);
-    if (!probe->m_server->listen(path)) {
-        delete probe->m_server;
+    probe->m_server = ListenTestProbe(path, &Answer);
+    if (!probe->m_server)
         return nullptr;
-    }
-    QLocalServer* server = probe->m_server;
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-        while (QLocalSocket* s = server->nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
-                while (s->canReadLine()) {
-                    const QString request = QString::fromUtf8(s->readLine()).trimmed();
-                    s->write((Answer(request) + QLatin1Char('\n')).toUtf8());
-                    s->flush();
-                }
-            });
-        }
-    });
     return probe;
 }
 

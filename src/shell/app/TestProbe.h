@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class QLocalServer;
+class QObject;
 
 // A question-and-answer socket for the desktop walk (tests/desktop): the walk drives the
 // program with real input through the X server and asks here only where things are drawn
@@ -38,5 +38,10 @@ public:
 
 private:
     TTestProbe() = default;
-    QLocalServer* m_server = nullptr;
+    QObject* m_server = nullptr;  // the listening socket
 };
+
+// The probe's socket (QtNetwork, loaded with the program's network part when the probe is
+// asked for): listens at Path, only for this user, and answers each request line with
+// Answer. nullptr when it cannot listen.
+QObject* ListenTestProbe(const QString& Path, QString (*Answer)(const QString& Request));

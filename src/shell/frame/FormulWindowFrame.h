@@ -496,6 +496,7 @@ private:
     bool m_pagesComboUpdating = false;
     bool m_scaleComboUpdating = false;
     bool m_clipboardHasText = false;
+    bool m_clipboardKnown = false;  // the clipboard was asked, or told of a change
     bool m_fieldsHints = true;
     int m_colCount = 1;
     QDockWidget* m_iconDock = nullptr;

@@ -422,14 +422,19 @@ void TFrame_FormulWindow::buildMenus()
     m_timerMenuUpdate->setInterval(10);
     QObject::connect(m_timerMenuUpdate, &QTimer::timeout, this, [this] { RunGuarded([this] { UpdateMenus(); }); });
 
-    // asking the clipboard can wait seconds on X11: its state is kept from its change notices
+    // asking the clipboard can wait seconds on X11 (and there loads every image format plugin):
+    // its state is kept from its change notices, and asked first once the window is up, unless
+    // a notice or a caller told it already
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         const auto refresh = [this, clipboard] {
             const QMimeData* data = clipboard->mimeData();
             SetClipboardHasText(data && data->hasText());
         };
         QObject::connect(clipboard, &QClipboard::dataChanged, this, refresh);
-        refresh();
+        QTimer::singleShot(0, this, [this, refresh] {
+            if (!m_clipboardKnown)
+                refresh();
+        });
     }
 
     AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
@@ -439,6 +444,7 @@ void TFrame_FormulWindow::buildMenus()
 
 void TFrame_FormulWindow::SetClipboardHasText(bool Value)
 {
+    m_clipboardKnown = true;
     if (Value != m_clipboardHasText) {
         m_clipboardHasText = Value;
         RestartMenuUpdate();

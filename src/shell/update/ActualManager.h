@@ -1,12 +1,12 @@
 #pragma once
 
 #include "sets/UpdateInfo.h"
+#include "efiling/gateway/SslChoice.h"
 #include "shell/update/DownloadTarget.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QPointer>
-#include <QSslConfiguration>
 
 #include <functional>
 
@@ -35,7 +35,7 @@ public:
     QString ProgramBuild;
     QDateTime ProgramDate;
     QString DownloadFolder;
-    QSslConfiguration Ssl;
+    TSslChoice Ssl;
 
     void Start();
     void Stop();

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "efiling/gateway/SslChoice.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
 
 class QIODevice;
-class QNetworkAccessManager;
-#include <QNetworkReply>
+struct TProxyData;
 
 // One transfer of the program update: GET of URL over verified HTTPS, asynchronous on the
 // GUI thread, into memory or, with Sink, into a device as the bytes arrive. The status says
@@ -36,7 +36,7 @@ public:
     // Milliseconds without data after which a stalled server ends the transfer.
     int TimeoutMs = 30000;
     // The TLS configuration (certificates are verified; tests trust their own CA here).
-    QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
+    TSslChoice Ssl;
     // Where the body goes as it arrives; nullptr keeps it in Data().
     QIODevice* Sink = nullptr;
     std::function<void(TInetFileReader*)> OnAfterRead;
@@ -52,10 +52,10 @@ public:
     qint64 Received() const { return m_received; }
 
 private:
+    friend struct TInetTransfer;  // the network side of a transfer
     void fail(int Status, const QString& Text);
-    void finished();
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QObject* m_manager = nullptr;  // the access manager, a child made by the first transfer
+    QPointer<QObject> m_reply;     // the running transfer's reply
     QByteArray m_data;
     qint64 m_received = 0;
     qint64 m_announced = -1;
@@ -64,3 +64,8 @@ private:
     bool m_stopped = false;
     bool m_writeFailed = false;
 };
+
+// The network part of a transfer (QtNetwork, loaded with the program's network part at the
+// first transfer): starts Reader's GET through the proxy of Proxy (the program-wide record,
+// also asked when the proxy wants a password). Empty when started, else the Polish reason.
+QString StartInetTransfer(TInetFileReader& Reader, const TProxyData& Proxy);

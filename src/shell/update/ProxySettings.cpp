@@ -3,8 +3,6 @@
 #include "base/ApliParams.h"
 #include "sets/UpdateInfo.h"
 
-#include <QAuthenticator>
-#include <QNetworkProxy>
 #include <QProcessEnvironment>
 
 namespace {
@@ -173,45 +171,4 @@ bool SaveProxySettings(const TProxyData& Data, QString& Error)
     if (!ok)
         Error = QStringLiteral("Błąd zapisu ustawień serwera proxy.");
     return ok;
-}
-
-QNetworkProxy NetworkProxy(const TProxyData& Data, QString& Error)
-{
-    Error.clear();
-    if (Data.SocksType == 1 || Data.SocksType == 2) {
-        Error = QStringLiteral("Połączenie przez serwer %1 nie jest obsługiwane. Wybierz w ustawieniach serwera proxy "
-                               "SOCKS5 albo serwer proxy HTTP.")
-                    .arg(QString::fromLatin1(kSocksNames[Data.SocksType]));
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    }
-    if (Data.SocksType == 3) {
-        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, Data.SocksHost, Data.SocksPort);
-        if (Data.SocksAuthorization) {
-            proxy.setUser(Data.SocksUsername);
-            proxy.setPassword(Data.SocksPassword);
-        }
-        return proxy;
-    }
-    if (Data.HTTPType == 1) {
-        QNetworkProxy proxy(QNetworkProxy::HttpProxy, Data.HTTPHost, Data.HTTPPort);
-        if (Data.HTTPAuthMethod != 0) {
-            proxy.setUser(Data.HTTPUsername);
-            proxy.setPassword(Data.HTTPPassword);
-        }
-        return proxy;
-    }
-    return QNetworkProxy(QNetworkProxy::NoProxy);
-}
-
-void AnswerProxyAuthentication(const TProxyData& Data, const QNetworkProxy& Proxy, QAuthenticator* Authenticator)
-{
-    if (!Authenticator)
-        return;
-    if (Proxy.type() == QNetworkProxy::Socks5Proxy) {
-        Authenticator->setUser(Data.SocksUsername);
-        Authenticator->setPassword(Data.SocksPassword);
-    } else {
-        Authenticator->setUser(Data.HTTPUsername);
-        Authenticator->setPassword(Data.HTTPPassword);
-    }
 }
