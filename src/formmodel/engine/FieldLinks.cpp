@@ -417,6 +417,8 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         const auto heldAsText = [](const TFormulField* F) {
             return F->GetValue().metaType() == QMetaType::fromType<QString>();
         };
+        // an engine that reads a partner's value text (not its suggestion)
+        const auto readsValueText = [](const TCustomFormulCalc* Calc) { return Calc->UseValueText || !Calc->m_suggestMode; };
         // The linked writes of each partner's document as the partner was read, while every
         // partner read held the field's own value as its value text ("quiet"). Were the last
         // pull of the line quiet ("known"), a partner whose document has written no linked
@@ -430,7 +432,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner, size_t At) {
             TFormulField* read = Calc->FieldForRead(Partner);
             const TFormulData* doc = read ? read->Document() : nullptr;
-            const bool asText = doc && heldAsText(read) && (Calc->UseValueText || !Calc->m_suggestMode);
+            const bool asText = doc && heldAsText(read) && readsValueText(Calc);
             const quint64 stamp = doc ? doc->LinkedWrites() : 0;
             const bool listed = At < stamps.size();
             if (known && asText && listed && stamps[At] == stamp)
@@ -513,7 +515,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
             if (const TFormulField* partner = partners[i].Field; known && partner && partner->ReadInPass()
                 && (partner->Calculated() || partner->TrackReference()) && partner->Document()
                 && stamps[i] == partner->Document()->LinkedWrites()
-                && (partners[i].Calc->UseValueText || !partners[i].Calc->m_suggestMode))
+                && readsValueText(partners[i].Calc))
                 continue;
             take(partners[i].Calc, partners[i].Field, i);
             if (i + 1 < partners.size() && !unchanged(now)) {
