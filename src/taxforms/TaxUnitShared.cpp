@@ -84,7 +84,7 @@ void AddUnitMessage(TCustomFormulCalc* E, TMsg Kind, const QString& Text)
     }
     static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
                                         TErrorList::ekNotice};
-    if (!E->FormulData() || (E->CalcManager() && !E->IsVerifying()))
+    if (!E->FormulData() || !E->RecordsChecks())
         return;
     E->FormulData()->Messages().Add(Text, Stored[int(Kind)], QStringLiteral("calc"));
 }

@@ -283,6 +283,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
         return;
     TFormulCalcManager* manager = m_calcManager;
     const bool savedVerify = manager->VerifyFlag;
+    const bool savedChecking = manager->CheckingWhileWriting;
     const bool savedAutoCalc = manager->AutoCalc;
     manager->AutoCalc = true;
     m_busy = true;
@@ -298,6 +299,7 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
         Finally restore{[&] {
             --manager->RecalcNesting;
             manager->VerifyFlag = savedVerify;
+            manager->CheckingWhileWriting = savedChecking;
             m_suggestMode = false;
             manager->AutoCalc = savedAutoCalc;
             if (m_triggerField)
@@ -309,12 +311,30 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
             if (Sender != m_triggerField)
                 manager->ContextChanged();
             m_triggerField = Sender;
+            if (ReportChecks != ReportChecks_ && manager->CheckingWhileWriting)
+                manager->CheckingNeeded = true;
             ReportChecks = ReportChecks_;
             if (Full) {
+                ++manager->FullRecalcs;
                 m_formulData->ResetCalcState({.Deep = true}, CalcTag);
                 manager->JustReset = m_formulData;
+                bool checked = false;
                 if (!Verify) {
-                    CalculationPass(Sender, false, true, passes);
+                    // The checking pass goes through the engines a writing pass of one round
+                    // went through, from the values that pass leaves. When nothing read in
+                    // that round changed after the read, it reads the same values, so it
+                    // gives the same results, messages and marks: where every engine of the
+                    // set gives its checks in a writing pass too, the writing pass records
+                    // them and the checking pass is left out. Only the outermost
+                    // recalculation does so (a nested one runs inside a pass not yet over).
+                    const bool record =
+                        outermost && manager->AllCheckWhileWriting() && manager->AllSuggestTextOnly();
+                    const quint64 fullBefore = manager->FullRecalcs;
+                    manager->CheckingWhileWriting = record;
+                    manager->CheckingNeeded = false;
+                    const bool settled = CalculationPass(Sender, false, true, passes);
+                    manager->CheckingWhileWriting = savedChecking;
+                    checked = record && settled && !manager->CheckingNeeded && manager->FullRecalcs == fullBefore;
                     // Suggestions that are only texts are given again by the checking
                     // suggestion pass, from the values as the checking pass leaves them: the
                     // checking passes read no suggestion (a calculation reads values; the
@@ -324,7 +344,8 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
                     if (!manager->AllSuggestTextOnly())
                         SuggestionPass(Sender, false);
                 }
-                CalculationPass(Sender, true, true, passes);
+                if (!checked)
+                    CalculationPass(Sender, true, true, passes);
                 SuggestionPass(Sender, true);
             } else if (SuggestOnly) {
                 SuggestionPass(Sender, Verify);
@@ -355,12 +376,14 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
         OnAfterCalc(this);
 }
 
-void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes)
+bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes)
 {
     SetVerifying(Verify);
     m_suggestMode = false;
     bool stale = false;
+    int rounds = 0;
     do {
+        ++rounds;
         const quint64 staleBefore = TFormulField::StaleChanges();
         m_repeatPass = false;
         UseValueText = false;
@@ -400,6 +423,9 @@ void TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         // are counted as before, so a set that does not settle is told at the same point.
         stale = TFormulField::StaleChanges() != staleBefore;
     } while (Full && !Verify && m_repeatPass && stale);
+    // A repeated round leaves out the related documents the first one recalculated (the walk
+    // takes each engine once a round): only a pass of one round went through them all.
+    return rounds == 1 && !stale;
 }
 
 void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
@@ -726,22 +752,27 @@ void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
-    if (CompareMode()) {
-        const Currency held = field->GetAmount();
-        if (Value == held || m_skipVerify)
-            return;
+    // what a checking pass compares: the value held, or the result rounded as the field rounds
+    const auto held = [&] {
+        const Currency amount = field->GetAmount();
+        if (Value == amount || m_skipVerify)
+            return true;
         try {
-            if (field->RoundAmount(Value) == held)
-                return;
+            return field->RoundAmount(Value) == amount;
         } catch (const EAbort&) {
-            return;
+            return true;
         }
-        MarkMismatch(field, MismatchAmount, field);
-    } else if (BlankZero && Value.isZero()) {
-        field->SetValue(QString());
-    } else {
-        field->SetAmount(Value);
+    };
+    if (CompareMode()) {
+        if (!held())
+            MarkMismatch(field, MismatchAmount, field);
+        return;
     }
+    if (BlankZero && Value.isZero())
+        field->SetValue(QString());
+    else
+        field->SetAmount(Value);
+    CheckWritten(held);
 }
 
 void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
@@ -750,18 +781,22 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
-    if (CompareMode()) {
-        const long double held = field->GetNumber();
-        if (Value == held || m_skipVerify)
-            return;
+    const auto held = [&] {
+        const long double number = field->GetNumber();
+        if (Value == number || m_skipVerify)
+            return true;
         try {
-            if (field->RoundNumber(Value) == held)
-                return;
+            return field->RoundNumber(Value) == number;
         } catch (const EAbort&) {
-            return;
+            return true;
         }
-        MarkMismatch(field, MismatchNumber, field);
-    } else if (BlankZero && Value == 0) {
+    };
+    if (CompareMode()) {
+        if (!held())
+            MarkMismatch(field, MismatchNumber, field);
+        return;
+    }
+    if (BlankZero && Value == 0) {
         field->SetValue(QString());
     } else {
         try {
@@ -769,6 +804,7 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
         } catch (const EAbort&) {
         }
     }
+    CheckWritten(held);
 }
 
 void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
@@ -777,14 +813,17 @@ void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
+    const auto held = [&] { return m_skipVerify || Value == field->GetInteger(); };
     if (CompareMode()) {
-        if (!m_skipVerify && Value != field->GetInteger())
+        if (!held())
             MarkMismatch(field, MismatchInteger, field);
-    } else if (BlankZero && Value == 0) {
-        field->SetValue(QString());
-    } else {
-        field->SetInteger(Value);
+        return;
     }
+    if (BlankZero && Value == 0)
+        field->SetValue(QString());
+    else
+        field->SetInteger(Value);
+    CheckWritten(held);
 }
 
 void TCustomFormulCalc::SetCurrentDate(double Value)
@@ -793,12 +832,14 @@ void TCustomFormulCalc::SetCurrentDate(double Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
+    const auto held = [&] { return m_skipVerify || Value == field->GetDate(); };
     if (CompareMode()) {
-        if (!m_skipVerify && Value != field->GetDate())
+        if (!held())
             MarkMismatch(field, MismatchDate, field);
-    } else {
-        field->SetDate(Value);
+        return;
     }
+    field->SetDate(Value);
+    CheckWritten(held);
 }
 
 void TCustomFormulCalc::SetCurrentSet(const TChoiceSet& Set)
@@ -807,16 +848,16 @@ void TCustomFormulCalc::SetCurrentSet(const TChoiceSet& Set)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
+    const auto held = [&] { return field->DataType() != fdt_Choices || m_skipVerify || field->GetChoices() == Set; };
     if (!CompareMode()) {
         field->SetChoices(Set);
+        CheckWritten(held);
         return;
     }
-    if (field->DataType() != fdt_Choices || m_skipVerify)
+    if (held())
         return;
-    const TChoiceSet held = field->GetChoices();
-    if (held == Set)
-        return;
-    MarkMismatch(field, held.none() ? MismatchNoChoice : (Set.any() ? MismatchChoice : MismatchNeedless), field);
+    const TChoiceSet choices = field->GetChoices();
+    MarkMismatch(field, choices.none() ? MismatchNoChoice : (Set.any() ? MismatchChoice : MismatchNeedless), field);
 }
 
 void TCustomFormulCalc::SetCurrentText(const QString& Text)
@@ -910,7 +951,7 @@ void TCustomFormulCalc::SetFieldTextOf(const QString& Alias, const QString& Symb
 
 void TCustomFormulCalc::AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind)
 {
-    if (!Field || (m_calcManager && !m_calcManager->VerifyFlag))
+    if (!Field || !RecordsChecks())
         return;
     Field->Messages().Add(Text, Kind);
     m_lastMessageText = Text;
@@ -930,8 +971,8 @@ void TCustomFormulCalc::MoveMessageTo(int No)
 {
     if (!m_formulData)
         return;
-    // outside verify mode nothing was recorded, so there is nothing to move
-    if (m_calcManager && !m_calcManager->VerifyFlag)
+    // where checks are not recorded there is nothing to move
+    if (!RecordsChecks())
         return;
     if (m_messageField && m_messageField == m_currentField)
         m_messageField->Messages().RemoveLast();
@@ -943,14 +984,14 @@ void TCustomFormulCalc::MoveMessageTo(int No)
 
 bool TCustomFormulCalc::IsResultMismatch() const
 {
-    if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
+    if (!m_messageField || !RecordsChecks())
         return false;
     return m_messageField->ErrorCode() == TFieldError::Mismatch;
 }
 
 void TCustomFormulCalc::MarkResultMismatch(const QString& Text)
 {
-    if (!m_messageField || (m_calcManager && !m_calcManager->VerifyFlag))
+    if (!m_messageField || !RecordsChecks())
         return;
     m_messageField->SetErrorCode(TFieldError::Mismatch);
     m_messageField->SetErrorText(Text);

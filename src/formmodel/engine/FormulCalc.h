@@ -98,6 +98,10 @@ public:
     // Whether a suggestion pass of this engine gives nothing but the suggestions of the fields
     // it passes (their visible texts) and messages: no value, no other field, no throw.
     virtual bool SuggestsTextOnly() const { return false; }
+    // Whether a writing pass of this engine, told to record its checks (messages, marks of a
+    // result, the input checks of values no rule wrote), gives the same ones as a checking pass
+    // would from the same values: nothing it does depends on verifying otherwise.
+    virtual bool ChecksWhileWriting() const { return false; }
     // The field of the own document; an empty SubSymbol never finds a sub-field.
     virtual TFormulField* FindField(const QString& Symbol, const QString& SubSymbol) const;
     virtual TCustomFormulCalc* FindCalc(const QString& Alias);
@@ -114,6 +118,9 @@ public:
     void SetAutoCalc(bool Value);
     bool IsVerifying() const;
     void SetVerifying(bool Value);
+    // Messages and marks of results are kept: when verifying, or when a writing pass records
+    // the checks (and without a manager, when nothing else runs them).
+    bool RecordsChecks() const;
     void SetSkipVerify(bool Value) { m_skipVerify = Value; }
     bool GetSkipVerify() const { return m_skipVerify; }
     void SetRepeatPass(bool Value) { m_repeatPass = Value; }
@@ -251,6 +258,10 @@ protected:
     }
     // Compare instead of write for the current field.
     bool CompareMode() const;
+    // A writing pass that records its checks keeps its checking pass when a result written
+    // does not read back as the checking pass compares it (it would be marked there).
+    template <class THeld>
+    void CheckWritten(THeld&& Held);
     void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
@@ -260,7 +271,9 @@ protected:
     bool m_savedAutoCalc = false;
 
 private:
-    void CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
+    // Whether a full writing pass went through the set once and read every value as it ends
+    // (nothing read in it changed after the read).
+    bool CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
@@ -344,4 +357,16 @@ inline void TCustomFormulCalc::SetAutoCalc(bool Value)
 inline bool TCustomFormulCalc::IsVerifying() const
 {
     return m_calcManager && m_calcManager->VerifyFlag;
+}
+
+inline bool TCustomFormulCalc::RecordsChecks() const
+{
+    return !m_calcManager || m_calcManager->VerifyFlag || m_calcManager->CheckingWhileWriting;
+}
+
+template <class THeld>
+void TCustomFormulCalc::CheckWritten(THeld&& Held)
+{
+    if (m_calcManager && m_calcManager->CheckingWhileWriting && !m_calcManager->CheckingNeeded && !Held())
+        m_calcManager->CheckingNeeded = true;
 }

@@ -162,6 +162,13 @@ bool TFormulCalcManager::AllSuggestTextOnly() const
            && std::all_of(m_calcsByData.begin(), m_calcsByData.end(), textOnly);
 }
 
+bool TFormulCalcManager::AllCheckWhileWriting() const
+{
+    const auto checks = [](const auto& Entry) { return Entry.second->ChecksWhileWriting(); };
+    return std::all_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), checks)
+           && std::all_of(m_calcsByData.begin(), m_calcsByData.end(), checks);
+}
+
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
 {
     return Data ? m_calcOfData.value(Data, nullptr) : nullptr;

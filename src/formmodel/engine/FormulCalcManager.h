@@ -76,6 +76,13 @@ public:
     void SetCalcState(quint8 Value) { m_state = Value; }
     bool AutoCalc = false;
     bool VerifyFlag = false;
+    // A writing pass is recording the checks a checking pass would give (see
+    // TCustomFormulCalc::Recalc): the engines keep their messages and marks as when verifying.
+    bool CheckingWhileWriting = false;
+    // Set in such a pass by what makes a checking pass differ from it: a result written that
+    // does not read back as calculated (the checking pass would mark it), an engine told to
+    // report its checks otherwise than when fields read earlier in the pass were calculated.
+    bool CheckingNeeded = false;
     TCustomFormulCalc* LastEngine = nullptr;
     int RecalcDepth() const { return m_recalcDepth; }
 
@@ -89,6 +96,9 @@ public:
     bool AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const;
     // Whether every engine of this manager gives text-only suggestions (SuggestsTextOnly).
     bool AllSuggestTextOnly() const;
+    // Whether every engine of this manager gives in a writing pass the checks it gives in a
+    // checking pass (ChecksWhileWriting).
+    bool AllCheckWhileWriting() const;
     // Where a look-up of Alias (letter case ignored) stands: Absent when no document with an
     // engine of this manager goes by it, so that no look-up can find it (kept current as
     // documents join, leave or change their aliases); else Cached, with the engine a look-up
@@ -122,6 +132,8 @@ public:
     // and the engine whose unit routine an overflow or silent abort left first.
     int RecalcNesting = 0;
     TCustomFormulCalc* FailedCalc = nullptr;
+    // Full recalculations begun (a nested one resets the whole set under a running pass).
+    quint64 FullRecalcs = 0;
 
     // Per run of this manager's engines, never shared with another window's: for each kind of
     // walk over related documents the documents it stands in (nested walks of one kind do not

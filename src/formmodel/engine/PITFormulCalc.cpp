@@ -258,8 +258,19 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         throw;
     }
     // a value no calculation touched gets its input checks again
-    if (IsVerifying() && Field && !Field->Calculated() && !Field->AllowNegative())
-        Field->Reapply();
+    if (Field && CalcManager() && !Field->Calculated() && !Field->AllowNegative()) {
+        if (IsVerifying()) {
+            Field->Reapply();
+        } else if (CalcManager()->CheckingWhileWriting) {
+            // A writing pass that records its checks gives them as the checking pass would
+            // where that leaves the field as it is (the value only announced again); any
+            // other input check is left to the checking pass.
+            if (Field->ReapplyKeepsState())
+                Field->Reannounce();
+            else
+                CalcManager()->CheckingNeeded = true;
+        }
+    }
 }
 
 void TPITFormulCalc::NoteFailure()

@@ -54,6 +54,8 @@ public:
     {
         return !m_unitRecord || !m_unitRecord->SuggestProc || m_unitRecord->SuggestsTextOnly;
     }
+    // A form without a unit only pulls linked values: it gives no check at all.
+    bool ChecksWhileWriting() const override { return !m_unitRecord || m_unitRecord->ChecksWhileWriting; }
 
     QString GetDescription() override;
     // The hook the unit names for the field, or nullptr.

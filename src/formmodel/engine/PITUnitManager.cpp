@@ -82,6 +82,13 @@ void TPITUnitManager::SetSuggestsTextOnly(const QString& Symbol, bool Value)
         it->second->SuggestsTextOnly = Value;
 }
 
+void TPITUnitManager::SetChecksWhileWriting(const QString& Symbol, bool Value)
+{
+    const auto it = m_units.find(UpperCasePL(Symbol));
+    if (it != m_units.end())
+        it->second->ChecksWhileWriting = Value;
+}
+
 TPITUnitManager* PITUnitManager()
 {
     return g_unitManager.get();
@@ -134,6 +141,12 @@ void DeclareTextOnlySuggestions(const QString& Symbol)
 {
     if (PITUnitManager())
         PITUnitManager()->SetSuggestsTextOnly(Symbol, true);
+}
+
+void DeclareChecksWhileWriting(const QString& Symbol)
+{
+    if (PITUnitManager())
+        PITUnitManager()->SetChecksWhileWriting(Symbol, true);
 }
 
 void RegisterPITUnit(TPITCalcProc CalcProc, TPITCalcProc SuggestProc, TPITInfoFunc InfoFunc, TPITUIFunc UIFunc,

@@ -88,6 +88,10 @@ struct TRPITUnitManager {
     // document and throws nothing. Then a writing pass's suggestions leave nothing that the
     // checking passes after them read or do not give again (see TCustomFormulCalc::Recalc).
     bool SuggestsTextOnly = false;
+    // The calculation routine asks nothing of verifying but through the engine's messages,
+    // marks of results and input checks, which a writing pass told to record them keeps as a
+    // checking pass would (see TCustomFormulCalc::Recalc).
+    bool ChecksWhileWriting = false;
     TFieldHookTable Hooks;
 
     // The hook registered under Name, or nullptr.
@@ -108,6 +112,9 @@ public:
     // Declares (or withdraws) that the symbol's suggestion routine gives text only (see
     // TRPITUnitManager::SuggestsTextOnly).
     void SetSuggestsTextOnly(const QString& Symbol, bool Value);
+    // Declares (or withdraws) that the symbol's calculation routine gives its checks in a
+    // writing pass too (see TRPITUnitManager::ChecksWhileWriting).
+    void SetChecksWhileWriting(const QString& Symbol, bool Value);
     int Count() const { return int(m_units.size()); }
     void Clear() { m_units.clear(); }
 
@@ -154,3 +161,5 @@ void RegisterInfoProc(const QString& Symbol, TPITUIFunc UIFunc);
 void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests);
 // After the registration: the unit's suggestion routine gives text only.
 void DeclareTextOnlySuggestions(const QString& Symbol);
+// After the registration: the unit's calculation routine gives its checks in a writing pass too.
+void DeclareChecksWhileWriting(const QString& Symbol);

@@ -1102,6 +1102,79 @@ Currency TFormulField::ParseAmount(const QString& Text)
     return kept.Amount;
 }
 
+void TFormulField::Reannounce()
+{
+    if (m_value.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(m_value.constData())->isEmpty()
+                                                             : !m_value.isValid())
+        return;
+    if (m_inSetValue || m_adderBlock > 0)
+        return;
+    FlagGuard reformatting(m_reformatting);
+    FlagGuard inSetValue(m_inSetValue);
+    takeReference();
+    AnnounceValueChange(false, true);
+}
+
+bool TFormulField::ReapplyKeepsState() const
+{
+    if (m_value.metaType() != QMetaType::fromType<QString>())
+        return !m_value.isValid();
+    const QString& text = *static_cast<const QString*>(m_value.constData());
+    if (text.isEmpty() || m_dataType == fdt_Text || m_dataType > fdt_CheckBox)
+        return true;
+    // a reading again clears any error but a failed reading's
+    if (m_errorCode != TFieldError::None)
+        return false;
+    TRffCaches read;
+    switch (m_dataType) {
+    case fdt_Amount: {
+        if (m_inSetValue || m_adderBlock > 0)
+            return true;
+        const TNumberFormat fs = NumberFormat();
+        TAmountReading& kept = amountReadingSlot(text);
+        if (!(kept.Text == text && kept.Decimals == m_decimals && kept.Decimal == fs.DecimalSeparator
+              && kept.Thousand == fs.ThousandSeparator)) {
+            Currency a;
+            const bool done = TextToCurrency(PrepareNumberText(text, fs), fs.DecimalSeparator, a);
+            kept = {text, fs.DecimalSeparator, fs.ThousandSeparator, m_decimals, done, done ? a : Currency()};
+        }
+        if (!kept.Read)
+            return false;
+        read.Amount = kept.Amount;
+        read.Number = kept.Amount.toExtended();
+        break;
+    }
+    case fdt_Date: {
+        const TDateReading& kept = dateReadingSlot(text);
+        // read, and written back as it stands
+        if (!(kept.Text == text && kept.Separator == DateSeparator() && kept.Visible == VisibleDateFormat()
+              && kept.Stored == DateFormat() && kept.Read && kept.Serial != 0 && kept.Shown == text))
+            return false;
+        read.DateValue = kept.Serial;
+        break;
+    }
+    case fdt_Choices: {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('1') && i <= 255)
+                read.Choices.set(size_t(i));
+            else if (text[i] != QLatin1Char('0') && text[i] != QLatin1Char('1'))
+                return false;
+        }
+        // the boxes take their ticks again: each must hold its tick already
+        for (const auto& child : group().Children) {
+            const bool ticked = isChoice(child.second->m_choiceNo) && read.Choices.test(size_t(child.second->m_choiceNo));
+            bool failed = false;
+            if (!FieldVarSame(QVariant(ticked), child.second->m_value, &failed) || failed)
+                return false;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return read == extras().Caches;
+}
+
 long double TFormulField::ParseNumber(const QString& Text)
 {
     if (Text.isEmpty()) {

@@ -365,6 +365,11 @@ public:
     void ClearValue();
     void Reformat();
     void Reapply();
+    // Whether Reapply would leave the value, its caches and the error as they are (and only
+    // announce the value again); false also where that is not known without reading again.
+    bool ReapplyKeepsState() const;
+    // What Reapply does where it keeps the state: the value announced again, without reading.
+    void Reannounce();
 
     Currency GetAmount();
     void SetAmount(Currency A);

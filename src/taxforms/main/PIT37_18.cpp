@@ -431,5 +431,6 @@ void RegisterPIT37_18()
     RegisterPITUnit(&Pit37Calc, &Pit37Suggest, &Pit37Info, &Pit37UI, &MakePit37Engine, Pit37Hooks());
     DeclareSuggestedPositions(Pit37Symbol, &Pit37Suggests);
     DeclareTextOnlySuggestions(Pit37Symbol);
+    DeclareChecksWhileWriting(Pit37Symbol);
     AddPit37DefaultFields();
 }

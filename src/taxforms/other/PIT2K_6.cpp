@@ -237,4 +237,5 @@ void RegisterPIT2K_6()
     RegisterPITUnit(&Pit2KCalc, &Pit2KSuggest, &Pit2KInfo, &Pit2KUI, &MakePit2KEngine);
     DeclareSuggestedPositions(Pit2KSymbol, &Pit2KSuggests);
     DeclareTextOnlySuggestions(Pit2KSymbol);
+    DeclareChecksWhileWriting(Pit2KSymbol);
 }

@@ -176,6 +176,7 @@ void RegisterPITD_22A()
     RegisterPITUnit(&PitDCalc, &PitDSuggest, &PitDInfo, &PitDUI, &MakePitDEngine);
     DeclareSuggestedPositions(PitDSymbol, &PitDSuggests);
     DeclareTextOnlySuggestions(PitDSymbol);
+    DeclareChecksWhileWriting(PitDSymbol);
     AddDefaultFieldParams(PitDSymbol, {730},
                           {{QStringLiteral("DATATYPE"), 4},
                            {QStringLiteral("DATEFORMAT"), QStringLiteral("yyyy")},

@@ -435,6 +435,7 @@ void RegisterPITO_18A()
     RegisterPITUnit(&PitOCalc, &PitOSuggest, &PitOInfo, &PitOUI, &MakePitOEngine);
     DeclareSuggestedPositions(PitOSymbol, &PitOSuggests);
     DeclareTextOnlySuggestions(PitOSymbol);
+    DeclareChecksWhileWriting(PitOSymbol);
     std::vector<int> amounts = {215, 216};
     for (int n = 840; n <= 855; ++n)
         amounts.push_back(n);
