@@ -94,14 +94,17 @@ TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind
 
 void TCalcQueue::AddField(TFormulField* Field, const QString& Key)
 {
-    if (!Key.isEmpty())
+    if (!Key.isEmpty()) {
         m_entries.push_back(Entry{Key, Field});
+        ++m_version;
+    }
 }
 
 void TCalcQueue::Sort()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& A, const Entry& B) { return CompareTextPL(A.Key, B.Key) < 0; });
+    ++m_version;
     // a sorted queue is complete: every document of a large set keeps one
     m_entries.shrink_to_fit();
 }

@@ -42,7 +42,13 @@ public:
     const Entry& Fields(int Index) const { return m_entries.at(size_t(Index)); }
     int Count() const { return int(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        ++m_version;
+    }
+    // Moves whenever an entry is added, the queue cleared or sorted.
+    quint64 Version() const { return m_version; }
     // Room for exactly Count entries: every document of a large set keeps its queue.
     void Reserve(int Count) { m_entries.reserve(size_t(Count)); }
     // By key, letter case ignored; entries with equal keys keep their order.
@@ -50,6 +56,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    quint64 m_version = 0;
 };
 
 // How a recalculation runs (each switch off unless set).

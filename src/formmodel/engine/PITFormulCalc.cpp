@@ -113,8 +113,37 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
         Prepare(ClearErrors);
     m_stopRequested = false;
     CalcField(nullptr, false);
+    int from = 0;
+    // A suggestion pass of a unit that declares the positions it suggests for, and that its
+    // suggestions are texts only, visits only those positions: every other field is marked
+    // when a read reaches it, the only use of the mark in the pass (it gets no suggestion,
+    // and its frame would refresh the set context, which such a pass, writing no value,
+    // reads the same at any field). Should the queue change, the rest of it is gone through
+    // as below.
+    if (GetSuggestMode() && m_unitRecord && m_unitRecord->Suggests && m_unitRecord->SuggestsTextOnly) {
+        const quint64 version = CalcQueue().Version();
+        if (m_suggestedAtVersion != version || m_suggestedAtUnit != m_unitRecord) {
+            m_suggestedAt.clear();
+            for (int i = 0; i < CalcQueue().Count(); ++i)
+                if (const TFormulField* field = CalcQueue().Fields(i).Field; field && MaySuggest(field))
+                    m_suggestedAt.push_back(i);
+            m_suggestedAtVersion = version;
+            m_suggestedAtUnit = m_unitRecord;
+        }
+        from = CalcQueue().Count();
+        for (const int i : m_suggestedAt) {
+            if (CalcQueue().Version() != version) {
+                from = i;
+                break;
+            }
+            if (TFormulField* field = CalcQueue().Fields(i).Field; !SettledInPass(field))
+                CalcField(field, false);
+            if (m_stopRequested)
+                break;
+        }
+    }
     const int count = CalcQueue().Count();
-    for (int i = 0; i < count && i < CalcQueue().Count(); ++i) {
+    for (int i = from; i < count && i < CalcQueue().Count() && !m_stopRequested; ++i) {
         // most entries were calculated already, through a read: passed over without the call
         TFormulField* field = CalcQueue().Fields(i).Field;
         if (SettledInPass(field))

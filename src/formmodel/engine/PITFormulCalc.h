@@ -142,6 +142,10 @@ private:
     void PrepareInfoCall();
 
     const TRPITUnitManager* m_unitRecord = nullptr;
+    // The entries of the calculation queue the unit suggests for, as of the queue's version.
+    std::vector<int> m_suggestedAt;
+    quint64 m_suggestedAtVersion = ~quint64(0);
+    const TRPITUnitManager* m_suggestedAtUnit = nullptr;
     QString m_description;
     bool m_calcDisabled = false;
     bool m_stopRequested = false;
