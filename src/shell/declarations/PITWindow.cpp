@@ -361,7 +361,7 @@ void TForm_PITWindow::buildStartPanel()
 
     // the page of an edition's package goes above the heading (infoTop)
 
-    auto* heading = new QLabel(QStringLiteral("Tavo 2012NG - zeznania podatkowe PIT za 2012 rok"), content);
+    auto* heading = new TPlainLabel(QStringLiteral("Tavo 2012NG - zeznania podatkowe PIT za 2012 rok"), content);
     QFont big = heading->font();
     big.setPointSize(big.pointSize() + 5);
     big.setBold(true);
@@ -434,10 +434,10 @@ void TForm_PITWindow::buildNoticeBox()
     m_panel1->setPalette(p);
     auto* layout = new QVBoxLayout(m_panel1);
     layout->setContentsMargins(16, 8, 16, 12);
-    auto* text = new QLabel(QStringLiteral("\nProgram umożliwia:\n\nwypełnienie i wydrukowanie zeznań \nPIT-28, PIT-36, "
-                                           "PIT-36L, PIT-37, PIT-38 i PIT-39 z załącznikami.\n\nWysyłka zeznań internetem "
-                                           "do systemu e-Deklaracje będzie opracowana w pierwszej połowie stycznia 2013 r."),
-                            m_panel1);
+    auto* text = new TPlainLabel(QStringLiteral("\nProgram umożliwia:\n\nwypełnienie i wydrukowanie zeznań \nPIT-28, PIT-36, "
+                                                "PIT-36L, PIT-37, PIT-38 i PIT-39 z załącznikami.\n\nWysyłka zeznań internetem "
+                                                "do systemu e-Deklaracje będzie opracowana w pierwszej połowie stycznia 2013 r."),
+                                 m_panel1);
     text->setObjectName(QStringLiteral("Label1"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
