@@ -134,6 +134,50 @@ TEST_F(LinkedSetTest, PullsFollowTheSetAsReturnsJoinAndLeave)
     doc2->RemoveLinkedData(doc3.get());
 }
 
+// The engines of a set share each link's holders while each pull reads them in its own order
+// (the relations seen from its return): with two values typed at once in a chain or a star of
+// four returns, every return takes the value its own pull reads last.
+// The engines of a set share each link's holders, while each pull reads them in its own order
+// (the relations as seen from its return). Values typed at once into some returns of a chain or
+// a star of four, not calculated yet, then one unrelated edit: each return ends with what its
+// own pulls read, in that order (as when every pull kept a list of its own).
+TEST_F(LinkedSetTest, EachPullReadsTheSharedHoldersInItsOwnOrder)
+{
+    const struct {
+        bool Star;
+        const char* Typed;  // the returns, "A" to "D", given a value of their own ("V" and the letter)
+        char Edited;
+        const char* Expected[4];
+    } cases[] = {
+        {false, "B", 'C', {"VB", "Nowak", "VB", "VB"}},
+        {false, "AC", 'D', {"Nowak", "VC", "Nowak", "VC"}},
+        {true, "AB", 'D', {"Nowak", "Nowak", "VA", "VA"}},
+        {true, "AD", 'C', {"Nowak", "VA", "VA", "Nowak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Star ? "star, typed " : "chain, typed ") + c.Typed + ", edited " + c.Edited);
+        std::unique_ptr<TFormulData> docs[4];
+        TFormulCalcManager set;
+        TCustomFormulCalc* calcs[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            docs[i] = MakeReturn();
+            calcs[i] = set.CreateCalc(docs[i].get(), false);
+            if (i > 0) {
+                docs[i]->SetAlias(QStringLiteral("TEST_1_%1").arg(QChar(u'A' + i)));
+                calcs[i]->SetAliasSymbol(docs[i]->GetAlias());
+                docs[c.Star ? 0 : i - 1]->AddLinkedData(docs[i].get());
+            }
+        }
+        Edit(set, F(calcs[0], "2"), QStringLiteral("Nowak"));
+        Edit(set, F(calcs[3], "10"), QStringLiteral("1"));
+        for (const char* r = c.Typed; *r; ++r)
+            F(calcs[*r - 'A'], "2")->SetValue(QStringLiteral("V") + QLatin1Char(*r));
+        Edit(set, F(calcs[c.Edited - 'A'], "10"), QStringLiteral("2"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(F(calcs[i], "2")->GetValueText(), QString::fromLatin1(c.Expected[i])) << "return " << char('A' + i);
+    }
+}
+
 // A round keeps what its alias look-ups found, but never past what the set says now: an
 // alias a document gave up, or the alias of an engine that left, finds nothing.
 TEST_F(LinkedSetTest, AliasLookUpsOfARoundFollowTheSet)

@@ -108,11 +108,12 @@ int TFieldLinkList::IndexOfField(const TFormulField* Field) const
         return -1;
     if (m_onlyPositionKeys) {
         // No key has a "/", so a sub-field has no line. A symbol that is a plain number has
-        // that number as its PositionNo; one that is not ("012") has no line either.
-        if (!Field->SubSymbol().isEmpty())
-            return -1;
+        // that number as its PositionNo; one that is not ("012") has no line either. The
+        // number is asked first: it sits beside the engine flags, the symbols do not.
         const quint16 no = Field->PositionNo();
         if (no != 0 && (size_t(no / 64) >= m_positionBits.size() || !(m_positionBits[no / 64] >> (no % 64) & 1)))
+            return -1;
+        if (!Field->SubSymbol().isEmpty())
             return -1;
     }
     // a position without sub-symbol is keyed by its plain number, which needs no case mapping
@@ -456,6 +457,28 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                                  : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
                                                    QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
         };
+        // The places of Partners among Holders (each the same document, engine and field, each
+        // place once); none when one is missing.
+        const auto holderPlaces = [](const std::vector<TLinkHolder>& Holders, const std::vector<TLinkHolder>& Partners) {
+            using TKey = std::pair<quintptr, quintptr>;
+            std::vector<std::pair<TKey, quint32>> byKey;
+            byKey.reserve(Holders.size());
+            for (size_t i = 0; i < Holders.size(); ++i)
+                byKey.push_back({{quintptr(Holders[i].Calc), quintptr(Holders[i].Doc)}, quint32(i)});
+            std::sort(byKey.begin(), byKey.end());
+            std::vector<bool> taken(Holders.size());
+            std::vector<quint32> places;
+            places.reserve(Partners.size());
+            for (const TLinkHolder& partner : Partners) {
+                const TKey key{quintptr(partner.Calc), quintptr(partner.Doc)};
+                const auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(key, quint32(0)));
+                if (it == byKey.end() || it->first != key || taken[it->second] || Holders[it->second].Field != partner.Field)
+                    return std::vector<quint32>();
+                taken[it->second] = true;
+                places.push_back(it->second);
+            }
+            return places;
+        };
         // held here: a visit calculates the partner, which may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         const int linkId = m_fieldLinks.LinkIdAt(line);
@@ -480,50 +503,118 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                 && P.Relations == TFormulData::RelationsGeneration()
                 && P.Structure == TFormulField::StructureGeneration();
         };
+        // The holders of the link kept by the first partner that pulled it since the set last
+        // changed, read in this pull's order, when they are this pull's partners and one holder
+        // more; none when they do not fit or are Own already.
+        const auto sharedOrder = [&](const std::vector<TLinkHolder>& Found, const std::vector<TLinkHolder>* Own) {
+            std::shared_ptr<TPullOrder> order;
+            for (const TLinkHolder& partner : Found) {
+                const TCustomFormulCalc* calc = partner.Calc;
+                const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
+                if (at < 0 || calc->m_pullPartners.size() != size_t(calc->m_fieldLinks.Count()))
+                    continue;
+                const TPullPartners& theirs = calc->m_pullPartners[size_t(at)];
+                if (!theirs.List || !theirs.Manager || !unchanged(theirs))
+                    continue;
+                if (theirs.List->Holders.get() == Own || theirs.List->Holders->size() > Found.size() + 1)
+                    break;
+                std::vector<quint32> places = holderPlaces(*theirs.List->Holders, Found);
+                if (places.empty())
+                    break;
+                order = std::make_shared<TPullOrder>();
+                order->Holders = theirs.List->Holders;
+                order->Count = Found.size();
+                // the own place is the one no partner takes (none when the own document is
+                // among the partners); places in order are kept as none
+                std::vector<bool> taken(order->Holders->size());
+                for (const quint32 place : places)
+                    taken[place] = true;
+                order->Self = size_t(std::find(taken.begin(), taken.end(), false) - taken.begin());
+                bool inOrder = true;
+                for (size_t i = 0; i < places.size() && inOrder; ++i)
+                    inOrder = places[i] == i + (i >= order->Self ? 1 : 0);
+                if (!inOrder)
+                    order->Order = std::move(places);
+                break;
+            }
+            return order;
+        };
         if (m_pullPartners.size() != size_t(m_fieldLinks.Count()))
             m_pullPartners.assign(size_t(m_fieldLinks.Count()), TPullPartners());
         TPullPartners& kept = m_pullPartners[size_t(line)];
         if (!kept.Manager || !unchanged(kept)) {
             // as ForLinkPartners finds them, without the visits
-            auto list = std::make_shared<std::vector<TPullPartner>>();
+            std::vector<TLinkHolder> found;
             for (qsizetype i = 0; i < documents.size(); ++i) {
                 TCustomFormulCalc* calc = CalcOf(documents.at(i));
                 if (!calc || !calc->m_formulData)
                     continue;
                 const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
                 if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
-                    list->push_back({i, calc, partnerField(calc, at)});
+                    found.push_back({documents.at(i), calc, partnerField(calc, at)});
             }
-            for (const TPullPartner& partner : *list)
+            for (const TLinkHolder& partner : found)
                 if (partner.Field)
                     partner.Field->MarkLinkedValue();
-            now.List = std::move(list);
+            now.List = sharedOrder(found, nullptr);
+            now.Shared = now.List != nullptr;
+            if (!now.List) {
+                // this engine first, unless its document is among its partners (the relations
+                // lead back to it)
+                const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
+                    return Partner.Calc == this && Partner.Doc == m_formulData;
+                });
+                auto holders = std::make_shared<std::vector<TLinkHolder>>();
+                holders->reserve(found.size() + 1);
+                if (!ownAmong)
+                    holders->push_back({m_formulData, this, partnerField(this, line)});
+                holders->insert(holders->end(), found.begin(), found.end());
+                auto order = std::make_shared<TPullOrder>();
+                order->Self = ownAmong ? holders->size() : 0;
+                order->Holders = std::move(holders);
+                order->Count = found.size();
+                now.List = std::move(order);
+            }
             kept = now;
+        } else if (!kept.Shared) {
+            // Found while the set was changing, the holders are this engine's own: once the set
+            // stands, a partner's may serve instead.
+            kept.Shared = true;
+            std::vector<TLinkHolder> found;
+            found.reserve(kept.List->Count);
+            for (size_t i = 0; i < kept.List->Count; ++i)
+                found.push_back(kept.List->At(i));
+            if (std::shared_ptr<const TPullOrder> order = sharedOrder(found, kept.List->Holders.get()))
+                kept.List = std::move(order);
         }
         // held here: a visit may change the kept lists
-        const std::shared_ptr<const std::vector<TPullPartner>> held = kept.List;
-        const std::vector<TPullPartner>& partners = *held;
+        const std::shared_ptr<const TPullOrder> held = kept.List;
+        const TPullOrder& partners = *held;
         known = kept.Quiet && kept.QuietField == Field && own && kept.QuietOwn == ownBefore && heldAsText(Field)
-            && kept.QuietStamps.size() == partners.size();
+            && kept.QuietStamps.size() == partners.Count;
         stamps = std::move(kept.QuietStamps);
-        stamps.resize(partners.size());
+        stamps.resize(partners.Count);
         kept.Quiet = false;
-        for (size_t i = 0; i < partners.size(); ++i) {
+        const TLinkHolder* const holders = partners.Holders->data();
+        const quint32* const places = partners.Order.empty() ? nullptr : partners.Order.data();
+        for (size_t i = 0; i < partners.Count; ++i) {
+            const TLinkHolder& holder = holders[places ? places[i] : i + (i >= partners.Self ? 1 : 0)];
             // Already calculated (or kept as typed) and read in this pass, the partner has
             // nothing left to calculate or mark; were its document to have written no linked
             // value since it last held the field's value, the read would find that value.
-            if (const TFormulField* partner = partners[i].Field; known && partner && partner->ReadInPass()
+            if (const TFormulField* partner = holder.Field; known && partner && partner->ReadInPass()
                 && (partner->Calculated() || partner->TrackReference()) && partner->Document()
                 && stamps[i] == partner->Document()->LinkedWrites()
-                && readsValueText(partners[i].Calc))
+                && readsValueText(holder.Calc))
                 continue;
-            take(partners[i].Calc, partners[i].Field, i);
-            if (i + 1 < partners.size() && !unchanged(now)) {
+            take(holder.Calc, holder.Field, i);
+            if (i + 1 < partners.Count && !unchanged(now)) {
                 known = false;
                 quiet = false;
-                ForLinkPartners(documents.mid(partners[i].At + 1), upper, linkId, [&](TCustomFormulCalc* Calc, int Line) {
-                    take(Calc, partnerField(Calc, Line), size_t(-1));
-                });
+                ForLinkPartners(documents.mid(documents.indexOf(holder.Doc) + 1), upper, linkId,
+                                [&](TCustomFormulCalc* Calc, int Line) {
+                                    take(Calc, partnerField(Calc, Line), size_t(-1));
+                                });
                 break;
             }
         }

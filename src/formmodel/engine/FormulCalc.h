@@ -320,20 +320,33 @@ private:
         bool Valid = false;
     };
     mutable TLinkDocuments m_linkDocuments[2];
-    // By line of the own link list: the partners a pull of the line reads (in the order of
-    // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
-    struct TPullPartner {
-        qsizetype At = 0;  // in LinkDocuments(false)
+    // The holders of one link in a set (a document, its engine, its linked field), kept once
+    // and shared by the pulls of every holder; a pull reads them in its own order.
+    struct TLinkHolder {
+        TFormulData* Doc = nullptr;
         TCustomFormulCalc* Calc = nullptr;
         TFormulField* Field = nullptr;
     };
+    struct TPullOrder {
+        std::shared_ptr<const std::vector<TLinkHolder>> Holders;
+        // The partners in the order of LinkDocuments(false) as places in Holders; empty when
+        // they are the holders in order with the own place (Self) passed over. Self is past
+        // the holders when the own document is among the partners.
+        std::vector<quint32> Order;
+        size_t Self = 0;
+        size_t Count = 0;
+        const TLinkHolder& At(size_t I) const { return (*Holders)[Order.empty() ? I + (I >= Self ? 1 : 0) : Order[I]]; }
+    };
+    // By line of the own link list: the partners a pull of the line reads (in the order of
+    // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
     struct TPullPartners {
-        std::shared_ptr<const std::vector<TPullPartner>> List;  // never nullptr once found
+        std::shared_ptr<const TPullOrder> List;  // never nullptr once found
         const TFormulCalcManager* Manager = nullptr;
         quint64 Engines = 0;
         quint64 Links = 0;
         quint64 Relations = 0;
         quint64 Structure = 0;
+        bool Shared = false;  // the holders are a partner's, or were looked for once the set stood
         // The last pull of QuietField found every partner holding its value: the linked writes
         // of its own document then, and of each partner's document as the partner was read.
         bool Quiet = false;
