@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-
-
 // A label of the start panel that measures its plain text cheaply, to QLabel's pixel. QLabel
 // measures its text anew for every size it is asked (its size, the height of one line, its
 // widest word, the height at each width), shaping the text and loading its glyphs each time.
