@@ -318,7 +318,9 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
                 manager->CheckingNeeded = true;
             ReportChecks = ReportChecks_;
             if (Full) {
-                ++manager->FullRecalcs;
+                // a nested full recalculation resets the set under the pass recording checks
+                if (manager->CheckingWhileWriting)
+                    manager->CheckingNeeded = true;
                 m_formulData->ResetCalcState({.Deep = true}, CalcTag);
                 manager->JustReset = m_formulData;
                 bool checked = false;
@@ -332,12 +334,12 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
                     // recalculation does so (a nested one runs inside a pass not yet over).
                     const bool record =
                         outermost && manager->AllCheckWhileWriting() && manager->AllSuggestTextOnly();
-                    const quint64 fullBefore = manager->FullRecalcs;
                     manager->CheckingWhileWriting = record;
-                    manager->CheckingNeeded = false;
+                    if (record)
+                        manager->CheckingNeeded = false;
                     const bool settled = CalculationPass(Sender, false, true, passes);
                     manager->CheckingWhileWriting = savedChecking;
-                    checked = record && settled && !manager->CheckingNeeded && manager->FullRecalcs == fullBefore;
+                    checked = record && settled && !manager->CheckingNeeded;
                     // Suggestions that are only texts are given again by the checking
                     // suggestion pass, from the values as the checking pass leaves them: the
                     // checking passes read no suggestion (a calculation reads values; the

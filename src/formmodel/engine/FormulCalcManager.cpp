@@ -138,6 +138,7 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
                                 : std::upper_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
                                                    [](const QString& Key, const auto& Entry) { return Key < Entry.first; });
     m_calcsByAlias.insert(at, {key, Calc});
+    ++m_enginesGeneration;
 }
 
 bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const
@@ -154,19 +155,25 @@ bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engi
     return true;
 }
 
-bool TFormulCalcManager::AllSuggestTextOnly() const
+const TFormulCalcManager::TEngineAnswers& TFormulCalcManager::EngineAnswers() const
 {
+    // asked by every recalculation: gathered again only when an engine joins, leaves or
+    // takes another unit, or a unit's declarations change
+    const quint64 declarations = UnitDeclarationsGeneration();
+    if (m_engineAnswers.Engines == m_enginesGeneration && m_engineAnswers.Declarations == declarations)
+        return m_engineAnswers;
+    TEngineAnswers answers{.Engines = m_enginesGeneration, .Declarations = declarations};
     // every engine a walk can reach: those entered by alias and those entered with a document
-    const auto textOnly = [](const auto& Entry) { return Entry.second->SuggestsTextOnly(); };
-    return std::all_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), textOnly)
-           && std::all_of(m_calcsByData.begin(), m_calcsByData.end(), textOnly);
-}
-
-bool TFormulCalcManager::AllCheckWhileWriting() const
-{
-    const auto checks = [](const auto& Entry) { return Entry.second->ChecksWhileWriting(); };
-    return std::all_of(m_calcsByAlias.begin(), m_calcsByAlias.end(), checks)
-           && std::all_of(m_calcsByData.begin(), m_calcsByData.end(), checks);
+    const auto ask = [&](const TCustomFormulCalc* Calc) {
+        answers.TextOnly = answers.TextOnly && Calc->SuggestsTextOnly();
+        answers.CheckWhileWriting = answers.CheckWhileWriting && Calc->ChecksWhileWriting();
+    };
+    for (const auto& entry : m_calcsByAlias)
+        ask(entry.second);
+    for (const auto& entry : m_calcsByData)
+        ask(entry.second);
+    m_engineAnswers = answers;
+    return m_engineAnswers;
 }
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const

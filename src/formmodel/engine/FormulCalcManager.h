@@ -81,7 +81,8 @@ public:
     bool CheckingWhileWriting = false;
     // Set in such a pass by what makes a checking pass differ from it: a result written that
     // does not read back as calculated (the checking pass would mark it), an engine told to
-    // report its checks otherwise than when fields read earlier in the pass were calculated.
+    // report its checks otherwise than when fields read earlier in the pass were calculated,
+    // an input check that would change its field, a nested full recalculation.
     bool CheckingNeeded = false;
     TCustomFormulCalc* LastEngine = nullptr;
     int RecalcDepth() const { return m_recalcDepth; }
@@ -95,10 +96,10 @@ public:
     // documents then has no engine left to run).
     bool AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const;
     // Whether every engine of this manager gives text-only suggestions (SuggestsTextOnly).
-    bool AllSuggestTextOnly() const;
+    bool AllSuggestTextOnly() const { return EngineAnswers().TextOnly; }
     // Whether every engine of this manager gives in a writing pass the checks it gives in a
     // checking pass (ChecksWhileWriting).
-    bool AllCheckWhileWriting() const;
+    bool AllCheckWhileWriting() const { return EngineAnswers().CheckWhileWriting; }
     // Where a look-up of Alias (letter case ignored) stands: Absent when no document with an
     // engine of this manager goes by it, so that no look-up can find it (kept current as
     // documents join, leave or change their aliases); else Cached, with the engine a look-up
@@ -132,8 +133,6 @@ public:
     // and the engine whose unit routine an overflow or silent abort left first.
     int RecalcNesting = 0;
     TCustomFormulCalc* FailedCalc = nullptr;
-    // Full recalculations begun (a nested one resets the whole set under a running pass).
-    quint64 FullRecalcs = 0;
 
     // Per run of this manager's engines, never shared with another window's: for each kind of
     // walk over related documents the documents it stands in (nested walks of one kind do not
@@ -191,6 +190,14 @@ private:
     quint64 m_aliasIndexRelations = 0;
     bool m_aliasIndexValid = false;
     quint64 m_enginesGeneration = 1;  // moves when an engine joins or leaves
+    struct TEngineAnswers {
+        quint64 Engines = 0;  // never the generation: the first ask gathers
+        quint64 Declarations = 0;
+        bool TextOnly = true;
+        bool CheckWhileWriting = true;
+    };
+    const TEngineAnswers& EngineAnswers() const;
+    mutable TEngineAnswers m_engineAnswers;
     QHash<QString, std::vector<const TFormulData*>> m_linkHolders;
     TLinkIndexStamp m_linkHoldersStamp;
 };

@@ -67,8 +67,10 @@ void TPITFormulCalc::SetFormulData(TFormulData* Value)
     if (Value == FormulData())
         return;
     TCustomFormulCalc::SetFormulData(Value);
-    if (Value && PITUnitManager())
+    if (Value && PITUnitManager()) {
         m_unitRecord = PITUnitManager()->FindUnit(Value->FormSymbol);
+        NoteUnitDeclarationsChanged();
+    }
     if (!Value || !m_unitRecord || !m_unitRecord->InfoFunc)
         return;
     PrepareInfoCall();

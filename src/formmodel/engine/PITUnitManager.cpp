@@ -3,6 +3,8 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 
+#include <atomic>
+
 bool LinkedFieldTabs = false;
 
 namespace {
@@ -77,6 +79,7 @@ void TPITUnitManager::SetSuggests(const QString& Symbol, TPITSuggestsProc Sugges
 
 void TPITUnitManager::SetSuggestsTextOnly(const QString& Symbol, bool Value)
 {
+    NoteUnitDeclarationsChanged();
     const auto it = m_units.find(UpperCasePL(Symbol));
     if (it != m_units.end())
         it->second->SuggestsTextOnly = Value;
@@ -84,6 +87,7 @@ void TPITUnitManager::SetSuggestsTextOnly(const QString& Symbol, bool Value)
 
 void TPITUnitManager::SetChecksWhileWriting(const QString& Symbol, bool Value)
 {
+    NoteUnitDeclarationsChanged();
     const auto it = m_units.find(UpperCasePL(Symbol));
     if (it != m_units.end())
         it->second->ChecksWhileWriting = Value;
@@ -92,6 +96,20 @@ void TPITUnitManager::SetChecksWhileWriting(const QString& Symbol, bool Value)
 TPITUnitManager* PITUnitManager()
 {
     return g_unitManager.get();
+}
+
+namespace {
+std::atomic<quint64> g_unitDeclarations{0};
+}
+
+quint64 UnitDeclarationsGeneration()
+{
+    return g_unitDeclarations.load(std::memory_order_relaxed);
+}
+
+void NoteUnitDeclarationsChanged()
+{
+    g_unitDeclarations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void FreePITUnitManager()

@@ -124,6 +124,10 @@ private:
 
 // The program-wide registry: made by the first registration, nullptr before.
 TPITUnitManager* PITUnitManager();
+// Moves whenever what a unit declares of its routines may change, or an engine takes another
+// unit: answers gathered from the engines' units hold while it stands still.
+quint64 UnitDeclarationsGeneration();
+void NoteUnitDeclarationsChanged();
 // Program end.
 void FreePITUnitManager();
 

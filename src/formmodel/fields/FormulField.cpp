@@ -910,23 +910,22 @@ void TFormulField::Reapply()
         // A text kind reads nothing from its text: it is only announced again. An amount is
         // read again from its own text: what SetValue does with the value held, without
         // writing the value over itself.
-        const bool textKind = m_dataType == fdt_Text || m_dataType > fdt_CheckBox;
-        if (textKind || m_dataType == fdt_Amount) {
+        if (m_dataType == fdt_Text || m_dataType > fdt_CheckBox) {
+            Reannounce();
+            return;
+        }
+        if (m_dataType == fdt_Amount) {
             if (m_inSetValue || m_adderBlock > 0)
                 return;
             FlagGuard reformatting(m_reformatting);
             FlagGuard inSetValue(m_inSetValue);
             takeReference();
-            bool changed = false;
-            if (!textKind) {
-                const Currency before = extras().Caches.Amount;
-                const Currency amount = ParseAmount(text);
-                resetCaches();
-                setCache(&TRffCaches::Amount, amount);
-                setCache(&TRffCaches::Number, amount.toExtended());
-                changed = amount != before;
-            }
-            AnnounceValueChange(changed, true);
+            const Currency before = extras().Caches.Amount;
+            const Currency amount = ParseAmount(text);
+            resetCaches();
+            setCache(&TRffCaches::Amount, amount);
+            setCache(&TRffCaches::Number, amount.toExtended());
+            AnnounceValueChange(amount != before, true);
             return;
         }
     } else if (!m_value.isValid()) {
