@@ -302,6 +302,9 @@ public:
     // walk tells a document on its path without a search along the path.
     static constexpr int WalkKinds = 3;
     const void* WalkOwner[WalkKinds] = {};
+    // For each kind of walk, the mark of the walk that last went through this document and
+    // visited it (see TFormulCalcManager::WalkFinish).
+    quint64 WalkFinished[WalkKinds] = {};
 
     TFormulDataList* GetDataList() const { return m_dataList; }
     // Takes the document out of its former list.

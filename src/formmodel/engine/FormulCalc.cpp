@@ -34,10 +34,19 @@ const QString UnsettledMessage = QStringLiteral(
 // A walk's path: the documents the walks of one kind of one manager stand in. Each document
 // on it is marked with the manager; a document marked with another manager (whose walk over
 // shared documents runs inside this one) is looked up along the path.
+//
+// A walk whose visits run each engine once a round (Run holds those run) also passes over the
+// documents an earlier walk of the round has gone through and visited ("finished"): their
+// engines have run, so a visit would do nothing, and every document reachable from one was
+// then finished too or stood on the path, where it finishes in its turn. A walk's own
+// document is not visited by it: while its engine has not run, what finished before the end
+// of its walk no longer counts (a later walk must reach it). So do the finished marks when
+// the round, the relations, the engines or the set of engines run change.
 struct TWalkPath {
     std::vector<const TFormulData*>& Documents;
-    const void* Owner;
+    TFormulCalcManager* Owner;
     int Kind;
+    const QSet<const TCustomFormulCalc*>* Run = nullptr;
     bool Holds(const TFormulData* Data) const
     {
         const void* owner = Data->WalkOwner[Kind];
@@ -45,13 +54,29 @@ struct TWalkPath {
             return true;
         return owner && std::find(Documents.begin(), Documents.end(), Data) != Documents.end();
     }
+    // The mark of the documents finished so far, a new one when what it was made under changed.
+    quint64 FinishMark() const
+    {
+        TFormulCalcManager::TWalkFinish& finish = Owner->WalkFinish[Kind];
+        const TFormulCalcManager::TWalkFinish now{finish.Mark, Owner->RoundStamp(), TFormulData::RelationsGeneration(),
+                                                  Owner->EnginesGeneration(), Run};
+        if (now.Round != finish.Round || now.Relations != finish.Relations || now.Engines != finish.Engines
+            || now.Run != finish.Run) {
+            finish = now;
+            NewFinishMark();
+        }
+        return finish.Mark;
+    }
+    void NewFinishMark() const
+    {
+        static quint64 marks = 0;
+        Owner->WalkFinish[Kind].Mark = ++marks;
+    }
+    bool Finished(const TFormulData* Data) const { return Run && Data->WalkFinished[Kind] == FinishMark(); }
 };
 
-// Visit is called for each document reachable from Data through sub, main and linked relations
-// that is not on the walk's path, after the walk from it. Visit is called directly (no
-// std::function): a walk runs for every engine of every round.
 template <class TVisit>
-void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
+void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
 {
     Path.Documents.push_back(Data);
     struct Leave {
@@ -74,18 +99,38 @@ void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
     for (int i = 0; i < Data->LinkedDataCount(); ++i)
         related.append(Data->GetLinkedData(i));
     for (TFormulData* other : std::as_const(related)) {
-        if (!other || Path.Holds(other))
+        if (!other || Path.Holds(other) || Path.Finished(other))
             continue;
-        Walk(other, Path, Visit);
+        const quint64 mark = Path.Run ? Path.FinishMark() : 0;
+        WalkRelated(other, Path, Visit);
         Visit(other);
+        if (Path.Run && Path.FinishMark() == mark)
+            other->WalkFinished[Path.Kind] = mark;
     }
 }
 
-// The path of Manager's walks of Kind.
-TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind)
+// Visit is called for each document reachable from Data through sub, main and linked relations
+// that is not on the walk's path, after the walk from it. Visit is called directly (no
+// std::function): a walk runs for every engine of every round.
+template <class TVisit>
+void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
+{
+    if (Path.Run && Path.Documents.empty())
+        Path.NewFinishMark();
+    WalkRelated(Data, Path, Visit);
+    if (Path.Run) {
+        const TCustomFormulCalc* calc = Path.Owner->CalcOfData(Data);
+        if (calc && !Path.Run->contains(calc))
+            Path.NewFinishMark();
+    }
+}
+
+// The path of Manager's walks of Kind; Run, for walks that run each engine of it once.
+TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind,
+                 const QSet<const TCustomFormulCalc*>* Run = nullptr)
 {
     static_assert(TFormulCalcManager::wkCount <= TFormulData::WalkKinds);
-    return TWalkPath{Manager->WalkPath[Kind], Manager, Kind};
+    return TWalkPath{Manager->WalkPath[Kind], Manager, Kind, Run};
 }
 
 } // namespace
@@ -410,7 +455,9 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         CalculateAll(false);
         // once every engine of the set has run in this round the walk would run none
         if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
-            Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkCalculate), [&](TFormulData* Data) {
+            Walk(m_formulData,
+                 PathOf(m_calcManager, TFormulCalcManager::wkCalculate, &m_calcManager->CalculatedEngines(Verify)),
+                 [&](TFormulData* Data) {
             TCustomFormulCalc* calc = CalcOf(Data);
             if (!calc || !m_calcManager)
                 return;
@@ -441,15 +488,18 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
     CalculateAll(false);
     if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
         return;
-    Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkSuggest), [&](TFormulData* Data) {
+    Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkSuggest, &m_calcManager->SuggestedEngines(Verify)),
+         [&](TFormulData* Data) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !m_calcManager)
             return;
         auto& done = m_calcManager->SuggestedEngines(Verify);
         if (done.contains(calc))
             return;
-        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
+        // entered first, as the calculation walk does: a walk inside this recalculation that
+        // came back to the engine would find it busy and run nothing
         done.insert(calc);
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
     });
 }
 

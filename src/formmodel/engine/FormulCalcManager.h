@@ -141,6 +141,19 @@ public:
     // by that pass).
     enum TWalkKind { wkPrepare, wkCalculate, wkSuggest, wkCount };
     std::vector<const TFormulData*> WalkPath[wkCount];
+    // For the walks that run each engine once a round: the mark that documents whose walk
+    // and visit are over carry (TFormulData::WalkFinished), good while the round, the
+    // relations, the engines and the set of engines run stay as they were when it was made.
+    struct TWalkFinish {
+        quint64 Mark = 0;
+        quint64 Round = 0;
+        quint64 Relations = 0;
+        quint64 Engines = 0;
+        const void* Run = nullptr;
+    };
+    TWalkFinish WalkFinish[wkCount];
+    quint64 RoundStamp() const { return m_aliasRound; }
+    quint64 EnginesGeneration() const { return m_enginesGeneration; }
     const TFormulData* JustReset = nullptr;
 
 private:
