@@ -134,9 +134,6 @@ TEST_F(LinkedSetTest, PullsFollowTheSetAsReturnsJoinAndLeave)
     doc2->RemoveLinkedData(doc3.get());
 }
 
-// The engines of a set share each link's holders while each pull reads them in its own order
-// (the relations seen from its return): with two values typed at once in a chain or a star of
-// four returns, every return takes the value its own pull reads last.
 // The engines of a set share each link's holders, while each pull reads them in its own order
 // (the relations as seen from its return). Values typed at once into some returns of a chain or
 // a star of four, not calculated yet, then one unrelated edit: each return ends with what its
@@ -175,6 +172,38 @@ TEST_F(LinkedSetTest, EachPullReadsTheSharedHoldersInItsOwnOrder)
         Edit(set, F(calcs[c.Edited - 'A'], "10"), QStringLiteral("2"));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(F(calcs[i], "2")->GetValueText(), QString::fromLatin1(c.Expected[i])) << "return " << char('A' + i);
+    }
+}
+
+// A pull that found every partner holding its own value passes over a partner nothing has
+// written since, also where the fields are empty (no value at all). In a chain of three whose
+// pulls found the field empty everywhere, a value typed into any one return reaches every
+// return, and so does emptying it again.
+TEST_F(LinkedSetTest, AnEmptyLinkedFieldTypedLaterReachesEveryReturn)
+{
+    for (const int typedIn : {0, 1, 2}) {
+        SCOPED_TRACE("typed in return " + std::to_string(typedIn));
+        std::unique_ptr<TFormulData> docs[3];
+        TFormulCalcManager set;
+        TCustomFormulCalc* calcs[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            docs[i] = MakeReturn();
+            calcs[i] = set.CreateCalc(docs[i].get(), false);
+            if (i > 0) {
+                docs[i]->SetAlias(QStringLiteral("TEST_1_%1").arg(QChar(u'A' + i)));
+                calcs[i]->SetAliasSymbol(docs[i]->GetAlias());
+                docs[i - 1]->AddLinkedData(docs[i].get());
+            }
+        }
+        Edit(set, F(calcs[0], "10"), QStringLiteral("1"));
+        Edit(set, F(calcs[2], "10"), QStringLiteral("2"));
+        ASSERT_FALSE(F(calcs[typedIn], "3")->GetValue().isValid());
+        Edit(set, F(calcs[typedIn], "3"), QStringLiteral("Kraków"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QStringLiteral("Kraków")) << "return " << i;
+        Edit(set, F(calcs[2 - typedIn], "3"), QString());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QString()) << "emptied, return " << i;
     }
 }
 

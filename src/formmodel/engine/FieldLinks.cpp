@@ -415,8 +415,11 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         Field->MarkLinkedValue();
         const QString original = Field->GetValueText();
         QString pulled = original;
+        // a value held as a text, or no value at all (an empty field), reads as the same text
+        // for as long as nothing writes it
         const auto heldAsText = [](const TFormulField* F) {
-            return F->GetValue().metaType() == QMetaType::fromType<QString>();
+            const QVariant& value = F->GetValue();
+            return value.metaType() == QMetaType::fromType<QString>() || !value.isValid();
         };
         // an engine that reads a partner's value text (not its suggestion)
         const auto readsValueText = [](const TCustomFormulCalc* Calc) { return Calc->UseValueText || !Calc->m_suggestMode; };
