@@ -176,34 +176,44 @@ TEST_F(LinkedSetTest, EachPullReadsTheSharedHoldersInItsOwnOrder)
 }
 
 // A pull that found every partner holding its own value passes over a partner nothing has
-// written since, also where the fields are empty (no value at all). In a chain of three whose
-// pulls found the field empty everywhere, a value typed into any one return reaches every
-// return, and so does emptying it again.
-TEST_F(LinkedSetTest, AnEmptyLinkedFieldTypedLaterReachesEveryReturn)
+// written since, also where the fields are empty (no value at all); in a set of eight returns
+// or more it passes over the partners any pull of the link found settled in the pass. In chains
+// and stars whose pulls found the field empty everywhere, a value typed into any one return
+// reaches every return, and so does emptying it again in another.
+TEST_F(LinkedSetTest, AValueTypedLaterReachesEveryReturn)
 {
-    for (const int typedIn : {0, 1, 2}) {
-        SCOPED_TRACE("typed in return " + std::to_string(typedIn));
-        std::unique_ptr<TFormulData> docs[3];
-        TFormulCalcManager set;
-        TCustomFormulCalc* calcs[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            docs[i] = MakeReturn();
-            calcs[i] = set.CreateCalc(docs[i].get(), false);
-            if (i > 0) {
-                docs[i]->SetAlias(QStringLiteral("TEST_1_%1").arg(QChar(u'A' + i)));
-                calcs[i]->SetAliasSymbol(docs[i]->GetAlias());
-                docs[i - 1]->AddLinkedData(docs[i].get());
+    const struct {
+        int Count;
+        bool Star;
+    } sets[] = {{3, false}, {9, false}, {9, true}};
+    for (const auto& set : sets) {
+        for (const int typedIn : {0, set.Count / 2, set.Count - 1}) {
+            SCOPED_TRACE(std::to_string(set.Count) + (set.Star ? " in a star" : " in a chain") + ", typed in return "
+                         + std::to_string(typedIn));
+            std::vector<std::unique_ptr<TFormulData>> docs;
+            TFormulCalcManager manager;
+            std::vector<TCustomFormulCalc*> calcs;
+            for (int i = 0; i < set.Count; ++i) {
+                docs.push_back(MakeReturn());
+                calcs.push_back(manager.CreateCalc(docs.back().get(), false));
+                if (i > 0) {
+                    docs[i]->SetAlias(QStringLiteral("TEST_1_%1").arg(QChar(u'A' + i)));
+                    calcs[i]->SetAliasSymbol(docs[i]->GetAlias());
+                    docs[set.Star ? 0 : i - 1]->AddLinkedData(docs[i].get());
+                }
             }
+            const int other = set.Count - 1 - typedIn;
+            Edit(manager, F(calcs[0], "10"), QStringLiteral("1"));
+            Edit(manager, F(calcs[other], "10"), QStringLiteral("2"));
+            ASSERT_FALSE(F(calcs[typedIn], "3")->GetValue().isValid());
+            Edit(manager, F(calcs[typedIn], "3"), QStringLiteral("Kraków"));
+            for (int i = 0; i < set.Count; ++i)
+                EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QStringLiteral("Kraków")) << "return " << i;
+            Edit(manager, F(calcs[other], "10"), QStringLiteral("3"));
+            Edit(manager, F(calcs[other], "3"), QString());
+            for (int i = 0; i < set.Count; ++i)
+                EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QString()) << "emptied, return " << i;
         }
-        Edit(set, F(calcs[0], "10"), QStringLiteral("1"));
-        Edit(set, F(calcs[2], "10"), QStringLiteral("2"));
-        ASSERT_FALSE(F(calcs[typedIn], "3")->GetValue().isValid());
-        Edit(set, F(calcs[typedIn], "3"), QStringLiteral("Kraków"));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QStringLiteral("Kraków")) << "return " << i;
-        Edit(set, F(calcs[2 - typedIn], "3"), QString());
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QString()) << "emptied, return " << i;
     }
 }
 

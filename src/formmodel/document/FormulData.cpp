@@ -101,16 +101,15 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
     // walk ends with them cleared). Most fields have nothing to clear: a set of forty
     // documents is walked three times an edit, so each step is taken only where it changes
     // something.
+    TFormulField::NoteUnsettled();
     for (int i = 0; i < Data->Fields().Count(); ++i) {
         TFormulField* f = Data->Fields().GetField(i);
         if (!KeepErrorCodes && f->ErrorCode() != TFieldError::None)
             resetErrorCode(f);
         if (std::as_const(*f).Messages().Count() > 0)
             f->Messages().Clear();
-        if (f->Calculated())
-            f->SetCalculated(false);
-        if (f->ReadInPass())
-            f->ClearReadInPass();
+        if (f->Calculated() || f->ReadInPass())
+            f->ResetPassMarks();
         if (f->Suggested())
             f->SetSuggested(false);
         if (!KeepAllowNegative)
@@ -125,6 +124,22 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
 }
 
 } // namespace
+
+namespace {
+// the engines run on one thread; a counter per thread keeps that assumption out of the way
+thread_local quint64 t_allLinkedWrites = 1;
+} // namespace
+
+void TFormulData::NoteLinkedWrite()
+{
+    ++m_linkedWrites;
+    ++t_allLinkedWrites;
+}
+
+quint64 TFormulData::AllLinkedWrites()
+{
+    return t_allLinkedWrites;
+}
 
 // --- TDataLink --------------------------------------------------------------------------
 

@@ -296,7 +296,9 @@ public:
     // Grows with every write that changes the value of a field some link reads (see
     // TFormulField::MarkLinkedValue): while it stands still, such a field holds what it held.
     quint64 LinkedWrites() const { return m_linkedWrites; }
-    void NoteLinkedWrite() { ++m_linkedWrites; }
+    void NoteLinkedWrite();
+    // The same, of every document (of this thread's engines): starts at 1.
+    static quint64 AllLinkedWrites();
     // For each kind of walk over related documents, the owner (a calculation manager) of the
     // innermost walk that stands in this document, or nullptr: kept by the walks, so that a
     // walk tells a document on its path without a search along the path.

@@ -567,7 +567,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                 const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
                     return Partner.Calc == this && Partner.Doc == m_formulData;
                 });
-                auto holders = std::make_shared<std::vector<TLinkHolder>>();
+                auto holders = std::make_shared<TLinkHolders>();
                 holders->reserve(found.size() + 1);
                 if (!ownAmong)
                     holders->push_back({m_formulData, this, partnerField(this, line)});
@@ -597,11 +597,43 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
             && kept.QuietStamps.size() == partners.Count;
         stamps = std::move(kept.QuietStamps);
         stamps.resize(partners.Count);
+        const TLinkHolders& shared = *partners.Holders;
+        // (a link of a few holders is asked holder by holder: keeping the count would cost more)
+        const bool keepsSettled = shared.size() >= 8;
+        const quint64 quietAll = known && keepsSettled ? kept.QuietAll : 0;
+        const quint64 allBefore = keepsSettled ? TFormulData::AllLinkedWrites() : 0;
         kept.Quiet = false;
-        const TLinkHolder* const holders = partners.Holders->data();
+        const TLinkHolder* const holders = shared.data();
         const quint32* const places = partners.Order.empty() ? nullptr : partners.Order.data();
-        for (size_t i = 0; i < partners.Count; ++i) {
-            const TLinkHolder& holder = holders[places ? places[i] : i + (i >= partners.Self ? 1 : 0)];
+        // While no document has written a linked value since the last pull of the field found
+        // every partner holding its value, a partner settled in its pass has nothing left for
+        // this pull, just as below. Which holders are settled, from the first, is kept with the
+        // holders for every pull of the link, until a field may stop being settled: so a pull
+        // does not ask each partner again, as the calculation goes down the set through the
+        // pulls and back.
+        const auto settled = [&](const TLinkHolder& H) {
+            const TFormulField* f = H.Field;
+            return f && f->ReadInPass() && (f->Calculated() || f->TrackReference()) && f->Document()
+                && readsValueText(H.Calc);
+        };
+        const auto settledFromFirst = [&]() -> size_t {
+            if (quietAll == 0 || quietAll != TFormulData::AllLinkedWrites())
+                return 0;
+            const quint64 generation = TFormulField::SettledGeneration();
+            if (shared.SettledAt != generation) {
+                shared.SettledAt = generation;
+                shared.Settled = 0;
+            }
+            while (shared.Settled < shared.size() && settled(shared[shared.Settled]))
+                ++shared.Settled;
+            return shared.Settled;
+        };
+        size_t settledCount = keepsSettled ? settledFromFirst() : 0;
+        for (size_t i = 0; i < partners.Count && settledCount < shared.size(); ++i) {
+            const size_t place = places ? places[i] : i + (i >= partners.Self ? 1 : 0);
+            if (place < settledCount)
+                continue;
+            const TLinkHolder& holder = holders[place];
             // Already calculated (or kept as typed) and read in this pass, the partner has
             // nothing left to calculate or mark; were its document to have written no linked
             // value since it last held the field's value, the read would find that value.
@@ -620,6 +652,8 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                                 });
                 break;
             }
+            if (keepsSettled)
+                settledCount = settledFromFirst();
         }
         if (quiet && own->LinkedWrites() == ownBefore && unchanged(now)) {
             // found again, as a visit may have replaced the lists
@@ -630,6 +664,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                 after.QuietOwn = ownBefore;
                 after.QuietField = Field;
                 after.QuietStamps = std::move(stamps);
+                after.QuietAll = keepsSettled && TFormulData::AllLinkedWrites() == allBefore ? allBefore : 0;
             }
         }
         if (pulled != original && Field != TriggerField()) {

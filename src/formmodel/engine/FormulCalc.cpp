@@ -483,7 +483,7 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
 void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
 {
     SetVerifying(Verify);
-    m_suggestMode = true;
+    SetSuggestMode(true);
     UseValueText = true;
     CalculateAll(false);
     if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))

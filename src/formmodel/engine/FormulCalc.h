@@ -132,7 +132,12 @@ public:
     bool GetSkipVerify() const { return m_skipVerify; }
     void SetRepeatPass(bool Value) { m_repeatPass = Value; }
     bool GetRepeatPass() const { return m_repeatPass; }
-    void SetSuggestMode(bool Value) { m_suggestMode = Value; }
+    void SetSuggestMode(bool Value)
+    {
+        if (Value && !m_suggestMode)
+            TFormulField::NoteUnsettled();
+        m_suggestMode = Value;
+    }
     bool GetSuggestMode() const { return m_suggestMode; }
     void SetLinksDisabled(bool Value) { m_linksDisabled = Value; }
     bool GetLinksDisabled() const { return m_linksDisabled; }
@@ -327,8 +332,15 @@ private:
         TCustomFormulCalc* Calc = nullptr;
         TFormulField* Field = nullptr;
     };
+    // The holders of a link; with how many of them, from the first, a pull found settled in
+    // their pass (read in it, calculated or being calculated, read as value text by their
+    // engine) while TFormulField::SettledGeneration stood at SettledAt.
+    struct TLinkHolders : std::vector<TLinkHolder> {
+        mutable size_t Settled = 0;
+        mutable quint64 SettledAt = 0;
+    };
     struct TPullOrder {
-        std::shared_ptr<const std::vector<TLinkHolder>> Holders;
+        std::shared_ptr<const TLinkHolders> Holders;
         // The partners in the order of LinkDocuments(false) as places in Holders; empty when
         // they are the holders in order with the own place (Self) passed over. Self is past
         // the holders when the own document is among the partners.
@@ -353,6 +365,10 @@ private:
         const TFormulField* QuietField = nullptr;
         quint64 QuietOwn = 0;
         std::vector<quint64> QuietStamps;
+        // The linked writes of every document (TFormulData::AllLinkedWrites) while that pull
+        // ran, when none was made during it; 0 otherwise. While they stand still, every
+        // partner's document has written none since it was read.
+        quint64 QuietAll = 0;
     };
     std::vector<TPullPartners> m_pullPartners;
 };

@@ -1623,6 +1623,17 @@ int TFormulField::IndexOfLinked(const TFormulField* Field) const
 namespace {
 // the engines run on one thread; a counter per thread keeps that assumption out of the way
 thread_local quint64 t_staleChanges = 0;
+thread_local quint64 t_settledGeneration = 1;
+}
+
+quint64 TFormulField::SettledGeneration()
+{
+    return t_settledGeneration;
+}
+
+void TFormulField::NoteUnsettled()
+{
+    ++t_settledGeneration;
 }
 
 quint64 TFormulField::StaleChanges()

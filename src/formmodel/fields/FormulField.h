@@ -295,7 +295,30 @@ public:
             touchCalcState();
         }
     }
-    void ClearReadInPass() { m_readInPass = false; }
+    void ClearReadInPass()
+    {
+        if (m_readInPass) {
+            m_readInPass = false;
+            NoteUnsettled();
+        }
+    }
+    // Moves whenever a field may stop being settled in its pass (read in it, and calculated or
+    // being calculated), and when an engine starts a suggestion pass (its fields are then read
+    // by what they show): while it stands still, what was found settled still is.
+    static quint64 SettledGeneration();
+    static void NoteUnsettled();
+    // A reset's clearing of the marks of the pass (calculated, read in it), as SetCalculated
+    // and ClearReadInPass clear them; the reset moves the settled generation once for all.
+    void ResetPassMarks()
+    {
+        if (m_calculated) {
+            if (m_dataType == fdt_CheckBox && m_parent)
+                SetEngineFlag(&TFormulField::m_calculated, false);
+            else
+                m_calculated = false;
+        }
+        m_readInPass = false;
+    }
     // A field some link reads: every write that changes its value moves its document's
     // LinkedWrites, so a reader of linked values can tell that none of them has changed since
     // it last looked.
@@ -322,6 +345,8 @@ public:
     {
         if (Value)
             touchCalcState();
+        else if (m_readInPass || (m_dataType == fdt_CheckBox && m_parent))
+            NoteUnsettled();
         if (m_dataType == fdt_CheckBox && m_parent)
             SetEngineFlag(&TFormulField::m_calculated, Value);
         else
@@ -347,6 +372,8 @@ public:
     {
         if (On == m_trackReference)
             return;
+        if (!On && m_readInPass && !m_calculated)
+            NoteUnsettled();
         m_trackReference = On;
         if (On)
             m_referencePending = true;
