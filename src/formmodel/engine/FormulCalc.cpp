@@ -69,7 +69,7 @@ struct TWalkPath {
     }
     void NewFinishMark() const
     {
-        static quint64 marks = 0;
+        thread_local quint64 marks = 0;
         Owner->WalkFinish[Kind].Mark = ++marks;
     }
     bool Finished(const TFormulData* Data) const { return Run && Data->WalkFinished[Kind] == FinishMark(); }
