@@ -25,6 +25,13 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
         if (E->ReportChecks && E->GetFieldText(QStringLiteral("2"), QString()).isEmpty())
             E->AddMessage(0, QStringLiteral("Nie wpisano nazwiska."));
         break;
+    case 3:
+        if (g_log.NinthBorn && E->FormulData()->GetAlias() == QLatin1String("TEST_1_I")) {
+            const Currency ten = E->GetFieldAmountOf(QStringLiteral("TEST_1"), QStringLiteral("10"), QString());
+            if (ten > Currency())
+                E->SetCurrentDate(40000.0 + double(ten.units() / Currency::Scale));
+        }
+        break;
     case 12:
         g_log.LastTrigger = TriggerNo;
         if (g_log.Overflow)

@@ -29,6 +29,8 @@ struct TLog {
     bool Oscillate = false; // position 16 flips in every pass
     bool WriteAhead = false; // position 13 also writes 7 zł into 11, which 12 has read by then
     bool Overflow = false;  // position 12 writes an amount no field can hold
+    bool NinthBorn = false; // position 3 (linked) of the return TEST_1_I is the day 40 000 + the złoty
+                            // of position 10 of TEST_1, when they are above 0
     QVariant HookEngine, HookWindow;
     int HookCalls = 0;
     int LastTrigger = -1;   // TriggerNo of the last call for position 12

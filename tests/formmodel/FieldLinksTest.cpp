@@ -205,14 +205,46 @@ TEST_F(LinkedSetTest, AValueTypedLaterReachesEveryReturn)
             const int other = set.Count - 1 - typedIn;
             Edit(manager, F(calcs[0], "10"), QStringLiteral("1"));
             Edit(manager, F(calcs[other], "10"), QStringLiteral("2"));
-            ASSERT_FALSE(F(calcs[typedIn], "3")->GetValue().isValid());
-            Edit(manager, F(calcs[typedIn], "3"), QStringLiteral("Kraków"));
+            ASSERT_FALSE(F(calcs[typedIn], "2")->GetValue().isValid());
+            Edit(manager, F(calcs[typedIn], "2"), QStringLiteral("Kraków"));
             for (int i = 0; i < set.Count; ++i)
-                EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QStringLiteral("Kraków")) << "return " << i;
+                EXPECT_EQ(F(calcs[i], "2")->GetValueText(), QStringLiteral("Kraków")) << "return " << i;
             Edit(manager, F(calcs[other], "10"), QStringLiteral("3"));
-            Edit(manager, F(calcs[other], "3"), QString());
+            Edit(manager, F(calcs[other], "2"), QString());
             for (int i = 0; i < set.Count; ++i)
-                EXPECT_EQ(F(calcs[i], "3")->GetValueText(), QString()) << "emptied, return " << i;
+                EXPECT_EQ(F(calcs[i], "2")->GetValueText(), QString()) << "emptied, return " << i;
+        }
+    }
+}
+
+// A linked field that a calculation writes from another return: in a chain and a star of nine
+// whose pulls have found the field empty everywhere, what the ninth return calculates from the
+// first return's input reaches every return at each edit of that input (a pull must not pass
+// over a holder found settled in an earlier pass: the first return's pull calculates the ninth).
+TEST_F(LinkedSetTest, ALinkedValueACalculationWritesReachesEveryReturn)
+{
+    Log().NinthBorn = true;
+    for (const bool star : {false, true}) {
+        SCOPED_TRACE(star ? "star" : "chain");
+        std::vector<std::unique_ptr<TFormulData>> docs;
+        TFormulCalcManager manager;
+        std::vector<TCustomFormulCalc*> calcs;
+        for (int i = 0; i < 9; ++i) {
+            docs.push_back(MakeReturn());
+            calcs.push_back(manager.CreateCalc(docs.back().get(), false));
+            if (i > 0) {
+                docs[i]->SetAlias(QStringLiteral("TEST_1_%1").arg(QChar(u'A' + i)));
+                calcs[i]->SetAliasSymbol(docs[i]->GetAlias());
+                docs[star ? 0 : i - 1]->AddLinkedData(docs[i].get());
+            }
+        }
+        ASSERT_EQ(docs[0]->GetAlias(), QStringLiteral("TEST_1"));
+        Edit(manager, F(calcs[0], "11"), QStringLiteral("1"));
+        Edit(manager, F(calcs[4], "11"), QStringLiteral("2"));
+        for (const int zloty : {5, 7}) {
+            Edit(manager, F(calcs[0], "10"), QString::number(zloty));
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(F(calcs[i], "3")->GetDate(), 40000.0 + zloty) << zloty << " zł, return " << i;
         }
     }
 }
