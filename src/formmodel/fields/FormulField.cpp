@@ -1110,7 +1110,7 @@ void TFormulField::Reannounce()
         return;
     FlagGuard reformatting(m_reformatting);
     FlagGuard inSetValue(m_inSetValue);
-    takeReference();
+    // the value stays: the reference (the value as tracking started) needs no copy aside
     AnnounceValueChange(false, true);
 }
 
