@@ -13,7 +13,7 @@ TKeyringAnswer CallKeyring(const QString& Key, bool Write, QString& Value)
         TModuleBeside module = LoadModuleBeside(KeychainModuleFileName);
         const auto call = reinterpret_cast<TCallKeyringEntry>(module.Entry(CallKeyringEntryName));
         if (!call)
-            qWarning("%s", qPrintable(ModuleMissingMessage(QStringLiteral("Hasła nie trafią do pęku kluczy"), module)));
+            qWarning("%s", qPrintable(ModuleMissingMessage(QStringLiteral("Hasła nie zostaną zapisane w systemowym portfelu haseł"), module)));
         return call;
     }();
     if (!entry)
