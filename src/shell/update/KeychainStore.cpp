@@ -2,13 +2,7 @@
 
 #include "shell/update/ProxySettings.h"
 
-#include <QEventLoop>
-
-#include <qt6keychain/keychain.h>
-
 namespace {
-
-const QString kService = QStringLiteral("Tavo2012NG");
 
 // Secrets go to the keyring while it answers; once it does not (no keyring on this
 // desktop), they are kept in memory for the rest of the run.
@@ -20,13 +14,11 @@ public:
     {
         if (!m_available)
             return TSecretStore::Read(Key);
-        QKeychain::ReadPasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setKey(Key);
-        run(job);
-        if (job.error() == QKeychain::NoError)
-            return job.textData();
-        if (job.error() != QKeychain::EntryNotFound)
+        QString value;
+        const TKeyringAnswer answer = CallKeyring(Key, false, value);
+        if (answer == TKeyringAnswer::Done)
+            return value;
+        if (answer != TKeyringAnswer::NotFound)
             m_available = false;
         return TSecretStore::Read(Key);
     }
@@ -34,42 +26,17 @@ public:
     bool Write(const QString& Key, const QString& Value) override
     {
         if (m_available) {
-            if (Value.isEmpty()) {
-                QKeychain::DeletePasswordJob job(kService);
-                job.setAutoDelete(false);
-                job.setKey(Key);
-                run(job);
-                if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
-                    return TSecretStore::Write(Key, Value);
-            } else {
-                QKeychain::WritePasswordJob job(kService);
-                job.setAutoDelete(false);
-                job.setKey(Key);
-                job.setTextData(Value);
-                run(job);
-                if (job.error() == QKeychain::NoError)
-                    return TSecretStore::Write(Key, Value);
-            }
+            QString value = Value;
+            const TKeyringAnswer answer = CallKeyring(Key, true, value);
+            // deleting an entry the keyring does not hold is done too
+            if (answer == TKeyringAnswer::Done || (Value.isEmpty() && answer == TKeyringAnswer::NotFound))
+                return TSecretStore::Write(Key, Value);
             m_available = false;
         }
         return TSecretStore::Write(Key, Value);
     }
 
 private:
-    static void run(QKeychain::Job& Job)
-    {
-        // the keyring answers over the session bus within moments; the dialog waits for it
-        QEventLoop loop;
-        bool done = false;
-        QObject::connect(&Job, &QKeychain::Job::finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        Job.start();
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-
     bool m_available = true;
 };
 

@@ -46,6 +46,12 @@ TSecretStore& SecretStore();
 std::unique_ptr<TSecretStore> InstallSecretStore(std::unique_ptr<TSecretStore> Store);
 // The desktop's keyring (QtKeychain); it falls back to memory when no keyring answers.
 std::unique_ptr<TSecretStore> MakeKeychainStore();
+// What a call of the desktop's keyring ended with.
+enum class TKeyringAnswer { Done, NotFound, Failed };
+// Reads the program's entry Key into Value, or with Write writes Value under it (an empty Value
+// deletes the entry); waits for the keyring's answer. The program loads the keyring's code
+// (QtKeychain) at the first call.
+TKeyringAnswer CallKeyring(const QString& Key, bool Write, QString& Value);
 
 // Fills ProxyData() from the settings, or, while the program has none of its own, from the
 // environment's https_proxy or http_proxy.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QPaintDevice;
+
+// One enhanced metafile being written by the metafile library: a page-sized paint device whose
+// painter writes the records (paths, texts with their advances, images) into a temporary file,
+// which then replaces the target whole.
+class TEmfFile {
+public:
+    virtual ~TEmfFile() = default;
+    virtual QPaintDevice* Device() = 0;
+    // Ends the records and replaces Target; 0 or an errno.
+    virtual int Save(const QString& Target) = 0;
+};
+
+// A metafile in the temporary file Temp for a page panel of Size pixels (96 a logical inch);
+// raises std::runtime_error when it cannot be started. The program loads the metafile library
+// at the first call.
+std::unique_ptr<TEmfFile> CreateEmfFile(const QString& Temp, QSize Size);
