@@ -40,8 +40,8 @@ const QString UnsettledMessage = QStringLiteral(
 // engines have run, so a visit would do nothing, and every document reachable from one was
 // then finished too or stood on the path, where it finishes in its turn. A walk's own
 // document is not visited by it: while its engine has not run, what finished before the end
-// of its walk no longer counts (a later walk must reach it). So do the finished marks when
-// the round, the relations, the engines or the set of engines run change.
+// of its walk no longer counts (a later walk must reach it). Nor does anything finished before
+// the round, the relations, the engines or the set of engines run changed.
 struct TWalkPath {
     std::vector<const TFormulData*>& Documents;
     TFormulCalcManager* Owner;
