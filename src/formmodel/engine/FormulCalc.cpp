@@ -72,7 +72,6 @@ struct TWalkPath {
         thread_local quint64 marks = 0;
         Owner->WalkFinish[Kind].Mark = ++marks;
     }
-    bool Finished(const TFormulData* Data) const { return Run && Data->WalkFinished[Kind] == FinishMark(); }
 };
 
 template <class TVisit>
@@ -99,9 +98,11 @@ void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
     for (int i = 0; i < Data->LinkedDataCount(); ++i)
         related.append(Data->GetLinkedData(i));
     for (TFormulData* other : std::as_const(related)) {
-        if (!other || Path.Holds(other) || Path.Finished(other))
+        if (!other || Path.Holds(other))
             continue;
         const quint64 mark = Path.Run ? Path.FinishMark() : 0;
+        if (Path.Run && other->WalkFinished[Path.Kind] == mark)
+            continue;
         WalkRelated(other, Path, Visit);
         Visit(other);
         if (Path.Run && Path.FinishMark() == mark)
