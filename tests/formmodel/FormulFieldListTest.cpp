@@ -77,6 +77,66 @@ TEST(FormulFieldList, DuplicatesAndKeyLookups)
     EXPECT_EQ(list.FindByKey(QStringLiteral("5/1")), box);
 }
 
+// A list keeps the engine marks of the fields it owns side by side. A field keeps the marks it
+// had when the list took it, and a list clears the marks of the fields it holds, its own or
+// another list's, and of no other field.
+TEST(FormulFieldList, ClearsTheMarksOfTheFieldsItHolds)
+{
+    auto loose = std::make_unique<TFormulField>();
+    loose->SetSymbol(QStringLiteral("1"));
+    loose->SetCalculated(true);
+    loose->SetChanged(true);
+    TFormulField* taken = loose.get();
+    TFormulFieldList owner;
+    owner.Add(std::move(loose));
+    EXPECT_TRUE(taken->Calculated());
+    EXPECT_TRUE(taken->Changed());
+    TFormulField* other = addField(owner, QStringLiteral("2"));
+
+    const auto markBoth = [&] {
+        for (TFormulField* f : {taken, other}) {
+            f->SetCalculated(true);
+            f->SetSuggested(true);
+            f->MarkReadInPass();
+            f->SetChanged(true);
+            f->SetModified(true);
+        }
+    };
+    const auto clearBy = [](TFormulFieldList& List) {
+        List.ClearFlags();
+        List.ClearPassMarks();
+    };
+    const auto cleared = [](const TFormulField* f) {
+        return !f->Calculated() && !f->Suggested() && !f->ReadInPass() && !f->Changed() && !f->Modified();
+    };
+    const auto marked = [](const TFormulField* f) {
+        return f->Calculated() && f->Suggested() && f->ReadInPass() && f->Changed() && f->Modified();
+    };
+
+    TFormulFieldList scratch;
+    scratch.Add(taken);
+    markBoth();
+    clearBy(scratch);
+    EXPECT_TRUE(cleared(taken));
+    EXPECT_TRUE(marked(other));
+
+    markBoth();
+    clearBy(owner);
+    EXPECT_TRUE(cleared(taken));
+    EXPECT_TRUE(cleared(other));
+
+    // emptied, the owner holds none of its fields; given one back, it holds that one
+    markBoth();
+    owner.Clear();
+    clearBy(owner);
+    EXPECT_TRUE(marked(taken));
+    EXPECT_TRUE(marked(other));
+    owner.Add(taken);
+    clearBy(owner);
+    EXPECT_TRUE(cleared(taken));
+    EXPECT_TRUE(marked(other));
+}
+
 TEST(FormulFieldList, SkipLockedLooksForAnEditableFieldOfThePosition)
 {
     TFormulFieldList list;

@@ -221,11 +221,11 @@ public:
 
     // The field descriptions (hints) a document built from these elements, by field position:
     // the next documents share equal lists instead of holding copies of their own.
-    std::vector<QStringList>& FieldDescriptions() const { return m_fieldDescriptions; }
+    std::vector<std::shared_ptr<QStringList>>& FieldDescriptions() const { return m_fieldDescriptions; }
 
 private:
     std::vector<std::unique_ptr<TSourceElement>> m_items;
     int m_maxPage = 0;
-    mutable std::vector<QStringList> m_fieldDescriptions;
+    mutable std::vector<std::shared_ptr<QStringList>> m_fieldDescriptions;
     QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

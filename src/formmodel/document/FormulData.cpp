@@ -96,25 +96,21 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
         Data->Messages().Clear(Tag);
         return;
     }
-    // One walk over the fields; what it does to one field touches no other (a check box's
-    // group takes the same cleared flags from each of its boxes, so that every field of the
-    // walk ends with them cleared). Most fields have nothing to clear: a set of forty
-    // documents is walked three times an edit, so each step is taken only where it changes
-    // something.
+    // The marks of the pass are cleared in the list's store of marks, without reaching a
+    // field; then only the fields that may hold more to clear are visited. What is done to
+    // one field touches no other. A set of forty documents is reset three times an edit, so
+    // each step is taken only where it changes something.
     TFormulField::NoteUnsettled();
-    for (int i = 0; i < Data->Fields().Count(); ++i) {
-        TFormulField* f = Data->Fields().GetField(i);
+    Data->Fields().ClearPassMarks();
+    Data->Fields().ForEachResetWork([&](TFormulField* f) {
         if (!KeepErrorCodes && f->ErrorCode() != TFieldError::None)
             resetErrorCode(f);
         if (std::as_const(*f).Messages().Count() > 0)
             f->Messages().Clear();
-        if (f->Calculated() || f->ReadInPass())
-            f->ResetPassMarks();
-        if (f->Suggested())
-            f->SetSuggested(false);
         if (!KeepAllowNegative)
             f->SetAllowNegative(false);
-    }
+        f->ResetWorkDone();
+    });
     Data->Messages().Clear(Tag);
     // what this reset cleared is clean now; what it kept is as clean as it was before
     Data->SetCalcStateClean(quint8(TFormulData::csFlags

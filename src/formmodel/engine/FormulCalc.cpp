@@ -140,19 +140,44 @@ TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind
 
 void TCalcQueue::AddField(TFormulField* Field, const QString& Key)
 {
-    if (!Key.isEmpty()) {
-        m_entries.push_back(Entry{Key, Field});
-        ++m_version;
-    }
+    static const quint8 noMarks = 0;
+    if (Key.isEmpty())
+        return;
+    const bool ownSymbol = Field && Key == Field->Symbol();
+    if (!ownSymbol && m_keys.empty())
+        for (const TSlot& slot : m_slots)
+            m_keys.push_back(slot.Field->Symbol());
+    m_slots.push_back(TSlot{Field, Field ? Field->MarksAddress() : &noMarks});
+    if (!m_keys.empty() || !ownSymbol)
+        m_keys.push_back(Key);
+    ++m_version;
+}
+
+QString TCalcQueue::KeyAt(int Index) const
+{
+    return m_keys.empty() ? m_slots.at(size_t(Index)).Field->Symbol() : m_keys.at(size_t(Index));
 }
 
 void TCalcQueue::Sort()
 {
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry& A, const Entry& B) { return CompareTextPL(A.Key, B.Key) < 0; });
+    std::vector<size_t> order(m_slots.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t A, size_t B) { return CompareTextPL(KeyAt(int(A)), KeyAt(int(B))) < 0; });
+    // a sorted queue is complete: every document of a large set keeps one, made to size
+    std::vector<TSlot> sorted;
+    std::vector<QString> keys;
+    sorted.reserve(order.size());
+    keys.reserve(m_keys.size());
+    for (const size_t i : order) {
+        sorted.push_back(m_slots[i]);
+        if (!m_keys.empty())
+            keys.push_back(std::move(m_keys[i]));
+    }
+    m_slots = std::move(sorted);
+    m_keys = std::move(keys);
     ++m_version;
-    // a sorted queue is complete: every document of a large set keeps one
-    m_entries.shrink_to_fit();
 }
 
 // ---- life and binding ------------------------------------------------------------------------
@@ -319,7 +344,7 @@ void TCustomFormulCalc::CalculateAll(bool ClearErrors)
     CalcField(nullptr, false);
     // the first entry of the default queue is the whole-document step just taken
     for (int i = 1; i < m_calcQueue.Count(); ++i)
-        CalcField(m_calcQueue.Fields(i).Field, false);
+        CalcField(m_calcQueue.FieldAt(i), false);
     if (m_formulData)
         m_formulData->Fields().ClearFlags();
 }

@@ -39,23 +39,38 @@ public:
     };
     // Nothing for an empty Key.
     void AddField(TFormulField* Field, const QString& Key);
-    const Entry& Fields(int Index) const { return m_entries.at(size_t(Index)); }
-    int Count() const { return int(m_entries.size()); }
-    bool IsEmpty() const { return m_entries.empty(); }
+    Entry Fields(int Index) const { return Entry{KeyAt(Index), FieldAt(Index)}; }
+    TFormulField* FieldAt(int Index) const { return m_slots.at(size_t(Index)).Field; }
+    // The engine marks of the entry's field (none for the whole-document entry), read where
+    // they are kept: a pass that finds most fields settled reads no field.
+    quint8 MarksAt(int Index) const { return *m_slots[size_t(Index)].Marks; }
+    int Count() const { return int(m_slots.size()); }
+    bool IsEmpty() const { return m_slots.empty(); }
     void Clear()
     {
-        m_entries.clear();
+        m_slots.clear();
+        m_keys = {};
         ++m_version;
     }
     // Moves whenever an entry is added, the queue cleared or sorted.
     quint64 Version() const { return m_version; }
     // Room for exactly Count entries: every document of a large set keeps its queue.
-    void Reserve(int Count) { m_entries.reserve(size_t(Count)); }
+    void Reserve(int Count) { m_slots.reserve(size_t(Count)); }
     // By key, letter case ignored; entries with equal keys keep their order.
     void Sort();
 
 private:
-    std::vector<Entry> m_entries;
+    QString KeyAt(int Index) const;
+
+    // what a pass reads of each entry, side by side; the keys apart, as only sorting reads them
+    struct TSlot {
+        TFormulField* Field;
+        const quint8* Marks;
+    };
+    std::vector<TSlot> m_slots;
+    // Empty while every key is its field's Symbol, as in a queue of a unit's calculation
+    // order; from the first other key on, every entry's key.
+    std::vector<QString> m_keys;
     quint64 m_version = 0;
 };
 

@@ -127,7 +127,7 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
         if (m_suggestedAtVersion != version || m_suggestedAtUnit != m_unitRecord) {
             m_suggestedAt.clear();
             for (int i = 0; i < CalcQueue().Count(); ++i)
-                if (const TFormulField* field = CalcQueue().Fields(i).Field; field && MaySuggest(field))
+                if (const TFormulField* field = CalcQueue().FieldAt(i); field && MaySuggest(field))
                     m_suggestedAt.push_back(i);
             m_suggestedAtVersion = version;
             m_suggestedAtUnit = m_unitRecord;
@@ -138,18 +138,19 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
                 from = i;
                 break;
             }
-            if (TFormulField* field = CalcQueue().Fields(i).Field; !SettledInPass(field))
-                CalcField(field, false);
+            if (!SettledMarks(CalcQueue().MarksAt(i)))
+                CalcField(CalcQueue().FieldAt(i), false);
             if (m_stopRequested)
                 break;
         }
     }
     const int count = CalcQueue().Count();
     for (int i = from; i < count && i < CalcQueue().Count() && !m_stopRequested; ++i) {
-        // most entries were calculated already, through a read: passed over without the call
-        TFormulField* field = CalcQueue().Fields(i).Field;
-        if (SettledInPass(field))
+        // most entries were calculated already, through a read: passed over without the call,
+        // and without reaching the field
+        if (SettledMarks(CalcQueue().MarksAt(i)))
             continue;
+        TFormulField* field = CalcQueue().FieldAt(i);
         // in a suggestion pass most fields get no suggestion of the unit: marked here, as the
         // call would mark them
         if (PassedOverInSuggestion(field))

@@ -42,10 +42,11 @@ public:
     void CalcField(TFormulField* Field, bool Force) override;
     // Field is being calculated, or has been in this pass (its suggestion given, in a
     // suggestion pass): CalcField without Force does nothing for it.
-    bool SettledInPass(const TFormulField* Field) const
+    bool SettledInPass(const TFormulField* Field) const { return Field && SettledMarks(*Field->MarksAddress()); }
+    // The same, from the field's engine marks.
+    bool SettledMarks(quint8 Marks) const
     {
-        return Field
-               && (Field->TrackReference() || (Field->Calculated() && (!GetSuggestMode() || Field->Suggested())));
+        return (Marks & fmTrackReference) || ((Marks & fmCalculated) && (!GetSuggestMode() || (Marks & fmSuggested)));
     }
     void CalculateAll(bool ClearErrors) override;
     void Prepare(bool ClearErrors) override;

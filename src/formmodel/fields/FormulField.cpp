@@ -467,24 +467,24 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_page = Other.m_page;
 }
 
-void TFormulField::SetEngineFlag(bool TFormulField::*Flag, bool Value)
+void TFormulField::SetEngineFlag(quint8 Mark, bool Value)
 {
-    this->*Flag = Value;
+    setMark(Mark, Value);
     if (m_dataType == fdt_CheckBox && m_parent) {
         for (const auto& child : m_parent->group().Children) {
             if (Value)
                 child.second->touchCalcState();
-            child.second->*Flag = Value;
+            child.second->setMark(Mark, Value);
         }
         if (Value)
             m_parent->touchCalcState();
-        m_parent->*Flag = Value;
+        m_parent->setMark(Mark, Value);
     }
 }
 
 void TFormulField::SetTriggered(bool Value)
 {
-    SetEngineFlag(&TFormulField::m_triggered, Value);
+    SetEngineFlag(fmTriggered, Value);
 }
 
 void TFormulField::SetCalcErrorsOnly(bool Value)
@@ -568,10 +568,10 @@ void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
             m_extras->VisibleText.clear();
         }
         m_hasVisibleText = false;
-        m_modified = true;
+        setMark(fmModified, true);
         Change();
     } else if (Force) {
-        m_modified = true;
+        setMark(fmModified, true);
         Change();
     }
 }
@@ -856,7 +856,7 @@ void TFormulField::SetSysValueText(const QString& Text)
             m_extras->VisibleText.clear();
         }
         m_hasVisibleText = false;
-        m_modified = m_trackReference ? !FieldVarSame(m_value, ReferenceValue()) : true;
+        setMark(fmModified, mark(fmTrackReference) ? !FieldVarSame(m_value, ReferenceValue()) : true);
         Change();
     }
     // a value that could not be read keeps its text instead of being rewritten as 0
@@ -880,9 +880,7 @@ void TFormulField::ClearValue()
     m_errorCode = TFieldError::None;
     if (m_rare)
         m_rare->ErrorText.clear();
-    m_changed = false;
-    m_modified = false;
-    m_triggered = false;
+    setMark(fmChanged | fmModified | fmTriggered, false);
 }
 
 void TFormulField::Reformat()
@@ -1506,8 +1504,10 @@ void TFormulField::SetErrorCode(TFieldError Code)
 {
     if (m_calcErrorsOnly && !IsCalcError(Code))
         return;
-    if (Code != TFieldError::None)
+    if (Code != TFieldError::None) {
         touchCalcState();
+        setMark(fmResetWork, true);
+    }
     m_errorCode = Code;
 }
 
@@ -1559,17 +1559,27 @@ void TFormulField::AddDescription(const QString& Text, const QString& ParagraphN
     const QString paragraph = PadLeftZeros(ParagraphNo, 3);
     // the same text in the same group and paragraph is kept once (compared in place: a form's
     // definition adds thousands of descriptions each time it is loaded)
-    for (const QString& e : m_descriptions) {
+    for (const QString& e : Descriptions()) {
         const QStringView entry(e);
         if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
             return;
     }
-    m_descriptions.append(group + paragraph + PadLeftZeros(QString::number(m_descriptions.size()), 3) + Text);
+    if (!m_descriptions)
+        m_descriptions = std::make_shared<QStringList>();
+    else if (m_descriptions.use_count() > 1)
+        m_descriptions = std::make_shared<QStringList>(*m_descriptions);
+    m_descriptions->append(group + paragraph + PadLeftZeros(QString::number(m_descriptions->size()), 3) + Text);
+}
+
+const QStringList& TFormulField::Descriptions() const
+{
+    static const QStringList none;
+    return m_descriptions ? *m_descriptions : none;
 }
 
 QString TFormulField::GetHintText() const
 {
-    QStringList entries = m_descriptions;
+    QStringList entries = Descriptions();
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QString& a, const QString& b) { return a.left(9) < b.left(9); });
     QString text;
@@ -1663,9 +1673,9 @@ void TFormulField::Change()
     // a value decides whether a reset keeps the field's input error
     touchCalcState();
     // a change from outside the field's own calculation after it was read in this pass
-    if (m_readInPass && !m_trackReference)
+    if ((*m_marks & (fmReadInPass | fmTrackReference)) == fmReadInPass)
         ++t_staleChanges;
-    m_changed = true;
+    setMark(fmChanged, true);
     if (m_notifiesDocument) {
         if (m_document)
             m_document->FieldChanged(this);

@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "base/QelError.h"
 #include "formmodel/fields/ErrorList.h"
+#include "formmodel/fields/FieldMarks.h"
 #include "formmodel/definitions/SourceElement.h"
 
 #include <QString>
@@ -273,32 +274,32 @@ public:
     bool StoreAttributes() const { return m_storeAttributes; }
     bool NoCalc() const { return m_noCalc; }
     const QString& Note() const { return rare().Note; }
-    bool Modified() const { return m_modified; }
-    bool Changed() const { return m_changed; }
-    bool Calculated() const { return m_calculated; }
-    bool Suggested() const { return m_suggested; }
-    bool IsTriggered() const { return m_triggered; }
+    bool Modified() const { return mark(fmModified); }
+    bool Changed() const { return mark(fmChanged); }
+    bool Calculated() const { return mark(fmCalculated); }
+    bool Suggested() const { return mark(fmSuggested); }
+    bool IsTriggered() const { return mark(fmTriggered); }
     bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
     const QString& AdderData() const { return rare().AdderData; }
     int AdderBlock() const { return m_adderBlock; }
     bool HasVisibleText() const { return m_hasVisibleText; }
-    bool TrackReference() const { return m_trackReference; }
+    bool TrackReference() const { return mark(fmTrackReference); }
     // Read during the current calculation pass (cleared with Calculated). A value change of a
     // field so marked, other than one its own calculation makes, may have reached a reader
     // stale: each such change is counted (StaleChanges), and the engine repeats a writing pass
     // only when one was counted.
-    bool ReadInPass() const { return m_readInPass; }
+    bool ReadInPass() const { return mark(fmReadInPass); }
     void MarkReadInPass() const
     {
-        if (!m_readInPass) {
-            m_readInPass = true;
+        if (!mark(fmReadInPass)) {
+            setMark(fmReadInPass, true);
             touchCalcState();
         }
     }
     void ClearReadInPass()
     {
-        if (m_readInPass) {
-            m_readInPass = false;
+        if (mark(fmReadInPass)) {
+            setMark(fmReadInPass, false);
             NoteUnsettled();
         }
     }
@@ -311,13 +312,13 @@ public:
     // and ClearReadInPass clear them; the reset moves the settled generation once for all.
     void ResetPassMarks()
     {
-        if (m_calculated) {
+        if (mark(fmCalculated)) {
             if (m_dataType == fdt_CheckBox && m_parent)
-                SetEngineFlag(&TFormulField::m_calculated, false);
+                SetEngineFlag(fmCalculated, false);
             else
-                m_calculated = false;
+                setMark(fmCalculated, false);
         }
-        m_readInPass = false;
+        setMark(fmReadInPass, false);
     }
     // A field some link reads: every write that changes its value moves its document's
     // LinkedWrites, so a reader of linked values can tell that none of them has changed since
@@ -329,8 +330,10 @@ public:
     const QVariant& ReferenceValue() const { return m_referencePending ? m_value : extras().ReferenceValue; }
     void SetAllowNegative(bool Value)
     {
-        if (Value)
+        if (Value) {
             touchCalcState();
+            setMark(fmResetWork, true);
+        }
         m_allowNegative = Value;
     }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
@@ -338,28 +341,28 @@ public:
     void SetStoreAttributes(bool Value) { m_storeAttributes = Value; }
     void SetNoCalc(bool Value) { m_noCalc = Value; }
     void SetNote(const QString& Text) { setRareText(&TRare::Note, Text); }
-    void SetModified(bool Value) { m_modified = Value; }
-    void SetChanged(bool Value) { m_changed = Value; }
+    void SetModified(bool Value) { setMark(fmModified, Value); }
+    void SetChanged(bool Value) { setMark(fmChanged, Value); }
     // On a check box of a choice group the engine flags go to the whole group.
     void SetCalculated(bool Value)
     {
         if (Value)
             touchCalcState();
-        else if (m_readInPass || (m_dataType == fdt_CheckBox && m_parent))
+        else if (mark(fmReadInPass) || (m_dataType == fdt_CheckBox && m_parent))
             NoteUnsettled();
         if (m_dataType == fdt_CheckBox && m_parent)
-            SetEngineFlag(&TFormulField::m_calculated, Value);
+            SetEngineFlag(fmCalculated, Value);
         else
-            m_calculated = Value;
+            setMark(fmCalculated, Value);
     }
     void SetSuggested(bool Value)
     {
         if (Value)
             touchCalcState();
         if (m_dataType == fdt_CheckBox && m_parent)
-            SetEngineFlag(&TFormulField::m_suggested, Value);
+            SetEngineFlag(fmSuggested, Value);
         else
-            m_suggested = Value;
+            setMark(fmSuggested, Value);
     }
     void SetTriggered(bool Value);
     void SetCalcErrorsOnly(bool Value);
@@ -370,11 +373,11 @@ public:
     // is about to change (most calculations leave it as it is).
     void SetTrackReference(bool On)
     {
-        if (On == m_trackReference)
+        if (On == mark(fmTrackReference))
             return;
-        if (!On && m_readInPass && !m_calculated)
+        if (!On && mark(fmReadInPass) && !mark(fmCalculated))
             NoteUnsettled();
-        m_trackReference = On;
+        setMark(fmTrackReference, On);
         if (On)
             m_referencePending = true;
     }
@@ -460,13 +463,16 @@ public:
     TErrorList& Messages()
     {
         touchCalcState();
+        setMark(fmResetWork, true);
         return m_messages;
     }
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
-    // The entries AddDescription made; documents of one form share equal lists.
-    const QStringList& Descriptions() const { return m_descriptions; }
-    void ShareDescriptions(const QStringList& Equal) { m_descriptions = Equal; }
+    // The entries AddDescription made; documents of one form share equal lists (none while
+    // the field has no entry).
+    const QStringList& Descriptions() const;
+    const std::shared_ptr<QStringList>& SharedDescriptions() const { return m_descriptions; }
+    void ShareDescriptions(std::shared_ptr<QStringList> Equal) { m_descriptions = std::move(Equal); }
     QString GetHintText() const;
 
     // Grows with every change of any field's symbols, data type, choice group or links and of
@@ -482,6 +488,23 @@ public:
     int IndexOfLinked(const TFormulField* Field) const;
 
     virtual void Change();
+
+    // --- the engine's marks -------------------------------------------------------------
+    // Where the marks are kept: in the field until the list that owns it gives it a slot of
+    // its store (at once when it takes the field, so the address never changes while others
+    // may have it).
+    const quint8* MarksAddress() const { return m_marks; }
+    void KeepMarksAt(quint8* Slot)
+    {
+        *Slot = *m_marks;
+        m_marks = Slot;
+    }
+    // Whether a reset still finds work in the field; ResetWorkDone clears the mark where not.
+    void ResetWorkDone()
+    {
+        if (m_errorCode == TFieldError::None && m_messages.Count() == 0 && !m_allowNegative)
+            setMark(fmResetWork, false);
+    }
 
     // The texts of the error codes.
     static const QString ErrInvalidText;    // 1
@@ -515,7 +538,15 @@ private:
     // The steps every typed setter starts with; false when the call has nothing to do.
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);
-    void SetEngineFlag(bool TFormulField::*Flag, bool Value);
+    void SetEngineFlag(quint8 Mark, bool Value);
+    bool mark(quint8 Mark) const { return *m_marks & Mark; }
+    void setMark(quint8 Mark, bool On) const
+    {
+        if (On)
+            *m_marks |= Mark;
+        else
+            *m_marks &= quint8(~Mark);
+    }
     // Called before the value is written: keeps the reference the value still stands for.
     void takeReference();
     // Called after the value is written, with the value it replaced.
@@ -591,52 +622,52 @@ private:
             m_extras->Formula.clear();
     }
 
+    // What the engine reads of every field it calculates comes first, in the first cache
+    // line or two of the field: a large set's passes meet most fields cold.
+    quint8* m_marks = &m_ownMarks;
+    TFormulData* m_document = nullptr;
+    std::unique_ptr<TValueExtras> m_extras;
+    double m_rounding = 0;
+    TFieldDataType m_dataType = fdt_Text;
+    quint8 m_decimals = 0;
+    TFieldError m_errorCode = TFieldError::None;
+    quint8 m_ownMarks = 0;
+    mutable quint16 m_positionNo = 0;
+    // one bit each; the re-entry guards stay whole, as they are handed out by address
+    mutable bool m_positionNoKnown : 1 = false;
+    bool m_trunc : 1 = false, m_roundUp : 1 = false;
+    bool m_calcErrorsOnly : 1 = false;
+    bool m_negativeCheck : 1 = true, m_allowNegative : 1 = false;
+    bool m_referencePending : 1 = false;
+    bool m_notifiesDocument : 1 = false;
+    bool m_linkedValue : 1 = false;
+    bool m_hasVisibleText : 1 = false;
+    bool m_noCalc : 1 = false;
+    QVariant m_value;
+    TErrorList m_messages;
+    TFormulField* m_parent = nullptr;
+
     QString m_symbol, m_subSymbol, m_extSymbol;
     const TSourceElement* m_element = nullptr;
-    TFormulData* m_document = nullptr;
     std::unique_ptr<TRare> m_rare;
     std::unique_ptr<TGroup> m_group;
-    double m_rounding = 0;
     int m_tabOrder = 0, m_choiceNo = 0;
     int m_varType = 0;
     int m_adderBlock = 0;
     int m_page = 0;
-    TFieldDataType m_dataType = fdt_Text;
-    quint8 m_decimals = 0;
     quint8 m_singleChoice = 0;
     quint8 m_strikeOut = 0, m_strikeOutType = 0;
-    TFieldError m_errorCode = TFieldError::None;
     QChar m_markChar;
-    mutable quint16 m_positionNo = 0;
-    // one bit each; the engine flags and the re-entry guards stay whole, as they are handed
-    // out by address
-    mutable bool m_positionNoKnown : 1 = false;
-    bool m_trunc : 1 = false, m_roundUp : 1 = false;
     bool m_noEdit : 1 = false, m_hidden : 1 = false, m_noTab : 1 = false;
     bool m_showZero : 1 = false, m_showZeroInteger : 1 = false;
-    bool m_hasVisibleText : 1 = false;
-    bool m_noCalc : 1 = false;
-    bool m_calcErrorsOnly : 1 = false;
-    bool m_changed : 1 = false, m_modified : 1 = false;
     bool m_storeAttributes : 1 = false, m_notStored : 1 = false;
-    bool m_negativeCheck : 1 = true, m_allowNegative : 1 = false;
-    bool m_trackReference : 1 = false;
-    bool m_referencePending : 1 = false;
-    mutable bool m_readInPass : 1 = false;
     bool m_destroying : 1 = false;
-    bool m_notifiesDocument : 1 = false;
-    bool m_linkedValue : 1 = false;
-    bool m_calculated = false, m_suggested = false, m_triggered = false;
     bool m_inSetValue = false;
     bool m_reformatting = false;
     bool m_inChange = false;
     bool m_inHelpTopic = false;
 
-    QVariant m_value;
-    std::unique_ptr<TValueExtras> m_extras;
-    TErrorList m_messages;
-
-    TFormulField* m_parent = nullptr;
     TFormulField* m_linkField = nullptr;
-    QStringList m_descriptions;
+    // shared by the fields of every document of the form; copied before it is added to
+    std::shared_ptr<QStringList> m_descriptions;
 };

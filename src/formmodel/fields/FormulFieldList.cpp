@@ -159,6 +159,43 @@ QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
     return QStringLiteral("%1%2").arg(Field->TabOrder(), 4).arg(Field->ChoiceNo(), 4);
 }
 
+// --- TFieldMarkStore ---------------------------------------------------------------------
+
+quint8* TFieldMarkStore::Add()
+{
+    if (m_blocks.empty() || m_blocks.back().Used == m_blocks.back().Size)
+        Reserve(64);
+    TBlock& block = m_blocks.back();
+    ++m_count;
+    return &block.Slots.get()[block.Used++];
+}
+
+void TFieldMarkStore::Reserve(int Count)
+{
+    if (Count <= 0 || (!m_blocks.empty() && m_blocks.back().Size - m_blocks.back().Used >= Count))
+        return;
+    // a block with slots still free is ended where it is used
+    m_blocks.push_back(TBlock{std::make_unique<quint8[]>(size_t(Count)), Count, 0});
+}
+
+void TFieldMarkStore::Clear()
+{
+    m_blocks.clear();
+    m_count = 0;
+}
+
+void TFieldMarkStore::ClearAll(quint8 Marks)
+{
+    const quint8 keep = quint8(~Marks);
+    for (TBlock& block : m_blocks) {
+        quint8* slot = block.Slots.get();
+        for (int i = 0; i < block.Used; ++i)
+            slot[i] &= keep;
+    }
+}
+
+// --- TFormulFieldList ---------------------------------------------------------------------
+
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
     TFormulField::StructureChanged();
@@ -191,6 +228,7 @@ int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
         return -1;
     const int index = addEntry(Field.get());
     roomForOne(m_owned);
+    Field->KeepMarksAt(m_marks.Add());
     m_owned.push_back(std::move(Field));
     return index;
 }
@@ -199,6 +237,7 @@ int TFormulFieldList::Add(TFormulField* Field)
 {
     if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
         return -1;
+    ++m_borrowed;
     return addEntry(Field);
 }
 
@@ -209,6 +248,7 @@ void TFormulFieldList::Reserve(int Count)
     const size_t total = m_items.size() + size_t(Count);
     m_items.reserve(total);
     m_owned.reserve(m_owned.size() + size_t(Count));
+    m_marks.Reserve(Count);
     m_symbols.Reserve(int(total));
     m_subSymbols.Reserve(int(total));
 }
@@ -342,9 +382,29 @@ void TFormulFieldList::ClearValues()
 
 void TFormulFieldList::ClearFlags()
 {
+    if (marksStored()) {
+        m_marks.ClearAll(fmChanged | fmModified);
+        return;
+    }
     for (TFormulField* f : m_items) {
         f->SetChanged(false);
         f->SetModified(false);
+    }
+}
+
+void TFormulFieldList::ClearPassMarks()
+{
+    // The store holds every field of the list, so the check boxes of a choice group, which
+    // share their marks, end cleared together as field by field.
+    if (marksStored()) {
+        m_marks.ClearAll(fmCalculated | fmReadInPass | fmSuggested);
+        return;
+    }
+    for (TFormulField* f : m_items) {
+        if (f->Calculated() || f->ReadInPass())
+            f->ResetPassMarks();
+        if (f->Suggested())
+            f->SetSuggested(false);
     }
 }
 
@@ -352,6 +412,7 @@ void TFormulFieldList::Clear()
 {
     TFormulField::StructureChanged();
     m_items.clear();
+    m_borrowed = 0;
     m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -367,6 +428,7 @@ void TFormulFieldList::FreeFields()
     std::vector<std::unique_ptr<TFormulField>> owned;
     owned.swap(m_owned);
     owned.clear();
+    m_marks.Clear();
 }
 
 void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
@@ -540,10 +602,10 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
 
     // Every document of the form builds the same lists: the first fresh build keeps them with
     // the elements, the next ones share them instead of adding the descriptions again.
-    std::vector<QStringList>& shared = elements.FieldDescriptions();
+    std::vector<std::shared_ptr<QStringList>>& shared = elements.FieldDescriptions();
     if (fresh && !shared.empty() && shared.size() == size_t(List->Count())) {
         for (int i = 0; i < List->Count(); ++i)
-            if (!shared[size_t(i)].isEmpty())
+            if (shared[size_t(i)])
                 List->GetField(i)->ShareDescriptions(shared[size_t(i)]);
         return;
     }
@@ -562,6 +624,6 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         shared.clear();
         shared.reserve(size_t(List->Count()));
         for (int i = 0; i < List->Count(); ++i)
-            shared.push_back(List->GetField(i)->Descriptions());
+            shared.push_back(List->GetField(i)->SharedDescriptions());
     }
 }

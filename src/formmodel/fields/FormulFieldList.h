@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/fields/FieldMarks.h"
+
 #include <QList>
 #include <QString>
 
@@ -58,6 +60,38 @@ public:
     QString GetSymbolAt(int Index) const;
 };
 
+// The engine marks of the fields a list owns, one byte each, side by side in the order the
+// fields were taken. A slot never moves, as its field keeps its address: the store grows by
+// blocks, the first as large as the list reserves.
+class TFieldMarkStore {
+public:
+    quint8* Add();
+    int Count() const { return m_count; }
+    // Room for Count more slots in one block.
+    void Reserve(int Count);
+    void Clear();
+    // Calls Visit(Slot, Index) for every slot in order.
+    template <class F>
+    void ForEach(F&& Visit)
+    {
+        int index = 0;
+        for (const TBlock& block : m_blocks)
+            for (int i = 0; i < block.Used; ++i, ++index)
+                Visit(block.Slots.get()[i], index);
+    }
+    // Clears Marks in every slot.
+    void ClearAll(quint8 Marks);
+
+private:
+    struct TBlock {
+        std::unique_ptr<quint8[]> Slots;
+        int Size = 0;
+        int Used = 0;
+    };
+    std::vector<TBlock> m_blocks;
+    int m_count = 0;
+};
+
 // How FindField looks a field up: BySubSymbol, by symbol and sub-symbol even with an empty
 // sub-symbol; FirstSub, a symbol alone finds the first field of the symbol even when the fields
 // have sub-symbols; SkipLocked, the next field of the symbol that can be edited and is shown
@@ -114,6 +148,24 @@ public:
     void ClearValues();
     // Changed and Modified of every field off.
     void ClearFlags();
+    // The marks of the pass (calculated, read in it, suggested) of every field off, as
+    // TFormulField::ResetPassMarks and SetSuggested(false) clear them.
+    void ClearPassMarks();
+    // Calls Visit for every field that may hold what a reset clears besides the marks of the
+    // pass (fmResetWork); where the list cannot tell, for every field.
+    template <class F>
+    void ForEachResetWork(F&& Visit)
+    {
+        if (!marksStored()) {
+            for (TFormulField* f : m_items)
+                Visit(f);
+            return;
+        }
+        m_marks.ForEach([&](quint8 Marks, int Index) {
+            if (Marks & fmResetWork)
+                Visit(m_owned[size_t(Index)].get());
+        });
+    }
     void Clear();
     void FreeFields();
 
@@ -129,9 +181,16 @@ public:
 
 private:
     int addEntry(TFormulField* Field);
+    // Whether the marks of the fields in the list are all in the store: the list holds
+    // exactly the fields it owns.
+    bool marksStored() const { return m_borrowed == 0 && m_items.size() == m_owned.size(); }
 
     std::vector<TFormulField*> m_items;
+    // declared before the fields it keeps the marks of, so that it goes after them
+    TFieldMarkStore m_marks;
     std::vector<std::unique_ptr<TFormulField>> m_owned;
+    // fields in the list that another list owns, since it was last cleared
+    int m_borrowed = 0;
     // The newest field without SubSymbol under each position number written plainly ("7",
     // not "07"): the engine looks positions up by number thousands of times a recalculation.
     // Kept as the field's index in m_items plus one (0: none), which is half a pointer: the
