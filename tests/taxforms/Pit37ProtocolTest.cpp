@@ -64,6 +64,20 @@ TEST(Pit37Protocol, TabOrderChangesWithPositionSix)
     set.Tick(6, {1});
     set.Recalc();
     EXPECT_FALSE(InTabs(set, "64"));
+    // back and forth: each box gives its own order every time
+    struct Step {
+        int Box;
+        bool Spouse64, Relief134, Spouse136;
+    };
+    const Step steps[] = {{4, false, false, false}, {2, true, true, true}, {3, true, true, false},
+                          {1, false, true, false},  {3, true, true, false}, {4, false, false, false}};
+    for (const Step& s : steps) {
+        set.Tick(6, {s.Box});
+        set.Recalc();
+        EXPECT_EQ(InTabs(set, "64"), s.Spouse64) << "box " << s.Box;
+        EXPECT_EQ(InTabs(set, "134"), s.Relief134) << "box " << s.Box;
+        EXPECT_EQ(InTabs(set, "136"), s.Spouse136) << "box " << s.Box;
+    }
 }
 
 QString HookOf(Pit37Set& Set, int N)

@@ -13,7 +13,9 @@
 
 #include <QObject>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,28 +141,43 @@ bool IsSpousePosition(int N)
            || N == 109 || N == 111 || N == 113 || N == 136;
 }
 
-void AnswerTabOrder(TPolaFormulPIT37_18* E)
+// The tab order when the return is filed alone (position 6 box 1 or 4; 4, a single parent,
+// also leaves out 134, 234 and 334) or otherwise (box 3 leaves out 136).
+std::vector<quint16> MakeTabOrder(TPolaFormulPIT37_18* E, bool Alone, bool SingleParent, bool NoSpouse136)
 {
     const std::vector<quint16>& list = TabOrderList();
     std::vector<quint16> out(list.size() + 1, 0);
-    if (IsPozInSet(E, 6, {1, 4})) {
-        const bool singleParent = IsPozInSet(E, 6, {4});
+    if (Alone) {
         size_t k = 0;
         for (quint16 n : list) {
             if (n < 144 && IsSpousePosition(n))
                 continue;
             if ((n >= 465 && n <= 470) || (n >= 473 && n <= 480))
                 continue;
-            if (singleParent && (n == 134 || n == 234 || n == 334))
+            if (SingleParent && (n == 134 || n == 234 || n == 334))
                 continue;
             out[k++] = n;
         }
     } else {
         TChoiceSet dropped;
-        if (IsPozInSet(E, 6, {3}))
+        if (NoSpouse136)
             dropped.set(136);
         FilterFieldNumbers(E, list, out, int(list.size()), dropped, 0);
     }
+    return out;
+}
+
+void AnswerTabOrder(TPolaFormulPIT37_18* E)
+{
+    // Position 6 is read at every answer, as always; each of the four orders it gives is made
+    // once (the answer comes at every pass).
+    const bool alone = IsPozInSet(E, 6, {1, 4});
+    const bool singleParent = alone && IsPozInSet(E, 6, {4});
+    const bool noSpouse136 = !alone && IsPozInSet(E, 6, {3});
+    thread_local std::array<std::vector<quint16>, 4> made;
+    std::vector<quint16>& out = made[size_t(alone ? (singleParent ? 1 : 0) : (noSpouse136 ? 3 : 2))];
+    if (out.empty())
+        out = MakeTabOrder(E, alone, singleParent, noSpouse136);
     E->SetTabOrder(out);
 }
 

@@ -39,7 +39,30 @@ void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, co
         E->SetTabOrder(List);
         return;
     }
+    // The units answer their tab orders at every pass, mostly with the lists and the dropped
+    // positions of the last time: an order filtered once is kept (a handful of them, the
+    // oldest making way).
+    struct TFiltered {
+        std::vector<quint16> List;
+        TChoiceSet Dropped;
+        std::vector<quint16> Out;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::vector<TFiltered> kept;
+    thread_local size_t next = 0;
+    for (const TFiltered& f : kept)
+        if (f.Dropped == Dropped && f.List == List) {
+            E->SetTabOrder(f.Out);
+            return;
+        }
     std::vector<quint16> out(List.size() + 1, 0);
     FilterFieldNumbers(E, List, out, int(List.size()), Dropped, 0);
     E->SetTabOrder(out);
+    TFiltered made{List, Dropped, std::move(out)};
+    if (kept.size() < kKept) {
+        kept.push_back(std::move(made));
+    } else {
+        kept[next] = std::move(made);
+        next = (next + 1) % kKept;
+    }
 }
