@@ -101,14 +101,12 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
     // one field touches no other. A set of forty documents is reset three times an edit, so
     // each step is taken only where it changes something.
     TFormulField::NoteUnsettled();
-    Data->Fields().ClearPassMarks();
+    Data->Fields().ClearPassMarks(KeepAllowNegative);
     Data->Fields().ForEachResetWork([&](TFormulField* f) {
         if (!KeepErrorCodes && f->ErrorCode() != TFieldError::None)
             resetErrorCode(f);
         if (std::as_const(*f).Messages().Count() > 0)
             f->Messages().Clear();
-        if (!KeepAllowNegative)
-            f->SetAllowNegative(false);
         f->ResetWorkDone();
     });
     Data->Messages().Clear(Tag);

@@ -8,12 +8,13 @@
 enum TFieldMark : quint8 {
     fmCalculated = 0x01,
     fmSuggested = 0x02,
-    fmTriggered = 0x04,
+    // the field's value may be negative: no error for it (kept by some resets)
+    fmAllowNegative = 0x04,
     fmReadInPass = 0x08,
     fmTrackReference = 0x10,
     fmChanged = 0x20,
     fmModified = 0x40,
-    // the field may hold what a reset of the calculation state clears besides the marks of
-    // the pass: an error code, messages or the allowance of a negative value
+    // the field may hold what a reset of the calculation state clears besides the marks:
+    // an error code or messages
     fmResetWork = 0x80,
 };

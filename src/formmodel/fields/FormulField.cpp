@@ -467,24 +467,30 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_page = Other.m_page;
 }
 
-void TFormulField::SetEngineFlag(quint8 Mark, bool Value)
+template <class F>
+void TFormulField::applyToGroup(bool Touch, F&& Apply)
 {
-    setMark(Mark, Value);
+    Apply(this);
     if (m_dataType == fdt_CheckBox && m_parent) {
         for (const auto& child : m_parent->group().Children) {
-            if (Value)
+            if (Touch)
                 child.second->touchCalcState();
-            child.second->setMark(Mark, Value);
+            Apply(child.second);
         }
-        if (Value)
+        if (Touch)
             m_parent->touchCalcState();
-        m_parent->setMark(Mark, Value);
+        Apply(m_parent);
     }
+}
+
+void TFormulField::SetEngineFlag(quint8 Mark, bool Value)
+{
+    applyToGroup(Value, [Mark, Value](TFormulField* f) { f->setMark(Mark, Value); });
 }
 
 void TFormulField::SetTriggered(bool Value)
 {
-    SetEngineFlag(fmTriggered, Value);
+    applyToGroup(Value, [Value](TFormulField* f) { f->m_triggered = Value; });
 }
 
 void TFormulField::SetCalcErrorsOnly(bool Value)
@@ -880,7 +886,8 @@ void TFormulField::ClearValue()
     m_errorCode = TFieldError::None;
     if (m_rare)
         m_rare->ErrorText.clear();
-    setMark(fmChanged | fmModified | fmTriggered, false);
+    setMark(fmChanged | fmModified, false);
+    m_triggered = false;
 }
 
 void TFormulField::Reformat()
@@ -938,7 +945,7 @@ void TFormulField::Reapply()
 
 Currency TFormulField::GetAmount()
 {
-    if (extras().Caches.Amount < Currency() && m_negativeCheck && !m_allowNegative) {
+    if (extras().Caches.Amount < Currency() && m_negativeCheck && !mark(fmAllowNegative)) {
         SetErrorCode(TFieldError::Error);
         setRareText(&TRare::ErrorText, ErrNegative);
         changeRare().ErrorOwner = this;

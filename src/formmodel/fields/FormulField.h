@@ -268,7 +268,7 @@ public:
     void AssignProperties(const TFormulField& Other);
 
     // --- user extras and state ------------------------------------------------------------
-    bool AllowNegative() const { return m_allowNegative; }
+    bool AllowNegative() const { return mark(fmAllowNegative); }
     bool NegativeCheck() const { return m_negativeCheck; }
     bool NotStored() const { return m_notStored; }
     bool StoreAttributes() const { return m_storeAttributes; }
@@ -278,7 +278,7 @@ public:
     bool Changed() const { return mark(fmChanged); }
     bool Calculated() const { return mark(fmCalculated); }
     bool Suggested() const { return mark(fmSuggested); }
-    bool IsTriggered() const { return mark(fmTriggered); }
+    bool IsTriggered() const { return m_triggered; }
     bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
     const QString& AdderData() const { return rare().AdderData; }
     int AdderBlock() const { return m_adderBlock; }
@@ -330,11 +330,9 @@ public:
     const QVariant& ReferenceValue() const { return m_referencePending ? m_value : extras().ReferenceValue; }
     void SetAllowNegative(bool Value)
     {
-        if (Value) {
+        if (Value)
             touchCalcState();
-            setMark(fmResetWork, true);
-        }
-        m_allowNegative = Value;
+        setMark(fmAllowNegative, Value);
     }
     void SetNegativeCheck(bool Value) { m_negativeCheck = Value; }
     void SetNotStored(bool Value) { m_notStored = Value; }
@@ -502,7 +500,7 @@ public:
     // Whether a reset still finds work in the field; ResetWorkDone clears the mark where not.
     void ResetWorkDone()
     {
-        if (m_errorCode == TFieldError::None && m_messages.Count() == 0 && !m_allowNegative)
+        if (m_errorCode == TFieldError::None && m_messages.Count() == 0)
             setMark(fmResetWork, false);
     }
 
@@ -539,6 +537,10 @@ private:
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);
     void SetEngineFlag(quint8 Mark, bool Value);
+    // Apply to the field and, on a check box of a choice group, to the whole group (each told
+    // that a reset will have work, where Touch).
+    template <class F>
+    void applyToGroup(bool Touch, F&& Apply);
     bool mark(quint8 Mark) const { return *m_marks & Mark; }
     void setMark(quint8 Mark, bool On) const
     {
@@ -637,7 +639,8 @@ private:
     mutable bool m_positionNoKnown : 1 = false;
     bool m_trunc : 1 = false, m_roundUp : 1 = false;
     bool m_calcErrorsOnly : 1 = false;
-    bool m_negativeCheck : 1 = true, m_allowNegative : 1 = false;
+    bool m_negativeCheck : 1 = true;
+    bool m_triggered : 1 = false;
     bool m_referencePending : 1 = false;
     bool m_notifiesDocument : 1 = false;
     bool m_linkedValue : 1 = false;

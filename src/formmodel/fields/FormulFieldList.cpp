@@ -392,12 +392,12 @@ void TFormulFieldList::ClearFlags()
     }
 }
 
-void TFormulFieldList::ClearPassMarks()
+void TFormulFieldList::ClearPassMarks(bool KeepAllowNegative)
 {
     // The store holds every field of the list, so the check boxes of a choice group, which
     // share their marks, end cleared together as field by field.
     if (marksStored()) {
-        m_marks.ClearAll(fmCalculated | fmReadInPass | fmSuggested);
+        m_marks.ClearAll(quint8(fmCalculated | fmReadInPass | fmSuggested | (KeepAllowNegative ? 0 : fmAllowNegative)));
         return;
     }
     for (TFormulField* f : m_items) {
@@ -405,6 +405,8 @@ void TFormulFieldList::ClearPassMarks()
             f->ResetPassMarks();
         if (f->Suggested())
             f->SetSuggested(false);
+        if (!KeepAllowNegative)
+            f->SetAllowNegative(false);
     }
 }
 

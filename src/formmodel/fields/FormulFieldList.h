@@ -149,10 +149,11 @@ public:
     // Changed and Modified of every field off.
     void ClearFlags();
     // The marks of the pass (calculated, read in it, suggested) of every field off, as
-    // TFormulField::ResetPassMarks and SetSuggested(false) clear them.
-    void ClearPassMarks();
-    // Calls Visit for every field that may hold what a reset clears besides the marks of the
-    // pass (fmResetWork); where the list cannot tell, for every field.
+    // TFormulField::ResetPassMarks and SetSuggested(false) clear them; with them the
+    // allowance of negative values, unless kept.
+    void ClearPassMarks(bool KeepAllowNegative = true);
+    // Calls Visit for every field that may hold an error code or messages (fmResetWork);
+    // where the list cannot tell, for every field.
     template <class F>
     void ForEachResetWork(F&& Visit)
     {
