@@ -43,7 +43,14 @@ public:
     TFormulField* FieldAt(int Index) const { return m_slots.at(size_t(Index)).Field; }
     // The engine marks of the entry's field (none for the whole-document entry), read where
     // they are kept: a pass that finds most fields settled reads no field.
-    quint8 MarksAt(int Index) const { return *m_slots[size_t(Index)].Marks; }
+    quint8 MarksAt(int Index) const
+    {
+        const TSlot& slot = m_slots[size_t(Index)];
+        // the marks of a field stay where the list that owns it put them when it took it,
+        // before any queue could take the field
+        Q_ASSERT(!slot.Field || slot.Marks == slot.Field->MarksAddress());
+        return *slot.Marks;
+    }
     int Count() const { return int(m_slots.size()); }
     bool IsEmpty() const { return m_slots.empty(); }
     void Clear()
