@@ -98,7 +98,7 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
     }
     // The marks of the pass are cleared in the list's store of marks, without reaching a
     // field; then only the fields that may hold more to clear are visited. What is done to
-    // one field touches no other. A set of forty documents is reset three times an edit, so
+    // one field touches no other. Every document of a set is reset several times an edit, so
     // each step is taken only where it changes something.
     TFormulField::NoteUnsettled();
     Data->Fields().ClearPassMarks(KeepAllowNegative);
