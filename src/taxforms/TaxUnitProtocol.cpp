@@ -112,6 +112,13 @@ std::vector<int> NumberTable(int First, int Last, int Extra)
 
 bool AnswerUnitInfo(const TTaxUnitInfo& Info, quint8 Nr, TPITFormulCalc* Engine, quint16 NrPola, QVariant& Answer)
 {
+    // asked at every pass start: answered before the rest
+    if (Nr == PITInfo::SetContext) {
+        Answer = QVariant();
+        if (Engine && Info.RefreshContext)
+            Info.RefreshContext(Engine);
+        return true;
+    }
     switch (Nr) {
     case 0: Answer = QStringLiteral("01"); return true;
     case 1: case 201: Answer = Info.Symbol; return true;
@@ -151,10 +158,6 @@ bool AnswerUnitInfo(const TTaxUnitInfo& Info, quint8 Nr, TPITFormulCalc* Engine,
     case 22:
         if (Among(Info.TaxOfficePositions, NrPola))
             Answer = AnswerTaxOfficeTable(Engine);
-        return true;
-    case 40:
-        if (Info.RefreshContext)
-            Info.RefreshContext(Engine);
         return true;
     default: return false;
     }

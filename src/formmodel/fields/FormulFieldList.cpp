@@ -166,7 +166,6 @@ quint8* TFieldMarkStore::Add()
     if (m_blocks.empty() || m_blocks.back().Used == m_blocks.back().Size)
         Reserve(64);
     TBlock& block = m_blocks.back();
-    ++m_count;
     return &block.Slots.get()[block.Used++];
 }
 
@@ -181,7 +180,6 @@ void TFieldMarkStore::Reserve(int Count)
 void TFieldMarkStore::Clear()
 {
     m_blocks.clear();
-    m_count = 0;
 }
 
 void TFieldMarkStore::ClearAll(quint8 Marks)

@@ -66,7 +66,6 @@ public:
 class TFieldMarkStore {
 public:
     quint8* Add();
-    int Count() const { return m_count; }
     // Room for Count more slots in one block.
     void Reserve(int Count);
     void Clear();
@@ -89,7 +88,6 @@ private:
         int Used = 0;
     };
     std::vector<TBlock> m_blocks;
-    int m_count = 0;
 };
 
 // How FindField looks a field up: BySubSymbol, by symbol and sub-symbol even with an empty

@@ -406,11 +406,6 @@ void RefreshPit37Context(TPITFormulCalc* PolaFormul)
 
 QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
-    // asked at every pass start: answered before the rest (what AnswerUnitInfo answers to it)
-    if (Nr == PITInfo::SetContext) {
-        RefreshPit37Context(PolaFormul);
-        return QVariant();
-    }
     static const TTaxUnitInfo Info = {.Symbol = Pit37Symbol,
                                       .ShortSymbol = QStringLiteral("PIT37"),
                                       .ShortCaption = QStringLiteral("PIT-37(18)(za 2012)"),

@@ -204,11 +204,6 @@ bool Pit2KSuggests(quint16 NrPola)
 
 QVariant Pit2KInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
-    // asked at every pass start: answered before the rest (what AnswerUnitInfo answers to it)
-    if (Nr == PITInfo::SetContext) {
-        RefreshPit2KContext(PolaFormul);
-        return QVariant();
-    }
     static const TTaxUnitInfo Info = {.Symbol = Pit2KSymbol,
                                       .ShortSymbol = QStringLiteral("PIT2K"),
                                       .ShortCaption = QStringLiteral("PIT-2K(6)"),

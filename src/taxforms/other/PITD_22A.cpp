@@ -140,11 +140,6 @@ bool PitDSuggests(quint16 NrPola)
 
 QVariant PitDInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
-    // asked at every pass start: answered before the rest (what AnswerUnitInfo answers to it)
-    if (Nr == PITInfo::SetContext) {
-        RefreshPitDContext(PolaFormul);
-        return QVariant();
-    }
     static const TTaxUnitInfo Info = {.Symbol = PitDSymbol,
                                       .ShortSymbol = QStringLiteral("PITD"),
                                       .ShortCaption = QStringLiteral("PIT/D(22)(za 2012)"),

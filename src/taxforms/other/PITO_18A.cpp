@@ -399,11 +399,6 @@ bool PitOSuggests(quint16 NrPola)
 
 QVariant PitOInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)
 {
-    // asked at every pass start: answered before the rest (what AnswerUnitInfo answers to it)
-    if (Nr == PITInfo::SetContext) {
-        RefreshPitOContext(PolaFormul);
-        return QVariant();
-    }
     static const TTaxUnitInfo Info = {.Symbol = PitOSymbol,
                                       .ShortSymbol = QStringLiteral("PITO"),
                                       .ShortCaption = QStringLiteral("PIT/O(18)(za 2012r.)"),
