@@ -1,7 +1,8 @@
 // Declaration sets made from the shipped definitions and computed by the registered units, as
 // the document window holds them: one edit in a joint PIT-37 set with its attachments (the
 // window runs it on every stored keystroke) and the whole set recomputed; one edit in sets of
-// linked returns as they grow, linked as a chain and as a star; and a large set loaded and
+// linked returns as they grow, linked as a chain and as a star, and how its cost per return
+// grows from 2 returns to 128, the two sets measured side by side; and a large set loaded and
 // calculated, with the memory each document costs.
 
 #include "formmodel/definitions/FormLoader.h"
@@ -19,6 +20,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -152,29 +155,81 @@ void BM_Pit37JointSetRecalc(benchmark::State& State)
 }
 BENCHMARK(BM_Pit37JointSetRecalc)->Unit(benchmark::kMicrosecond);
 
-// Arguments: how many linked returns, and 1 for a star (all linked to the first), 0 for a chain.
+// Count PIT-37 returns linked as a star (all linked to the first) or as a chain, computed.
+struct TLinkedReturns {
+    TSet Set;
+    std::vector<TFormulData*> Returns;
+    TFormulField* Wage = nullptr;
+    int Edits = 0;
+    TLinkedReturns(int Count, bool Star)
+    {
+        for (int i = 0; i < Count; ++i) {
+            TFormulData* linked = Returns.empty() ? nullptr : Star ? Returns.front() : Returns.back();
+            const QString alias = i == 0 ? QStringLiteral("PIT37_18") : QStringLiteral("PIT37_18_%1").arg(i + 1);
+            Returns.push_back(Set.Add(QStringLiteral("PIT37_18"), alias, nullptr, linked));
+            FillPit37(Set, Returns.back(), 1);
+        }
+        Set.Recalc(Returns.front(), nullptr);
+        Wage = Set.Field(Returns.front(), 37);
+    }
+    // The wage of the first return typed anew.
+    void Edit() { MeasuredEdit(Set, Returns.front(), Wage, QString::number(60000 + (++Edits % 7))); }
+};
+
+// Arguments: how many linked returns, and 1 for a star, 0 for a chain.
 void BM_LinkedReturnsEdit(benchmark::State& State)
 {
-    TSet set;
-    const int count = int(State.range(0));
-    std::vector<TFormulData*> returns;
-    for (int i = 0; i < count; ++i) {
-        TFormulData* linked = returns.empty() ? nullptr : State.range(1) ? returns.front() : returns.back();
-        const QString alias = i == 0 ? QStringLiteral("PIT37_18") : QStringLiteral("PIT37_18_%1").arg(i + 1);
-        returns.push_back(set.Add(QStringLiteral("PIT37_18"), alias, nullptr, linked));
-        FillPit37(set, returns.back(), 1);
-    }
-    set.Recalc(returns.front(), nullptr);
-    TFormulField* wage = set.Field(returns.front(), 37);
-    int i = 0;
+    TLinkedReturns linked(int(State.range(0)), State.range(1) != 0);
     for (auto _ : State)
-        MeasuredEdit(set, returns.front(), wage, QString::number(60000 + (++i % 7)));
-    State.counters["per_document_us"] =
-        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        linked.Edit();
+    State.counters["per_document_us"] = benchmark::Counter(double(linked.Returns.size()),
+                                                           benchmark::Counter::kIsIterationInvariantRate
+                                                               | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LinkedReturnsEdit)
     ->ArgsProduct({{1, 2, 4, 8, 16, 32, 64, 128}, {0, 1}})
     ->ArgNames({"returns", "star"})
+    ->Unit(benchmark::kMicrosecond);
+
+// How the cost of an edit per return grows from 2 linked returns to 128 (argument: 1 for a
+// star, 0 for a chain), measured side by side: each iteration times edits of the small set and
+// of the large one in turn, each after one edit left untimed, so that both are measured warm
+// as in the benchmark above, and a drift of the machine's speed meets both alike. The counter
+// "growth" is the median time per return of the large set over that of the small one.
+void BM_LinkedReturnsEditGrowth(benchmark::State& State)
+{
+    const bool star = State.range(0) != 0;
+    TLinkedReturns small(2, star), large(128, star);
+    // about as long as one edit of the large set
+    constexpr int SmallEdits = 32;
+    std::vector<double> smallPerReturn, largePerReturn;
+    const auto timed = [](TLinkedReturns& Linked, int Edits) {
+        Linked.Edit();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Edits; ++i)
+            Linked.Edit();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+               / (double(Edits) * double(Linked.Returns.size()));
+    };
+    for (auto _ : State) {
+        smallPerReturn.push_back(timed(small, SmallEdits));
+        largePerReturn.push_back(timed(large, 1));
+        State.SetIterationTime(largePerReturn.back() * double(large.Returns.size()));
+    }
+    const auto median = [](std::vector<double> Values) {
+        std::sort(Values.begin(), Values.end());
+        return Values.empty() ? 0.0 : Values[Values.size() / 2];
+    };
+    State.counters["small_per_document_us"] = median(smallPerReturn) * 1e6;
+    State.counters["large_per_document_us"] = median(largePerReturn) * 1e6;
+    State.counters["growth"] = median(smallPerReturn) > 0 ? median(largePerReturn) / median(smallPerReturn) : 0;
+}
+BENCHMARK(BM_LinkedReturnsEditGrowth)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"star"})
+    ->Iterations(200)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 long ResidentKiB()
