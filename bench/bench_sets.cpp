@@ -155,7 +155,7 @@ void BM_Pit37JointSetRecalc(benchmark::State& State)
 }
 BENCHMARK(BM_Pit37JointSetRecalc)->Unit(benchmark::kMicrosecond);
 
-// Count PIT-37 returns linked as a star (all linked to the first) or as a chain, computed.
+// A set of Count PIT-37 returns linked as a star (all linked to the first) or as a chain, computed.
 struct TLinkedReturns {
     TSet Set;
     std::vector<TFormulData*> Returns;
@@ -200,7 +200,7 @@ void BM_LinkedReturnsEditGrowth(benchmark::State& State)
 {
     const bool star = State.range(0) != 0;
     TLinkedReturns small(2, star), large(128, star);
-    // about as long as one edit of the large set
+    // together a few milliseconds, as one edit of the large set: the clock's own cost is lost in either
     constexpr int SmallEdits = 32;
     std::vector<double> smallPerReturn, largePerReturn;
     const auto timed = [](TLinkedReturns& Linked, int Edits) {
