@@ -376,13 +376,14 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
             manager->CheckingWhileWriting = savedChecking;
             m_suggestMode = false;
             manager->AutoCalc = savedAutoCalc;
-            if (m_triggerField)
+            if (m_triggerField && m_triggerAsked)
                 manager->ContextChanged();
             m_triggerField = nullptr;
             m_busy = false;
         }};
         try {
-            if (Sender != m_triggerField)
+            // a set context reads the trigger fields of the engines it asks about, and no other
+            if (Sender != m_triggerField && m_triggerAsked)
                 manager->ContextChanged();
             m_triggerField = Sender;
             if (ReportChecks != ReportChecks_ && manager->CheckingWhileWriting)
@@ -556,7 +557,11 @@ QString TCustomFormulCalc::GetTriggerSymbol() const
 QString TCustomFormulCalc::GetTriggerSymbolOf(const QString& Alias)
 {
     TCustomFormulCalc* calc = LookupCalc(Alias);
-    return calc ? calc->GetTriggerSymbol() : QString();
+    if (!calc)
+        return QString();
+    // from now on a change of its trigger field changes the set context
+    calc->m_triggerAsked = true;
+    return calc->GetTriggerSymbol();
 }
 
 bool TCustomFormulCalc::FieldFunctionExec(const QString&, const QString&)

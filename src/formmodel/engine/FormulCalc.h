@@ -336,6 +336,9 @@ private:
     TFormulField* m_currentField = nullptr;
     TFormulField* m_messageField = nullptr;
     TFormulField* m_triggerField = nullptr;
+    // Another engine (or this one) has asked for the trigger field by alias: a change of it
+    // may change a set context.
+    bool m_triggerAsked = false;
     bool m_excluded = false;
     bool m_prepared = false;
     TFieldLinkList m_fieldLinks;

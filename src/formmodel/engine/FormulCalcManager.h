@@ -107,8 +107,9 @@ public:
     enum class TAliasFind { Absent, Cached, Unknown };
     TAliasFind FindAlias(const QString& Alias, TCustomFormulCalc*& Calc);
     // Changes whenever the set context of an engine may change: a new round, a recalculation
-    // of the whole set starting or ending, an engine's trigger field, a document joining,
-    // leaving or changing its relations. An engine reads its set context again only then.
+    // of the whole set starting or ending, the trigger field of an engine whose trigger a set
+    // context has asked for, a document joining, leaving or changing its relations. An engine
+    // reads its set context again only then.
     struct TContextStamp {
         quint64 Round = 0;
         quint64 Relations = 0;
