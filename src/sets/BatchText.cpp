@@ -346,6 +346,42 @@ QString BatchTextCut(const QStringList& Lines, const QString& FileName)
         .arg(FileName, cut.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+// The box numbers of a choice position, in order.
+std::vector<int> choiceBoxes(TFormulFieldList& List, const TFormulField* Choice)
+{
+    std::vector<int> boxes;
+    for (int i = 0; i < List.Count(); ++i)
+        if (const TFormulField* f = List.GetField(i); f->Parent() == Choice && f->DataType() == fdt_CheckBox)
+            boxes.push_back(f->ChoiceNo());
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+// How a choice position is written, with an example that ticks its second box.
+QString choiceSyntax(const QString& Key, const std::vector<int>& Boxes)
+{
+    QStringList numbers;
+    for (int b : Boxes)
+        numbers << QString::number(b);
+    const int box = Boxes.size() > 1 ? Boxes[1] : Boxes.empty() ? 1 : Boxes.front();
+    return QStringLiteral("Pozycję wyboru zapisuje się jako ciąg cyfr 0 i 1, po jednej na kwadrat od kwadratu 0: "
+                          "%1=%2 zaznacza kwadrat %3 (kwadraty tej pozycji: %4).")
+        .arg(Key, QString(box, QLatin1Char('0')) + QLatin1Char('1'), QString::number(box), numbers.join(QStringLiteral(", ")));
+}
+
+// The first box a choice text ticks that the position does not have; -1 when there is none.
+int missingBox(const QString& Text, const std::vector<int>& Boxes)
+{
+    for (qsizetype i = 0; i < Text.size(); ++i)
+        if (Text[i] == QLatin1Char('1') && std::find(Boxes.begin(), Boxes.end(), int(i)) == Boxes.end())
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
 QList<TUnreadableField> UnreadableFields(TFormulData* Document)
 {
     QList<TUnreadableField> fields;
@@ -357,6 +393,20 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
         const QString text = field->GetValueText();
         const bool unreadable = IsReadError(field->ErrorCode());
         const bool unheld = !IsCp1250Text(text);
+        if (field->DataType() == fdt_Choices && !unheld) {
+            // A tick of a box the position lacks is no tick at all: "6=10" would leave position
+            // 6 empty with nothing said.
+            const std::vector<int> boxes = choiceBoxes(list, field);
+            const int missing = unreadable ? -1 : missingBox(text, boxes);
+            if (unreadable)
+                fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                               field->GetErrorText() + QLatin1Char(' ') + choiceSyntax(field->GetExtKey(), boxes)});
+            else if (missing >= 0)
+                fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                               QStringLiteral("Pozycja nie ma kwadratu %1. ").arg(missing)
+                                   + choiceSyntax(field->GetExtKey(), boxes)});
+            continue;
+        }
         if (!unreadable && !unheld)
             continue;
         fields.append({Document->FormSymbol, field->GetExtKey(), text,

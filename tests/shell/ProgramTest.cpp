@@ -231,6 +231,14 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "[PARAM]\r\nID=ULGI\r\nMDID1=ZEZNANIE\r\nALIAS=PITO_Z1\r\n[FormulData]\r\n91=05231512348\r\n95=01\r\n"
          "[ENDDATA]\r\n",
          0, "ostrzeżenie - PITO_18A (PITO_Z1) poz. 35: W poz.35a nie wpisano kwoty ulgi na dzieci."},
+        // a choice is a string of 0 and 1 from box 0: a box number or a box the position lacks
+        // leaves it empty, and the message shows the syntax
+        {"a choice written as a box number", pit37Set("6=02\r\n37=60000\r\n"), 2,
+         "PIT37_18 poz. 6: \"02\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą. Pozycję wyboru zapisuje "
+         "się jako ciąg cyfr 0 i 1, po jednej na kwadrat od kwadratu 0: 6=001 zaznacza kwadrat 2 (kwadraty tej "
+         "pozycji: 1, 2, 3, 4)."},
+        {"a choice of a box the position lacks", pit37Set("6=10\r\n37=60000\r\n"), 2,
+         "PIT37_18 poz. 6: \"10\" - Pozycja nie ma kwadratu 0. Pozycję wyboru zapisuje się"},
         {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
          "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
@@ -317,6 +325,52 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
                 << f.toStdString();
     }
     EXPECT_GE(examples, 2);
+}
+
+// Every position the positions reference (docs/forms) calls typed keeps what a batch run
+// writes there: each form's file, with a value of its own in every such position (an
+// attachment in the set its file shows), runs with no entry replaced by the calculation.
+TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
+{
+    const QDir docs(FixturePath(QStringLiteral("../../docs/forms")));
+    const QStringList files = docs.entryList({QStringLiteral("*_*.md")}, QDir::Files);
+    ASSERT_GE(files.size(), 15);
+    static const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\|.*\\| ([^|]+) \\| wpisuje użytkownik \\|"));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(docs.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QStringList entries;
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = row.match(line);
+            if (!m.hasMatch())
+                continue;
+            const int n = m.captured(1).toInt();
+            const QString kind = m.captured(2);
+            if (kind.startsWith(QLatin1String("kwota")))
+                entries << QStringLiteral("%1=%2").arg(n).arg(7000 + 13 * n);
+            else if (kind.startsWith(QLatin1String("liczba")))
+                entries << QStringLiteral("%1=%2").arg(n).arg(3 + n % 7);
+            else if (kind == QLatin1String("tekst"))
+                entries << QStringLiteral("%1=PROBA%1").arg(n);
+        }
+        ASSERT_FALSE(entries.isEmpty());
+        // the set the file shows, its last block taking the entries; a return on its own
+        QStringList set;
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("    ")))
+                set << (line.trimmed() == QLatin1String("...") ? entries.join(QStringLiteral("\r\n")) : line.mid(4));
+        if (set.isEmpty())
+            set << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]")
+                << QStringLiteral("ProjectSymbol=") + QFileInfo(name).completeBaseName() << QStringLiteral("[FormulData]")
+                << entries << QStringLiteral("[ENDDATA]");
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), WideToCp1250(set.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_NE(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("pozycję oblicza program"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("formularz nie ma takiej pozycji"))) << run.errors.toStdString();
+    }
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.

@@ -8,9 +8,13 @@
 // options), whether the user types it or the program computes it, and the sub-fields that
 // take its entries. "Computed" is what the batch road would replace: every position of
 // amounts, numbers or text is filled with a value of its own and the form calculated once on
-// its own; a position whose value the calculation changed is computed (boxes are typed).
+// its own and, for an attachment, once more in a set with the return it is attached to (as
+// the batch road reads a set); a position whose value either calculation changed is computed
+// (boxes are typed). An attachment's file also names the aliases it takes in a set and shows
+// the blocks that tie it to its return.
 // The build writes the files into its own tree; a test compares them with docs/forms/.
 
+#include "declarations/NewDeclarationModel.h"
 #include "formmodel/definitions/FormLoader.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
@@ -18,6 +22,8 @@
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/definitions/SourceElement.h"
+#include "formmodel/rules/TaxYearRules.h"
+#include "sets/DocumentSet.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QCoreApplication>
@@ -29,6 +35,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -172,7 +179,135 @@ QString cell(QString Text)
     return Text.simplified();
 }
 
-QString kindOf(TFormulField* F, const std::vector<TFormulField*>& Boxes)
+// Where an attachment joins a set, from the wizard's link rows: the pattern of its copies'
+// aliases and the documents it hangs from, from the return down to its own main document.
+struct TLinkDoc {
+    QString Symbol;
+    QString Alias;
+};
+struct TAttachmentUse {
+    QString AliasPattern;
+    std::vector<TLinkDoc> Chain;
+};
+
+// The returns from the commonest; any other document after them.
+qsizetype returnRank(const QString& Symbol)
+{
+    static const QStringList returns = {QStringLiteral("PIT37_18"), QStringLiteral("PIT36_18"), QStringLiteral("PIT36L_8"),
+                                        QStringLiteral("PIT38_8"), QStringLiteral("PIT39_4")};
+    const qsizetype r = returns.indexOf(Symbol);
+    return r < 0 ? returns.size() : r;
+}
+
+bool rowIsForm(const TLinkRow& Row, const QString& Symbol)
+{
+    const QString rowSymbol = QString::fromLatin1(Row.Symbol);
+    if (rowSymbol.contains(QLatin1String("%s")))  // a payment slip: its print format names the form
+        return Symbol.startsWith(rowSymbol.left(rowSymbol.indexOf(QLatin1String("%s"))));
+    return rowSymbol == Symbol;
+}
+
+std::vector<TAttachmentUse> attachmentUses(const QString& Symbol)
+{
+    std::vector<TAttachmentUse> uses;
+    for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
+        const std::vector<TLinkRow>& rows = LinkRows(tab);
+        const auto row = [&rows](const char* Button) -> const TLinkRow* {
+            for (const TLinkRow& r : rows)
+                if (qstrcmp(r.Button, Button) == 0)
+                    return &r;
+            return nullptr;
+        };
+        // of the documents an attachment of an attachment may hang from, the one in the
+        // commonest return
+        const auto plainestMain = [&row](const TLinkRow& Attachment) {
+            const TLinkRow* best = nullptr;
+            for (const char* button : Attachment.Mains)
+                if (const TLinkRow* r = row(button); r && (!best || returnRank(QString::fromLatin1(r->Symbol)) <
+                                                                         returnRank(QString::fromLatin1(best->Symbol))))
+                    best = r;
+            return best;
+        };
+        for (const TLinkRow& r : rows) {
+            if (r.IsMain || !rowIsForm(r, Symbol) || r.Mains.empty())
+                continue;
+            for (const char* button : r.Mains) {
+                TAttachmentUse use{QString::fromLatin1(r.AliasPattern), {}};
+                for (const TLinkRow* main = row(button); main && use.Chain.size() < 4;
+                     main = main->IsMain || main->Mains.empty() ? nullptr : plainestMain(*main))
+                    use.Chain.insert(use.Chain.begin(), {QString::fromLatin1(main->Symbol),
+                                                         ExpandAliasPattern(QString::fromLatin1(main->AliasPattern), 1)});
+                if (!use.Chain.empty() && std::none_of(uses.begin(), uses.end(), [&](const TAttachmentUse& u) {
+                        return u.AliasPattern == use.AliasPattern && u.Chain.back().Alias == use.Chain.back().Alias;
+                    }))
+                    uses.push_back(use);
+            }
+        }
+    }
+    return uses;
+}
+
+// The use a file shows and the trial takes: the plainest alias, in the commonest return.
+const TAttachmentUse& plainestUse(const std::vector<TAttachmentUse>& Uses)
+{
+    const auto rank = [](const TAttachmentUse& u) { return std::pair(u.AliasPattern.size(), returnRank(u.Chain.front().Symbol)); };
+    return *std::min_element(Uses.begin(), Uses.end(), [&](const TAttachmentUse& a, const TAttachmentUse& b) { return rank(a) < rank(b); });
+}
+
+// The blocks of a set data text that put the attachment (with Entries) under its first alias,
+// tied to the documents it hangs from.
+QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QStringList& Entries)
+{
+    QStringList lines;
+    std::vector<TLinkDoc> docs = Use.Chain;
+    docs.push_back({Symbol, ExpandAliasPattern(Use.AliasPattern, 1)});
+    for (size_t i = 0; i < docs.size(); ++i) {
+        lines << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=") + docs[i].Symbol
+              << QStringLiteral("[PARAM]") << QStringLiteral("ID=DOK%1").arg(i + 1);
+        if (i > 0)
+            lines << QStringLiteral("MDID1=DOK%1").arg(i);
+        if (docs[i].Alias != docs[i].Symbol)
+            lines << QStringLiteral("ALIAS=") + docs[i].Alias;
+        lines << QStringLiteral("[FormulData]");
+        if (i + 1 == docs.size())
+            lines << Entries;
+        lines << QStringLiteral("[ENDDATA]");
+    }
+    return lines;
+}
+
+// The keys of Entries ("37=7013") whose value the calculation of the set changed: what the batch
+// road lists as replaced.
+std::set<QString> replacedInSet(const QStringList& Blocks, const QStringList& Entries)
+{
+    std::set<QString> replaced;
+    std::map<QString, QString> typed;
+    TDocumentSet set;
+    TFormulData* own = nullptr;
+    set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
+        if (Opened.empty())
+            return;
+        own = Opened.back();
+        for (const QString& e : Entries) {
+            const QString key = e.section(QLatin1Char('='), 0, 0);
+            if (TFormulField* f = own->Fields().FindByKey(key))
+                typed[key] = f->GetSysValueText();
+        }
+    };
+    QStringList lines = Blocks;
+    try {
+        if (!set.OpenData(QString(), &lines, {.Calculate = true}).Ok())
+            return replaced;
+    } catch (...) {
+        return replaced;  // the form is then judged on its own calculation alone
+    }
+    for (const auto& [key, value] : typed)
+        if (TFormulField* f = own->Fields().FindByKey(key); f && f->GetSysValueText() != value)
+            replaced.insert(key);
+    return replaced;
+}
+
+QString kindOf(TFormulField* F, const std::vector<TFormulField*>& Boxes, int N)
 {
     switch (F->DataType()) {
     case fdt_Amount: return F->Decimals() == 0 ? QStringLiteral("kwota (pełne zł)") : QStringLiteral("kwota");
@@ -185,22 +320,26 @@ QString kindOf(TFormulField* F, const std::vector<TFormulField*>& Boxes)
         QStringList options;
         for (TFormulField* box : Boxes)
             options << QString::number(box->ChoiceNo());
-        return QStringLiteral("wybór (kwadraty %1, np. `=0%2`)").arg(options.join(QStringLiteral(", ")), options.value(0));
+        const int first = Boxes.empty() ? 1 : Boxes.front()->ChoiceNo();
+        return QStringLiteral("wybór (kwadraty %1; `%2=%3`: kwadrat %4)")
+            .arg(options.join(QStringLiteral(", ")), QString::number(N), QString(first, QLatin1Char('0')) + QLatin1Char('1'),
+                 QString::number(first));
     }
     default: return QStringLiteral("tekst");
     }
 }
 
-// A value of the field's kind, its own for each position, that no calculation gives by chance.
-bool fillTrial(TFormulField* F, int N)
+// A value of the field's kind, its own for each position, that no calculation gives by chance;
+// empty for kinds that take none.
+QString trialValue(const TFormulField* F, int N)
 {
     switch (F->DataType()) {
-    case fdt_Amount: F->SetValue(QStringLiteral("%1,00").arg(7000 + 13 * N)); return true;
+    case fdt_Amount: return QString::number(7000 + 13 * N);
     case fdt_Number:
     case fdt_Number2:
-    case fdt_Integer: F->SetValue(QString::number(3 + N % 7)); return true;
-    case fdt_Text: F->SetValue(QStringLiteral("PROBA%1").arg(N)); return true;
-    default: return false;
+    case fdt_Integer: return QString::number(3 + N % 7);
+    case fdt_Text: return QStringLiteral("PROBA%1").arg(N);
+    default: return QString();
     }
 }
 
@@ -246,17 +385,27 @@ QString document(const QString& Symbol, QString& Error)
             if (const int k = numberOf(s); k != n && positions.count(k) && positions[k].Field == s)
                 positions[k].Field = nullptr;
 
-    // the trial: what the calculation changes is computed
+    // the trial: what the calculation changes is computed, on the form's own and, for an
+    // attachment, in the set of its first use
     std::map<const TFormulField*, QString> filled;
-    for (auto& [n, p] : positions)
-        if (p.Field && !p.Field->NoEdit() && p.SubFields.empty() && fillTrial(p.Field, n))
+    QStringList entries;
+    for (auto& [n, p] : positions) {
+        if (!p.Field || p.Field->NoEdit() || !p.SubFields.empty())
+            continue;
+        if (const QString value = trialValue(p.Field, n); !value.isEmpty()) {
+            p.Field->SetValue(value);
             filled[p.Field] = p.Field->GetSysValueText();
+            entries << QStringLiteral("%1=%2").arg(p.Field->GetKey(), value);
+        }
+    }
     if (calc) {
         try {
             calc->Recalc(nullptr, {.Full = true});
         } catch (...) {
         }
     }
+    const std::vector<TAttachmentUse> uses = attachmentUses(Symbol);
+    const std::set<QString> replaced = uses.empty() ? std::set<QString>() : replacedInSet(useBlocks(Symbol, plainestUse(uses), entries), entries);
 
     QString out;
     QTextStream s(&out);
@@ -266,7 +415,29 @@ QString document(const QString& Symbol, QString& Error)
       << "„Wpisuje użytkownik”: pozycja przyjmuje wpis. „Oblicza program”: wpis w tej pozycji zastępuje "
          "obliczenie (tryb wsadowy kończy się wtedy stanem 2); kwoty takiej pozycji podaje się w jej "
          "podpolach, gdy je ma.\n\n"
-      << "Plik wygenerowany przez `tools/formpositions` z definicji formularza: nie zmieniaj go ręcznie.\n\n"
+      << "Pozycję wyboru zapisuje się jako ciąg cyfr 0 i 1, po jednej na kwadrat, od kwadratu 0: `6=01` zaznacza "
+         "kwadrat 1, `6=001` kwadrat 2, `6=0011` kwadraty 2 i 3.\n\n";
+    if (!uses.empty()) {
+        s << "## Załącznik w zestawie\n\n"
+          << "Załącznik jest w tekście danych blokiem po bloku dokumentu, do którego należy: w `[PARAM]` ma własne `ID`, "
+             "w `MDID1` identyfikator (`ID`) tego dokumentu i w `ALIAS` swoją rolę w zestawie. Aliasy "
+             "(`<n>`: numer kolejnej kopii, od 1):\n\n"
+          << "| alias | należy do (alias) |\n|---|---|\n";
+        std::map<QString, QStringList> owners;
+        for (const TAttachmentUse& u : uses)
+            if (!owners[u.AliasPattern].contains(u.Chain.back().Alias))
+                owners[u.AliasPattern] << u.Chain.back().Alias;
+        for (const auto& [pattern, aliases] : owners) {
+            QString shown = pattern;
+            shown.replace(QLatin1String("%n"), QLatin1String("<n>"));
+            s << "| `" << shown << "` | `" << aliases.join(QStringLiteral("`, `")) << "` |\n";
+        }
+        s << "\nNa przykład (wpisy załącznika w ostatnim bloku):\n\n";
+        for (const QString& line : useBlocks(Symbol, plainestUse(uses), {QStringLiteral("...")}))
+            s << "    " << line << "\n";
+        s << "\n";
+    }
+    s << "Plik wygenerowany przez `tools/formpositions` z definicji formularza: nie zmieniaj go ręcznie.\n\n"
       << "| poz. | opis | rodzaj | kto | podpola (wpisy) |\n"
       << "|---|---|---|---|---|\n";
     const TPageTexts texts(doc->Elements());
@@ -281,7 +452,7 @@ QString document(const QString& Symbol, QString& Error)
         if (label.isEmpty())
             label = texts.Label(element);
         QString who;
-        QString kind = kindOf(f, p.Boxes);
+        QString kind = kindOf(f, p.Boxes, n);
         if (const TModeField* mode = modeField(Symbol, n)) {
             label = QString::fromUtf8(mode->Text);
             kind = QStringLiteral("tryb (pozycja ukryta na formularzu)");
@@ -290,7 +461,7 @@ QString document(const QString& Symbol, QString& Error)
             who = QStringLiteral("oblicza program (suma podpól)");
         else if (p.Boxes.empty() && f->NoEdit())
             who = QStringLiteral("oblicza program");
-        else if (auto it = filled.find(f); it != filled.end() && f->GetSysValueText() != it->second)
+        else if (auto it = filled.find(f); it != filled.end() && (f->GetSysValueText() != it->second || replaced.count(f->GetKey())))
             who = QStringLiteral("oblicza program");
         else
             who = QStringLiteral("wpisuje użytkownik");
