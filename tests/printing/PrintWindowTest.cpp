@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
+#include "base/gui/ControlBar.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
 #include <QPointer>
 #include <QPrinter>
 #include <QRadioButton>
@@ -189,6 +192,53 @@ TEST_F(PrintWindow, PositionInMillimetresAndTheAngleCombo)
     EXPECT_FALSE(frame->l_PageAngle->isEnabled());
     EXPECT_EQ(frame->l_PageAngle->currentIndex(), -1);
     EXPECT_FALSE(frame->e_PageLeft->isEnabled());
+}
+
+// The menu "Drukowanie" reaches every tool bar and the "all pages" checks; a check set from
+// either side shows on both.
+TEST_F(PrintWindow, TheMenuReachesEveryToolBarAndCheck)
+{
+    auto* prints = frame->findChild<QMenu*>(QStringLiteral("m_Prints"));
+    ASSERT_NE(prints, nullptr);
+    const struct {
+        const char* item;
+        const char* bar;
+    } bars[] = {{"m_Copies", "tb_Copies"},   {"m_PrinterSelect", "tb_Print"}, {"m_PagePos", "tb_PagePos"},
+                {"m_Scale", "tb_Scale"},     {"m_OpenTb_Adjust", "tb_Adjust"}, {"m_ColsRows", "tb_Arrange"},
+                {"m_Page", "tb_Page"}};
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.item);
+        QAction* item = frame->Item(QLatin1String(b.item));
+        ASSERT_NE(item, nullptr);
+        auto* bar = frame->findChild<QToolBar*>(QLatin1String(b.bar));
+        ASSERT_NE(bar, nullptr);
+        bar->hide();
+        item->trigger();
+        EXPECT_TRUE(bar->isVisibleTo(frame) || frame->ControlBarManager->WindowOf(bar));
+    }
+    const struct {
+        const char* item;
+        const char* button;
+        bool (TFrame_FormulPrint::*state)() const;
+    } checks[] = {{"m_AdjAllPages", "b_AdjAllPages", &TFrame_FormulPrint::AdjustAllPages},
+                  {"m_AllCalcPos", "b_AllCalcPos", &TFrame_FormulPrint::ArrangeAllPages},
+                  {"m_AllPagesAngle", "b_AllPagesAngle", &TFrame_FormulPrint::AngleAllPages}};
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.item);
+        QAction* item = frame->Item(QLatin1String(c.item));
+        QAction* button = frame->Item(QLatin1String(c.button));
+        ASSERT_TRUE(item && button && item->isCheckable());
+        item->trigger();
+        EXPECT_TRUE((frame->*c.state)());
+        EXPECT_TRUE(button->isChecked());
+        button->trigger();
+        EXPECT_FALSE((frame->*c.state)());
+        EXPECT_FALSE(item->isChecked());
+    }
+    // the view's fit follows its buttons as radio items
+    frame->Item(QStringLiteral("b_ToHeight"))->trigger();
+    EXPECT_TRUE(frame->Item(QStringLiteral("m_ToHeight"))->isChecked());
+    EXPECT_FALSE(frame->Item(QStringLiteral("m_SizeToWindow"))->isChecked());
 }
 
 TEST_F(PrintWindow, EnterInThePagesBoxAppliesAndGenerujFillsIt)

@@ -259,6 +259,11 @@ void TForm_PITWindow::buildMenus()
     if (QMenu* send = frame->findChild<QMenu*>(QStringLiteral("menu_Sendmail"))) {
         QAction* toUs = addItem(send, "m_DataToUS", QStringLiteral("Zeznania do Urzędu"));
         QObject::connect(toUs, &QAction::triggered, this, [this] { RunGuarded([this] { m_DataToUSClick(); }); });
+        // the tool bar's "Wyślij" drops it down too
+        if (QMenu* pmMail = frame->findChild<QMenu*>(QStringLiteral("pm_mail"))) {
+            QAction* pmToUs = addItem(pmMail, "pm_DataToUS", QStringLiteral("Zeznania do urzędu"));
+            QObject::connect(pmToUs, &QAction::triggered, this, [this] { RunGuarded([this] { m_DataToUSClick(); }); });
+        }
         // the send submenu opens even while the mail items wait for their commands
         send->menuAction()->setEnabled(true);
     }

@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -352,6 +353,14 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     // the send command prepares the set's returns for filing: without one it asks nothing
     window->Item(QStringLiteral("m_DataToUS"))->trigger();
     EXPECT_TRUE(ui->shown.empty());
+    // and the tool bar's "Wyślij" drops it down beside the mail commands
+    auto* pmMail = window->findChild<QMenu*>(QStringLiteral("pm_mail"));
+    ASSERT_NE(pmMail, nullptr);
+    QStringList dropDown;
+    for (QAction* a : pmMail->actions())
+        dropDown << a->objectName();
+    EXPECT_TRUE(dropDown.contains(QStringLiteral("pm_DataToUS"))) << dropDown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(window->Item(QStringLiteral("pm_DataToUS"))->text(), QStringLiteral("Zeznania do urzędu"));
     // the same set through the data-text road
     QStringList lines = {QStringLiteral("[Files]")};
     TForm_PITWindow* aux = OpenDataInPITWindow(nullptr, nullptr, {.AllFields = true});

@@ -211,6 +211,9 @@ void TFrame_FormulPrint::buildControls()
         a->setObjectName(QString::fromLatin1(Name));
         a->setToolTip(Hint.isEmpty() ? Caption : Hint);
         a->setCheckable(Checkable);
+        // the frame owns its commands: a tool bar shown in a window of its own takes its
+        // buttons along, and the frame still finds them by name
+        a->setParent(this);
         return a;
     };
     const auto label = [](QToolBar* Bar, const QString& Text) { Bar->addWidget(new QLabel(Text, Bar)); };
@@ -391,35 +394,74 @@ void TFrame_FormulPrint::buildControls()
     connect(l_PageAngle, &QComboBox::activated, this, [this] { l_PageAngleClick(); });
     connect(angleAll, &QAction::triggered, this, [this](bool On) { SetAngleAllPages(On); });
 
-    // the menu
-    QMenu* prints = MainMenu->addMenu(QStringLiteral("Drukowanie"));
-    prints->setObjectName(QStringLiteral("m_Prints"));
-    const auto item = [](QMenu* Menu, const char* Name, const QString& Caption, QAction* Same) {
+    buildMenu();
+
+    SetAdjustViewType(3);
+    ++m_scaleLock;
+    e_Scale->setValue(100);
+    e_ScaleHeight->setValue(100);
+    --m_scaleLock;
+}
+
+// The menu bar: each item does what its tool-bar twin does (or shows that tool bar); the checks
+// follow the frame's state through the setters.
+void TFrame_FormulPrint::buildMenu()
+{
+    const auto item = [this](QMenu* Menu, const char* Name, const QString& Caption, const char* Twin = nullptr) {
         QAction* a = Menu->addAction(Caption);
         a->setObjectName(QString::fromLatin1(Name));
-        if (Same)
-            connect(a, &QAction::triggered, Same, &QAction::trigger);
+        if (Twin)
+            connect(a, &QAction::triggered, Item(QString::fromLatin1(Twin)), &QAction::trigger);
         return a;
     };
-    QAction* mPrint = item(prints, "m_Print", QStringLiteral("Drukuj"), print);
+    const auto showBar = [this, &item](QMenu* Menu, const char* Name, const QString& Caption, const char* Bar) {
+        QAction* a = item(Menu, Name, Caption);
+        connect(a, &QAction::triggered, this, [this, Bar] {
+            if (auto* bar = ControlBar->findChild<QToolBar*>(QString::fromLatin1(Bar)))
+                ControlBarManager->ShowToolBarWindow(bar);
+        });
+        return a;
+    };
+    const auto check = [this, &item](QMenu* Menu, const char* Name, const QString& Caption, void (TFrame_FormulPrint::*Set)(bool)) {
+        QAction* a = item(Menu, Name, Caption);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, Set](bool On) { (this->*Set)(On); });
+        return a;
+    };
+
+    QMenu* prints = MainMenu->addMenu(QStringLiteral("Drukowanie"));
+    prints->setObjectName(QStringLiteral("m_Prints"));
+    QAction* mPrint = item(prints, "m_Print", QStringLiteral("Drukuj"), "b_Print");
     mPrint->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     mPrint->setShortcutContext(Qt::WidgetShortcut);  // the window handles Ctrl+P itself
-    item(prints, "m_PrinterParam", QStringLiteral("Parametry drukarki"), param);
-    QAction* mIndividual = prints->addAction(QStringLiteral("Ustawienia drukarki tylko dla formularza"));
-    mIndividual->setObjectName(QStringLiteral("m_IndividualPrinterParam"));
-    mIndividual->setCheckable(true);
-    connect(mIndividual, &QAction::triggered, this, [this](bool On) { b_IndividualPrinterParamClick(On); });
+    prints->addSeparator();
+    showBar(prints, "m_Copies", QStringLiteral("Ilość kopii"), "tb_Copies");
+    showBar(prints, "m_PrinterSelect", QStringLiteral("Wybór drukarki"), "tb_Print");
+    item(prints, "m_PrinterParam", QStringLiteral("Parametry drukarki"), "b_PrinterParam");
+    check(prints, "m_IndividualPrinterParam", QStringLiteral("Ustawienia drukarki tylko dla formularza"),
+          &TFrame_FormulPrint::b_IndividualPrinterParamClick);
+    prints->addSeparator();
+    showBar(prints, "m_PagePos", QStringLiteral("Pozycjonowanie"), "tb_PagePos");
+    showBar(prints, "m_Scale", QStringLiteral("Skalowanie"), "tb_Scale");
     QMenu* adjust = prints->addMenu(QStringLiteral("Dopasowywanie"));
-    item(adjust, "m_WidthToMarg", QStringLiteral("Dopasuj szerokość do marginesów"), widthToMarg);
-    item(adjust, "m_HeightToMarg", QStringLiteral("Dopasuj wysokość do marginesów"), heightToMarg);
-    item(adjust, "m_WHToMarg", QStringLiteral("Dopasuj do marginesów"), whToMarg);
+    adjust->setObjectName(QStringLiteral("m_Adjust"));
+    showBar(adjust, "m_OpenTb_Adjust", QStringLiteral("Otwórz pasek narzędziowy.."), "tb_Adjust");
+    adjust->addSeparator();
+    item(adjust, "m_WidthToMarg", QStringLiteral("Dopasuj szerokość do marginesów"), "b_WidthToMarg");
+    item(adjust, "m_HeightToMarg", QStringLiteral("Dopasuj wysokość do marginesów"), "b_HeightToMarg");
+    item(adjust, "m_WHToMarg", QStringLiteral("Dopasuj do marginesów"), "b_WHToMarg");
+    check(adjust, "m_AdjAllPages", QStringLiteral("Dopasowuj wszystkie strony"), &TFrame_FormulPrint::SetAdjustAllPages);
     QMenu* arrange = prints->addMenu(QStringLiteral("Układanie"));
-    item(arrange, "m_LeftToRight", QStringLiteral("Od lewej do prawej"), leftToRight);
-    item(arrange, "m_UpToDown", QStringLiteral("Od góry do dołu"), upToDown);
-    item(arrange, "m_ToLeftTop", QStringLiteral("Do lewego górnego rogu"), toLeftTop);
-    item(arrange, "m_ToRightTop", QStringLiteral("Do prawego górnego rogu"), toRightTop);
+    arrange->setObjectName(QStringLiteral("m_Arrange"));
+    item(arrange, "m_LeftToRight", QStringLiteral("Od lewej do prawej"), "b_LeftToRight");
+    item(arrange, "m_UpToDown", QStringLiteral("Od góry do dołu"), "b_UpToDown");
+    item(arrange, "m_ToLeftTop", QStringLiteral("Do lewego górnego rogu"), "b_ToLeftTop");
+    item(arrange, "m_ToRightTop", QStringLiteral("Do prawego górnego rogu"), "b_ToRightTop");
+    showBar(arrange, "m_ColsRows", QStringLiteral("Ilość rzędów / kolumn"), "tb_Arrange");
+    check(arrange, "m_AllCalcPos", QStringLiteral("Układaj wszystkie strony"), &TFrame_FormulPrint::SetArrangeAllPages);
     QMenu* rotateMenu = prints->addMenu(QStringLiteral("Obracanie"));
-    item(rotateMenu, "m_RotateLeft", QStringLiteral("Obróć w lewo"), rotate);
+    rotateMenu->setObjectName(QStringLiteral("m_Rotate"));
+    item(rotateMenu, "m_RotateLeft", QStringLiteral("Obróć w lewo"), "b_RotateLeft");
     for (int i = 0; i < 4; ++i) {
         QAction* a = rotateMenu->addAction(QStringLiteral("Kąt %1").arg(i * 90));
         a->setObjectName(QStringLiteral("m_PageAngle%1").arg(i * 90));
@@ -428,6 +470,8 @@ void TFrame_FormulPrint::buildControls()
             l_PageAngleClick();
         });
     }
+    check(rotateMenu, "m_AllPagesAngle", QStringLiteral("Obracaj wszystkie strony"), &TFrame_FormulPrint::SetAngleAllPages);
+
     QMenu* viewMenu = MainMenu->addMenu(QStringLiteral("Widok"));
     viewMenu->setObjectName(QStringLiteral("m_View"));
     QAction* mEasy = viewMenu->addAction(QStringLiteral("Uproszczony"));
@@ -436,15 +480,15 @@ void TFrame_FormulPrint::buildControls()
     QMenu* bars = viewMenu->addMenu(QStringLiteral("Paski narzędziowe"));
     bars->setObjectName(QStringLiteral("m_Toolbars"));
     ControlBarManager->BuildMenu(bars);
-    item(viewMenu, "m_ToWidth", QStringLiteral("Do szerokości"), toWidth);
-    item(viewMenu, "m_ToHeight", QStringLiteral("Do wysokości"), toHeight);
-    item(viewMenu, "m_SizeToWindow", QStringLiteral("Do okna"), toWindow);
-
-    SetAdjustViewType(3);
-    ++m_scaleLock;
-    e_Scale->setValue(100);
-    e_ScaleHeight->setValue(100);
-    --m_scaleLock;
+    auto* fit = new QActionGroup(this);
+    for (auto [name, caption, twin] : {std::tuple("m_ToWidth", "Do szerokości", "b_ToWidth"),
+                                       std::tuple("m_ToHeight", "Do wysokości", "b_ToHeight"),
+                                       std::tuple("m_SizeToWindow", "Do okna", "b_SizeToWindow")}) {
+        QAction* a = item(viewMenu, name, QString::fromUtf8(caption), twin);
+        a->setCheckable(true);
+        fit->addAction(a);
+    }
+    showBar(viewMenu, "m_Page", QStringLiteral("Pokaż stronę"), "tb_Page");
 }
 
 TSpinFloatEdit* TFrame_FormulPrint::NewPositionEdit(QWidget* Parent, const char* Name)
@@ -772,8 +816,11 @@ void TFrame_FormulPrint::SetAdjustViewType(int Type)
     if (Type < 1 || Type > 3)
         return;
     m_viewFitType = Type;
-    const char* names[] = {"b_ToWidth", "b_ToHeight", "b_SizeToWindow"};
-    Item(QString::fromLatin1(names[Type - 1]))->setChecked(true);
+    const char* buttons[] = {"b_ToWidth", "b_ToHeight", "b_SizeToWindow"};
+    const char* items[] = {"m_ToWidth", "m_ToHeight", "m_SizeToWindow"};
+    Item(QString::fromLatin1(buttons[Type - 1]))->setChecked(true);
+    if (QAction* m = Item(QString::fromLatin1(items[Type - 1])))
+        m->setChecked(true);
     PanelSheetResize();
 }
 
@@ -1023,6 +1070,7 @@ void TFrame_FormulPrint::SetAdjustAllPages(bool Value)
 {
     m_adjustAllPages = Value;
     Item(QStringLiteral("b_AdjAllPages"))->setChecked(Value);
+    Item(QStringLiteral("m_AdjAllPages"))->setChecked(Value);
     if (Value)
         FormulPrinterSheet1->DeselectAll();
 }
@@ -1031,6 +1079,7 @@ void TFrame_FormulPrint::SetArrangeAllPages(bool Value)
 {
     m_arrangeAllPages = Value;
     Item(QStringLiteral("b_AllCalcPos"))->setChecked(Value);
+    Item(QStringLiteral("m_AllCalcPos"))->setChecked(Value);
     if (Value)
         FormulPrinterSheet1->DeselectAll();
 }
@@ -1147,6 +1196,7 @@ void TFrame_FormulPrint::SetAngleAllPages(bool Value)
 {
     m_angleAllPages = Value;
     Item(QStringLiteral("b_AllPagesAngle"))->setChecked(Value);
+    Item(QStringLiteral("m_AllPagesAngle"))->setChecked(Value);
     UpdateAngleControls();
     if (Value) {
         FormulPrinterSheet1->DeselectAll();

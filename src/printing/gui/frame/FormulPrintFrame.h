@@ -92,6 +92,9 @@ public:
     void SetAdjustAllPages(bool Value);
     void SetArrangeAllPages(bool Value);
     void SetAngleAllPages(bool Value);
+    bool AdjustAllPages() const { return m_adjustAllPages; }
+    bool ArrangeAllPages() const { return m_arrangeAllPages; }
+    bool AngleAllPages() const { return m_angleAllPages; }
     void SetAdjustViewType(int Type);
     // The deferred scale (300 ms in use, settable for tests).
     void SetScaleDelay(int Ms);
@@ -181,6 +184,7 @@ protected:
 
 private:
     void buildControls();
+    void buildMenu();
     void FillPageRangeLists();
     void FillVisiblePageList();
     void MarkPartialRange();
