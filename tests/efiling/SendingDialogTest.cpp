@@ -167,9 +167,19 @@ TEST_F(SendingDialog, SendsWithoutSignatureAndKeepsTheReceiptButNeverTheAmount)
     dialogs.Handlers[QStringLiteral("TEditPodpis_Form")] = [](QDialog& D) { return chooseUnsigned(D, QStringLiteral("12 345,67"), true); };
     dialogs.Handlers[QStringLiteral("TWizardBezPodpisu_Form")] = [](QDialog& D) { return sendInWizard(D, true); };
     ui->answers = {ID::NO};  // the receipt question after the acceptance
+    // the set is saved as soon as the identifier is known, and at every status read
+    QList<int> saved;  // the status read back (0: none yet)
+    form->SaveDeclaration = [&] {
+        const TStatusHistory h = LoadStatusHistory(ret);
+        EXPECT_EQ(h.size(), 1U);
+        if (!h.empty() && h[0].Identyfikator == QLatin1String("ref-123"))
+            saved << h[0].StatusNo.value_or(-1);
+        return true;
+    };
     form->SetFormulList({ret});
     EXPECT_EQ(form->ListBox1->currentRow(), 0);
     form->b_WyslijClick();
+    EXPECT_EQ(saved, (QList<int>{0, 102, 200}));
 
     ASSERT_EQ(server.Requests.size(), 3) << shownTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(server.Requests[0].Operation, "sendUnsignDocument");

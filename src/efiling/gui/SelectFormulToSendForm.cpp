@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -80,11 +81,6 @@ public:
     {
         beginResetModel();
         endResetModel();
-    }
-    static QString StatusTimeText(double Serial)
-    {
-        const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(Serial * 86400000.0 + 0.5));
-        return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
 private:
@@ -240,22 +236,6 @@ private:
     TGuiThreadUserInterface* m_ui;
 };
 
-// The XML text decoding of the readable copy (each throughout, in this order).
-QString readableXml(QString Text)
-{
-    Text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    Text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    Text.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    Text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    Text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    // the XML declaration is not shown
-    if (Text.startsWith(QLatin1String("<?xml"))) {
-        const qsizetype eol = Text.indexOf(QLatin1Char('\n'));
-        Text = eol < 0 ? QString() : Text.mid(eol + 1);
-    }
-    return Text;
-}
-
 QString htmlEscapedLines(QString S)
 {
     S.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
@@ -294,7 +274,7 @@ QLabel* plainLabel(QWidget* Parent, const char* Name, const QString& Text)
 // ---- the dialog
 
 TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
-    : QDialog(Parent), m_questions(this), m_core(std::make_unique<TSelectFormulToSendCore>(&m_questions))
+    : QDialog(Parent), m_questions(this), m_run(m_questions, *this, Data), m_core(std::make_unique<TSelectFormulToSendCore>(&m_questions))
 {
     setObjectName(QStringLiteral("TSelectFormulToSend_Form"));
     setWindowTitle(QStringLiteral("Wysyłanie zeznania do systemu e-Deklaracje"));
@@ -422,11 +402,6 @@ TSelectFormulToSend_Form::~TSelectFormulToSend_Form()
         m_core->Stop();
         m_thread->wait();
     }
-}
-
-QString TSelectFormulToSend_Form::ModeCaption(bool Test)
-{
-    return Test ? QStringLiteral("Wysyłanie danych do TESTOWEGO systemu e-Deklaracje") : QStringLiteral("Wysyłanie deklaracji do US...");
 }
 
 QString TSelectFormulToSend_Form::shortName(TFormulData* R) const
@@ -617,6 +592,17 @@ void TSelectFormulToSend_Form::reject()
     QDialog::reject();
 }
 
+void TSelectFormulToSend_Form::prepareRun(TFormulData* R)
+{
+    CurrentReturn = R;
+    m_run.CurrentReturn = R;
+    m_run.IsCorrectionReturn = IsCorrectionReturn;
+    m_run.CorrectionReason = IsCorrectionReturn ? e_uzasadnienieKorekty->toPlainText() : QString();
+    m_run.OnGetSposobOpodatkowania = OnGetSposobOpodatkowania;
+    m_run.PollPauseMs = PollPauseMs;
+    m_run.SaveDeclaration = SaveDeclaration;
+}
+
 void TSelectFormulToSend_Form::b_WyslijClick()
 {
     if (m_thread) {
@@ -628,37 +614,10 @@ void TSelectFormulToSend_Form::b_WyslijClick()
         ShowMessageBox(QStringLiteral("Proszę z listy wybrać zeznanie do wysłania!"), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
         return;
     }
-    CurrentReturn = r;
-    if (HasAcceptedSending(Data) && !IsCorrectionReturn &&
-        ShowMessageBox(QStringLiteral("To zeznanie było już wysłane i przyjęte przez system e-Deklaracje! W celu ponownego "
-                                      "wysłania należy najlepiej jest utworzyć korektę zeznania.\n\nCzy mimo tego ponownie "
-                                      "wysłać zeznanie?"),
-                       QStringLiteral("UWAGA !"), MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
+    prepareRun(r);
+    const QDate deadline = !IsCorrectionReturn && OnGetTerminRozliczenia ? OnGetTerminRozliczenia(r) : QDate();
+    if (!m_run.MaySend(deadline, Now().date()))
         return;
-    if (HasPendingSending(Data) &&
-        ShowMessageBox(QStringLiteral("Ten dokument był już wcześniej wysłany i oczekuje na akceptację przez "
-                                      "e-Deklaracje!\n\nCzy mimo tego wysłać ponownie?"),
-                       QStringLiteral("UWAGA !"), MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
-        return;
-    if (!IsCorrectionReturn && OnGetTerminRozliczenia) {
-        const QDate deadline = OnGetTerminRozliczenia(r);
-        const QDate today = Now().date();
-        if (deadline.isValid() && deadline == today &&
-            ShowMessageBox(QStringLiteral("Dzisiaj (") + QLocale().toString(today, QLocale::LongFormat).trimmed() +
-                               QStringLiteral(") mija termin składania zeznania! W systemie e-Deklaracje za datę złożenia "
-                                              "zeznania uważa się datę wydania Urzędowego Potwierdzenia Odbioru.\n") +
-                               QStringLiteral("Na wydanie \"UPO\" system e-Deklaracje ma 24 godziny. Może okazać się, że nie "
-                                              "zostanie wydane w terminie!\n") +
-                               QStringLiteral("Proszę rozwazyć wysłanie Pocztą Polską papierowej wersji zeznania.\n\n") +
-                               QStringLiteral("Czy wysłać zeznanie do systemu e-Deklaracje?"),
-                           QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONQUESTION) != ID::YES)
-            return;
-    }
-    if (IsCorrectionReturn && e_uzasadnienieKorekty->toPlainText().trimmed().isEmpty()) {
-        ShowMessageBox(QStringLiteral("Nie wpisano przyczyny składania korekty. Proszę uzupełnić!"), QStringLiteral("UWAGA!"),
-                       MB::OK | MB::ICONERROR);
-        return;
-    }
     SendSelected();
 }
 
@@ -747,212 +706,15 @@ bool TSelectFormulToSend_Form::generate(TFormulData* R, TReturnXml& Result)
 
 void TSelectFormulToSend_Form::sendReturn(TFormulData* R, TEDeklaracje& Sender)
 {
-    CurrentReturn = R;
+    prepareRun(R);
     StartReportSection();
     LogReport(QStringLiteral("<b><u>Zainicjowano wysyłanie danych zeznania: ") + shortName(R) +
               QStringLiteral(" do systemu e-Deklaracje.</u></b>"));
     TReturnXml generated;
     if (!generate(R, generated))
         return;
-
-    // the generator's text is sent as it is; the readable copy is shown and kept
-    QString xml = generated.XML;
-    QString logical = readableXml(generated.LogicalXML);
-    LogReport(QStringLiteral("Trwa podpisywanie danych i wysyłanie."));
-
-    bool unsignedSending = false;
-    const auto exported = generated.Exports.find(QStringLiteral("JESTBEZPODPISU"));
-    if (exported != generated.Exports.end()) {
-        TEditPodpis_Form podpis(this);
-        const auto description = generated.Exports.find(QStringLiteral("OPISBEZPODPISU"));
-        podpis.HtmlLabel1->SetCaption(description == generated.Exports.end() ? QString() : ScriptValueToText(description->second));
-        podpis.SetJointReturn(OnGetSposobOpodatkowania && OnGetSposobOpodatkowania(R) == kJointReturn);
-        if (RunDialog(podpis) != QDialog::Accepted) {
-            LogReport(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zostało przerwane przez użytkownika!</font></b>"));
-            ShowMessageBox(QStringLiteral("Wysłanie zeznania \"") + shortName(R) + QStringLiteral("\" zostało przerwane przez użytkownika!"),
-                           ModeCaption(Sender.test()), MB::OK | MB::ICONERROR);
-            return;
-        }
-        if (podpis.UnsignedChosen()) {
-            // the amount lives only here, for this one sending
-            const TAuthorisingData data = AuthorisingDataFromExports(generated.Exports, podpis.DataKwota());
-            if (!InsertAuthorisingElement(xml, AuthorisingElement(data, true))) {
-                const QString why = QStringLiteral("W danych XML zeznania \"%1\" brak elementu Deklaracja; nie można dodać danych "
-                                                   "autoryzujących. Zeznanie nie zostało wysłane.")
-                                        .arg(shortName(R));
-                LogReport(QStringLiteral("<b><font color=\"Red\">%1</font></b>").arg(why.toHtmlEscaped()));
-                ShowMessageBox(why, ModeCaption(Sender.test()), MB::OK | MB::ICONERROR);
-                return;
-            }
-            InsertAuthorisingElement(logical, AuthorisingElement(data, false));
-            logical = TQelXSDXML::FormatXML(logical, true, true);
-            unsignedSending = true;
-        }
-    }
-
-    bool ok = false;
-    QString idRef, statusText, errorText;
-    QByteArray response;
-    if (unsignedSending) {
-        TWizardBezPodpisu_Form wizard(this);
-        wizard.SetData(xml.toUtf8(), logical, Sender.test());
-        wizard.OnSend = [&Sender](TWizardBezPodpisu_Form* W) {
-            W->Sent = Sender.SendUnsigned(W->XMLText, W->RefId, W->StatusNo, W->StatusText, W->Response, W->ErrorText);
-            if (!W->Sent)
-                ShowMessageBox(W->ErrorText, QString(), MB::OK);
-        };
-        if (RunDialog(wizard) == QDialog::Accepted) {
-            ok = wizard.Sent;
-            idRef = wizard.RefId;
-            statusText = wizard.StatusText;
-            response = wizard.Response;
-            errorText = wizard.ErrorText;
-        }
-    } else {
-        ok = SendSigned(xml, logical, idRef, statusText);
-    }
-    xml.clear();
-    // what is kept never holds the authorising data
-    const QString kept = RemoveAuthorisation(logical);
-    logical.clear();
-
-    if (ok && !idRef.isEmpty()) {
-        TStatusRecord rec;
-        rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
-        rec.Test = Sender.test();
-        rec.Identyfikator = idRef;
-        rec.StatusTx = statusText;
-        rec.XML = kept;
-        rec.CzyKorekta = IsCorrectionReturn ? 1 : 0;
-        rec.Uzasadnienie = IsCorrectionReturn ? e_uzasadnienieKorekty->toPlainText() : QString();
-        Data.push_back(rec);
-        historyChanged();
-        SetCurrentRecord(int(Data.size()) - 1);
-        SaveStatusHistory(R);
-        DataRecorded = true;
-        QString pollError;
-        if (!PollStatus(Sender, idRef, pollError)) {
-            LogReport(QStringLiteral("<b><font color=\"Red\">Wystąpił nieznany błąd w czasie odczytywania numeru statusu !</font></b>"));
-            ShowMessageBox(QStringLiteral("Wystapił nieznany błąd w czasie odczytywania numeru statusu !"), ModeCaption(Sender.test()),
-                           MB::OK | MB::ICONINFORMATION);
-        }
-    } else if (ok) {
-        // answered without an identifier: nothing to record, the sending has to be repeated
-        LogReport(QStringLiteral("Wystąpił nieznany problem z wysyłką danych (przeciążony serwer?). Brak identyfikatora danych.<br>"
-                                 "Prawdopodobnie należy powtórzyć wysłanie danych"));
-        LogReport(QStringLiteral("Status po wysłaniu dokumentu: \"%1\"").arg(statusText.toHtmlEscaped()));
-        LogReport(QStringLiteral("Pełna odpowiedź z serwera e-Deklaracje: \"%1\"").arg(QString::fromUtf8(response).toHtmlEscaped()));
-        ShowMessageBox(QStringLiteral("Wystąpił nieznany problem z wysyłką danych (przeciążony serwer?). Brak identyfikatora "
-                                      "danych.\n\nPrawdopodobnie należy powtórzyć wysłanie danych."),
-                       ModeCaption(Sender.test()), MB::OK | MB::ICONERROR);
-    } else if (idRef.isEmpty() && statusText.isEmpty() && errorText.isEmpty()) {
-        LogReport(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zostało przerwane!</font></b>"));
-        ShowMessageBox(QStringLiteral("Wysłanie zeznania \"") + shortName(R) + QStringLiteral("\" zostało przerwane!"),
-                       ModeCaption(Sender.test()), MB::OK | MB::ICONERROR);
-        return;
-    } else {
-        LogReport(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zeznania nie powiodło się !</font></b>"));
-        if (!errorText.isEmpty())
-            LogReport(QStringLiteral("<font color=\"Red\">%1</font>").arg(errorText.toHtmlEscaped()));
-        ShowMessageBox(QStringLiteral("Wysłanie zeznania \"") + shortName(R) + QStringLiteral("\" nie powiodło się !"),
-                       ModeCaption(Sender.test()), MB::OK | MB::ICONERROR);
-    }
-    LogReport(Sender.test() ? QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName(R) +
-                                  QStringLiteral(" do <font color=\"Red\">TESTOWEGO</font> systemu e-Deklaracje.</u></b>")
-                            : QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName(R) +
-                                  QStringLiteral(" do systemu e-Deklaracje.</u></b>"));
-}
-
-bool TSelectFormulToSend_Form::PollStatus(TEDeklaracje& Sender, const QString& IdRef, QString& ErrorText)
-{
-    const bool test = Sender.test();
-    const QString name = shortName(CurrentReturn);
-    LogReport(test ? QStringLiteral("<b><u>Zainicjowano odczytywanie statusu dokumentu %1 z <font color=\"Red\">TESTOWEGO</font> "
-                                    "systemu e-Deklaracje danych zeznania: ")
-                             .arg(IdRef.toHtmlEscaped()) + name + QStringLiteral("</u></b>")
-                   : QStringLiteral("<b><u>Zainicjowano odczytywanie statusu dokumentu %1 z systemu e-Deklaracje danych zeznania: ")
-                             .arg(IdRef.toHtmlEscaped()) + name + QStringLiteral("</u></b>"));
-    int status = 0;
-    QString statusText;
-    QByteArray upo;
-    bool ok = false;
-    {
-        TWaitCursor wait;
-        ok = Sender.PollStatus(IdRef, status, statusText, ErrorText, upo, PollPauseMs);
-    }
-    int row = -1;
-    for (size_t i = 0; i < Data.size(); ++i)
-        if (Data[i].Identyfikator == IdRef) {
-            row = int(i);
-            break;
-        }
-    if (ok) {
-        if (row < 0) {
-            TStatusRecord rec;
-            rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
-            rec.Test = test;
-            rec.CzyKorekta = 0;
-            Data.push_back(rec);
-            row = int(Data.size()) - 1;
-        }
-        TStatusRecord& rec = Data[size_t(row)];
-        rec.Identyfikator = IdRef;
-        rec.StatusNo = status;
-        rec.StatusTx = statusText;
-        rec.UPO = upo;
-        historyChanged();
-        SetCurrentRecord(row);
-        SaveStatusHistory(CurrentReturn);
-        const QString caption = ModeCaption(test);
-        if (IsPendingStatus(status)) {
-            const QString where = test ? QStringLiteral("w <font color=\"Red\">TESTOWYM</font> systemie") : QStringLiteral("w systemie");
-            LogReport(QStringLiteral("<b><font color=\"Blue\">Status informuje że %1 e-Deklaracje trwa przetwarzanie przesłanych danych. "
-                                     "Należy powtórzyć odbiór statusu w ciągu 24 godzin\".</font></b>")
-                          .arg(where));
-            ShowMessageBox(QStringLiteral("Status informuje że %1 e-Deklaracje trwa przetwarzanie przesłanych danych.\nNależy "
-                                          "powtórzyć odbiór statusu w ciągu 24 godzin.")
-                               .arg(test ? QStringLiteral("w TESTOWYM systemie") : QStringLiteral("w systemie")),
-                           caption, MB::OK | MB::ICONINFORMATION);
-        } else if (status == 200 && test) {
-            LogReport(QStringLiteral("<b><font color=\"Green\">Status informuje że dokument został przetworzony poprawnie przez <font "
-                                     "color=\"Red\">TESTOWY</font> system e-Deklaracje\".</font></b>"));
-            ShowMessageBox(QStringLiteral("Status informuje że dokument został poprawnie przetworzony przez TESTOWY system e-Deklaracje."),
-                           caption, MB::OK | MB::ICONINFORMATION);
-        } else if (status == 200) {
-            if (CurrentReturn)
-                CurrentReturn->SetPrinted(true);
-            LogReport(QStringLiteral("<b><font color=\"Green\">Status informuje że dokument został przetworzony poprawnie. Można "
-                                     "wydrukować \"Urzędowe Potwierdzenie Odbioru\".</font></b>"));
-            if (ShowMessageBox(QStringLiteral("Status informuje że dokument został przetworzony poprawnie.\nMożesz wydrukować "
-                                              "\"Urzędowe Potwierdzenie Odbioru\"\n\nCzy otworzyć dokument Urzędowego Potwierdzenia "
-                                              "Odbioru ? (Będzie porzebny program Acrobat Reader)"),
-                               caption, MB::YESNO | MB::ICONQUESTION) == ID::YES)
-                b_UPOPrintClick();
-        } else {
-            const QString system = test ? QStringLiteral("TESTOWY system") : QStringLiteral("system");
-            const QString text = QStringLiteral("Status informuje że wystąpiły błędy! Dane nie zostały przyjęte przez %1 e-Deklaracje.").arg(system);
-            LogReport(QStringLiteral("<b><font color=\"Red\">%1</font></b>").arg(text));
-            ShowMessageBox(text, caption, MB::OK | MB::ICONERROR);
-        }
-        ReportStatusDetails(Data[size_t(row)], test);
-    } else if (row >= 0) {
-        ReportStatusDetails(Data[size_t(row)], test);
-    }
-    LogReport((test ? QStringLiteral("<b><u>KONIEC odczytywania statusu z TESTOWEGO systemu e-Deklaracje danych zeznania: ")
-                    : QStringLiteral("<b><u>KONIEC odczytywania statusu z systemu e-Deklaracje danych zeznania: ")) +
-              name + QStringLiteral("</u></b>"));
-    return ok;
-}
-
-void TSelectFormulToSend_Form::ReportStatusDetails(const TStatusRecord& Record, bool Test)
-{
-    LogReport(QStringLiteral("<br>Odczytany status danych: "));
-    LogReport(QStringLiteral("Data i czas wysłania danych: <b>") + THistoryModel::StatusTimeText(Record.DataCzas) + QStringLiteral("</b>"));
-    LogReport((Test ? QStringLiteral("Identyfikator danych TESTOWYCH: <b>") : QStringLiteral("Identyfikator danych: <b>")) +
-              Record.Identyfikator.toHtmlEscaped() + QStringLiteral("</b>"));
-    if (Record.StatusNo)
-        LogReport(QStringLiteral("Numer statusu: <b>%1</b>").arg(*Record.StatusNo));
-    LogReport(QStringLiteral("Opis statusu: <b>") + Record.StatusTx.toHtmlEscaped() + QStringLiteral("</b><br>"));
+    TGatewaySending gateway(Sender);
+    m_run.SendReturn(generated, gateway);
 }
 
 void TSelectFormulToSend_Form::b_GetStatusClick()
@@ -973,7 +735,7 @@ void TSelectFormulToSend_Form::b_GetStatusClick()
     std::unique_ptr<TEDeklaracje> sender = CreateSender(test);
     if (!sender)
         return;
-    CurrentReturn = r;
+    prepareRun(r);
     QString id = row >= 0 ? Data[size_t(row)].Identyfikator : QString();
     if (id.isEmpty() && !InputQuery(QStringLiteral("Odczytywanie statusu danych zeznania"), QStringLiteral("Identyfikator danych"), id, this))
         return;
@@ -981,12 +743,70 @@ void TSelectFormulToSend_Form::b_GetStatusClick()
     if (id.isEmpty())
         return;
     StartReportSection();
-    QString error;
-    if (!PollStatus(*sender, id, error)) {
-        LogReport(QStringLiteral("<b><font color=\"Red\">Wystąpił błąd \"%1\" przy odczytywaniu numeru statusu !</font></b>").arg(error.toHtmlEscaped()));
-        ShowMessageBox(QStringLiteral("Wystąpił błąd \"%1\" w czasie odczytywania numeru statusu !").arg(error), ModeCaption(sender->test()),
-                       MB::OK | MB::ICONINFORMATION);
-    }
+    TGatewaySending gateway(*sender);
+    m_run.CheckStatus(gateway, id);
+}
+
+// ---- the windows of a sending
+
+TSendingWindows::TSigning TSelectFormulToSend_Form::AskSigning(const QString& Description, bool JointReturn, Currency& Amount)
+{
+    TEditPodpis_Form podpis(this);
+    podpis.HtmlLabel1->SetCaption(Description);
+    podpis.SetJointReturn(JointReturn);
+    if (RunDialog(podpis) != QDialog::Accepted)
+        return TSigning::Cancelled;
+    if (!podpis.UnsignedChosen())
+        return TSigning::Signed;
+    Amount = podpis.DataKwota();
+    return TSigning::Unsigned;
+}
+
+bool TSelectFormulToSend_Form::RunUnsignedWizard(const QByteArray& Xml, const QString& Logical, bool Test,
+                                                 const std::function<bool(QString& ErrorText)>& Send)
+{
+    TWizardBezPodpisu_Form wizard(this);
+    wizard.SetData(Xml, Logical, Test);
+    wizard.OnSend = [&Send](TWizardBezPodpisu_Form* W) {
+        W->Sent = Send(W->ErrorText);
+        if (!W->Sent)
+            ShowMessageBox(W->ErrorText, QString(), MB::OK);
+    };
+    return RunDialog(wizard) == QDialog::Accepted;
+}
+
+void TSelectFormulToSend_Form::PrintReceipt(int Row)
+{
+    SetCurrentRecord(Row);
+    b_UPOPrintClick();
+}
+
+void TSelectFormulToSend_Form::HistoryChanged(int Row)
+{
+    historyChanged();
+    SetCurrentRecord(Row);
+}
+
+// ---- the sender of a sending run
+
+bool TGatewaySending::SendUnsigned(const QByteArray& XmlUtf8, QString& IdRef, int& StatusNo, QString& StatusText,
+                                   QByteArray& Response, QString& ErrorText)
+{
+    return m_sender.SendUnsigned(XmlUtf8, IdRef, StatusNo, StatusText, Response, ErrorText);
+}
+
+bool TGatewaySending::RequestUPO(const QString& IdRef, int& StatusNo, QString& StatusText, QString& ErrorText, QByteArray& UPO)
+{
+    return m_sender.RequestUPO(IdRef, StatusNo, StatusText, ErrorText, UPO);
+}
+
+void TGatewaySending::Pause(int Ms)
+{
+    if (Ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSelectFormulToSend_Form::b_UPOPrintClick()
@@ -1036,7 +856,7 @@ void TSelectFormulToSend_Form::b_WiecejInfoClick()
     QString html = QStringLiteral("<h2>Informacje o wysłanym zeznaniu:</h2><ul>");
     if (r.Test)
         html += QStringLiteral("<li><b>Tryb: </b>TESTOWY</li>");
-    html += QStringLiteral("<li><b>Data wysłania: </b>") + THistoryModel::StatusTimeText(r.DataCzas) + QStringLiteral("</li>");
+    html += QStringLiteral("<li><b>Data wysłania: </b>") + StatusTimeText(r.DataCzas) + QStringLiteral("</li>");
     html += QStringLiteral("<li><b>Identyfikator: </b>") + r.Identyfikator.toHtmlEscaped() + QStringLiteral("</li>");
     html += QStringLiteral("<li><b>Status: </b>") + (r.StatusNo ? QString::number(*r.StatusNo) : QString()) + QStringLiteral("</li>");
     html += QStringLiteral("<li><b>Opis statusu: </b>") + r.StatusTx.toHtmlEscaped() + QStringLiteral("</li>");

@@ -2,6 +2,7 @@
 
 #include "shell/declarations/SendCommand.h"
 #include "efiling/sending/DeclarationSending.h"
+#include "efiling/sending/SendingRun.h"
 #include "efiling/core/StatusHistory.h"
 #include "efiling/gateway/EDeklaracje.h"
 
@@ -55,11 +56,26 @@ private:
     TFormulData* m_return;
 };
 
+// The sender as a sending run uses it.
+class TGatewaySending : public TSendingGateway {
+public:
+    explicit TGatewaySending(TEDeklaracje& Sender) : m_sender(Sender) {}
+    bool test() const override { return m_sender.test(); }
+    bool SendUnsigned(const QByteArray& XmlUtf8, QString& IdRef, int& StatusNo, QString& StatusText, QByteArray& Response,
+                      QString& ErrorText) override;
+    bool RequestUPO(const QString& IdRef, int& StatusNo, QString& StatusText, QString& ErrorText, QByteArray& UPO) override;
+    void Pause(int Ms) override;
+
+private:
+    TEDeklaracje& m_sender;
+};
+
 // "Wysyłanie zeznania do systemu e-Deklaracje": the returns of the set, the filing history
 // of the selected one, and its sending: the XML is generated on a thread that STOP ends,
 // the way of sending is asked, the document goes to the gateway the user set, the status
-// is polled and the history kept in the return.
-class TSelectFormulToSend_Form : public QDialog, public TSelectFormulToSend {
+// is polled and the history kept in the return. The sending itself is a TSendingRun; the
+// dialog gives it its windows.
+class TSelectFormulToSend_Form : public QDialog, public TSelectFormulToSend, private TSendingWindows {
     Q_OBJECT
 public:
     explicit TSelectFormulToSend_Form(QWidget* Parent = nullptr);
@@ -67,7 +83,7 @@ public:
 
     void SetFormulList(const std::vector<TFormulData*>& Documents) override;
     int ShowModal() override;
-    bool SaveNeeded() const override { return DataRecorded; }
+    bool SaveNeeded() const override { return DataRecorded || m_run.DataRecorded; }
 
     // The controls.
     QLabel* Label1;
@@ -112,7 +128,7 @@ public:
     void b_WiecejInfoClick();
     void ListBox1Click();
 
-    static QString ModeCaption(bool Test);
+    static QString ModeCaption(bool Test) { return SendingModeCaption(Test); }
 
 protected:
     void reject() override;
@@ -131,14 +147,21 @@ private:
     std::unique_ptr<TEDeklaracje> CreateSender(bool Test);
     void sendReturn(TFormulData* R, TEDeklaracje& Sender);
     bool generate(TFormulData* R, TReturnXml& Result);
-    bool PollStatus(TEDeklaracje& Sender, const QString& IdRef, QString& ErrorText);
-    void ReportStatusDetails(const TStatusRecord& Record, bool Test);
-    bool SendSigned(const QString& Xml, const QString& Logical, QString& IdRef, QString& StatusText);
+    // The run's state from the dialog's before each sending or status check.
+    void prepareRun(TFormulData* R);
+    // TSendingWindows
+    TSigning AskSigning(const QString& Description, bool JointReturn, Currency& Amount) override;
+    bool RunUnsignedWizard(const QByteArray& Xml, const QString& Logical, bool Test,
+                           const std::function<bool(QString& ErrorText)>& Send) override;
+    bool SendSigned(const QString& Xml, const QString& Logical, QString& IdRef, QString& StatusText) override;
+    void PrintReceipt(int Row) override;
+    void HistoryChanged(int Row) override;
     QString shortName(TFormulData* R) const;
     void historyChanged();
 
     std::vector<TFormulData*> m_returns;
     TGuiSendingQuestions m_questions;
+    TSendingRun m_run;
     std::unique_ptr<TSelectFormulToSendCore> m_core;
     TCreateXML* m_thread = nullptr;
     THistoryModel* m_model;

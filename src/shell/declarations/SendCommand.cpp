@@ -3,11 +3,13 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "declarations/SendPreparation.h"
+#include "efiling/sending/SendingRun.h"
 #include "shell/declarations/PITWindow.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
 #include "pages/errors/FormulErrPanel.h"
+#include "sets/HandleException.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QPointer>
@@ -22,14 +24,6 @@ const QString SendCaption = QStringLiteral("Wysyłanie zeznań do systemu e-Dekl
 bool confirm(const QString& Text)
 {
     return ShowMessageBox(Text, SendCaption, MB::OKCANCEL | MB::ICONINFORMATION) != ID::CANCEL;
-}
-
-int attachmentsOf(TFormulData* Main, const char* Symbol)
-{
-    int n = 0;
-    for (int i = 0; i < Main->SubDataCount(); ++i)
-        n += Main->GetSubData(i)->FormSymbol == QLatin1String(Symbol);
-    return n;
 }
 
 } // namespace
@@ -77,37 +71,18 @@ void PrepareSend(TForm_PITWindow* Window)
         frame->CheckDocumentErrors(data, false, message);
         if (!message.isEmpty() && !errors.contains(message))
             errors << message;
-        if (!main) {
-            if (data->FormSymbol == QLatin1String("UPL1_1"))
-                ShowMessageBox(QStringLiteral("W zestawie formularzy jest załączone upoważnienie UPL-1.\nNależy pamiętać aby "
-                                              "wydrukowane i podpisane upoważnienie UPL-1 dostarczyć do Urzędu przynajmniej 1 "
-                                              "dzień przed wysłaniem zeznania do systemu e-Deklaracje!"),
-                               SendCaption, MB::OK | MB::ICONINFORMATION);
-            if (data->FormSymbol == QLatin1String("SSER_2")) {
-                ShowMessageBox(QStringLiteral("UWAGA ! W zestawie formularzy jest załącznik SSE-R(2).\nPonieważ od 14 stycznia "
-                                              "obowiązuje inna wersja SSE-R zeznanie nie może zostać wysłane."),
-                               SendCaption, MB::OK | MB::ICONINFORMATION);
-                return;
+        for (const TSendNotice& notice : SendNoticesOf(data)) {
+            if (notice.Kind == TSendNotice::Question) {
+                if (!confirm(notice.Text))
+                    return;
+                continue;
             }
-            continue;
-        }
-        toSend.push_back(data);
-        if (data->FormSymbol == QLatin1String("PIT36_18")) {
-            if (attachmentsOf(data, "PITM_5") >= 3 &&
-                !confirm(QStringLiteral("UWAGA ! Do zeznania PIT-36 załączono więcej niż 2 załączniki PIT/M. Obecnie system "
-                                        "e-Deklaracji Min.Fin. nie przyjmuje więcej niż 2 załączniki PIT/M! Wysłanie "
-                                        "zeznania nie może być poprawie zrealizowane!")))
-                return;
-            if (attachmentsOf(data, "SSER_2") >= 2 &&
-                !confirm(QStringLiteral("UWAGA ! Do zeznania PIT-36 załączono dwie deklaracje SSE-R. Program umożliwia "
-                                        "wysłanie tylko jednej deklaracji SSE-R załączonej do zeznania PIT-36!")))
+            ShowMessageBox(notice.Text, SendCaption, MB::OK | MB::ICONINFORMATION);
+            if (notice.Kind == TSendNotice::Refusal)
                 return;
         }
-        if (data->FormSymbol == QLatin1String("P28_16A") && attachmentsOf(data, "P28A_13") >= 2 &&
-            !confirm(QStringLiteral("UWAGA ! Do zeznania PIT-28 załączono więcej niż jeden załaczniki PIT-28/A. Obecnie "
-                                    "system e-Deklaracji Min.Fin. przyjmuje tylko jeden załącznik PIT-28/A! Wysłanie "
-                                    "zeznania nie może być poprawie zrealizowane!")))
-            return;
+        if (main)
+            toSend.push_back(data);
     }
     if (toSend.empty())
         return;
@@ -137,6 +112,12 @@ void PrepareSend(TForm_PITWindow* Window)
     dialog->OnGetTerminRozliczenia = [](TFormulData* D) { return GetFilingDeadline(D); };
     dialog->OnCzyToJestKorektaZaznania = [](TFormulData* D) { return IsCorrection(D); };
     dialog->OnGetSposobOpodatkowania = [](TFormulData* D) { return GetTaxationMethod(D); };
+    // a sending's record reaches the file at once, not only when the dialog closes
+    dialog->SaveDeclaration = [frame] {
+        bool saved = false;
+        RunGuarded([&] { saved = frame->SaveData(nullptr, {}); });
+        return saved;
+    };
     dialog->SetFormulList(toSend);
     dialog->ShowModal();
     if (dialog->SaveNeeded())

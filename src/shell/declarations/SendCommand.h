@@ -17,6 +17,9 @@ public:
     std::function<QDate(TFormulData*)> OnGetTerminRozliczenia;
     std::function<bool(TFormulData*)> OnCzyToJestKorektaZaznania;
     std::function<int(TFormulData*)> OnGetSposobOpodatkowania;
+    // Saves the declaration set to its file, whole or not at all: the dialog calls it the
+    // moment a sending's record changes. False when it was not saved (the save said why).
+    std::function<bool()> SaveDeclaration;
     virtual void SetFormulList(const std::vector<TFormulData*>& Documents) = 0;
     virtual int ShowModal() = 0;
     virtual bool SaveNeeded() const = 0;
