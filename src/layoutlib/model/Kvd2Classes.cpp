@@ -30,12 +30,13 @@ void CheckLimits(const pugi::xml_document& doc)
                     text += qsizetype(std::strlen(c.value()));
             if (text > kKvd2MaxTextBytes)
                 throw std::runtime_error(Kvd2TextSizeError(QStringLiteral("element %1").arg(NodeName(n))).toStdString());
-            for (pugi::xml_attribute a : n.attributes())
-                if (qsizetype(std::strlen(a.value())) > kKvd2MaxTextBytes)
-                    throw std::runtime_error(Kvd2TextSizeError(QStringLiteral("atrybut %1 elementu %2")
-                                                                   .arg(QString::fromUtf8(a.name()), NodeName(n)))
-                                                 .toStdString());
         }
+        // the declaration has attributes too
+        for (pugi::xml_attribute a : n.attributes())
+            if (qsizetype(std::strlen(a.value())) > kKvd2MaxTextBytes)
+                throw std::runtime_error(Kvd2TextSizeError(QStringLiteral("atrybut %1 elementu %2")
+                                                               .arg(QString::fromUtf8(a.name()), NodeName(n)))
+                                             .toStdString());
         if (n.first_child()) {
             n = n.first_child();
             ++depth;
