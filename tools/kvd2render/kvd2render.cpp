@@ -1,9 +1,12 @@
 // kvd2render <layout> [--values FILE] [--doc N] [--page N] [--dpi D] [--layers dt,..]
 //            [--correction ID] [--png OUT] [--pdf OUT] [--info]
 // Loads a layout, fills a document with field texts and draws one page.
+#include "layoutlib/model/Kvd2Limits.h"
 #include "layoutlib/model/Kvd2Render.h"
 #include "ValuesFile.h"
+#include "WholeFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -124,9 +127,18 @@ int main(int argc, char** argv)
     QFile lf(layout);
     if (!lf.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("nie można otworzyć pliku %1").arg(layout));
+    const QByteArray layoutBytes = lf.read(kKvd2MaxFileBytes + 1);
+    if (layoutBytes.size() > kKvd2MaxFileBytes)
+        return fail(QStringLiteral("%1: %2").arg(layout, Kvd2FileSizeError()));
     TKVD2VCLFormuls formuls;
     TKVD2Formuls& m = *formuls.Formuls();
-    m.LoadFromStrings(QString::fromUtf8(lf.readAll()));
+    if (!m.LoadFromStrings(QString::fromUtf8(layoutBytes))) {
+        // a layout that does not read (malformed, or beyond the reader's limits) has nothing to draw
+        if (info)
+            PrintInfo(m, {});
+        out().flush();
+        return fail(QStringLiteral("%1: %2").arg(layout, m.ErrorsList().isEmpty() ? QString() : OneLine(m.ErrorsList().constLast())));
+    }
 
     std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> docs;
     if (!valuesFile.isEmpty()) {
@@ -221,12 +233,22 @@ int main(int argc, char** argv)
                     out() << "text " << t->ID() << " " << x0 << " " << x1 << "\n";
     }
     out().flush();
-    if (!pngOut.isEmpty() && (img.isNull() || !img.save(pngOut, "PNG")))
-        return fail(QStringLiteral("nie udało się zapisać %1").arg(pngOut));
+    // Each output is made whole in memory first and then replaces its file in one step.
+    if (!pngOut.isEmpty()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (img.isNull() || !buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG"))
+            return fail(QStringLiteral("nie udało się narysować strony do %1").arg(pngOut));
+        if (const QString err = WriteWholeFile(pngOut, bytes); !err.isEmpty())
+            return fail(err);
+    }
     if (!pdfOut.isEmpty()) {
-        QString err;
-        if (!renderer.RenderPdf(pdfOut, o, &err))
-            return fail(err.isEmpty() ? QStringLiteral("nie udało się zapisać %1").arg(pdfOut) : err);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !renderer.RenderPdf(&buffer, o))
+            return fail(QStringLiteral("nie udało się narysować strony do %1").arg(pdfOut));
+        if (const QString err = WriteWholeFile(pdfOut, bytes); !err.isEmpty())
+            return fail(err);
     }
     return 0;
 }

@@ -1,20 +1,68 @@
 #include "layoutlib/model/Kvd2Classes.h"
 
+#include "layoutlib/model/Kvd2Limits.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace formqel {
 
 // ---------------------------------------------------------------- XML
 
+namespace {
+// Refuses a document nested deeper, or holding a longer text, than the loader takes. The
+// walk runs by the tree's own links, without recursion, before anything else walks it.
+void CheckLimits(const pugi::xml_document& doc)
+{
+    int depth = 0;  // of n below the document
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (depth + 1 > kKvd2MaxNesting)
+                throw std::runtime_error(Kvd2NestingError().toStdString());
+            // the element's texts are read as one: split parts count together
+            qsizetype text = 0;
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+                if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                    text += qsizetype(std::strlen(c.value()));
+            if (text > kKvd2MaxTextBytes)
+                throw std::runtime_error(Kvd2TextSizeError(QStringLiteral("element %1").arg(NodeName(n))).toStdString());
+        }
+        // the declaration has attributes too
+        for (pugi::xml_attribute a : n.attributes())
+            if (qsizetype(std::strlen(a.value())) > kKvd2MaxTextBytes)
+                throw std::runtime_error(Kvd2TextSizeError(QStringLiteral("atrybut %1 elementu %2")
+                                                               .arg(QString::fromUtf8(a.name()), NodeName(n)))
+                                             .toStdString());
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+}
+}  // namespace
+
 bool TKVD2XMLParser::CheckXML(const QString& input)
 {
+    // A UTF-16 unit takes at least one byte in UTF-8: a text this long is too long either way.
+    if (input.size() > kKvd2MaxFileBytes)
+        throw std::runtime_error(Kvd2FileSizeError().toStdString());
     QString text = input;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > kKvd2MaxFileBytes)
+        throw std::runtime_error(Kvd2FileSizeError().toStdString());
     const unsigned opts = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result res = FDoc.load_buffer(utf8.constData(), size_t(utf8.size()), opts,
                                                         pugi::encoding_utf8);
@@ -28,6 +76,12 @@ bool TKVD2XMLParser::CheckXML(const QString& input)
             FDoc.reset();
             throw std::runtime_error("Deklaracja DOCTYPE nie jest dozwolona");
         }
+    try {
+        CheckLimits(FDoc);
+    } catch (...) {
+        FDoc.reset();
+        throw;
+    }
     FActualNode = FDoc.first_child();
     FEncodingString.clear();
     if (FActualNode.type() == pugi::node_declaration) {

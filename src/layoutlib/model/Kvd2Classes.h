@@ -31,7 +31,8 @@ enum : int { vtEmpty = 0, vtInteger = 3, vtSingle = 4, vtDouble = 5, vtCurrency 
 class TKVD2XMLParser {
 public:
     // Parses the text as given (its declaration's encoding is not consulted); a document
-    // type declaration is refused. Throws std::runtime_error on malformed text.
+    // type declaration is refused, and so is a text beyond the limits of Kvd2Limits.h.
+    // Throws std::runtime_error with the Polish reason.
     bool CheckXML(const QString& text);
     pugi::xml_node FindNode(const QString& path);
     pugi::xml_node ActualNode() const { return FActualNode; }

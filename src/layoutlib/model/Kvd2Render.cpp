@@ -1,6 +1,6 @@
 #include "layoutlib/model/Kvd2Render.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -88,9 +88,9 @@ QImage TKVD2PageRenderer::RenderImage(const TKVD2RenderOptions& o)
     return img;
 }
 
-bool TKVD2PageRenderer::RenderPdf(const QString& fileName, const TKVD2RenderOptions& o, QString* error)
+bool TKVD2PageRenderer::RenderPdf(QIODevice* device, const TKVD2RenderOptions& o)
 {
-    if (!FPainter || !FPainter->PageDefinition())
+    if (!FPainter || !FPainter->PageDefinition() || !device)
         return false;
     const TRect r = FPainter->PageDefinition()->GetRect(nullptr, false);
     QSizeF mm((double(r.Right) - r.Left) / 100.0, (double(r.Bottom) - r.Top) / 100.0);
@@ -98,16 +98,15 @@ bool TKVD2PageRenderer::RenderPdf(const QString& fileName, const TKVD2RenderOpti
         mm.transpose();
     if (mm.width() <= 0 || mm.height() <= 0)
         return false;
-    QPdfWriter w(fileName);
+    const qint64 before = device->pos();
+    QPdfWriter w(device);
     w.setResolution(600);
     w.setPageSize(QPageSize(mm, QPageSize::Millimeter));
     w.setPageMargins(QMarginsF(0, 0, 0, 0));
     w.setCreator(QStringLiteral("FormQelModule"));
     FPainter->Update();
     Render(&w, o);
-    if (error && !QFile::exists(fileName))
-        *error = QStringLiteral("Nie udało się zapisać pliku PDF %1").arg(fileName);
-    return QFile::exists(fileName);
+    return device->pos() > before;
 }
 
 }  // namespace formqel

@@ -31,7 +31,8 @@ public:
     // Replays the list built before; the device must have the resolution of the build.
     void Replay(QPaintDevice* device, const TKVD2RenderOptions& o);
     QImage RenderImage(const TKVD2RenderOptions& o);
-    bool RenderPdf(const QString& fileName, const TKVD2RenderOptions& o, QString* error = nullptr);
+    // A one-page PDF written into the device; false when nothing could be drawn.
+    bool RenderPdf(QIODevice* device, const TKVD2RenderOptions& o);
 
 private:
     void Prepare(QPainter& p, TKVD2CustomCanvas& canvas, const TKVD2RenderOptions& o);

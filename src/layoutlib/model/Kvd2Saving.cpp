@@ -88,16 +88,48 @@ class TDesignWriter {
 public:
     TDesignWriter(TKVD2FormulDesign* design, pugi::xml_node root) : FDesign(design), FRoot(root) {}
 
-    void WriteFigure(TKVD2FigureDefinition* f)
+    // Used figures first, so that a reader finds them before their users. A chain of uses
+    // is as long as the layout makes it: it is followed on a stack of our own.
+    void WriteFigure(TKVD2FigureDefinition* top)
     {
-        if (f->Has(bgs_noSave) || !FFigures.insert(f).second)
+        struct TStep {
+            TKVD2FigureDefinition* Figure;
+            std::vector<int> Used;
+            size_t Next = 0;
+        };
+        if (!Enter(top))
             return;
-        // Used figures first, so that a reader finds them before their users.
+        std::vector<TStep> stack;
+        stack.push_back({top, UsedFigureIDs(top)});
+        while (!stack.empty()) {
+            TStep& step = stack.back();
+            if (step.Next < step.Used.size()) {
+                TKVD2FigureDefinition* used = FDesign->GetFigureDefinitionByID(step.Used[step.Next++]);
+                if (used && used != step.Figure && Enter(used))
+                    stack.push_back({used, UsedFigureIDs(used)});
+                continue;
+            }
+            WriteFigureNode(step.Figure);
+            stack.pop_back();
+        }
+    }
+
+private:
+    bool Enter(TKVD2FigureDefinition* f) { return !f->Has(bgs_noSave) && FFigures.insert(f).second; }
+
+    static std::vector<int> UsedFigureIDs(TKVD2FigureDefinition* f)
+    {
+        std::vector<int> ids;
         for (int i = 0; i < f->ElementCount(); ++i)
-            if (auto* e = dynamic_cast<TKVD2GraphicElement*>(f->GetElement(i)))
-                for (int id : e->GetIDUsedFigures())
-                    if (TKVD2FigureDefinition* used = FDesign->GetFigureDefinitionByID(id); used && used != f)
-                        WriteFigure(used);
+            if (auto* e = dynamic_cast<TKVD2GraphicElement*>(f->GetElement(i))) {
+                const auto used = e->GetIDUsedFigures();
+                ids.insert(ids.end(), used.begin(), used.end());
+            }
+        return ids;
+    }
+
+    void WriteFigureNode(TKVD2FigureDefinition* f)
+    {
         pugi::xml_node node = FRoot.append_child(Utf8(GraphKey(f)).c_str());
         if (f->ID() != 0)
             node.append_attribute("ID") = f->ID();
@@ -112,7 +144,6 @@ public:
         }
     }
 
-private:
     TKVD2BasicGraph*& Current(TKVD2BasicGraph* a)
     {
         for (TKVD2BasicGraph*& c : FCurrent)

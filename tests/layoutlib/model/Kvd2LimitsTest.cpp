@@ -1,0 +1,197 @@
+// Layouts built to break the reader (nesting, long texts, long chains of figures) are refused
+// or handled whole, and kvd2render writes its outputs whole or not at all.
+#include "Kvd2TestSupport.h"
+
+#include "layoutlib/model/Kvd2Limits.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace formqel;
+
+namespace {
+// A page of the one-page layout sits at depth 4 (root, FDEF, GRAPH, PD).
+QString NestedFigures(int levels)
+{
+    return OnePageLayout(QStringLiteral("<FD>").repeated(levels) + QStringLiteral("</FD>").repeated(levels));
+}
+
+QString LabelOf(qsizetype bytes)
+{
+    return OnePageLayout(QStringLiteral("<LL><R>0,0,5000,500</R><TX>") + QString(bytes, QLatin1Char('A')) +
+                         QStringLiteral("</TX></LL>"));
+}
+
+QString Write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Kvd2TestDir() + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct TRun {
+    int code = -1;
+    QString err;
+};
+
+// Runs kvd2render; the modifier runs in the child before it starts (limits, umask).
+TRun Kvd2Render(const QStringList& args, const std::function<void()>& inChild = {})
+{
+    QProcess p;
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+    p.start(QStringLiteral(KVD2RENDER_EXE), args);
+    p.waitForFinished(-1);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kLayoutPrefix = QStringLiteral("XML Parser: Błąd w pliku XML: \r\n\r\n");
+}  // namespace
+
+TEST(Kvd2Limits, LayoutsBeyondTheReadersLimitsAreRefusedWhole)
+{
+    const QString textError = Kvd2TextSizeError(QStringLiteral("element TX"));
+    const qsizetype limit = kKvd2MaxTextBytes;
+    const struct {
+        const char* what;
+        QString layout;
+        QString error;  // empty: the layout loads
+    } rows[] = {
+        {"deepest allowed", NestedFigures(kKvd2MaxNesting - 4), {}},
+        {"one level deeper", NestedFigures(kKvd2MaxNesting - 3), Kvd2NestingError()},
+        {"100 000 deep", NestedFigures(100000), Kvd2NestingError()},
+        {"longest label", LabelOf(limit), {}},
+        {"30 MB label", LabelOf(30 << 20), textError},
+        // the parts of one text count together, however the text is cut
+        {"label in two parts",
+         OnePageLayout(QStringLiteral("<LL><TX><![CDATA[") + QString(limit / 2 + 1, QLatin1Char('A')) +
+                       QStringLiteral("]]><![CDATA[") + QString(limit / 2, QLatin1Char('B')) + QStringLiteral("]]></TX></LL>")),
+         textError},
+        {"long attribute",
+         OnePageLayout(QStringLiteral("<LL X=\"") + QString(limit + 1, QLatin1Char('1')) + QStringLiteral("\"/>")),
+         Kvd2TextSizeError(QStringLiteral("atrybut X elementu LL"))},
+        // many short labels, together beyond what a layout file may be
+        {"40 MB layout", OnePageLayout(QStringLiteral("<LL><TX>%1</TX></LL>").arg(QString(1000, QLatin1Char('A'))).repeated(40000)),
+         Kvd2FileSizeError()},
+    };
+    for (const auto& r : rows) {
+        auto m = LoadLayout(r.layout);
+        if (r.error.isEmpty()) {
+            EXPECT_EQ(m->FormulDefinitionCount(), 1) << r.what;
+            EXPECT_FALSE(m->ErrorsList().join(QLatin1Char('\n')).contains(kLayoutPrefix)) << r.what;
+            continue;
+        }
+        EXPECT_EQ(m->FormulDefinitionCount(), 0) << r.what;
+        EXPECT_EQ(m->ErrorsList(), QStringList{kLayoutPrefix + r.error}) << r.what;
+    }
+}
+
+// Each figure draws the next: a chain as long as the layout makes it is saved and painted
+// without running off the stack (the painting stops at its own depth and says so).
+TEST(Kvd2Limits, LongChainOfFiguresSavesAndPaints)
+{
+    constexpr int n = 20000;
+    QString figures;
+    for (int i = 2; i < n; ++i)
+        figures += QStringLiteral("<FD ID=\"%1\"><DW><E>%2</E><RC>0,0,50,50</RC></DW></FD>").arg(i).arg(i + 1);
+    figures += QStringLiteral("<FD ID=\"%1\"><RC><R>0,0,50,50</R></RC></FD>").arg(n);
+    auto m = LoadLayout(OnePageLayout(QStringLiteral("<DW><E>2</E><RC>100,100,5000,5000</RC></DW>"), figures));
+    ASSERT_EQ(m->FormulDefinitionCount(), 1);
+    QStringList saved;
+    m->SaveToStrings(saved, true, false);
+    const QString text = saved.join(QLatin1Char('\n'));
+    // used figures come before their users
+    EXPECT_LT(text.indexOf(QStringLiteral("<FD ID=\"%1\">").arg(n)), text.indexOf(QStringLiteral("<FD ID=\"2\">")));
+    EXPECT_EQ(text.count(QStringLiteral("<FD ID=")), n - 1);
+    TKVD2PageRenderer r(m->FormulDefinition(0)->FormulDesign(), 1);
+    TKVD2RenderOptions o;
+    o.Dpi = 20;
+    EXPECT_FALSE(r.RenderImage(o).isNull());
+}
+
+TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
+{
+    const QString layout = Write(QStringLiteral("ok.kvd2"), OnePageLayout({}).toUtf8());
+    const QString values = Write(QStringLiteral("long.values"),
+                                 "[T]\nA=" + QByteArray(kKvd2MaxTextBytes + 1, 'x') + "\n");
+    const struct {
+        const char* what;
+        QStringList args;
+        QString error;
+    } rows[] = {
+        {"deep layout", {Write(QStringLiteral("deep.kvd2"), NestedFigures(100000).toUtf8())}, Kvd2NestingError()},
+        {"30 MB label", {Write(QStringLiteral("label.kvd2"), LabelOf(30 << 20).toUtf8())},
+         Kvd2TextSizeError(QStringLiteral("element TX"))},
+        {"long field value", {layout, QStringLiteral("--values"), values},
+         values + QStringLiteral(":2: ") + Kvd2TextSizeError(QStringLiteral("pole A"))},
+    };
+    for (const auto& r : rows) {
+        const QString png = Kvd2TestDir() + QStringLiteral("/refused.png");
+        const TRun run = Kvd2Render(r.args + QStringList{QStringLiteral("--png"), png});
+        EXPECT_EQ(run.code, 2) << r.what << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(r.error)) << r.what << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(png)) << r.what;
+    }
+}
+
+TEST(Kvd2Limits, Kvd2RenderReplacesItsOutputsWholeOrNotAtAll)
+{
+    const QString layout = Write(QStringLiteral("page.kvd2"),
+                                 OnePageLayout(QStringLiteral("<LL><R>0,0,5000,500</R><TX>A</TX></LL>")).toUtf8());
+    QDir dir(Kvd2TestDir() + QStringLiteral("/out"));
+    ASSERT_TRUE(dir.mkpath(dir.path()));
+    const QString png = dir.filePath(QStringLiteral("p.png")), pdf = dir.filePath(QStringLiteral("p.pdf"));
+    const QStringList args{layout, QStringLiteral("--dpi"), QStringLiteral("20"), QStringLiteral("--png"), png,
+                           QStringLiteral("--pdf"), pdf};
+
+    // a new file gets the mode any new file gets
+    TRun run = Kvd2Render(args, [] { ::umask(022); });
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo(png).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_TRUE(Read(pdf).startsWith("%PDF"));
+    const QByteArray goodPng = Read(png), goodPdf = Read(pdf);
+
+    // a write that fails half-way (CI runs as root: a file size limit stands in for a full
+    // disk) leaves both old files as they were, and no temporary file beside them
+    run = Kvd2Render(args, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nie udało się zapisać"))) << run.err.toStdString();
+    EXPECT_EQ(Read(png), goodPng);
+    EXPECT_EQ(Read(pdf), goodPdf);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("p.pdf"), QStringLiteral("p.png")}));
+
+    // through a link: the link stays and the file it names gets the picture, with its own mode
+    const QString real = dir.filePath(QStringLiteral("real.png")), link = dir.filePath(QStringLiteral("link.png"));
+    Write(QStringLiteral("out/real.png"), "old");
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.png"), link));
+    run = Kvd2Render({layout, QStringLiteral("--dpi"), QStringLiteral("20"), QStringLiteral("--png"), link});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Read(real), goodPng);
+    EXPECT_EQ(QFileInfo(real).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    // a folder in the output's place is left alone
+    run = Kvd2Render({layout, QStringLiteral("--png"), dir.path()});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
