@@ -83,8 +83,7 @@ public:
     }
     static QString StatusTimeText(double Serial)
     {
-        const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(Serial * 86400000.0 + 0.5));
-        return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return NumberToDateTime(Serial).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
 private:
@@ -818,7 +817,7 @@ void TSelectFormulToSend_Form::sendReturn(TFormulData* R, TEDeklaracje& Sender)
 
     if (ok && !idRef.isEmpty()) {
         TStatusRecord rec;
-        rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
+        rec.DataCzas = DateTimeToNumber(Now());
         rec.Test = Sender.test();
         rec.Identyfikator = idRef;
         rec.StatusTx = statusText;
@@ -889,7 +888,7 @@ bool TSelectFormulToSend_Form::PollStatus(TEDeklaracje& Sender, const QString& I
     if (ok) {
         if (row < 0) {
             TStatusRecord rec;
-            rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
+            rec.DataCzas = DateTimeToNumber(Now());
             rec.Test = test;
             rec.CzyKorekta = 0;
             Data.push_back(rec);
