@@ -2,6 +2,7 @@
 
 #include "base/ExprParser.h"
 #include "base/QelError.h"
+#include "base/QelUtils.h"
 #include "base/Rounding.h"
 #include "base/Seams.h"
 
@@ -25,8 +26,6 @@ const TFormatSettings& DefaultFormatSettings()
 // ---------------------------------------------------------------------------------------
 
 namespace {
-
-const qint64 kSerialBase = QDate(1899, 12, 30).toJulianDay();
 
 bool isDigit(QChar c)
 {
@@ -93,16 +92,15 @@ bool EncodeDateSerial(int Year, int Month, int Day, double& Serial)
 {
     if (Year < 1 || Year > 9999 || !QDate::isValid(Year, Month, Day))
         return false;
-    Serial = static_cast<double>(QDate(Year, Month, Day).toJulianDay() - kSerialBase);
+    Serial = static_cast<double>(DateToDayNumber(QDate(Year, Month, Day)));
     return true;
 }
 
 bool DecodeDateSerial(double Serial, int& Year, int& Month, int& Day)
 {
-    // the serials of 1 January 0001 and 31 December 9999
-    if (!(Serial >= -693593.0 && Serial < 2958466.0))
+    const QDate d = DayNumberToDate(Serial);
+    if (!d.isValid())
         return false;
-    const QDate d = QDate::fromJulianDay(kSerialBase + static_cast<qint64>(std::trunc(Serial)));
     Year = d.year();
     Month = d.month();
     Day = d.day();

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QProcess>
 
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -234,12 +235,61 @@ QString BufferToHex(const QByteArray& Bytes)
 }
 
 namespace {
-// The run-time's date-time number: days since 30 December 1899, the time as the fraction,
-// written with 10 decimals. Integer arithmetic keeps it exact and free of the locale.
+// The Julian day of day 0, 30 December 1899.
+constexpr qint64 kDayZeroJulian = 2415019;
+constexpr qint64 kMSecsPerDay = 86400000;
+
+// The day numbers of 1 January 0001 and 31 December 9999.
+bool dayNumberInRange(double Number)
+{
+    return Number >= -693593.0 && Number < 2958466.0;
+}
+} // namespace
+
+qint64 DateToDayNumber(const QDate& Date)
+{
+    return Date.isValid() ? Date.toJulianDay() - kDayZeroJulian : 0;
+}
+
+QDate DayNumberToDate(double Number)
+{
+    if (!dayNumberInRange(Number))
+        return QDate();
+    return QDate::fromJulianDay(kDayZeroJulian + static_cast<qint64>(std::trunc(Number)));
+}
+
+double DateTimeToNumber(const QDateTime& Moment)
+{
+    const QDate date = Moment.date();
+    if (!date.isValid())
+        return 0;
+    const double days = static_cast<double>(DateToDayNumber(date));
+    const double fraction = static_cast<double>(Moment.time().msecsSinceStartOfDay()) / kMSecsPerDay;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDateTime NumberToDateTime(double Number)
+{
+    QDate date = DayNumberToDate(Number);
+    if (!date.isValid())
+        return QDateTime();
+    // the fraction is the time of day on either side of day 0; rounding may reach midnight
+    qint64 msecs = std::llround(std::fabs(Number - std::trunc(Number)) * kMSecsPerDay);
+    if (msecs >= kMSecsPerDay) {
+        msecs -= kMSecsPerDay;
+        date = date.addDays(1);
+    }
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+    const QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
+}
+
+namespace {
+// The date-time number written with 10 decimals. Integer arithmetic keeps it exact and free
+// of the locale.
 QString dateTimeNumber(const QDateTime& moment)
 {
-    static const QDate epoch(1899, 12, 30);
-    qint64 days = epoch.daysTo(moment.date());
+    qint64 days = DateToDayNumber(moment.date());
     const qint64 msecs = moment.time().msecsSinceStartOfDay();
     // msecs / 86400000 with 10 decimals, rounded half up
     qint64 fraction = (msecs * 10000000 * 2 + 86400) / (86400 * 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,24 @@ QStringList TextToLines(const QString& Text, bool LineSeparator = false);
 // QuoteChar may hold both, a doubled QuoteChar inside stands for one; a Delimiter at the
 // very end adds an empty item.
 QStringList SplitDelimitedText(const QString& Text, QChar Delimiter, QChar QuoteChar);
+
+// ---- the date-time number
+
+// The run-time's date-time number: days since 30 December 1899 with the time of day as the
+// fraction, read off the wall clock with no zone (12:00 on 15 January 2013 is 41289.5 in any
+// zone). Before that day the whole part counts back and the fraction still adds the time of
+// day (-1.25 is 06:00 on 29 December 1899).
+
+// The wall-clock date and time of Moment, whatever its zone; 0 for a moment without a date.
+double DateTimeToNumber(const QDateTime& Moment);
+// The local date-time of Number's wall clock, to the millisecond; a time the local clock skips
+// (the hour put forward in spring) keeps its wall clock as a UTC date-time. Invalid for a
+// number that is not finite or lies outside the years 1 to 9999.
+QDateTime NumberToDateTime(double Number);
+// Whole days: the day number of Date (0 for an invalid date), and the date of Number's whole
+// part (invalid where NumberToDateTime is).
+qint64 DateToDayNumber(const QDate& Date);
+QDate DayNumberToDate(double Number);
 
 // ---- shell, mail and URLs
 

@@ -4,6 +4,7 @@
 #include "base/Crc32.h"
 #include "base/QelError.h"
 #include "base/QelIni.h"
+#include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
 
@@ -51,10 +52,7 @@ QString message(int Code)
 // files and anonymous entries.
 QString makeUniqueName(quint32& Counter)
 {
-    const QDateTime now = Now();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    const long double stamp =
-        (static_cast<long double>(days) + now.time().msecsSinceStartOfDay() / 86400000.0L) * 1e10L;
+    const long double stamp = static_cast<long double>(DateTimeToNumber(Now())) * 1e10L;
     return QString::number(QCoreApplication::applicationPid()) + QString::number(std::llrint(stamp))
            + QString::number(++Counter);
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -190,6 +193,67 @@ TEST(QelUtilsText, MakeUniqueIdUsesTheClockAndACounter)
     EXPECT_EQ(MakeUniqueId().split(QLatin1Char('-'))[1], QStringLiteral("41255.0000000000"));
     clock->now = QDateTime(QDate(2012, 12, 12), QTime(23, 59, 59, 999));
     EXPECT_EQ(MakeUniqueId().split(QLatin1Char('-'))[1], QStringLiteral("41255.9999999884"));
+}
+
+// The number is the wall clock with no zone: the same in every zone, for a moment written in
+// local time or in UTC, on both sides of day 0 and on a clock put forward in spring.
+TEST(QelUtilsDateNumber, WallClockAndNumberAgreeInEveryZone)
+{
+    struct Case {
+        QDate date;
+        QTime time;
+        double number;
+    };
+    const Case cases[] = {
+        {QDate(2013, 1, 15), QTime(12, 0), 41289.5},             // winter
+        {QDate(2013, 7, 15), QTime(12, 0), 41470.5},             // summer
+        {QDate(2013, 3, 31), QTime(2, 30), 41364 + 2.5 / 24},    // skipped by the Warsaw clock
+        {QDate(2012, 12, 12), QTime(23, 59, 59, 999), 41255 + 86399999 / 86400000.0},
+        {QDate(1899, 12, 30), QTime(0, 0), 0},
+        {QDate(1899, 12, 31), QTime(18, 0), 1.75},
+        {QDate(1899, 12, 29), QTime(6, 0), -1.25},                // the fraction still adds the time
+        {QDate(1800, 1, 1), QTime(0, 0), -36522},
+    };
+    for (const char* zone : {"Europe/Warsaw", "UTC"}) {
+        ZoneGuard guard(zone);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.date.toString(Qt::ISODate).toStdString() + " " +
+                         c.time.toString().toStdString());
+            EXPECT_DOUBLE_EQ(DateTimeToNumber(QDateTime(c.date, c.time)), c.number);
+            EXPECT_DOUBLE_EQ(DateTimeToNumber(QDateTime(c.date, c.time, Qt::UTC)), c.number);
+            const QDateTime back = NumberToDateTime(c.number);
+            ASSERT_TRUE(back.isValid());
+            EXPECT_EQ(back.date(), c.date);
+            EXPECT_EQ(back.time(), c.time);
+            EXPECT_DOUBLE_EQ(DateTimeToNumber(back), c.number);
+            EXPECT_EQ(DayNumberToDate(c.number), c.date);
+            EXPECT_EQ(DateToDayNumber(c.date), qint64(std::trunc(c.number)));
+        }
+        // a number comes back in local time
+        EXPECT_EQ(NumberToDateTime(41289.5).timeSpec(), Qt::LocalTime);
+    }
+    ZoneGuard warsaw("Europe/Warsaw");
+    // 12:00 UTC is 13:00 in Warsaw in winter: each zone's wall clock gives its own number
+    EXPECT_DOUBLE_EQ(DateTimeToNumber(QDateTime(QDate(2013, 1, 15), QTime(12, 0), Qt::UTC).toLocalTime()),
+                     41289.5 + 1.0 / 24);
+}
+
+TEST(QelUtilsDateNumber, RoundingAndNumbersWithoutADate)
+{
+    // a fraction that rounds to midnight is the next day, on both sides of day 0
+    EXPECT_EQ(NumberToDateTime(41289.99999999999), QDateTime(QDate(2013, 1, 16), QTime(0, 0)));
+    EXPECT_EQ(NumberToDateTime(-1.99999999999), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(NumberToDateTime(-0.5), QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
+    EXPECT_EQ(DayNumberToDate(40909.99), QDate(2012, 1, 1));
+    // the first and last days of the years 1 to 9999, and what lies beyond them
+    EXPECT_EQ(DayNumberToDate(-693593), QDate(1, 1, 1));
+    EXPECT_EQ(DayNumberToDate(2958465.5), QDate(9999, 12, 31));
+    for (double bad : {-693594.0, 2958466.0, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(NumberToDateTime(bad).isValid()) << bad;
+        EXPECT_FALSE(DayNumberToDate(bad).isValid()) << bad;
+    }
+    EXPECT_EQ(DateTimeToNumber(QDateTime()), 0);
+    EXPECT_EQ(DateToDayNumber(QDate()), 0);
 }
 
 TEST(QelUtilsShell, MessageBoxGoesThroughTheSeam)

@@ -10,6 +10,9 @@
 #include "base/QelUtils.h"
 #include "base/gui/WindowRoutines.h"
 #include "efiling/core/Authorisation.h"
+#include "efiling/core/FormDataFunctions.h"
+#include "efiling/core/QelXSDXML.h"
+#include "efiling/core/XSDModel.h"
 #include "efiling/gui/EditMemoForm.h"
 #include "efiling/gui/EditPodpisForm.h"
 #include "efiling/gui/SelectFormulToSendForm.h"
@@ -18,6 +21,7 @@
 #include "formmodel/fields/FormulField.h"
 #include "sets/DeclarationFile.h"
 #include "shell/help/Raport.h"
+#include "shell/update/ActualManager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,6 +29,7 @@
 #include <QWindow>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -449,6 +454,84 @@ TEST_F(SendingDialog, HistoryButtonsWorkOnTheCurrentRecord)
     EXPECT_TRUE(form->Data.empty());
     EXPECT_TRUE(ret->GetFieldValue(QString::fromLatin1(kStatusHistoryField)).toString().isEmpty());
     EXPECT_FALSE(form->b_WiecejInfo->isVisibleTo(form.get()));
+}
+
+// Each place that keeps a moment keeps its wall clock as the day number and gives that wall
+// clock back, whatever the machine's zone: the record of a status check (stored in the return
+// and shown in the grid), the date of the last update check, and a script's date-time written
+// into the XML.
+TEST_F(SendingDialog, MomentsAreKeptAsTheWallClocksDayNumberInEveryZone)
+{
+    dialogs.Handlers[QString()] = [](QDialog& D) {  // the identifier of the status check
+        static_cast<QInputDialog&>(D).setTextValue(QStringLiteral("ref-7"));
+        return int(QDialog::Accepted);
+    };
+    TQelPasInterpreter interpreter;
+    ScriptedQuestions questions;
+    TSelectFormulToSendCore core(&questions);
+    interpreter.SetMainObject(&core);
+    RegisterFormDataFunctions(interpreter);
+    core.Interpreter = &interpreter;
+    // what a value definition of the return's schema gives for a date-time element
+    const auto scriptDate = [&](double Number) {
+        TXSDClass element;
+        element.Name = QStringLiteral("X");
+        bool use = false;
+        QVariant value;
+        core.HandleGetValue(&element, QStringLiteral("Result:=") + QString::number(Number, 'g', 17), XSDVarType::Date, 0,
+                            use, value);
+        return value;
+    };
+
+    struct Caller {
+        const char* name;
+        std::function<double(const QDateTime&)> keep;  // none where no moment is kept
+        std::function<QString(double)> show;           // none where the number is not shown
+    };
+    const Caller callers[] = {
+        {"status check",
+         [&](const QDateTime& Moment) {
+             PinnedClock clock(Moment);
+             SaveStatusHistory(ret, {});
+             form->SetFormulList({ret});
+             server.Script["requestUPO"] = {Answer{"200 OK", TTestGateway::statusReply(200, "Przyjęto")}};
+             ui->answers = {ID::NO};  // the receipt is not wanted now
+             form->b_GetStatusClick();
+             const TStatusHistory kept = LoadStatusHistory(ret);
+             return kept.size() == 1 ? kept[0].DataCzas : -1.0;
+         },
+         [&](double Number) {
+             TStatusRecord rec;
+             rec.Identyfikator = QStringLiteral("ref-7");
+             rec.DataCzas = Number;
+             SaveStatusHistory(ret, {rec});
+             form->SetFormulList({ret});
+             return form->DBGrid1->model()->data(form->DBGrid1->model()->index(0, 1)).toString();
+         }},
+        {"update date", [](const QDateTime& Moment) { return UpdateDateText(Moment).toDouble(); }, nullptr},
+        {"XML date-time",
+         nullptr,
+         [&](double Number) { return TQelXSDXML::ValueText(scriptDate(Number)); }},
+    };
+    const struct {
+        QDateTime moment;
+        double number;
+    } moments[] = {
+        {QDateTime(QDate(2013, 1, 15), QTime(12, 0)), 41289.5},
+        {QDateTime(QDate(2013, 7, 15), QTime(12, 0)), 41470.5},
+        {QDateTime(QDate(1899, 12, 31), QTime(18, 0)), 1.75},
+    };
+    for (const char* zone : {"Europe/Warsaw", "UTC"}) {
+        ZoneGuard guard(zone);
+        for (const auto& m : moments)
+            for (const Caller& c : callers) {
+                SCOPED_TRACE(std::string(zone) + " " + c.name + " " + m.moment.toString(Qt::ISODate).toStdString());
+                if (c.keep)
+                    EXPECT_DOUBLE_EQ(c.keep(m.moment), m.number);
+                if (c.show)
+                    EXPECT_EQ(c.show(m.number).toStdString(), m.moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString());
+            }
+    }
 }
 
 TEST(SendingDialogParts, MemoEditorAndAmounts)

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <ctime>
+
 QString FixturePath(const QString& relative)
 {
     return QStringLiteral(TAVO_FIXTURES_DIR_STR "/") + relative;
@@ -51,4 +53,19 @@ PinnedClock::PinnedClock(const QDateTime& now)
     : SeamGuard(std::make_unique<FixedClock>(now),
                 [](std::unique_ptr<TClock> p) { return InstallClock(std::move(p)); })
 {
+}
+
+ZoneGuard::ZoneGuard(const char* Zone) : m_wasSet(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+{
+    qputenv("TZ", Zone);
+    tzset();
+}
+
+ZoneGuard::~ZoneGuard()
+{
+    if (m_wasSet)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

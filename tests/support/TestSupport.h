@@ -90,3 +90,16 @@ struct ScriptedUi : SeamGuard<ScriptedUserInterface, std::unique_ptr<TUserInterf
 struct PinnedClock : SeamGuard<FixedClock, std::unique_ptr<TClock> (*)(std::unique_ptr<TClock>)> {
     explicit PinnedClock(const QDateTime& now);
 };
+
+// The process's time zone (TZ) for the lifetime of the guard; the previous one comes back.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* Zone);
+    ~ZoneGuard();
+    ZoneGuard(const ZoneGuard&) = delete;
+    ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_previous;
+};

@@ -249,7 +249,7 @@ QString TQelXSDXML::ValueTypeName(const QVariant& Value)
 
 QDateTime TQelXSDXML::ZeroDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return NumberToDateTime(0);
 }
 
 QString TQelXSDXML::ValueText(const QVariant& Value)

@@ -4,6 +4,7 @@
 #include "base/Cp1250.h"
 #include "base/Folders.h"
 #include "base/QelError.h"
+#include "base/QelUtils.h"
 #include "base/Resources.h"
 #include "base/Seams.h"
 #include "tables/UrzedySkarbowe.h"
@@ -18,15 +19,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace {
-
-const QDateTime& DayZero()
-{
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return zero;
-}
 
 QVariant ToQVariant(const TScriptVariant& V)
 {
@@ -38,10 +31,8 @@ QVariant ToQVariant(const TScriptVariant& V)
     case vt::Double: return QVariant(V.FloatValue());
     case vt::Currency: return QVariant::fromValue(V.CurrencyValue());
     case vt::Date: {
-        const double d = V.FloatValue();
-        if (!std::isfinite(d) || std::fabs(d) > 3.0e6)
-            return QVariant(QString());
-        return QVariant(DayZero().addMSecs(qint64(std::llround(d * 86400000.0))));
+        const QDateTime moment = NumberToDateTime(V.FloatValue());
+        return moment.isValid() ? QVariant(moment) : QVariant(QString());
     }
     case vt::String:
     case vt::OleStr: return QVariant(V.TextValue());
@@ -67,7 +58,7 @@ TScriptVariant FromQVariant(const QVariant& V)
     case QMetaType::LongLong:
     case QMetaType::Long: return TScriptVariant::OfInteger(vt::Int64, V.toLongLong());
     case QMetaType::QDateTime:
-        return TScriptVariant::OfDate(double(DayZero().msecsTo(V.toDateTime())) / 86400000.0);
+        return TScriptVariant::OfDate(DateTimeToNumber(V.toDateTime()));
     default: return TScriptVariant(V.toString());
     }
 }

@@ -60,8 +60,7 @@ QString SendingModeCaption(bool Test)
 
 QString StatusTimeText(double Serial)
 {
-    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(Serial * 86400000.0 + 0.5));
-    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return NumberToDateTime(Serial).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 std::vector<TSendNotice> SendNoticesOf(TFormulData* Data)
@@ -242,7 +241,7 @@ void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gatew
     const QString badIdentifier = ok && !idRef.isEmpty() ? CheckSendingIdentifier(idRef) : QString();
     if (ok && !idRef.isEmpty() && badIdentifier.isEmpty()) {
         TStatusRecord rec;
-        rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
+        rec.DataCzas = DateTimeToNumber(Now());
         rec.Test = test;
         rec.Identyfikator = idRef;
         rec.StatusTx = statusText;
@@ -324,7 +323,7 @@ bool TSendingRun::PollStatus(TSendingGateway& Gateway, const QString& IdRef, QSt
             int row = rowOf();
             if (row < 0) {
                 TStatusRecord rec;
-                rec.DataCzas = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(Now()) / 86400000.0;
+                rec.DataCzas = DateTimeToNumber(Now());
                 rec.Test = test;
                 rec.CzyKorekta = 0;
                 rec.Identyfikator = IdRef;

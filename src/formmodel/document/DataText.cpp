@@ -108,8 +108,7 @@ bool ParsePrintDate(const QString& Text, QDateTime& Moment)
     double fraction = 0;
     if (!timePart.isEmpty() && !ScanTimeText(timePart, QLatin1Char(':'), fraction))
         return false;
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(serial));
-    Moment = QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(std::lround(fraction * 86400.0)) * 1000));
+    Moment = QDateTime(DayNumberToDate(serial), QTime::fromMSecsSinceStartOfDay(int(std::lround(fraction * 86400.0)) * 1000));
     return Moment.isValid();
 }
 

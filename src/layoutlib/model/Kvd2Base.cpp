@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -477,6 +476,26 @@ QDate TDateAnalyze::ResultValue()
     return FResultValue;
 }
 
+namespace {
+constexpr qint64 kDayZeroJulian = 2415019;  // 30 December 1899
+}  // namespace
+
+double DateTimeToNumber(const QDateTime& moment)
+{
+    if (!moment.date().isValid())
+        return 0;
+    const double days = double(moment.date().toJulianDay() - kDayZeroJulian);
+    const double fraction = moment.time().msecsSinceStartOfDay() / 86400000.0;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDate NumberToDate(double number)
+{
+    if (!(number >= -693593.0 && number < 2958466.0))
+        return QDate();
+    return QDate::fromJulianDay(kDayZeroJulian + qint64(std::trunc(number)));
+}
+
 QString DateFormatToWords(const QString& dateFormat, const QString& dateSeparator)
 {
     QString s = dateFormat;
@@ -552,13 +571,9 @@ bool ShellOpenFile(const QString& fileName, const QString& params)
 
 QString NewUniqueID()
 {
-    // The moment as a day count since 1899-12-30 with its fraction, as stored date-times are.
-    const QDateTime now = LibSeams().Now();
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-    const double days = double(epoch.msecsTo(now)) / 86400000.0;
     return QStringLiteral("%1-%2-%3")
         .arg(LibSeams().ProcessId())
-        .arg(days, 10, 'f', 10)
+        .arg(DateTimeToNumber(LibSeams().Now()), 10, 'f', 10)
         .arg(g_uniqueCounter++);
 }
 

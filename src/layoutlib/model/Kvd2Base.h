@@ -161,6 +161,12 @@ private:
     bool FCalculated = false;
 };
 
+// Stored date-times are day numbers: days since 30 December 1899 with the time of day as the
+// fraction, read off the wall clock with no zone. The number of Moment's wall clock (0 without
+// a date), and the date of a number's whole part (invalid outside the years 1 to 9999).
+double DateTimeToNumber(const QDateTime& moment);
+QDate NumberToDate(double number);
+
 // The date format in words for messages: dd.mm.yyyy with "-" gives dzień-miesiąc-rok.
 QString DateFormatToWords(const QString& dateFormat, const QString& dateSeparator);
 

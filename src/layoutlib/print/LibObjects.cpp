@@ -1,5 +1,6 @@
 #include "layoutlib/print/LibObjects.h"
 
+#include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 #include "layoutlib/print/LibUi.h"
@@ -93,9 +94,7 @@ QDate valueDate(const QVariant& V)
     case QMetaType::LongLong:
     case QMetaType::Double: {
         const double days = V.toDouble();
-        if (days == 0 || days < -693593 || days > 2958465)
-            return QDate();
-        return QDate(1899, 12, 30).addDays(qint64(days));
+        return days == 0 ? QDate() : NumberToDate(days);
     }
     default:
         return QDate();

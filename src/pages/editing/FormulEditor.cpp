@@ -85,8 +85,6 @@ bool sameValueText(const QVariant& A, const QVariant& B)
     return A.typeId() == B.typeId() ? A == B : A.toString() == B.toString();
 }
 
-const QDate SerialBase(1899, 12, 30);
-
 } // namespace
 
 bool KeyChangesText(const QKeyEvent* Key)
@@ -635,10 +633,10 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
         TFormulField* f = Editor->Field();
         QDate date;
         if (f->DataType() == fdt_Date && f->GetDate() != 0)
-            date = SerialBase.addDays(qint64(f->GetDate()));
+            date = DayNumberToDate(f->GetDate());
         if (!ShowDatePicker(Editor->Control(), date, f->DateFormatVisible().isEmpty() ? f->DateFormat() : f->DateFormatVisible()))
             return;
-        const double serial = double(SerialBase.daysTo(date));
+        const double serial = double(DateToDayNumber(date));
         if (f->DataType() == fdt_Date) {
             const double old = f->GetDate();
             f->SetDate(serial);

@@ -43,11 +43,6 @@ TUpdateManagerHook& managerHook()
     return hook;
 }
 
-QDateTime dateBase()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
 } // namespace
 
 // ---- the manager ---------------------------------------------------------------------------------
@@ -470,8 +465,7 @@ bool StartManualUpdate(QWidget* Window, const QString& InfoURL, std::function<vo
 
 QString UpdateDateText(const QDateTime& Moment)
 {
-    const double days = double(dateBase().msecsTo(Moment.toLocalTime())) / 86400000.0;
-    return QString::number(days, 'f', 6);
+    return QString::number(DateTimeToNumber(Moment.toLocalTime()), 'f', 6);
 }
 
 namespace {
@@ -507,7 +501,7 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
     bool ok = false;
     const double lastDays = last.toDouble(&ok);
     if (!last.isEmpty() && ok && std::isfinite(lastDays)) {
-        const double nowDays = double(dateBase().msecsTo(Now().toLocalTime())) / 86400000.0;
+        const double nowDays = DateTimeToNumber(Now().toLocalTime());
         // whole seconds: the stored text is rounded to a fraction of one
         const double seconds = std::round(std::fabs(nowDays - lastDays) * 86400.0);
         if (seconds < 6 * 3600)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
+
 using namespace formqel;
 
 TEST(Kvd2Base, PageListsParseAndPrint)
@@ -167,6 +170,18 @@ TEST(Kvd2Base, SeamsScriptCursorMessagesAndIdentifiers)
     const QString a = NewUniqueID(), b = NewUniqueID();
     EXPECT_TRUE(a.startsWith(QStringLiteral("4242-1.5000000000-"))) << a.toStdString();
     EXPECT_NE(a, b);
+    {
+        // the wall clock, not the time since a local midnight of 1899 (Warsaw was 1:24 ahead)
+        const QByteArray zone = qgetenv("TZ");
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Warsaw");
+        tzset();
+        LibSeams().Now = [] { return QDateTime(QDate(2013, 1, 15), QTime(12, 0)); };
+        const QString id = NewUniqueID();
+        zoneSet ? qputenv("TZ", zone) : qunsetenv("TZ");
+        tzset();
+        EXPECT_TRUE(id.startsWith(QStringLiteral("4242-41289.5000000000-"))) << id.toStdString();
+    }
     EXPECT_FALSE(ShellOpenFile(QString(), QString()));
     LibSeams() = saved;
 }
@@ -206,6 +221,18 @@ TEST(Kvd2Base, FormulaAndDateTexts)
 }
 
 // Sorted insertion, the three duplicate rules, search and removal, and an unsorted list.
+TEST(Kvd2Base, DayNumbers)
+{
+    EXPECT_EQ(DateTimeToNumber(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(DateTimeToNumber(QDateTime(QDate(2013, 1, 15), QTime(12, 0), Qt::UTC)), 41289.5);
+    EXPECT_EQ(DateTimeToNumber(QDateTime()), 0);
+    EXPECT_EQ(NumberToDate(41289.9), QDate(2013, 1, 15));
+    EXPECT_EQ(NumberToDate(-1.25), QDate(1899, 12, 29));
+    EXPECT_EQ(NumberToDate(2958465.5), QDate(9999, 12, 31));
+    EXPECT_FALSE(NumberToDate(2958466).isValid());
+    EXPECT_FALSE(NumberToDate(std::nan("")).isValid());
+}
+
 TEST(Kvd2Base, SortedListKeepsOrderAndDuplicateRules)
 {
     int v[] = {5, 1, 3, 3, 9};
