@@ -492,7 +492,7 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
         const int answer = ShowMessageBox(
             QStringLiteral("Czy teraz i podczas każdego uruchomienia program ma sprawdzić dostępność nowszej wersji?\n"
                            "(wymaga aktywnego połączenia z internetem)\n\nZawsze można dokonać zmiany ustawień "
-                           "aktualizacji - w menu Plik / Właściwości programu - zakładka Internet."),
+                           "aktualizacji - w menu Widok / Właściwości programu - zakładka Internet."),
             QStringLiteral("Pytanie ..."), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON3);
         if (answer == ID::YES)
             params->SetParam(kAutoUpdate, 2);
