@@ -27,7 +27,7 @@ int ShowTextNotAvailable()
 {
     return ShowMessageBox(QStringLiteral("W tej wersji programu tekst jest jeszcze niedostępny. \n"
                                          "Sprawdź czy jest dostępna aktualizacja programu - menu "
-                                         "\"Pomoc / Program w internecie / Aktualizuj program\"."),
+                                         "\"Pomoc / Aktualizuj program\"."),
                           QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
 }
 

@@ -599,6 +599,13 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ended, c.started ? 1 : 0);
         EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdate")).toInt(), c.autoUpdateAfter);
+        if (c.autoUpdate == 0 && c.autoUpdateAfter != 0) {
+            // the answer is in the user's settings at once, not only when the run ends
+            const auto store = ApliParams()->OpenUserStore(false, !ApliParams()->ToIniFile);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->ReadString(QStringLiteral("Params"), QStringLiteral("AutoUpdate"), QString()),
+                      QString::number(c.autoUpdateAfter));
+        }
         EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdateDate")).toString(),
                   c.started ? UpdateDateText(now) : c.lastDate);
         EXPECT_EQ(ui->shown.size(), c.autoUpdate == 0 ? 1u : 0u) << "a silent check of an equal version says nothing";

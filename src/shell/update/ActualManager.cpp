@@ -5,6 +5,7 @@
 #include "shell/update/InetFileReader.h"
 
 #include "base/ApliParams.h"
+#include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/VersionInfo.h"
@@ -486,7 +487,7 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
         const int answer = ShowMessageBox(
             QStringLiteral("Czy teraz i podczas każdego uruchomienia program ma sprawdzić dostępność nowszej wersji?\n"
                            "(wymaga aktywnego połączenia z internetem)\n\nZawsze można dokonać zmiany ustawień "
-                           "aktualizacji - w menu Plik / Właściwości programu - zakładka Internet."),
+                           "aktualizacji - w menu Widok / Właściwości programu - zakładka Internet."),
             QStringLiteral("Pytanie ..."), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON3);
         if (answer == ID::YES)
             params->SetParam(kAutoUpdate, 2);
@@ -494,6 +495,13 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
             params->SetParam(kAutoUpdate, 1);
         else
             return false;
+        // The answer is kept at once: a run that ends without saving its settings must not
+        // put the question again.
+        try {
+            params->SaveParams(params->ToIniFile);
+        } catch (const EQelError& e) {
+            ShowMessageBox(e.message(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+        }
     }
     if (params->GetParam(kAutoUpdate).toInt() != 2)
         return false;

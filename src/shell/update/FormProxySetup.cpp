@@ -108,7 +108,7 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    BtnCancel = new QPushButton(QStringLiteral("Anuluj"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     BtnUse = new QPushButton(QStringLiteral("&Zastosuj"), this);
     BtnUse->setObjectName(QStringLiteral("BtnUse"));
