@@ -159,6 +159,34 @@ TEST(Pit36Tax, ForeignTaxCreditIsTheSmallerOfTheTaxPaidAndTheShareOfTheTax)
     }
 }
 
+// Costs limited for the column as a whole go to each state's income in proportion to that
+// state's own costs of the kind. Two states, pay (or art. 13 pkt 5 income) of 50 000,00 and
+// 30 000,00, each with 1 500,00 of costs of several relations: together cut to 2 002,05, so
+// 1 001,03 and 1 001,02. Incomes 48 998,97 and 28 998,98, together 77 997,95 = 84 = 871;
+// 168 = 77 998; 169 = 18 % x 77 998 - 556,02 = 13 483,62. The first state's tax 20 000,00 is
+// above its limit 13 483,62 x 48 998,97 / 77 997,95 = 8 470,52; the second's 100,00 is below:
+// 171 = 8 570,52.
+TEST(Pit36Tax, ForeignTaxCreditSharesTheLimitedCostsOverTheStates)
+{
+    struct Kind {
+        const char* Name;
+        int Income, Costs;
+    };
+    for (const Kind& k : {Kind{"pay, lump sums", 109, 441}, Kind{"art. 13 pkt 5", 115, 460}}) {
+        SCOPED_TRACE(k.Name);
+        Pit36Set set;
+        set.Tick(6, {1});
+        const auto copy = [&k](const char* Income, const char* Tax) -> TTyped {
+            return {{k.Income, Income}, {k.Costs, "1500"}, {10, Tax}};
+        };
+        set.CostsReturn({}, {copy("50000", "20000"), copy("30000", "100")});
+        EXPECT_EQ(set.Amount(871), Zl("77997.95"));
+        EXPECT_EQ(set.Amount(169), Zl("13483.62"));
+        EXPECT_EQ(set.Amount(881), Zl("20100"));
+        EXPECT_EQ(set.Amount(171), Zl("8570.52"));
+    }
+}
+
 TEST(Pit36Tax, HealthContributionsComeOffUpToTheTax)
 {
     Pit36Set set;
