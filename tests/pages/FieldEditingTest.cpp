@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTest>
 
@@ -285,6 +286,25 @@ TEST_F(FieldEditing, EscClosesTheEditorKeepingTheTypedValueAndTheViewTakesTheFoc
     EXPECT_EQ(field("1")->GetValueText(), QStringLiteral("Nowak"));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(box->hasFocus());
+}
+
+// The page keys move the view by eight tenths of the container's height (500 px: 400), not of
+// the smaller area inside its frame and scroll bar.
+TEST_F(FieldEditing, PageDownAndPageUpMoveEightTenthsOfTheContainersHeight)
+{
+    box->resize(900, 500);
+    box->SetScale(1000);  // the page well over two container heights
+    QApplication::processEvents();
+    QScrollBar* v = box->verticalScrollBar();
+    ASSERT_GE(v->maximum(), 800);
+    ASSERT_LT(box->viewport()->height(), 500);
+    v->setValue(0);
+    QTest::keyClick(box, Qt::Key_PageDown);
+    EXPECT_EQ(v->value(), 400);
+    QTest::keyClick(box, Qt::Key_PageDown);
+    EXPECT_EQ(v->value(), 800);
+    QTest::keyClick(box, Qt::Key_PageUp);
+    EXPECT_EQ(v->value(), 400);
 }
 
 TEST_F(FieldEditing, CtrlDOpensTheCalendarUnlessTheFieldIsReadOnly)

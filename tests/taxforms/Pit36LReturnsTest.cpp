@@ -16,6 +16,9 @@
 
 #include "Pit36LTestSupport.h"
 
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +106,61 @@ TEST(Pit36LReturns, LossOfPastYearsAndSpecialBranchesOfAgriculture)
         {56, "0,00"}, {57, "570,00"},
         {66, "0,00"},
         {67, "570,00"},          // 7 800 paid - 7 230 due: overpaid
+    });
+    ExpectOnlyMessages(set, {});
+}
+
+// Business in Poland and through two permanent establishments abroad, one PIT/ZG (part C.2)
+// for each state; the tax paid there is credited (art. 30c ust. 4 with art. 27 ust. 9) in each
+// state up to the part of the Polish tax that falls on that state's income.
+//
+//  Poland (PIT/B): revenue 200 000,00, costs 80 000,00.
+//  Germany (PIT/ZG 1): revenue 60 000,00, costs 20 000,00: income 40 000,00; tax 10 000,00.
+//  Czech Republic (PIT/ZG 2): revenue 30 000,00, costs 10 000,00: income 20 000,00; tax
+//  1 000,00.
+//
+//  325 = 90 000,00   524 = 30 000,00   23 = 290 000,00   24 = 110 000,00   25 = 180 000,00
+//   37 = 44 = 180 000,00;  45 = 180 000;  46 = 19 % = 34 200,00;  348 = 11 000,00
+//   limits out of the whole income 180 000,00:
+//     Germany 34 200,00 x 40 000 / 180 000 = 7 600,00 (below the 10 000,00 paid)
+//     Czech Republic 34 200,00 x 20 000 / 180 000 = 3 800,00 (above the 1 000,00 paid)
+//   48 = 7 600,00 + 1 000,00 = 8 600,00 (one limit for both, 11 400,00, would credit all
+//        11 000,00, 2 400,00 of German tax that the German income does not bear)
+//   49 = 53 = 34 200,00 - 8 600,00 = 25 600,00;  54 = 25 600;  56 = 66 = 25 600,00
+TEST(Pit36LReturns, ForeignTaxCreditedStateByState)
+{
+    Pit36LSet set;
+    Identification(set);
+    set.AddPitB(1, "200000", "80000", "1");
+    const auto foreignCopy = [&set](int Copy, const char* Country, const char* Revenue, const char* Costs, const char* Tax) {
+        TFormulData* zg = set.Add(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG36L_Z") + QString::number(Copy), set.Return());
+        set.Put(zg, {{1, "5260250995"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1970"}, {6, Country}, {30, Tax}});
+        // the revenue and costs of 29 are sub-fields its unit makes
+        for (const auto& [n, text] : {std::pair{129, Revenue}, std::pair{229, Costs}}) {
+            TFormulField* field = zg->FindOrAddField(QString::number(n), QString(), true, nullptr);
+            field->SetDataType(fdt_Amount);
+            field->SetValue(QString::fromUtf8(text));
+        }
+    };
+    foreignCopy(1, "NIEMCY", "60000", "20000", "10000");
+    foreignCopy(2, "CZECHY", "30000", "10000", "1000");
+    set.Recalc();
+
+    ExpectShown(set, {
+        {325, "90 000,00"}, {524, "30 000,00"},
+        {23, "290 000,00"}, {24, "110 000,00"},
+        {25, "180 000,00"},
+        {37, "180 000,00"}, {44, "180 000,00"},
+        {45, "180 000"},
+        {46, "34 200,00"},
+        {348, "11 000,00"},
+        {48, "8 600,00"},
+        {49, "25 600,00"},
+        {53, "25 600,00"},
+        {54, "25 600"},
+        {56, "25 600,00"},
+        {66, "25 600,00"},
+        {112, "2"},
     });
     ExpectOnlyMessages(set, {});
 }

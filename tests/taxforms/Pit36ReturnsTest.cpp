@@ -316,6 +316,116 @@ TEST(Pit36Returns, ForeignPayUnderExemptionWithProgression)
     ExpectOnlyMessages(set, {});
 }
 
+// The notice of 871 whenever income under the credit method comes from PIT/ZG.
+const QString IncomeCarriedNotice =
+    Notice(QStringLiteral("Również do części D.1. został przeniesiony dochód podatnika z załącznika(-ów) PIT/ZG."));
+
+// Taxed alone, with pay from a British employer and licence fees from the United States, both
+// taxed in Poland with a credit for the tax paid abroad (art. 27 ust. 9), one PIT/ZG for each
+// state, and a flat let in Poland. The credit is limited in each state to the part of the
+// Polish tax that falls on that state's income; what one state leaves under its limit does not
+// raise the other's.
+//
+//  Great Britain (PIT/ZG 1, row 1 of ust. 9): pay 80 000,00, costs of one employment
+//  1 335,00: income 78 665,00 (9 = 27); tax paid there 20 000,00 (10 = 28).
+//  United States (PIT/ZG 2, row 5 of ust. 9): licence fees 10 000,00 less costs 2 000,00:
+//  income 8 000,00 (21 = 27); tax withheld there 800,00 (22 = 28).
+//  Poland: rent 40 000,00 less costs 4 000,00 = 36 000,00; no advances paid.
+//
+//   43 = 80 000,00 (PIT/ZG 109)   44 = 1 335,00   45 = 78 665,00
+//   67 = 40 000,00   68 = 4 000,00   69 = 36 000,00
+//   72 = 10 000,00 (PIT/ZG 121)   73 = 2 000,00   74 = 8 000,00
+//   82 = 130 000,00   83 = 7 335,00   84 = 122 665,00
+//  871 = 78 665,00 + 8 000,00 = 86 665,00;  881 = 20 000,00 + 800,00 = 20 800,00
+//  141 = 165 = 122 665,00;  168 = 122 665
+//  169 = 14 839,02 + 32 % x (122 665 - 85 528) = 14 839,02 + 11 883,84 = 26 722,86
+//  limits, the tax on the state's income out of the whole 122 665,00:
+//    Great Britain 26 722,86 x 78 665 / 122 665 = 17 137,356 -> 17 137,36 (below the 20 000,00 paid)
+//    United States 26 722,86 x 8 000 / 122 665 = 1 742,82 (above the 800,00 paid)
+//  171 = 17 137,36 + 800,00 = 17 937,36 (one limit for both, 26 722,86 x 86 665 / 122 665 =
+//        18 880,17, would credit some 943 zł of British tax that the British income does not bear)
+//  173 = 183 = 26 722,86 - 17 937,36 = 8 785,50;  184 = 8 786 (50 gr up)
+//  185 = 0;  186 = 203 = 8 786,00;  188 = 0
+TEST(Pit36Returns, ForeignTaxCreditedStateByState)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "90010100009", {1});
+    const auto foreignCopy = [&set](const char* Alias, const char* Country) {
+        TFormulData* zg = set.Attach(QStringLiteral("PITZG_4A"), QString::fromLatin1(Alias));
+        set.Put(zg, {{1, "90010100009"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1990"}, {6, Country}});
+        return zg;
+    };
+    TFormulData* gb = foreignCopy("PITZG_Z1", "WIELKA BRYTANIA");
+    set.PutAmount(gb, 109, "80000");  // row 1, ust. 9: pay
+    set.PutAmount(gb, 440, "1335");   //        its costs, one employment
+    set.Put(gb, {{10, "20000"}});
+    TFormulData* us = foreignCopy("PITZG_Z2", "STANY ZJEDNOCZONE AMERYKI");
+    set.PutAmount(us, 121, "10000");  // row 5, ust. 9: licence fees
+    set.PutAmount(us, 221, "2000");
+    set.Put(us, {{22, "800"}});
+    set.Put({{567, "40000"}, {568, "4000"}});
+    set.Recalc();
+
+    ExpectShown(set, gb, {{9, "78 665,00"}, {27, "78 665,00"}, {28, "20 000,00"}});
+    ExpectShown(set, us, {{21, "8 000,00"}, {27, "8 000,00"}, {28, "800,00"}});
+    ExpectShown(set, {
+        {43, "80 000,00"}, {44, "1 335,00"}, {45, "78 665,00"},
+        {67, "40 000,00"}, {68, "4 000,00"}, {69, "36 000,00"},
+        {72, "10 000,00"}, {73, "2 000,00"}, {74, "8 000,00"},
+        {82, "130 000,00"}, {83, "7 335,00"}, {84, "122 665,00"},
+        {871, "86 665,00"}, {881, "20 800,00"}, {872, ""}, {882, ""},
+        {165, "122 665,00"}, {166, ""},
+        {168, "122 665"},
+        {169, "26 722,86"},
+        {171, "17 937,36"}, {172, ""},
+        {173, "8 785,50"},
+        {183, "8 785,50"},
+        {184, "8 786"},
+        {185, "0,00"},
+        {186, "8 786,00"},
+        {203, "8 786,00"},
+        {204, "0,00"},
+        {312, "2"},
+    });
+    ExpectOnlyMessages(set, {{871, {IncomeCarriedNotice}}});
+}
+
+// Foreign tax typed in a PIT/ZG row whose income is under the exemption with progression
+// (column of ust. 8) is carried over with the rest of the copy's tax, as the form's totals
+// carry it; the return says so on 881, since the credit is meant for the tax on the income of
+// ust. 9 only.
+//
+//  Germany (one PIT/ZG): pay 60 000,00, costs 1 335,00, in the column of ust. 8 (8 =
+//  58 665,00) with 1 500,00 of German tax typed beside it (10); licence fees 20 000,00 less
+//  4 000,00 under ust. 9 (21 = 16 000,00) with 1 000,00 of tax (22).
+//   72 = 20 000,00   73 = 4 000,00   74 = 84 = 16 000,00;  166 = 58 665,00;  168 = 16 000
+//   rate: 18 % x 74 665 - 556,02 = 12 883,68 on 16 000,00 + 58 665,00 = 74 665,00: 17,26 %
+//   169 = 17,26 % x 16 000 = 2 761,60; the limit 2 761,60 x 16 000 / 16 000 = 2 761,60
+//   881 = 28 = 2 500,00;  171 = 2 500,00 (the tax on the income of ust. 9 is 1 000,00)
+TEST(Pit36Returns, ForeignTaxBesideIncomeUnderTheExemptionWithProgressionIsHinted)
+{
+    Pit36Set set;
+    set.ReportChecks = true;
+    Taxpayer(set, "90010100009", {1});
+    TFormulData* zg = set.Attach(QStringLiteral("PITZG_4A"), QStringLiteral("PITZG_Z1"));
+    set.Put(zg, {{1, "90010100009"}, {3, "KOWALSKI"}, {4, "JAN"}, {5, "01-01-1990"}, {6, "NIEMCY"}});
+    set.PutAmount(zg, 108, "60000");
+    set.PutAmount(zg, 430, "1335");
+    set.PutAmount(zg, 121, "20000");
+    set.PutAmount(zg, 221, "4000");
+    set.Put(zg, {{10, "1500"}, {22, "1000"}});
+    set.Recalc();
+
+    ExpectShown(set, zg, {{8, "58 665,00"}, {21, "16 000,00"}, {28, "2 500,00"}});
+    ExpectShown(set, {{84, "16 000,00"}, {166, "58 665,00"}, {168, "16 000"}, {169, "2 761,60"},
+                      {871, "16 000,00"}, {881, "2 500,00"}, {171, "2 500,00"}});
+    ExpectOnlyMessages(set, {{871, {IncomeCarriedNotice}}, {881, {Hint(QStringLiteral(
+        "W załączniku PIT/ZG (NIEMCY) w poz.10 wpisano podatek zapłacony za granicą od dochodu wykazanego tylko w "
+        "kolumnie \"ust. 8\" (wyłączenie z progresją). Podatek ten został przeniesiony do poz.171b razem z podatkiem "
+        "od dochodu z kolumny \"ust. 9 i 9a\". Proszę sprawdzić, czy dochód wpisano we właściwej kolumnie."))}}});
+}
+
 // Taxed alone (box 1), unmarried, with a business whose revenue and costs come from a PIT/B and
 // deductions from a PIT/O: internet (art. 26b: at most 760 zł a year) from the income, the relief
 // for one child (art. 27f: 1 112,04 zł; the taxpayer's income less social contributions stays

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using TTyped = std::vector<std::pair<int, const char*>>;
@@ -156,6 +158,48 @@ TEST(Pit36Tax, ForeignTaxCreditIsTheSmallerOfTheTaxPaidAndTheShareOfTheTax)
         EXPECT_EQ(set.Amount(172), Zl(c.Credit172));
         EXPECT_EQ(set.Text(172).isEmpty(), *c.Credit172 == 0);
         EXPECT_EQ(set.Amount(173), Zl(c.Tax173));
+    }
+}
+
+// Costs limited for the column as a whole go to each state's income in proportion to that
+// state's own costs of the kind. Two states, pay (or art. 13 pkt 5 income) of 50 000,00 and
+// 30 000,00, each with 1 500,00 of costs of several relations: together cut to 2 002,05, so
+// 1 001,03 and 1 001,02. Incomes 48 998,97 and 28 998,98, together 77 997,95 = 871 (872).
+// The first state's tax 20 000,00 is above its limit, the second's 100,00 below it.
+//  Taxed alone: 168 = 77 998; 169 = 18 % x 77 998 - 556,02 = 13 483,62; the first limit
+//  13 483,62 x 48 998,97 / 77 997,95 = 8 470,52; 171 = 8 570,52.
+//  The spouse's column, taxed jointly: 168 = 38 999 (half of 77 997,95, up); 169 = 2 x
+//  (18 % x 38 999 - 556,02) = 12 927,60; the first limit 12 927,60 x 48 998,97 / 77 997,95 =
+//  8 121,23; 172 = 8 221,23.
+TEST(Pit36Tax, ForeignTaxCreditSharesTheLimitedCostsOverTheStates)
+{
+    struct Case {
+        const char* Name;
+        bool Spouse;
+        int Income, Costs;
+        const char* Tax;
+        const char* Credit;
+    };
+    for (const Case& c : {Case{"pay, lump sums", false, 109, 441, "13483.62", "8570.52"},
+                          Case{"art. 13 pkt 5", false, 115, 460, "13483.62", "8570.52"},
+                          Case{"the spouse's pay", true, 109, 441, "12927.60", "8221.23"}}) {
+        SCOPED_TRACE(c.Name);
+        Pit36Set set;
+        set.Tick(6, {c.Spouse ? 2 : 1});
+        const QString prefix = c.Spouse ? QStringLiteral("PITZG_M_Z") : QStringLiteral("PITZG_Z");
+        for (const auto& [copy, income, tax] : {std::tuple{1, "50000", "20000"}, std::tuple{2, "30000", "100"}}) {
+            TFormulData* zg = set.Attach(QStringLiteral("PITZG_4A"), prefix + QString::number(copy));
+            set.PutAmount(zg, c.Income, income);
+            set.PutAmount(zg, c.Costs, "1500");
+            set.PutAmount(zg, 10, tax);
+        }
+        set.Recalc();
+        const int own = c.Spouse ? 1 : 0, other = c.Spouse ? 0 : 1;
+        EXPECT_EQ(set.Amount(871 + own), Zl("77997.95"));
+        EXPECT_EQ(set.Amount(169), Zl(c.Tax));
+        EXPECT_EQ(set.Amount(881 + own), Zl("20100"));
+        EXPECT_EQ(set.Amount(171 + own), Zl(c.Credit));
+        EXPECT_EQ(set.Amount(171 + other), Zl(""));
     }
 }
 

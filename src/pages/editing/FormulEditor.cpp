@@ -854,7 +854,8 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
         return false;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        const int step = (m_box->viewport()->height() / 10) * 8;
+        // eight tenths of the container's own height, frame and scroll bar included
+        const int step = (m_box->height() / 10) * 8;
         v->setValue(v->value() + (key == Qt::Key_PageUp ? -step : step));
         // the step above is the page's whole move: the view must not page once more; a
         // multi-line editor still moves its caret

@@ -1,10 +1,14 @@
 #include "taxforms/main/Pit36Rules.h"
 
+#include "base/Rounding.h"
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/rules/IdentifierChecks.h"
 #include "formmodel/rules/TaxYearRules.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <vector>
 
 // Income sections D.1 and D.2, the amounts taken over from PIT/B, PIT/Z, PIT/M and PIT/ZG, and
 // the foreign income and foreign tax.
@@ -61,6 +65,19 @@ struct TColumn {
     QString ZGTexts(int N) const
     {
         return Spouse ? ConcatSpousePitZGColumn(N, C.E) : ConcatPitZGColumn(N, C.E);
+    }
+    // The aliases of the column's PIT/ZG copies that count, in their order; none while they
+    // do not count.
+    QStringList ZGCopies() const
+    {
+        QStringList aliases;
+        if (!ZGCounts())
+            return aliases;
+        const QString pattern = Spouse ? E().SpousePitZGPattern : E().PitZGPattern;
+        const int count = Spouse ? E().SpousePitZGCount : E().PitZGCount;
+        for (int i = 1; i <= count && !pattern.isEmpty(); ++i)
+            aliases << ExpandAliasNumber(pattern, i);
+        return aliases;
     }
 
     bool PitZActive() const { return Spouse ? E().SpousePitZActive : E().PitZActive; }
@@ -354,16 +371,16 @@ TAmount PitZGWageIncomeForProgression(const TColumn& Col)
     return ZGSum(Col, {108}) - (costs + ZGSum(Col, {435}));
 }
 
-// The same for the credit method: the lump sums up to what is left of the limit.
-TAmount PitZGWageIncomeForCredit(const TColumn& Col)
+// The limited costs of the foreign wages under the credit method: the lump sums up to what is
+// left of the limit, or the ticket costs when those were taken.
+TAmount PitZGWageCostsForCredit(const TColumn& Col)
 {
     const TPit36Call& C = Col.C;
+    if (TicketCosts(C, Col))
+        return ZGSum(Col, {444});
     const TAmount lumpSums = ZGSum(Col, {440, 441, 442, 443});
     const TAmount limit = HiddenAmount(C, HiddenSymbol("limit", Col, "_1"));
-    TAmount costs = limit >= lumpSums ? lumpSums : limit;
-    if (TicketCosts(C, Col))
-        costs = ZGSum(Col, {444});
-    return ZGSum(Col, {109}) - (costs + ZGSum(Col, {445}));
+    return limit >= lumpSums ? lumpSums : limit;
 }
 
 // 166 (167): foreign income under the exemption with progression.
@@ -406,29 +423,66 @@ TAmount Art13ForeignCostsAllowed(const TColumn& Col)
     return Max0(sum + E.Art13OtherCostsForeign[column]);
 }
 
+// The income under the credit method of the PIT/ZG positions that Zg reads (the column's sums
+// or one copy's), with the wage and art. 13 costs allowed for them: the sum of the sources,
+// each of them 0 where it makes a loss (AllNonNegative is then cleared).
+template <class TZg>
+TAmount CreditIncomeOf(const TZg& Zg, TAmount WageCosts, TAmount Art13Costs, bool& AllNonNegative)
+{
+    TAmount a;
+    AllNonNegative = true;
+    const auto part = [&](TAmount Value) {
+        if (Value < ZeroAmount)
+            AllNonNegative = false;
+        else
+            a += Value;
+    };
+    part(Zg(109) - (WageCosts + Zg(445)));
+    part(Zg(112) - Zg(212));
+    part(Zg(115) - Art13Costs);
+    part(Zg(118) - Zg(218));
+    part(Zg(121) - Zg(221));
+    part(Zg(245) + Zg(246));
+    part(Zg(273) - Zg(224));
+    return a;
+}
+
+// Whole split over the copies in proportion to their Weights, to the grosz; the last copy
+// with a weight takes what the rounding leaves, so that the parts add up to Whole.
+std::vector<TAmount> Apportion(TAmount Whole, const std::vector<TAmount>& Weights)
+{
+    std::vector<TAmount> parts(Weights.size());
+    TAmount total;
+    int last = -1;
+    for (size_t i = 0; i < Weights.size(); ++i)
+        if (!NearZero(Weights[i])) {
+            total += Weights[i];
+            last = int(i);
+        }
+    if (last < 0 || NearZero(total))
+        return parts;
+    TAmount given;
+    for (int i = 0; i < last; ++i) {
+        if (NearZero(Weights[size_t(i)]))
+            continue;
+        parts[size_t(i)] = RoundToDigitsCurr(-2, Whole.toExtended() * Weights[size_t(i)].toExtended() / total.toExtended());
+        given += parts[size_t(i)];
+    }
+    parts[size_t(last)] = Whole - given;
+    return parts;
+}
+
 // 871 (872): foreign income under the credit method.
 void CreditIncome(const TPit36Call& C)
 {
     const TColumn col{C, C.No == 872};
     SkipVerify(C.E, true);
     if (col.ZGCounts()) {
-        TAmount a;
         bool allNonNegative = true;
-        const auto part = [&](TAmount Value) {
-            if (Value < ZeroAmount)
-                allNonNegative = false;
-            else
-                a += Value;
-        };
         C.A(col.P(44));  // the employment costs leave the limit and the ticket choice
-        part(PitZGWageIncomeForCredit(col));
-        part(col.ZG(112) - col.ZG(212));
         C.A(col.P(63));  // the art. 13 costs are worked out there
-        part(col.ZG(115) - Art13ForeignCostsAllowed(col));
-        part(col.ZG(118) - col.ZG(218));
-        part(col.ZG(121) - col.ZG(221));
-        part(col.ZG(245) + col.ZG(246));
-        part(col.ZG(273) - col.ZG(224));
+        const TAmount a = CreditIncomeOf([&col](int N) { return col.ZG(N); }, PitZGWageCostsForCredit(col),
+                                         Art13ForeignCostsAllowed(col), allNonNegative);
         // a foreign loss is not an amount still to come from PIT/ZG
         const TAmount announced = a.isZero() && !allNonNegative ? -TAmount(Currency::fromUnits(10)) : a;
         AnnouncePitZGTransfer(C, QStringLiteral("dochodu"), col.Suffix(), announced);
@@ -473,6 +527,77 @@ void CreditIncome(const TPit36Call& C)
     }
 }
 
+// The credit-method income and the tax paid of each PIT/ZG copy of the column. The wage costs
+// and the art. 13 costs are limited for the column as a whole; each copy takes its share of
+// what the limits allow in proportion to its own costs of the kind (the ticket costs as typed).
+std::vector<TPitZGStateCredit> CreditByCopy(const TColumn& Col)
+{
+    const TPit36Call& C = Col.C;
+    const QStringList copies = Col.ZGCopies();
+    std::vector<TPitZGStateCredit> states;
+    if (copies.isEmpty())
+        return states;
+    C.A(Col.P(44));
+    C.A(Col.P(63));
+    const size_t n = size_t(copies.size());
+    const auto weights = [&](std::initializer_list<int> Ns, bool PositiveOnly) {
+        std::vector<TAmount> w(n);
+        for (size_t i = 0; i < n; ++i)
+            for (int pos : Ns) {
+                const TAmount y = C.AOf(copies[qsizetype(i)], pos);
+                w[i] += PositiveOnly ? Max0(y) : y;
+            }
+        return w;
+    };
+    const bool tickets = TicketCosts(C, Col);
+    const std::vector<TAmount> wageCosts =
+        tickets ? weights({444}, false) : Apportion(PitZGWageCostsForCredit(Col), weights({440, 441, 442, 443}, false));
+    // art. 13 points 5, 7 and 9 (positions 459-464 in pairs); the other costs (465) are not limited
+    const TPolaFormulPIT36_18& E = *C.E;
+    const int column = Col.Spouse ? SpouseColumn : TaxpayerColumn;
+    std::vector<TAmount> art13 = weights({465}, true);
+    for (int k = 0; k < 3; ++k) {
+        const TAmount allowed = Max0(TAmount(E.Art13CostsLimited[column][k])
+                                     - (TAmount(E.Art13CostsTotal[column][k]) - E.Art13CostsForeign[column][k]));
+        const std::vector<TAmount> shares = Apportion(allowed, weights({459 + 2 * k, 460 + 2 * k}, true));
+        for (size_t i = 0; i < n; ++i)
+            art13[i] += shares[i];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const QString& alias = copies[qsizetype(i)];
+        bool allNonNegative = true;
+        const TAmount income = CreditIncomeOf([&](int N) { return C.AOf(alias, N); }, wageCosts[i], art13[i], allNonNegative);
+        states.push_back({income, C.AOf(alias, 28)});
+    }
+    return states;
+}
+
+// Rows of a PIT/ZG copy in which the tax paid abroad stands against income of the exemption
+// with progression alone: that tax is not the one the credit is for.
+void ProgressionTaxHint(const TPit36Call& C, const TColumn& Col)
+{
+    for (const QString& alias : Col.ZGCopies()) {
+        QStringList rows;
+        for (int row = 0; row < 6; ++row) {
+            const int progression = 8 + 3 * row;
+            if (IsPositive(C.AOf(alias, progression + 2)) && IsPositive(C.AOf(alias, progression))
+                && !IsPositive(C.AOf(alias, progression + 1)))
+                rows << QString::number(progression + 2);
+        }
+        if (rows.isEmpty())
+            continue;
+        const QString country = C.TOf(alias, 6).trimmed();
+        C.Msg(TMsg::Hint, QStringLiteral("W załączniku PIT/ZG") + Col.Suffix()
+                     + (country.isEmpty() ? QString() : QStringLiteral(" (") + country + QStringLiteral(")"))
+                     + QStringLiteral(" w poz.") + rows.join(QStringLiteral(", "))
+                     + QStringLiteral(" wpisano podatek zapłacony za granicą od dochodu wykazanego tylko w kolumnie "
+                                      "\"ust. 8\" (wyłączenie z progresją). Podatek ten został przeniesiony do poz.")
+                     + C.L(C.No)
+                     + QStringLiteral(" razem z podatkiem od dochodu z kolumny \"ust. 9 i 9a\". "
+                                      "Proszę sprawdzić, czy dochód wpisano we właściwej kolumnie."));
+    }
+}
+
 // 881 (882): the tax paid abroad.
 void ForeignTax(const TPit36Call& C)
 {
@@ -489,6 +614,7 @@ void ForeignTax(const TPit36Call& C)
             C.AmountBlank(v);
         else
             C.Amount(v);
+        ProgressionTaxHint(C, col);
     } else if (col.HasZG()) {
         C.AmountBlank(ZeroAmount);
     } else {
@@ -510,6 +636,11 @@ void ForeignTax(const TPit36Call& C)
 }
 
 } // namespace
+
+std::vector<TPitZGStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse)
+{
+    return CreditByCopy(TColumn{C, Spouse});
+}
 
 void Pit36IncomeRows(const TPit36Call& C)
 {

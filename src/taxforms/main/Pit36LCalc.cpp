@@ -355,18 +355,34 @@ void Art27gRelief(const TPit36LCall& C)
                      + C.Amt(room) + QStringLiteral(" zł!"));
 }
 
+// 48: the tax paid abroad, at most the part of the tax that the foreign income bears. The
+// limit holds for each state on its own: with PIT/ZG copies (one state each), each copy's tax
+// is credited up to the share of its own income.
 void ForeignTaxCredit(const TPit36LCall& C)
 {
-    TAmount limit;
     const TAmount income = C.Sum({25, 30});
-    const TAmount foreign = Max0(C.A(325) - C.A(524));
-    if (Present(income))
-        limit = Currency::fromExtended(C.A(46).toExtended() * foreign.toExtended() / income.toExtended());
+    const auto credit = [&](TAmount Paid, TAmount Foreign) {
+        TAmount limit;
+        if (Present(income))
+            limit = Currency::fromExtended(C.A(46).toExtended() * Max0(Foreign).toExtended() / income.toExtended());
+        return Exceeds(Paid, limit) ? limit : Paid;
+    };
     const TAmount paid = C.A(348);
-    if (paid > ZeroAmount)
-        C.Amount(Exceeds(paid, limit) ? limit : paid);
-    else
+    if (!(paid > ZeroAmount)) {
         C.AmountBlank(paid);
+        return;
+    }
+    if (!C.E->PitZGActive) {
+        C.Amount(credit(paid, C.A(325) - C.A(524)));
+        return;
+    }
+    TAmount value;
+    for (int n = 1; n <= C.E->PitZGCount; ++n) {
+        const QString alias = ExpandAliasNumber(C.E->PitZGPattern, n);
+        value += credit(Max0(C.AOf(alias, 30)), C.AOf(alias, 129) - C.AOf(alias, 229));
+    }
+    // a copy's negative tax lowers the tax carried over; the credit stays within it
+    C.Amount(Exceeds(value, paid) ? paid : value);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 // What the PIT-36 routines share: the per-call record handed to the rule parts, with short
 // accessors for the positions of the return, and the rule parts the calculation routine runs
@@ -44,6 +45,13 @@ void Pit36SpouseColumnChecks(const TPit36Call& C);
 void Pit36IncomeRows(const TPit36Call& C);
 void Pit36LateIncomeRows(const TPit36Call& C);
 void Pit36IncomeValues(const TPit36Call& C);
+// The foreign income under the credit method and the tax paid abroad of each PIT/ZG copy of the
+// taxpayer's (or the Spouse's) column, as 871 and 881 (872, 882) work them out for all copies
+// together. Each copy is one state's. Empty while the column's copies do not count.
+struct TPitZGStateCredit {
+    TAmount Income, Tax;
+};
+std::vector<TPitZGStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse);
 // Deductions from income (135-152, 335, 345-350) and the tax base (153-168).
 void Pit36DeductionRows(const TPit36Call& C);
 void Pit36TaxBaseValues(const TPit36Call& C);

@@ -102,16 +102,36 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
 }
 
 // 171 (172): the foreign tax paid, at most the share of the tax that the foreign income bears.
-void ForeignTaxCredit(const TPit36Call& C, int IncomeNo, int TaxNo)
+// The limit holds for each state on its own: with PIT/ZG copies, each copy's tax is credited up
+// to the share of its own income, and a loss in one state does not lower another's limit.
+void ForeignTaxCredit(const TPit36Call& C, bool Spouse)
 {
+    const int incomeNo = Spouse ? 872 : 871, taxNo = Spouse ? 882 : 881;
     const TAmount all = C.Sum({84, 127, 129, 130});
-    TAmount share;
-    if (!NearZero(all))
-        share = Currency::fromExtended(C.A(IncomeNo).toExtended() / all.toExtended() * C.A(169).toExtended());
-    const TAmount paid = C.A(TaxNo);
+    const auto share = [&](TAmount Income) {
+        if (NearZero(all))
+            return ZeroAmount;
+        return TAmount(Currency::fromExtended(Income.toExtended() / all.toExtended() * C.A(169).toExtended()));
+    };
     // a negative income or tax typed in is flagged by its field; it must not raise the tax
-    const TAmount value = Max0(Exceeds(paid, share) ? share : paid);
-    if (C.Texts({IncomeNo, TaxNo}).isEmpty())
+    const auto credit = [&](TAmount Paid, TAmount Income) {
+        const TAmount limit = share(Income);
+        return Max0(Exceeds(Paid, limit) ? limit : Paid);
+    };
+    const TAmount income = C.A(incomeNo);
+    const TAmount paid = C.A(taxNo);
+    const std::vector<TPitZGStateCredit> states = PitZGCreditByState(C, Spouse);
+    TAmount value;
+    if (states.empty()) {
+        value = credit(paid, income);
+    } else {
+        for (const TPitZGStateCredit& state : states)
+            value += credit(state.Tax, state.Income);
+        // a copy's negative tax lowers the tax carried over; the credit stays within it
+        if (Exceeds(value, Max0(paid)))
+            value = Max0(paid);
+    }
+    if (C.Texts({incomeNo, taxNo}).isEmpty())
         C.AmountBlank(value);
     else
         C.Amount(value);
@@ -359,8 +379,8 @@ void Pit36TaxValues(const TPit36Call& C)
 {
     switch (C.No) {
     case 169: C.Amount(Pit36TaxFromScale(C, C.A(165), C.A(168), C.A(166), C.A(167))); break;
-    case 171: ForeignTaxCredit(C, 871, 881); break;
-    case 172: ForeignTaxCredit(C, 872, 882); break;
+    case 171: ForeignTaxCredit(C, false); break;
+    case 172: ForeignTaxCredit(C, true); break;
     case 173: C.Amount(Max0(C.A(169) + C.A(170) - (C.A(171) + C.A(172)))); break;
     case 174: HealthContribution(C, false); break;
     case 175: HealthContribution(C, true); break;
