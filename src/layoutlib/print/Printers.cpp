@@ -5,7 +5,6 @@
 #include "layoutlib/print/PdfSetupDialog.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
