@@ -118,7 +118,7 @@ TEST_F(Bridge, HandsOverTheMainDocumentFirstAndEveryDocumentOnce)
     EXPECT_EQ(live(), 0);
 }
 
-TEST_F(Bridge, RefusalsAndBrokenLibrariesEndTheCommandWithNothingDone)
+TEST_F(Bridge, RefusalsEndTheCommandQuietlyAndBrokenLibrariesSayWhy)
 {
     TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
     TLibraryPrintFrame frame = frameOf(opened);
@@ -126,32 +126,43 @@ TEST_F(Bridge, RefusalsAndBrokenLibrariesEndTheCommandWithNothingDone)
     use("fakelib");
     EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
     EXPECT_FALSE(log().contains(QStringLiteral("bind")));
+    EXPECT_TRUE(ui->shown.empty());  // the refusal is the caller's own
     frame.OnPrint = nullptr;
 
-    // lacking the export
-    UnloadLayoutLibrary();
-    use("noexport");
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
-    EXPECT_EQ(LibraryMain(), nullptr);
-
-    // failing, throwing, no main interface
-    for (int mode : {1, 2, 3}) {
+    // Kind and mode of the stand-in library, what the message says.
+    struct Case {
+        const char* Kind;
+        int Mode;
+        const char* Said;
+        bool Bound;
+    } cases[] = {
+        {"noexport", 0, "nie można uruchomić", false},
+        {"fakelib", 1, "nie można uruchomić", false},  // a failing export
+        {"fakelib", 2, "nie można uruchomić", false},  // a throwing one
+        {"fakelib", 3, "nie można uruchomić", false},  // no main interface
+        {"fakelib", 4, "Brak nowej definicji formularza o symbolu: ", true},
+        {"fakelib", 6, "nie przyjęła pokazania okna wydruku", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Kind << " " << c.Mode);
         UnloadLayoutLibrary();
-        use("fakelib");
-        setMode(mode);
-        EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0) << "mode " << mode;
-        EXPECT_EQ(LibraryMain(), nullptr);
-        EXPECT_EQ(log(), QStringList{QStringLiteral("bind")});
+        use(c.Kind);
+        if (std::string(c.Kind) == "fakelib")
+            setMode(c.Mode);
+        ui->shown.clear();
+        EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
+        EXPECT_EQ(LibraryMain() != nullptr, c.Bound);
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Nie udało się przygotować wydruku.\n"))) << ui->shown[0].text.toStdString();
+        EXPECT_TRUE(ui->shown[0].text.contains(QString::fromUtf8(c.Said))) << ui->shown[0].text.toStdString();
+        if (std::string(c.Kind) == "fakelib") {
+            const QStringList lines = log();
+            if (!c.Bound)
+                EXPECT_EQ(lines, QStringList{QStringLiteral("bind")});
+            EXPECT_EQ(lines.contains(QStringLiteral("show modal")), c.Mode == 6);
+            EXPECT_EQ(live(), 0);
+        }
     }
-    // a form the library cannot make stops the hand-over, nothing is shown
-    UnloadLayoutLibrary();
-    use("fakelib");
-    setMode(4);
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
-    const QStringList lines = log();
-    EXPECT_FALSE(lines.contains(QStringLiteral("show modal")));
-    EXPECT_EQ(live(), 0);
-    EXPECT_TRUE(ui->shown.empty());
 }
 
 TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)

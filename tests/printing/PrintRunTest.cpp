@@ -205,6 +205,52 @@ TEST_F(PrintRun, APrinterThatIsGoneGivesAPolishMessageAndMarksNothing)
     EXPECT_FALSE(doc->FirstPrinted.isValid());
 }
 
+TEST_F(PrintRun, ASelectionOfNoPagePrintsNothingAndSaysSo)
+{
+    ScriptedUi ui;
+    struct Case {
+        const char* Text;
+        QVector<int> Sheets;  // the sheets chosen (the window's range; 0 when there is none)
+        int Printed;          // pages of the job, 0: no job
+    } cases[] = {
+        {"-", {1, 2}, 0},
+        {"a-b", {1, 2}, 0},
+        {"S", {1}, 0},
+        {"12345678901234567890", {1}, 0},  // too long to read: dropped
+        {"1,,2", {2}, 0},                  // the empty sheet between
+        {"A=90 1", {1}, 0},
+        {"0", {1}, 0},                     // a blank page alone
+        {"7,[0,9]", {1, 2}, 0},            // past the document: blank pages
+        {"1,0", {1, 2}, 2},                // a blank sheet beside a page of the document stays
+        {"[0,2]", {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const qsizetype jobs = PlatformPrinters::FakeJobFiles().size();
+        doc->FirstPrinted = {};
+        sheet.SetPagesText(QString::fromLatin1(c.Text));
+        pages = c.Sheets;
+        if (c.Printed == 0) {
+            try {
+                run->StartPrint();
+                ADD_FAILURE() << "no error";
+            } catch (const EQelError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Wybór stron do wydruku nie wskazuje żadnej strony dokumentu. Nic nie wydrukowano."));
+            }
+            EXPECT_EQ(PlatformPrinters::FakeJobFiles().size(), jobs);
+            EXPECT_FALSE(doc->FirstPrinted.isValid());
+        } else {
+            run->StartPrint();
+            ASSERT_EQ(PlatformPrinters::FakeJobFiles().size(), jobs + 1);
+            const QString pdf = PdfTool(QStringLiteral("pdfinfo"), {PlatformPrinters::FakeJobFiles().last()});
+            EXPECT_TRUE(pdf.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.Printed)))) << pdf.toStdString();
+            EXPECT_TRUE(doc->FirstPrinted.isValid());
+        }
+        EXPECT_FALSE(run->Printing());
+        EXPECT_EQ(run->QueueCount(), 0);
+    }
+}
+
 TEST(PrintInfoLog, LinesShowCountAndStop)
 {
     TPrintInfo info;

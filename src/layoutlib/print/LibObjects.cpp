@@ -1109,7 +1109,7 @@ struct TMainObjects {
     ~TMainObjects()
     {
         DropMainObjects();
-        RemovePrivateMailFolder();  // mailed files stay readable until the library goes
+        RemoveMailedPdfFiles();  // mailed files stay readable until the library goes
     }
 };
 

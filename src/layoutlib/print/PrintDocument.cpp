@@ -284,7 +284,7 @@ bool TKVD2VCLPrintDocument::PrintPagesToPrinter()
     } catch (...) {
         if (printer->Printing()) {
             try {
-                printer->EndDoc();
+                printer->AbortDoc();
             } catch (...) {
             }
         }

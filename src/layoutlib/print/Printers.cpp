@@ -1,9 +1,10 @@
 #include "layoutlib/print/Printers.h"
 
 #include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/print/LibSafeFile.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace formqel {
@@ -75,6 +77,14 @@ int sizeValue(const QHash<QString, QString>& Map, const char* Key, int Current)
 int screenDpi()
 {
     return 96;
+}
+
+// Kept to the very end of the process: the library's main objects, which remove the files
+// when they go, may be destroyed after the function statics made later than they were.
+QStringList& mailedFiles()
+{
+    static QStringList* files = new QStringList;
+    return *files;
 }
 
 }  // namespace
@@ -420,29 +430,6 @@ TPrinterMargins TTARVIKLIBPDFPrinter::PrinterMargins()
     return m;
 }
 
-QString TTARVIKLIBPDFPrinter::NewFileName()
-{
-    if (!FPDFFileName.isEmpty())
-        return QFileInfo(FPDFFileName).absoluteFilePath();
-    const QDateTime now = LibSeams().Now ? LibSeams().Now() : QDateTime::currentDateTime();
-    QString stamp = now.toString(QStringLiteral("dd-MM-yyyy hh:mm"));
-    stamp.replace(QLatin1Char(':'), QLatin1Char('m')).replace(QLatin1Char(' '), QLatin1Char('g'));
-    QString folder;
-    if (SendEmail && !AutoLaunch && !OpenFolderAfterSave)
-        folder = PrivateMailFolder();  // a mailed file stays where nobody else writes
-    else if (TempFolderPDF || FolderPDF.trimmed().isEmpty())
-        folder = QDir::tempPath();
-    else
-        folder = FolderPDF;
-    for (int counter = 1;; ++counter) {
-        const QString name = counter == 1 ? QStringLiteral("PDFFormul_%1.PDF").arg(stamp)
-                                          : QStringLiteral("PDFFormul_%1(%2).PDF").arg(stamp).arg(counter);
-        const QString path = QFileInfo(QDir(folder), name).absoluteFilePath();
-        if (!QFileInfo::exists(path) || counter > 9999)
-            return path;
-    }
-}
-
 void TTARVIKLIBPDFPrinter::StartPage()
 {
     const TPrinterMargins m = PrinterMargins();
@@ -462,22 +449,36 @@ void TTARVIKLIBPDFPrinter::PageOrigin()
 
 void TTARVIKLIBPDFPrinter::BeginDoc()
 {
-    const QString file = NewFileName();
-    const QString folder = QFileInfo(file).absolutePath();
+    FLastFileName.clear();
+    FSavedMessage.clear();
+    FFolder.clear();
+    QString folder;
+    if (!FPDFFileName.isEmpty()) {
+        folder = QFileInfo(QFileInfo(FPDFFileName).absoluteFilePath()).absolutePath();
+    } else {
+        const QDateTime now = LibSeams().Now ? LibSeams().Now() : QDateTime::currentDateTime();
+        FStamp = now.toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+        FStamp.replace(QLatin1Char(':'), QLatin1Char('m')).replace(QLatin1Char(' '), QLatin1Char('g'));
+        // "the temporary folder" is the user's own: a return never lies where others read
+        const bool mailOnly = SendEmail && !AutoLaunch && !OpenFolderAfterSave;
+        folder = mailOnly || TempFolderPDF || FolderPDF.trimmed().isEmpty() ? PrivatePdfFolder()
+                                                                            : QFileInfo(FolderPDF).absoluteFilePath();
+        FFolder = folder;
+    }
     if (!QDir().mkpath(folder))
         throw EPrintError(QStringLiteral("Nie można utworzyć folderu %1 na pliki PDF.").arg(QDir::toNativeSeparators(folder)));
-    FWriter = std::make_unique<QPdfWriter>(file);
+    FBuffer = std::make_unique<QBuffer>();
+    FBuffer->open(QIODevice::WriteOnly);
+    FWriter = std::make_unique<QPdfWriter>(FBuffer.get());
     FWriter->setResolution(PrinterMargins().lpx);
     FWriter->setCreator(QStringLiteral("FormQelModule"));
     FWriter->setTitle(Title);
     FPainter = std::make_unique<QPainter>();
     StartPage();
     if (!FPainter->begin(FWriter.get())) {
-        FPainter.reset();
-        FWriter.reset();
-        throw EPrintError(QStringLiteral("Nie można zapisać pliku PDF %1.").arg(QDir::toNativeSeparators(file)));
+        DropDocument();
+        throw EPrintError(QStringLiteral("Nie można rozpocząć tworzenia pliku PDF."));
     }
-    FLastFileName = file;
     FPrinting = true;
     PageOrigin();
 }
@@ -491,23 +492,75 @@ void TTARVIKLIBPDFPrinter::NewPage()
     PageOrigin();
 }
 
-void TTARVIKLIBPDFPrinter::EndDoc()
+void TTARVIKLIBPDFPrinter::DropDocument()
 {
-    // whatever follows, the printer is no longer printing
     FPrinting = false;
     if (FPainter && FPainter->isActive())
         FPainter->end();
     FPainter.reset();
     FWriter.reset();
-    const QString file = FLastFileName;
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        throw EPrintError(QStringLiteral("Nie udało się zapisać pliku PDF %1.").arg(QDir::toNativeSeparators(file)));
-    if (AutoLaunch)
-        ShellOpenFile(file, QString());
-    if (OpenFolderAfterSave)
-        ShellOpenFile(QFileInfo(file).absolutePath(), QString());
-    if (SendEmail)
-        MailPdf(file, Title, QGuiApplication::applicationDisplayName());
+    FBuffer.reset();
+}
+
+QString TTARVIKLIBPDFPrinter::SaveFile(const QByteArray& Data)
+{
+    // a PDF holds a tax return: readable by its owner only
+    constexpr int mode = 0600;
+    if (!FPDFFileName.isEmpty()) {
+        const QString file = QFileInfo(FPDFFileName).absoluteFilePath();
+        if (const int error = LibReplaceFile(file, Data, mode))
+            throw EPrintError(QStringLiteral("Nie można zapisać pliku PDF %1: %2.")
+                                  .arg(QDir::toNativeSeparators(file), LibFileErrorText(error)));
+        return file;
+    }
+    // a name taken meanwhile, or anything left at it (a link too), moves on to the next number
+    for (int counter = 1; counter <= 9999; ++counter) {
+        const QString name = counter == 1 ? QStringLiteral("PDFFormul_%1.PDF").arg(FStamp)
+                                          : QStringLiteral("PDFFormul_%1(%2).PDF").arg(FStamp).arg(counter);
+        const QString file = QDir(FFolder).absoluteFilePath(name);
+        const int error = LibWriteNewFile(file, Data, mode);
+        if (error == 0)
+            return file;
+        if (error != EEXIST)
+            throw EPrintError(QStringLiteral("Nie można zapisać pliku PDF %1: %2.")
+                                  .arg(QDir::toNativeSeparators(file), LibFileErrorText(error)));
+    }
+    throw EPrintError(QStringLiteral("Nie można zapisać pliku PDF w folderze %1: wszystkie nazwy są zajęte.")
+                          .arg(QDir::toNativeSeparators(FFolder)));
+}
+
+void TTARVIKLIBPDFPrinter::AbortDoc()
+{
+    DropDocument();
+}
+
+void TTARVIKLIBPDFPrinter::EndDoc()
+{
+    // whatever follows, the printer is no longer printing
+    const bool ended = FPainter && FPainter->isActive() && FPainter->end();
+    const QByteArray data = FBuffer ? FBuffer->data() : QByteArray();
+    DropDocument();
+    if (!ended || data.isEmpty())
+        throw EPrintError(QStringLiteral("Nie udało się utworzyć pliku PDF."));
+    const QString file = SaveFile(data);
+    FLastFileName = file;
+    QStringList notes;
+    if (AutoLaunch && !ShellOpenFile(file, QString()))
+        notes << QStringLiteral("Nie udało się otworzyć pliku w przeglądarce PDF.");
+    if (OpenFolderAfterSave && !ShellOpenFile(QFileInfo(file).absolutePath(), QString()))
+        notes << QStringLiteral("Nie udało się otworzyć folderu z plikiem.");
+    if (SendEmail) {
+        const bool mailed = MailPdf(file, Title, QGuiApplication::applicationDisplayName());
+        if (!AutoLaunch && !OpenFolderAfterSave) {
+            // made for the mail alone; a failed mail has said where the file stays
+            if (mailed)
+                mailedFiles() << file;
+            return;
+        }
+    }
+    FSavedMessage = QStringLiteral("Plik PDF zapisano:\n%1").arg(QDir::toNativeSeparators(file));
+    for (const QString& note : notes)
+        FSavedMessage += QLatin1String("\n\n") + note;
 }
 
 // ---- mail -----------------------------------------------------------------------------------
@@ -532,54 +585,39 @@ std::function<int(const QString& Program, const QStringList& Arguments)>& MailPr
     return seam;
 }
 
-void MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle)
+bool MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle)
 {
     const QString body = QStringLiteral("To jest plik PDF z formularzem utworzony programem \"%1\".").arg(ApplicationTitle);
     const int code = MailProgramSeam()(QStringLiteral("xdg-email"), {QStringLiteral("--subject"), Subject, QStringLiteral("--body"), body,
                                                                      QStringLiteral("--attach"), FileName});
     if (code == 0)
-        return;
+        return true;
     // the PDF stays where it was written
     const QString why = code < 0 ? QStringLiteral("Nie znaleziono programu pocztowego (xdg-email).")
                                  : QStringLiteral("Program pocztowy zakończył się błędem (kod %1).").arg(code);
     ShowLibMessageBox(QStringLiteral("Nie można wysłać pliku PDF pocztą elektroniczną. %1\nPlik PDF zapisano: %2")
                           .arg(why, QDir::toNativeSeparators(FileName)),
                       QStringLiteral("Uwaga"), MB_ICONEXCLAMATION);
+    return false;
 }
 
-namespace {
-// Kept to the very end of the process: the library's main objects, which remove the folder
-// when they go, may be destroyed after the function statics made later than they were.
-QString& mailFolder()
+QString PrivatePdfFolder()
 {
-    static QString* folder = new QString;
-    return *folder;
-}
-}  // namespace
-
-QString PrivateMailFolder()
-{
-    QString& folder = mailFolder();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return folder;
-    const QString base = QDir::tempPath();
-    for (int i = 0; i < 100; ++i) {
-        const QString candidate = QDir(base).filePath(QStringLiteral("formqel-mail-%1-%2").arg(QCoreApplication::applicationPid()).arg(i));
-        // made only when not there before: a folder someone else made is never taken
-        if (QDir(base).mkdir(candidate, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            folder = candidate;
-            return folder;
-        }
-    }
-    throw EPrintError(QStringLiteral("Nie można utworzyć folderu tymczasowego na pliki PDF do wysłania."));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        throw EPrintError(QStringLiteral("Nie można ustalić folderu użytkownika na pliki PDF."));
+    const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("FormQel/PDF"));
+    if (const int error = LibMakePrivateFolder(folder))
+        throw EPrintError(QStringLiteral("Nie można przygotować folderu %1 na pliki PDF: %2.")
+                              .arg(QDir::toNativeSeparators(folder), LibFileErrorText(error)));
+    return folder;
 }
 
-void RemovePrivateMailFolder()
+void RemoveMailedPdfFiles()
 {
-    QString& folder = mailFolder();
-    if (!folder.isEmpty())
-        QDir(folder).removeRecursively();
-    folder.clear();
+    for (const QString& file : mailedFiles())
+        QFile::remove(file);
+    mailedFiles().clear();
 }
 
 }  // namespace formqel

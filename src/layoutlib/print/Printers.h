@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QBuffer;
 class QPainter;
 class QPaintDevice;
 class QPrinter;
@@ -67,6 +68,9 @@ public:
     virtual void BeginDoc() = 0;
     virtual QString DriverID() const = 0;
     virtual void EndDoc() = 0;
+    // Ends a document that failed half-way: a printer of the system gets what it was sent, a
+    // file is not written.
+    virtual void AbortDoc() { EndDoc(); }
     virtual void NewPage() = 0;
     // Whether printing may wait for the user to turn the paper.
     virtual bool PauseInclude() const = 0;
@@ -160,7 +164,10 @@ public:
     TPrinterMargins PrinterMargins() override;
     void BeginDoc() override;
     QString DriverID() const override { return QStringLiteral("300"); }
+    // Writes the file (whole or not at all), then opens it, its folder or hands it to the mail
+    // program as set.
     void EndDoc() override;
+    void AbortDoc() override;
     void NewPage() override;
     bool PauseInclude() const override { return false; }
     bool Printing() const override { return FPrinting; }
@@ -168,6 +175,9 @@ public:
     // The fixed output name, or the name the last document was written under.
     QString PDFFileName() const { return FPDFFileName.isEmpty() ? FLastFileName : FPDFFileName; }
     void SetPDFFileName(const QString& Name) { FPDFFileName = Name; }
+    // What the user is told after the last document: the file's name and what could not be
+    // opened; empty when the file went to the mail program.
+    QString SavedMessage() const { return FSavedMessage; }
     // A printer of the system as the model of the page geometry.
     void SetSourcePrinter(TTARVIKLIBCustomPrinter* P);
     // The PDF settings dialog for the printer; true when confirmed.
@@ -188,12 +198,17 @@ public:
 private:
     void StartPage();
     void PageOrigin();
-    QString NewFileName();
+    QString SaveFile(const QByteArray& Data);
+    void DropDocument();
     QString FID = QStringLiteral("WPPDFPrinter");
     QPageLayout::Orientation FOrientation = QPageLayout::Portrait;
-    QString FPDFFileName, FLastFileName;
+    QString FPDFFileName, FLastFileName, FSavedMessage;
+    // where a file without a fixed name goes and the moment its name is made of
+    QString FFolder, FStamp;
     TPrinterMargins FPrinterMargins;
     bool FPrinting = false;
+    // the document is made in memory and written at its end
+    std::unique_ptr<QBuffer> FBuffer;
     std::unique_ptr<QPdfWriter> FWriter;
     std::unique_ptr<QPainter> FPainter;
 };
@@ -201,11 +216,13 @@ private:
 // The mail program: xdg-email with the subject, the body and the file attached. Tests script
 // it; the answer is the program's exit code (-1 when it could not be started).
 std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam();
-// Hands the PDF to the mail program; a Polish message when it cannot.
-void MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle);
-// The library's private folder for mailed PDFs (0700, made on first use, one per run).
-QString PrivateMailFolder();
-// Removes it with the files in it (the library's release).
-void RemovePrivateMailFolder();
+// Hands the PDF to the mail program; false, after a Polish message, when it cannot.
+bool MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle);
+// The folder of PDF files "for temporary files": the user's own, which nobody else can enter
+// (0700, in the user's cache folder, made on first use); a Polish message when it cannot be.
+QString PrivatePdfFolder();
+// Removes the files made only to be mailed (the library's release: the mail program may read
+// them until then).
+void RemoveMailedPdfFiles();
 
 }  // namespace formqel

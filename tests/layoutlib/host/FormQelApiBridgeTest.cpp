@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,4 +65,7 @@ TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryOpensItsPrintWindowAndWritesNot
     for (const auto& shown : ui->shown)
         ADD_FAILURE() << shown.text.toStdString();
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.PDF"), QStringLiteral("*.pdf")}).isEmpty());
+    // nor in the user's own folder of the library's PDF files
+    const QDir own(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/FormQel/PDF"));
+    EXPECT_TRUE(own.entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

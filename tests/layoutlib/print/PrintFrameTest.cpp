@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/print/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/PdfSetupDialog.h"
@@ -35,6 +36,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace formqel;
 
@@ -245,9 +248,39 @@ TEST(FormQelFrame, TheActionMakesAPdfOfThePagesToPrintUnderTheChosenName)
     s.answer = QDir(folder).filePath(QStringLiteral("zestaw"));
     d.typePages(QStringLiteral("1,4"));
     run->click();
-    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(s.shown, QStringList{QStringLiteral("Plik PDF zapisano:\n") + s.answer + QStringLiteral(".PDF")});
     EXPECT_EQ(PdfPageCount(s.answer + QStringLiteral(".PDF")), 2);
     EXPECT_TRUE(run->isEnabled());
+}
+
+TEST(FormQelFrame, PrintingOnThePdfProfileSaysWhereTheFileWentOrWhyItDidNot)
+{
+    Scripted s;
+    TwoDocs d;
+    ASSERT_TRUE(d.frame.PrintDocumentViewer()->Printer()->IsPdf());
+    auto* run = d.child<QPushButton>("b_Print");
+    d.frame.PDFOpenFolder = false;
+    // the disk is full: said, the window stays, nothing is written
+    struct FullDisk : TLibFileLayer {
+        qint64 Write(int, const char*, qint64) override { return -ENOSPC; }
+    };
+    const QString folder = PrivatePdfFolder();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    auto saved = InstallLibFileLayer(std::make_unique<FullDisk>());
+    run->click();
+    InstallLibFileLayer(std::move(saved));
+    ASSERT_EQ(s.shown.size(), 1);
+    EXPECT_TRUE(s.shown[0].contains(QStringLiteral("na dysku brak miejsca"))) << s.shown[0].toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(run->isEnabled());
+    // written under a name of its own in the user's folder, and the name is told
+    s.shown.clear();
+    run->click();
+    ASSERT_EQ(s.shown.size(), 1);
+    const QString file = s.shown[0].section(QLatin1Char('\n'), 1, 1);
+    EXPECT_EQ(QFileInfo(file).absolutePath(), folder);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("PDFFormul_01-03-2013g09m05"))) << file.toStdString();
+    EXPECT_EQ(PdfPageCount(file), 4);
 }
 
 TEST(FormQelViewer, TheSheetIsCentredGreyWithTheWhitePrintableAreaAndItsPage)

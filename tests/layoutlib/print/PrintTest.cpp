@@ -6,6 +6,7 @@
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/print/Kvd2GraphicsDefinitions.h"
+#include "layoutlib/print/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PagesSetup.h"
 #include "layoutlib/print/PrintDocument.h"
@@ -14,10 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace formqel;
 
@@ -58,6 +64,13 @@ TPrinterMargins a4(int Dpi = 254)
     m.sheetAreaH = 28700;
     m.lpx = m.lpy = Dpi;
     return m;
+}
+
+// The permission bits of a file, -1 when there is none.
+int modeOf(const QString& Path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 // A folder of its own below the run's folder.
@@ -193,9 +206,22 @@ TEST(FormQelPrintPdf, FilesOfOneMinuteAreNumberedAndAFolderThatCannotBeMadeIsSai
         p.BeginDoc();
         p.EndDoc();
         names << QFileInfo(p.PDFFileName()).fileName();
+        EXPECT_EQ(p.SavedMessage(), QStringLiteral("Plik PDF zapisano:\n") + p.PDFFileName());
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("PDFFormul_31-12-2012g14m05.PDF"), QStringLiteral("PDFFormul_31-12-2012g14m05(2).PDF")}));
     EXPECT_EQ(lib.opened, (QStringList{folder, folder}));  // the folder opened after each save
+
+    // an opener that does not answer is said
+    LibSeams().ShellOpen = [](const QString&, const QString&) { return false; };
+    TTARVIKLIBPDFPrinter unopened;
+    unopened.TempFolderPDF = false;
+    unopened.FolderPDF = folder;
+    unopened.AutoLaunch = true;
+    unopened.BeginDoc();
+    unopened.EndDoc();
+    EXPECT_TRUE(unopened.SavedMessage().endsWith(QStringLiteral("Nie udało się otworzyć pliku w przeglądarce PDF.\n\n"
+                                                                "Nie udało się otworzyć folderu z plikiem.")))
+        << unopened.SavedMessage().toStdString();
 
     QFile blocker(QDir(folder).filePath(QStringLiteral("plik")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -212,7 +238,131 @@ TEST(FormQelPrintPdf, FilesOfOneMinuteAreNumberedAndAFolderThatCannotBeMadeIsSai
     EXPECT_FALSE(p.Printing());
 }
 
-TEST(FormQelPrintPdf, AMailedPdfLiesInAPrivateFolderAndAFailedMailKeepsIt)
+TEST(FormQelPrintPdf, TheTemporaryFolderIsTheUsersOwnAndALinkAtTheNameIsPassedBy)
+{
+    ScriptedLib lib;
+    const QString folder = QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("FormQel/PDF"));
+    QDir(folder).removeRecursively();
+    // a folder left open to others is closed
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    // a link put where the first file goes is neither followed nor replaced
+    const QString elsewhere = QDir(freshDir(QStringLiteral("elsewhere"))).filePath(QStringLiteral("stolen.pdf"));
+    const QString first = QDir(folder).filePath(QStringLiteral("PDFFormul_31-12-2012g14m05.PDF"));
+    ASSERT_TRUE(QFile::link(elsewhere, first));
+
+    TTARVIKLIBPDFPrinter p;  // the defaults: the temporary folder, opened afterwards
+    p.BeginDoc();
+    p.EndDoc();
+    const QString file = p.PDFFileName();
+    EXPECT_EQ(file, QDir(folder).filePath(QStringLiteral("PDFFormul_31-12-2012g14m05(2).PDF")));
+    EXPECT_EQ(PdfPageCount(file), 1);
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_TRUE(p.SavedMessage().contains(file));
+    EXPECT_EQ(lib.opened, QStringList{folder});
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+
+    // a link in place of the folder is never taken for it
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QFile::link(QFileInfo(elsewhere).absolutePath(), folder));
+    TTARVIKLIBPDFPrinter q;
+    EXPECT_THROW(q.BeginDoc(), EPrintError);
+    EXPECT_TRUE(QDir(QFileInfo(elsewhere).absolutePath()).isEmpty());
+    QFile::remove(folder);
+}
+
+namespace {
+
+// Makes one kind of file operation fail with Error, for every file.
+struct FailingLayer : TLibFileLayer {
+    enum Step { OpenStep, WriteStep, SyncStep } At;
+    int Error;
+    FailingLayer(Step S, int E) : At(S), Error(E) {}
+    int Open(const QByteArray& Path, int Flags, int Mode) override
+    {
+        return At == OpenStep ? -Error : TLibFileLayer::Open(Path, Flags, Mode);
+    }
+    qint64 Write(int Fd, const char* Data, qint64 Size) override
+    {
+        // half of it goes, then the disk is full
+        return At == WriteStep ? (Size > 1 ? TLibFileLayer::Write(Fd, Data, Size / 2) : -Error) : TLibFileLayer::Write(Fd, Data, Size);
+    }
+    int Sync(int Fd) override { return At == SyncStep ? Error : TLibFileLayer::Sync(Fd); }
+};
+
+}  // namespace
+
+TEST(FormQelPrintPdf, AFileThatCannotBeWrittenIsSaidAndNothingHalfWrittenIsLeft)
+{
+    ScriptedLib lib;
+    const QString folder = freshDir(QStringLiteral("failing"));
+    const QString old = QDir(folder).filePath(QStringLiteral("stary.pdf"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF poprzedni");
+    }
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath(QStringLiteral("nie-ma.pdf")), QDir(folder).filePath(QStringLiteral("link.pdf"))));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("folder.pdf")));
+    struct Case {
+        const char* Name;
+        const char* File;  // fixed name in the folder, or none: a name of its own
+        std::optional<FailingLayer> Layer;
+        const char* Why;
+    } cases[] = {
+        {"read-only target", "stary.pdf", FailingLayer(FailingLayer::OpenStep, EROFS), "dysk jest tylko do odczytu"},
+        {"no rights", nullptr, FailingLayer(FailingLayer::OpenStep, EACCES), "brak uprawnień do zapisu"},
+        {"disk full half-way", "stary.pdf", FailingLayer(FailingLayer::WriteStep, ENOSPC), "na dysku brak miejsca"},
+        {"disk full, own name", nullptr, FailingLayer(FailingLayer::WriteStep, ENOSPC), "na dysku brak miejsca"},
+        {"flush fails", "stary.pdf", FailingLayer(FailingLayer::SyncStep, EIO), "błąd odczytu lub zapisu dysku"},
+        {"link to nothing", "link.pdf", std::nullopt, "dowiązanie symboliczne do pliku, którego nie ma"},
+        {"a folder", "folder.pdf", std::nullopt, "to jest folder"},
+        {"a device", "/dev/full", std::nullopt, "to nie jest zwykły plik"},
+    };
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TLibFileLayer> saved;
+        if (c.Layer)
+            saved = InstallLibFileLayer(std::make_unique<FailingLayer>(*c.Layer));
+        TTARVIKLIBPDFPrinter p;
+        p.TempFolderPDF = false;
+        p.FolderPDF = folder;
+        if (c.File)
+            p.SetPDFFileName(QDir(folder).filePath(QString::fromUtf8(c.File)));
+        p.BeginDoc();
+        p.Canvas()->drawText(100, 100, QStringLiteral("KOWALSKI"));
+        try {
+            p.EndDoc();
+            ADD_FAILURE() << "no error";
+        } catch (const EPrintError& e) {
+            EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Nie można zapisać pliku PDF"))) << e.what();
+            EXPECT_TRUE(e.Text().contains(QString::fromUtf8(c.Why))) << e.what();
+        }
+        if (c.Layer)
+            InstallLibFileLayer(std::move(saved));
+        EXPECT_FALSE(p.Printing());
+        EXPECT_TRUE(p.SavedMessage().isEmpty());
+        EXPECT_TRUE(lib.opened.isEmpty());
+        // no new file, no temporary one, the old file as it was
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("%PDF poprzedni"));
+    }
+    // the same file written: replaced whole, its owner's alone
+    TTARVIKLIBPDFPrinter p;
+    p.SetPDFFileName(old);
+    p.OpenFolderAfterSave = false;
+    p.BeginDoc();
+    p.EndDoc();
+    EXPECT_EQ(PdfPageCount(old), 1);
+    EXPECT_EQ(modeOf(old), 0600);
+}
+
+TEST(FormQelPrintPdf, AMailedPdfLiesInThePrivateFolderAndAFailedMailKeepsIt)
 {
     ScriptedLib lib;
     QStringList arguments;
@@ -223,21 +373,24 @@ TEST(FormQelPrintPdf, AMailedPdfLiesInAPrivateFolderAndAFailedMailKeepsIt)
         arguments = Arguments;
         return answer;
     };
+    QStringList files;
     for (int code : {0, 3, -1}) {
         answer = code;
         TTARVIKLIBPDFPrinter p;
         p.SendEmail = true;
         p.OpenFolderAfterSave = false;
+        p.TempFolderPDF = false;
+        p.FolderPDF = freshDir(QStringLiteral("mail-elsewhere"));  // a mail-only job stays private anyway
         p.Title = QStringLiteral("PIT-37 Kowalski");
         p.BeginDoc();
         p.EndDoc();
         const QFileInfo file(p.PDFFileName());
+        files << file.absoluteFilePath();
         EXPECT_TRUE(file.exists());  // never deleted while the mail program may read it
-        const QFile::Permissions folderRights = QFileInfo(file.absolutePath()).permissions();
-        EXPECT_TRUE(folderRights.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        EXPECT_FALSE(folderRights & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                     QFile::WriteOther | QFile::ExeOther));
+        EXPECT_EQ(file.absolutePath(), PrivatePdfFolder());
+        EXPECT_EQ(modeOf(file.absoluteFilePath()), 0600);
         EXPECT_FALSE(p.Printing());
+        EXPECT_TRUE(p.SavedMessage().isEmpty());  // the mail program shows the file, or the failure says where
         ASSERT_EQ(arguments.size(), 6);
         EXPECT_EQ(arguments[1], QStringLiteral("PIT-37 Kowalski"));
         EXPECT_EQ(arguments[5], file.absoluteFilePath());
@@ -246,9 +399,11 @@ TEST(FormQelPrintPdf, AMailedPdfLiesInAPrivateFolderAndAFailedMailKeepsIt)
             EXPECT_TRUE(lib.shown.constFirst().contains(file.fileName()));
         lib.shown.clear();
     }
-    const QString mailFolder = PrivateMailFolder();
-    RemovePrivateMailFolder();
-    EXPECT_FALSE(QFileInfo::exists(mailFolder));
+    // the library's release takes the mailed file; the ones that failed to go stay where said
+    RemoveMailedPdfFiles();
+    EXPECT_FALSE(QFileInfo::exists(files[0]));
+    EXPECT_TRUE(QFileInfo::exists(files[1]));
+    EXPECT_TRUE(QFileInfo::exists(files[2]));
     MailProgramSeam() = saved;
 }
 

@@ -126,7 +126,7 @@ public:
     HResult Show(WordBool Modal) override
     {
         log(std::string("show ") + (Modal ? "modal" : "modeless"));
-        return 0;
+        return g_mode == 6 ? E_Unexpected : 0;
     }
     Cardinal WindowHandle() override { return 0; }
     HResult Get_DefaultAction(OleEnum*) override { return 0; }

@@ -1318,6 +1318,12 @@ void TKVD2VCLCustomPrinterFrame::Guarded(const std::function<void()>& Command)
     EnableActions(true);
 }
 
+void TKVD2VCLCustomPrinterFrame::TellSaved(const TTARVIKLIBPDFPrinter& Pdf)
+{
+    if (!Pdf.SavedMessage().isEmpty())
+        ShowLibMessageBox(Pdf.SavedMessage(), QStringLiteral("Informacja"), MB_ICONASTERISK);
+}
+
 void TKVD2VCLCustomPrinterFrame::Print()
 {
     CommitPagesEdit();
@@ -1349,6 +1355,8 @@ void TKVD2VCLCustomPrinterFrame::Print()
         if (doc.PagesToPrint.empty())
             throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
         close = doc.PrintPagesToPrinter();
+        if (auto* pdf = dynamic_cast<TTARVIKLIBPDFPrinter*>(printer))
+            TellSaved(*pdf);
     });
     if (close)
         CloseWindow();
@@ -1428,6 +1436,7 @@ void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
         if (doc.PagesToPrint.empty())
             throw EPrintError(QStringLiteral("Brak stron do wydrukowania."));
         doc.PrintPagesToPrinter();
+        TellSaved(*pdf);
         close = true;
     });
     if (close)

@@ -216,6 +216,8 @@ private:
     // Runs a command: a failure of the printer, the print document or the host becomes a
     // Polish message; the buttons come back and the busy cursor ends in every case.
     void Guarded(const std::function<void()>& Command);
+    // Tells where a written PDF went.
+    void TellSaved(const TTARVIKLIBPDFPrinter& Pdf);
     void EnableActions(bool On);
     void CloseWindow();
     // Focuses a control reached from the menu (a drop-down list drops down) and paints it yellow

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,10 +81,19 @@ private:
     OleVariant m_v;
 };
 
+// What names what the library did not take ("tytułu formularza").
 void check(HResult R, const char* What)
 {
     if (R < 0)
-        throw std::runtime_error(What);
+        throw std::runtime_error(std::string("Biblioteka wydruku nie przyjęła ") + What + ".");
+}
+
+// A failure of the print road is said, never only counted as "nothing done".
+int failed(const QString& Why)
+{
+    ShowMessageBox(QStringLiteral("Nie udało się przygotować wydruku.\n%1").arg(Why), QStringLiteral("Błąd"),
+                   MB::OK | MB::ICONERROR);
+    return 0;
 }
 
 struct TLibraryState {
@@ -254,19 +264,19 @@ void passForm(ISetForms_ver1_0* Set, const TPrintFormTexts& Form)
     const TVariant symbol(Form.FormSymbol);
     TComPtr<IForm_ver1_0> form(Set->NewForm(symbol.get()));
     if (!form)
-        throw std::runtime_error("Brak nowej definicji formularza o symbolu: " + Form.FormSymbol.toStdString());
-    check(form->Set_TitleShort(TVariant(Form.TitleShort).get()), "TitleShort");
-    check(form->Set_Title(TVariant(Form.Title).get()), "Title");
+        throw std::runtime_error("Brak nowej definicji formularza o symbolu: " + Form.FormSymbol.toStdString() + ".");
+    check(form->Set_TitleShort(TVariant(Form.TitleShort).get()), "skróconego tytułu formularza");
+    check(form->Set_Title(TVariant(Form.Title).get()), "tytułu formularza");
     for (const TPrintFieldText& f : Form.Fields) {
         TComPtr<IField_ver1_0> field;
         if (form->Get_Field(TVariant(f.Symbol).get(), field.out()) < 0 || !field)
             continue;
-        check(field->Set_VisibleText(TVariant(f.Text).get()), "VisibleText");
-        check(field->Set_Color(Cardinal(f.Font.Color)), "Color");
+        check(field->Set_VisibleText(TVariant(f.Text).get()), "tekstu pola");
+        check(field->Set_Color(Cardinal(f.Font.Color)), "koloru pola");
         if (!f.Font.Name.isEmpty())
-            check(field->Set_FontName(TVariant(f.Font.Name).get()), "FontName");
-        check(field->Set_FontBold(f.Font.Bold ? WordTrue : WordFalse), "FontBold");
-        check(field->Set_FontItalic(f.Font.Italic ? WordTrue : WordFalse), "FontItalic");
+            check(field->Set_FontName(TVariant(f.Font.Name).get()), "czcionki pola");
+        check(field->Set_FontBold(f.Font.Bold ? WordTrue : WordFalse), "pogrubienia pola");
+        check(field->Set_FontItalic(f.Font.Italic ? WordTrue : WordFalse), "pochylenia pola");
     }
 }
 
@@ -326,14 +336,17 @@ int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool 
     if (Frame.OnPrint && !Frame.OnPrint())
         return 0;
     const int bound = bind();
-    if (bound <= 0)
+    if (bound < 0)
         return bound;
+    if (bound == 0)
+        return failed(QStringLiteral("Biblioteki wydruku %1 nie można uruchomić.")
+                          .arg(QDir(libraryFolder()).absoluteFilePath(QLatin1String(LibraryFileName))));
     if (!Prepare)
         return 0;
     try {
         TComPtr<ISetForms_ver1_0> set(state().Main->NewSetForms());
         if (!set)
-            return 0;
+            return failed(QStringLiteral("Biblioteka wydruku nie utworzyła zestawu formularzy."));
         QStringList errors;
         for (const TPrintFormTexts& form : PrintHandOver(Frame.CurrentData)) {
             if (!DontShow && Frame.CheckDocumentErrors) {
@@ -347,14 +360,16 @@ int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool 
             return 0;
         TComPtr<IPrintWindow_ver1_0> window(set->NewPrintWindow());
         if (!window)
-            return 0;
-        check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "PrintTitle");
-        check(window->Set_DefaultAction(DefaultAction), "DefaultAction");
+            return failed(QStringLiteral("Biblioteka wydruku nie utworzyła okna wydruku."));
+        check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "tytułu wydruku");
+        check(window->Set_DefaultAction(DefaultAction), "domyślnego polecenia okna wydruku");
         if (!DontShow)
-            check(window->Show(WordTrue), "Show");
+            check(window->Show(WordTrue), "pokazania okna wydruku");
         return 1;
+    } catch (const std::exception& e) {
+        return failed(QString::fromUtf8(e.what()));
     } catch (...) {
-        return 0;
+        return failed(QStringLiteral("Błąd wewnątrz biblioteki wydruku."));
     }
 }
 

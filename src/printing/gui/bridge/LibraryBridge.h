@@ -35,7 +35,7 @@ struct TLibraryPrintFrame {
 
 // DefaultAction: 0 print, 1 PDF, 2 PDF by e-mail. 1 the library's window was shown; 0 nothing
 // done (no document, refused, the user went back to the errors, the library lacks its export
-// or failed); -1 the library cannot be used.
+// or failed: a failure is said to the user first); -1 the library cannot be used.
 int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction);
 
 // The current document calculated again (only its own modified flag changes) and the error

@@ -9,11 +9,13 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/printer/PrintInfo.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
+#include "printing/sheet/PageLists.h"
 
 #include <QEventLoop>
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 TPrintRun::TPrintRun(TFormulPrinterSheet& Sheet, TPrintInfo& Info, TPrintRunHost Host)
@@ -101,10 +103,22 @@ void TPrintRun::RunPrintJob()
         }
     } always{this, job, printer};
 
-    if (m_host.SaveProfile)
-        m_host.SaveProfile();
     TFormulData* doc = m_host.Document ? m_host.Document() : nullptr;
     const QVector<int> pages = m_host.LogPages ? m_host.LogPages() : QVector<int>();
+    // a selection that names no page of the document ("-", a bare "S", only blank pages, a
+    // number too long to read) prints nothing: no job of white sheets
+    const int pageCount = doc ? doc->GetPageCount() : 0;
+    const bool anyPage = std::any_of(pages.begin(), pages.end(), [this, pageCount](int Number) {
+        const TLogPagesRec* rec = m_sheet.LogPages().FindByNumber(Number);
+        return rec && std::any_of(rec->Pages.begin(), rec->Pages.end(), [this, pageCount](int Id) {
+                   const TPagesRec* page = m_sheet.LogPages().Pages().FindById(Id);
+                   return page && page->PageNumber >= 1 && page->PageNumber <= pageCount;
+               });
+    });
+    if (!anyPage)
+        throw EQelError(QStringLiteral("Wybór stron do wydruku nie wskazuje żadnej strony dokumentu. Nic nie wydrukowano."));
+    if (m_host.SaveProfile)
+        m_host.SaveProfile();
     const QString title = JobTitle(doc ? doc->GetCaption(true) : QString(), pages.isEmpty() ? 0 : pages.front(),
                                    pages.isEmpty() ? 0 : pages.back());
     m_info.AddLine(QStringLiteral("<b>Rozpoczęcie tworzenia wydruku:</b> %1").arg(title.toHtmlEscaped()));

@@ -1,0 +1,51 @@
+// Whole-or-nothing saving for the files the layout library writes itself (PDF files), with no
+// library of the program beneath it (QtCore and POSIX only). The data goes into a temporary
+// file beside the target, made exclusively (never through a link left at its name) with the
+// final permission bits, flushed to disk and only then put in place: a failure at any step
+// removes the temporary file and leaves whatever was at the target as it was. The file
+// operations that can fail half-way go through TLibFileLayer, so that tests can make them fail
+// (the superuser, as CI runs, writes whatever the permission bits say).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace formqel {
+
+class TLibFileLayer {
+public:
+    virtual ~TLibFileLayer() = default;
+    // A descriptor, or -errno.
+    virtual int Open(const QByteArray& Path, int Flags, int Mode);
+    // The bytes written, or -errno.
+    virtual qint64 Write(int Fd, const char* Data, qint64 Size);
+    // 0 or an errno.
+    virtual int Sync(int Fd);
+};
+
+TLibFileLayer& LibFileLayer();
+// Returns the previous layer so that a test can put it back.
+std::unique_ptr<TLibFileLayer> InstallLibFileLayer(std::unique_ptr<TLibFileLayer> Layer);
+
+// Errors of our own, beside the errno values.
+constexpr int ELIBNOTREGULAR = 0x7E11;  // a device, a pipe or a socket at the name
+constexpr int ELIBDANGLING = 0x7E12;    // a symbolic link to nothing at the name
+constexpr int ELIBNOTPRIVATE = 0x7E13;  // a folder at the name that is not the user's own
+
+// Writes Data as the new file FileName with exactly the permission bits Mode. Nothing at that
+// name is replaced or followed, a symbolic link to nothing included: EEXIST then. 0 or an errno.
+int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode);
+// Makes or replaces FileName by Data with exactly the bits Mode. A symbolic link to a file
+// stays a link and the file it names is replaced; a link to nothing, a folder (EISDIR) and any
+// other kind of file are refused and left alone. 0 or an errno.
+int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode);
+// Makes the folder Path (with its missing parents) readable by its owner only (0700), or makes
+// sure the folder there is the user's own, no link, and closes it to others. 0 or an errno.
+int LibMakePrivateFolder(const QString& Path);
+
+// The Polish reason of an error of the functions above ("na dysku brak miejsca", ...).
+QString LibFileErrorText(int Error);
+
+}  // namespace formqel
