@@ -40,7 +40,10 @@ const QString TAutomationServer::WindowInterface = QStringLiteral("pl.qeltv.Tavo
 class TAutomationServer::TCall {
 public:
     TCall(const QDBusMessage& Message, const QDBusConnection& Connection) : m_message(Message), m_connection(Connection) {}
-    bool Answered() const { return !m_message; }
+    // a step that ended without answering (it failed on the way) still answers
+    ~TCall() { Error(QDBusError::errorString(QDBusError::Failed), QStringLiteral("Nie udało się wykonać wywołania.")); }
+    TCall(const TCall&) = delete;
+    TCall& operator=(const TCall&) = delete;
     void Reply(const QList<QVariant>& Values = {})
     {
         if (m_message)
