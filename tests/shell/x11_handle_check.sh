@@ -89,6 +89,10 @@ for live in "$handle" "$foreign"; do
   reply=$(new_window "$live" false "$set_text" 2>&1)
   alive "NewWindow($live, false)"
   expect_window "$reply" "NewWindow($live, false)"
+  # the window manager learns the owner from the new window's WM_TRANSIENT_FOR
+  owned=$(for w in $(xdotool search --onlyvisible --pid "$pid"); do xprop -id "$w" WM_TRANSIENT_FOR; done \
+          | grep -c "window id # $(printf '0x%x' "$live")\$")
+  [ "$owned" -ge 1 ] || { echo "no window of the program is owned by $live"; exit 1; }
 done
 reply=$(new_window 0 false "") || { echo "NewWindow(0) failed at the end: $reply"; exit 1; }
 kill -0 "$other" 2>/dev/null || { echo "the second instance ended"; cat "$dir/other.txt"; exit 1; }

@@ -170,19 +170,19 @@ bool isLiveX11Window(qint64 Handle)
 }
 
 // A parent window of the client, on X11 only: a live window of this display owns the new
-// window; anything else (no window, a handle naming nothing, another platform) leaves it
-// standalone.
+// window (the window manager keeps it above its owner); anything else (no window, a handle
+// naming nothing, another platform) leaves it standalone. Qt marks only dialogs and tool
+// windows as owned, as it maps them (a mark written before is gone then), so the mark is
+// written here, once the window is shown.
 void applyParent(TForm_FormWindow* Window, qint64 Handle)
 {
     if (!isLiveX11Window(Handle))
         return;
-    QWindow* parent = QWindow::fromWinId(WId(Handle));
-    if (!parent)
-        return;
-    // the foreign window's stand-in goes with the window it owns
-    QObject::connect(Window, &QObject::destroyed, parent, &QObject::deleteLater);
-    Window->winId();
-    Window->windowHandle()->setTransientParent(parent);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto owner = xcb_window_t(Handle);
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(Window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(x11->connection());
 }
 
 // The signature of a call: the bus's, or for a message made in this process (never sent)
@@ -494,7 +494,6 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
             const TUnattended unattended;
             ok = RunGuarded([&] {
                 window = CreateFormWindow();
-                applyParent(window, handle);
             });
         }
         if (ok && window && !data.isEmpty())
@@ -505,6 +504,7 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
             return failed(failure);
         }
         window->show();
+        applyParent(window, handle);
         const QString path = ObjectPath + kWindowFolder + randomId();
         TTavoWindow& entry = m_windows[path];
         entry.Window = window.data();
