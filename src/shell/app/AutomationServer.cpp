@@ -19,7 +19,6 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
