@@ -388,6 +388,12 @@ def main():
             alive("%d calls" % sent)
         print("%d calls answered" % sent)
 
+        # eight texts of 8 MB naming no form, at once: each is refused, and none is kept
+        huge = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=NIEMA\r\n" + "x" * (8 << 20)
+        burst(a, [(ROOT, SERVER, "NewWindow", "xbs", (0, False, huge))] * 8,
+              lambda c, ans: ans[1] == "org.freedesktop.DBus.Error.InvalidArgs")
+        alive("eight texts of 8 MB")
+
         started = time.monotonic()
         ping = b.call(owner[2], "/", "org.freedesktop.DBus.Peer", "Ping", timeout=5)
         if ping[0] != 2 or time.monotonic() - started > 1.0:
