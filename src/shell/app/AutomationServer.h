@@ -17,9 +17,10 @@ class TForm_FormWindow;
 // close the windows. Each window is an object of its own under a random path and answers
 // only the peer that made it. Calls that may show a dialog are served later from the event
 // loop, never from inside the bus handler; a load a call started asks the user nothing (the
-// call fails with the message instead). While the user is asked something (the close
-// question of a call, or any dialog of the program) no call is served: each is answered at
-// once with the error ...Error.Busy ("Okno czeka na odpowiedź użytkownika.").
+// call fails with the message instead), and a text longer than 4 Mi characters is refused
+// unread. While the user is asked something (the close question of a call, or any dialog of
+// the program) no call is served: each is answered at once with the error ...Error.Busy
+// ("Okno czeka na odpowiedź użytkownika."). A call holds its bus message only until answered.
 class TAutomationServer : public QObject {
 public:
     static const QString ServiceName;    // pl.qeltv.Tavo2012NG
