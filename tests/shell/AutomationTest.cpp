@@ -388,6 +388,10 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     const int before = FormWindowList().size();
     const QString path = openWindow(QStringLiteral("dane klienta"));
     ASSERT_FALSE(path.isEmpty());
+    // the user changed the set and has not saved it
+    TFrame_FormulWindow* frame = server->WindowOf(path)->FormulWindowFrame();
+    frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana użytkownika"));
+    frame->SetModified(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDBusMessage opened, set, readBack, modified;
@@ -402,8 +406,8 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
             EXPECT_EQ(m->errorName(), QString::fromLatin1(c.error));
             EXPECT_TRUE(m->errorMessage().contains(c.message)) << m->errorMessage().toStdString();
         }
-        EXPECT_TRUE(value(readBack).toString().contains(QStringLiteral("dane klienta"))) << "the window kept its set";
-        EXPECT_EQ(value(modified).toBool(), false);
+        EXPECT_TRUE(value(readBack).toString().contains(QStringLiteral("zmiana użytkownika"))) << "the window kept its set";
+        EXPECT_EQ(value(modified).toBool(), true);
         EXPECT_EQ(FormWindowList().size(), before + 1) << "no window is left of a failed NewWindow";
     }
     EXPECT_EQ(dialogs->opened, 0) << "no file dialog opened";
