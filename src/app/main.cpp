@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +96,31 @@ private:
     bool m_answers = true;
 };
 
+// Whether the Wayland display of WAYLAND_DISPLAY answers: a compositor listens on its socket
+// (a name in XDG_RUNTIME_DIR, or a whole path). Asked as the Wayland client library would,
+// before the platform tries and Qt aborts.
+bool waylandAnswers()
+{
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        name = "wayland-0";
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (!name.startsWith('/') && folder.isEmpty())
+        return false;
+    const QByteArray path = name.startsWith('/') ? name : folder + '/' + name;
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return answers;
+}
+
 // Whether the module file at Path is of this build: it carries the build's stamp as an ELF
 // note (see WindowProgram.h), which the linker puts at the start of the file, in the first
 // page. A file that cannot be read, or is no 64-bit ELF file, is left to the loader to refuse.
@@ -146,13 +173,14 @@ TBuild buildOf(const std::string& Path)
 
 // The window part lies beside the program file and is found by the program's own location
 // only: neither the working folder, nor PATH, nor the environment chooses the code loaded.
-int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig, bool CheckDisplay)
+int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool ReadFontConfig, bool CheckX11,
+                   bool CheckWayland)
 {
     // read while the window part is loaded and bound; the window part waits for it
     if (ReadFontConfig)
         StartReadingFontConfiguration();
     std::optional<TDisplayCheck> display;
-    if (CheckDisplay)
+    if (CheckX11)
         display.emplace();
     const std::string folder = programFolder();
     if (folder.empty()) {
@@ -169,10 +197,19 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
     void* module = otherBuild ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
     const char* reason = otherBuild ? "część okienkowa pochodzi z innej kompilacji programu" : entry ? nullptr : dlerror();
-    // no display: nothing of the window part could run (said before a part that failed to load)
-    if (display && !display->Answers()) {
-        std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
-                     qgetenv("DISPLAY").constData());
+    // no display: nothing of the window part could run (said before a part that failed to load);
+    // a session that names both displays runs on the one that answers
+    const bool x11Dead = display && !display->Answers();
+    const bool waylandDead = CheckWayland && !waylandAnswers();
+    if ((x11Dead || !display) && (waylandDead || !CheckWayland) && (display || CheckWayland)) {
+        if (x11Dead)
+            std::fprintf(stderr, "Tavo 2012NG potrzebuje sesji graficznej (ekran X \"%s\" ze zmiennej DISPLAY nie odpowiada).\n",
+                         qgetenv("DISPLAY").constData());
+        if (waylandDead)
+            std::fprintf(stderr,
+                         "Tavo 2012NG potrzebuje sesji graficznej (ekran Wayland \"%s\" ze zmiennej WAYLAND_DISPLAY nie "
+                         "odpowiada).\n",
+                         qgetenv("WAYLAND_DISPLAY").constData());
         std::fputs(BatchHint, stderr);
         WaitForFontConfiguration();
         return 1;
@@ -237,9 +274,11 @@ int main(int argc, char** argv)
         std::fputs(BatchHint, stderr);
         return 1;
     }
-    // the smallest platform reads no font configuration; an X platform asks its display
+    // The smallest platform reads no font configuration; the X and Wayland platforms ask
+    // their displays: the one chosen, or, with none chosen, each the session names.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const bool checkDisplay = !qEnvironmentVariableIsEmpty("DISPLAY")
-                              && (platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")));
-    return runWithWindows(argc, argv, arguments, !platform.startsWith("minimal"), checkDisplay);
+    const bool checkX11 = platform.startsWith("xcb") || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY"));
+    const bool checkWayland = platform.startsWith("wayland")
+                              || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    return runWithWindows(argc, argv, arguments, !platform.startsWith("minimal"), checkX11, checkWayland);
 }

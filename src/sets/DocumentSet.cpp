@@ -479,22 +479,15 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
     }
 
     D->SetActive(false);
-    // The file names only the project, never a folder: it is looked for in the definitions
-    // folder, beside the program and among the program's resources.
-    QString definition = findProjectFile(project);
+    QString definition = knownDefinition(project, m_projectFiles.get());
     bool chosen = false;
     if (definition.isEmpty()) {
-        if (RCDataExists(ProjectNamePart(project))) {
-            definition = ProjectNamePart(project);
-        } else {
-            definition = ChooseDefinitionFile(symbol, ProjectNamePart(project));
-            if (definition.isEmpty()) {
-                m_noDefinition = QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).")
-                                     .arg(symbol, ProjectNamePart(project));
-                return 0;
-            }
-            chosen = true;
+        definition = ChooseDefinitionFile(symbol, ProjectNamePart(project));
+        if (definition.isEmpty()) {
+            m_noDefinition = noDefinition(symbol, project);
+            return 0;
         }
+        chosen = true;
     }
     LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
     if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
@@ -505,15 +498,50 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
     return read;
 }
 
-QString TDocumentSet::findProjectFile(const QString& Project)
+QString TDocumentSet::knownDefinition(const QString& Project, QHash<QString, QString>* Found)
+{
+    // The file names only the project, never a folder: it is looked for in the definitions
+    // folder, beside the program and among the program's resources.
+    const QString file = findProjectFile(Project, Found);
+    if (!file.isEmpty())
+        return file;
+    return RCDataExists(ProjectNamePart(Project)) ? ProjectNamePart(Project) : QString();
+}
+
+QString TDocumentSet::UnknownDefinition(const QStringList& Strings)
+{
+    for (qsizetype at = 0; at < Strings.size();) {
+        if (Strings.at(at).trimmed().isEmpty()) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < Strings.size() && UpperCasePL(Strings.at(end)) != QLatin1String(EndDataLine))
+            ++end;
+        const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Strings.mid(at, end - at));
+        const QString symbol = UpperCasePL(info.ProjectSymbol);
+        const QString project = info.ProjectFileName.isEmpty() ? symbol + DefinitionExt : UpperCasePL(info.ProjectFileName);
+        if (knownDefinition(project, nullptr).isEmpty())
+            return noDefinition(symbol, project);
+        at = end + 1;
+    }
+    return QString();
+}
+
+QString TDocumentSet::noDefinition(const QString& Symbol, const QString& Project)
+{
+    return QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).").arg(Symbol, ProjectNamePart(Project));
+}
+
+QString TDocumentSet::findProjectFile(const QString& Project, QHash<QString, QString>* Found)
 {
     const QStringList folders{GetDefinitionsDir(false), GetProgramDir()};
-    if (!m_projectFiles)
+    if (!Found)
         return FindDeclarationProjectFile(Project, folders);
     const QString key = folders.join(QLatin1Char('\n')) + QLatin1Char('\n') + Project;
-    if (const auto found = m_projectFiles->constFind(key); found != m_projectFiles->cend())
+    if (const auto found = Found->constFind(key); found != Found->cend())
         return *found;
-    return *m_projectFiles->insert(key, FindDeclarationProjectFile(Project, folders));
+    return *Found->insert(key, FindDeclarationProjectFile(Project, folders));
 }
 
 TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options)

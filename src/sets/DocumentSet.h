@@ -123,6 +123,10 @@ public:
     // definition first when D has none of the block's symbol. The number of lines read; 0
     // when no definition could be had.
     int LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show);
+    // The message for the first block of a set's data text whose definition is found neither
+    // in the definitions' folders nor among the program's resources (a load would ask the user
+    // for it); empty when every block's is found.
+    static QString UnknownDefinition(const QStringList& Strings);
     // Loads the project FileName (a file, else the program's resource of that name) into Data
     // or, without Data, into new documents (the set is closed first unless Add).
     // Returns the document of the last definition block read without damage; nullptr when
@@ -193,9 +197,14 @@ private:
     bool openedTwice(const TOpening& Open) const;
     // The links, engines and calculation of the opened documents.
     void finishOpen(const TOpening& Open, const TOpenOptions& Options);
+    // The definition of a block's project as LoadDefinition takes it: its file, else the
+    // program's resource of its name; empty when there is neither. Found keeps the look-ups
+    // of the open under way (none: the folders are read).
+    static QString knownDefinition(const QString& Project, QHash<QString, QString>* Found);
+    static QString noDefinition(const QString& Symbol, const QString& Project);
     // The definition file of a block's project: looked for in the folders once per open of a
     // declaration file, however many of its blocks name the project.
-    QString findProjectFile(const QString& Project);
+    static QString findProjectFile(const QString& Project, QHash<QString, QString>* Found);
 
     // Why the last block LoadBlock read no document from: its definition could not be had
     // (none found and none chosen).

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "base/ApliParams.h"
+#include "base/QelUtils.h"
 #include "formmodel/document/FormulData.h"
 #include "shell/app/AutomationServer.h"
 #include "shell/app/FormWindow.h"
@@ -19,16 +20,22 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QDBusPendingCall>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sanitizer/allocator_interface.h>
 #include <functional>
 
 namespace {
@@ -99,19 +106,22 @@ protected:
     }
 
     // Runs Calls in a second thread on the client connection Name while this thread serves
-    // the bus; fails (without hanging) when the calls take longer than ten seconds.
-    void client(const char* Name, const std::function<void(QDBusConnection&)>& Calls)
+    // the bus from an event loop of its own, as the program's; fails (without hanging) when
+    // the calls take longer than Ms milliseconds.
+    void client(const char* Name, const std::function<void(QDBusConnection&)>& Calls, int Ms = 10000)
     {
         QDBusConnection connection = QDBusConnection::connectToBus(address, QString::fromLatin1(Name));
         ASSERT_TRUE(connection.isConnected());
         QThread* thread = QThread::create([&] { Calls(connection); });
+        QEventLoop loop;
+        QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
         thread->start();
-        QDeadlineTimer deadline(10000);
-        while (!thread->isFinished() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const bool finished = thread->wait(deadline.hasExpired() ? 30000 : 1000);
+        loop.exec();
+        const bool inTime = thread->isFinished();
+        const bool finished = thread->wait(inTime ? 1000 : 30000);
         delete thread;
-        ASSERT_TRUE(finished && !deadline.hasExpired()) << "the client calls did not end";
+        ASSERT_TRUE(finished && inTime) << "the client calls did not end";
     }
 
     static QDBusMessage call(QDBusConnection& C, const QString& Path, const QString& Iface, const QString& Member,
@@ -141,6 +151,18 @@ protected:
         QStringList lines;
         maker.SaveData(&lines, {.SysValues = true, .ExtSymbols = true, .KeepModified = true});
         return lines.join(QStringLiteral("\r\n"));
+    }
+
+    // The path of a window the client "tavo-client" opened with a set whose field 1 holds Value.
+    QString openWindow(const QString& Value)
+    {
+        const QString text = dataText(Value);
+        QDBusMessage made;
+        client("tavo-client", [&](QDBusConnection& c) {
+            made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text});
+        });
+        EXPECT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+        return made.arguments().value(0).value<QDBusObjectPath>().path();
     }
 
     QTemporaryDir dir{TestRootDir() + QStringLiteral("/dbus-XXXXXX")};
@@ -252,22 +274,50 @@ TEST_F(DBus, OneInstanceHoldsTheNameAndTheBusCanStartTheProgram)
     EXPECT_TRUE(names.value().contains(kService));
 }
 
+
 namespace {
 
-// A file dialog the user keeps open: its event loop turns, as a modal dialog's does, until
-// the user is told to answer; then it is cancelled.
+// Turns an event loop of its own, as a modal dialog does, until the user is told to answer
+// (or ten seconds went by); Open says whether it is up.
+void holdAsTheUser(std::atomic<bool>& Open, std::atomic<bool>& Answer)
+{
+    Open = true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (Answer)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer = false;
+    Open = false;
+}
+
+// File dialogs the user would keep open; counts how often one opened.
 class UserHeldFileDialogs : public TFileDialogs {
 public:
-    std::atomic<bool> open{false};
-    std::atomic<bool> answer{false};
+    std::atomic<int> opened{0};
+    std::atomic<bool> open{false}, answer{false};
     QStringList OpenFiles(QWidget*, const TFileDialogRequest&) override
     {
-        open = true;
-        QDeadlineTimer deadline(10000);
-        while (!answer && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        open = false;
+        ++opened;
+        holdAsTheUser(open, answer);
         return {};
+    }
+};
+
+// Message boxes the user keeps open until told to answer; they are then cancelled.
+class UserHeldQuestions : public TUserInterface {
+public:
+    std::atomic<int> asked{0};
+    std::atomic<bool> open{false}, answer{false};
+    int MessageBox(const QString&, const QString&, int) override
+    {
+        ++asked;
+        holdAsTheUser(open, answer);
+        return ID::CANCEL;
     }
 };
 
@@ -275,53 +325,204 @@ bool waitFor(const std::atomic<bool>& Flag, bool Value)
 {
     QDeadlineTimer deadline(8000);
     while (Flag != Value && !deadline.hasExpired())
-        QThread::msleep(10);
+        QThread::msleep(5);
     return Flag == Value;
+}
+
+QString blockOf(const QString& Files, const QString& Value)
+{
+    return QStringLiteral("[BEGINDATA]\r\n[Files]\r\n") + Files + QStringLiteral("\r\n[FormulData]\r\n1=") + Value
+           + QStringLiteral("\r\n[ENDDATA]");
+}
+
+// The memory the program holds: under the address sanitizer what it allocated and did not
+// free (its resident size counts the freed memory the sanitizer keeps back, too).
+qint64 heldBytes()
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#endif
+#endif
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 } // namespace
 
-// A data text naming no form makes the window ask the user for a definition. The call is not
-// kept waiting on the user, and while the dialog is up the window refuses every call (a
-// Close then freed the window under its own load); once the user answered it serves again.
-TEST_F(DBus, ACallThatWaitsForTheUserIsAnsweredAtOnceAndTheWindowRefusesCallsMeanwhile)
+// A load a call starts never asks the user: a text naming a form whose definition is not at
+// hand (a definition file elsewhere on disk included) fails the call with the reason, and
+// the window keeps its documents; a text beyond the stated size is refused unread.
+TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItWas)
 {
-    auto held = std::make_unique<UserHeldFileDialogs>();
-    UserHeldFileDialogs* dialog = held.get();
-    std::unique_ptr<TFileDialogs> previous = InstallFileDialogs(std::move(held));
-    const QString noForm = QStringLiteral("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=NIEMA_1\r\n[FormulData]\r\n1=x\r\n[ENDDATA]");
+    const SeamGuard dialogs(std::make_unique<UserHeldFileDialogs>(), &InstallFileDialogs);
+    // a definition outside the definitions' folders
+    QDir().mkpath(dir.path() + QStringLiteral("/elsewhere"));
+    WriteTestProject(dir.path() + QStringLiteral("/elsewhere/OBCY_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("OBCY_1"))});
+    const QString tooLong(4 * 1024 * 1024 + 1, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        QString text;
+        const char* error;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"a form found nowhere", blockOf(QStringLiteral("ProjectSymbol=NIEMA_1"), QStringLiteral("x")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Nie znalazłem definicji dokumentu o symbolu NIEMA_1 (plik NIEMA_1.KVDDef).")},
+        {"a definition elsewhere on disk",
+         blockOf(QStringLiteral("ProjectSymbol=OBCY_1\r\nProjectFileName=") + dir.path() + QStringLiteral("/elsewhere/OBCY_1.KVDDef"),
+                 QStringLiteral("x")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Nie znalazłem definicji dokumentu o symbolu OBCY_1 (plik OBCY_1.KVDDEF).")},
+        {"a second block whose form is found nowhere",
+         blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("x")) + QStringLiteral("\r\n")
+             + blockOf(QStringLiteral("ProjectSymbol=NIEMA_2"), QStringLiteral("y")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Nie znalazłem definicji dokumentu o symbolu NIEMA_2")},
+        {"a text beyond the stated size", tooLong, "org.freedesktop.DBus.Error.InvalidArgs",
+         QStringLiteral("jest za długi: 4194305 znaków, a program przyjmuje najwyżej 4194304.")},
+    };
     const int before = FormWindowList().size();
-    QString path;
-    QDBusMessage set, closeDuring, readDuring, setDuring, modifiedAfter, readAfter, closedAfter;
-    bool dialogWasOpen = false, dialogClosed = false;
-    client("tavo-client", [&](QDBusConnection& c) {
-        const QDBusMessage made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, QString()});
-        path = made.arguments().value(0).value<QDBusObjectPath>().path();
-        set = call(c, path, kProperties, QStringLiteral("Set"),
-                   {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(noForm))});
-        dialogWasOpen = dialog->open;
-        closeDuring = call(c, path, kWindow, QStringLiteral("Close"), {false});
-        readDuring = get(c, path, "DataAsString");
-        setDuring = call(c, path, kProperties, QStringLiteral("Set"),
-                         {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(noForm))});
-        dialog->answer = true;
-        dialogClosed = waitFor(dialog->open, false);
-        modifiedAfter = get(c, path, "DataModified");
-        readAfter = get(c, path, "DataAsString");
-        closedAfter = call(c, path, kWindow, QStringLiteral("Close"), {false});
-    });
-    InstallFileDialogs(std::move(previous));
+    const QString path = openWindow(QStringLiteral("dane klienta"));
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_TRUE(dialogWasOpen) << "the definition dialog was up when the call was answered";
-    EXPECT_EQ(set.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy"));
-    EXPECT_EQ(set.errorMessage(), QStringLiteral("Okno czeka na odpowiedź użytkownika."));
-    for (const QDBusMessage* m : {&closeDuring, &readDuring, &setDuring})
-        EXPECT_EQ(m->errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy")) << m->errorMessage().toStdString();
-    EXPECT_TRUE(dialogClosed);
-    EXPECT_EQ(modifiedAfter.type(), QDBusMessage::ReplyMessage) << modifiedAfter.errorMessage().toStdString();
-    EXPECT_EQ(readAfter.type(), QDBusMessage::ReplyMessage) << readAfter.errorMessage().toStdString();
-    ASSERT_EQ(closedAfter.type(), QDBusMessage::ReplyMessage) << closedAfter.errorMessage().toStdString();
-    EXPECT_TRUE(closedAfter.arguments().value(0).toBool());
-    EXPECT_EQ(server->WindowOf(path), nullptr);
-    EXPECT_EQ(FormWindowList().size(), before);
+    // the user changed the set and has not saved it
+    TFrame_FormulWindow* frame = server->WindowOf(path)->FormulWindowFrame();
+    frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana użytkownika"));
+    frame->SetModified(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDBusMessage opened, set, readBack, modified;
+        client("tavo-client", [&](QDBusConnection& b) {
+            opened = call(b, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, c.text});
+            set = call(b, path, kProperties, QStringLiteral("Set"),
+                       {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(c.text))});
+            readBack = get(b, path, "DataAsString");
+            modified = get(b, path, "DataModified");
+        });
+        for (const QDBusMessage* m : {&opened, &set}) {
+            EXPECT_EQ(m->errorName(), QString::fromLatin1(c.error));
+            EXPECT_TRUE(m->errorMessage().contains(c.message)) << m->errorMessage().toStdString();
+        }
+        EXPECT_TRUE(value(readBack).toString().contains(QStringLiteral("zmiana użytkownika"))) << "the window kept its set";
+        EXPECT_EQ(value(modified).toBool(), true);
+        EXPECT_EQ(FormWindowList().size(), before + 1) << "no window is left of a failed NewWindow";
+    }
+    EXPECT_EQ(dialogs->opened, 0) << "no file dialog opened";
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+}
+
+// While the user is asked something, every call is answered Busy at once and none is served
+// inside that question's event loop: neither the call that asked, nor calls on its window, nor
+// new windows, whether a call asked or the user opened the dialog himself. After the answer
+// the window serves again.
+TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
+{
+    const SeamGuard question(std::make_unique<UserHeldQuestions>(), &InstallUserInterface);
+    const QString path = openWindow(QStringLiteral("przed pytaniem"));
+    const QString text = dataText(QStringLiteral("inny zestaw"));
+    TForm_FormWindow* window = server->WindowOf(path);
+    ASSERT_NE(window, nullptr);
+    window->FormulWindowFrame()->SetModified(true);
+    const int windows = FormWindowList().size();
+
+    const auto busyDuringQuestion = [&](const std::function<void(QDBusConnection&)>& Ask) {
+        std::vector<QDBusMessage> during;
+        QDBusMessage foreign, after;
+        bool wasOpen = false, closed = false;
+        client("tavo-client", [&](QDBusConnection& c) {
+            Ask(c);
+            wasOpen = waitFor(question->open, true);
+            for (int i = 0; i < 20; ++i) {
+                during.push_back(get(c, path, "DataAsString"));
+                during.push_back(call(c, path, kProperties, QStringLiteral("Set"),
+                                      {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(text))}));
+                during.push_back(call(c, path, kWindow, QStringLiteral("Close"), {false}));
+                during.push_back(call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text}));
+            }
+            question->answer = true;
+            closed = waitFor(question->open, false);
+            after = get(c, path, "DataAsString");
+        });
+        client("tavo-other", [&](QDBusConnection& c) { foreign = get(c, path, "DataAsString"); });
+        EXPECT_TRUE(wasOpen);
+        EXPECT_TRUE(closed);
+        for (const QDBusMessage& m : during)
+            ASSERT_EQ(m.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy")) << m.errorMessage().toStdString();
+        EXPECT_EQ(during.back().errorMessage(), QStringLiteral("Program czeka na odpowiedź użytkownika."));
+        EXPECT_EQ(foreign.errorName(), QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"));
+        EXPECT_TRUE(value(after).toString().contains(QStringLiteral("przed pytaniem"))) << after.errorMessage().toStdString();
+        EXPECT_EQ(FormWindowList().size(), windows) << "no call was served during the question";
+    };
+
+    // the close question of a call: the call itself is answered Busy while it waits
+    QDBusMessage closing;
+    busyDuringQuestion([&](QDBusConnection& c) { closing = call(c, path, kWindow, QStringLiteral("Close"), {true}); });
+    EXPECT_EQ(closing.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy"));
+    EXPECT_EQ(server->WindowOf(path), window) << "\"Anuluj\" keeps the window";
+    // a question the user opened himself, from the program's own event loop
+    busyDuringQuestion([&](QDBusConnection&) {
+        QMetaObject::invokeMethod(window, [] { ShowMessageBox(QStringLiteral("Pytanie"), QString(), MB::YESNO); }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(question->asked, 2);
+}
+
+// The road that once nested a definition dialog for every call: five hundred calls naming
+// no known form from two clients at once are each refused, no dialog opens, the bus stays
+// responsive, memory stays put and the window of the first client still serves it.
+TEST_F(DBus, FiveHundredCallsNamingNoFormLeaveTheServerResponsive)
+{
+    const SeamGuard dialogs(std::make_unique<UserHeldFileDialogs>(), &InstallFileDialogs);
+    const QString path = openWindow(QStringLiteral("okno właściciela"));
+    ASSERT_FALSE(path.isEmpty());
+    const qint64 start = heldBytes();
+    const QString serverName = serverBus->baseService();
+    std::atomic<int> refused{0};
+    QDBusConnection other = QDBusConnection::connectToBus(address, QStringLiteral("tavo-other"));
+    // each client keeps fifty calls under way (the bus allows a client only so many)
+    const auto flood = [&](QDBusConnection& C, const char* Tag) {
+        for (int batch = 0; batch < 5; ++batch) {
+            std::vector<QDBusPendingCall> pending;
+            for (int i = 0; i < 50; ++i) {
+                QDBusMessage m = QDBusMessage::createMethodCall(kService, kRoot, kServer, QStringLiteral("NewWindow"));
+                m.setArguments({qint64(0), false,
+                                blockOf(QStringLiteral("ProjectSymbol=NIEMA_%1").arg(batch * 50 + i), QString::fromLatin1(Tag))});
+                pending.push_back(C.asyncCall(m, 60000));
+            }
+            for (QDBusPendingCall& p : pending) {
+                p.waitForFinished();
+                if (p.reply().errorName() == QLatin1String("pl.qeltv.Tavo2012NG.Error.OpenFailed"))
+                    ++refused;
+            }
+        }
+    };
+    QThread* second = QThread::create([&] { flood(other, "b"); });
+    QDBusMessage ping, owner;
+    qint64 pingMs = -1;
+    client(
+        "tavo-client",
+        [&](QDBusConnection& c) {
+            second->start();
+            flood(c, "a");
+            second->wait(60000);
+            QElapsedTimer timer;
+            timer.start();
+            ping = c.call(QDBusMessage::createMethodCall(serverName, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                         QStringLiteral("Ping")),
+                          QDBus::Block, 5000);
+            pingMs = timer.elapsed();
+            owner = get(c, path, "DataAsString");
+        },
+        120000);
+    const bool secondDone = second->wait(5000);
+    delete second;
+    ASSERT_TRUE(secondDone);
+    EXPECT_EQ(refused, 500);
+    EXPECT_EQ(dialogs->opened, 0);
+    EXPECT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+    EXPECT_LT(pingMs, 1000);
+    EXPECT_TRUE(value(owner).toString().contains(QStringLiteral("okno właściciela"))) << owner.errorMessage().toStdString();
+    EXPECT_LT(heldBytes() - start, 50LL * 1024 * 1024);
 }

@@ -28,7 +28,8 @@ struct ProgramRun {
 };
 
 ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir,
-                      const QString& Program = QStringLiteral(TAVO_PROGRAM), const QString& Display = QString())
+                      const QString& Program = QStringLiteral(TAVO_PROGRAM), const QString& Display = QString(),
+                      const QString& Wayland = QString())
 {
     QProcess program;
     program.setWorkingDirectory(WorkingDir);
@@ -39,6 +40,10 @@ ProgramRun runProgram(const QStringList& Arguments, const QString& WorkingDir,
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (!Display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), Display);
+    if (!Wayland.isEmpty()) {
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), Wayland);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), WorkingDir);
+    }
     program.setProcessEnvironment(env);
     program.start(Program, Arguments);
     ProgramRun run;
@@ -215,6 +220,7 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
         const char* message; // "" for none at all
         QStringList arguments = {};
         const char* display = "";
+        const char* wayland = "";
     } cases[] = {
         {"a right set", right, 0, ""},
         {"a wrong PESEL check digit", pit37Set("6=01\r\n37=60000\r\n").replace("1=1234563218", "1=90010100008"), 3,
@@ -259,6 +265,9 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
         {"a display that does not answer", right, 1,
          "Tavo 2012NG potrzebuje sesji graficznej (ekran X \":4711\" ze zmiennej DISPLAY nie odpowiada).",
          {"DTX=in.txt", "DTXOUT=out.txt"}, ":4711"},
+        {"a Wayland display that does not answer", right, 1,
+         "Tavo 2012NG potrzebuje sesji graficznej (ekran Wayland \"wayland-nikt\" ze zmiennej WAYLAND_DISPLAY nie odpowiada).",
+         {"DTX=in.txt", "DTXOUT=out.txt"}, "", "wayland-nikt"},
     };
     const QString in = dir.filePath(QStringLiteral("in.txt"));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
@@ -267,7 +276,7 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
         ASSERT_TRUE(WriteFileBytes(in, c.set));
         ASSERT_TRUE(WriteFileBytes(out, "previous output"));
         const ProgramRun run = runProgram(c.arguments.isEmpty() ? batch : c.arguments, dir.path(),
-                                          QStringLiteral(TAVO_PROGRAM), QString::fromLatin1(c.display));
+                                          QStringLiteral(TAVO_PROGRAM), QString::fromLatin1(c.display), QString::fromLatin1(c.wayland));
         EXPECT_EQ(run.exitCode, c.status) << run.errors.toStdString();
         const QString message = QString::fromUtf8(c.message);
         if (message.isEmpty())

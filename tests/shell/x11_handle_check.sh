@@ -1,7 +1,9 @@
 #!/bin/sh
 # Run by ctest under dbus-run-session: the built program on the X11 platform (a private Xvfb
 # started here and ended by its pid) gets NewWindow calls whose parent handle names no
-# window; it opens them standalone, stays up and answers the next call.
+# window; it opens them standalone, stays up and answers the next call. A handle of a live
+# window, one of the program's own or of another program's (a second instance), owns the new
+# window; asked to embed the window there (AsChildwindow), the program refuses with its reason.
 set -u
 program="$1"
 . "$(dirname "$0")/program_session.sh"
@@ -9,8 +11,9 @@ program="$1"
 # sanitizer's strndup reads one byte past
 export ASAN_OPTIONS="$ASAN_OPTIONS:intercept_strndup=0"
 
-xpid="" pid=""
+xpid="" pid="" other=""
 cleanup() {
+  [ -n "$other" ] && kill "$other" 2>/dev/null && wait "$other" 2>/dev/null
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
   rm -rf "$dir"
@@ -44,16 +47,19 @@ new_window() {
     "int64:$1" "boolean:$2" "string:$3"
 }
 window_path() { sed -n 's/.*object path "\(.*\)".*/\1/p'; }
+# expect_window REPLY WHAT: the reply names a new window, else the run fails
+expect_window() {
+  case "$(printf '%s\n' "$1" | window_path)" in
+    /pl/qeltv/Tavo2012NG/window/*) ;;
+    *) echo "$2 opened no window: $1"; exit 1 ;;
+  esac
+}
 
 for handle in 1 74565 4611686018427387904; do
   for child in true false; do
     reply=$(new_window "$handle" "$child" "$set_text" 2>&1)
     alive "NewWindow($handle, $child)"
-    path=$(printf '%s\n' "$reply" | window_path)
-    case "$path" in
-      /pl/qeltv/Tavo2012NG/window/*) ;;
-      *) echo "NewWindow($handle, $child) opened no window: $reply"; exit 1 ;;
-    esac
+    expect_window "$reply" "NewWindow($handle, $child)"
   done
   echo "handle $handle: the window opened standalone"
 done
@@ -63,3 +69,31 @@ reply=$(new_window 0 false "") || { echo "NewWindow(0) failed: $reply"; exit 1; 
 printf '%s\n' "$reply" | window_path | grep -q '^/pl/qeltv/Tavo2012NG/window/' || { echo "no window: $reply"; exit 1; }
 alive "the calls"
 echo "the program answers after every handle"
+
+# live windows: the program's own (its windows' handles are their X ids; each dbus-send is
+# another peer, which may not read them) and a second instance's (it finds the bus name taken
+# and runs without the bus)
+handle=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+[ -n "$handle" ] || { echo "no window of the program's own"; exit 1; }
+"$program" >"$dir/other.txt" 2>&1 &
+other=$!
+foreign=$(timeout 60 xdotool search --sync --onlyvisible --pid "$other" 2>/dev/null | head -n1)
+[ -n "$foreign" ] || { echo "the second instance showed no window"; cat "$dir/other.txt"; exit 1; }
+for live in "$handle" "$foreign"; do
+  reply=$(new_window "$live" true "$set_text" 2>&1)
+  alive "NewWindow($live, true)"
+  printf '%s\n' "$reply" | grep -q 'org.freedesktop.DBus.Error.NotSupported' \
+    || { echo "NewWindow($live, true) was not refused: $reply"; exit 1; }
+  printf '%s\n' "$reply" | grep -q 'Okna programu nie można osadzić w innym oknie' \
+    || { echo "no reason in: $reply"; exit 1; }
+  reply=$(new_window "$live" false "$set_text" 2>&1)
+  alive "NewWindow($live, false)"
+  expect_window "$reply" "NewWindow($live, false)"
+  # the window manager learns the owner from the new window's WM_TRANSIENT_FOR
+  owned=$(for w in $(xdotool search --onlyvisible --pid "$pid"); do xprop -id "$w" WM_TRANSIENT_FOR; done \
+          | grep -c "window id # $(printf '0x%x' "$live")\$")
+  [ "$owned" -ge 1 ] || { echo "no window of the program is owned by $live"; exit 1; }
+done
+reply=$(new_window 0 false "") || { echo "NewWindow(0) failed at the end: $reply"; exit 1; }
+kill -0 "$other" 2>/dev/null || { echo "the second instance ended"; cat "$dir/other.txt"; exit 1; }
+echo "a live window owns the new window; embedding in it is refused"

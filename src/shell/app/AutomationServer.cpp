@@ -1,8 +1,10 @@
 #include "shell/app/AutomationServer.h"
 
 #include "base/QelUtils.h"
+#include "base/Seams.h"
 #include "shell/app/FormWindow.h"
 #include "sets/HandleException.h"
+#include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QDBusConnectionInterface>
@@ -14,8 +16,9 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -23,11 +26,40 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 const QString TAutomationServer::ServiceName = QStringLiteral("pl.qeltv.Tavo2012NG");
 const QString TAutomationServer::ObjectPath = QStringLiteral("/pl/qeltv/Tavo2012NG");
 const QString TAutomationServer::ServerInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITAVO2012QEL");
 const QString TAutomationServer::WindowInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITavoWindow");
+
+// One call being served, answered once. Its message goes as soon as it is answered: a call
+// that ends while the user is asked something holds none of the bus's messages meanwhile
+// (the bus library stops reading a connection whose received messages are not freed).
+class TAutomationServer::TCall {
+public:
+    TCall(const QDBusMessage& Message, const QDBusConnection& Connection) : m_message(Message), m_connection(Connection) {}
+    // a step that ended without answering (it failed on the way) still answers
+    ~TCall() { Error(QDBusError::errorString(QDBusError::Failed), QStringLiteral("Nie udało się wykonać wywołania.")); }
+    TCall(const TCall&) = delete;
+    TCall& operator=(const TCall&) = delete;
+    void Reply(const QList<QVariant>& Values = {})
+    {
+        if (m_message)
+            m_connection.send(m_message->createReply(Values));
+        m_message.reset();
+    }
+    void Error(const QString& Name, const QString& Text)
+    {
+        if (m_message)
+            m_connection.send(m_message->createErrorReply(Name, Text));
+        m_message.reset();
+    }
+
+private:
+    std::optional<QDBusMessage> m_message;
+    QDBusConnection m_connection;
+};
 
 namespace {
 
@@ -39,6 +71,11 @@ const QString kOpenFailed = QStringLiteral("pl.qeltv.Tavo2012NG.Error.OpenFailed
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString kBusy = QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy");
 const QString kBusyText = QStringLiteral("Okno czeka na odpowiedź użytkownika.");
+const QString kProgramBusyText = QStringLiteral("Program czeka na odpowiedź użytkownika.");
+const QString kNotSupported = QStringLiteral("org.freedesktop.DBus.Error.NotSupported");
+// A set's data text of some thousand returns is far shorter; a longer text is refused before
+// anything reads it.
+constexpr qsizetype kMaxTextLength = 4 * 1024 * 1024;
 
 // Dispatch ids and interface ids of the original type library stay as annotations, so a
 // bridge for older clients can map them.
@@ -131,24 +168,20 @@ bool isLiveX11Window(qint64 Handle)
     return live;
 }
 
-// A parent window of the client: embedded or owning, on X11 only, and only a live window of
-// this display; anything else (no window, a handle naming nothing, another platform) leaves
-// the window standalone.
-void applyParent(TForm_FormWindow* Window, qint64 Handle, bool AsChild)
+// A parent window of the client, on X11 only: a live window of this display owns the new
+// window (the window manager keeps it above its owner); anything else (no window, a handle
+// naming nothing, another platform) leaves it standalone. Qt marks only dialogs and tool
+// windows as owned, as it maps them (a mark written before is gone then), so the mark is
+// written here, once the window is shown.
+void applyParent(TForm_FormWindow* Window, qint64 Handle)
 {
-    if (Handle <= 0 || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")) || !isLiveX11Window(Handle))
+    if (!isLiveX11Window(Handle))
         return;
-    QWindow* parent = QWindow::fromWinId(WId(Handle));
-    if (!parent)
-        return;
-    Window->winId();
-    if (AsChild) {
-        Window->setWindowFlag(Qt::FramelessWindowHint);
-        Window->windowHandle()->setParent(parent);
-        Window->setGeometry(0, 0, parent->width(), parent->height());
-    } else {
-        Window->windowHandle()->setTransientParent(parent);
-    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto owner = xcb_window_t(Handle);
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(Window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(x11->connection());
 }
 
 // The signature of a call: the bus's, or for a message made in this process (never sent)
@@ -168,18 +201,79 @@ QString signatureOf(const QDBusMessage& Message)
 }
 
 // Runs Step for a bus call. When the event loop turns while Step runs, a dialog is waiting
-// for the user (opening and closing never turn it otherwise): Waiting is called once, from
-// that dialog's loop, so that the call is answered at once and not when the user is done.
-template <class TStep>
-void runAnsweringWhileWaiting(QObject* Context, const std::function<void()>& Waiting, TStep&& Step)
+// for the user (the close question; nothing else of a call turns it): the call is answered
+// Busy from that dialog's loop, so that it is not kept waiting on the user.
+template <class TCallPtr, class TStep>
+void runAnsweringWhileWaiting(QObject* Context, const TCallPtr& Call, TStep&& Step)
 {
     const auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, Context, [running, Waiting] {
+    QTimer::singleShot(0, Context, [running, Call] {
         if (*running)
-            Waiting();
+            Call->Error(kBusy, kBusyText);
     });
     std::forward<TStep>(Step)();
     *running = false;
+}
+
+// The user interface of a load a bus call started: the client, not the user, is told what
+// went wrong, so no dialog opens. Questions take their default answers and messages are kept.
+class TUnattendedUserInterface : public TUserInterface {
+public:
+    QStringList Messages;
+    int MessageBox(const QString& Text, const QString&, int Flags) override
+    {
+        Messages << Text;
+        return DefaultMessageBoxResult(Flags);
+    }
+    bool OpenWithShell(const QString&, const QStringList&) override { return false; }
+    int SendMail(const MailRequest&) override { return 1; }
+    void SetWaitCursor(bool) override {}
+};
+
+// For its lifetime no message box and no file dialog opens (file dialogs are cancelled).
+class TUnattended {
+public:
+    TUnattended()
+        : m_ui(new TUnattendedUserInterface),
+          m_previousUi(InstallUserInterface(std::unique_ptr<TUserInterface>(m_ui))),
+          m_previousDialogs(InstallFileDialogs(std::make_unique<TFileDialogs>()))
+    {
+    }
+    ~TUnattended()
+    {
+        InstallFileDialogs(std::move(m_previousDialogs));
+        InstallUserInterface(std::move(m_previousUi));
+    }
+    TUnattended(const TUnattended&) = delete;
+    TUnattended& operator=(const TUnattended&) = delete;
+    // The messages the load would have shown.
+    QStringList Messages() const { return m_ui->Messages; }
+
+private:
+    TUnattendedUserInterface* m_ui;
+    std::unique_ptr<TUserInterface> m_previousUi;
+    std::unique_ptr<TFileDialogs> m_previousDialogs;
+};
+
+// A set's data text as lines, without the empty lines at its end.
+QStringList dataLines(const QString& Text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = Text.split(lineBreak);
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The refusal of a text argument longer than the server takes; empty when it is not.
+QString tooLong(const QString& Name, const QString& Text)
+{
+    if (Text.size() <= kMaxTextLength)
+        return QString();
+    return QStringLiteral("Tekst %1 jest za długi: %2 znaków, a program przyjmuje najwyżej %3.")
+        .arg(Name)
+        .arg(Text.size())
+        .arg(kMaxTextLength);
 }
 
 } // namespace
@@ -193,19 +287,23 @@ QString WindowDataAsString(TForm_FormWindow* Window)
 
 bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
 {
-    QStringList lines = Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    while (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
+    QStringList lines = dataLines(Text);
     if (lines.isEmpty())
         return false;
-    TOpenResult result;
-    const bool run = RunGuarded(
-        [&] { result = Window->FormulWindowFrame()->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); });
-    if (!run)
+    TFrame_FormulWindow* frame = Window->FormulWindowFrame();
+    // A form whose definition is not at hand would be asked of the user, once the window's
+    // documents are closed: the text is refused first, and the window keeps what it had.
+    if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty()) {
+        if (Failure)
+            *Failure = unknown;
         return false;
+    }
+    TUnattended unattended;
+    TOpenResult result;
+    const bool run = RunGuarded([&] { result = frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); });
     if (Failure)
-        *Failure = result.Message;
-    return result.Ok();
+        *Failure = result.Message.isEmpty() ? unattended.Messages().join(QLatin1Char(' ')) : result.Message;
+    return run && result.Ok();
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
@@ -276,19 +374,36 @@ QStringList TAutomationServer::WindowPaths() const
     return paths;
 }
 
+bool TAutomationServer::WaitsForUser() const
+{
+    // Above the program's own event loop a dialog waits for the user (a question, a menu, a
+    // modal window): a call served there would run inside that dialog, and the next inside
+    // the next one.
+    return m_serving > 0 || QThread::currentThread()->loopLevel() > 1;
+}
+
 bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusConnection& Connection)
 {
     if (Message.type() != QDBusMessage::MethodCallMessage)
         return false;
     const QString path = Message.path();
     const QString iface = Message.interface();
-    if (iface == QLatin1String("org.freedesktop.DBus.Introspectable"))
-        return false;  // answered by QtDBus from Introspect()
+    if (iface == QLatin1String("org.freedesktop.DBus.Introspectable") || iface == QLatin1String("org.freedesktop.DBus.Peer"))
+        return false;  // answered by QtDBus (from Introspect())
     if (path == ObjectPath) {
         if (!iface.isEmpty() && iface != ServerInterface)
             return false;
         const QString member = Message.member();
         if (member == QLatin1String("NewWindow") && signatureOf(Message) == QLatin1String("xbs")) {
+            if (WaitsForUser()) {
+                Connection.send(Message.createErrorReply(kBusy, kProgramBusyText));
+                return true;
+            }
+            const QString data = Message.arguments().value(2).toString();
+            if (const QString refused = tooLong(QStringLiteral("ADataAsString"), data); !refused.isEmpty()) {
+                Connection.send(Message.createErrorReply(kInvalidArgs, refused));
+                return true;
+            }
             newWindow(Message, Connection);
             return true;
         }
@@ -315,8 +430,8 @@ bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusCo
         Connection.send(Message.createErrorReply(kAccessDenied, QStringLiteral("Okno należy do innego programu.")));
         return true;
     }
-    // While the window loads or asks its close question nothing else touches it.
-    if (it->second.Busy && iface != QLatin1String("org.freedesktop.DBus.Peer")) {
+    // While the window loads or the user is asked something nothing else touches it.
+    if (it->second.Busy || WaitsForUser()) {
         Connection.send(Message.createErrorReply(kBusy, kBusyText));
         return true;
     }
@@ -329,53 +444,71 @@ bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusCo
     return true;
 }
 
+void TAutomationServer::serveLater(const QDBusMessage& Message, const QDBusConnection& Connection,
+                                   std::function<void(const std::shared_ptr<TCall>&)> Step)
+{
+    // Answered from the event loop, never from inside the bus handler: a step may ask the
+    // user. A step whose turn comes while the user is asked something is refused.
+    auto call = std::make_shared<TCall>(Message, Connection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, call, Step = std::move(Step)] {
+            if (WaitsForUser()) {
+                call->Error(kBusy, kBusyText);
+                return;
+            }
+            ++m_serving;
+            const auto served = qScopeGuard([this] { --m_serving; });
+            Step(call);
+        },
+        Qt::QueuedConnection);
+}
+
 void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnection& Connection)
 {
-    // opening may show the frame's messages: answered from the event loop
-    QTimer::singleShot(0, this, [this, Message, Connection] {
-        const QList<QVariant> args = Message.arguments();
-        const qint64 handle = args.value(0).toLongLong();
-        const bool asChild = args.value(1).toBool();
-        const QString data = args.value(2).toString();
-        QPointer<TForm_FormWindow> window;
-        QString failure;
-        bool failed = false;
-        bool answered = false;
-        runAnsweringWhileWaiting(
-            this,
-            [&] {
-                // The user answers a question of the new window: the client is told so now;
-                // the window, once opened, is the user's.
-                answered = true;
-                Connection.send(Message.createErrorReply(kBusy, kBusyText));
-            },
-            [&] {
-                try {
-                    window = CreateFormWindow();
-                    applyParent(window, handle, asChild);
-                    if (!data.isEmpty() && !SetWindowDataAsString(window, data, &failure))
-                        failed = true;
-                } catch (...) {
-                    failed = true;
-                }
-            });
-        // no half-made window stays behind
-        if (!window || failed) {
-            delete window.data();
-            if (!answered)
-                Connection.send(Message.createErrorReply(
-                    kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w nowym oknie programu.")
-                                     + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));
+    const QList<QVariant> args = Message.arguments();
+    const qint64 handle = args.value(0).toLongLong();
+    const bool asChild = args.value(1).toBool();
+    const QString data = args.value(2).toString();
+    const QString owner = Message.service();
+    serveLater(Message, Connection, [this, handle, asChild, data, owner](const std::shared_ptr<TCall>& Call) {
+        const auto failed = [&](const QString& Failure) {
+            Call->Error(kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w nowym oknie programu.")
+                                         + (Failure.isEmpty() ? QString() : QLatin1Char(' ') + Failure));
+        };
+        // Embedding a widget window into another program's window is not done: the client
+        // is told so, and may have the window owned by its own.
+        if (asChild && isLiveX11Window(handle)) {
+            Call->Error(kNotSupported,
+                        QStringLiteral("Okna programu nie można osadzić w innym oknie: wywołaj NewWindow z "
+                                       "AsChildwindow = false, a okno programu będzie należeć do wskazanego okna."));
             return;
         }
+        if (const QString unknown = TDocumentSet::UnknownDefinition(dataLines(data)); !unknown.isEmpty())
+            return failed(unknown);
+        QPointer<TForm_FormWindow> window;
+        QString failure;
+        bool ok = false;
+        {
+            const TUnattended unattended;
+            ok = RunGuarded([&] {
+                window = CreateFormWindow();
+            });
+        }
+        if (ok && window && !data.isEmpty())
+            ok = SetWindowDataAsString(window, data, &failure);
+        // no half-made window stays behind
+        if (!ok || !window) {
+            delete window.data();
+            return failed(failure);
+        }
         window->show();
-        if (answered)
-            return;
+        applyParent(window, handle);
         const QString path = ObjectPath + kWindowFolder + randomId();
         TTavoWindow& entry = m_windows[path];
         entry.Window = window.data();
-        entry.Owner = Message.service();
-        Connection.send(Message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        entry.Owner = owner;
+        Call->Reply({QVariant::fromValue(QDBusObjectPath(path))});
     });
 }
 
@@ -387,37 +520,24 @@ void TAutomationServer::windowCall(TTavoWindow&, const QDBusMessage& Message, co
         return;
     }
     const QString path = Message.path();
+    const bool query = Message.arguments().value(0).toBool();
     // the close question is a dialog: answered from the event loop
-    QTimer::singleShot(0, this, [this, path, Message, Connection] {
+    serveLater(Message, Connection, [this, path, query](const std::shared_ptr<TCall>& Call) {
         const auto it = m_windows.find(path);
-        if (it != m_windows.end() && it->second.Busy) {
-            Connection.send(Message.createErrorReply(kBusy, kBusyText));
-            return;
-        }
+        if (it != m_windows.end() && it->second.Busy)
+            return Call->Error(kBusy, kBusyText);
         QPointer<TForm_FormWindow> window = it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
         bool result = true;
-        if (window && Message.arguments().value(0).toBool()) {
+        if (window && query) {
             window->activateWindow();
-            bool answered = false;
             it->second.Busy = true;
-            runAnsweringWhileWaiting(
-                this,
-                [&] {
-                    answered = true;
-                    Connection.send(Message.createErrorReply(kBusy, kBusyText));
-                },
-                [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
+            // the user's answer closes the window or keeps it; a client answered Busy asks again
+            runAnsweringWhileWaiting(this, Call, [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
             it->second.Busy = false;
-            if (answered) {
-                // the user's answer closes the window or keeps it; the client asks again
-                if (result && window)
-                    closeWindow(it->second);
-                return;
-            }
         }
         if (result && window)
             closeWindow(it->second);
-        Connection.send(Message.createReply(QVariant::fromValue(result)));
+        Call->Reply({QVariant::fromValue(result)});
     });
 }
 
@@ -497,48 +617,33 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
             Connection.send(Message.createErrorReply(kInvalidArgs, QStringLiteral("Właściwość %1 jest tekstem.").arg(name)));
             return;
         }
+        const QString text = value.toString();
+        if (const QString refused = tooLong(name, text); !refused.isEmpty()) {
+            Connection.send(Message.createErrorReply(kInvalidArgs, refused));
+            return;
+        }
         if (name == QLatin1String("ID")) {
-            Entry.ID = value.toString();
+            Entry.ID = text;
             Connection.send(Message.createReply());
             return;
         }
         // opening may show the frame's messages: answered from the event loop
         const QString path = Message.path();
-        const QString text = value.toString();
-        QTimer::singleShot(0, this, [this, path, text, Message, Connection] {
+        serveLater(Message, Connection, [this, path, text](const std::shared_ptr<TCall>& Call) {
             QPointer<TForm_FormWindow> target = WindowOf(path);
-            if (!target) {
-                Connection.send(Message.createErrorReply(kWindowClosed, QStringLiteral("Okno zostało już zamknięte.")));
-                return;
-            }
+            if (!target)
+                return Call->Error(kWindowClosed, QStringLiteral("Okno zostało już zamknięte."));
             TTavoWindow& entry = m_windows[path];
-            if (entry.Busy) {
-                Connection.send(Message.createErrorReply(kBusy, kBusyText));
-                return;
-            }
-            bool ok = false;
+            if (entry.Busy)
+                return Call->Error(kBusy, kBusyText);
             QString failure;
-            bool answered = false;
             entry.Busy = true;
-            runAnsweringWhileWaiting(
-                this,
-                [&] {
-                    // the frame asks the user (a definition to choose, a message): the client
-                    // is not kept waiting on the user, and nothing else reaches the window
-                    answered = true;
-                    Connection.send(Message.createErrorReply(kBusy, kBusyText));
-                },
-                [&] { ok = target && SetWindowDataAsString(target, text, &failure); });
+            const bool ok = SetWindowDataAsString(target, text, &failure);
             entry.Busy = false;
-            if (answered)
-                return;
-            if (!ok) {
-                Connection.send(Message.createErrorReply(
-                    kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
-                                     + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure)));
-                return;
-            }
-            Connection.send(Message.createReply());
+            if (!ok)
+                return Call->Error(kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
+                                                    + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure));
+            Call->Reply();
         });
         return;
     }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -14,10 +15,12 @@ class TForm_FormWindow;
 // The automation server on the session bus: other programs open document windows with a
 // set's data text, read the text back with the user's changes, ask whether it changed and
 // close the windows. Each window is an object of its own under a random path and answers
-// only the peer that made it. Calls that may show a dialog are answered later from the
-// event loop, never from inside the bus handler; a call whose dialog waits for the user is
-// answered at once with the error ...Error.Busy ("Okno czeka na odpowiedź użytkownika."),
-// and the window refuses every call the same way until the dialog is done.
+// only the peer that made it. Calls that may show a dialog are served later from the event
+// loop, never from inside the bus handler; a load a call started asks the user nothing (the
+// call fails with the message instead), and a text longer than 4 Mi characters is refused
+// unread. While the user is asked something (the close question of a call, or any dialog of
+// the program) no call is served: each is answered at once with the error ...Error.Busy
+// ("Okno czeka na odpowiedź użytkownika."). A call holds its bus message only until answered.
 class TAutomationServer : public QObject {
 public:
     static const QString ServiceName;    // pl.qeltv.Tavo2012NG
@@ -41,6 +44,8 @@ public:
     TForm_FormWindow* WindowOf(const QString& Path) const;
     // The object paths of every window made so far, closed ones too (tests and fuzzing).
     QStringList WindowPaths() const;
+    // A dialog waits for the user, above the program's own event loop or in a call served.
+    bool WaitsForUser() const;
 
 private:
     struct TTavoWindow {
@@ -51,6 +56,10 @@ private:
         // Loading a data text or asking the close question: every other call is refused.
         bool Busy = false;
     };
+    class TCall;
+    // Step serves the call from the event loop (unless the user is asked something by then).
+    void serveLater(const QDBusMessage& Message, const QDBusConnection& Connection,
+                    std::function<void(const std::shared_ptr<TCall>&)> Step);
     void newWindow(const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowCall(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
@@ -61,11 +70,12 @@ private:
     std::unique_ptr<TVirtualObject> m_object;
     std::map<QString, TTavoWindow> m_windows;  // by object path
     bool m_registered = false;
+    int m_serving = 0;  // calls being served (one, or one within the dialog of another)
 };
 
 // The set data text of a window's frame as one text (CR LF between lines).
 QString WindowDataAsString(TForm_FormWindow* Window);
-// Opens Text (a set data text) in Window's frame, replacing its documents; false when
-// nothing could be opened. Failure texts of the frame are shown as usual, and given in
-// Failure (empty when the frame knows no reason).
+// Opens Text (a set data text) in Window's frame, replacing its documents, without asking
+// the user anything; false when nothing could be opened, with the reason in Failure. A text
+// naming a form whose definition is not at hand leaves the window as it was.
 bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure = nullptr);
