@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLibrary>
 #include <QStringList>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -350,8 +351,12 @@ int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool 
             return 0;
         check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "PrintTitle");
         check(window->Set_DefaultAction(DefaultAction), "DefaultAction");
-        if (!DontShow)
+        if (!DontShow) {
+            // F1 in the library's window opens its page of the program help
+            if (QWidget* shown = QWidget::find(WId(window->WindowHandle())))
+                shown->setProperty("helpContext", 1049);
             check(window->Show(WordTrue), "Show");
+        }
         return 1;
     } catch (...) {
         return 0;
