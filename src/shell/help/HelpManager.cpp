@@ -108,7 +108,8 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
          }},
         {QStringLiteral("TForm_FormulPrint"),
          [](QWidget* F) {
-             // the profiles' bar is "tb_Profile" in this window
+             // the profiles' bar is "tb_Profile" in this window; the simplified view has a page
+             // of its own
              SetHelpContexts(F, 1048,
                              {{QStringLiteral("tb_Adjust"), 1027}, {QStringLiteral("tb_Apply"), 1028},
                               {QStringLiteral("tb_Profile"), 1028}, {QStringLiteral("tb_Arrange"), 1029},
@@ -116,7 +117,7 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
                               {QStringLiteral("tb_minmax"), 1032}, {QStringLiteral("tb_Page"), 1033},
                               {QStringLiteral("tb_PageAngle"), 1034}, {QStringLiteral("tb_PagePos"), 1035},
                               {QStringLiteral("tb_Pages"), 1020}, {QStringLiteral("tb_Print"), 1037},
-                              {QStringLiteral("tb_Scale"), 1038}});
+                              {QStringLiteral("tb_Scale"), 1038}, {QStringLiteral("EasyPanel"), 1059}});
              SetMenuHelpContexts(F, QStringLiteral("Drukuj"));
          }},
         {QStringLiteral("TSelectFormulToSend_Form"), [](QWidget* F) { formOnly(F, 1050); }},

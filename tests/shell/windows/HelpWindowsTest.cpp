@@ -10,6 +10,7 @@
 #include "pages/settings/ApliParamsForm.h"
 #include "pages/settings/SettingsPages.h"
 #include "printing/gui/bridge/LibraryBridge.h"
+#include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -122,6 +123,13 @@ TEST_F(HelpWindows, F1InEachWindowOpensItsOwnPageAndAnchor)
         {"print", [] { return new TForm_FormulPrint; }, "c_PrinterList", "okno_wydruku.htm#drukarka"},
         {"print", [] { return new TForm_FormulPrint; }, "e_ScaleHeight", "okno_wydruku.htm#skalowanie"},
         {"print", [] { return new TForm_FormulPrint; }, "c_ProfileList", "okno_wydruku.htm#profile"},
+        {"print, simplified",
+         [] {
+             auto* w = new TForm_FormulPrint;
+             w->FormulPrint->SetEasyView(true);
+             return w;
+         },
+         "e_Scale2", "okno_wydruku.htm#uproszczony"},
         {"settings", [] { return new TForm_ApliParams; }, "", "okno_ustawien.htm"},
         {"settings", [] { return new TForm_ApliParams; }, "e_Bramka", "okno_ustawien.htm#edeklaracje"},
         {"settings", [] { return new TForm_ApliParams; }, "c_UpperCaseDef", "okno_ustawien.htm#wielkie"},
