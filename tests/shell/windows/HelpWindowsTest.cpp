@@ -26,6 +26,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +209,22 @@ TEST_F(HelpWindows, F1InTheLayoutLibrarysPrintWindowOpensItsPage)
     SetLayoutLibraryFolder(QString());
     EXPECT_EQ(marked, 1);
     EXPECT_EQ(page, QStringLiteral("okno_drukowania.htm"));
+}
+
+// The sending dialog runs modal: the help it opens stands over it and takes clicks (a modal
+// window blocks every other window), here its own close button, clicked through the window
+// system.
+TEST_F(HelpWindows, HelpFromAModalWindowTakesTheUsersClicks)
+{
+    TSelectFormulToSend_Form dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    pressF1(&dialog);
+    QPointer<TForm_HTML> help = FindHTMLWindow(ProgramHelpArchive());
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(help->isVisible());
+    QToolButton* close = help->HTML->RxSpeedButton1;
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help.data(), close->rect().center()));
+    EXPECT_TRUE(!help || !help->isVisible());
 }
