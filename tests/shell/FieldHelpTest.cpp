@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "shell/help/FieldHelp.h"
+#include "shell/help/HelpLinks.h"
 #include "shell/help/HelpManager.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/HtmlFrame.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -155,4 +157,71 @@ TEST(FieldHelp, WindowsGetTheirContextsOnFirstActivationAndF1FollowsThem)
     TForm_HTML* w = FindHTMLWindow(ProgramHelpArchive());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->HTML->CurrentPage(), QStringLiteral("menu_widok.htm#skala"));
+}
+
+// Every page and anchor the contexts name, and every link between the program's pages, is in
+// the archive: a context or link that misses lands on the wrong page or nowhere.
+TEST(FieldHelp, ContextsAndLinksOfTheProgramHelpFindTheirPagesAndAnchors)
+{
+    tHTAFile archive;
+    ASSERT_NE(LoadHelpArchive(archive, ProgramHelpArchive()), THelpSource::None);
+    const auto text = [&](const QString& Member) { return Cp1250ToWide(archive.Extract(Member)); };
+    const auto hasAnchor = [&](const QString& Page, const QString& Anchor) {
+        return text(Page).contains(QStringLiteral("name=\"%1\"").arg(Anchor));
+    };
+    // page#anchor -> what is missing, empty when both are there
+    const auto missing = [&](const QString& Target) -> QString {
+        const QString page = Target.section(QLatin1Char('#'), 0, 0);
+        const QString anchor = Target.section(QLatin1Char('#'), 1);
+        if (!archive.HasMember(page))
+            return page;
+        return anchor.isEmpty() || hasAnchor(page, anchor) ? QString() : Target;
+    };
+    int contexts = 0;
+    for (const QString& line : TextToLines(text(QStringLiteral("helpcontexts.txt")))) {
+        if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('=')))
+            continue;
+        ++contexts;
+        const QString target = line.section(QLatin1Char('='), 1).trimmed();
+        EXPECT_EQ(missing(target), QString()) << line.toStdString();
+    }
+    EXPECT_GE(contexts, 50);
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    for (const QString& page : {QStringLiteral("index.htm"), QStringLiteral("menu_plik.htm"), QStringLiteral("menu_edycja.htm"),
+                                QStringLiteral("menu_dokument.htm"), QStringLiteral("menu_widok.htm"), QStringLiteral("menu_podatki.htm"),
+                                QStringLiteral("okno_wydruku.htm"), QStringLiteral("okno_drukowania.htm"),
+                                QStringLiteral("okno_wysylania.htm"), QStringLiteral("okno_ustawien.htm")}) {
+        ASSERT_TRUE(archive.HasMember(page)) << page.toStdString();
+        for (const QRegularExpressionMatch& m : href.globalMatch(text(page))) {
+            const QString target = m.captured(1);
+            if (target.endsWith(QLatin1String(".CSS"), Qt::CaseInsensitive))
+                continue;
+            EXPECT_EQ(missing(target.startsWith(QLatin1Char('#')) ? page + target : target), QString())
+                << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+}
+
+// The field help of a sub-field: its own entry when the index has one, else the entry of the
+// position it belongs to (not the form's page at its top).
+TEST(FieldHelp, ASubFieldWithoutAnEntryOfItsOwnOpensItsPositionsEntry)
+{
+    ScriptedUi ui;
+    CloseHelp close;
+    TFormulData doc;
+    doc.FormSymbol = QStringLiteral("PIT37_18");
+    TFormulField* position = doc.FindOrAddField(QStringLiteral("38"), QString(), true, nullptr);
+    ASSERT_TRUE(position);
+    const struct {
+        const char* Symbol;
+        const char* Page;
+    } cases[] = {{"438", "pit37.htm#p38"}, {"404", "pit37.htm#p404"}};
+    for (const auto& c : cases) {
+        TFormulField* sub = doc.AddSubField(QString::fromLatin1(c.Symbol), QString(), position, QString(), QString());
+        ASSERT_TRUE(sub);
+        ASSERT_TRUE(ShowFieldHelp(nullptr, sub)) << c.Symbol;
+        TForm_HTML* w = FindHTMLWindow(ProgramHelpArchive());
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->HTML->CurrentPage(), QLatin1String(c.Page)) << c.Symbol;
+    }
 }

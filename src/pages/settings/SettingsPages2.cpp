@@ -247,10 +247,12 @@ TFrame_DocParams::TFrame_DocParams(QWidget* Owner) : QWidget(Owner)
 {
     auto* layout = new QVBoxLayout(this);
     c_UpperCaseDef = new QCheckBox(QStringLiteral("Wyświetlanie danych WIELKIMI literami (ustawienie domyślne) "), this);
+    c_UpperCaseDef->setObjectName(QStringLiteral("c_UpperCaseDef"));
     c_UpperCaseDef->setToolTip(QStringLiteral("To ustawienie zastosuje każdy nowy dokument, dla którego nie mam innych ustawień."));
     const QString PerForm = QStringLiteral("Ustawienie zastosowane dla dokumentu zostanie zapamiętane przy zapisie danych\n"
                                            "i zastosowane przy otwieraniu nowego dokumentu tego samego wzoru.");
     c_UpperCaseDoc = new QCheckBox(QStringLiteral("Stosuj ustawienia WIELKICH liter osobno dla każdego wzoru dokumentu."), this);
+    c_UpperCaseDoc->setObjectName(QStringLiteral("c_UpperCaseDoc"));
     c_FontsDocDoc = new QCheckBox(QStringLiteral("Stosuj ustawienia czcionki osobno dla każdego wzoru dokumentu."), this);
     c_UpperCaseDoc->setToolTip(PerForm);
     c_FontsDocDoc->setToolTip(PerForm);

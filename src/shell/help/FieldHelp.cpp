@@ -146,6 +146,18 @@ bool ShowFieldHelp(QWidget* Frame, TFormulField* Field)
     if (!Field || !Field->Document())
         return false;
     const TFormulData* doc = Field->Document();
+    // A sub-field without an entry of its own is explained at its position's entry: the
+    // form's page at its top is no answer for it.
+    if (TFormulField* position = Field->LinkField(); position && position != Field && Field->HelpTopic().isEmpty()) {
+        QStringList index;
+        try {
+            index = LoadHelpIndex();
+        } catch (const EQelError&) {
+        }
+        const QString page = HelpIndexLookup(index, doc->FormSymbol) + QLatin1Char('_') + Field->Symbol() + QStringLiteral(".htm");
+        if (HelpIndexLookup(index, page) == page)
+            return ShowFieldHelp(Frame, position);
+    }
     return ShowFieldHelpFor(Frame, doc->FormSymbol, Field->HelpTopic(), Field->Symbol(), Field->SubSymbol(),
                             doc->HelpArchive, doc->HelpPage);
 }
@@ -241,10 +253,15 @@ QString HelpContextPage(int Context)
 
 bool ShowContextHelp(QWidget* Widget)
 {
-    const QString page = HelpContextPage(HelpContextOf(Widget));
-    if (!page.isEmpty() && ShowHTMLHelpOrTell(Widget, ProgramHelpArchive(), page))
+    return ShowContextHelp(HelpContextOf(Widget), Widget);
+}
+
+bool ShowContextHelp(int Context, QWidget* Owner)
+{
+    const QString page = HelpContextPage(Context);
+    if (!page.isEmpty() && ShowHTMLHelpOrTell(Owner, ProgramHelpArchive(), page))
         return true;
-    return ShowProgramHelp(false, Widget, false);
+    return ShowProgramHelp(false, Owner, false);
 }
 
 int MenuHelpContext(const QString& ItemName, bool Print)

@@ -57,6 +57,8 @@ QString HelpContextPage(int Context);
 // F1: the help page of the nearest context up from Widget, else the program help's start
 // page. True when a help window was shown.
 bool ShowContextHelp(QWidget* Widget);
+// The same for a context number (0: the start page); Owner owns the messages.
+bool ShowContextHelp(int Context, QWidget* Owner);
 
 // The menu tables: the context of a menu item by its name (upper-cased), from the main-menu
 // table, or from the print-menu table with Print; 0 when the table has no such item.

@@ -7,10 +7,16 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QWidget>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -32,6 +38,27 @@ QSet<const QWidget*>& seen()
 void formOnly(QWidget* Form, int Context)
 {
     SetHelpContexts(Form, Context, {});
+}
+
+// Form is of the class a row names: a class Qt knows by name (its subclasses too), else the
+// C++ class of the form itself (a window class without Qt's meta-object is known only so).
+bool isOfClass(const QWidget* Form, const QString& ClassName)
+{
+    if (Form->inherits(ClassName.toLatin1().constData()))
+        return true;
+    int status = -1;
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(*Form).name(), nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 && name && ClassName == QLatin1String(name.get());
+}
+
+// The menus of Form named in Menus get their contexts (their items without one of their own
+// take the menu's).
+void menuContexts(QWidget* Form, const QList<QPair<QString, int>>& Menus)
+{
+    for (const auto& [name, context] : Menus)
+        for (QMenu* menu : Form->findChildren<QMenu*>(name))
+            menu->setProperty(HelpContextProperty, context);
 }
 
 // Every child (at any depth) that inherits ClassName gets Context.
@@ -57,10 +84,15 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
                  SetMenuHelpContexts(bar, QStringLiteral("Drukuj"));
                  SetMenuHelpContexts(bar, QStringLiteral("Okno"));
              }
+             menuContexts(F, {{QStringLiteral("menu_Files"), 1055}, {QStringLiteral("menu_Sendmail"), 1056},
+                              {QStringLiteral("pm_mail"), 1056}, {QStringLiteral("menu_Edit"), 1057}, {QStringLiteral("m_View"), 1058},
+                              {QStringLiteral("menu_Doc"), 1053}, {QStringLiteral("m_Podatki"), 1052}});
          }},
         {QStringLiteral("TForm_SelectPages"), [](QWidget* F) { formOnly(F, 1020); }},
         {QStringLiteral("TForm_ApliParams"),
          [](QWidget* F) {
+             SetHelpContexts(F, 1051, {});
+             childrenOfClass(F, "TFrame_EDeklaracjeParams", 1054);
              childrenOfClass(F, "TFrame_DictParams", 1022);
              childrenOfClass(F, "TFrame_FoldersParams", 1023);
              childrenOfClass(F, "TFrame_GraphParams", 1024);
@@ -76,12 +108,19 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
          }},
         {QStringLiteral("TForm_FormulPrint"),
          [](QWidget* F) {
-             SetHelpContexts(F, 0,
-                             {{QStringLiteral("tb_Adjust"), 1027}, {QStringLiteral("tb_Apply"), 1028}, {QStringLiteral("tb_Arrange"), 1029},
-                              {QStringLiteral("tb_Corrects"), 1030}, {QStringLiteral("tb_Layers"), 1031}, {QStringLiteral("tb_minmax"), 1032},
-                              {QStringLiteral("tb_Page"), 1033}, {QStringLiteral("tb_PageAngle"), 1034}, {QStringLiteral("tb_PagePos"), 1035},
-                              {QStringLiteral("tb_Pages"), 1020}, {QStringLiteral("tb_Print"), 1037}, {QStringLiteral("tb_Scale"), 1038}});
+             // the profiles' bar is "tb_Profile" in this window; the simplified view has a page
+             // of its own
+             SetHelpContexts(F, 1048,
+                             {{QStringLiteral("tb_Adjust"), 1027}, {QStringLiteral("tb_Apply"), 1028},
+                              {QStringLiteral("tb_Profile"), 1028}, {QStringLiteral("tb_Arrange"), 1029},
+                              {QStringLiteral("tb_Corrects"), 1030}, {QStringLiteral("tb_Layers"), 1031},
+                              {QStringLiteral("tb_minmax"), 1032}, {QStringLiteral("tb_Page"), 1033},
+                              {QStringLiteral("tb_PageAngle"), 1034}, {QStringLiteral("tb_PagePos"), 1035},
+                              {QStringLiteral("tb_Pages"), 1020}, {QStringLiteral("tb_Print"), 1037},
+                              {QStringLiteral("tb_Scale"), 1038}, {QStringLiteral("EasyPanel"), 1059}});
+             SetMenuHelpContexts(F, QStringLiteral("Drukuj"));
          }},
+        {QStringLiteral("TSelectFormulToSend_Form"), [](QWidget* F) { formOnly(F, 1050); }},
         {QStringLiteral("TForm_AdderGrid"), [](QWidget* F) { formOnly(F, 1017); }},
         {QStringLiteral("TForm_ExportEMF"), [](QWidget* F) { formOnly(F, 1010); }},
         {QStringLiteral("TForm_ExportPDF"), [](QWidget* F) { formOnly(F, 1009); }},
@@ -91,6 +130,20 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
         {QStringLiteral("TFrmProxySetup"), [](QWidget* F) { formOnly(F, 1045); }},
     };
     return table;
+}
+
+// F1 in an open menu: the page of the item under the cursor, else of the menu; the menus
+// close first, so that the help window gets the keyboard.
+void showMenuHelp(QMenu* Menu)
+{
+    const QObject* item = Menu->activeAction() ? static_cast<QObject*>(Menu->activeAction()) : Menu;
+    const int context = HelpContextOf(item);
+    QWidget* owner = Menu;
+    while (qobject_cast<QMenu*>(owner))
+        owner = owner->parentWidget();
+    for (int open = 0; open < 16 && QApplication::activePopupWidget(); ++open)
+        QApplication::activePopupWidget()->close();
+    ShowContextHelp(context, owner ? owner->window() : nullptr);
 }
 
 } // namespace
@@ -114,7 +167,7 @@ void HelpContextsForForm(QWidget* Form)
     const std::vector<std::pair<QString, TSetup>>* tables[] = {&extraSetups(), &builtInSetups()};
     for (const auto* table : tables)
         for (const auto& [name, setup] : *table)
-            if (Form->inherits(name.toLatin1().constData())) {
+            if (isOfClass(Form, name)) {
                 setup(Form);
                 return;
             }
@@ -134,6 +187,10 @@ void InstallHelpManager()
         } else if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1
                    && static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier && Receiver->isWidgetType()) {
             Handled = true;
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                showMenuHelp(menu);
+                return;
+            }
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(Receiver);
             if (!FieldContextHelpHook() || !FieldContextHelpHook()(focus))
                 ShowContextHelp(focus);

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -24,6 +25,16 @@ QList<TForm_HTML*>& windowList()
 }
 
 const QString kPlacementSection = QStringLiteral("HTMLForm");
+
+// A help window asked for from a modal window (F1 or a dialog's help button) stands over that
+// window and takes the user's input: a modal window blocks every window but its own.
+void overModalWindow(TForm_HTML* W)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    W->winId();
+    if (QWindow* handle = W->windowHandle())
+        handle->setTransientParent(modal && modal != W ? modal->window()->windowHandle() : nullptr);
+}
 
 bool isArchiveName(const QString& Name)
 {
@@ -128,6 +139,7 @@ TForm_HTML* ShowHTMLHelp(QWidget* /*Owner*/, const QString& ArchiveName, const Q
     }
     if (!w->HTML->OpenDocument(ArchiveName, PageName, Anchor))
         return nullptr;
+    overModalWindow(w);
     if (w->isMinimized())
         w->showNormal();
     w->show();
@@ -154,6 +166,7 @@ TForm_HTML* ShowHTMLText(QWidget* Owner, const QString& HTMLText, const QString&
     w->HTML->SetNoFrameSet(NoFrameSet);
     w->Caller = Owner;
     w->HTML->ShowText(HTMLText, Anchor);
+    overModalWindow(w);
     if (w->isMinimized())
         w->showNormal();
     w->show();

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLibrary>
 #include <QStringList>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -363,8 +364,12 @@ int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool 
             return failed(QStringLiteral("Biblioteka wydruku nie utworzyła okna wydruku."));
         check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "tytułu wydruku");
         check(window->Set_DefaultAction(DefaultAction), "domyślnego polecenia okna wydruku");
-        if (!DontShow)
+        if (!DontShow) {
+            // F1 in the library's window opens its page of the program help
+            if (QWidget* shown = QWidget::find(WId(window->WindowHandle())))
+                shown->setProperty("helpContext", 1049);
             check(window->Show(WordTrue), "pokazania okna wydruku");
+        }
         return 1;
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));
