@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <tuple>
@@ -201,6 +202,46 @@ TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
         EXPECT_EQ(shared->MaxPage(), list.MaxPage());
         for (int i = 0; i < list.Count(); ++i)
             ASSERT_TRUE(sameElement(*shared->GetElement(i), *list.GetElement(i))) << "element " << i;
+        list.FreeAll();
+    }
+}
+
+TEST(ShippedDefinitions, PartsFillTheSheetDownToTheFooter)
+{
+    // A printed return looks like the official form, which fills its sheet: the empty band
+    // between the lowest element of a page and its footer is at most 12 % of the sheet.
+    // A payment slip is the bank's slip at its own size, with no footer: its sheet keeps the
+    // ground below the slips.
+    constexpr int kFooterTop = 2885;
+    const QStringList slips{QStringLiteral("USP1_2"), QStringLiteral("USP5_2"), QStringLiteral("USP4_2")};
+    const QStringList symbols = EmbeddedDefinitionSymbols();
+    ASSERT_FALSE(symbols.isEmpty());
+    for (const QString& symbol : symbols) {
+        if (slips.contains(symbol))
+            continue;
+        SCOPED_TRACE(symbol.toStdString());
+        const QStringList lines = definitionLines(symbol);
+        TSourceElementList list;
+        ParseTextDefinition(&lines, &list, 1);
+        QMap<int, int> sheetHeight, lowest, footers;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TSourceElement* e = list.GetElement(i);
+            if (qstrcmp(e->ClassName(), "TSourceSheet") == 0)
+                sheetHeight[e->Page] = e->Y2 - e->Y1 + 1;
+            else if (e->Hidden)
+                continue;
+            else if (e->Y1 >= kFooterTop)
+                ++footers[e->Page];
+            else
+                lowest[e->Page] = std::max(lowest.value(e->Page), e->Y2);
+        }
+        ASSERT_FALSE(sheetHeight.isEmpty());
+        for (auto it = sheetHeight.cbegin(); it != sheetHeight.cend(); ++it) {
+            const int page = it.key();
+            EXPECT_GT(footers.value(page), 0) << "page " << page << " has no footer";
+            const int band = kFooterTop - (lowest.value(page) + 1);
+            EXPECT_LE(band * 100, it.value() * 12) << "page " << page << ": empty band of " << band << " above the footer";
+        }
         list.FreeAll();
     }
 }
