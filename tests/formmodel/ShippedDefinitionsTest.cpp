@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -203,6 +205,105 @@ TEST(ShippedDefinitions, EveryOneIsPackedParsedAndWellFormed)
             ASSERT_TRUE(sameElement(*shared->GetElement(i), *list.GetElement(i))) << "element " << i;
         list.FreeAll();
     }
+}
+
+namespace {
+
+// The parsed elements of every shipped form that is laid out on parts: all but the payment
+// slips, which are the bank's slips at their own size, with no footer, their sheet keeping
+// the ground below them.
+template <typename Check>
+void forEachFormOnParts(Check&& CheckForm)
+{
+    const QStringList slips{QStringLiteral("USP1_2"), QStringLiteral("USP5_2"), QStringLiteral("USP4_2")};
+    const QStringList symbols = EmbeddedDefinitionSymbols();
+    ASSERT_FALSE(symbols.isEmpty());
+    for (const QString& symbol : symbols) {
+        if (slips.contains(symbol))
+            continue;
+        SCOPED_TRACE(symbol.toStdString());
+        const QStringList lines = definitionLines(symbol);
+        TSourceElementList list;
+        ParseTextDefinition(&lines, &list, 1);
+        CheckForm(list);
+        list.FreeAll();
+    }
+}
+
+bool holds(const TSourceElement& Area, const TSourceElement& E)
+{
+    return &Area != &E && Area.Page == E.Page && Area.X1 <= E.X1 && Area.Y1 <= E.Y1 && E.X2 <= Area.X2 && E.Y2 <= Area.Y2;
+}
+
+} // namespace
+
+TEST(ShippedDefinitions, PartsFillTheSheetDownToTheFooter)
+{
+    // A printed return looks like the official form, which fills its sheet: the empty band
+    // between the lowest element of a page and its footer is at most 12 % of the sheet.
+    constexpr int kFooterTop = 2885;
+    forEachFormOnParts([](const TSourceElementList& List) {
+        QMap<int, int> sheetHeight, lowest, footers;
+        for (int i = 0; i < List.Count(); ++i) {
+            const TSourceElement* e = List.GetElement(i);
+            if (qstrcmp(e->ClassName(), "TSourceSheet") == 0)
+                sheetHeight[e->Page] = e->Y2 - e->Y1 + 1;
+            else if (e->Hidden)
+                continue;
+            else if (e->Y1 >= kFooterTop)
+                ++footers[e->Page];
+            else
+                lowest[e->Page] = std::max(lowest.value(e->Page), e->Y2);
+        }
+        ASSERT_FALSE(sheetHeight.isEmpty());
+        for (auto it = sheetHeight.cbegin(); it != sheetHeight.cend(); ++it) {
+            const int page = it.key();
+            EXPECT_GT(footers.value(page), 0) << "page " << page << " has no footer";
+            const int band = kFooterTop - (lowest.value(page) + 1);
+            EXPECT_LE(band * 100, it.value() * 12) << "page " << page << ": empty band of " << band << " above the footer";
+        }
+    });
+}
+
+TEST(ShippedDefinitions, CaptionsStandAtTheTopOfTheirCellAndFieldsAtItsBottom)
+{
+    // However tall a cell is, its first text stands at its top (4 below it, 9 where the
+    // caption shares the line of its boxes, 6 for a part's heading on its band) and its field
+    // 5 above its bottom.
+    forEachFormOnParts([](const TSourceElementList& List) {
+        std::vector<const TSourceElement*> areas, texts, fields;
+        for (int i = 0; i < List.Count(); ++i) {
+            const TSourceElement* e = List.GetElement(i);
+            if (e->Hidden)
+                continue;
+            if (qstrcmp(e->ClassName(), "TSourceBackground") == 0)
+                areas.push_back(e);
+            else if (qstrcmp(e->ClassName(), "TSourceText") == 0)
+                texts.push_back(e);
+            else if (qstrcmp(e->ClassName(), "TSourceField") == 0)
+                fields.push_back(e);
+        }
+        // a cell lies on its part; the element's cell is the smallest around it
+        const auto cellOf = [&areas](const TSourceElement& E) -> const TSourceElement* {
+            const TSourceElement* cell = nullptr;
+            for (const TSourceElement* a : areas)
+                if (holds(*a, E) && (!cell || holds(*cell, *a)))
+                    cell = a;
+            const bool onPart = cell && std::any_of(areas.begin(), areas.end(), [cell](auto* a) { return holds(*a, *cell); });
+            return onPart ? cell : nullptr;
+        };
+        std::map<const TSourceElement*, int> firstText;
+        for (const TSourceElement* t : texts)
+            if (const TSourceElement* cell = cellOf(*t))
+                firstText[cell] = firstText.count(cell) ? std::min(firstText[cell], t->Y1) : t->Y1;
+        for (const auto& [cell, y] : firstText)
+            EXPECT_TRUE(y - cell->Y1 == 4 || y - cell->Y1 == 9 || y - cell->Y1 == 6)
+                << "page " << cell->Page << ": the first text of the cell at " << cell->X1 << ", " << cell->Y1
+                << " stands " << y - cell->Y1 << " below its top";
+        for (const TSourceElement* f : fields)
+            if (const TSourceElement* cell = cellOf(*f))
+                EXPECT_EQ(cell->Y2 - f->Y2, 5) << "page " << f->Page << ": field " << f->Symbol.toStdString();
+    });
 }
 
 TEST(ShippedDefinitions, PositionsTheDefinitionsHold)

@@ -2,13 +2,15 @@
 """Writes the text-definition elements of a form part in the house conventions
 (resources/definitions/README.md) so that hand-added parts keep the geometry of the rest.
 
-The .def files stay the source the build packs: this script only prints a part (or shifts
-the elements below a point of a page), and its output is pasted into the file and read.
+The .def files stay the source the build packs: this script prints a part, whose output is
+pasted into the file and read, or rewrites a file in place (shift, dress, spread), whose diff
+is read.
 
     tools/defgen/defgen.py partf PIT38_8      # part F of PIT-38 (45-57) on page 2
     tools/defgen/defgen.py partf PIT39_4      # part F of PIT-39 (38-50) on page 2
     tools/defgen/defgen.py shift FILE PAGE FROM_Y DY   # moves a page's elements at or below FROM_Y
     tools/defgen/defgen.py dress FILE         # palette, heading bands, office cells, text boxes
+    tools/defgen/defgen.py spread FILE [PAGE ...]      # rows taller until the parts reach 2850
 
 Text widths come from the metrics of Liberation Sans (those of Arial) plus 3.5 %, as the
 definitions measure them.
@@ -355,6 +357,114 @@ def dress(path):
     write_chunks(path, chunks)
 
 
+# The parts of a page flow from y 80 down to 2850, just above the footer at 2885.
+PARTS_END = 2850
+
+
+def is_fixed_box(e, texts):
+    """A white box around the form symbol: it stays 4 larger than its text."""
+    return any(int(get(t, "WYS")) >= 60 and inside(rect(t), rect(e)) for t in texts)
+
+
+def anchors_bottom(e):
+    return e[0] == "[POLE]" or (e[0] == "[PRZELACZNIK]" and get(e, "TYP") != "5")
+
+
+def is_caption(text, numbers):
+    """Whether a text is the caption of one of the positions: it begins with its number."""
+    words = (get(text, "NAPIS") or "").split(" ")
+    return words[0][:-1] in numbers and words[0].endswith(".")
+
+
+def spread_page(elements, page, end=PARTS_END):
+    """Gives every row of cells of a page the same extra height, so that the last part ends
+    just above end. Captions keep to the top of their cell, fields and boxes (with the texts
+    on their lines) to its bottom; texts and boxes on the grey beside a row stay centred on
+    it; headings, bands and everything between rows move with the rows above them. A row
+    whose caption stands on the line of its boxes ("97. Miesiące - podatnik: [] I [] II")
+    keeps its height, so that the line stays whole.
+    Returns (rows, extra height per row), or None for a page without parts."""
+    on_page = [e for e in elements if get(e, "NRSTR") == str(page) and e[0] != "[KARTKA]" and
+               get(e, "P1.Y") is not None and get(e, "UKRYTE") != "1" and int(get(e, "P1.Y")) < end]
+    texts = [e for e in on_page if e[0] == "[NAPIS]"]
+    parts = [e for e in on_page if e[0] == "[OBSZAR]" and get(e, "NRKOLORU") == str(PART)]
+    cells = [e for e in on_page if e[0] == "[OBSZAR]" and get(e, "NRKOLORU") in (str(WHITE), str(OFFICE))
+             and not is_fixed_box(e, texts)]
+    if not parts:
+        return None
+
+    def smallest(holders, r):
+        around = [h for h in holders if inside(r, rect(h))]
+        return min(around, key=lambda h: (rect(h)[2] - rect(h)[0]) * (rect(h)[3] - rect(h)[1]), default=None)
+
+    # the line where a cell's fields and boxes begin; texts reaching it keep to the bottom
+    level, inline = {}, set()
+    for c in cells:
+        inner = [x for x in on_page if x is not c and smallest(cells, rect(x)) is c]
+        low = [x for x in inner if anchors_bottom(x)]
+        level[id(c)] = min((rect(x)[1] for x in low), default=None)
+        numbers = {get(x, "NRP") for x in low}
+        if low and any(is_caption(t, numbers) and rect(t)[3] >= level[id(c)] for t in inner if t[0] == "[NAPIS]"):
+            inline.add(rect(c)[3])
+    rows = sorted(set(rect(c)[3] for c in cells) - inline)
+    last = max(rect(e)[3] for e in on_page)
+    extra = max(0, (end - 1 - last) // len(rows)) if rows else 0
+    if extra == 0:
+        return len(rows), 0
+
+    def offset(y):
+        return extra * sum(1 for b in rows if b <= y)
+
+    areas = {id(e) for e in parts + cells}  # these grow; everything else keeps its size
+    moves = {}
+    for e in on_page:
+        r = rect(e)
+        if id(e) in areas:
+            continue
+        cell = smallest(cells, r)
+        if cell is not None:
+            c = rect(cell)
+            at = level[id(cell)]
+            low = anchors_bottom(e) or (e[0] == "[NAPIS]" and at is not None and r[3] >= at)
+            moves[id(e)] = offset(c[3]) if low else offset(c[1])
+            continue
+        part = smallest(parts, r)
+        beside = [rect(x) for x in cells if part is not None and inside(rect(x), rect(part)) and
+                  rect(x)[1] <= r[3] and r[1] <= rect(x)[3]]
+        if beside:
+            top, bottom = min(b[1] for b in beside), max(b[3] for b in beside)
+            moves[id(e)] = (offset(top) + offset(bottom)) // 2
+        else:
+            moves[id(e)] = offset(r[1])
+    # a mark over a word goes with the word
+    for e in on_page:
+        if e[0] == "[PRZELACZNIK]" and get(e, "TYP") == "5":
+            word = [t for t in texts if inside(rect(e), rect(t))]
+            if word:
+                moves[id(e)] = moves[id(word[0])]
+    for e in on_page:
+        r = rect(e)
+        if id(e) in areas:
+            put(e, "P1.Y", r[1] + offset(r[1]))
+            put(e, "WYS", r[3] + offset(r[3]) - r[1] - offset(r[1]) + 1)
+        else:
+            put(e, "P1.Y", r[1] + moves[id(e)])
+    if inline:
+        sys.stderr.write("page %d: rows kept whole at %s\n" % (page, ", ".join(map(str, sorted(inline)))))
+    return len(rows), extra
+
+
+def spread(path, pages=None):
+    chunks = read_chunks(path)
+    elements = [c for c in chunks if not isinstance(c, str)]
+    sheets = sorted(int(get(e, "NRSTR")) for e in elements if e[0] == "[KARTKA]")
+    for page in pages or sheets:
+        done = spread_page(elements, page)
+        if done:
+            sys.stderr.write("page %d: %d rows, %d higher each\n" % (page, done[0], done[1]))
+    write_chunks(path, chunks)
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["partf"]:
         text, height = part_f(sys.argv[2])
@@ -364,6 +474,8 @@ if __name__ == "__main__":
         shift(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     elif sys.argv[1:2] == ["dress"]:
         dress(sys.argv[2])
+    elif sys.argv[1:2] == ["spread"]:
+        spread(sys.argv[2], [int(p) for p in sys.argv[3:]])
     elif sys.argv[1:2] == ["width"]:
         print(REGULAR.width(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 25))
     else:

@@ -98,6 +98,8 @@ public:
                 m_allTexts.push_back(t);
                 if (!isNumber(t->Text))
                     m_texts.push_back(t);
+            } else if (const auto* r = dynamic_cast<const TSourceBackground*>(Elements.GetElement(i))) {
+                m_areas.push_back(r);
             }
     }
 
@@ -108,11 +110,13 @@ public:
         if (!Field)
             return QString();
         const QString own = QString::number(Number) + QLatin1Char('.');
+        const TSourceElement* cell = cellOf(Field);
+        const int top = std::min(Field->Y1 - 150, cell ? cell->Y1 : INT_MAX);
         const TSourceText* head = nullptr;
         for (const TSourceText* t : m_allTexts) {
             const QString text = t->Text.trimmed();
             if (t->Page == Field->Page && text.startsWith(own + QLatin1Char(' ')) && t->Y2 <= Field->Y1 + 5
-                && t->Y1 >= Field->Y1 - 150 && t->X1 >= Field->X1 - 20 && t->X1 <= Field->X2 && (!head || t->Y1 > head->Y1))
+                && t->Y1 >= top && t->X1 >= Field->X1 - 20 && t->X1 <= Field->X2 && (!head || t->Y1 > head->Y1))
                 head = t;
         }
         if (!head)
@@ -135,12 +139,15 @@ public:
     {
         if (!Field)
             return QString();
-        // the row: texts left of the box whose middle lies in its band
+        // the row: texts left of the box whose middle lies in its band (its cell's, where the
+        // cell is taller than the box)
+        const TSourceElement* cell = cellOf(Field);
+        const int rowTop = std::min(Field->Y1 - 40, cell ? cell->Y1 - 8 : INT_MAX);
         std::vector<const TSourceText*> row;
         int left = INT_MAX;
         for (const TSourceText* t : m_texts) {
             const int middle = (t->Y1 + t->Y2) / 2;
-            if (t->Page == Field->Page && t->X2 <= Field->X1 + 5 && middle >= Field->Y1 - 40 && middle <= Field->Y2 + 5) {
+            if (t->Page == Field->Page && t->X2 <= Field->X1 + 5 && middle >= rowTop && middle <= Field->Y2 + 5) {
                 row.push_back(t);
                 left = std::min(left, t->X1);
             }
@@ -150,12 +157,15 @@ public:
         for (const TSourceText* t : row)
             if (t->X1 <= left + 20)
                 rowText << t->Text.simplified();
-        // the column: the nearest text above that spans the box's middle
+        // the column: the nearest text above that spans the box's middle, in the part of the
+        // box's cell
         const TSourceText* column = nullptr;
         const int centre = (Field->X1 + Field->X2) / 2;
+        const TSourceElement* part = cell ? partOf(Field) : nullptr;
+        const int columnTop = std::min(Field->Y1 - 400, part ? part->Y1 : INT_MAX);
         for (const TSourceText* t : m_texts)
             if (t->Page == Field->Page && t->X1 <= centre && t->X2 >= centre && t->Y2 <= Field->Y1
-                && t->Y2 >= Field->Y1 - 400 && (!column || t->Y2 > column->Y2))
+                && t->Y2 >= columnTop && (!column || t->Y2 > column->Y2))
                 column = t;
         QString label = rowText.join(QLatin1Char(' '));
         if (column && !rowText.contains(column->Text.simplified()))
@@ -164,6 +174,38 @@ public:
     }
 
 private:
+    static bool holds(const TSourceElement* Area, const TSourceElement* E)
+    {
+        return Area != E && Area->Page == E->Page && Area->X1 <= E->X1 && Area->Y1 <= E->Y1 && E->X2 <= Area->X2
+               && E->Y2 <= Area->Y2;
+    }
+
+    // The areas around an element, the smallest first.
+    std::vector<const TSourceElement*> areasAround(const TSourceElement* E) const
+    {
+        std::vector<const TSourceElement*> around;
+        for (const TSourceBackground* r : m_areas)
+            if (holds(r, E))
+                around.push_back(r);
+        std::stable_sort(around.begin(), around.end(), [](const TSourceElement* a, const TSourceElement* b) {
+            return qint64(a->GetWidth()) * a->GetHeight() < qint64(b->GetWidth()) * b->GetHeight();
+        });
+        return around;
+    }
+
+    // A field's cell lies on its part; a part lies on nothing.
+    const TSourceElement* cellOf(const TSourceElement* E) const
+    {
+        const auto around = areasAround(E);
+        return around.size() >= 2 ? around.front() : nullptr;
+    }
+
+    const TSourceElement* partOf(const TSourceElement* E) const
+    {
+        const auto around = areasAround(E);
+        return around.empty() ? nullptr : around.back();
+    }
+
     static bool isNumber(const QString& Text)
     {
         const QString t = Text.trimmed();
@@ -171,6 +213,7 @@ private:
     }
     std::vector<const TSourceText*> m_texts;
     std::vector<const TSourceText*> m_allTexts;
+    std::vector<const TSourceBackground*> m_areas;
 };
 
 QString cell(QString Text)
