@@ -13,7 +13,9 @@
 // order (--click) and answers the PDF save dialog with FILE (--pdf-name); a modal window
 // closes once the clicks are done, unless --wait leaves it to the user. --viewer shows the set
 // in the library's documents editor, the pages fitted to the width in COLUMNS columns, until the
-// window is closed (on the offscreen platform only long enough for --shot).
+// window is closed (on the offscreen platform only long enough for --shot). A window left to
+// the user (--wait, or --viewer without --shot) opens on the display (DISPLAY or
+// WAYLAND_DISPLAY); everything else draws offscreen, so that no display is needed.
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintLayouts.h"
 #include "ValuesFile.h"
@@ -195,9 +197,36 @@ bool ShowWindow(ISetForms_ver1_0* Set, int Mode, int Action, const QString& Shot
     return ok;
 }
 
+const char* const Usage =
+    "użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK]\n"
+    "                    [--sheets LISTA [--dual] [--separate] --pdf PLIK]\n"
+    "                    [--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK] [--wait]]\n"
+    "                    [--viewer KOLUMNY [--shot PNG]]\n"
+    "Okno wydruku (--show z --wait) i okno dokumentów (--viewer bez --shot) otwiera na ekranie\n"
+    "(zmienna DISPLAY albo WAYLAND_DISPLAY); pozostałe polecenia rysują bez ekranu.";
+
+// Whether the arguments leave a window to the user: only then is a display wanted.
+bool windowForTheUser(int argc, char** argv)
+{
+    bool wait = false, viewer = false, shot = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        wait = wait || a == "--wait";
+        viewer = viewer || a == "--viewer";
+        shot = shot || a == "--shot";
+    }
+    return wait || (viewer && !shot);
+}
+
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            QTextStream(stdout) << QString::fromUtf8(Usage) << Qt::endl;
+            return 0;
+        }
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !(display && windowForTheUser(argc, argv)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -254,10 +283,7 @@ int main(int argc, char** argv)
         else
             ok = false;
         if (!ok)
-            return fail(QStringLiteral("użycie: formqelhost [--lib SO] [--layouts KATALOG] [--values PLIK] [--store PLIK] "
-                                       "[--sheets LISTA [--dual] [--separate] --pdf PLIK] "
-                                       "[--show TRYB [--action N] [--shot PNG] [--click NAZWA]... [--pdf-name PLIK] [--wait]] "
-                                       "[--viewer KOLUMNY [--shot PNG]]"));
+            return fail(QString::fromUtf8(Usage));
     }
     if ((sheetsGiven || dual || separate) && pdf.isEmpty())
         return fail(QStringLiteral("--sheets, --dual i --separate wymagają --pdf"));

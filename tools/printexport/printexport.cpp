@@ -7,7 +7,7 @@
 //
 // The set is opened and calculated on the batch road (as the switch DTX reads it). --what:
 // 0 the first document (the one a window shows first), 1 that document's set (its main
-// document with its attachments), 2 every document of the set (default 0). --emf writes
+// document with its attachments), 2 every document of the set (the default). --emf writes
 // metafiles as "Do metapliku (EMF)" does: A a file per page, B one file, C a file per document
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
@@ -50,7 +50,7 @@ QTextStream& err()
 struct TOptions {
     QString Data, Out;
     bool Emf = false, Print = false, Landscape = false;
-    int What = 0, Target = et_FilePerPage, Zoom = 200, From = 0, To = 0;
+    int What = pw_OpenDocuments, Target = et_FilePerPage, Zoom = 200, From = 0, To = 0;
     QString Pages, Profile;
 };
 
@@ -124,21 +124,38 @@ int run(const TOptions& O)
     return 0;
 }
 
+// The error output holds the tool's own errors: what Qt says of the offscreen platform (a
+// window it cannot raise, say) and other notes of its own are no failure of the export.
+void QtNotesOnlyWhenFatal(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Type == QtCriticalMsg || Type == QtFatalMsg)
+        qt_message_output(Type, Context, Message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtNotesOnlyWhenFatal);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Dokumenty zestawu jako plik PDF"));
     parser.addHelpOption();
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("Plik PDF."), QStringLiteral("OUT"));
     const QCommandLineOption emf(QStringLiteral("emf"), QStringLiteral("Metaplik EMF."), QStringLiteral("OUT"));
-    const QCommandLineOption what(QStringLiteral("what"), QStringLiteral("Co eksportować: 0, 1 lub 2."), QStringLiteral("N"));
-    const QCommandLineOption target(QStringLiteral("target"), QStringLiteral("Dokąd: A, B lub C."), QStringLiteral("T"));
+    const QCommandLineOption what(QStringLiteral("what"),
+                                  QStringLiteral("Co eksportować: 0 pierwszy dokument zestawu, 1 ten dokument z jego "
+                                                 "załącznikami, 2 wszystkie dokumenty zestawu (domyślnie)."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption target(QStringLiteral("target"),
+                                    QStringLiteral("Metapliki: A plik na stronę (domyślnie), B jeden plik, C plik na dokument."),
+                                    QStringLiteral("T"));
     const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("Skala w procentach."), QStringLiteral("N"));
-    const QCommandLineOption print(QStringLiteral("print"), QStringLiteral("Wydruk do plików PDF."), QStringLiteral("OUT"));
+    const QCommandLineOption print(QStringLiteral("print"),
+                                   QStringLiteral("Wydruk pierwszego dokumentu oknem \"Wydruk\" na drukarkę, której zadania "
+                                                  "są plikami PDF (OUT, OUT-2, ...)."),
+                                   QStringLiteral("OUT"));
     const QCommandLineOption pages(QStringLiteral("pages"), QStringLiteral("Tekst wyboru stron."), QStringLiteral("TEXT"));
     const QCommandLineOption landscape(QStringLiteral("landscape"), QStringLiteral("Kartka poziomo."));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Pierwsza drukowana kartka."), QStringLiteral("N"));
@@ -149,7 +166,7 @@ int main(int argc, char** argv)
     parser.process(app);
     TOptions o;
     bool ok = true, zoomOk = true;
-    o.What = parser.isSet(what) ? parser.value(what).toInt(&ok) : 0;
+    o.What = parser.isSet(what) ? parser.value(what).toInt(&ok) : int(pw_OpenDocuments);
     o.Emf = parser.isSet(emf);
     o.Print = parser.isSet(print);
     o.Out = parser.value(o.Print ? print : o.Emf ? emf : pdf);

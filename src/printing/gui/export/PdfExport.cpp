@@ -131,6 +131,12 @@ QByteArray RenderPdf(const std::vector<TFormulData*>& Documents, int Resolution,
 
     TPdfDocumentInfo info;
     const TVersionInfo& version = ModuleVersionInfo();
+    // the documents' short captions as the title ("PIT-37, PIT/O")
+    QStringList captions;
+    for (TFormulData* doc : Documents)
+        if (doc && !captions.contains(doc->GetShortCaption(true)))
+            captions << doc->GetShortCaption(true);
+    info.Title = captions.join(QStringLiteral(", "));
     info.Author = version.GetCompanyName();
     info.Producer = version.GetProductName() + QLatin1Char(' ') + version.GetProductVersion();
     return AddPdfOutlinesAndInfo(buffer.data(), outline, info);

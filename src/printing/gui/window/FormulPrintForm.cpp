@@ -204,12 +204,13 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
         FitOnScreen();
         FormulPrint->ControlBarManager->LoadParams();
         // the window manager decorates and places the window once it is mapped: looked at
-        // again when it has, and once more a moment later
+        // again when it has (a loaded machine may take its time), and once more a moment later
         m_placePending = true;
         QTimer::singleShot(500, this, [this] {
+            if (!isVisible() || decorationOf(this).isNull())
+                return;  // still pending: the manager's move or resize places it
             m_placePending = false;
-            if (isVisible())
-                Placed();
+            Placed();
         });
     }
     FormulPrint->RelayoutSheet();
