@@ -26,10 +26,12 @@ struct TFakeReplyScript {
     int Chunk = 0;          // bytes per readyRead; 0 the whole body at once
     bool Stall = false;     // after the body the server goes quiet: only an abort ends it
     bool Redirect = false;  // announces a redirect to its Location header before the end
+    bool Flood = false;     // the body repeated past what a reader takes
 
-    // Layout: a status byte, an error byte, a flags byte, a chunk byte, then text: the first
-    // line the reason phrase, header lines up to an empty line, the rest the body.
-    static TFakeReplyScript Read(const QByteArray& Bytes)
+    // Layout: a status byte, an error byte, a flags byte (bit 0 stall, 1 redirect, 2 to 4 all
+    // set a flood of FloodTo bytes, for a reader with a limit), a chunk byte, then text: the
+    // first line the reason phrase, header lines up to an empty line, the rest the body.
+    static TFakeReplyScript Read(const QByteArray& Bytes, qint64 FloodTo = 0)
     {
         static constexpr int kStatuses[] = {200, 200, 200, 0, 201, 204, 301, 302, 400, 404, 500, 503, 102, 999, 1, 3};
         static constexpr QNetworkReply::NetworkError kErrors[] = {
@@ -45,6 +47,7 @@ struct TFakeReplyScript {
         s.Error = kErrors[at(1) % 16];
         s.Stall = at(2) & 1;
         s.Redirect = at(2) & 2;
+        s.Flood = FloodTo > 0 && (at(2) & 0x1C) == 0x1C;
         s.Chunk = at(3);
         const QByteArray text = Bytes.mid(4);
         const qsizetype end = text.indexOf("\n\n");
@@ -56,6 +59,11 @@ struct TFakeReplyScript {
                 s.Headers.append({head[i].left(colon), head[i].mid(colon + 1).trimmed()});
         }
         s.Body = end < 0 ? QByteArray() : text.mid(end + 2);
+        if (s.Flood) {
+            const QByteArray unit = s.Body.isEmpty() ? QByteArray("x") : s.Body;
+            s.Body = unit.repeated(FloodTo / unit.size() + 1);
+            s.Chunk = 0;
+        }
         return s;
     }
 };
@@ -108,7 +116,7 @@ private:
         if (isFinished())
             return;
         if (m_sent < m_script.Body.size()) {
-            const qint64 n = m_script.Chunk == 0 ? m_script.Body.size() - m_sent : m_script.Chunk;
+            const qint64 n = m_script.Flood ? 1024 * 1024 : m_script.Chunk == 0 ? m_script.Body.size() - m_sent : m_script.Chunk;
             const QByteArray chunk = m_script.Body.mid(m_sent, n);
             m_sent += chunk.size();
             m_buffer += chunk;

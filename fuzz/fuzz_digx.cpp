@@ -69,7 +69,7 @@ void transport(const QByteArray& Bytes)
 {
     FakeNetworkApplication();
     static auto* manager = new TFakeAccessManager;
-    manager->Script = TFakeReplyScript::Read(Bytes);
+    manager->Script = TFakeReplyScript::Read(Bytes, kMaxGatewayReply + 1024 * 1024);
     const TFakeReplyScript& script = manager->Script;
     TGatewaySettings settings;
     // a quiet server meets the sender's own deadline
@@ -78,13 +78,15 @@ void transport(const QByteArray& Bytes)
     const TGatewayPost post =
         GatewayPost(m, QStringLiteral("https://bramka.invalid/uslugi/dokumenty"), settings, kSendAction, "<a/>");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (post.Ok != (script.Http == 200 && script.Error == QNetworkReply::NoError && !script.Stall))
+    if (post.Ok != (script.Http == 200 && script.Error == QNetworkReply::NoError && !script.Stall && !script.Flood))
         abort();
     if (!post.Ok && post.Reason.isEmpty())
         abort();
     if (post.Ok && post.Body != script.Body)
         abort();
     if (post.Http == 0 && !post.Body.isEmpty())
+        abort();
+    if (script.Flood && (post.Ok || post.Body.size() > kMaxGatewayReply))
         abort();
     if (post.Ok)
         reply(post.Body);
