@@ -4,9 +4,14 @@
 // sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print, 6 the print
 // window's stored texts (profile list, profile data, a per-form setup, a typed pages text and
 // the user's field corrections of a form, separated by line breaks) through a host into its
-// frame, the pages text read and put in order. Bad input must end in defaults, never in a crash.
+// frame, the pages text read and put in order, 7 the printers of the system as the print system
+// lists them (eleven capability bytes as PrinterBytes.h reads them, then the default printer's
+// name and the names, one a line, up to a zero byte, then the stored profile list) through the
+// frame's profile list, and their page layout's margins. Bad input must end in defaults, never
+// in a crash.
 
 #include "OffscreenApplication.h"
+#include "PrinterBytes.h"
 
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/Kvd2Documents.h"
@@ -17,6 +22,7 @@
 #include "layoutlib/print/frame/PrinterFrame.h"
 
 #include <cstdint>
+#include <memory>
 
 using namespace formqel;
 
@@ -77,7 +83,8 @@ void printWindowTexts(const QByteArray& Bytes)
         return true;
     }();
     Q_UNUSED(loaded);
-    static TKVD2VCLCustomPrinterFrame* frame = new TKVD2VCLCustomPrinterFrame();
+    // a frame of its own: the user's profiles it read stay in it
+    const auto frame = std::make_unique<TKVD2VCLCustomPrinterFrame>();
     frame->OnDataTransfer = [&parts](const QString& ID, QByteArray& Data, TDataTransferType Type, TDataTransferAction Action) {
         if (Action != dta_Load)
             return;
@@ -108,6 +115,36 @@ void printWindowTexts(const QByteArray& Bytes)
     }
 }
 
+// Every printer of the system has its profile, whatever the stored list holds, and the list
+// as the frame stores it is the list it reads back.
+void systemPrinters(const QByteArray& Bytes)
+{
+    int resolution = 0;
+    const TPrinterMargins m = PrinterMarginsOf(PrinterLayoutOf(Bytes.left(11), resolution), resolution);
+    if (m.lpx < 1 || m.sheetAreaW < 0 || m.sheetAreaH < 0 || m.sheetAreaW > m.sheetWidth || m.sheetAreaH > m.sheetHeight)
+        abort();
+    const QByteArray rest = Bytes.mid(11);
+    const qsizetype cut = rest.indexOf('\0');
+    const QByteArray names = cut < 0 ? rest : rest.left(cut);
+    const QString defaultPrinter = QString::fromUtf8(names.left(names.indexOf('\n')));
+    const QStringList printers = PrinterNamesOf(names.mid(names.indexOf('\n') + 1));
+    QByteArray stored = cut < 0 ? QByteArray() : rest.mid(cut + 1);
+    // a frame of its own: the user's profiles it read stay in it
+    const auto frame = std::make_unique<TKVD2VCLCustomPrinterFrame>();
+    frame->OnDataTransfer = [&stored](const QString& ID, QByteArray& Data, TDataTransferType, TDataTransferAction Action) {
+        if (Action == dta_Load && ID == QLatin1String("ProfileList"))
+            Data = stored;
+    };
+    frame->UpdatePrinters(printers, [&] { return defaultPrinter; });
+    for (const QString& name : printers)
+        if (frame->ProfileIndexByID(name) < 0)
+            abort();
+    stored = frame->ProfileListData();
+    frame->UpdatePrinters(printers, [&] { return defaultPrinter; });
+    if (frame->ProfileListData() != stored)
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -116,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0:
         registration(bytes);
         break;
@@ -135,6 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 6:
         printWindowTexts(bytes);
+        break;
+    case 7:
+        systemPrinters(bytes);
         break;
     default: {
         TPagesToPrint all(5);

@@ -4,33 +4,94 @@
 // 3 a page-selection text as typed or stored in a print profile, 4 the settings text of a print
 // profile (with its logical-page and page records), a printer settings record in hex, the layer
 // states and the correction choices, 5 a corrections file (up to the first NUL byte) merged with
-// a document's corrections (the rest) and offered for the layers printed.
+// a document's corrections (the rest) and offered for the layers printed, 6 the printers of the
+// system as the print system lists them (a count byte, eleven capability bytes per printer as
+// PrinterBytes.h reads them and a colour byte, then the names, one a line, the first line the
+// printer the user picks) and a page layout of theirs measured.
 // Bad input must give some text (or none), never a crash.
 
 #include "printing/CorrectionSets.h"
 #include "printing/PrintLayouts.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
+#include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/sheet/PageLists.h"
 #include "base/QelClasses.h"
 #include "base/QelUtils.h"
 #include "base/Cp1250.h"
 #include "formmodel/definitions/FormulLayers.h"
 
+#include "OffscreenApplication.h"
+#include "PrinterBytes.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// What a page layout measures lies on its paper.
+void checkMetrics(const TPrinterMetrics& M)
+{
+    if (M.Resolution <= 0 || M.HorzRes < 0 || M.VertRes < 0 || M.PhysicalOffsetX < 0 || M.PhysicalOffsetY < 0)
+        abort();
+    if (M.PhysicalOffsetX + M.HorzRes > M.PhysicalWidth || M.PhysicalOffsetY + M.VertRes > M.PhysicalHeight)
+        abort();
+}
+
+// The printer the program prints on is always one the print system lists, the one picked when
+// listed; every listed printer gives its settings and measures.
+void systemPrinters(const QByteArray& Bytes)
+{
+    OffscreenApplication();
+    const int count = Bytes.isEmpty() ? 0 : 1 + uint8_t(Bytes[0]) % 8;
+    constexpr int kCaps = 12;
+    const QList<QByteArray> lines = Bytes.mid(1 + count * kCaps).split('\n');
+    const QStringList names = PrinterNamesOf(Bytes.mid(1 + count * kCaps + lines.value(0).size() + 1), count);
+    std::vector<TFakePrinter> printers;
+    static QTemporaryDir dir;
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray caps = Bytes.mid(1 + i * kCaps, kCaps).leftJustified(kCaps, 0);
+        int resolution = 0;
+        const QPageLayout layout = PrinterLayoutOf(caps, resolution);
+        TFakePrinter p;
+        p.Name = names[i];
+        p.Resolution = resolution;
+        p.MarginsMm = layout.margins();
+        p.Paper = QPageSize::PageSizeId(uint8_t(caps[0]) % (QPageSize::LastPageSize + 1));
+        p.Colour = caps[11] & 1;
+        p.OutputFile = QDir(dir.path()).filePath(QStringLiteral("job.pdf"));
+        printers.push_back(p);
+        checkMetrics(PrinterMetricsOf(layout, resolution, p.Colour));
+    }
+    PlatformPrinters::SetFakePrinters(printers);
+    const QString picked = QString::fromUtf8(lines.value(0));
+    PlatformPrinters::SetCurrent(picked);
+    const QString current = PlatformPrinters::CurrentName();
+    if (!names.isEmpty() && (!names.contains(current) || (names.contains(picked) && current != picked)))
+        abort();
+    for (const QString& name : names) {
+        if (!PlatformPrinters::HasDeviceMode(name))
+            abort();
+        if (const std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(name))
+            checkMetrics(PrinterMetricsOf(*printer));
+    }
+    PlatformPrinters::SetFakePrinters({});
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -126,6 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         break;
     }
+    case 6:
+        systemPrinters(bytes);
+        break;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "efiling/core/GatewayMessages.h"
 #include "efiling/gateway/EDeklaracje.h"
+#include "efiling/gateway/SigningAnswer.h"
 
 #include <QElapsedTimer>
 #include <QSslSocket>
@@ -180,6 +181,31 @@ TEST_F(Gateway, APeerOfAnotherCertificateAuthorityIsRefused)
     TEDeklaracje plain(false, s);
     EXPECT_FALSE(plain.SendUnsigned("<Deklaracja/>", id, status, text, response, error));
     EXPECT_TRUE(stranger.Requests.isEmpty());
+}
+
+// The signing plug-in's answer: its result and two texts it may leave null. A success keeps
+// both texts; a failure, or an answer without identifier and with "Nieznany status", keeps none.
+TEST(SigningAnswer, ASuccessNeedsAResultAndAnIdentifierOrAKnownStatus)
+{
+    struct Case {
+        int32_t result;
+        const char* id;
+        const char* status;
+        bool ok;
+    } cases[] = {
+        {1, "A1B2", "Dokument w trakcie przetwarzania", true},
+        {-1, "A1B2", nullptr, true},
+        {1, nullptr, "Przyjęto", true},
+        {1, "", "Nieznany status", false},
+        {1, nullptr, "Nieznany status", false},
+        {0, "A1B2", "Przyjęto", false},
+    };
+    for (const Case& c : cases) {
+        const TSigningAnswer answer = ReadSigningAnswer(c.result, c.id, c.status);
+        EXPECT_EQ(answer.Ok, c.ok) << c.result << " " << (c.status ? c.status : "null");
+        EXPECT_EQ(answer.IdRef, c.ok && c.id ? QString::fromUtf8(c.id) : QString());
+        EXPECT_EQ(answer.StatusText, c.ok && c.status ? QString::fromUtf8(c.status) : QString());
+    }
 }
 
 TEST_F(Gateway, NoRequestWithoutAnHttpsAddress)

@@ -54,6 +54,41 @@ protected:
     std::unique_ptr<TFormulData> doc;
 };
 
+// A print system may give margins that reach past the paper or together are wider than it:
+// the printable area measured stays on the paper.
+TEST(PrinterMetrics, ThePrintableAreaLiesOnThePaper)
+{
+    enum Expect { AsGiven, WholePaper, NoHeight };
+    struct Case {
+        const char* name;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        Expect expect;
+    } cases[] = {
+        {"margins as usual", QPageLayout::Portrait, {5, 5, 5, 5}, AsGiven},
+        {"past the edges", QPageLayout::Portrait, {-5, -5, -5, -5}, WholePaper},
+        {"top and bottom wider than the paper", QPageLayout::Landscape, {4, 176, 0, 66}, NoHeight},
+    };
+    for (const Case& c : cases) {
+        const QPageLayout layout(QPageSize(QPageSize::A4), c.orientation, c.margins, QPageLayout::Millimeter);
+        const TPrinterMetrics m = PrinterMetricsOf(layout, 600, true);
+        const QRect printable(m.PhysicalOffsetX, m.PhysicalOffsetY, m.HorzRes, m.VertRes);
+        const QRect paper(0, 0, m.PhysicalWidth, m.PhysicalHeight);
+        EXPECT_EQ(paper, layout.fullRectPixels(600)) << c.name;
+        if (c.expect == AsGiven)
+            EXPECT_EQ(printable, layout.paintRectPixels(600)) << c.name;
+        if (c.expect == WholePaper)
+            EXPECT_EQ(printable, paper) << c.name;
+        if (c.expect == NoHeight) {
+            EXPECT_EQ(m.HorzRes, layout.paintRectPixels(600).width()) << c.name;
+            EXPECT_EQ(m.VertRes, 0) << c.name;
+            EXPECT_EQ(m.VertSize, 0) << c.name;
+        }
+        EXPECT_LE(m.PhysicalOffsetX + m.HorzRes, m.PhysicalWidth) << c.name;
+        EXPECT_LE(m.PhysicalOffsetY + m.VertRes, m.PhysicalHeight) << c.name;
+    }
+}
+
 TEST_F(PrinterSheet, MarginsAreThePrintableAreaShrunkByTwoPrinterPixels)
 {
     const TSheetRect& m = sheet.MarginsRect();

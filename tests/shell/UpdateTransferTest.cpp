@@ -83,6 +83,8 @@ private:
             send("200 OK", "Content-Length: " + QByteArray::number(body.size()) + "\r\n", body);
         else if (path == "/missing")
             send("404 Not Found", "Content-Length: 0\r\n", {});
+        else if (path == "/status-3")
+            send("003 Stopped", "Content-Length: 0\r\n", {});
         else if (path == "/short")
             send("200 OK", "Content-Length: 100\r\n", "0123456789");
         else if (path == "/to-http")
@@ -144,6 +146,8 @@ TEST_F(Download, AnswersOfTheServerEndWithTheirStatus)
         {"/info", 200, ""},
         {"/to-https", 200, ""},
         {"/missing", 404, "HTTP 404"},
+        // a status below 100 is no answer of HTTP, nor the user's stop it would read as
+        {"/status-3", TInetFileReader::StatusFailed, "HTTP 3 Stopped"},
         {"/short", TInetFileReader::StatusIncomplete, "Plik nie został pobrany w całości."},
         {"/stall", TInetFileReader::StatusTimedOut, "Serwer nie odpowiada"},
         {"/to-http", TInetFileReader::StatusFailed, "Serwer przekierował pobieranie na niezabezpieczony adres"},

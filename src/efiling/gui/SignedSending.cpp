@@ -6,6 +6,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "efiling/gateway/SigningAnswer.h"
 
 #include <QLibrary>
 
@@ -49,19 +50,14 @@ bool TSelectFormulToSend_Form::SendSigned(const QString& Xml, const QString& Log
     char* id = nullptr;
     char* status = nullptr;
     const int32_t result = showWizard(nullptr, winId(), xml.constData(), logical.constData(), &id, &status, 0);
-    IdRef = id ? QString::fromUtf8(id) : QString();
-    StatusText = status ? QString::fromUtf8(status) : QString();
+    // the texts are copied before the plug-in frees them
+    const TSigningAnswer answer = ReadSigningAnswer(result, id, status);
     if (id)
         freeString(id);
     if (status)
         freeString(status);
     library.unload();
-    bool ok = result != 0;
-    if (ok && IdRef.isEmpty() && StatusText == QLatin1String("Nieznany status"))
-        ok = false;
-    if (!ok) {
-        IdRef.clear();
-        StatusText.clear();
-    }
-    return ok;
+    IdRef = answer.IdRef;
+    StatusText = answer.StatusText;
+    return answer.Ok;
 }

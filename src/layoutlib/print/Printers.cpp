@@ -74,6 +74,17 @@ int sizeValue(const QHash<QString, QString>& Map, const char* Key, int Current)
     return ok && v >= 0 && v <= 1000000 ? v : Current;
 }
 
+// The printable area on the paper: a print system's margins may reach past the paper's edges
+// or be wider together than the paper.
+QRectF onPaper(const QRectF& Paint, const QRectF& Full)
+{
+    const double left = std::clamp(Paint.left(), 0.0, Full.width());
+    const double top = std::clamp(Paint.top(), 0.0, Full.height());
+    const double right = std::clamp(Paint.left() + Paint.width(), left, Full.width());
+    const double bottom = std::clamp(Paint.top() + Paint.height(), top, Full.height());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 int screenDpi()
 {
     return 96;
@@ -221,11 +232,16 @@ TPrinterMargins TTARVIKLIBPrinter::PrinterMargins()
 {
     if (FPrinterMargins.lpx)
         return FPrinterMargins;
+    FPrinterMargins = PrinterMarginsOf(FPrinter->pageLayout(), FPrinter->resolution());
+    return FPrinterMargins;
+}
+
+TPrinterMargins PrinterMarginsOf(const QPageLayout& Layout, int Resolution)
+{
     TPrinterMargins m;
-    const QPageLayout layout = FPrinter->pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
-    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
-    m.lpx = m.lpy = std::max(1, FPrinter->resolution());
+    const QRectF full = Layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = onPaper(Layout.paintRect(QPageLayout::Millimeter), full);
+    m.lpx = m.lpy = std::max(1, Resolution);
     m.sheetWidth = int(std::lround(full.width() * 100));
     m.sheetHeight = int(std::lround(full.height() * 100));
     m.sheetAreaW = int(std::lround(paint.width() * 100));
@@ -234,7 +250,6 @@ TPrinterMargins TTARVIKLIBPrinter::PrinterMargins()
     m.TopMarg = int(std::lround(paint.top() * 100));
     m.RightMarg = m.sheetWidth - m.sheetAreaW - int(std::trunc(paint.left() * 100));
     m.BottomMarg = m.sheetHeight - m.sheetAreaH - int(std::trunc(paint.top() * 100));
-    FPrinterMargins = m;
     return m;
 }
 

@@ -34,6 +34,10 @@ struct TPrinterMargins {
     int lpx = 0, lpy = 0;  // dots per inch; lpx 0: not computed yet
 };
 
+// The margins and sheet of a page layout as a printer of the system gives it (its paper and
+// printable area) at its resolution in dots per inch.
+TPrinterMargins PrinterMarginsOf(const QPageLayout& Layout, int Resolution);
+
 // 0.01 mm to device pixels at Dpi, rounded half away from zero.
 int LogToPix(int Value, int Dpi);
 int PixToLog(int Value, int Dpi);

@@ -45,6 +45,10 @@ public:
 
     void Start();
     void Stop();
+    // The access manager (a QNetworkAccessManager) the transfers go through instead of the one
+    // the first transfer makes; whoever gives it keeps it (fuzzing gives one that makes up the
+    // replies).
+    void SetAccessManager(QObject* Manager) { m_manager = Manager; }
     bool Busy() const { return m_reply != nullptr; }
     int Status() const { return m_status; }
     QString ErrorText() const { return m_error; }

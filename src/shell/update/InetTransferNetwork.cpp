@@ -68,7 +68,8 @@ void TInetTransfer::Finished(TInetFileReader& Reader, const TProxyData& Proxy)
             Reader.m_error = QStringLiteral("Nie udało się zapisać pobieranego pliku.");
         }
     } else if (http != 0 && http != 200) {
-        Reader.m_status = http;
+        // a status below 100 is none of HTTP's, and would read as one of the reader's own codes
+        Reader.m_status = http >= 100 ? http : TInetFileReader::StatusFailed;
         Reader.m_error = QStringLiteral("HTTP %1 %2").arg(http).arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     } else {
         switch (error) {

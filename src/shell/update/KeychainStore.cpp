@@ -8,6 +8,7 @@ namespace {
 // desktop), they are kept in memory for the rest of the run.
 class TKeychainStore : public TSecretStore {
 public:
+    explicit TKeychainStore(TKeyringCall Call) : m_call(std::move(Call)) {}
     bool Persistent() const override { return m_available; }
 
     QString Read(const QString& Key) override
@@ -15,7 +16,7 @@ public:
         if (!m_available)
             return TSecretStore::Read(Key);
         QString value;
-        const TKeyringAnswer answer = CallKeyring(Key, false, value);
+        const TKeyringAnswer answer = m_call(Key, false, value);
         if (answer == TKeyringAnswer::Done)
             return value;
         if (answer != TKeyringAnswer::NotFound)
@@ -27,7 +28,7 @@ public:
     {
         if (m_available) {
             QString value = Value;
-            const TKeyringAnswer answer = CallKeyring(Key, true, value);
+            const TKeyringAnswer answer = m_call(Key, true, value);
             // deleting an entry the keyring does not hold is done too
             if (answer == TKeyringAnswer::Done || (Value.isEmpty() && answer == TKeyringAnswer::NotFound))
                 return TSecretStore::Write(Key, Value);
@@ -37,12 +38,13 @@ public:
     }
 
 private:
+    TKeyringCall m_call;
     bool m_available = true;
 };
 
 } // namespace
 
-std::unique_ptr<TSecretStore> MakeKeychainStore()
+std::unique_ptr<TSecretStore> MakeKeychainStore(TKeyringCall Call)
 {
-    return std::make_unique<TKeychainStore>();
+    return std::make_unique<TKeychainStore>(std::move(Call));
 }

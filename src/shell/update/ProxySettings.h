@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAuthenticator;
@@ -44,14 +45,16 @@ private:
 };
 TSecretStore& SecretStore();
 std::unique_ptr<TSecretStore> InstallSecretStore(std::unique_ptr<TSecretStore> Store);
-// The desktop's keyring (QtKeychain); it falls back to memory when no keyring answers.
-std::unique_ptr<TSecretStore> MakeKeychainStore();
 // What a call of the desktop's keyring ended with.
 enum class TKeyringAnswer { Done, NotFound, Failed };
 // Reads the program's entry Key into Value, or with Write writes Value under it (an empty Value
 // deletes the entry); waits for the keyring's answer. The program loads the keyring's code
 // (QtKeychain) at the first call.
 TKeyringAnswer CallKeyring(const QString& Key, bool Write, QString& Value);
+using TKeyringCall = std::function<TKeyringAnswer(const QString& Key, bool Write, QString& Value)>;
+// The desktop's keyring, asked through Call (fuzzing gives its own answers); it falls back to
+// memory when no keyring answers.
+std::unique_ptr<TSecretStore> MakeKeychainStore(TKeyringCall Call = CallKeyring);
 
 // Fills ProxyData() from the settings, or, while the program has none of its own, from the
 // environment's https_proxy or http_proxy.

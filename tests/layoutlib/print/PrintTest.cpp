@@ -407,6 +407,32 @@ TEST(FormQelPrintPdf, AMailedPdfLiesInThePrivateFolderAndAFailedMailKeepsIt)
     MailProgramSeam() = saved;
 }
 
+// A print system may give margins that reach past the paper or together are wider than it:
+// the printable area stays on the paper.
+TEST(FormQelPrintPrinter, ThePrintableAreaLiesOnThePaper)
+{
+    const QPageSize a4(QPageSize::A4);
+    struct Case {
+        const char* name;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        int left, top, width, height;  // 0.01 mm
+    } cases[] = {
+        {"margins as usual", QPageLayout::Portrait, {5, 5, 5, 5}, 500, 500, 20000, 28700},
+        {"past the edges", QPageLayout::Portrait, {-5, -5, -5, -5}, 0, 0, 21000, 29700},
+        {"top and bottom wider than the paper", QPageLayout::Landscape, {4, 176, 0, 66}, 400, 17600, 29300, 0},
+    };
+    for (const Case& c : cases) {
+        const TPrinterMargins m = PrinterMarginsOf(QPageLayout(a4, c.orientation, c.margins, QPageLayout::Millimeter), 600);
+        EXPECT_EQ(m.LeftMarg, c.left) << c.name;
+        EXPECT_EQ(m.TopMarg, c.top) << c.name;
+        EXPECT_EQ(m.sheetAreaW, c.width) << c.name;
+        EXPECT_EQ(m.sheetAreaH, c.height) << c.name;
+        EXPECT_GE(m.RightMarg, 0) << c.name;
+        EXPECT_GE(m.BottomMarg, 0) << c.name;
+    }
+}
+
 TEST(FormQelPrintLayout, SheetsAreFittedAndKeptOneMillimetreInsideThePrintableArea)
 {
     const TPrinterMargins m = a4();

@@ -207,6 +207,11 @@ QByteArray TKVD2VCLCustomPrinterFrame::ProfileListData() const
 
 void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
 {
+    UpdatePrinters(QPrinterInfo::availablePrinterNames(), &QPrinterInfo::defaultPrinterName);
+}
+
+void TKVD2VCLCustomPrinterFrame::UpdatePrinters(QStringList Printers, const std::function<QString()>& DefaultPrinter)
+{
     const QString remembered = ProfileID();
     // the user's profiles made here stay even when nothing is stored at a host
     std::vector<TRProfileInfo> users;
@@ -215,9 +220,8 @@ void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
     FProfileList.clear();
     FProfileList.push_back({QString::fromUtf8(PdfProfileName), QString::fromLatin1(PdfProfileID),
                             QString::fromLatin1(PdfProfileID), QString::fromLatin1(PdfPrinterClass), true, false});
-    QStringList printers = QPrinterInfo::availablePrinterNames();
-    printers.sort(Qt::CaseInsensitive);
-    for (const QString& name : printers)
+    Printers.sort(Qt::CaseInsensitive);
+    for (const QString& name : Printers)
         FProfileList.push_back({name, name, name, QString::fromLatin1(SystemPrinterClass), true, false});
     QByteArray list;
     if (OnDataTransfer)
@@ -234,7 +238,7 @@ void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
     if (at < 0)
         at = ProfileIndexByID(remembered);
     if (at < 0 && remembered.isEmpty() && list.isEmpty())
-        at = ProfileIndexByID(QPrinterInfo::defaultPrinterName());
+        at = ProfileIndexByID(DefaultPrinter());
     if (at < 0)
         at = 0;
     if (!remembered.isEmpty() && FProfileList[size_t(at)].ID == remembered) {

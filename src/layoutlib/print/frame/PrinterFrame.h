@@ -118,6 +118,9 @@ public:
     // Rebuilds the list from the system's printers and the stored profile list, keeping the
     // current profile by its identifier.
     void UpdatePrinters();
+    // The same from the printer names the print system gave; DefaultPrinter gives its default
+    // printer's name, asked only on a first start.
+    void UpdatePrinters(QStringList Printers, const std::function<QString()>& DefaultPrinter);
     // The identifier the current profile's data is kept under: "WPPDFPrinter" for the PDF
     // profile, the printer's name for a printer's, a unique identifier for the user's own.
     QString ProfileID() const;

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,18 @@ QString nextJobFile(const QString& Base)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
 }
 
+// The printable area on the paper (both from the paper's corner): a print system's margins may
+// reach past the paper's edges or be wider together than the paper.
+template <class TRect>
+TRect onPaper(const TRect& Paint, const TRect& Full)
+{
+    const auto left = std::clamp(Paint.x(), decltype(Paint.x())(0), Full.width());
+    const auto top = std::clamp(Paint.y(), decltype(Paint.y())(0), Full.height());
+    const auto right = std::clamp(Paint.x() + Paint.width(), left, Full.width());
+    const auto bottom = std::clamp(Paint.y() + Paint.height(), top, Full.height());
+    return TRect(left, top, right - left, bottom - top);
+}
+
 int mmToPixels(double Mm, int Dpi)
 {
     return int(std::lround(Mm * Dpi / 25.4));
@@ -57,11 +70,15 @@ int mmToPixels(double Mm, int Dpi)
 
 TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer)
 {
+    return PrinterMetricsOf(Printer.pageLayout(), Printer.resolution(), Printer.colorMode() == QPrinter::Color);
+}
+
+TPrinterMetrics PrinterMetricsOf(const QPageLayout& Layout, int Resolution, bool Colour)
+{
     TPrinterMetrics m;
-    const int dpi = Printer.resolution() > 0 ? Printer.resolution() : 600;
-    const QPageLayout layout = Printer.pageLayout();
-    const QRect full = layout.fullRectPixels(dpi);
-    const QRect paint = layout.paintRectPixels(dpi);
+    const int dpi = Resolution > 0 ? Resolution : 600;
+    const QRect full = Layout.fullRectPixels(dpi);
+    const QRect paint = onPaper(Layout.paintRectPixels(dpi), full);
     m.Resolution = dpi;
     m.PhysicalWidth = full.width();
     m.PhysicalHeight = full.height();
@@ -69,10 +86,10 @@ TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer)
     m.PhysicalOffsetY = paint.top();
     m.HorzRes = paint.width();
     m.VertRes = paint.height();
-    const QRectF paintMm = layout.paintRect(QPageLayout::Millimeter);
+    const QRectF paintMm = onPaper(Layout.paintRect(QPageLayout::Millimeter), Layout.fullRect(QPageLayout::Millimeter));
     m.HorzSize = int(std::lround(paintMm.width()));
     m.VertSize = int(std::lround(paintMm.height()));
-    m.NumColors = Printer.colorMode() == QPrinter::Color ? -1 : 2;
+    m.NumColors = Colour ? -1 : 2;
     return m;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMarginsF>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QString>
@@ -30,6 +31,9 @@ struct TPrinterMetrics {
 
 // The measures of a printer's current settings (its page layout at its resolution).
 TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer);
+// The same of a page layout, resolution and colour as the print system gives them (a
+// resolution of 0 or less counts as 600 dpi).
+TPrinterMetrics PrinterMetricsOf(const QPageLayout& Layout, int Resolution, bool Colour);
 // The paper shown when the system has no printer: A4 upright at 600 dpi, 5 mm margins.
 TPrinterMetrics NoPrinterMetrics();
 
