@@ -1,18 +1,15 @@
 #include "base/DesktopMail.h"
 
+#include "base/DesktopLauncher.h"
 #include "base/QelUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-
-// How long the launcher may take to hand the message to the composer.
-constexpr int kLauncherTimeoutMs = 60000;
 
 QTemporaryDir* attachmentDir()
 {
@@ -62,24 +59,20 @@ QStringList DesktopMailArguments(const MailRequest& Mail)
     return args;
 }
 
-int SendMailWithDesktop(const MailRequest& Mail, const QString& Program)
+int SendMailWithDesktop(const MailRequest& Mail, const QString& Program, QString* Reason)
 {
     for (const QString& file : Mail.attachments)
-        if (!QFileInfo(file).isFile())
+        if (!QFileInfo(file).isFile()) {
+            if (Reason)
+                *Reason = QStringLiteral("Nie znaleziono załącznika: %1").arg(QDir::toNativeSeparators(file));
             return MailMissingAttachment;
-    QProcess launcher;
-    launcher.setProgram(Program);
-    launcher.setArguments(DesktopMailArguments(Mail));
-    launcher.setStandardInputFile(QProcess::nullDevice());
-    launcher.setStandardOutputFile(QProcess::nullDevice());
-    launcher.setStandardErrorFile(QProcess::nullDevice());
-    launcher.start();
-    if (!launcher.waitForStarted())
-        return MailNoLibrary;
-    if (!launcher.waitForFinished(kLauncherTimeoutMs)) {
-        launcher.kill();
-        launcher.waitForFinished();
-        return MailProgramFailed;
+        }
+    const TDesktopLaunch launch = LaunchDesktopProgram(Program, DesktopMailArguments(Mail));
+    if (Reason)
+        *Reason = launch.Reason;
+    switch (launch.Outcome) {
+    case TDesktopLaunch::Answered: return 0;
+    case TDesktopLaunch::Failed: return MailProgramFailed;
+    default: return MailNoLibrary;
     }
-    return launcher.exitStatus() == QProcess::NormalExit && launcher.exitCode() == 0 ? 0 : MailProgramFailed;
 }

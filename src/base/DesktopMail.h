@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The desktop's answer of the mail seam. The desktop's mail launcher (xdg-email) returns as
-// soon as the composer has the message, before the mail goes: attachments are therefore
-// written to one private folder of the program, kept until the program ends.
+// soon as the composer has the message (or keeps running while the composer it started is
+// open), before the mail goes: attachments are therefore written to one private folder of
+// the program, kept until the program ends.
 
 // The private folder (mode 0700) made on first use and removed at program end; empty when
 // it cannot be made.
@@ -22,6 +23,8 @@ QStringList DesktopMailArguments(const MailRequest& Mail);
 // Mail failure codes besides those of SendMailMAPI: the launcher ran and failed.
 enum : int { MailProgramFailed = -6 };
 
-// Runs the launcher Program with DesktopMailArguments: 0 when it ended with status 0,
-// MailNoLibrary (-2) when it could not be started, MailProgramFailed otherwise.
-int SendMailWithDesktop(const MailRequest& Mail, const QString& Program = QStringLiteral("xdg-email"));
+// Runs the launcher Program with DesktopMailArguments (LaunchDesktopProgram): 0 when it
+// answered, MailNoLibrary (-2) when it is not on PATH or could not be started,
+// MailProgramFailed when it failed; Reason, when given, gets the Polish why of a failure.
+int SendMailWithDesktop(const MailRequest& Mail, const QString& Program = QStringLiteral("xdg-email"),
+                        QString* Reason = nullptr);

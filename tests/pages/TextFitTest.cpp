@@ -5,10 +5,12 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 TEST(PageViewText, FontHeightsAreCellHeights)
@@ -112,4 +114,103 @@ TEST(PageViewText, CombCellsHoldOneCharacterEach)
     EXPECT_FALSE(inkIn(0, 100));
     EXPECT_TRUE(inkIn(100, 150));
     EXPECT_TRUE(inkIn(150, 200));
+}
+
+namespace {
+
+// A paint device that keeps where each character of the drawn texts stands: its left edge
+// and the edge its advance reaches, in device pixels.
+class GlyphRecorder : public QPaintDevice {
+public:
+    struct Glyph {
+        QChar c;
+        qreal left, right;
+    };
+    std::vector<Glyph> glyphs;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(GlyphRecorder& Owner) : m_owner(Owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& P, const QTextItem& Item) override
+        {
+            const QFontMetricsF fm(Item.font());
+            const qreal x = painter()->transform().map(P).x();
+            const QString text = Item.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const qreal left = x + fm.horizontalAdvance(text.left(i));
+                m_owner.glyphs.push_back({text[i], left, left + fm.horizontalAdvance(text[i])});
+            }
+        }
+        Type type() const override { return User; }
+
+    private:
+        GlyphRecorder& m_owner;
+    };
+    mutable Engine m_engine{*this};
+};
+
+} // namespace
+
+// A caption spanning its box at the sizes of half and full zoom, in a box a little narrower
+// or wider than the text (definitions allow up to 12 % wider): no gap opens inside a word that
+// reads as a space, and the space between two words stays one.
+TEST(PageViewText, SpreadCaptionsKeepTheirWordsWhole)
+{
+    const QString texts[] = {QStringLiteral("INFORMACJA"), QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"),
+                             QStringLiteral("38."), QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie")};
+    for (const int cell : {5, 9, 19}) {  // a caption's line at 50, 100 and 200 %
+        const QFont font = FontForCellHeight(QStringLiteral("Arial"), cell);
+        const qreal space = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+        for (const QString& text : texts) {
+            const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+            for (const int percent : {95, 100, 104, 112}) {
+                const int width = int(std::ceil(natural * percent / 100));
+                const std::string what = text.toStdString() + ", cell " + std::to_string(cell) + ", box at " +
+                                         std::to_string(percent) + " %";
+                TLabelForFormulLabel label;
+                label.SetFont(font);
+                label.AutoAdjust = true;
+                label.SetCaption(text);
+                label.SetBounds(QRect(0, 0, width, cell + 4));
+                GlyphRecorder device;
+                {
+                    QPainter p(&device);
+                    label.Paint(p, 0);
+                }
+                ASSERT_EQ(qsizetype(device.glyphs.size()), text.size()) << what;
+                for (size_t i = 0; i + 1 < device.glyphs.size(); ++i) {
+                    const auto& a = device.glyphs[i];
+                    const auto& b = device.glyphs[i + 1];
+                    const qreal gap = b.left - a.right;
+                    if (a.c == QLatin1Char(' '))
+                        EXPECT_GE(a.right - a.left, space * 0.85) << what << ": words run together at " << i;
+                    else if (b.c != QLatin1Char(' '))
+                        EXPECT_LT(std::abs(gap), space / 2) << what << ": a gap inside a word at " << i;
+                }
+                // the text spans its box, within a pixel
+                EXPECT_NEAR(device.glyphs.back().right - device.glyphs.front().left, width, 1.5) << what;
+            }
+        }
+    }
 }

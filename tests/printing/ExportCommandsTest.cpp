@@ -214,7 +214,7 @@ TEST_F(ExportCommands, MailWithPdfAttachesTheFileFromThePrivateFolder)
         EXPECT_EQ(outline.size(), 1 + frame->CurrentData->GetPageCount());
     }
 
-    // a mail program that fails is told
+    // a mail program that fails is told once, by the mail seam, not by the command again
     ui->mailResult = -6;
     ui->shown.clear();
     {
@@ -224,8 +224,8 @@ TEST_F(ExportCommands, MailWithPdfAttachesTheFileFromThePrivateFolder)
         });
         frame->Item(QStringLiteral("m_mailPDF"))->trigger();
     }
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Nie udało się przekazać wiadomości"))) << ui->shown[0].text.toStdString();
+    EXPECT_EQ(ui->mails.size(), 2u);
+    EXPECT_TRUE(ui->shown.empty());
 }
 
 TEST_F(ExportCommands, WithTheLayoutLibraryTheCommandsOpenItsPrintWindow)

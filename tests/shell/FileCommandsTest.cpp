@@ -151,7 +151,8 @@ TEST_F(FileCommands, MailWithTheDataFileLeavesTheSetAsItWas)
     ASSERT_TRUE(original.OpenData(path, nullptr, {.Show = true}));
     EXPECT_EQ(original.TabDocument(0)->GetFieldValue(QStringLiteral("1")).toString(), QStringLiteral("przed"));
 
-    // A set with no file takes its documents' captions; a failing mail program is reported.
+    // A set with no file takes its documents' captions; a failing mail program is told by the
+    // mail seam alone.
     ui->answers = {ID::NO};
     frame->menu_CloseDocClick();
     frame->LoadDefinition(project(QStringLiteral("TSTA_1")), nullptr, {.Show = true});
@@ -161,8 +162,7 @@ TEST_F(FileCommands, MailWithTheDataFileLeavesTheSetAsItWas)
     ASSERT_EQ(ui->mails.size(), 2u);
     EXPECT_TRUE(ui->mails[1].attachments[0].endsWith(DocumentExt));
     EXPECT_NE(ui->mails[1].attachments[0], attached);
-    ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego")));
+    EXPECT_TRUE(ui->shown.empty());
 }
 
 TEST_F(FileCommands, ANewWindowIsOfTheFramesWindowClass)

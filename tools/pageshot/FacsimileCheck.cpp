@@ -212,7 +212,7 @@ QStringList CheckFacsimilePage(TFormulPanel& Panel)
             else if (mem.FontSet && mem.Font.stretch() > 0 && mem.Font.stretch() < kMinStretch)
                 fault(it, QStringLiteral("napis zwężony do %1 %").arg(mem.Font.stretch()));
             else if (const double natural = designWidth(mem.Font, mem.Text, it.Source->GetHeight());
-                     !mem.PitchArray.empty() && mem.Text.trimmed().size() > 1 && natural >= 1 &&
+                     mem.SpreadStretch > 0 && mem.Text.trimmed().size() > 1 && natural >= 1 &&
                      it.Source->GetWidth() > natural * kMaxSpread / 100 + kSpreadSlack)
                 fault(it, QStringLiteral("napis rozstrzelony na %1 %").arg(qRound(it.Source->GetWidth() * 100 / natural)));
         } else if (it.Type == Kind::Field) {

@@ -1,5 +1,6 @@
 #include "layoutlib/print/LibUi.h"
 
+#include "base/DesktopLauncher.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 
@@ -9,9 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace formqel {
 
@@ -72,25 +71,8 @@ void InstallWindowedLibSeams()
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), Caption, Proposal, Filter);
     };
     s.ShellOpen = [](const QString& FileName, const QString&) {
-        // xdg-open ends with a failure status when nothing on the desktop opens the file or
-        // folder, which a detached start never learns; one still running after a while has
-        // found a program that runs in its place and is left to it
-        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            return false;
-        auto* process = new QProcess(QCoreApplication::instance());
-        process->start(opener, {QFileInfo(FileName).absoluteFilePath()});
-        if (!process->waitForStarted(5000)) {
-            process->deleteLater();
-            return false;
-        }
-        if (!process->waitForFinished(3000)) {
-            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-            return true;
-        }
-        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        process->deleteLater();
-        return opened;
+        // nothing on the desktop that opens the file or folder is said after the save
+        return OpenWithDesktop(FileName).Ok();
     };
 }
 

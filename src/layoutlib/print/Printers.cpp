@@ -1,5 +1,6 @@
 #include "layoutlib/print/Printers.h"
 
+#include "base/DesktopLauncher.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/print/LibSafeFile.h"
 #include "layoutlib/print/PdfSetupDialog.h"
@@ -16,7 +17,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -583,19 +583,12 @@ void TTARVIKLIBPDFPrinter::EndDoc()
 std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam()
 {
     static std::function<int(const QString&, const QStringList&)> seam = [](const QString& Program, const QStringList& Arguments) {
-        const QString path = QStandardPaths::findExecutable(Program);
-        if (path.isEmpty())
-            return -1;
-        QProcess p;
-        p.start(path, Arguments);
-        if (!p.waitForStarted(10000))
-            return -1;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return -1;
+        const TDesktopLaunch launch = LaunchDesktopProgram(Program, Arguments);
+        switch (launch.Outcome) {
+        case TDesktopLaunch::Answered: return 0;
+        case TDesktopLaunch::Failed: return launch.ExitCode;
+        default: return -1;
         }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     return seam;
 }

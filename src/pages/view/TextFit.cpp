@@ -206,6 +206,27 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
     }
 }
 
+int SpreadStretch(const QFont& Font, const QString& Text, int Width)
+{
+    const int base = Font.stretch() > 0 ? Font.stretch() : 100;
+    const auto widthAt = [&](int Stretch) {
+        QFont f(Font);
+        f.setStretch(Stretch);
+        return QFontMetricsF(f).horizontalAdvance(Text);
+    };
+    const qreal natural = widthAt(base);
+    if (!(natural > 0) || Width <= 0)
+        return base;
+    // the width follows the stretch closely but not exactly (hinted advances): from the
+    // proportional guess to the widest stretch that still fits
+    int stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
+    while (stretch > 1 && widthAt(stretch) > Width)
+        --stretch;
+    while (stretch < kMaxStretch && widthAt(stretch + 1) <= Width)
+        ++stretch;
+    return stretch;
+}
+
 void ApplyAALevel(QPainter& Painter, int AALevel)
 {
     Painter.setRenderHint(QPainter::TextAntialiasing, AALevel >= 1);
@@ -235,18 +256,17 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
     ApplyAALevel(Painter, AALevel);
     if (AutoAdjust && !Mem.Text.contains(QLatin1Char('\n'))) {
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
-        if (Mem.PitchArray.size() != size_t(Mem.Text.size()) + 1)
-            CalcPitchArray(Painter.font(), Mem.Text, box.width(), Mem.PitchArray);
-        const QFontMetrics fm(Painter.font());
-        int x = box.left();
-        const int y = box.top() + fm.ascent();
-        for (qsizetype i = 0; i < Mem.Text.size(); ++i) {
-            Painter.drawText(QPoint(x, y), QString(Mem.Text[i]));
-            x += Mem.PitchArray[size_t(i)];
+        if (Mem.Text.size() > 1) {
+            if (Mem.SpreadStretch <= 0)
+                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width());
+            QFont spread = Painter.font();
+            spread.setStretch(Mem.SpreadStretch);
+            Painter.setFont(spread);
         }
+        Painter.drawText(QPoint(box.left(), box.top() + QFontMetrics(Painter.font()).ascent()), Mem.Text);
         return;
     }
-    Mem.PitchArray.clear();
+    Mem.SpreadStretch = 0;
     Painter.drawText(Rect, (Format & ~Qt::AlignVertical_Mask) | Qt::AlignTop, Mem.Text);
 }
 

@@ -9,7 +9,7 @@
 class QPainter;
 
 // Putting a definition's text into its box: folding into lines, widening into the margins,
-// condensing the font, spreading over the box width with a pitch array, comb cells.
+// condensing the font, spanning the box width by the font's width, comb cells.
 
 using TPitchArray = std::vector<int>;
 
@@ -18,7 +18,8 @@ using TTextFormat = int;
 
 // One label's fit, kept between paints so that fitting is done once.
 struct TLabelMemValues {
-    TPitchArray PitchArray;
+    // The stretch at which the text spans its box (a label that spans it); 0 until drawn.
+    int SpreadStretch = 0;
     QFont Font;           // the fitted font
     bool FontSet = false; // Font holds a fit
     QRect FitRect;        // empty until the first fit
@@ -43,10 +44,16 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
              int LeftMargin, int RightMargin, TTextFormat Format);
 
 // Advances of Text's characters so that it spans exactly Width pixels (Text length + 1
-// entries; a one-character text gets {0}).
+// entries; a one-character text gets {0}). Whole pixels a letter: at small sizes the spare
+// pixels open gaps inside words, so labels span their box by SpreadStretch instead.
 void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArray& Pitch);
 
-// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call.
+// The stretch of Font at which Text spans Width pixels without running past it: the text is
+// widened or narrowed as a whole, so its letters keep their spacing and its words their gaps.
+int SpreadStretch(const QFont& Font, const QString& Text, int Width);
+
+// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call; with
+// AutoAdjust a one-line text of more than one character spans the box (SpreadStretch).
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem);
 

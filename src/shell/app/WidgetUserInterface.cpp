@@ -2,12 +2,13 @@
 
 #include "base/gui/WindowRoutines.h"
 
+#include "base/DesktopLauncher.h"
 #include "base/DesktopMail.h"
 
 #include "shell/app/Startup.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,13 +86,28 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
 
 bool TWidgetUserInterface::OpenWithShell(const QString& target, const QStringList&)
 {
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
-    return QDesktopServices::openUrl(url);
+    // a local file or folder by its path, anything else as the address it stands for
+    const QString what = QFileInfo::exists(target) ? target : QUrl::fromUserInput(target).toString();
+    const TDesktopLaunch launch = OpenWithDesktop(what);
+    if (!launch.Ok())
+        MessageBox(QStringLiteral("Nie udało się otworzyć: %1\n\n%2\nSprawdź, czy w systemie jest ustawiony program, "
+                                  "który to otwiera.")
+                       .arg(QFileInfo::exists(target) ? QDir::toNativeSeparators(target) : what, launch.Reason),
+                   QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+    return launch.Ok();
 }
 
 int TWidgetUserInterface::SendMail(const MailRequest& mail)
 {
-    return SendMailWithDesktop(mail);
+    QString reason;
+    const int result = SendMailWithDesktop(mail, QStringLiteral("xdg-email"), &reason);
+    // 1: the user cancelled in the mail program
+    if (result != 0 && result != 1)
+        MessageBox(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego.\n\n%1\nSprawdź, czy w "
+                                  "systemie jest ustawiony domyślny program pocztowy.")
+                       .arg(reason),
+                   QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+    return result;
 }
 
 void TWidgetUserInterface::SetWaitCursor(bool busy)

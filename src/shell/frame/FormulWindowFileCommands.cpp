@@ -240,12 +240,8 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     mail.attachments << path;
     // the composer reads the attachment after the launcher returned: the file stays in the
     // program's private mail folder until the program ends
-    const int result = UserInterface().SendMail(mail);
-    if (result != 0 && result != 1)
-        ShowMessageBox(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego (kod %1). Sprawdź, czy "
-                                      "w systemie jest ustawiony domyślny program pocztowy.")
-                           .arg(result),
-                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+    // the mail seam tells the user when no mail program answers
+    UserInterface().SendMail(mail);
 }
 
 QString TFrame_FormulWindow::GetInfoactURL()

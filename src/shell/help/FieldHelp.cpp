@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHash>
 #include <QMenu>
@@ -168,7 +167,7 @@ bool ShowProgramHelp(bool UseChm, QWidget* /*Window*/, bool Silent)
         // A compiled help file beside the program goes to the desktop's viewer.
         const QString chm = GetProgramDir() + kProgramName + QStringLiteral(".chm");
         if (QFileInfo(chm).isFile())
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(chm));
+            return UserInterface().OpenWithShell(chm, {});
     }
     tHTAFile probe;
     try {

@@ -343,13 +343,7 @@ bool MailAsPDF(TFormulData* Data, QWidget* ParentControl, const std::vector<TFor
     mail.attachments << file;
     // the composer reads the attachment after the launcher returned: the file stays in the
     // program's private mail folder until the program ends
+    // the mail seam tells the user when no mail program answers
     const int result = UserInterface().SendMail(mail);
-    if (result != 0 && result != 1) {
-        ShowMessageBox(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego (kod %1). Sprawdź, czy "
-                                      "w systemie jest ustawiony domyślny program pocztowy.")
-                           .arg(result),
-                       kWarning, MB::OK | MB::ICONERROR);
-        return false;
-    }
-    return true;
+    return result == 0 || result == 1;
 }
