@@ -278,7 +278,7 @@ TEST_F(PrinterSheet, PrintsTheSheetsWithTheirPagesInPlace)
     const QString bbox = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                                               QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
     QList<double> starts;
-    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>S<")).globalMatch(bbox))
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>Strona<")).globalMatch(bbox))
         starts << m.captured(1).toDouble() * 25.4 / 72;
     ASSERT_EQ(starts.size(), 2) << bbox.toStdString();
     EXPECT_NEAR(starts[0], 5 + 10, 0.2);

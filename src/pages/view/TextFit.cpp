@@ -256,14 +256,26 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
     ApplyAALevel(Painter, AALevel);
     if (AutoAdjust && !Mem.Text.contains(QLatin1Char('\n'))) {
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
+        const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
         if (Mem.Text.size() > 1) {
             if (Mem.SpreadStretch <= 0)
                 Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width());
             QFont spread = Painter.font();
             spread.setStretch(Mem.SpreadStretch);
             Painter.setFont(spread);
+            // the stretch goes in whole per cents: what is left of the box (under one per cent
+            // of it) is taken up by scaling the line, so that it ends where the box ends
+            const qreal width = QFontMetricsF(spread).horizontalAdvance(Mem.Text);
+            if (width > 0 && width < box.width()) {
+                Painter.save();
+                Painter.translate(baseline);
+                Painter.scale(qreal(box.width()) / width, 1);
+                Painter.drawText(QPointF(0, 0), Mem.Text);
+                Painter.restore();
+                return;
+            }
         }
-        Painter.drawText(QPoint(box.left(), box.top() + QFontMetrics(Painter.font()).ascent()), Mem.Text);
+        Painter.drawText(baseline, Mem.Text);
         return;
     }
     Mem.SpreadStretch = 0;
