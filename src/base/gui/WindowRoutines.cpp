@@ -124,6 +124,63 @@ void SetFormOwner(QWidget* Form, QWidget* OwnerForm)
         w->setTransientParent(owner);
 }
 
+QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
+{
+    const auto usable = [Except](QWidget* W) {
+        return W && W->window() != Except && W->window()->isVisible() && !W->window()->isMinimized();
+    };
+    if (usable(Preferred))
+        return Preferred->window();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (usable(w))
+            return w->window();
+    return nullptr;
+}
+
+void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
+{
+    if (!Form)
+        return;
+    QWidget* owner = OwnerWindowFor(Owner, Form);
+    if (owner && Form->windowType() == Qt::Window) {
+        // the window system keeps only dialogs and tool windows above the window they belong
+        // to: an owned window is a dialog with the buttons of a window
+        const bool shown = Form->isVisible();
+        Form->setWindowFlags((Form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        if (shown)
+            Form->show();
+    }
+    if (owner) {
+        QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
+        owner->winId();
+        if (now != owner->windowHandle()) {
+            // the window system reads the owner when the window is mapped: a window shown
+            // already is mapped again
+            if (Form->isVisible())
+                Form->hide();
+            SetFormOwner(Form, owner);
+        }
+    }
+    if (Form->isMinimized())
+        Form->showNormal();
+    Form->show();
+    Form->raise();
+    if (Activate)
+        Form->activateWindow();
+}
+
+void ReleaseInputGrabs()
+{
+    // a pop-up that closes may open no other, but stop after a few in any case
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+}
+
 TFocusKeeper::TFocusKeeper() : m_focus(QApplication::focusWidget()) {}
 
 TFocusKeeper::~TFocusKeeper()
@@ -143,6 +200,10 @@ int RunDialog(QDialog& Dialog)
     TFocusKeeper focus;
     if (const TDialogRunner& runner = dialogRunner())
         return runner(Dialog);
+    ReleaseInputGrabs();
+    if (!Dialog.parentWidget())
+        if (QWidget* owner = OwnerWindowFor(nullptr, &Dialog))
+            SetFormOwner(&Dialog, owner);
     return Dialog.exec();
 }
 
