@@ -137,20 +137,49 @@ QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
     return nullptr;
 }
 
+namespace {
+
+// Raises an owned window whenever its owner comes to the front: the window manager may put
+// the owner over it when the owner maps or activates after it (a dialog that shows the
+// window while it opens).
+class TRaiseWithOwner : public QObject {
+public:
+    TRaiseWithOwner(QWidget* Form, QWidget* Owner) : QObject(Form), m_form(Form), m_owner(Owner)
+    {
+        setObjectName(QStringLiteral("RaiseWithOwner"));
+        Owner->installEventFilter(this);
+    }
+    ~TRaiseWithOwner() override
+    {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+    }
+    QWidget* Owner() const { return m_owner; }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == m_owner && Event->type() == QEvent::WindowActivate && m_form->isVisible())
+            m_form->raise();
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
 void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
 {
     if (!Form)
         return;
     QWidget* owner = OwnerWindowFor(Owner, Form);
-    if (owner && Form->windowType() == Qt::Window) {
-        // the window system keeps only dialogs and tool windows above the window they belong
-        // to: an owned window is a dialog with the buttons of a window
-        const bool shown = Form->isVisible();
+    // the window system keeps only dialogs and tool windows above the window they belong to:
+    // an owned window is a dialog with the buttons of a window (new flags hide a shown window;
+    // it is shown again below)
+    if (owner && Form->windowType() == Qt::Window)
         Form->setWindowFlags((Form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-        if (shown)
-            Form->show();
-    }
     if (owner) {
         QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
         owner->winId();
@@ -160,6 +189,11 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
             if (Form->isVisible())
                 Form->hide();
             SetFormOwner(Form, owner);
+        }
+        auto* keeper = Form->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly);
+        if (!keeper || keeper->Owner() != owner) {
+            delete keeper;
+            new TRaiseWithOwner(Form, owner);
         }
     }
     if (Form->isMinimized())
