@@ -3,6 +3,7 @@ driven only through the X server (XTest, by xdotool) as a person drives it, and 
 its test socket only where things are drawn and what a field holds."""
 
 import os
+import re
 import shutil
 import signal
 import socket
@@ -50,7 +51,7 @@ class Desktop:
     # ---- the X server, the window manager and the program ----
 
     def start_x(self):
-        for tool in ("Xvfb", "xdotool", "openbox", "dbus-daemon"):
+        for tool in ("Xvfb", "xdotool", "xprop", "openbox", "dbus-daemon"):
             if not shutil.which(tool):
                 raise StepFailed("%s is missing: scripts/setup installs it" % tool)
         r, w = os.pipe()
@@ -74,7 +75,7 @@ class Desktop:
         if wm:
             self.procs.append(subprocess.Popen([wm, "--sm-disable"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            time.sleep(0.5)
+            self.wait(lambda: "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"), "the window manager", 120)
 
     def start_bus(self):
         # a private session bus: the program serves its automation there, and nothing
@@ -92,7 +93,7 @@ class Desktop:
         self.app = subprocess.Popen([self.program, *args], env=self.env, cwd=self.docs,
                                     stdout=self.log, stderr=subprocess.STDOUT)
         self.procs.append(self.app)
-        self.wait(lambda: os.path.exists(self.env["TAVO_TEST_PROBE"]), "the program's test socket", 60)
+        self.wait(lambda: os.path.exists(self.env["TAVO_TEST_PROBE"]), "the program's test socket", 180)
 
     def stop(self):
         for p in reversed(self.procs):
@@ -111,7 +112,7 @@ class Desktop:
         if self.app.poll() is not None:
             raise StepFailed("the program ended with status %s" % self.app.returncode)
         s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        s.settimeout(30)
+        s.settimeout(60)
         s.connect(self.env["TAVO_TEST_PROBE"])
         s.sendall((request + "\n").encode())
         data = b""
@@ -140,7 +141,7 @@ class Desktop:
         a = self.ask("value " + symbol)
         return a[1:] if a.startswith("=") else None
 
-    def wait(self, check, what, timeout=20):
+    def wait(self, check, what, timeout=60):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if check():
@@ -148,13 +149,90 @@ class Desktop:
             time.sleep(0.1)
         raise StepFailed("waited %d s for %s" % (timeout, what))
 
-    def wait_rect(self, request, timeout=20):
+    def wait_rect(self, request, timeout=60):
         found = []
         self.wait(lambda: found.append(self.rect(request)) or found[-1] is not None, request, timeout)
         return found[-1]
 
-    def wait_state(self, key, text, timeout=20):
+    def wait_state(self, key, text, timeout=60):
         self.wait(lambda: text in self.state().get(key, ""), "%s containing %r" % (key, text), timeout)
+
+    # ---- the windows as the X server and its window manager hold them ----
+
+    def xprop(self, *args):
+        run = subprocess.run(["xprop", *args], env=dict(self.env, LANG="C.UTF-8", LC_ALL="C.UTF-8"),
+                             capture_output=True, timeout=30)
+        return run.stdout.decode("utf-8", "replace")
+
+    @staticmethod
+    def _ids(text):
+        return [int(x, 16) for x in re.findall(r"0x[0-9a-fA-F]+", text)]
+
+    def x_windows(self):
+        """The windows the window manager holds, bottom to top: dicts of id, title and the
+        window it is transient for (None when for none)."""
+        out = []
+        for wid in self._ids(self.xprop("-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]):
+            props = self.xprop("-id", hex(wid), "_NET_WM_NAME", "WM_TRANSIENT_FOR")
+            title = re.search(r'_NET_WM_NAME\(\w+\) = "(.*)"', props)
+            transient = re.search(r"WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-fA-F]+)", props)
+            out.append({"id": wid, "title": title.group(1) if title else "",
+                        "transient_for": int(transient.group(1), 16) if transient else None})
+        return out
+
+    def x_active(self):
+        ids = self._ids(self.xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
+        return ids[0] if ids else None
+
+    def x_window(self, title, timeout=60):
+        """Waits for a window whose title holds title; returns it (the topmost of several)."""
+        found = []
+
+        def seen():
+            found[:] = [w for w in self.x_windows() if title in w["title"]]
+            return bool(found)
+        self.wait(seen, "a window titled %r" % title, timeout)
+        return found[-1]
+
+    def activate(self, title, timeout=60):
+        """Waits for the window, then brings it to the front itself: a loaded machine may map
+        a window long before the window manager gives it the keyboard."""
+        w = self.x_window(title, timeout)
+        if self.x_active() != w["id"]:
+            self.xdo("windowactivate", hex(w["id"]))
+        self.wait(lambda: self.x_active() == w["id"], "the window %r active" % title, timeout)
+        return w
+
+    def expect_in_front(self, title, owner_title, timeout=60, active=True):
+        """The window titled title is transient for the window titled owner_title, stacked
+        above it and (with active) has the keyboard: the window manager shows it in front of
+        the window it came from."""
+        def check():
+            ws = self.x_windows()
+            mine = [w for w in ws if title in w["title"]]
+            owner = [w for w in ws if owner_title in w["title"]]
+            if not mine or not owner:
+                return False
+            w, o = mine[-1], owner[-1]
+            return ((not active or self.x_active() == w["id"]) and w["transient_for"] == o["id"]
+                    and ws.index(w) > ws.index(o))
+        self.wait(check, "%r in front of %r, transient for it%s" % (title, owner_title, " and active" if active else ""),
+                  timeout)
+
+    def window_report(self):
+        """The windows bottom to top, for a failure's report."""
+        try:
+            active = self.x_active()
+            ws = self.x_windows()
+        except Exception as e:
+            return "  (the window list could not be read: %s)" % e
+        names = {w["id"]: w["title"] for w in ws}
+        lines = []
+        for w in ws:
+            lines.append("  %s %-10s %r%s" % ("*" if w["id"] == active else " ", hex(w["id"]), w["title"],
+                                             " transient for %r" % names.get(w["transient_for"], hex(w["transient_for"]))
+                                             if w["transient_for"] else ""))
+        return "\n".join(lines) or "  (none)"
 
     # ---- input through the X server ----
 
@@ -236,7 +314,7 @@ class Desktop:
             r = again
         self.click_rect(r, double=double)
 
-    def wait_edit(self, symbol, timeout=10):
+    def wait_edit(self, symbol, timeout=60):
         self.wait(lambda: self.state().get("edit") == symbol, "the editor on field %s" % symbol, timeout)
 
     def fill(self, symbol, text, key="Tab"):
@@ -246,7 +324,7 @@ class Desktop:
         self.type(text)
         self.key(key)
 
-    def wait_value(self, symbol, want, timeout=10):
+    def wait_value(self, symbol, want, timeout=60):
         deadline = time.time() + timeout
         got = None
         while time.time() < deadline:
@@ -274,6 +352,11 @@ def run_walk(d, name, body):
         print("%s failed at step '%s': %s" % (name, d.step_name, e), file=sys.stderr)
         if not isinstance(e, StepFailed):
             traceback.print_exc()
+        print("windows, bottom to top (* active):\n" + d.window_report(), file=sys.stderr)
+        try:
+            print("the program's own view: %s" % d.ask("state"), file=sys.stderr)
+        except Exception:
+            pass
         return 1
     finally:
         d.stop()

@@ -21,7 +21,10 @@ def expect(what, got, want):
 
 def start(d):
     d.step("start: the welcome window, then the update question")
-    d.wait_state("active", "Od autora", 60)
+    # a loaded machine may show the window long before it has the keyboard: the walk
+    # brings it to the front itself
+    d.activate("Od autora", 180)
+    d.wait_state("active", "Od autora")
     d.shot("welcome")
     d.key("Escape")
     d.wait_state("modal", "Pytanie", 20)
@@ -30,15 +33,17 @@ def start(d):
     d.wait(lambda: d.state()["modal"] == "-", "the question to close")
 
 
-def new_set(d, form, attachments=(), situation="Label10"):
+def new_set(d, form, attachments=(), situation="Label10", help=False):
     d.step("wizard: %s %s" % (form, " ".join(a for _, a in attachments)))
     d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))
-    d.wait(lambda: any(t in d.state()["modal"] for t in ("Wybierz zeznanie", "Zamykanie")), "the wizard", 20)
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("Wybierz zeznanie", "Zamykanie")), "the wizard")
     if "Zamykanie" in d.state()["modal"]:
         # the set shown before is not kept
         d.click_rect(d.wait_rect("button Nie"))
-        d.wait_state("modal", "Wybierz zeznanie", 20)
+        d.wait_state("modal", "Wybierz zeznanie")
     d.click_rect(d.wait_rect("widget " + situation))  # Label10 "Sam podatnik,", Label13 "Małżonkowie razem,"
+    if help:
+        wizard_help(d)
     d.click_rect(d.wait_rect("button " + form))
     for group, button in attachments:
         d.click_rect(d.wait_rect("button " + group))
@@ -46,6 +51,18 @@ def new_set(d, form, attachments=(), situation="Label10"):
     d.shot("wizard")
     d.click_rect(d.wait_rect("button Akceptuj"))
     d.wait(lambda: d.state()["modal"] == "-" and d.state()["doc"] != "-", "the new set's window", 30)
+
+
+def wizard_help(d):
+    d.step("a form's help from the wizard comes up in front of the wizard and takes the keyboard")
+    wizard = d.state()["modal"].split(";")[2]
+    d.click_rect(d.wait_rect("button ?"))
+    d.wait_state("active", "TForm_HTML")
+    d.expect_in_front(d.state()["active"].split(";", 2)[2], wizard)
+    d.shot("wizard-help")
+    d.key("Escape")
+    d.wait(lambda: "TForm_HTML" not in d.state()["active"], "the help window to close")
+    d.wait_state("active", "Wybierz zeznanie")
 
 
 def frame_amount(d, field, control, amount):
@@ -89,7 +106,7 @@ def adder_on_41(d):
 
 
 def pit37(d):
-    new_set(d, "PIT 37", [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")])
+    new_set(d, "PIT 37", [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")], help=True)
 
     d.step("the pointer over a field frames it")
     r = d.show_field("11")
@@ -151,7 +168,7 @@ def pit37(d):
     d.wait_edit("-")
     v = d.view()
     d.key("Next")
-    time.sleep(0.3)
+    d.wait(lambda: d.view()[5] != v[5], "the view to move")
     moved = d.view()[5] - v[5]
     if moved != v[3] // 10 * 8:
         raise StepFailed("Page Down moved the view %d px, expected %d" % (moved, v[3] // 10 * 8))
@@ -196,10 +213,33 @@ def pito(d):
     d.shot("totals")
 
 
+def title_of(d, key="active"):
+    return d.state()[key].split(";", 2)[2]
+
+
+def question_by_mouse(d):
+    """A family's set with errors: the question before printing takes a click on "Nie", and
+    printing goes on to its window."""
+    d.step("print with errors in the set: the question in front takes a click on \"Nie\"")
+    d.key("Escape")
+    d.wait_edit("-")
+    window = title_of(d)
+    menu(d, "Plik", "Drukuj")
+    d.wait_state("modal", "UWAGA!")
+    d.expect_in_front("UWAGA!", window)
+    d.shot("question-before-print")
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait_state("active", "Drukowanie, tworzenie PDF")
+    d.shot("print-window")
+    d.key("Escape")
+    d.wait(lambda: d.state()["modal"] == "-" and title_of(d) == window, "the document window in front again")
+
+
 def menu(d, *path):
     for i, item in enumerate(path):
+        if i > 0:
+            d.wait(lambda: d.state()["popup"] != "-", "the menu to open")
         d.click_rect(d.wait_rect("menu " + item))
-        time.sleep(0.2)
 
 
 def clear_editor(d):
@@ -222,7 +262,7 @@ def errors_and_undo(d):
 
     d.step("undo and redo of the data from the Edit menu")
     d.key("Escape")
-    time.sleep(0.3)
+    d.wait_edit("-")
     menu(d, "Edycja", "Cofnij ")
     d.wait_value("1", "90010100008")
     menu(d, "Edycja", "Przywróć ")
@@ -256,7 +296,7 @@ def save_and_reopen(d, edekxml):
     d.wait(lambda: d.state()["modal"] != "-", "the chooser")
     d.shot("chooser")
     d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
-    time.sleep(0.5)
+    d.wait_rect("item KOWALSKI")  # the taxpayer's files
     d.shot("chooser-taxpayer")
     d.click_rect(d.wait_rect("button OK"))
     d.wait(lambda: d.state()["doc"] == "PIT37_18", "the reopened set", 30)
@@ -306,13 +346,36 @@ def import_into_new_window(d):
     d.wait_state("modal", "Zamykanie", 20)
     d.click_rect(d.wait_rect("button Nie"))
     d.wait(lambda: d.state()["modal"] == "-", "the new window to close")
-    # the import's report window may take the keyboard next: it is closed as well
-    d.wait(lambda: d.state()["active"] == first or "Raport" in d.state()["active"], "a window in front")
-    if "Raport" in d.state()["active"]:
-        d.key("alt+F4")
+    # the import's report stays open for the sending step; the window manager may give it the
+    # keyboard when the new window goes
+    d.wait(lambda: d.state()["active"] in (first,) or "Raport" in d.state()["active"], "a window in front")
+    d.activate(first.split(";", 2)[2])
     d.wait(lambda: d.state()["active"] == first, "the first window in front again")
     d.wait_value("11", "KOWALSKI")
     d.wait_value("118", "2 286")
+
+
+def report_in_front(d):
+    """The import left its report open; the sending window shows it as it opens: in front of
+    the sending window and taking a click while that window runs."""
+    d.step("sending: the question takes a click; the report stands in front of the sending window and takes a click")
+    d.x_window("Raport")
+    window = title_of(d)
+    menu(d, "Plik", "Wyślij", "Zeznania do Urzędu")
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("UWAGA!", "Wysyłanie zeznania")), "the sending window")
+    if "UWAGA!" in d.state()["modal"]:
+        d.expect_in_front("UWAGA!", window)
+        d.click_rect(d.wait_rect("button Nie"))
+    d.wait_state("modal", "Wysyłanie zeznania do systemu e-Deklaracje")
+    sending = title_of(d, "modal")
+    d.expect_in_front("Raport", sending, active=False)
+    d.shot("report-over-sending")
+    d.click_rect(d.wait_rect("widget HTMLViewer1"))
+    d.wait_state("active", "Raport")
+    d.key("alt+F4")
+    d.wait_state("active", "Wysyłanie zeznania")
+    d.key("Escape")
+    d.wait(lambda: d.state()["modal"] == "-" and title_of(d) == window, "the document window in front again")
 
 
 def pit38(d):
@@ -323,16 +386,62 @@ def pit38(d):
     d.shot("pit38-rate-error")
 
 
+def go_to_floating(d, field, text):
+    """Dokument › Idź do pola floats the go-to box in a window of its own; the number and Enter
+    there open the field, and what is typed next lands in the field."""
+    d.step("Dokument › Idź do pola: field %s opened from the floating box takes what is typed next" % field)
+    window = title_of(d)
+    menu(d, "Dokument", "Idź do pola")
+    d.activate("Pole")
+    d.wait(lambda: d.state()["focus"].endswith(";Pole"), "the keyboard in the floating box")
+    clear_editor(d)
+    d.type(field)
+    d.key("Return")
+    d.wait_edit(field)
+    d.wait(lambda: title_of(d) == window and d.state()["focus"].startswith("QPlainTextEdit"),
+           "the keyboard in field %s of the document window" % field)
+    d.type(text)
+    d.shot("go-to-floating")
+    d.key("Tab")
+    d.wait_value(field, text)
+    d.activate("Pole")
+    d.key("alt+F4")
+    d.wait(lambda: not [w for w in d.x_windows() if w["title"] == "Pole"], "the floating box to go home")
+    d.activate(window)
+
+
+def opp_chooser(d):
+    d.step("the OPP chooser says why its list is empty; Esc closes it and the keys go on in the field")
+    d.click_rect(d.wait_rect("widget l_Fields"))
+    d.type("123")
+    d.key("Return")
+    d.wait_edit("123")
+    d.key("F2")
+    d.wait_state("modal", "Wybór OPP")
+    d.wait_rect("widget l_Brak")
+    d.shot("opp-chooser")
+    d.key("Escape")
+    # (the field's frame holds its KRS box)
+    d.wait(lambda: d.state()["modal"] == "-" and d.state()["focus"].startswith("QLineEdit;S_123;"),
+           "the keyboard back in the KRS box of field 123")
+    d.type("0000012345")
+    d.click_rect(d.wait_rect("button Dalej >"))
+    d.wait_value("123", "0000012345")
+    if d.state()["modal"] != "-":
+        raise StepFailed("a window came up after the chooser: %s" % d.state()["modal"])
+
+
 def joint_surname(d):
     d.step("a joint PIT-37: the spouse's surname typed as the taxpayer's is stored")
     new_set(d, "PIT 37", situation="Label13")
     d.fill("11", "NOWAK")
-    d.fill("12", "JAN")
+    go_to_floating(d, "12", "JAN")
     d.fill("24", "NOWAK")
     d.wait_value("24", "NOWAK")
     d.wait_value("11", "NOWAK")
     d.show_field("24")
     d.shot("spouse-surname")
+    opp_chooser(d)
 
 
 def frames_whole(d):
@@ -378,9 +487,11 @@ def main():
         start(d)
         pit37(d)
         pito(d)
+        question_by_mouse(d)
         errors_and_undo(d)
         save_and_reopen(d, edekxml)
         import_into_new_window(d)
+        report_in_front(d)
         pit38(d)
         joint_surname(d)
         frames_whole(d)

@@ -124,6 +124,97 @@ void SetFormOwner(QWidget* Form, QWidget* OwnerForm)
         w->setTransientParent(owner);
 }
 
+QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
+{
+    const auto usable = [Except](QWidget* W) {
+        return W && W->window() != Except && W->window()->isVisible() && !W->window()->isMinimized();
+    };
+    if (usable(Preferred))
+        return Preferred->window();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (usable(w))
+            return w->window();
+    return nullptr;
+}
+
+namespace {
+
+// Raises an owned window whenever its owner comes to the front: the window manager may put
+// the owner over it when the owner maps or activates after it (a dialog that shows the
+// window while it opens).
+class TRaiseWithOwner : public QObject {
+public:
+    TRaiseWithOwner(QWidget* Form, QWidget* Owner) : QObject(Form), m_form(Form), m_owner(Owner)
+    {
+        setObjectName(QStringLiteral("RaiseWithOwner"));
+        Owner->installEventFilter(this);
+    }
+    ~TRaiseWithOwner() override
+    {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+    }
+    QWidget* Owner() const { return m_owner; }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == m_owner && Event->type() == QEvent::WindowActivate && m_form->isVisible())
+            m_form->raise();
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
+void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
+{
+    if (!Form)
+        return;
+    QWidget* owner = OwnerWindowFor(Owner, Form);
+    // the window system keeps only dialogs and tool windows above the window they belong to:
+    // an owned window is a dialog with the buttons of a window (new flags hide a shown window;
+    // it is shown again below)
+    if (owner && Form->windowType() == Qt::Window)
+        Form->setWindowFlags((Form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (owner) {
+        QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
+        owner->winId();
+        if (now != owner->windowHandle()) {
+            // the window system reads the owner when the window is mapped: a window shown
+            // already is mapped again
+            if (Form->isVisible())
+                Form->hide();
+            SetFormOwner(Form, owner);
+        }
+        auto* keeper = Form->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly);
+        if (!keeper || keeper->Owner() != owner) {
+            delete keeper;
+            new TRaiseWithOwner(Form, owner);
+        }
+    }
+    if (Form->isMinimized())
+        Form->showNormal();
+    Form->show();
+    Form->raise();
+    if (Activate)
+        Form->activateWindow();
+}
+
+void ReleaseInputGrabs()
+{
+    // a pop-up that closes may open no other, but stop after a few in any case
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+}
+
 TFocusKeeper::TFocusKeeper() : m_focus(QApplication::focusWidget()) {}
 
 TFocusKeeper::~TFocusKeeper()
@@ -143,6 +234,10 @@ int RunDialog(QDialog& Dialog)
     TFocusKeeper focus;
     if (const TDialogRunner& runner = dialogRunner())
         return runner(Dialog);
+    ReleaseInputGrabs();
+    if (!Dialog.parentWidget())
+        if (QWidget* owner = OwnerWindowFor(nullptr, &Dialog))
+            SetFormOwner(&Dialog, owner);
     return Dialog.exec();
 }
 

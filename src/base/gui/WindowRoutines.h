@@ -34,9 +34,23 @@ int AppMessageHandlerCount();
 // removes the owner. Nothing for a null Form.
 void SetFormOwner(QWidget* Form, QWidget* OwnerForm);
 
+// The window a new window of the program belongs to: Preferred's window when given (and
+// shown), else the modal dialog in front, else the active window, never Except. A window
+// owned by the modal dialog in front takes input while the dialog runs; one owned by
+// anything else would not.
+QWidget* OwnerWindowFor(QWidget* Preferred = nullptr, const QWidget* Except = nullptr);
+// Shows Form in front of the window it belongs to (OwnerWindowFor(Owner, Form)), restored
+// when it was minimised, raised and, with Activate, with the keyboard.
+void ShowInFront(QWidget* Form, QWidget* Owner = nullptr, bool Activate = true);
+// Closes the pop-ups still open and ends a mouse or keyboard grab still held (by the menu or
+// the tool button that started a command) before a modal window takes the input.
+void ReleaseInputGrabs();
+
 // Runs Dialog modally and returns its result (QDialog::Accepted, Rejected or a done()
 // code). Every modal dialog of the program opens here, so that a test can put a script in
 // place of the user: the script gets the dialog, works its controls and returns the result.
+// A dialog without a parent belongs to the window in front (OwnerWindowFor); pop-ups and
+// grabs left open are released first (ReleaseInputGrabs).
 int RunDialog(QDialog& Dialog);
 using TDialogRunner = std::function<int(QDialog& Dialog)>;
 // Installs Runner in place of exec(); an empty one restores exec(). Returns the previous.

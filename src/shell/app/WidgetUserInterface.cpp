@@ -60,9 +60,13 @@ QString MessageBoxText(const QString& Text)
 
 int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
 {
-    QWidget* owner = QApplication::activeWindow();
-    if (!owner)
+    // the window in front owns the box (a modal dialog before the window under it); a
+    // hidden or disabled one would make the box deaf to the mouse
+    QWidget* owner = OwnerWindowFor();
+    if (!owner && LastActiveForm && LastActiveForm->isVisible())
         owner = LastActiveForm;
+    if (owner && !owner->isEnabled())
+        owner = nullptr;
     QMessageBox box(iconOf(flags), caption.isEmpty() ? QString::fromUtf8(ApplicationTitle) : caption, MessageBoxText(text),
                     QMessageBox::NoButton, owner);
     // Texts may carry data from outside (an OPP edition's purpose text): never render them as HTML.
@@ -74,6 +78,7 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
     box.setDefaultButton(buttons[def].button);
     {
         TFocusKeeper focus;
+        ReleaseInputGrabs();
         box.exec();
     }
     const auto pressed = box.standardButton(box.clickedButton());

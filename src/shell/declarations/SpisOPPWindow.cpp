@@ -123,8 +123,15 @@ TForm_SpisOPP::TForm_SpisOPP(QWidget* Parent, bool ViewOnlyMode) : QDialog(Paren
     top->addWidget(buttonPomniejsz);
 
     FrameViewer1 = new TOppViewer(this, this);
+    l_Brak = new QLabel(this);
+    l_Brak->setObjectName(QStringLiteral("l_Brak"));
+    l_Brak->setWordWrap(true);
+    l_Brak->setTextFormat(Qt::PlainText);
+    l_Brak->setMargin(6);
+    l_Brak->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(p_top);
+    layout->addWidget(l_Brak);
     layout->addWidget(FrameViewer1, 1);
 
     Timer1 = new QTimer(this);
@@ -160,6 +167,15 @@ QString TForm_SpisOPP::PageText(const QString& Name) const
 void TForm_SpisOPP::ShowPage(int Page)
 {
     CurrentPage = Page;
+    if (!List->GetLines().isEmpty())
+        l_Brak->hide();
+    else {
+        l_Brak->setText(e_Szukaj->text().trimmed().isEmpty()
+                            ? QStringLiteral("Ta wersja programu nie zawiera listy organizacji pożytku publicznego. Numer "
+                                             "KRS i nazwę organizacji wpisz w zeznaniu samodzielnie.")
+                            : QStringLiteral("Żadna organizacja z listy nie pasuje do wpisanych słów."));
+        l_Brak->show();
+    }
     FrameViewer1->setSource(QUrl(QStringLiteral("SPISOPP?%1").arg(Page)), QTextDocument::HtmlResource);
     FrameViewer1->reload();
 }

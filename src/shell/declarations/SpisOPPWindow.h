@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -41,6 +42,9 @@ public:
     QToolButton* buttonPowieksz = nullptr;
     QToolButton* buttonPomniejsz = nullptr;
     TOppViewer* FrameViewer1 = nullptr;
+    // Says why the page shows no organisation: the program holds none, or none matches the
+    // search; hidden while the page shows some.
+    QLabel* l_Brak = nullptr;
     QTimer* Timer1 = nullptr;
 
     std::unique_ptr<TSpisOPP> List;

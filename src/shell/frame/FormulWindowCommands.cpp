@@ -236,8 +236,9 @@ void TFrame_FormulWindow::DoFieldSelectListExec(TFormulEditManager* Manager, TFo
     if (!ui)
         return;
     auto* calc = dynamic_cast<TPITFormulCalc*>(m_calcManager->CalcOfData(data));
-    const QVariant answer = ui(122, this, calc, Manager, Field);
-    if (answer.isValid() && answer.toInt() != 0)
+    // any answer ("ok" included, also after a cancelled dialog) means the unit ran the
+    // selection itself: the window's own pick list does not follow
+    if (ui(122, this, calc, Manager, Field).isValid())
         Handled = true;
 }
 

@@ -918,11 +918,16 @@ void TFrame_FormulWindow::GoToTypedField()
             editor->FocusEditor();
         throw;
     }
-    // the keyboard goes on in the field, once the box has finished with its key
+    // the keyboard goes on in the field, once the box has finished with its key; the box may
+    // float in a tool window of its own, which then gives the keyboard back to this window
     QTimer::singleShot(0, this, [this] {
-        if (CurrentEditManager)
-            if (TFormulEditor* editor = CurrentEditManager->Editor())
-                editor->FocusEditor();
+        if (!CurrentEditManager)
+            return;
+        if (TFormulEditor* editor = CurrentEditManager->Editor()) {
+            if (m_lFields->window() != window())
+                window()->activateWindow();
+            editor->FocusEditor();
+        }
     });
 }
 
@@ -1179,7 +1184,9 @@ void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Han
     if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
         return;
     auto* target = qobject_cast<QWidget*>(Receiver);
-    if (!target || target->window() != window() || !isVisible())
+    // the go-to box may float in a tool window of its own: its keys are the frame's there too
+    const bool inBox = target && m_lFields->isAncestorOf(target);
+    if (!target || (target->window() != window() && !inBox) || !isVisible())
         return;
     auto* key = static_cast<QKeyEvent*>(Event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
@@ -1187,13 +1194,14 @@ void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Han
     bool mine = false;
     std::function<void()> run;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if ((key->key() == Qt::Key_Tab || (enter && !m_lFields->view()->isVisible())) && !ctrl &&
-        m_lFields->isAncestorOf(target)) {
+    if ((key->key() == Qt::Key_Tab || (enter && !m_lFields->view()->isVisible())) && !ctrl && inBox) {
         mine = true;
         run = [this] {
             m_lFields->hidePopup();
             GoToTypedField();
         };
+    } else if (target->window() != window()) {
+        return;
     } else if (ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
         mine = true;
         const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);

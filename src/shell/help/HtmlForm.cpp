@@ -26,16 +26,6 @@ QList<TForm_HTML*>& windowList()
 
 const QString kPlacementSection = QStringLiteral("HTMLForm");
 
-// A help window asked for from a modal window (F1 or a dialog's help button) stands over that
-// window and takes the user's input: a modal window blocks every window but its own.
-void overModalWindow(TForm_HTML* W)
-{
-    QWidget* modal = QApplication::activeModalWidget();
-    W->winId();
-    if (QWindow* handle = W->windowHandle())
-        handle->setTransientParent(modal && modal != W ? modal->window()->windowHandle() : nullptr);
-}
-
 bool isArchiveName(const QString& Name)
 {
     return QFileInfo(Name).suffix().compare(QLatin1String("hta"), Qt::CaseInsensitive) == 0;
@@ -122,7 +112,7 @@ TForm_HTML* FindHTMLWindow(const QString& ArchiveName)
     return nullptr;
 }
 
-TForm_HTML* ShowHTMLHelp(QWidget* /*Owner*/, const QString& ArchiveName, const QString& PageName,
+TForm_HTML* ShowHTMLHelp(QWidget* Owner, const QString& ArchiveName, const QString& PageName,
                          const QString& Anchor, bool NoFrameSet, bool NoSelect, bool NoPrint, const QString& /*Target*/)
 {
     TWaitCursor wait;
@@ -134,16 +124,15 @@ TForm_HTML* ShowHTMLHelp(QWidget* /*Owner*/, const QString& ArchiveName, const Q
         w->HTML->SetNoFrameSet(NoFrameSet);
         w->HTML->SetNoSelect(NoSelect);
         w->HTML->SetNoPrint(NoPrint);
-        // The program's main form is no window here: the window the user works in stands for it.
-        w->Caller = QApplication::activeWindow();
     }
     if (!w->HTML->OpenDocument(ArchiveName, PageName, Anchor))
         return nullptr;
-    overModalWindow(w);
-    if (w->isMinimized())
-        w->showNormal();
-    w->show();
-    w->raise();
+    // The program's main form is no window here: the window the user works in stands for it.
+    // Over a modal dialog (the wizard) the help belongs to the dialog, or the dialog would
+    // keep it from the mouse and the keyboard.
+    if (QWidget* caller = OwnerWindowFor(Owner, w))
+        w->Caller = caller;
+    ShowInFront(w, w->Caller);
     return w;
 }
 
@@ -164,12 +153,9 @@ TForm_HTML* ShowHTMLText(QWidget* Owner, const QString& HTMLText, const QString&
     if (!w)
         w = new TForm_HTML;
     w->HTML->SetNoFrameSet(NoFrameSet);
-    w->Caller = Owner;
+    w->Caller = OwnerWindowFor(Owner, w);
     w->HTML->ShowText(HTMLText, Anchor);
-    overModalWindow(w);
-    if (w->isMinimized())
-        w->showNormal();
-    w->show();
+    ShowInFront(w, w->Caller);
     return w;
 }
 

@@ -268,7 +268,7 @@ void TRaport::PushToWindow()
         windowPtr() = w;
     }
     if (!w->isVisible())
-        w->show();
+        ShowInFront(w, nullptr, false);  // lines arriving leave the keyboard where it is
     for (qsizetype i = w->DisplayLines.size(); i < size(); ++i)
         w->DisplayLines.append(at(i) + QStringLiteral("<br>"));
     w->Timer1->start();
@@ -276,10 +276,16 @@ void TRaport::PushToWindow()
 
 void ShowRaport()
 {
-    if (Tform_Raport* w = windowPtr()) {
-        w->show();
-        w->raise();
-    }
+    Tform_Raport* w = windowPtr();
+    if (!w)
+        return;
+    ShowInFront(w);
+    // asked while a dialog comes up (the sending dialog shows the report as it opens): once
+    // the dialog runs, the report belongs to it, or the dialog would keep it from the mouse
+    QTimer::singleShot(0, w, [w] {
+        if (w->isVisible())
+            ShowInFront(w, nullptr, false);
+    });
 }
 
 void BeginRaport()

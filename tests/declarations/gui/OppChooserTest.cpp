@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -96,11 +97,18 @@ TEST(OppChooser, PagesSearchAndChoice)
         EXPECT_EQ(w.CurrentPage, 3);
         EXPECT_TRUE(w.isVisible());
 
-        // The search follows the timer; the KRS finds its organisation.
+        // A search that finds nothing says so; the KRS finds its organisation.
+        EXPECT_FALSE(w.l_Brak->isVisible());
+        w.e_Szukaj->setText(QStringLiteral("Gdańsk"));
+        w.Timer1Timer();
+        EXPECT_TRUE(w.List->GetLines().isEmpty());
+        EXPECT_TRUE(w.l_Brak->isVisible());
+        EXPECT_EQ(w.l_Brak->text(), QStringLiteral("Żadna organizacja z listy nie pasuje do wpisanych słów."));
         w.e_Szukaj->setText(QStringLiteral("0000000007"));
         EXPECT_TRUE(w.Timer1->isActive());
         EXPECT_EQ(w.Timer1->interval(), 400);
         w.Timer1Timer();
+        EXPECT_FALSE(w.l_Brak->isVisible());
         EXPECT_EQ(w.List->GetLines().size(), 1);
         EXPECT_EQ(w.CurrentPage, 1);
         EXPECT_TRUE(shown(w).contains(QStringLiteral("Fundacja 7")));
@@ -177,6 +185,9 @@ TEST(OppChooser, MissingOrDamagedListIsToldAndEmpty)
     EXPECT_TRUE(w.List->GetLines().isEmpty());
     w.show();
     EXPECT_FALSE(shown(w).contains(QStringLiteral("KRS")));
+    // an empty page says why
+    EXPECT_TRUE(w.l_Brak->isVisible());
+    EXPECT_TRUE(w.l_Brak->text().startsWith(QStringLiteral("Ta wersja programu nie zawiera listy organizacji")));
 }
 
 TEST(OppChooser, FillsTheOppFieldsOfAPit37)
