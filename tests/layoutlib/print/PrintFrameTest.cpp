@@ -10,6 +10,7 @@
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/corrections/FieldsCorrectEditor.h"
+#include "layoutlib/print/frame/FramePictures.h"
 #include "layoutlib/print/frame/PrintForm.h"
 #include "layoutlib/print/frame/ProfileEditor.h"
 #include "layoutlib/print/frame/PrinterFrame.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 
 using namespace formqel;
 
@@ -1022,6 +1024,58 @@ TEST(FormQelFrame, OnlyWhatThePrinterCanChangeIsOffered)
         EXPECT_EQ(copies->value(), c.copiesShown);
         EXPECT_EQ(collate->isEnabled(), c.collates);
     }
+}
+
+TEST(FormQelFrame, ThePicturesShowTheStateOfTheirButtonsAndAClickOnOneIsAClickOnItsButton)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    const auto picture = [&](const char* Name) { return d.child<TFramePicture>(Name); };
+    const auto look = [](QWidget* W) { return W->grab().toImage(); };
+    const char* names[] = {"i_Portrait", "i_landscape", "i_DuoPageMode", "i_OddFirst"};
+    std::map<std::string, QImage> first;
+    for (const char* n : names) {
+        ASSERT_TRUE(picture(n)) << n;
+        first[n] = look(picture(n));
+    }
+    auto* portrait = d.child<QRadioButton>("r_Portrait");
+    auto* odd = d.child<QCheckBox>("c_OddFirst");
+    auto* dual = d.child<QCheckBox>("c_DualModePage");
+    ASSERT_TRUE(portrait->isChecked() && !odd->isChecked() && !dual->isChecked());
+    // each click: the picture clicked, what its button is then, and the pictures that look new
+    const struct {
+        const char* click;
+        bool landscape, oddFirst, dualMode;
+        std::vector<std::string> changed;
+    } steps[] = {
+            {"i_landscape", true, false, false, {"i_Portrait", "i_landscape"}},
+            {"i_OddFirst", true, true, false, {"i_Portrait", "i_landscape", "i_OddFirst"}},
+            {"i_Portrait", false, true, false, {"i_OddFirst"}},
+            {"i_OddFirst", false, false, false, {}},
+            // two pages on a sheet: the order box is off and its picture faded
+            {"i_DuoPageMode", false, false, true, {"i_DuoPageMode", "i_OddFirst"}},
+            {"i_OddFirst", false, false, true, {"i_DuoPageMode", "i_OddFirst"}},  // a faded picture does nothing
+            {"i_DuoPageMode", false, false, false, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.click);
+        QTest::mouseClick(picture(step.click), Qt::LeftButton);
+        EXPECT_EQ(d.child<QRadioButton>("r_Landscape")->isChecked(), step.landscape);
+        EXPECT_EQ(odd->checkState() == Qt::Checked, step.oddFirst);
+        EXPECT_EQ(d.frame.DualPageMode(), step.dualMode);
+        EXPECT_EQ(picture("i_OddFirst")->isEnabled(), !step.dualMode);
+        for (const char* n : names) {
+            const bool changed = std::find(step.changed.begin(), step.changed.end(), n) != step.changed.end();
+            EXPECT_EQ(look(picture(n)) != first[n], changed) << n;
+        }
+    }
+    // a printer that cannot turn the paper: the landscape picture is faded and does nothing
+    d.frame.PrintDocumentViewer()->SetPrinter(new TCapsPrinter(0));
+    d.frame.UpdateFrame();
+    EXPECT_FALSE(picture("i_landscape")->isEnabled());
+    QTest::mouseClick(picture("i_landscape"), Qt::LeftButton);
+    EXPECT_TRUE(portrait->isChecked());
 }
 
 TEST(FormQelFrame, MenuCommandsPaintTheControlTheyFocusYellowUntilTheFocusLeaves)
