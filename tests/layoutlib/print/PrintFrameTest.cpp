@@ -811,6 +811,7 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     TKVD2FormulData* doc = d.formuls.FormulData(0);
     KRef<TKVD2CustomFieldsCorrect> c(new TKVD2FieldsCorrect(doc->FormulDesign()));
     c->Title = QStringLiteral("Na oryginał");
+    doc->FieldDataList().ItemBySymbol(QStringLiteral("A1"))->SetValueVisible(0, QStringLiteral("JAN"));
     TFieldsCorrectPositionForm form;
     TKVD2VCLCustomFieldsCorrectFrame* f = form.FieldsCorrectFrame;
     f->SetFieldsCorrect(c.get());
@@ -839,6 +840,13 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     ASSERT_EQ(editor->EditField(), field);
     ASSERT_TRUE(editor->Editor());
     EXPECT_FALSE(editor->Editor()->isEnabled());  // moved here, never typed into
+    // the page and the field show the document's value
+    EXPECT_EQ(editor->Editor()->Text(), QStringLiteral("JAN"));
+    QString shownText;
+    TRParamForFieldData param;
+    ASSERT_TRUE(page->GraphicsDefs()->GetVisibleTextAndParamForElement(page->PageDefinition()->ElementByID(40), doc->DocID(),
+                                                                      shownText, param));
+    EXPECT_EQ(shownText, QStringLiteral("JAN"));
     EXPECT_EQ(f->cb_FieldCaption->currentIndex(), 0);
     EXPECT_EQ(QList<int>({f->e_LeftPosition->value(), f->e_TopPosition->value(), f->e_Width->value(), f->e_Height->value()}),
               QList<int>({150, 400, 851, 61}));
