@@ -59,7 +59,7 @@ public:
     bool OpenEdit(TKVD2VCLCustomPagePanel* Panel, TKVD2FieldDefinition* Field, bool ByMouse) override;
     bool CloseEdit() override;
     // The open field's editor over its new place, lime while it has none, aqua once moved.
-    void UpdateEditorPosition(TKVD2VCLCustomPagePanel* Panel = nullptr) override;
+    void UpdateEditorPosition(TKVD2VCLCustomPagePanel* Panel) override;
     void UpdatePanels() override;
     // The corrected fields' rectangles in the pages made to match the set.
     void UpdateFieldsCorrect();
