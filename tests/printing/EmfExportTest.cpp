@@ -7,12 +7,15 @@
 
 #include "formmodel/document/FormulData.h"
 #include "printing/gui/export/EmfExport.h"
+#include "printing/gui/export/EmfFile.h"
 #include "printing/gui/export/ExportEMFForm.h"
+#include "printing/gui/printer/PlatformPrinter.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -28,6 +32,8 @@ struct EmfFile {
     bool Valid = false;
     int Records = 0;
     QRect Frame;  // hundredths of a millimetre
+    QRect Bounds; // reference device pixels
+    QSize Device, DeviceMm;  // the reference device's area
     std::map<quint32, int> Types;
     QByteArray Bytes;
 };
@@ -44,6 +50,9 @@ EmfFile walk(const QString& File)
     if (b.size() < 88 || u32(0) != 1)
         return e;
     e.Frame = QRect(QPoint(i32(24), i32(28)), QPoint(i32(32), i32(36)));
+    e.Bounds = QRect(QPoint(i32(8), i32(12)), QPoint(i32(16), i32(20)));
+    e.Device = QSize(i32(72), i32(76));
+    e.DeviceMm = QSize(i32(80), i32(84));
     qsizetype at = 0;
     quint32 last = 0;
     while (at + 8 <= b.size()) {
@@ -183,6 +192,46 @@ TEST_F(EmfExport, FailuresKeepThePreviousFilesAndFinishedPages)
     const TEmfWriteResult none = WriteEmfFiles({&empty}, file("x.emf"), et_OneFile, 100, false, false);
     EXPECT_FALSE(none.Ok);
     EXPECT_EQ(none.Error, QStringLiteral("Wybrane dokumenty nie mają stron do zapisania w metapliku."));
+}
+
+TEST_F(EmfExport, OptimisedForAPrinterTheMetafileIsMadeForItsResolutionAndArea)
+{
+    TFakePrinter fake;
+    fake.Name = QStringLiteral("Biurowa 300");
+    fake.Resolution = 300;
+    fake.MarginsMm = QMarginsF(5, 10, 5, 10);
+    fake.OutputFile = file("wydruk.pdf");
+    PlatformPrinters::SetFakePrinters({fake});
+    const auto restore = qScopeGuard([] { PlatformPrinters::SetFakePrinters({}); });
+    const auto doc = SheetsDocument({QStringLiteral("2100x2970")});
+    TForm_ExportEMF dialog;
+    ASSERT_EQ(dialog.c_PrinterList->currentText(), fake.Name);
+
+    const std::optional<TEmfReference> printer = dialog.ReferenceDevice();
+    ASSERT_TRUE(printer);
+    TEmfWriteResult r = WriteEmfFiles({doc.get()}, file("p.emf"), et_FilePerPage, 100, false, false, &*printer);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const EmfFile on = walk(r.Files[0]);
+    ASSERT_TRUE(on.Valid);
+    // A4 less the margins at 300 dpi; the records in the printer's pixels, the page its true size
+    EXPECT_EQ(on.Device, QSize(2363, 3274));
+    EXPECT_EQ(on.DeviceMm, QSize(200, 277));
+    EXPECT_NEAR(on.Bounds.width(), 210 / 25.4 * 300, 5);
+    EXPECT_NEAR(on.Frame.width(), 21000, 100);
+
+    // off: the metafile library's own screen, as without a printer
+    dialog.c_PrinterList->setCurrentIndex(0);
+    dialog.c_PrinterList->activated(0);
+    EXPECT_FALSE(dialog.ReferenceDevice());
+    r = WriteEmfFiles({doc.get()}, file("s.emf"), et_FilePerPage, 100, false, false, nullptr);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const EmfFile off = walk(r.Files[0]);
+    ASSERT_TRUE(off.Valid);
+    EXPECT_NE(off.Device, on.Device);
+    const double screenDpi = off.Device.width() * 25.4 / off.DeviceMm.width();
+    EXPECT_LT(screenDpi, 150);
+    EXPECT_NEAR(off.Bounds.width(), 210 / 25.4 * screenDpi, 5);
+    EXPECT_NEAR(off.Frame.width(), 21000, 100);
 }
 
 TEST(ExportEmfDialog, ZoomListAndUpDownKeepInStepAndFallBackTo200)

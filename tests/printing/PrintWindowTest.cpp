@@ -35,8 +35,12 @@
 #include <QTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -257,6 +261,60 @@ TEST_F(PrintWindow, EnterInThePagesBoxAppliesAndGenerujFillsIt)
     frame->b_MakePagesClick();
     EXPECT_EQ(frame->c_Pages->currentText(), QStringLiteral("1,3,S 2,4"));
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,3,S 2,4"));
+}
+
+TEST(SelectPagesDialog, APictureShowsWhetherItsChoiceIsTakenAndAClickOnItActsAsOneOnItsButton)
+{
+    // the same choices made by their buttons in a twin dialog give the same result
+    TForm_SelectPages byPicture, byButton;
+    for (TForm_SelectPages* f : {&byPicture, &byButton}) {
+        f->e_PageStart->setValue(1);
+        f->e_PageStop->setValue(8);
+        f->e_PagesPerSheet->setValue(2);
+    }
+    using R = QRadioButton* TForm_SelectPages::*;
+    const std::pair<const char*, R> pictures[] = {
+            {"Image3", &TForm_SelectPages::rb_SeqPage},      {"Image4", &TForm_SelectPages::rb_BookletSingle},
+            {"Image5", &TForm_SelectPages::rb_bookletDouble}, {"Image1", &TForm_SelectPages::rb_Sequential},
+            {"Image2", &TForm_SelectPages::rb_reSequential}, {"Image6", &TForm_SelectPages::rb_SeqPrint},
+            {"Image8", &TForm_SelectPages::rb_SeqRectoFirst}, {"Image9", &TForm_SelectPages::rb_SeqRectoFirstRev},
+    };
+    const auto looks = [&] {
+        std::map<std::string, QImage> out;
+        for (const auto& [name, radio] : pictures)
+            out[name] = byPicture.findChild<QWidget*>(QLatin1String(name))->grab().toImage();
+        return out;
+    };
+    // each click: the picture, and the picture of the choice it replaces
+    const std::pair<const char*, const char*> clicks[] = {
+            {"Image4", "Image3"}, {"Image5", "Image4"}, {"Image2", "Image1"}, {"Image8", "Image6"},
+            {"Image9", "Image8"}, {"Image3", "Image5"}, {"Image1", "Image2"}, {"Image6", "Image9"},
+    };
+    for (const auto& click : clicks) {
+        const char *name = click.first, *replaced = click.second;
+        SCOPED_TRACE(name);
+        const R radio = std::find_if(std::begin(pictures), std::end(pictures), [&](const auto& P) {
+                            return QLatin1String(P.first) == QLatin1String(name);
+                        })->second;
+        const auto before = looks();
+        QWidget* picture = byPicture.findChild<QWidget*>(QLatin1String(name));
+        const QPointF at = QRectF(picture->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, picture->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(picture, &e);
+        }
+        (byButton.*radio)->click();
+        EXPECT_TRUE((byPicture.*radio)->isChecked());
+        EXPECT_EQ(byPicture.Flags(), byButton.Flags());
+        EXPECT_EQ(byPicture.e_Pages->text(), byButton.e_Pages->text());
+        const auto after = looks();
+        for (const auto& [other, unused] : pictures)
+            EXPECT_EQ(after.at(other) != before.at(other), QLatin1String(other) == QLatin1String(name) ||
+                                                                QLatin1String(other) == QLatin1String(replaced))
+                    << other;
+    }
+    EXPECT_EQ(byPicture.e_Pages->text(), QStringLiteral("[1,2],[3,4],[5,6],[7,8]"));
 }
 
 TEST_F(PrintWindow, CtrlPPrintsAndMarksTheDocument)

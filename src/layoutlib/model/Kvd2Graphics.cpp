@@ -1621,6 +1621,11 @@ void TKVD2FieldRectangle::Paint(TPaintParams* pp)
 {
     if (!VisibleMouseFrame() || !Transform(pp) || !CheckPaint(pp) || !pp || !pp->MetaGraphic)
         return;
+    PaintHighlight(pp);
+}
+
+void TKVD2FieldRectangle::PaintHighlight(TPaintParams* pp)
+{
     PaintAttributes(pp);
     pp->MetaGraphic->UseROP(R2_MASKPENNOT);
     pp->MetaGraphic->Polygon(FXY);

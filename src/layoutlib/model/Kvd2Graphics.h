@@ -510,6 +510,10 @@ public:
     bool VisibleMouseFrame() const { return FText == QLatin1String("mf"); }
     QString FieldSymbol;
 
+protected:
+    // The rectangle filled with its brush through the page under it.
+    void PaintHighlight(TPaintParams* pp);
+
 private:
     QString FText;
 };

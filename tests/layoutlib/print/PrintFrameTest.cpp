@@ -10,9 +10,11 @@
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/corrections/FieldsCorrectEditor.h"
+#include "layoutlib/print/frame/FramePictures.h"
 #include "layoutlib/print/frame/PrintForm.h"
 #include "layoutlib/print/frame/ProfileEditor.h"
 #include "layoutlib/print/frame/PrinterFrame.h"
+#include "layoutlib/print/viewers/DocumentsEditor.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
 #include <QAbstractItemView>
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 
 using namespace formqel;
 
@@ -808,6 +811,7 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     TKVD2FormulData* doc = d.formuls.FormulData(0);
     KRef<TKVD2CustomFieldsCorrect> c(new TKVD2FieldsCorrect(doc->FormulDesign()));
     c->Title = QStringLiteral("Na oryginał");
+    doc->FieldDataList().ItemBySymbol(QStringLiteral("A1"))->SetValueVisible(0, QStringLiteral("JAN"));
     TFieldsCorrectPositionForm form;
     TKVD2VCLCustomFieldsCorrectFrame* f = form.FieldsCorrectFrame;
     f->SetFieldsCorrect(c.get());
@@ -820,12 +824,29 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     ASSERT_EQ(f->cb_FieldCaption->count(), 1);
     EXPECT_EQ(f->cb_FieldCaption->itemText(0), QStringLiteral("A1"));
     EXPECT_FALSE(f->e_Width->isEnabled());
+    // the pages are those of the documents editor, the field's editor the one it opens
+    EXPECT_TRUE(dynamic_cast<TKVD2VCLCustomDocumentsEditor*>(editor));
+    ASSERT_GE(editor->PagePanelsCount(), 1);
+    TKVD2VCLCustomPagePanel* page = editor->PagePanels(0);
+    // the pages fitted to the width of the shown window
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->width() > editor->viewport()->width() / 2; }, 5000));
+    page->repaint();  // drawn at its new size, as the user sees it
     // a click on the field on its page opens it: its place in 0.1 mm, lime
-    const TRect own = editor->OriginalRect(editor->Fields()[0].Field);
+    auto* field = static_cast<TKVD2FieldDefinition*>(f->cb_FieldCaption->itemData(0).value<void*>());
+    const TRect own = editor->OriginalRect(field, page);
     EXPECT_EQ(own, (TRect{1500, 4000, 10000, 4600}));
-    const QPoint at = (editor->ToWidget(0, QPoint(own.Left, own.Top)) + editor->ToWidget(0, QPoint(own.Right, own.Bottom))) / 2;
-    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(editor->EditField());
+    const QPoint at = page->mapTo(editor->viewport(), page->LPToDP(QRect(QPoint(own.Left, own.Top), QPoint(own.Right, own.Bottom))).center());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(editor->EditField(), field);
+    ASSERT_TRUE(editor->Editor());
+    EXPECT_FALSE(editor->Editor()->isEnabled());  // moved here, never typed into
+    // the page and the field show the document's value
+    EXPECT_EQ(editor->Editor()->Text(), QStringLiteral("JAN"));
+    QString shownText;
+    TRParamForFieldData param;
+    ASSERT_TRUE(page->GraphicsDefs()->GetVisibleTextAndParamForElement(page->PageDefinition()->ElementByID(40), doc->DocID(),
+                                                                      shownText, param));
+    EXPECT_EQ(shownText, QStringLiteral("JAN"));
     EXPECT_EQ(f->cb_FieldCaption->currentIndex(), 0);
     EXPECT_EQ(QList<int>({f->e_LeftPosition->value(), f->e_TopPosition->value(), f->e_Width->value(), f->e_Height->value()}),
               QList<int>({150, 400, 851, 61}));
@@ -842,8 +863,28 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     EXPECT_EQ(editor->EditColor(), CorrectAqua);
     EXPECT_TRUE(f->Timer1->isActive());
     EXPECT_EQ(editor->Repaints(), repaints);
-    QTest::qWait(700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->Timer1->isActive(); }, 5000));
     EXPECT_EQ(editor->Repaints(), repaints + 1);
+    // the editor lies over the new place; the page holds the aqua rectangle, never saved
+    EXPECT_EQ(editor->Editor()->geometry(), page->LPToDP(QRect(QPoint(1230, 4000), QPoint(2230, 4600))).normalized());
+    const auto corrected = [&] {
+        std::vector<TKVD2CorrectFieldRectangle*> found;
+        for (int i = 0; i < field->GraphicElementCount(); ++i)
+            if (auto* r = dynamic_cast<TKVD2CorrectFieldRectangle*>(page->PageDefinition()->ElementByID(field->GetGraphicElementID(i))))
+                found.push_back(r);
+        return found;
+    };
+    ASSERT_EQ(corrected().size(), 1u);
+    EXPECT_EQ(PointsBoundsRect(corrected()[0]->GetPoints(nullptr, false, false)), (TRect{1230, 4000, 2230, 4600}));
+    EXPECT_TRUE(corrected()[0]->Has(bgs_noSave));
+    // the document's own pages are not touched: the editor shows a copy
+    ASSERT_EQ(f->Formuls.FormulDataCount(), 1);
+    EXPECT_NE(f->Formuls.FormulData(0)->FormulDesign(), doc->FormulDesign());
+    TKVD2FormulDesign* shown = doc->FormulDesign();
+    for (int i = 0; i < shown->FieldsDefinitions()->Count(); ++i)
+        for (int e = 0; e < shown->FieldsDefinitions()->Fields(i)->GraphicElementCount(); ++e)
+            EXPECT_FALSE(dynamic_cast<TKVD2CorrectFieldRectangle*>(
+                    shown->GetElementByID(shown->FieldsDefinitions()->Fields(i)->GetGraphicElementID(e))));
     EXPECT_TRUE(f->Modified);
     // "Nie" to the question keeps the dialog and the change
     form.close();
@@ -858,6 +899,7 @@ TEST(FormQelCorrections, TheEditorMovesAFieldInTenthsOfAMillimetreAndAsksBeforeL
     f->b_Restore->click();
     EXPECT_FALSE(c->FieldCorrectByFieldSymbol(QStringLiteral("A1")));
     EXPECT_EQ(editor->EditColor(), CorrectLime);
+    EXPECT_TRUE(corrected().empty());
     EXPECT_EQ(f->e_LeftPosition->value(), 150);
     f->e_CorrectName->setText(QStringLiteral("Inna nazwa"));
     EXPECT_EQ(c->Title, QStringLiteral("Inna nazwa"));
@@ -1022,6 +1064,58 @@ TEST(FormQelFrame, OnlyWhatThePrinterCanChangeIsOffered)
         EXPECT_EQ(copies->value(), c.copiesShown);
         EXPECT_EQ(collate->isEnabled(), c.collates);
     }
+}
+
+TEST(FormQelFrame, ThePicturesShowTheStateOfTheirButtonsAndAClickOnOneIsAClickOnItsButton)
+{
+    Scripted s;
+    TwoDocs d;
+    d.frame.show();
+    const auto picture = [&](const char* Name) { return d.child<TFramePicture>(Name); };
+    const auto look = [](QWidget* W) { return W->grab().toImage(); };
+    const char* names[] = {"i_Portrait", "i_landscape", "i_DuoPageMode", "i_OddFirst"};
+    std::map<std::string, QImage> first;
+    for (const char* n : names) {
+        ASSERT_TRUE(picture(n)) << n;
+        first[n] = look(picture(n));
+    }
+    auto* portrait = d.child<QRadioButton>("r_Portrait");
+    auto* odd = d.child<QCheckBox>("c_OddFirst");
+    auto* dual = d.child<QCheckBox>("c_DualModePage");
+    ASSERT_TRUE(portrait->isChecked() && !odd->isChecked() && !dual->isChecked());
+    // each click: the picture clicked, what its button is then, and the pictures that look new
+    const struct {
+        const char* click;
+        bool landscape, oddFirst, dualMode;
+        std::vector<std::string> changed;
+    } steps[] = {
+            {"i_landscape", true, false, false, {"i_Portrait", "i_landscape"}},
+            {"i_OddFirst", true, true, false, {"i_Portrait", "i_landscape", "i_OddFirst"}},
+            {"i_Portrait", false, true, false, {"i_OddFirst"}},
+            {"i_OddFirst", false, false, false, {}},
+            // two pages on a sheet: the order box is off and its picture faded
+            {"i_DuoPageMode", false, false, true, {"i_DuoPageMode", "i_OddFirst"}},
+            {"i_OddFirst", false, false, true, {"i_DuoPageMode", "i_OddFirst"}},  // a faded picture does nothing
+            {"i_DuoPageMode", false, false, false, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.click);
+        QTest::mouseClick(picture(step.click), Qt::LeftButton);
+        EXPECT_EQ(d.child<QRadioButton>("r_Landscape")->isChecked(), step.landscape);
+        EXPECT_EQ(odd->checkState() == Qt::Checked, step.oddFirst);
+        EXPECT_EQ(d.frame.DualPageMode(), step.dualMode);
+        EXPECT_EQ(picture("i_OddFirst")->isEnabled(), !step.dualMode);
+        for (const char* n : names) {
+            const bool changed = std::find(step.changed.begin(), step.changed.end(), n) != step.changed.end();
+            EXPECT_EQ(look(picture(n)) != first[n], changed) << n;
+        }
+    }
+    // a printer that cannot turn the paper: the landscape picture is faded and does nothing
+    d.frame.PrintDocumentViewer()->SetPrinter(new TCapsPrinter(0));
+    d.frame.UpdateFrame();
+    EXPECT_FALSE(picture("i_landscape")->isEnabled());
+    QTest::mouseClick(picture("i_landscape"), Qt::LeftButton);
+    EXPECT_TRUE(portrait->isChecked());
 }
 
 TEST(FormQelFrame, MenuCommandsPaintTheControlTheyFocusYellowUntilTheFocusLeaves)

@@ -2,7 +2,6 @@
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
-#include "layoutlib/model/Kvd2Render.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -21,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <utility>
 
 namespace formqel {
 
@@ -28,14 +26,16 @@ namespace {
 
 // The library's message box answers (the Windows numbers).
 constexpr int YesNoButtons = 4, SecondDefault = 0x100, YesAnswer = 6;
-constexpr int PageGap = 8;
-constexpr int RenderDpi = 96;
 
-TKVD2PageDefinition* pageOf(TKVD2BasicGraph* Element)
+// The page or figure holding Element directly.
+TKVD2FigureDefinition* parentFigure(TKVD2FormulDesign* Design, TKVD2BasicGraph* Element)
 {
-    for (TKVD2BasicGraph* e = Element; e; e = e->GetParentElement())
-        if (auto* page = dynamic_cast<TKVD2PageDefinition*>(e))
-            return page;
+    for (int i = 0; i < Design->PageDefCount(); ++i)
+        if (TKVD2PageDefinition* p = Design->GetPageDef(i); p && p->IndexOfElement(Element) >= 0)
+            return p;
+    for (int i = 0; i < Design->FigureDefCount(); ++i)
+        if (TKVD2FigureDefinition* f = Design->GetFigureDef(i); f && f->IndexOfElement(Element) >= 0)
+            return f;
     return nullptr;
 }
 
@@ -50,42 +50,57 @@ QString fieldCaption(const TKVD2FieldDefinition* Field)
 
 }  // namespace
 
-// ---- the pages ----------------------------------------------------------------------------------
+// ---- the corrected fields' rectangles -------------------------------------------------------------
 
-TKVD2VCLFieldsCorrectPositionEditor::TKVD2VCLFieldsCorrectPositionEditor(QWidget* Parent) : QWidget(Parent)
+void TKVD2CorrectFieldRectangle::Paint(TPaintParams* pp)
 {
-    setObjectName(QStringLiteral("FieldsCorrectPositionEditor"));
-    setMouseTracking(true);
-    setMinimumWidth(200);
-    FBlinkTimer = new QTimer(this);
-    FBlinkTimer->setInterval(1000);
-    connect(FBlinkTimer, &QTimer::timeout, this, [this] {
-        switch (FEditColor) {
-        case CorrectGreen:
-            FEditColor = CorrectLime;
-            break;
-        case CorrectLime:
-            FEditColor = CorrectGreen;
-            break;
-        case CorrectBlue:
-            FEditColor = CorrectAqua;
-            break;
-        case CorrectAqua:
-            FEditColor = CorrectBlue;
-            break;
-        default:
-            break;
-        }
-        update(EditPanelRect().adjusted(-2, -2, 2, 2));
-    });
+    auto* pen = AttributeOf<TKVD2Pen>();
+    auto* brush = AttributeOf<TKVD2Brush>();
+    if (VisibleMouseFrame()) {
+        // under the mouse a field rectangle like the others: its look made again
+        Exclude(bgs_transform);
+        if (pen)
+            pen->Exclude(bgs_transform);
+        if (brush)
+            brush->Exclude(bgs_transform);
+        if (Transform(pp))
+            TKVD2FieldRectangle::Paint(pp);
+        return;
+    }
+    if (!Transform(pp) || !CheckPaint(pp) || !pp || !pp->MetaGraphic)
+        return;
+    pen = AttributeOf<TKVD2Pen>();
+    brush = AttributeOf<TKVD2Brush>();
+    if (!pen || !brush)
+        return;
+    constexpr TColor aqua = 0xFFFF00;  // blue, green, red
+    brush->Color = aqua;
+    brush->Style = bsSolid;
+    brush->Exclude(bgs_transform);
+    pen->Style = quint16(1u << psSolid);
+    pen->Color = aqua;
+    pen->Exclude(bgs_transform);
+    if (TransformAttributes(pp))
+        PaintHighlight(pp);
 }
 
-TKVD2VCLFieldsCorrectPositionEditor::~TKVD2VCLFieldsCorrectPositionEditor()
+// ---- the position editor ------------------------------------------------------------------------
+
+TKVD2VCLCustomFieldsCorrectPositionEditor::TKVD2VCLCustomFieldsCorrectPositionEditor(QWidget* Parent)
+    : TKVD2VCLCustomDocumentsEditor(Parent)
 {
+    setObjectName(QStringLiteral("FieldsCorrectPositionEditor"));
+    FEditorFrame = 0;  // the field's panel has no bevels
+}
+
+TKVD2VCLCustomFieldsCorrectPositionEditor::~TKVD2VCLCustomFieldsCorrectPositionEditor()
+{
+    delete FBlinkTimer;
+    FBlinkTimer = nullptr;
     SetFieldsCorrect(nullptr);
 }
 
-void TKVD2VCLFieldsCorrectPositionEditor::SetFieldsCorrect(TKVD2CustomFieldsCorrect* Correct)
+void TKVD2VCLCustomFieldsCorrectPositionEditor::SetFieldsCorrect(TKVD2CustomFieldsCorrect* Correct)
 {
     if (Correct == FFieldsCorrect)
         return;
@@ -94,241 +109,169 @@ void TKVD2VCLFieldsCorrectPositionEditor::SetFieldsCorrect(TKVD2CustomFieldsCorr
     if (FFieldsCorrect)
         ReleaseBasic(FFieldsCorrect, true);
     FFieldsCorrect = Correct;
-    update();
 }
 
-void TKVD2VCLFieldsCorrectPositionEditor::SetDocument(TKVD2FormulData* Document)
-{
-    CloseEdit();
-    FDocument = Document;
-    FPages.clear();
-    FFields.clear();
-    TKVD2FormulDesign* design = Document ? Document->FormulDesign() : nullptr;
-    if (design) {
-        for (int i = 0; i < design->PageDefCount(); ++i) {
-            TKVD2PageDefinition* pd = design->GetPageDef(i);
-            if (!pd)
-                continue;
-            Page page;
-            page.ID = pd->ID();
-            page.Rect = pd->GetRect(nullptr, false);
-            TKVD2PageRenderer renderer(design, page.ID);
-            if (renderer.IsValid()) {
-                TKVD2RenderOptions o;
-                o.Dpi = RenderDpi;
-                o.FormulDataID = Document->DocID();
-                page.Image = renderer.RenderImage(o);
-            }
-            FPages.push_back(page);
-        }
-        if (TKVD2DataFieldsDefinitions* defs = design->FieldsDefinitions())
-            for (int i = 0; i < defs->Count(); ++i) {
-                TKVD2FieldDefinition* f = defs->Fields(i);
-                TFieldPlace place;
-                place.Field = f;
-                bool first = true;
-                for (int j = 0; f && j < f->GraphicElementCount(); ++j) {
-                    TKVD2BasicGraph* e = design->GetElementByID(f->GetGraphicElementID(j));
-                    TKVD2PageDefinition* pd = e ? pageOf(e) : nullptr;
-                    if (!pd)
-                        continue;
-                    int at = -1;
-                    for (size_t p = 0; p < FPages.size(); ++p)
-                        if (FPages[p].ID == pd->ID())
-                            at = int(p);
-                    if (at < 0 || (!first && at != place.Page))
-                        continue;  // the field is shown on the page of its first element
-                    const TRect r = e->GetRect(nullptr, false);
-                    place.Rect = first ? r : UnionRect(place.Rect, r);
-                    place.Page = at;
-                    first = false;
-                }
-                if (!first)
-                    FFields.push_back(place);
-            }
-    }
-    Layout();
-    update();
-}
-
-double TKVD2VCLFieldsCorrectPositionEditor::PixPerUnit() const
-{
-    int widest = 1;
-    for (const Page& p : FPages)
-        widest = std::max(widest, p.Rect.Right - p.Rect.Left);
-    return double(std::max(1, width() - 2 * PageGap)) / widest;
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::Layout()
-{
-    FPageTops.clear();
-    int y = PageGap;
-    const double k = PixPerUnit();
-    for (const Page& p : FPages) {
-        FPageTops.push_back(y);
-        y += int((p.Rect.Bottom - p.Rect.Top) * k) + PageGap;
-    }
-    setMinimumHeight(y);
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::resizeEvent(QResizeEvent* Event)
-{
-    QWidget::resizeEvent(Event);
-    Layout();
-}
-
-QPoint TKVD2VCLFieldsCorrectPositionEditor::ToWidget(int PageIndex, const QPoint& At) const
-{
-    if (PageIndex < 0 || PageIndex >= int(FPages.size()) || PageIndex >= int(FPageTops.size()))
-        return {};
-    const double k = PixPerUnit();
-    const TRect& r = FPages[size_t(PageIndex)].Rect;
-    return QPoint(PageGap + int((At.x() - r.Left) * k), FPageTops[size_t(PageIndex)] + int((At.y() - r.Top) * k));
-}
-
-TKVD2CustomFieldCorrect* TKVD2VCLFieldsCorrectPositionEditor::FieldCorrect(TKVD2FieldDefinition* Field) const
+TKVD2CustomFieldCorrect* TKVD2VCLCustomFieldsCorrectPositionEditor::FieldCorrect(TKVD2FieldDefinition* Field) const
 {
     return FFieldsCorrect && Field ? FFieldsCorrect->FieldCorrectByFieldSymbol(Field->Symbol) : nullptr;
 }
 
-TRect TKVD2VCLFieldsCorrectPositionEditor::OriginalRect(TKVD2FieldDefinition* Field) const
+TRect TKVD2VCLCustomFieldsCorrectPositionEditor::OriginalRect(TKVD2FieldDefinition* Field, TKVD2VCLCustomPagePanel* Panel) const
 {
-    for (const TFieldPlace& p : FFields)
-        if (p.Field == Field)
-            return p.Rect;
-    return {};
+    TPoints points;
+    bool fieldRect = false;
+    if (!Panel || !Field || !Panel->FindPointsForDataField(Field, points, fieldRect, false))
+        return {};
+    if (Panel->RotateAngle() % 3600 != 0)
+        RotatePoints(points, QPoint(0, 0), Panel->RotateAngle());
+    return PointsBoundsRect(points);
 }
 
-TRect TKVD2VCLFieldsCorrectPositionEditor::FieldRect(TKVD2FieldDefinition* Field) const
+TRect TKVD2VCLCustomFieldsCorrectPositionEditor::FieldRect(TKVD2FieldDefinition* Field, TKVD2VCLCustomPagePanel* Panel) const
 {
     const TKVD2CustomFieldCorrect* c = FieldCorrect(Field);
-    return c ? c->RectNew : OriginalRect(Field);
+    return c ? c->RectNew : OriginalRect(Field, Panel);
 }
 
-QRect TKVD2VCLFieldsCorrectPositionEditor::EditPanelRect() const
+QRgb TKVD2VCLCustomFieldsCorrectPositionEditor::EditColor() const
 {
-    for (const TFieldPlace& p : FFields)
-        if (p.Field == FEditField) {
-            const TRect r = FieldRect(FEditField);
-            return QRect(ToWidget(p.Page, QPoint(r.Left, r.Top)), ToWidget(p.Page, QPoint(r.Right, r.Bottom)));
+    return Editor() ? Editor()->Color().rgb() & 0xFFFFFF : 0xFFFFFF;
+}
+
+bool TKVD2VCLCustomFieldsCorrectPositionEditor::OpenEdit(TKVD2VCLCustomPagePanel* Panel, TKVD2FieldDefinition* Field,
+                                                         bool ByMouse)
+{
+    // the frame hears of the opening once the field is taken
+    const auto told = std::exchange(OnEditOpen, nullptr);
+    const bool opened = TKVD2VCLCustomDocumentsEditor::OpenEdit(Panel, Field, ByMouse);
+    if (Editor()) {
+        if (!FBlinkTimer) {
+            FBlinkTimer = new QTimer(this);
+            FBlinkTimer->setInterval(1000);
+            connect(FBlinkTimer, &QTimer::timeout, this, [this] { Blink(); });
         }
-    return {};
-}
-
-int TKVD2VCLFieldsCorrectPositionEditor::FieldAt(const QPoint& At) const
-{
-    for (size_t i = 0; i < FFields.size(); ++i) {
-        const TRect r = FieldRect(FFields[i].Field);
-        const QRect on(ToWidget(FFields[i].Page, QPoint(r.Left, r.Top)), ToWidget(FFields[i].Page, QPoint(r.Right, r.Bottom)));
-        if (on.adjusted(-2, -2, 2, 2).contains(At))
-            return int(i);
+        FBlinkTimer->start();
+        Editor()->SetColor(QColor::fromRgb(CorrectLime));
+        Editor()->ColorEdit = QColor::fromRgb(CorrectLime);
     }
-    return -1;
-}
-
-bool TKVD2VCLFieldsCorrectPositionEditor::OpenEdit(TKVD2FieldDefinition* Field)
-{
-    const bool placed = std::any_of(FFields.begin(), FFields.end(), [&](const TFieldPlace& p) { return p.Field == Field; });
-    if (!Field || !placed) {
+    OnEditOpen = told;
+    if (!opened) {
         FEditField = nullptr;
+        FEditPanel = nullptr;
         return false;
     }
     FEditField = Field;
-    UpdateEditorPosition();
-    FBlinkTimer->start();
+    FEditPanel = EditPagePanel();
+    UpdateEditorPosition(FEditPanel);
     if (OnEditOpen)
-        OnEditOpen();
+        OnEditOpen(FEditPanel, Field);
     return true;
 }
 
-bool TKVD2VCLFieldsCorrectPositionEditor::CloseEdit()
+bool TKVD2VCLCustomFieldsCorrectPositionEditor::CloseEdit()
 {
-    const bool was = FEditField != nullptr;
     FEditField = nullptr;
-    FBlinkTimer->stop();
+    FEditPanel = nullptr;
+    if (FBlinkTimer)
+        FBlinkTimer->stop();
+    const bool closed = TKVD2VCLCustomDocumentsEditor::CloseEdit();
     UpdateFieldsCorrect();
-    if (was && OnEditClose)
-        OnEditClose();
-    return was;
+    RepaintAll();
+    return closed;
 }
 
-void TKVD2VCLFieldsCorrectPositionEditor::UpdateEditorPosition()
+void TKVD2VCLCustomFieldsCorrectPositionEditor::Blink()
 {
-    if (!FEditField)
+    TKVD2VCLCustomEdit* editor = Editor();
+    if (!editor)
         return;
-    // a field in its place blinks lime and green, a moved one aqua and blue
-    FEditColor = FieldRect(FEditField) == OriginalRect(FEditField) ? CorrectLime : CorrectAqua;
-    update();
+    switch (editor->Color().rgb() & 0xFFFFFF) {
+    case CorrectGreen: editor->SetColor(QColor::fromRgb(CorrectLime)); break;
+    case CorrectLime: editor->SetColor(QColor::fromRgb(CorrectGreen)); break;
+    case CorrectBlue: editor->SetColor(QColor::fromRgb(CorrectAqua)); break;
+    case CorrectAqua: editor->SetColor(QColor::fromRgb(CorrectBlue)); break;
+    default: break;
+    }
 }
 
-void TKVD2VCLFieldsCorrectPositionEditor::UpdateFieldsCorrect()
+void TKVD2VCLCustomFieldsCorrectPositionEditor::UpdateEditorPosition(TKVD2VCLCustomPagePanel* Panel)
+{
+    TKVD2VCLCustomEdit* editor = Editor();
+    if (!editor)
+        return;
+    if (!Panel)
+        Panel = dynamic_cast<TKVD2VCLCustomPagePanel*>(editor->parentWidget());
+    TKVD2FieldDefinition* field = EditFieldDef();
+    // the user moves the field here, never types into it
+    editor->setEnabled(false);
+    const TRect o = OriginalRect(field, Panel);
+    const TKVD2CustomFieldCorrect* c = FieldCorrect(field);
+    const TRect r = c ? c->RectNew : o;
+    const QColor colour = QColor::fromRgb(r == o ? CorrectLime : CorrectAqua);
+    editor->SetColor(colour);
+    editor->ColorEdit = colour;
+    PlaceEditor(Panel, r, r == o);
+}
+
+void TKVD2VCLCustomFieldsCorrectPositionEditor::UpdatePanels()
+{
+    TKVD2VCLCustomDocumentsEditor::UpdatePanels();
+    UpdateFieldsCorrect();
+    RepaintAll();
+}
+
+void TKVD2VCLCustomFieldsCorrectPositionEditor::UpdateFieldsCorrect()
 {
     ++FRepaints;
-    update();
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-    const double k = PixPerUnit();
-    for (size_t i = 0; i < FPages.size() && i < FPageTops.size(); ++i) {
-        const Page& page = FPages[i];
-        const QRect to(PageGap, FPageTops[i], int((page.Rect.Right - page.Rect.Left) * k),
-                       int((page.Rect.Bottom - page.Rect.Top) * k));
-        p.fillRect(to, Qt::white);
-        if (!page.Image.isNull())
-            p.drawImage(to, page.Image);
-        p.setPen(QColor(0x40, 0x40, 0x40));
-        p.drawRect(to.adjusted(0, 0, -1, -1));
-    }
-    for (size_t i = 0; i < FFields.size(); ++i) {
-        const TFieldPlace& f = FFields[i];
-        const TRect r = FieldRect(f.Field);
-        const QRect on(ToWidget(f.Page, QPoint(r.Left, r.Top)), ToWidget(f.Page, QPoint(r.Right, r.Bottom)));
-        if (f.Field == FEditField) {
-            p.fillRect(on, QColor(FEditColor));
-            continue;
+    TKVD2VCLFormuls* formuls = Formuls();
+    for (int d = 0; formuls && d < formuls->FormulDefCount(); ++d) {
+        TKVD2FormulDesign* design = formuls->FormulDefinition(d) ? formuls->FormulDefinition(d)->FormulDesign() : nullptr;
+        TKVD2DataFieldsDefinitions* defs = design ? design->FieldsDefinitions() : nullptr;
+        bool changed = false;
+        for (int i = 0; defs && i < defs->Count(); ++i) {
+            TKVD2FieldDefinition* f = defs->Fields(i);
+            const TKVD2CustomFieldCorrect* c = FieldCorrect(f);
+            TKVD2FigureDefinition* figure = nullptr;
+            bool shown = false;
+            std::vector<int> ids;
+            for (int j = 0; j < f->GraphicElementCount(); ++j)
+                ids.push_back(f->GetGraphicElementID(j));
+            for (const int id : ids) {
+                TKVD2BasicGraph* e = design->GetElementByID(id);
+                if (!e)
+                    continue;
+                if (TKVD2FigureDefinition* parent = parentFigure(design, e))
+                    figure = parent;
+                auto* rect = dynamic_cast<TKVD2CorrectFieldRectangle*>(e);
+                if (!rect)
+                    continue;
+                if (c) {
+                    rect->Exclude(~0u);
+                    rect->Include(bgs_noSave);
+                    rect->SetXY(RectToPoints(c->RectNew, false));
+                    shown = true;
+                } else {
+                    // the correction is gone: so is its rectangle
+                    f->GraphicElementIDRemove(id);
+                    if (figure)
+                        figure->ElementRemove(rect);
+                    changed = true;
+                }
+            }
+            if (c && !shown && figure) {
+                KRef<TKVD2CorrectFieldRectangle> rect(new TKVD2CorrectFieldRectangle(design));
+                rect->Include(bgs_noSave);
+                rect->SetXY(RectToPoints(c->RectNew, false));
+                rect->SetID(design->NewID());
+                rect->FieldSymbol = f->Symbol;
+                figure->AddElement(rect.get());
+                f->AddGraphicElementID(rect->ID(), true);
+                changed = true;
+            }
         }
-        if (FieldCorrect(f.Field)) {
-            // a corrected field: an aqua highlight through which the page shows
-            QColor aqua(CorrectAqua);
-            p.setPen(aqua);
-            aqua.setAlpha(90);
-            p.setBrush(aqua);
-            p.drawRect(on);
-            p.setBrush(Qt::NoBrush);
-        }
-        if (int(i) == FHover) {
-            p.setPen(QPen(QColor(0xFF, 0xC0, 0x00), 2));
-            p.drawRect(on.adjusted(-1, -1, 1, 1));
-        }
+        if (changed)
+            defs->ForgetElementIndex();
     }
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::mouseMoveEvent(QMouseEvent* Event)
-{
-    const int at = FieldAt(Event->position().toPoint());
-    if (at != FHover) {
-        FHover = at;
-        setCursor(at >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::leaveEvent(QEvent*)
-{
-    FHover = -1;
-    update();
-}
-
-void TKVD2VCLFieldsCorrectPositionEditor::mousePressEvent(QMouseEvent* Event)
-{
-    if (Event->button() != Qt::LeftButton)
-        return;
-    const int at = FieldAt(Event->position().toPoint());
-    if (at >= 0)
-        OpenEdit(FFields[size_t(at)].Field);
 }
 
 // ---- the frame ----------------------------------------------------------------------------------
@@ -338,11 +281,11 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     setObjectName(QStringLiteral("FieldsCorrectFrame"));
     setMinimumSize(600, 478);
     auto* root = new QHBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    FieldsCorrectPositionEditor = new TKVD2VCLFieldsCorrectPositionEditor(scroll);
-    scroll->setWidget(FieldsCorrectPositionEditor);
-    root->addWidget(scroll, 1);
+    FieldsCorrectPositionEditor = new TKVD2VCLFieldsCorrectPositionEditor(this);
+    FieldsCorrectPositionEditor->AnglePages = 0;
+    FieldsCorrectPositionEditor->Scale = -1;  // the pages fitted to the width
+    FieldsCorrectPositionEditor->SetFormuls(&Formuls);
+    root->addWidget(FieldsCorrectPositionEditor, 1);
 
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("p_Right"));
@@ -451,35 +394,38 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     Timer1->setSingleShot(true);
 
     TKVD2VCLFieldsCorrectPositionEditor* editor = FieldsCorrectPositionEditor;
-    editor->OnEditOpen = [this] { UpdateControls(); };
-    editor->OnEditClose = [this] { UpdateControls(); };
+    editor->OnEditOpen = [this](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition*) { UpdateControls(); };
+    editor->OnEditClose = [this](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition*) { UpdateControls(); };
     connect(e_CorrectName, &QLineEdit::textChanged, this, [this](const QString& Text) {
         // the name alone is no change to ask about on closing
         if (!IsUpdateFrame && FieldsCorrect())
             FieldsCorrect()->Title = Text;
     });
-    connect(cb_FieldCaption, &QComboBox::activated, this, [this, editor, scroll](int Item) {
+    connect(cb_FieldCaption, &QComboBox::activated, this, [this, editor](int Item) {
         if (IsUpdateFrame)
             return;
         auto* field = static_cast<TKVD2FieldDefinition*>(cb_FieldCaption->itemData(Item).value<void*>());
         if (!field)
             return;
-        editor->OpenEdit(field);
+        editor->OpenEdit(nullptr, field, false);
         UpdateControls();
-        const QRect r = editor->EditPanelRect();
-        if (!r.isEmpty())
-            scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+        if (editor->Editor())
+            editor->ensureWidgetVisible(editor->Editor());
     });
     for (QSpinBox* s : {e_LeftPosition, e_TopPosition, e_Width, e_Height})
         connect(s, &QSpinBox::valueChanged, this, [this] { PositionChanged(); });
-    connect(Timer1, &QTimer::timeout, this, [editor] { editor->UpdateFieldsCorrect(); });
+    connect(Timer1, &QTimer::timeout, this, [editor] {
+        editor->UpdateFieldsCorrect();
+        editor->RepaintAll();
+    });
     connect(b_FieldOK, &QToolButton::clicked, this, [editor] { editor->CloseEdit(); });
     connect(b_Restore, &QToolButton::clicked, this, [this, editor] {
         TKVD2FieldDefinition* field = editor->EditField();
         if (TKVD2CustomFieldCorrect* c = editor->FieldCorrect(field))
             FieldsCorrect()->RemoveFieldCorect(c);
         editor->UpdateFieldsCorrect();
-        editor->UpdateEditorPosition();
+        editor->UpdateEditorPosition(editor->EditPanel());
+        editor->RepaintAll();
         UpdateControls();
     });
     connect(b_ok, &QPushButton::clicked, this, [this] {
@@ -505,17 +451,80 @@ void TKVD2VCLCustomFieldsCorrectFrame::SetFieldsCorrect(TKVD2CustomFieldsCorrect
     }
 }
 
-void TKVD2VCLCustomFieldsCorrectFrame::Init(TKVD2FormulData* Document)
+TKVD2VCLCustomFieldsCorrectFrame::~TKVD2VCLCustomFieldsCorrectFrame()
+{
+    // the editor goes before the document it shows
+    delete FieldsCorrectPositionEditor;
+    FieldsCorrectPositionEditor = nullptr;
+}
+
+void TKVD2VCLCustomFieldsCorrectFrame::LoadDocument(TKVD2FormulData* Document)
+{
+    FieldsCorrectPositionEditor->CloseEdit();
+    Formuls.Clear();
+    FSource = KRef<TKVD2FormulData>(Document);
+    TKVD2FormulDefinition* source = Document ? Document->FormulDefinition() : nullptr;
+    if (!source)
+        return;
+    const QString layout = source->LoadedXML;
+    Formuls.OnGetFormulDefinition = [layout](TKVD2VCLFormuls*, const QString&, const QString&, TKVD2FormulDefinition*& Out) {
+        // the layout text as the host gave it, or the definition's element alone
+        for (const QString& text : {layout, QStringLiteral("<root>") + layout + QStringLiteral("</root>")}) {
+            auto* def = new TKVD2FormulDefinition();  // the list that takes it holds the reference
+            if (def->LoadFromStrings(text) && def->FormulDesign()) {
+                Out = def;
+                return;
+            }
+            delete def;
+        }
+    };
+    TRDefaultParams params;
+    Document->GetDefaultParams(params);
+    Formuls.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(Document->DocID(), Document->FormulDefSymbol,
+                                                            Document->FormulDefVersion, params.DecimalChar,
+                                                            params.ThousandChar, params.DateChar, params.DateFormat));
+    Formuls.OnGetFormulDefinition = nullptr;
+    // the pages show the document's own values; the field being corrected its text
+    TKVD2FormulData* source0 = Document;
+    for (int d = 0; d < Formuls.FormulDefCount(); ++d)
+        Formuls.FormulDefinition(d)->SetOnGetTextForField(
+                [source0](TKVD2FormulDesign*, const QString& Symbol, int SubFieldID, const QString&, bool& Exist,
+                          QString& Text, TRParamForFieldData& Param) {
+                    TKVD2CustomFieldData* v = source0->FieldDataList().ItemBySymbol(Symbol);
+                    Exist = v != nullptr;
+                    Text = v ? v->GetValueVisible(SubFieldID) : QString();
+                    Param = v ? v->ParamForFieldData : TRParamForFieldData{};
+                });
+    if (TKVD2FormulData* copy = Formuls.FormulDataCount() > 0 ? Formuls.FormulData(0) : nullptr)
+        for (int i = 0; i < copy->FieldDataList().Count(); ++i) {
+            TKVD2CustomFieldData* to = copy->FieldDataList().Items(i);
+            if (TKVD2CustomFieldData* from = Document->FieldDataList().ItemBySymbol(to->Symbol))
+                to->SetFormula(from->Formula(0));
+        }
+}
+
+void TKVD2VCLCustomFieldsCorrectFrame::Init()
 {
     TKVD2VCLFieldsCorrectPositionEditor* editor = FieldsCorrectPositionEditor;
-    editor->SetDocument(Document);
     IsUpdateFrame = true;
     cb_FieldCaption->clear();
-    for (const auto& place : editor->Fields())
-        cb_FieldCaption->addItem(fieldCaption(place.Field), QVariant::fromValue(static_cast<void*>(place.Field)));
+    const int definitions = Formuls.FormulDefCount();
+    for (int d = 0; d < definitions; ++d) {
+        TKVD2FormulDefinition* def = Formuls.FormulDefinition(d);
+        TKVD2DataFieldsDefinitions* fields = def && def->FormulDesign() ? def->FormulDesign()->FieldsDefinitions() : nullptr;
+        for (int i = 0; fields && i < fields->Count(); ++i) {
+            TKVD2FieldDefinition* f = fields->Fields(i);
+            if (!f || f->GraphicElementCount() == 0)
+                continue;
+            const QString caption = definitions > 1 ? def->ShortCaption + QStringLiteral(": ") + fieldCaption(f) : fieldCaption(f);
+            cb_FieldCaption->addItem(caption, QVariant::fromValue(static_cast<void*>(f)));
+        }
+    }
     cb_FieldCaption->setCurrentIndex(-1);
     IsUpdateFrame = false;
-    if (TKVD2FormulDefinition* def = Document ? Document->FormulDefinition() : nullptr)
+    editor->UpdatePanels();
+    editor->UpdatePanelsPosition();
+    if (TKVD2FormulDefinition* def = definitions > 0 ? Formuls.FormulDefinition(0) : nullptr)
         l_FormulName->setText(QStringLiteral("Korekta pól formularza:\n") +
                               (def->ShortCaption.isEmpty() ? def->Caption : def->ShortCaption));
     UpdateControls();
@@ -532,7 +541,7 @@ void TKVD2VCLCustomFieldsCorrectFrame::UpdateControls()
         for (int i = 0; i < cb_FieldCaption->count(); ++i)
             if (cb_FieldCaption->itemData(i).value<void*>() == field)
                 cb_FieldCaption->setCurrentIndex(i);
-        const TRect r = editor->FieldRect(field);
+        const TRect r = editor->FieldRect(field, editor->EditPanel());
         e_LeftPosition->setValue(r.Left / 10);
         e_TopPosition->setValue(r.Top / 10);
         e_Width->setValue((r.Right - r.Left) / 10 + 1);
@@ -562,7 +571,7 @@ void TKVD2VCLCustomFieldsCorrectFrame::PositionChanged()
     }
     const int L = e_LeftPosition->value(), T = e_TopPosition->value(), W = e_Width->value(), H = e_Height->value();
     c->RectNew = {L * 10, T * 10, (L + W - 1) * 10, (T + H - 1) * 10};
-    editor->UpdateEditorPosition();
+    editor->UpdateEditorPosition(editor->EditPanel());
     Timer1->start();  // the corrected fields are drawn again once the typing stops
     Modified = true;
 }

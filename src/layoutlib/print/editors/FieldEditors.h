@@ -53,6 +53,13 @@ public:
     explicit TKVD2VCLCustomEdit(QWidget* Parent = nullptr);
     ~TKVD2VCLCustomEdit() override;
     QColor ColorEdit = QColor(Qt::yellow);
+    // The colour under the text now: white, ColorEdit while the editor has the focus.
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor& C)
+    {
+        FColor = C;
+        update();
+    }
     std::function<void(TKVD2VCLCustomEdit* Sender)> OnChange;
     // A key the owner may take first (Used: nothing more happens with it).
     std::function<void(TKVD2VCLCustomEdit* Sender, int Key, bool& Used)> OnSpecialKeyDown;

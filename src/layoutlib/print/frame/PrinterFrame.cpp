@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace formqel {
 
@@ -187,8 +188,21 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     section(QStringLiteral("Orientacja wydruku:"), HintOrientation);
     C->r_Portrait = named(new QRadioButton(QStringLiteral("Pionowa"), this), "r_Portrait");
     C->r_Landscape = named(new QRadioButton(QStringLiteral("Pozioma"), this), "r_Landscape");
-    right->addWidget(C->r_Portrait, row, 0);
-    right->addWidget(C->r_Landscape, row++, 1, 1, 2);
+    // each button with its picture before it
+    const auto pictured = [&](TFramePicture::TKind Kind, QAbstractButton* Button, const char* Name) {
+        auto* picture = named(new TFramePicture(Kind, Button, this), Name);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(3);
+        pair->addWidget(picture);
+        pair->addWidget(Button);
+        pair->addStretch();
+        return std::make_pair(picture, pair);
+    };
+    QHBoxLayout* pair = nullptr;
+    std::tie(C->i_Portrait, pair) = pictured(TFramePicture::fp_Portrait, C->r_Portrait, "i_Portrait");
+    right->addLayout(pair, row, 0);
+    std::tie(C->i_landscape, pair) = pictured(TFramePicture::fp_Landscape, C->r_Landscape, "i_landscape");
+    right->addLayout(pair, row++, 1, 1, 2);
     right->addWidget(new QLabel(QStringLiteral("Obrót rysunku strony:"), this), row, 0);
     C->cb_PageAngle = named(new QComboBox(this), "cb_PageAngle");
     C->cb_PageAngle->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
@@ -296,8 +310,10 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     bottom->addWidget(C->c_StopPages, 0, 5);
     bottom->addWidget(C->c_DocsSeparate, 1, 5);
     bottom->addWidget(infoIcon(this, HintStops), 0, 6);
-    bottom->addWidget(C->c_DualModePage, 0, 7);
-    bottom->addWidget(C->c_OddFirst, 1, 7);
+    std::tie(C->i_DuoPageMode, pair) = pictured(TFramePicture::fp_DuoPageMode, C->c_DualModePage, "i_DuoPageMode");
+    bottom->addLayout(pair, 0, 7);
+    std::tie(C->i_OddFirst, pair) = pictured(TFramePicture::fp_OddFirst, C->c_OddFirst, "i_OddFirst");
+    bottom->addLayout(pair, 1, 7);
     bottom->addWidget(C->c_EvenInReverseOrder, 2, 7);
     bottom->addWidget(infoIcon(this, HintDual), 0, 8);
     auto* copiesLabel = named(new QLabel(QStringLiteral("Ile egz."), this), "l_CopiesCount");

@@ -1,6 +1,7 @@
 // The controls of the print frame, shared by the files that make up the frame.
 #pragma once
 
+#include "layoutlib/print/frame/FramePictures.h"
 #include "layoutlib/print/frame/PrinterFrame.h"
 
 #include <QAction>
@@ -72,6 +73,7 @@ struct TKVD2VCLCustomPrinterFrame::Controls {
     QToolButton* b_maximize = nullptr;
     QLabel* l_Info1 = nullptr;
     QRadioButton *r_Portrait = nullptr, *r_Landscape = nullptr;
+    TFramePicture *i_Portrait = nullptr, *i_landscape = nullptr, *i_DuoPageMode = nullptr, *i_OddFirst = nullptr;
     QComboBox* cb_PageAngle = nullptr;
     QCheckBox* cb_AnglePageForAll = nullptr;
     QRadioButton *rb_AutoAdjust = nullptr, *rb_OrginalSize = nullptr, *rb_InScale = nullptr, *rb_fitToPages = nullptr;

@@ -200,14 +200,20 @@ void TKVD2VCLCustomDocumentsEditor::UpdateEditorPosition(TKVD2VCLCustomPagePanel
         return;
     if (Panel->RotateAngle() % 3600 != 0)
         RotatePoints(points, QPoint(0, 0), Panel->RotateAngle());
-    const TRect R = PointsBoundsRect(points);
+    PlaceEditor(Panel, PointsBoundsRect(points), true);
+}
+
+void TKVD2VCLCustomDocumentsEditor::PlaceEditor(TKVD2VCLCustomPagePanel* Panel, const TRect& R, bool Fit)
+{
+    if (!FEditor || !Panel)
+        return;
     FEditor->SetScaleX(Panel->ScaleX());
     FEditor->SetScaleY(Panel->ScaleY());
     FEditor->SetRotateAngle(Panel->RotateAngle());
     FEditor->UpdatePagePainter();
-    FEditor->AutoSize = true;
+    FEditor->AutoSize = Fit;
     const QRect pix = Panel->LPToDP(QRect(QPoint(R.Left, R.Top), QPoint(R.Right, R.Bottom))).normalized();
-    const int frame = 2;
+    const int frame = FEditorFrame;
     FEditor->setGeometry(pix.adjusted(-frame, -frame, frame, frame));
     FEditor->AdjustPanelSize();
     FEditor->show();

@@ -57,6 +57,10 @@ public:
     void ClearMouseFrames();
 
 protected:
+    // Lays the open editor over R (0.01 mm on Panel); Fit: the editor then fits its own page.
+    void PlaceEditor(TKVD2VCLCustomPagePanel* Panel, const TRect& R, bool Fit);
+    // The editor's bevels: that many pixels around the field.
+    int FEditorFrame = 2;
     void DoMouseClick(const QPoint& ClickPoint, bool& Used) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void leaveEvent(QEvent* Event) override;

@@ -37,7 +37,8 @@ QString failure(const QString& File, int Error)
 
 class TEmfWriter {
 public:
-    TEmfWriter(const QString& FileName, int Zoom, bool Smooth) : m_fileName(FileName), m_zoom(Zoom), m_smooth(Smooth)
+    TEmfWriter(const QString& FileName, int Zoom, bool Smooth, const TEmfReference* Reference)
+        : m_fileName(FileName), m_zoom(Zoom), m_smooth(Smooth), m_reference(Reference)
     {
         m_panel.SetAALevel(Smooth ? 1 : 0);
         m_panel.SetScale(Zoom);
@@ -81,6 +82,15 @@ public:
 
     QString tempPath() { return m_temp.filePath(QStringLiteral("page%1.emf").arg(++m_temps)); }
 
+    // A metafile for Size pixels of pages, made for the reference device when there is one.
+    std::unique_ptr<TEmfFile> create(QSize Size)
+    {
+        std::unique_ptr<TEmfFile> file = CreateEmfFile(tempPath(), Size);
+        if (m_reference)
+            file->SetReference(*m_reference);
+        return file;
+    }
+
     // Pages stacked one below the other with gaps, 50 more after each document.
     QSize measure(const std::vector<std::vector<TPagePlan>>& Documents)
     {
@@ -98,7 +108,7 @@ public:
 
     void writeStack(const std::vector<std::vector<TPagePlan>>& Documents, const QString& Target, TEmfWriteResult& R)
     {
-        const std::unique_ptr<TEmfFile> file = CreateEmfFile(tempPath(), measure(Documents));
+        const std::unique_ptr<TEmfFile> file = create(measure(Documents));
         QPainter p(file->Device());
         int y = 0;
         for (const auto& doc : Documents) {
@@ -117,6 +127,7 @@ public:
     QString m_fileName;
     int m_zoom;
     bool m_smooth;
+    const TEmfReference* m_reference;
     TFormulPanel m_panel;
     QTemporaryDir m_temp{QDir::tempPath() + QStringLiteral("/tavo-emf-XXXXXX")};
     int m_temps = 0;
@@ -157,7 +168,7 @@ QString EmfNumberedFileName(const QString& FileName, const QString& Tag, int Cou
 }
 
 TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const QString& FileName, int Target,
-                              int Zoom, bool Numbered, bool Smooth)
+                              int Zoom, bool Numbered, bool Smooth, const TEmfReference* Reference)
 {
     TEmfWriteResult result;
     std::vector<std::vector<TPagePlan>> plan;
@@ -177,7 +188,7 @@ TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const 
         return result;
     }
     try {
-        TEmfWriter writer(FileName, Zoom > 0 ? Zoom : 200, Smooth);
+        TEmfWriter writer(FileName, Zoom > 0 ? Zoom : 200, Smooth, Reference);
         if (Target == et_OneFile) {
             writer.writeStack(plan, FileName, result);
         } else if (Target == et_FilePerDocument) {
@@ -193,7 +204,7 @@ TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const 
                 for (const TPagePlan& page : doc) {
                     const QSize s = writer.show(page.Document, page.Page);
                     const QString name = EmfNumberedFileName(FileName, QStringLiteral("_s"), ++counter);
-                    const std::unique_ptr<TEmfFile> file = CreateEmfFile(writer.tempPath(), s);
+                    const std::unique_ptr<TEmfFile> file = writer.create(s);
                     QPainter p(file->Device());
                     writer.paint(p, QPoint(0, 0));
                     p.end();

@@ -6,6 +6,7 @@
 #include <vector>
 
 class TFormulData;
+struct TEmfReference;
 
 // The export of form pages as enhanced metafiles: the pages painted by an off-screen page
 // panel at a zoom into metafile records (paths, texts with their advances, images). Every
@@ -31,6 +32,7 @@ struct TEmfWriteResult {
 };
 
 // Writes Documents as metafiles named from FileName. Numbered: several documents are written
-// (target C numbers its files). Smooth: each page one anti-aliased image.
+// (target C numbers its files). Smooth: each page one anti-aliased image. Reference: the
+// device the metafiles are made for (a printer); without it the metafile library's screen.
 TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const QString& FileName, int Target,
-                              int Zoom, bool Numbered, bool Smooth);
+                              int Zoom, bool Numbered, bool Smooth, const TEmfReference* Reference = nullptr);

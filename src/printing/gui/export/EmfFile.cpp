@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -364,12 +365,8 @@ public:
             throw std::runtime_error("metafile");
         // records in pixels of the page (96 a logical inch), mapped onto the reference device
         const int res = GetDeviceCaps(m_dc, HORZRES), mm = GetDeviceCaps(m_dc, HORZSIZE);
-        const double devicePerPixel = res > 0 && mm > 0 ? (double(res) / mm) * 25.4 / kPixelsPerInch : 1;
         SetMapMode(m_dc, MM_ANISOTROPIC);
-        SetWindowExtEx(m_dc, Size.width(), Size.height(), nullptr);
-        SetViewportExtEx(m_dc, int(std::lround(Size.width() * devicePerPixel)), int(std::lround(Size.height() * devicePerPixel)),
-                         nullptr);
-        m_deviceUnits = QSize(int(std::lround(Size.width() * devicePerPixel)), int(std::lround(Size.height() * devicePerPixel)));
+        mapOntoDevice(res > 0 && mm > 0 ? (double(res) / mm) * 25.4 / kPixelsPerInch : 1);
         m_device = std::make_unique<TEmfDevice>(m_dc, Size, m_scale, &m_images);
     }
     ~TLibraryEmfFile() override
@@ -381,6 +378,13 @@ public:
     TLibraryEmfFile(const TLibraryEmfFile&) = delete;
     TLibraryEmfFile& operator=(const TLibraryEmfFile&) = delete;
     QPaintDevice* Device() override { return m_device.get(); }
+    void SetReference(const TEmfReference& Reference) override
+    {
+        if (Reference.Resolution <= 0 || Reference.Area.isEmpty() || Reference.AreaMm.isEmpty())
+            return;
+        m_reference = Reference;
+        mapOntoDevice(Reference.Resolution / kPixelsPerInch);
+    }
     int Save(const QString& Target) override
     {
         m_device.reset();
@@ -394,15 +398,31 @@ public:
             return EIO;
         const QByteArray bytes = f.readAll();
         f.close();
-        return SafeWriteFile(Target, withImages(bytes, m_images, m_deviceUnits));
+        QByteArray out = withImages(bytes, m_images, m_deviceUnits);
+        if (m_reference && out.size() >= 88) {
+            // the header names the device the records were laid out for
+            const int values[] = {m_reference->Area.width(), m_reference->Area.height(), m_reference->AreaMm.width(),
+                                  m_reference->AreaMm.height()};
+            for (int i = 0; i < 4; ++i)
+                qToLittleEndian(quint32(values[i]), out.data() + 72 + 4 * i);
+        }
+        return SafeWriteFile(Target, out);
     }
 
 private:
+    void mapOntoDevice(double DevicePerPixel)
+    {
+        m_deviceUnits = QSize(int(std::lround(m_size.width() * DevicePerPixel)), int(std::lround(m_size.height() * DevicePerPixel)));
+        SetWindowExtEx(m_dc, m_size.width(), m_size.height(), nullptr);
+        SetViewportExtEx(m_dc, m_deviceUnits.width(), m_deviceUnits.height(), nullptr);
+    }
+
     QString m_temp;
     QSize m_size;
     HDC m_dc = 0;
     double m_scale = 1;
     QSize m_deviceUnits;
+    std::optional<TEmfReference> m_reference;
     std::vector<TEmfImage> m_images;
     std::unique_ptr<TEmfDevice> m_device;
 };

@@ -7,6 +7,14 @@
 
 class QPaintDevice;
 
+// The device a metafile is made for: its resolution and its printable area in its pixels and
+// millimetres. The records are laid out in its pixels and the header names it.
+struct TEmfReference {
+    int Resolution = 0;  // pixels per inch
+    QSize Area;          // pixels
+    QSize AreaMm;        // millimetres
+};
+
 // One enhanced metafile being written by the metafile library: a page-sized paint device whose
 // painter writes the records (paths, texts with their advances, images) into a temporary file,
 // which then replaces the target whole.
@@ -14,6 +22,9 @@ class TEmfFile {
 public:
     virtual ~TEmfFile() = default;
     virtual QPaintDevice* Device() = 0;
+    // Makes the metafile for that device instead of the library's own (a screen); before any
+    // painting.
+    virtual void SetReference(const TEmfReference& Reference) = 0;
     // Ends the records and replaces Target; 0 or an errno.
     virtual int Save(const QString& Target) = 0;
 };

@@ -4,8 +4,10 @@
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "printing/gui/export/EmfExport.h"
+#include "printing/gui/export/EmfFile.h"
 #include "printing/gui/export/ExportPDFForm.h"
 #include "printing/gui/export/PdfExport.h"
+#include "printing/gui/printer/PlatformPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -78,10 +80,10 @@ TForm_ExportEMF::TForm_ExportEMF(QWidget* Parent) : QDialog(Parent)
     c_PrinterList = new QComboBox(this);
     c_PrinterList->setObjectName(QStringLiteral("c_PrinterList"));
     c_PrinterList->addItem(QStringLiteral("Bez drukarki"));
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    const QStringList printers = PlatformPrinters::Names();
     c_PrinterList->addItems(printers);
     if (!printers.isEmpty()) {
-        const int current = printers.indexOf(QPrinterInfo::defaultPrinterName());
+        const int current = printers.indexOf(PlatformPrinters::DefaultName());
         c_PrinterList->setCurrentIndex(current >= 0 ? current + 1 : 1);
         PrinterOptimised = true;
     }
@@ -174,6 +176,17 @@ bool TForm_ExportEMF::Smooth() const
     return c_AAFont->isChecked();
 }
 
+std::optional<TEmfReference> TForm_ExportEMF::ReferenceDevice() const
+{
+    if (!PrinterOptimised || c_PrinterList->currentIndex() <= 0)
+        return std::nullopt;
+    const std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(c_PrinterList->currentText());
+    if (!printer)
+        return std::nullopt;
+    const TPrinterMetrics m = PrinterMetricsOf(*printer);
+    return TEmfReference{m.Resolution, QSize(m.HorzRes, m.VertRes), QSize(m.HorzSize, m.VertSize)};
+}
+
 void TForm_ExportEMF::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
@@ -220,8 +233,10 @@ bool ExportToEMF(TFormulData* Data, QWidget* ParentControl, const std::vector<TF
     TEmfWriteResult result;
     {
         const TWaitCursor wait;
+        const std::optional<TEmfReference> reference = dialog.ReferenceDevice();
         result = WriteEmfFiles(DocumentsToExport(Data, OpenDocuments, what), QFileInfo(dialog.FileName()).absoluteFilePath(),
-                               dialog.GetTarget(), dialog.GetScale(), what != pw_VisibleDocument, dialog.Smooth());
+                               dialog.GetTarget(), dialog.GetScale(), what != pw_VisibleDocument, dialog.Smooth(),
+                               reference ? &*reference : nullptr);
     }
     if (!result.Ok) {
         ShowMessageBox(result.Error, QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);

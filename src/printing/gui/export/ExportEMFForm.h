@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -13,6 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TFormulData;
+struct TEmfReference;
 
 // "Eksport do metapliku (EMF)": the file, the zoom, what to export, how pages go into files
 // and font smoothing.
@@ -32,6 +34,8 @@ public:
     int GetTarget() const;
     bool Smooth() const;
     bool PrinterOptimised = false;
+    // The chosen printer as the metafiles' reference device, when optimised for it.
+    std::optional<TEmfReference> ReferenceDevice() const;
 
     void ChooseFile();
     bool TryAccept();

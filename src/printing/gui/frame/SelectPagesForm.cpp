@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,12 +19,79 @@
 
 namespace {
 
-QRadioButton* radio(QWidget* Parent, QLayout* Layout, const char* Name, const QString& Caption, const QString& Hint = QString())
+// The picture beside a radio button: the pages of the choice as they come out, drawn from a
+// pattern (a digit a page, "[...]" the pages of one sheet side by side, "~" the other side of
+// that sheet, "|" the pause between two runs through the printer); blue while its button is
+// checked. A click on it is a click on the button.
+class TChoicePicture : public QWidget {
+public:
+    TChoicePicture(const char* Pattern, QRadioButton* Button, QWidget* Parent)
+        : QWidget(Parent), FPattern(QString::fromLatin1(Pattern)), FButton(Button)
+    {
+        setFixedSize(48, 20);
+        setCursor(Qt::PointingHandCursor);
+        connect(Button, &QRadioButton::toggled, this, [this] { update(); });
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override
+    {
+        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && FButton->isEnabled())
+            FButton->click();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QFont small = font();
+        small.setPixelSize(8);
+        p.setFont(small);
+        const QColor ink = FButton->isChecked() ? QColor(0x1F, 0x4E, 0x9A) : QColor(0x9A, 0x9A, 0x9A);
+        const double w = 8, h = 12, top = 4;
+        double x = 1.5, sheetLeft = 0;
+        for (const QChar c : FPattern) {
+            p.setPen(QPen(ink, 1));
+            if (c == QLatin1Char('[')) {
+                sheetLeft = x;
+                x += 2;
+            } else if (c == QLatin1Char(']')) {
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(QRectF(sheetLeft, top - 2.5, x + 1 - sheetLeft, h + 5));
+                x += 4;
+            } else if (c == QLatin1Char('~')) {
+                // turned over: a small arc with its head
+                p.drawArc(QRectF(x - 2, top + 1, 6, 8), 90 * 16, -180 * 16);
+                p.drawLine(QPointF(x + 1, top + 9), QPointF(x - 1, top + 8));
+                x += 6;
+            } else if (c == QLatin1Char('|')) {
+                p.setPen(QPen(ink, 1, Qt::DotLine));
+                p.drawLine(QPointF(x + 1, top - 2), QPointF(x + 1, top + h + 2));
+                x += 4;
+            } else {
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(x, top, w - 1, h));
+                p.drawText(QRectF(x, top, w - 1, h), Qt::AlignCenter, QString(c));
+                x += w;
+            }
+        }
+    }
+
+private:
+    QString FPattern;
+    QRadioButton* FButton;
+};
+
+QRadioButton* radio(QWidget* Parent, QVBoxLayout* Layout, const char* Name, const QString& Caption, const char* Picture,
+                    QWidget*& Image, const QString& Hint = QString())
 {
     auto* r = new QRadioButton(Caption, Parent);
     r->setObjectName(QString::fromLatin1(Name));
     r->setToolTip(Hint);
-    Layout->addWidget(r);
+    auto* row = new QHBoxLayout;
+    Image = new TChoicePicture(Picture, r, Parent);
+    Image->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    row->addWidget(Image);
+    row->addWidget(r, 1);
+    Layout->addLayout(row);
     return r;
 }
 
@@ -49,10 +118,12 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Parent) : QDialog(Parent)
     auto* layoutBox = new QGroupBox(QStringLiteral("Układ stron"), this);
     auto* l1 = new QVBoxLayout(layoutBox);
     heading(layoutBox, l1, QStringLiteral(" ZWYKŁE UŁOŻENIE"));
-    rb_SeqPage = radio(layoutBox, l1, "rb_SeqPage", QStringLiteral("Po kolei"));
+    rb_SeqPage = radio(layoutBox, l1, "rb_SeqPage", QStringLiteral("Po kolei"), "[12][34]", Image3);
     heading(layoutBox, l1, QStringLiteral(" BROSZURA"));
-    rb_BookletSingle = radio(layoutBox, l1, "rb_BookletSingle", QStringLiteral("Po jednej stonie kartki"));
-    rb_bookletDouble = radio(layoutBox, l1, "rb_bookletDouble", QStringLiteral("Po obu stonach kartki"));
+    rb_BookletSingle = radio(layoutBox, l1, "rb_BookletSingle", QStringLiteral("Po jednej stonie kartki"), "[41][23]",
+                             Image4);
+    rb_bookletDouble = radio(layoutBox, l1, "rb_bookletDouble", QStringLiteral("Po obu stonach kartki"), "[41]~[23]",
+                             Image5);
     auto* numbers = new QFormLayout;
     l1->addLayout(numbers);
     e_PagesPerSheet = new QSpinBox(layoutBox);
@@ -74,16 +145,17 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Parent) : QDialog(Parent)
     top->addLayout(right);
     auto* sortBox = new QGroupBox(QStringLiteral("Sortowanie"), this);
     auto* l2 = new QVBoxLayout(sortBox);
-    rb_Sequential = radio(sortBox, l2, "rb_Sequential", QStringLiteral("Rosnąco"));
-    rb_reSequential = radio(sortBox, l2, "rb_reSequential", QStringLiteral("Malejąco"));
+    rb_Sequential = radio(sortBox, l2, "rb_Sequential", QStringLiteral("Rosnąco"), "1234", Image1);
+    rb_reSequential = radio(sortBox, l2, "rb_reSequential", QStringLiteral("Malejąco"), "4321", Image2);
     right->addWidget(sortBox);
     auto* printBox = new QGroupBox(QStringLiteral("Sposób drukowania"), this);
     auto* l3 = new QVBoxLayout(printBox);
-    rb_SeqPrint = radio(printBox, l3, "rb_SeqPrint", QStringLiteral("Po kolei"), QStringLiteral("Drukowanie od początku do końca"));
-    rb_SeqRectoFirst = radio(printBox, l3, "rb_SeqRectoFirst", QStringLiteral("Najpierw nieparzyste"),
+    rb_SeqPrint = radio(printBox, l3, "rb_SeqPrint", QStringLiteral("Po kolei"), "1234", Image6,
+                        QStringLiteral("Drukowanie od początku do końca"));
+    rb_SeqRectoFirst = radio(printBox, l3, "rb_SeqRectoFirst", QStringLiteral("Najpierw nieparzyste"), "13|24", Image8,
                              QStringLiteral("Drukowanie najpierw stron nieparzystych,\npo przerwie parzystych"));
     rb_SeqRectoFirstRev = radio(printBox, l3, "rb_SeqRectoFirstRev", QStringLiteral("Najpierw nieparzyste a parzyste odwrotnie"),
-                                QStringLiteral("Drukowanie najpierw stron nieparzystych,\npo przerwie parzystych w odwrotnej kolejności"));
+                                "13|42", Image9, QStringLiteral("Drukowanie najpierw stron nieparzystych,\npo przerwie parzystych w odwrotnej kolejności"));
     right->addWidget(printBox);
     right->addStretch(1);
 
@@ -108,6 +180,11 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Parent) : QDialog(Parent)
         for (QRadioButton* r : box->findChildren<QRadioButton*>())
             group->addButton(r);
     }
+    const std::pair<QWidget*, const char*> images[] = {{Image1, "Image1"}, {Image2, "Image2"}, {Image3, "Image3"},
+                                                       {Image4, "Image4"}, {Image5, "Image5"}, {Image6, "Image6"},
+                                                       {Image8, "Image8"}, {Image9, "Image9"}};
+    for (const auto& [image, name] : images)
+        image->setObjectName(QString::fromLatin1(name));
     rb_SeqPage->setChecked(true);
     rb_Sequential->setChecked(true);
     rb_SeqPrint->setChecked(true);

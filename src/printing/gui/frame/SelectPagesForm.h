@@ -15,6 +15,8 @@ public:
     QRadioButton *rb_SeqPage, *rb_BookletSingle, *rb_bookletDouble;
     QRadioButton *rb_Sequential, *rb_reSequential;
     QRadioButton *rb_SeqPrint, *rb_SeqRectoFirst, *rb_SeqRectoFirstRev;
+    // The pictures beside the radio buttons, in the order above.
+    QWidget *Image3, *Image4, *Image5, *Image1, *Image2, *Image6, *Image8, *Image9;
     QSpinBox *e_PagesPerSheet, *e_PageStart, *e_PageStop;
     QLineEdit* e_Pages;
     quint8 Flags() const;
