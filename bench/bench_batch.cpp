@@ -1,7 +1,7 @@
 // The whole batch road of the program for one PIT-37 set (start, load the set's data text,
 // calculate, write it out, quit) against a bare hidden start and stop of the same program:
 // what the batch itself costs on top of starting the program. An accountant's batch of 10 to
-// 1 000 separate returns, and 128 returns linked with the first, in one set: the time and the
+// 10 000 separate returns, and 128 returns linked with the first, in one set: the time and the
 // peak memory of one return on top of the bare start, which should stay flat as the set grows.
 
 #include <QByteArray>
@@ -244,5 +244,5 @@ BENCHMARK(BM_BareHiddenStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchPit37Set)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLinkedReturns)->Arg(32)->Arg(128)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -88,8 +88,19 @@ QString declarationFileOf(int N, const QString& Folder)
     return file;
 }
 
-// Opening a declaration file of 100, 300 and 1 000 entries in a new document window; the
-// counter "per_entry" is the time of one entry, which should stay flat as the file grows.
+// The measured part: the file opened in the window shown and what the open posted handled.
+// Kept out of line so that an instruction count can be taken of it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*openInShownWindow*').
+[[gnu::noinline]] bool openInShownWindow(TForm_FormWindow* Window, const QString& File)
+{
+    const bool opened = Window->FormulWindowFrame()->OpenData(File, nullptr, {.Show = true}).Ok();
+    QApplication::processEvents();
+    return opened;
+}
+
+// Opening a declaration file of 100 to 3 000 entries in a new document window, shown offscreen
+// at 1280 x 900; the counter "per_entry" is the time of one entry, which should stay flat as
+// the file grows.
 void BM_OpenDeclarationFile(benchmark::State& State)
 {
     const int n = int(State.range(0));
@@ -101,11 +112,15 @@ void BM_OpenDeclarationFile(benchmark::State& State)
     }
     double seconds = 0;
     for (auto _ : State) {
+        State.PauseTiming();
         TForm_FormWindow* window = CreateFormWindow();
+        window->resize(1280, 900);
+        window->show();
+        QApplication::processEvents();
+        State.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const bool opened = window->FormulWindowFrame()->OpenData(file, nullptr, {.Show = true}).Ok();
-        QApplication::processEvents();
+        const bool opened = openInShownWindow(window, file);
         seconds += timer.nsecsElapsed() / 1e9;
         State.PauseTiming();
         if (!opened || window->FormulWindowFrame()->TabCount() < 1)
@@ -117,6 +132,6 @@ void BM_OpenDeclarationFile(benchmark::State& State)
     }
     State.counters["per_entry_ms"] = benchmark::Counter(seconds * 1000 / n, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_OpenDeclarationFile)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDeclarationFile)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

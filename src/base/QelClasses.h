@@ -107,7 +107,8 @@ TQELApplication* QELApplicationIfExists();
 // ---- a sorted list of names without regard to letter case
 
 // Names are kept in order of CompareTextPL; each carries a value. The base of the name
-// maps below.
+// maps below. An entry is held by pointer, so that an insertion or removal within a list of
+// thousands of names (the documents of a large set) moves pointers only.
 template <class V>
 class TSortedNames {
 public:
@@ -124,9 +125,9 @@ public:
     {
         const QString key = UpperCasePL(Name);
         const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                         [](const Entry& e, const QString& k) { return e.key < k; });
+                                         [](const std::unique_ptr<Entry>& e, const QString& k) { return e->key < k; });
         Index = static_cast<int>(it - m_entries.begin());
-        return it != m_entries.end() && it->key == key;
+        return it != m_entries.end() && (*it)->key == key;
     }
     int IndexOf(const QString& Name) const
     {
@@ -135,11 +136,12 @@ public:
     }
 
 protected:
-    Entry& at(int Index) { return m_entries.at(checked(Index)); }
-    const Entry& at(int Index) const { return m_entries.at(checked(Index)); }
+    Entry& at(int Index) { return *m_entries.at(checked(Index)); }
+    const Entry& at(int Index) const { return *m_entries.at(checked(Index)); }
     int insert(int Index, const QString& Name, V Value)
     {
-        m_entries.insert(m_entries.begin() + Index, Entry{Name, UpperCasePL(Name), std::move(Value)});
+        m_entries.insert(m_entries.begin() + Index,
+                         std::make_unique<Entry>(Entry{Name, UpperCasePL(Name), std::move(Value)}));
         return Index;
     }
     void erase(int Index) { m_entries.erase(m_entries.begin() + checked(Index)); }
@@ -147,7 +149,7 @@ protected:
 
 private:
     std::size_t checked(int Index) const { return CheckListIndex(Index, Count()); }
-    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Entry>> m_entries;
 };
 
 // ---- TVariantList

@@ -62,6 +62,31 @@ TEST(DigxDefinition, ReadsTablesScriptAndSchemaLocation)
     EXPECT_EQ(gen.HTTPXSDFileName, QStringLiteral("http://crd.gov.pl/wzor/2012/PIT-37.xsd"));
 }
 
+TEST(DigxDefinition, TheSameDefinitionReadAgainGivesTheSameTables)
+{
+    // a definition without a schema location, read by generators that had one and had none
+    const QByteArray text("<D><SkryptPoczatkowy>begin end;</SkryptPoczatkowy><Wartosci><Again.A>1</Again.A>"
+                          "<again.a>2</again.a><Again.B/></Wartosci><Warunki><Again.B>Kwota(1) &gt; 0</Again.B>"
+                          "</Warunki></D>");
+    for (const char* before : {"", "PIT-37.xsd", ""}) {
+        SCOPED_TRACE(before);
+        TQelXSDXML gen;
+        gen.HTTPXSDFileName = QLatin1String(before);
+        gen.Conditions.Add(QStringLiteral("old"), QStringLiteral("1"));
+        ReadDefinitionStream(gen, text);
+        EXPECT_EQ(gen.HTTPXSDFileName, QLatin1String(before));
+        EXPECT_EQ(gen.InitialScript, QStringLiteral("begin end;"));
+        EXPECT_EQ(gen.Values.Lines(), (std::vector<std::pair<QString, QString>>{
+                                          {"Again.A", "1"}, {"again.a", "2"}, {"Again.B", ""}}));
+        QString found;
+        EXPECT_TRUE(gen.Values.Find(QStringLiteral("AGAIN.A"), found) && found == QStringLiteral("1"));
+        EXPECT_FALSE(gen.Conditions.Find(QStringLiteral("old"), found));
+        EXPECT_TRUE(gen.Conditions.FindNotBlank(QStringLiteral("again.b"), found));
+        // a table of the generator is its own
+        gen.Values.Add(QStringLiteral("Again.C"), QString());
+    }
+}
+
 TEST(DigxDefinition, BadFilesGiveTheStreamError)
 {
     TQelXSDXML gen;

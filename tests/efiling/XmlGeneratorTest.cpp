@@ -293,6 +293,62 @@ TEST(XmlGenerator, GeneratorsKeepTheirOwnState)
     EXPECT_TRUE(inner.Findings.isEmpty());
 }
 
+TEST(XmlGenerator, GeneratorsShareTheSchemaReadFromTheSameFiles)
+{
+    ScriptedUi ui;
+    // a choice between an element of an included type and a text, and an import that is not there
+    const QString main = SchemaText(QStringLiteral(
+        "<xsd:include schemaLocation=\"http://example.org/shared-types.xsd\"/>"
+        "<xsd:import schemaLocation=\"shared-missing.xsd\"/>"
+        "<xsd:element name=\"Shared\"><xsd:complexType><xsd:choice>"
+        "<xsd:element name=\"A\" type=\"TShared\"/><xsd:element name=\"B\" type=\"xsd:string\"/>"
+        "</xsd:choice></xsd:complexType></xsd:element>"));
+    const auto types = [](const char* Base) {
+        return SchemaText(QStringLiteral("<xsd:simpleType name=\"TShared\"><xsd:restriction base=\"%1\"/>"
+                                         "</xsd:simpleType>")
+                              .arg(QLatin1String(Base)))
+            .toUtf8();
+    };
+    struct Run {
+        std::unique_ptr<XsdHarness> h = nullptr;
+        QStringList asked;
+    };
+    const auto run = [&](const QByteArray& Types, bool ChooseA) {
+        Run r{std::make_unique<XsdHarness>(main), {}};
+        XsdHarness& h = *r.h;
+        h.Files[QStringLiteral("shared-types.xsd")] = Types;
+        const auto supply = h.Gen.OnGetXSDStream;
+        h.Gen.OnGetXSDStream = [supply, &r](TQelXSDXML* S, const QString& Url, std::optional<QByteArray>& Stream) {
+            r.asked << Url;
+            supply(S, Url, Stream);
+        };
+        h.Condition(QStringLiteral("Shared.choice.A"), QLatin1String(ChooseA ? "1" : "0"))
+            .Condition(QStringLiteral("Shared.choice.B"), QStringLiteral("1"))
+            .Value(QStringLiteral("Shared.A"), QStringLiteral("n"))
+            .Value(QStringLiteral("Shared.B"), QStringLiteral("-"));
+        h.Answers[QStringLiteral("n")] = 40000;
+        h.Run();
+        return r;
+    };
+    const QStringList files{"main.xsd", "shared-types.xsd", "shared-missing.xsd"};
+    const Run first = run(types("xsd:short"), true);
+    const Run second = run(types("xsd:short"), false);
+    const Run changed = run(types("xsd:int"), true);
+
+    // one model for the same files, each generator with its own choice and findings
+    EXPECT_EQ(&first.h->Gen.Model(), &second.h->Gen.Model());
+    EXPECT_NE(&first.h->Gen.Model(), &changed.h->Gen.Model());
+    EXPECT_EQ(first.h->Body(), QStringLiteral("<Shared><A>40000</A></Shared>"));
+    EXPECT_EQ(second.h->Body(), QStringLiteral("<Shared><B/></Shared>"));
+    EXPECT_EQ(changed.h->Body(), first.h->Body());
+    EXPECT_TRUE(first.h->Messages().contains(QStringLiteral("Liczba musi być mniejsza od 32768")));
+    EXPECT_TRUE(changed.h->Messages().filter(QStringLiteral("32768")).isEmpty());
+    for (const Run* r : {&first, &second, &changed}) {
+        EXPECT_EQ(r->asked, files);
+        EXPECT_EQ(r->h->Findings.filter(QStringLiteral("shared-missing.xsd: brak pliku")).size(), 1);
+    }
+}
+
 TEST(XmlGenerator, FormatXML)
 {
     struct Row {

@@ -141,6 +141,61 @@ TEST_F(FormulCalcManagerTest, AWindowCheckedInsideAnotherWindowsRunReachesItsOwn
     EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 1);
 }
 
+TEST_F(FormulCalcManagerTest, EnginesLeavingInAnyOrderLeaveTheOthersInPlace)
+{
+    // returns entered out of alias order, a few left to go from the middle, the front and the back
+    std::vector<std::unique_ptr<TFormulData>> returns;
+    for (const int n : {7, 2, 9, 4, 1, 8, 3, 6, 5}) {
+        returns.push_back(MakeReturn());
+        returns.back()->SetAlias(QStringLiteral("R%1").arg(n));
+        manager.CreateCalc(returns.back().get(), false);
+    }
+    const auto aliases = [this] {
+        QStringList order;
+        for (TCustomFormulCalc* calc : manager.Calcs())
+            order << calc->GetAliasSymbol();
+        return order;
+    };
+    EXPECT_EQ(aliases(), QStringList({"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "TESTZ_1", "TESTZ_2",
+                                      "TEST_1"}));
+    EXPECT_EQ(manager.GetCalc(4), manager.FindCalcByAlias(QStringLiteral("r5")));
+    for (const size_t gone : {4, 0, 8}) {  // R1, R7, R5
+        manager.DataDestroyed(returns[gone].get());
+        EXPECT_EQ(manager.CalcOfData(returns[gone].get()), nullptr);
+    }
+    for (const char* alias : {"R1", "R5", "R7"})
+        EXPECT_EQ(manager.FindCalcByAlias(QLatin1String(alias)), nullptr) << alias;
+    EXPECT_EQ(aliases(), QStringList({"R2", "R3", "R4", "R6", "R8", "R9", "TESTZ_1", "TESTZ_2", "TEST_1"}));
+    EXPECT_EQ(manager.FindCalcByAlias(QStringLiteral("R8")), manager.CalcOfData(returns[5].get()));
+
+    // an engine renamed onto a taken alias goes after the one there, or before it when it moves down
+    for (const size_t renamed : {1, 2}) {  // R2, R9
+        returns[renamed]->SetAlias(QStringLiteral("R6"));
+        manager.CalcOfData(returns[renamed].get())->SetAliasSymbol(QStringLiteral("R6"));
+    }
+    EXPECT_EQ(aliases(), QStringList({"R3", "R4", "R6", "R6", "R6", "R8", "TESTZ_1", "TESTZ_2", "TEST_1"}));
+    EXPECT_EQ(manager.GetCalc(2), manager.CalcOfData(returns[2].get()));
+    EXPECT_EQ(manager.GetCalc(3), manager.CalcOfData(returns[7].get()));
+    EXPECT_EQ(manager.GetCalc(4), manager.CalcOfData(returns[1].get()));
+    EXPECT_EQ(manager.FindCalcByAlias(QStringLiteral("R6")), manager.CalcOfData(returns[2].get()));
+}
+
+TEST_F(FormulCalcManagerTest, AnEngineThatLeavesInARoundIsNoLongerFoundByItsAlias)
+{
+    TCustomFormulCalc* first = manager.CalcOfData(att1.get());
+    TCustomFormulCalc* second = manager.CalcOfData(att2.get());
+    const TCalcRound round(manager);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), first);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), second);
+    // the look-ups of this round are kept; the one that found the engine that left is not, and
+    // a new engine of its document is found in its place
+    first->SetCalcManager(nullptr);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), nullptr);
+    TCustomFormulCalc* replaced = manager.CreateCalc(att1.get(), false);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), replaced);
+    EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), second);
+}
+
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
 {
     RegisterTestUnits();

@@ -226,3 +226,43 @@ TEST_F(PageViewContainer, ClosingTheDocumentClearsThePages)
     box->CreatePanels(false);
     EXPECT_EQ(box->Panels().Count(), 0);
 }
+
+TEST_F(PageViewContainer, AHiddenViewBuildsItsPagesWhenFirstShownOrAskedFor)
+{
+    // a second view of the active document, not shown: its pages wait
+    TFormulScrollBox hidden;
+    hidden.resize(600, 200);
+    const auto built = [&hidden] {
+        std::vector<TFormulPanel*> panels;
+        for (QWidget* w : hidden.findChildren<QWidget*>())
+            if (auto* p = dynamic_cast<TFormulPanel*>(w))
+                panels.push_back(p);
+        return panels;
+    };
+    hidden.SetFormulData(doc.get());
+    EXPECT_TRUE(built().empty());
+    // what is set on the view meanwhile reaches the pages once they are built
+    TFormulField* field = doc->FindField(QStringLiteral("20"));
+    ASSERT_NE(field, nullptr);
+    hidden.MarkField(field, true);
+    hidden.SetAngle(90);
+    hidden.SetScale(50);
+    EXPECT_TRUE(built().empty());
+    hidden.show();
+    ASSERT_EQ(built().size(), 3);
+    for (TFormulPanel* p : built()) {
+        EXPECT_EQ(p->Angle(), 90);
+        EXPECT_EQ(p->GetScaleX(), 50);
+    }
+    EXPECT_TRUE(hidden.IsMarked(field));
+    EXPECT_EQ(hidden.FindPagePanel(2)->Elements().FindByKey(QStringLiteral("20"))->MarkState(), 1);
+
+    // activated again while hidden: a look-up builds the pages it asks for
+    hidden.hide();
+    doc->SetActive(false);
+    doc->SetActive(true);
+    EXPECT_TRUE(built().empty());
+    EXPECT_EQ(box->Panels().Count(), 3);  // the view shown builds at once
+    ASSERT_NE(hidden.FindPagePanel(3), nullptr);
+    EXPECT_EQ(built().size(), 3);
+}

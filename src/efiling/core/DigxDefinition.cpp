@@ -7,6 +7,9 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 void TDefinitionTable::Clear()
 {
@@ -67,10 +70,39 @@ void readTable(const pugi::xml_node& root, const char* name, TDefinitionTable& t
             table.Add(QString::fromUtf8(c.name()), XmlNodeText(c));
 }
 
+// A definition read in this run, with what it gave.
+struct TReadDefinition {
+    QByteArray Stream;
+    std::optional<QString> HTTPXSDFileName;
+    std::optional<QString> InitialScript;
+    TDefinitionTable Values;
+    TDefinitionTable Conditions;
+};
+
 } // namespace
 
 void ReadDefinitionStream(TQelXSDXML& Generator, const QByteArray& Stream)
 {
+    // The definitions of this run (the returns of a set share a few): the same bytes give the
+    // same tables, taken as they were read. One that fails is read again each time.
+    static std::mutex readMutex;
+    static std::vector<std::shared_ptr<const TReadDefinition>> read;
+    constexpr size_t MaxRead = 16;
+    {
+        const std::lock_guard lock(readMutex);
+        for (const auto& definition : read)
+            if (definition->Stream == Stream) {
+                Generator.Values = definition->Values;
+                Generator.Conditions = definition->Conditions;
+                if (definition->HTTPXSDFileName)
+                    Generator.HTTPXSDFileName = *definition->HTTPXSDFileName;
+                if (definition->InitialScript)
+                    Generator.InitialScript = *definition->InitialScript;
+                return;
+            }
+    }
+    auto definition = std::make_shared<TReadDefinition>();
+    definition->Stream = Stream;
     Generator.Conditions.Clear();
     Generator.Values.Clear();
     pugi::xml_document doc;
@@ -79,11 +111,17 @@ void ReadDefinitionStream(TQelXSDXML& Generator, const QByteArray& Stream)
         throw streamError(reason);
     const pugi::xml_node root = doc.document_element();
     if (const pugi::xml_node path = childNamed(childNamed(root, "Skrypty"), "SHTTPSciezka"))
-        Generator.HTTPXSDFileName = XmlNodeText(path);
+        Generator.HTTPXSDFileName = *(definition->HTTPXSDFileName = XmlNodeText(path));
     if (const pugi::xml_node script = childNamed(root, "SkryptPoczatkowy"))
-        Generator.InitialScript = XmlNodeText(script);
+        Generator.InitialScript = *(definition->InitialScript = XmlNodeText(script));
     readTable(root, "Wartosci", Generator.Values);
     readTable(root, "Warunki", Generator.Conditions);
+    definition->Values = Generator.Values;
+    definition->Conditions = Generator.Conditions;
+    const std::lock_guard lock(readMutex);
+    if (read.size() >= MaxRead)
+        read.erase(read.begin());
+    read.push_back(std::move(definition));
 }
 
 QString DefinitionKey(TDefinitionKeyKind Kind, const QString& Path, const QString& Prefix, const TXSDClass* Class,

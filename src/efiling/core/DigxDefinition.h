@@ -31,7 +31,8 @@ private:
 };
 
 // Reads a definition into the generator's Values, Conditions, HTTPXSDFileName and
-// InitialScript. Throws EQelError "Bląd w strumieniu danych: ..." on a file that is not
+// InitialScript; a definition of the same bytes read before in the run gives what it gave
+// then, unread. Throws EQelError "Bląd w strumieniu danych: ..." on a file that is not
 // well-formed XML, is too large or lacks "Wartosci" or "Warunki".
 void ReadDefinitionStream(TQelXSDXML& Generator, const QByteArray& Stream);
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 // One element of the document being generated.
 struct TQelXSDXML::OutNode {
@@ -190,7 +191,7 @@ QString commaText(const QStringList& values)
 
 } // namespace
 
-TQelXSDXML::TQelXSDXML() : m_model(std::make_unique<TXSDModel>()) {}
+TQelXSDXML::TQelXSDXML() : m_model(std::make_shared<TXSDModel>()) {}
 
 TQelXSDXML::~TQelXSDXML() = default;
 
@@ -322,90 +323,192 @@ void TQelXSDXML::attributeError(TXSDClass* Owner, const TXSDAttribute& A, const 
 
 // ---- schema reading
 
-bool TQelXSDXML::LoadXSDDocument(pugi::xml_document& Document, const QString& FileName, QString& Reason)
+// One schema file as read: its bytes, or why there are none.
+struct TQelXSDXML::TSchemaFile {
+    QString Name;
+    std::optional<QByteArray> Bytes;
+    QString Reason;
+    bool operator==(const TSchemaFile&) const = default;
+};
+
+// A model built in this run, with the files it was read from and the findings its reading
+// gave, in order.
+struct TQelXSDXML::TSharedSchema {
+    int UnboundedValue = 0;
+    std::vector<TSchemaFile> Files; // the main schema first, then the included ones as read
+    std::vector<std::pair<QString, QString>> Findings; // file name, line
+    std::shared_ptr<const TXSDModel> Model;
+};
+
+TQelXSDXML::TSchemaFile TQelXSDXML::fetchSchemaFile(const QString& FileName)
 {
+    TSchemaFile file{FileName, std::nullopt, QString()};
     std::optional<QByteArray> stream;
     if (OnGetXSDStream)
         OnGetXSDStream(this, FileName, stream);
     if (!stream) {
         // Only the main schema, which the owner named itself, may come from the file system.
         if (FileName != XSDFileName) {
-            Reason = QStringLiteral("brak pliku");
-            return false;
+            file.Reason = QStringLiteral("brak pliku");
+            return file;
         }
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            Reason = QStringLiteral("nie można otworzyć pliku");
-            return false;
+        QFile disk(FileName);
+        if (!disk.open(QIODevice::ReadOnly)) {
+            file.Reason = QStringLiteral("nie można otworzyć pliku");
+            return file;
         }
-        if (file.size() > MaxXmlInputSize) {
-            Reason = QStringLiteral("plik jest większy niż %1 MiB").arg(MaxXmlInputSize / (1024 * 1024));
-            return false;
+        if (disk.size() > MaxXmlInputSize) {
+            file.Reason = QStringLiteral("plik jest większy niż %1 MiB").arg(MaxXmlInputSize / (1024 * 1024));
+            return file;
         }
-        stream = file.readAll();
+        stream = disk.readAll();
     }
-    return LoadXmlText(Document, *stream, Reason);
+    file.Bytes = std::move(stream);
+    return file;
+}
+
+bool TQelXSDXML::LoadXSDDocument(pugi::xml_document& Document, const QString& FileName, QString& Reason)
+{
+    const TSchemaFile file = fetchSchemaFile(FileName);
+    if (!file.Bytes) {
+        Reason = file.Reason;
+        return false;
+    }
+    return LoadXmlText(Document, *file.Bytes, Reason);
+}
+
+bool TQelXSDXML::choiceSelected(const TXSDClass* Alternative) const
+{
+    const auto it = m_choiceSelected.find(Alternative);
+    return it != m_choiceSelected.end() && it->second;
 }
 
 void TQelXSDXML::GenerateXML(bool Generate, QString& XML)
 {
-    m_model->Uniques.clear();
     if (!Active) {
         XML = QStringLiteral("Proszę aktywować komponent");
         return;
     }
     XML.clear();
-    m_model->UnboundedValue = UnboundedValue;
     m_reportedErrors.clear();
-    const auto reportModelFindings = [this](const QString& file) {
-        for (const QString& f : std::as_const(m_model->Findings))
-            addFinding(nullptr, file, 0, f);
-        m_model->Findings.clear();
-    };
     if (!XSDFileName.trimmed().isEmpty()) {
-        pugi::xml_document main;
-        QString reason;
-        if (!LoadXSDDocument(main, XSDFileName, reason)) {
+        TSchemaFile main = fetchSchemaFile(XSDFileName);
+        pugi::xml_document document;
+        QString reason = main.Reason;
+        if (!main.Bytes || !LoadXmlText(document, *main.Bytes, reason)) {
             ShowMessageBox(QStringLiteral("Wybrany plik jest nieprawidlowy"), QStringLiteral("Błąd"),
                            MB::OK | MB::ICONERROR);
             addFinding(nullptr, XSDFileName, 0,
                        QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(XSDFileName, reason));
             return;
         }
-        const pugi::xml_node schema = main.document_element();
-        m_model->ParseSchemaNode(schema, nullptr);
-        reportModelFindings(XSDFileName);
-        // The list grows while the included files are read.
-        for (qsizetype i = 0; i < m_model->Included.size(); ++i) {
-            const QString file = m_model->Included[i];
-            pugi::xml_document doc;
-            if (!LoadXSDDocument(doc, file, reason)) {
-                addFinding(nullptr, file, 0, QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(file, reason));
-                continue;
-            }
-            m_model->ParseSchemaNode(doc.document_element(), nullptr);
-            reportModelFindings(file);
-        }
-        pugi::xml_node rootElement;
-        for (const pugi::xml_node c : schema.children())
-            if (std::strcmp(c.name(), "xsd:element") == 0) {
-                rootElement = c;
-                break;
-            }
-        if (!rootElement) {
-            const QString text = QStringLiteral("Nastąpił błąd odczytu pliku - nie znaleziono głównego elementu!");
-            ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
-            addFinding(nullptr, XSDFileName, 0, QStringLiteral("%1 (%2)").arg(text, XSDFileName));
-        } else if (!m_model->BuildModel(rootElement, this)) {
-            const QString text = QStringLiteral("Nie znaleziono obiektu na liscie klas");
-            ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
-            const QString name = QString::fromUtf8(rootElement.attribute("name").value());
-            addFinding(nullptr, name, 0, QStringLiteral("%1: %2").arg(text, name));
-        }
-        reportModelFindings(XSDFileName);
+        std::vector<TSchemaFile> fetched;
+        fetched.push_back(std::move(main));
+        buildModel(std::move(fetched));
     }
     if (Generate && !StopRequested.load(std::memory_order_relaxed))
         BuildXML(XML);
+}
+
+bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
+{
+    // The models of this run, shared by every generator (of any thread) that reads the same
+    // files; a few schemas serve a run, the oldest goes when more come.
+    static std::mutex schemasMutex;
+    static std::vector<std::shared_ptr<const TSharedSchema>> schemas;
+    constexpr size_t MaxSchemas = 16;
+    m_choiceSelected.clear();
+
+    // A model read from the same files serves: the files are asked for in the order a reading
+    // asks for them, each once, and compared with those it was read from.
+    std::vector<std::shared_ptr<const TSharedSchema>> candidates;
+    {
+        const std::lock_guard lock(schemasMutex);
+        for (const auto& schema : schemas)
+            if (schema->UnboundedValue == UnboundedValue && schema->Files.front() == Fetched.front())
+                candidates.push_back(schema);
+    }
+    for (size_t i = 1; !candidates.empty(); ++i) {
+        // those left agree on the files so far, so on which file comes next
+        const TSharedSchema& first = *candidates.front();
+        if (i == first.Files.size()) {
+            m_model = first.Model;
+            for (const auto& [file, line] : first.Findings)
+                addFinding(nullptr, file, 0, line);
+            return true;
+        }
+        if (i == Fetched.size())
+            Fetched.push_back(fetchSchemaFile(first.Files[i].Name));
+        std::erase_if(candidates, [&](const auto& Schema) { return !(Schema->Files[i] == Fetched[i]); });
+    }
+
+    auto model = std::make_shared<TXSDModel>();
+    auto shared = std::make_shared<TSharedSchema>();
+    model->UnboundedValue = shared->UnboundedValue = UnboundedValue;
+    m_model = model;
+    const auto report = [&](const QString& File, const QString& Line) {
+        shared->Findings.emplace_back(File, Line);
+        addFinding(nullptr, File, 0, Line);
+    };
+    const auto reportModelFindings = [&](const QString& File) {
+        for (const QString& f : std::as_const(model->Findings))
+            report(File, f);
+        model->Findings.clear();
+    };
+    pugi::xml_document main;
+    QString reason;
+    LoadXmlText(main, *Fetched.front().Bytes, reason);
+    const pugi::xml_node schema = main.document_element();
+    model->ParseSchemaNode(schema, nullptr);
+    reportModelFindings(XSDFileName);
+    // The list grows while the included files are read.
+    for (qsizetype i = 0; i < model->Included.size(); ++i) {
+        const QString file = model->Included[i];
+        const size_t at = size_t(i) + 1;
+        if (at >= Fetched.size() || Fetched[at].Name != file) {
+            Fetched.resize(at);
+            Fetched.push_back(fetchSchemaFile(file));
+        }
+        pugi::xml_document doc;
+        reason = Fetched[at].Reason;
+        if (!Fetched[at].Bytes || !LoadXmlText(doc, *Fetched[at].Bytes, reason)) {
+            report(file, QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(file, reason));
+            continue;
+        }
+        model->ParseSchemaNode(doc.document_element(), nullptr);
+        reportModelFindings(file);
+    }
+    pugi::xml_node rootElement;
+    for (const pugi::xml_node c : schema.children())
+        if (std::strcmp(c.name(), "xsd:element") == 0) {
+            rootElement = c;
+            break;
+        }
+    // A shared model serves every generator: its classes name none of them.
+    bool built = false;
+    if (!rootElement) {
+        const QString text = QStringLiteral("Nastąpił błąd odczytu pliku - nie znaleziono głównego elementu!");
+        ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+        addFinding(nullptr, XSDFileName, 0, QStringLiteral("%1 (%2)").arg(text, XSDFileName));
+    } else if (!model->BuildModel(rootElement, nullptr)) {
+        const QString text = QStringLiteral("Nie znaleziono obiektu na liscie klas");
+        ShowMessageBox(text, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+        const QString name = QString::fromUtf8(rootElement.attribute("name").value());
+        addFinding(nullptr, name, 0, QStringLiteral("%1: %2").arg(text, name));
+    } else {
+        built = true;
+    }
+    reportModelFindings(XSDFileName);
+    if (!built)
+        return false;
+    Fetched.resize(size_t(model->Included.size()) + 1);
+    shared->Files = std::move(Fetched);
+    shared->Model = model;
+    const std::lock_guard lock(schemasMutex);
+    if (schemas.size() >= MaxSchemas)
+        schemas.erase(schemas.begin());
+    schemas.push_back(std::move(shared));
+    return true;
 }
 
 QString TQelXSDXML::GetEnumerations(const QString& TypeName) const
@@ -518,7 +621,7 @@ void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, 
         bool selected = false;
         for (const auto& child : Class->Children) {
             if (selected) {
-                child->ChoiceSelected = false;
+                m_choiceSelected[child.get()] = false;
                 continue;
             }
             const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, Prefix, child.get());
@@ -526,7 +629,7 @@ void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, 
                 Use = true;
                 if (OnGetCondition)
                     OnGetCondition(child.get(), text, callNo, Use);
-                child->ChoiceSelected = Use;
+                m_choiceSelected[child.get()] = Use;
                 selected = Use;
             }
         }
@@ -543,7 +646,7 @@ void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, 
             Use = true;
         }
         if (Class->Parent && Class->Parent->IsChoice)
-            Use = Class->ChoiceSelected;
+            Use = choiceSelected(Class);
         if (!Use) {
             Stop = true;
             return;
@@ -603,7 +706,7 @@ void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, 
         for (const auto& child : children) {
             if (m_stopped)
                 break;
-            if (Class->IsChoice && !child->ChoiceSelected)
+            if (Class->IsChoice && !choiceSelected(child.get()))
                 continue;
             const QString path = m_currentPath;
             const QStringList stack = m_pathStack;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -69,7 +71,9 @@ public:
     TDefinitionTable Values;
     TDefinitionTable Conditions;
 
-    // Reads the schema files and builds the model; with Generate also generates the XML.
+    // Reads the schema files and builds the model; with Generate also generates the XML. A
+    // model built from the same files (the same bytes) earlier in the run is taken as it is:
+    // the schema is read and resolved once per run and shared, read-only, by every generator.
     void GenerateXML(bool Generate, QString& XML);
     // The generation proper on the model already built.
     void BuildXML(QString& XML);
@@ -84,7 +88,6 @@ public:
     void ValidateElementValue(TXSDClass* AElement, QVariant& AValue, QString& AText);
     void ValidateAttribute(TXSDClass* Owner, const TXSDAttribute& A, QVariant& Value);
 
-    TXSDModel& Model() { return *m_model; }
     const TXSDModel& Model() const { return *m_model; }
 
     // The value type code of a value (256 for a text, 0 for none).
@@ -99,6 +102,16 @@ public:
 private:
     struct OutNode;
     struct UniqueEntry;
+    struct TSchemaFile;
+    struct TSharedSchema;
+
+    // The bytes of a schema file through OnGetXSDStream (or, for the main schema only, from
+    // the file named XSDFileName).
+    TSchemaFile fetchSchemaFile(const QString& FileName);
+    // The model of the files read so far and those they include, from the run's schemas or
+    // read now; false when it cannot be built (what went wrong is reported).
+    bool buildModel(std::vector<TSchemaFile> Fetched);
+    bool choiceSelected(const TXSDClass* Alternative) const;
 
     void generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, QString Prefix, int Depth);
     void generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int Depth, int i,
@@ -116,7 +129,9 @@ private:
     void ReportErrors(TXSDClass* Sender, const QString& Name, TXSDClass* Element, int ItemIndex);
     QString serialize() const;
 
-    std::unique_ptr<TXSDModel> m_model;
+    std::shared_ptr<const TXSDModel> m_model;
+    // Which alternative of each choice the running generation took (the model is shared).
+    std::unordered_map<const TXSDClass*, bool> m_choiceSelected;
     TXSDPatternCache m_patterns;
     // generation state of the running BuildXML
     QString m_currentPath;

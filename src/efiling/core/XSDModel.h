@@ -22,7 +22,8 @@ class TQelXSDXML;
 // declaration XML generator walks (elements, complex and named simple types, sequences,
 // choices, attributes, facets, enumerations, unique constraints). Everything else in a schema
 // is ignored. TXSDModel reads schema documents into classes, resolves named types into the
-// classes that use them and builds the root element; the generator owns it for one run.
+// classes that use them and builds the root element; once built it is only read, and generators
+// that read the same schema files share it.
 
 // The value type codes the owner is asked in (the script interpreter's numbering).
 namespace XSDVarType {
@@ -98,7 +99,7 @@ public:
     std::vector<TXSDClassPtr> Children;
     std::vector<TXSDEnumeration> Enumerations;
     QVariant Fixed; // invalid when absent
-    bool IsChoice = false, ChoiceSelected = false, IsSequence = false, IsExtension = false;
+    bool IsChoice = false, IsSequence = false, IsExtension = false;
     qint32 MaxOccurs = -1, MinOccurs = -1;
     QVariant MinInclusive, MaxInclusive, MinExclusive, MaxExclusive; // invalid when absent
     qint32 MinLength = -1, MaxLength = -1, TotalDigits = -1, FractionDigits = -1;
@@ -113,7 +114,8 @@ public:
     QString Ref;
     QString ResolvedRef;
     quint8 BaseType = XSDTypeUndetermined;
-    // The generator whose value, condition and error events serve the class.
+    // The generator whose value, condition and error events serve the class; none in a model
+    // shared by the generators of a run (the generation reaches its own events).
     TQelXSDXML* Generator = nullptr;
 
     // False (nothing added) when an attribute of that name is already there.

@@ -44,50 +44,63 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
     if (!m_aliasOfCalc.contains(Calc)) {
         if (Data && Data->GetAlias().isEmpty())
             Data->SetAlias(Calc->GetAliasSymbol());
-        const QString key = UpperCasePL(Data ? Data->GetAlias() : Calc->GetAliasSymbol());
-        const auto at = AliasLowerBound(key);
+        QString key = UpperCasePL(Data ? Data->GetAlias() : Calc->GetAliasSymbol());
         // a second engine under an alias already present is not entered
-        if (at == m_calcsByAlias.end() || at->first != key) {
-            m_calcsByAlias.insert(at, {key, Calc});
-            m_aliasOfCalc.insert(Calc, key);
-        }
+        if (!m_calcsByAlias.contains(key))
+            m_aliasOfCalc.insert(Calc, m_calcsByAlias.emplace(std::move(key), Calc));
     }
     if (!Data)
         return;
     if (Data->GetAlias().isEmpty())
         Data->SetAlias(Calc->GetAliasSymbol());
+    BindData(Data, Calc);
     if (!CalcOfData(Data)) {
-        m_calcsByData.emplace_back(Data, Calc);
         m_calcOfData.insert(Data, Calc);
-        m_dataOfCalc.insert(Calc, Data);
+        m_dataOfCalc.insert(Calc, m_calcsByData.emplace(m_calcsByData.end(), Data, Calc));
     }
 }
 
-std::vector<std::pair<QString, TCustomFormulCalc*>>::iterator TFormulCalcManager::AliasLowerBound(const QString& Key)
+void TFormulCalcManager::BindData(const TFormulData* Data, TCustomFormulCalc* Calc)
 {
-    return std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), Key,
-                            [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
+    const auto bound = m_boundData.constFind(Calc);
+    if (bound != m_boundData.cend() && bound.value() == Data)
+        return;
+    UnbindData(Calc);
+    m_boundData.insert(Calc, Data);
+    m_enginesOfData[Data].append(Calc);
+    m_ownedAway.remove(Calc);
+}
+
+void TFormulCalcManager::UnbindData(TCustomFormulCalc* Calc)
+{
+    if (const auto bound = m_boundData.constFind(Calc); bound != m_boundData.cend()) {
+        const auto engines = m_enginesOfData.find(bound.value());
+        if (engines != m_enginesOfData.end()) {
+            engines->removeOne(Calc);
+            if (engines->isEmpty())
+                m_enginesOfData.erase(engines);
+        }
+        m_boundData.erase(bound);
+    }
+    if (m_ownedAt.contains(Calc))
+        m_ownedAway.insert(Calc);
 }
 
 void TFormulCalcManager::UnregisterCalc(TFormulData*, TCustomFormulCalc* Calc)
 {
     // An engine is found through its index: one that is not entered costs nothing.
     if (const auto alias = m_aliasOfCalc.constFind(Calc); alias != m_aliasOfCalc.cend()) {
-        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end() && it->first == alias.value(); ++it)
-            if (it->second == Calc) {
-                m_calcsByAlias.erase(it);
-                break;
-            }
+        m_calcsByAlias.erase(alias.value());
         m_aliasOfCalc.erase(alias);
     }
     if (const auto data = m_dataOfCalc.constFind(Calc); data != m_dataOfCalc.cend()) {
-        const auto it = std::find(m_calcsByData.begin(), m_calcsByData.end(), std::pair{data.value(), Calc});
-        if (it != m_calcsByData.end())
-            m_calcsByData.erase(it);
-        if (m_calcOfData.value(data.value()) == Calc)
-            m_calcOfData.remove(data.value());
+        const TFormulData* document = data.value()->first;
+        m_calcsByData.erase(data.value());
+        if (m_calcOfData.value(document) == Calc)
+            m_calcOfData.remove(document);
         m_dataOfCalc.erase(data);
     }
+    UnbindData(Calc);
     Forget(Calc);
 }
 
@@ -100,9 +113,10 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
         set.remove(Calc);
     for (auto& set : m_suggested)
         set.remove(Calc);
-    for (TAliasEntry& entry : m_aliases)
-        if (entry.Calc == Calc)
-            entry.CacheRound = 0;
+    // only the look-ups of this round that found it
+    for (const QString& key : m_cachedKeysOf.take(Calc))
+        if (const auto entry = m_aliases.find(key); entry != m_aliases.end() && entry->Calc == Calc)
+            entry->CacheRound = 0;
     if (LastEngine == Calc)
         LastEngine = nullptr;
     if (FailedCalc == Calc)
@@ -117,27 +131,21 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
     // Among entries of the same key the entry keeps its place as a stable sort would: one that
     // moves up the order goes after them, one that moves down goes before them.
     bool beforeEqual = false;
-    if (const auto alias = m_aliasOfCalc.find(Calc); alias != m_aliasOfCalc.end()) {
-        if (alias.value() == key)
+    const auto alias = m_aliasOfCalc.find(Calc);
+    if (alias != m_aliasOfCalc.end()) {
+        if (alias.value()->first == key)
             return;
-        for (auto it = AliasLowerBound(alias.value()); it != m_calcsByAlias.end(); ++it)
-            if (it->second == Calc) {
-                m_calcsByAlias.erase(it);
-                break;
-            }
-        beforeEqual = key < alias.value();
-        alias.value() = key;
+        beforeEqual = key < alias.value()->first;
+        m_calcsByAlias.erase(alias.value());
     }
     // An engine left out because its first alias was taken (a numbered copy of an attachment
     // is made under its form symbol first) is entered under its new alias.
-    else if (Calc->CalcManager() == this && !FindCalcByAlias(key))
-        m_aliasOfCalc.insert(Calc, key);
-    else
+    else if (Calc->CalcManager() != this || FindCalcByAlias(key))
         return;
-    const auto at = beforeEqual ? AliasLowerBound(key)
-                                : std::upper_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
-                                                   [](const QString& Key, const auto& Entry) { return Key < Entry.first; });
-    m_calcsByAlias.insert(at, {key, Calc});
+    // a hint at the first equal key enters it before them, a plain insert after them
+    const auto at = beforeEqual ? m_calcsByAlias.emplace_hint(m_calcsByAlias.lower_bound(key), key, Calc)
+                                : m_calcsByAlias.emplace(key, Calc);
+    m_aliasOfCalc.insert(Calc, at);
     ++m_enginesGeneration;
 }
 
@@ -194,9 +202,22 @@ TCustomFormulCalc* TFormulCalcManager::FindCalcForField(const TFormulField* Fiel
 TCustomFormulCalc* TFormulCalcManager::FindCalcByAlias(const QString& Alias) const
 {
     const QString key = UpperCasePL(Alias);
-    const auto at = std::lower_bound(m_calcsByAlias.begin(), m_calcsByAlias.end(), key,
-                                     [](const auto& Entry, const QString& Key) { return Entry.first < Key; });
+    const auto at = m_calcsByAlias.lower_bound(key);
     return at != m_calcsByAlias.end() && at->first == key ? at->second : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::GetCalc(int Index) const
+{
+    return std::next(m_calcsByAlias.begin(), Index)->second;
+}
+
+std::vector<TCustomFormulCalc*> TFormulCalcManager::Calcs() const
+{
+    std::vector<TCustomFormulCalc*> calcs;
+    calcs.reserve(m_calcsByAlias.size());
+    for (const auto& entry : m_calcsByAlias)
+        calcs.push_back(entry.second);
+    return calcs;
 }
 
 TCustomFormulCalc* TFormulCalcManager::CreateCalc(TFormulData* Data, bool Reuse)
@@ -217,7 +238,8 @@ TCustomFormulCalc* TFormulCalcManager::CreateCalc(TFormulData* Data, bool Reuse)
         calc = std::make_unique<TFormulCalc>();
     }
     TPITFormulCalc* raw = calc.get();
-    m_owned.push_back(std::move(calc));
+    m_ownedAt.insert(raw, m_owned.insert(m_owned.end(), std::move(calc)));
+    m_ownedAway.insert(raw);
     raw->SetCalcManager(this);
     raw->SetFormulData(Data);
     return raw;
@@ -227,22 +249,23 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
 {
     if (!Data)
         return;
-    QList<TCustomFormulCalc*> bound;
-    for (const auto& entry : m_calcsByAlias)
-        if (entry.second->FormulData() == Data)
-            bound.append(entry.second);
-    for (const auto& entry : m_calcsByData)
-        if ((entry.first == Data || entry.second->FormulData() == Data) && !bound.contains(entry.second))
-            bound.append(entry.second);
-    for (const auto& owned : m_owned)
-        if (owned->FormulData() == Data && !bound.contains(owned.get()))
-            bound.append(owned.get());
+    // the engines registered with it, and those made here that went elsewhere
+    QList<TCustomFormulCalc*> bound = m_enginesOfData.value(Data);
+    for (TCustomFormulCalc* away : std::as_const(m_ownedAway))
+        if (away->FormulData() == Data && !bound.contains(away))
+            bound.append(away);
     for (TCustomFormulCalc* calc : std::as_const(bound)) {
         calc->DataDestroyed(Data);
-        std::erase_if(m_owned, [calc](const auto& Owned) { return Owned.get() == calc; });
+        if (const auto owned = m_ownedAt.constFind(calc); owned != m_ownedAt.cend()) {
+            const auto at = owned.value();
+            m_ownedAt.erase(owned);
+            m_ownedAway.remove(calc);
+            m_owned.erase(at);
+        }
     }
     PulledFields.clear();
     ++m_aliasRound;
+    m_cachedKeysOf.clear();
     m_aliasIndexValid = false;
     ++m_enginesGeneration;
     ContextChanged();
@@ -254,6 +277,7 @@ void TFormulCalcManager::ClearRound()
 {
     ContextChanged();
     ++m_aliasRound;
+    m_cachedKeysOf.clear();
     PulledFields.clear();
     for (auto& set : m_calculated)
         set.clear();
@@ -264,9 +288,8 @@ void TFormulCalcManager::ClearRound()
 void TFormulCalcManager::BeginCalc()
 {
     ClearRound();
-    const auto engines = m_calcsByAlias;
-    for (const auto& entry : engines)
-        entry.second->ResetCache();
+    for (TCustomFormulCalc* calc : Calcs())
+        calc->ResetCache();
 }
 
 void TFormulCalcManager::EndCalc()
@@ -333,11 +356,14 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
 void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
 {
     const qsizetype keys = m_aliases.size();
-    TAliasEntry& entry = m_aliases[UpperKey(Alias)];
+    QString key = UpperKey(Alias);
+    TAliasEntry& entry = m_aliases[key];
     if (m_aliases.size() != keys)
         ++m_aliasTableStamp;
     entry.CacheRound = m_aliasRound;
     entry.Calc = Calc;
+    if (Calc)
+        m_cachedKeysOf[Calc].append(std::move(key));
 }
 
 void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks,

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,7 +48,10 @@ public:
     TCustomFormulCalc* FindCalcForField(const TFormulField* Field) const;
     TCustomFormulCalc* FindCalcByAlias(const QString& Alias) const;
     int CalcCount() const { return int(m_calcsByAlias.size()); }
-    TCustomFormulCalc* GetCalc(int Index) const { return m_calcsByAlias.at(size_t(Index)).second; }
+    // By index in alias order: a walk over every engine takes Calcs() instead.
+    TCustomFormulCalc* GetCalc(int Index) const;
+    // The engines entered by alias, in alias order.
+    std::vector<TCustomFormulCalc*> Calcs() const;
     // The engine of Data made from its form's unit (a TFormulCalc without one); with Reuse an
     // engine Data has already is returned. The manager owns the engines it makes.
     TCustomFormulCalc* CreateCalc(TFormulData* Data, bool Reuse);
@@ -163,16 +168,29 @@ private:
     QList<TCustomFormulCalc*> EnginesOf(std::initializer_list<TFormulData*> Datas) const;
 
     // Sorted by the upper-cased alias (UpperCasePL), which is the key kept: a look-up folds
-    // only its own text.
-    std::vector<std::pair<QString, TCustomFormulCalc*>> m_calcsByAlias;
-    std::vector<std::pair<QString, TCustomFormulCalc*>>::iterator AliasLowerBound(const QString& Key);
-    std::vector<std::pair<const TFormulData*, TCustomFormulCalc*>> m_calcsByData;
+    // only its own text. Equal keys keep the order they were entered in.
+    using TCalcsByAlias = std::multimap<QString, TCustomFormulCalc*>;
+    TCalcsByAlias m_calcsByAlias;
+    // In the order entered.
+    using TCalcsByData = std::list<std::pair<const TFormulData*, TCustomFormulCalc*>>;
+    TCalcsByData m_calcsByData;
     QHash<const TFormulData*, TCustomFormulCalc*> m_calcOfData;  // the same, to look up
-    // By engine: the key it is entered under in m_calcsByAlias and the document it is entered
-    // with in m_calcsByData, so that an engine leaves without a search through either.
-    QHash<const TCustomFormulCalc*, QString> m_aliasOfCalc;
-    QHash<const TCustomFormulCalc*, const TFormulData*> m_dataOfCalc;
-    std::vector<std::unique_ptr<TCustomFormulCalc>> m_owned;
+    // By engine: where it is entered in m_calcsByAlias and m_calcsByData, so that an engine
+    // leaves without a search through either.
+    QHash<const TCustomFormulCalc*, TCalcsByAlias::iterator> m_aliasOfCalc;
+    QHash<const TCustomFormulCalc*, TCalcsByData::iterator> m_dataOfCalc;
+    // The engines registered with each document, so that a document that goes finds its
+    // engines without a walk over all of them, and the document each engine is registered with.
+    QHash<const TFormulData*, QList<TCustomFormulCalc*>> m_enginesOfData;
+    QHash<const TCustomFormulCalc*, const TFormulData*> m_boundData;
+    // The engines the manager made, in the order made, with where each one stands.
+    std::list<std::unique_ptr<TCustomFormulCalc>> m_owned;
+    QHash<const TCustomFormulCalc*, std::list<std::unique_ptr<TCustomFormulCalc>>::iterator> m_ownedAt;
+    // Engines the manager made that are not registered with it at the moment (moved to
+    // another manager or left without one): a document that goes looks among them too.
+    QSet<TCustomFormulCalc*> m_ownedAway;
+    void BindData(const TFormulData* Data, TCustomFormulCalc* Calc);
+    void UnbindData(TCustomFormulCalc* Calc);
     quint8 m_state = 0;
     QSet<const TCustomFormulCalc*> m_calculated[2];
     QSet<const TCustomFormulCalc*> m_suggested[2];
@@ -185,6 +203,9 @@ private:
         TCustomFormulCalc* Calc = nullptr;
     };
     QHash<QString, TAliasEntry> m_aliases;
+    // The keys of the look-ups of this round that found each engine, so that an engine that
+    // leaves clears only its own entries.
+    QHash<const TCustomFormulCalc*, QList<QString>> m_cachedKeysOf;
     // The entries recent look-ups found, by where the alias text is stored: aliases are mostly
     // literals and members that keep their storage, so a repeated look-up needs neither the
     // case mapping nor the hash. A slot holds the text, which keeps its storage from being

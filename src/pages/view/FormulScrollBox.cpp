@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TPageNumLabel::TPageNumLabel(QWidget* Parent) : QLabel(Parent)
 {
@@ -39,8 +40,11 @@ TFormulScrollBox::TFormulScrollBox(QWidget* Parent) : QScrollArea(Parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Dark);
-    m_link.SetOnActivate([this](TDataLink*) { CreatePanels(false); });
-    m_link.SetOnDeactivate([this](TDataLink*) { ClearPanels(); });
+    m_link.SetOnActivate([this](TDataLink*) { documentActivated(); });
+    m_link.SetOnDeactivate([this](TDataLink*) {
+        m_putOff = {};
+        ClearPanels();
+    });
 }
 
 TFormulScrollBox::~TFormulScrollBox()
@@ -55,6 +59,7 @@ void TFormulScrollBox::SetFormulData(TFormulData* D)
 {
     if (D == m_doc && m_link.Document() == D)
         return;
+    m_putOff = {};
     ClearPanels();
     if (TFormulData* old = m_link.Document())
         old->RemoveDataLink(&m_link);
@@ -78,8 +83,48 @@ void TFormulScrollBox::ClearPanels()
         m_content->resize(1, 1);
 }
 
+void TFormulScrollBox::documentActivated()
+{
+    if (isVisible()) {
+        m_putOff = {};
+        CreatePanels(false);
+        return;
+    }
+    ClearPanels();
+    m_putOff = {.Panels = true};
+}
+
+void TFormulScrollBox::ensurePanels() const
+{
+    if (!m_putOff.Panels)
+        return;
+    // what the view shows is built on first need, also through a look-up
+    auto* self = const_cast<TFormulScrollBox*>(this);
+    const TPutOff putOff = std::exchange(self->m_putOff, {});
+    self->CreatePanels(true);
+    if (putOff.Angle)
+        self->SetAngle(m_angle);
+    if (putOff.AALevel)
+        self->SetAALevel(*putOff.AALevel);
+    for (TFormulField* f : std::vector<TFormulField*>(m_marked))
+        self->markPanelField(f, true);
+}
+
+const TFormulPanelList& TFormulScrollBox::Panels() const
+{
+    ensurePanels();
+    return m_panels;
+}
+
+TFormulPanel* TFormulScrollBox::FindPagePanel(int Page) const
+{
+    ensurePanels();
+    return m_panels.FindByPage(Page);
+}
+
 void TFormulScrollBox::CreatePanels(bool Keep)
 {
+    m_putOff.Panels = false;
     if (!Keep)
         ClearPanels();
     TFormulData* doc = m_link.Document();
@@ -354,6 +399,7 @@ void TFormulScrollBox::SetAngle(double A)
     if (A < 0)
         A += 360;
     m_angle = A;
+    m_putOff.Angle = m_putOff.Panels;
     for (int i = 0; i < m_panels.Count(); ++i)
         m_panels.GetPanel(i)->SetAngle(A);
     ArrangePanels();
@@ -426,6 +472,8 @@ void TFormulScrollBox::SetPanelsCursor(const QCursor& C)
 
 void TFormulScrollBox::SetAALevel(int Level)
 {
+    if (m_putOff.Panels)
+        m_putOff.AALevel = Level;
     for (int i = 0; i < m_panels.Count(); ++i)
         m_panels.GetPanel(i)->SetAALevel(Level);
 }
@@ -458,6 +506,7 @@ void TFormulScrollBox::scrollContentsBy(int DX, int DY)
 
 int TFormulScrollBox::GetCurrentPage() const
 {
+    ensurePanels();
     const int x = x0() + 1;
     const int step = std::max(1, std::max(m_topMarg, DistancePanels));
     for (int y = clientHeight() / 3; y < clientHeight(); y += step) {
@@ -471,6 +520,7 @@ int TFormulScrollBox::GetCurrentPage() const
 
 TFormulPanel* TFormulScrollBox::PanelAtPoint(QPoint P, int DX, int DY) const
 {
+    ensurePanels();
     for (int i = 0; i < m_panels.Count(); ++i)
         if (m_panels.GetPanel(i)->geometry().contains(P))
             return m_panels.GetPanel(i);
@@ -488,6 +538,7 @@ TFormulField* TFormulScrollBox::FieldAtPoint(QPoint P, int DX, int DY) const
 
 void TFormulScrollBox::ScrollToPage(int Page)
 {
+    ensurePanels();
     for (int i = 0; i < m_panels.Count(); ++i) {
         TFormulPanel* p = m_panels.GetPanel(i);
         if (p->ActivePage() != Page)
@@ -602,6 +653,12 @@ bool TFormulScrollBox::IsMarked(TFormulField* Field) const
 }
 
 // ---- events ----------------------------------------------------------------------------------
+
+void TFormulScrollBox::showEvent(QShowEvent* Event)
+{
+    QScrollArea::showEvent(Event);
+    ensurePanels();
+}
 
 void TFormulScrollBox::resizeEvent(QResizeEvent* Event)
 {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -43,6 +44,9 @@ private:
 // under the view's top-left corner while zooming, scrolls by dragging, wheel and arrow
 // keys, finds pages and fields under a point and marks fields with a frame.
 // Positions the algorithms speak of are those inside the scrolled content.
+// The panels of an active document are built when the view is first shown, or when something
+// asks for them before: a set of many documents opens without building the pages of those
+// never looked at.
 class TFormulScrollBox : public QScrollArea {
 public:
     explicit TFormulScrollBox(QWidget* Parent = nullptr);
@@ -87,9 +91,9 @@ public:
     void SetAALevel(int Level);
 
     // ---- lookups ---------------------------------------------------------------------------
-    const TFormulPanelList& Panels() const { return m_panels; }
+    const TFormulPanelList& Panels() const;
     int GetCurrentPage() const;
-    TFormulPanel* FindPagePanel(int Page) const { return m_panels.FindByPage(Page); }
+    TFormulPanel* FindPagePanel(int Page) const;
     // P in content coordinates.
     TFormulPanel* PanelAtPoint(QPoint P, int DX, int DY) const;
     TFormulField* FieldAtPoint(QPoint P, int DX, int DY) const;
@@ -122,6 +126,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     bool viewportEvent(QEvent* Event) override;
     void scrollContentsBy(int DX, int DY) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     int x0() const { return m_scale == Fit ? 2 : m_leftMarg; }
@@ -140,6 +145,17 @@ private:
     void keepPlace(const Probe& P);
     void setPositions(int H, int V);
     void markPanelField(TFormulField* Field, bool On);
+    // The document became active: its panels now, or when they are first needed.
+    void documentActivated();
+    // Builds the panels put off since the document became active, with what was set on them
+    // meanwhile (the angle, the smoothing, the marks).
+    void ensurePanels() const;
+    struct TPutOff {
+        bool Panels = false;
+        bool Angle = false;
+        std::optional<int> AALevel;
+    };
+    TPutOff m_putOff;
 
     TFormulData* m_doc = nullptr;
     TDataLink m_link;

@@ -363,8 +363,8 @@ void TForm_PITWindow::DoMakeFileName(QString& FileName)
 
     QStringList links;
     TFormulCalcManager& calcs = frame->CalcManager();
-    for (int i = 0; i < calcs.CalcCount(); ++i)
-        if (auto* calc = dynamic_cast<TPITFormulCalc*>(calcs.GetCalc(i)))
+    for (TCustomFormulCalc* engine : calcs.Calcs())
+        if (auto* calc = dynamic_cast<TPITFormulCalc*>(engine))
             calc->SaveLinkValues(links, false);
     const auto value = [&](const QString& Name) {
         for (const QString& line : links)
