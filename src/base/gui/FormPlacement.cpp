@@ -4,11 +4,13 @@
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMetaProperty>
@@ -502,6 +504,110 @@ void TFormStorage::RestoreProps(const TAppStorage& Storage, const QString& Path)
             property.write(o, value);
     }
 }
+
+// ---------------------------------------------------------------------------------------
+
+QMargins WindowDecoration(const QWidget* Window)
+{
+    const auto of = [](const QWidget* W) {
+        const QRect f = W->frameGeometry(), g = W->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (!Window)
+        return {};
+    if (const QMargins m = of(Window); !m.isNull())
+        return m;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == Window || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        if (const QMargins m = of(w); !m.isNull())
+            return m;
+    }
+    return {};
+}
+
+void CentreOnScreen(QWidget* Window)
+{
+    if (!Window)
+        return;
+    const QMargins m = WindowDecoration(Window);
+    const QSize frame = Window->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QWidget* from = QApplication::activeWindow();
+    const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
+    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+}
+
+void FitOnScreen(QWidget* Window, const QRect& Area)
+{
+    if (!Window)
+        return;
+    const QMargins m = WindowDecoration(Window);
+    // pos() is the corner of the decoration (or, before it is known, where it is asked to be)
+    const QSize outside(m.left() + m.right(), m.top() + m.bottom());
+    const QRect area = Area.isValid() ? Area : AvailableScreenRect(QRect(Window->pos(), Window->size() + outside).center());
+    const QSize fitting = Window->size().boundedTo(area.size() - outside).expandedTo(Window->minimumSize());
+    if (fitting != Window->size())
+        Window->resize(fitting);
+    const QRect frame(Window->pos(), fitting + outside);
+    const QRect fitted = FitRectInto(frame, area);
+    if (fitted.topLeft() != frame.topLeft())
+        Window->move(fitted.topLeft());
+}
+
+void FitToContentsOnScreen(QWidget* Window)
+{
+    if (!Window)
+        return;
+    Window->ensurePolished();
+    if (QLayout* layout = Window->layout())
+        layout->activate();
+    const QSize need = Window->size().expandedTo(Window->minimumSizeHint());
+    if (need != Window->size())
+        Window->resize(need);
+    FitOnScreen(Window);
+}
+
+TScreenFit::TScreenFit(QWidget* Window, std::function<void(QWidget*)> Place)
+    : QObject(Window), m_window(Window), m_place(std::move(Place))
+{
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched != m_window || !m_place)
+        return QObject::eventFilter(Watched, Event);
+    const auto decorated = [this] {
+        const QRect f = m_window->frameGeometry(), g = m_window->geometry();
+        return f != g;
+    };
+    switch (Event->type()) {
+    case QEvent::Show:
+        // (a spontaneous show is the window coming back from minimised: left where it was)
+        if (!Event->spontaneous() && m_window->isWindow() && !m_window->isMaximized()) {
+            m_place(m_window);
+            m_pending = !decorated();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (m_pending && m_window->isVisible() && decorated()) {
+            m_pending = false;
+            m_place(m_window);
+        }
+        break;
+    case QEvent::Hide:
+        m_pending = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+// ---------------------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------------------
 

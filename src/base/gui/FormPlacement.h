@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QFontComboBox>
 #include <QListWidget>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -176,6 +177,38 @@ protected:
 private:
     // The object and property Entry names; nullptr when there is no such property.
     QObject* target(const QString& Entry, QMetaProperty& Property) const;
+};
+
+// ---- a window whole on its screen -----------------------------------------------------
+
+// What the window manager draws around Window; while it has not decorated Window yet, what it
+// draws around another shown window of the program (one manager decorates them all); none
+// before any window is decorated.
+QMargins WindowDecoration(const QWidget* Window);
+// Window with its decoration in the middle of the free area of the active window's screen.
+void CentreOnScreen(QWidget* Window);
+// Window with its decoration inside Area (by default the free area of its screen): made
+// smaller where it is larger (never below its minimum), then moved in.
+void FitOnScreen(QWidget* Window, const QRect& Area = QRect());
+// Window grown to the size its controls need to show their texts whole (its layout's least
+// size), then fitted on its screen.
+void FitToContentsOnScreen(QWidget* Window);
+
+// Places its window whole on the screen each time the program shows it, and once more when
+// the window manager has decorated it (on a loaded machine that takes its time): Place gets
+// the window (FitToContentsOnScreen unless given). Made before the window's other show
+// handlers (a placement's restore, say), it runs after them.
+class TScreenFit : public QObject {
+public:
+    explicit TScreenFit(QWidget* Window, std::function<void(QWidget*)> Place = FitToContentsOnScreen);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QWidget* m_window;
+    std::function<void(QWidget*)> m_place;
+    bool m_pending = false;  // placed before the decoration was known
 };
 
 // A font combo box whose font name is the selected item's text.
