@@ -9,12 +9,15 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 #include <cstdlib>
@@ -609,6 +612,37 @@ bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The sizes and dates of Qt's file list written again in Polish.
+class TPolishFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files || (Index.column() != 1 && Index.column() != 3))
+            return QIdentityProxyModel::data(Index, Role);
+        const QLocale polish(QLocale::Polish, QLocale::Poland);
+        const QModelIndex source = mapToSource(Index);
+        if (Index.column() == 3)
+            return polish.toString(files->lastModified(source), QLocale::ShortFormat);
+        // folders show no size
+        return files->isDir(source) ? QIdentityProxyModel::data(Index, Role) : QVariant(polish.formattedDataSize(files->size(source)));
+    }
+};
+
+} // namespace
+
+void UsePolishFileColumns(QFileDialog& Dialog)
+{
+    // (a dialog of the desktop has no list of Qt's)
+    if (!Dialog.findChild<QTreeView*>(QStringLiteral("treeView")) || dynamic_cast<TPolishFileColumns*>(Dialog.proxyModel()))
+        return;
+    Dialog.setProxyModel(new TPolishFileColumns(&Dialog));
+}
+
 // ---------------------------------------------------------------------------------------
 
 TFontComboBox::TFontComboBox(QWidget* Parent) : QFontComboBox(Parent)
@@ -660,6 +694,7 @@ bool TFileNameEdit::DoDialog()
 {
     QFileDialog dialog(window(), DialogTitle);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UsePolishFileColumns(dialog);
     dialog.setAcceptMode(DialogKind == dkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(DialogKind == dkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!Filter.isEmpty())

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QLineEdit;
 class QMetaProperty;
 class QToolButton;
@@ -210,6 +211,11 @@ private:
     std::function<void(QWidget*)> m_place;
     bool m_pending = false;  // placed before the decoration was known
 };
+
+// Qt's own file dialog (where the desktop offers none of its own) writes sizes and dates in
+// the system's locale: Dialog writes them in Polish, as every other text of the program.
+// Nothing for a dialog of the desktop.
+void UsePolishFileColumns(QFileDialog& Dialog);
 
 // A font combo box whose font name is the selected item's text.
 class TFontComboBox : public QFontComboBox {
