@@ -6,6 +6,7 @@
 #include "base/gui/FormPlacement.h"
 #include "base/gui/SelectFolder.h"
 #include "base/gui/WindowRoutines.h"
+#include "shell/app/FormWindow.h"
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
@@ -348,4 +349,37 @@ TEST(FormPlacement, FileDialogsWriteDatesAndSizesInPolish)
 
     EXPECT_EQ(dates, QStringList(2, QStringLiteral("3.12.2012 14:05")));
     EXPECT_EQ(sizes, QStringList(2, QStringLiteral("1,50 KiB")));
+}
+
+// A document window left maximised comes back maximised, run after run, and restored it
+// returns to the place it had before it was maximised; one left as it was comes back so at
+// its place.
+TEST(FormPlacement, TheDocumentWindowComesBackMaximisedAtItsPlace)
+{
+    ApliParams()->DeleteSection(QStringLiteral("MainForm"));
+    for (const bool maximised : {true, false}) {
+        TForm_FormWindow* window = CreateFormWindow();
+        window->move(40, 30);
+        window->showNormal();
+        if (maximised)
+            window->showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->isMaximized(), maximised);
+        delete window;
+        // the next run, left as it came back; and the one after
+        for (int run = 0; run < 2; ++run) {
+            TForm_FormWindow* again = CreateFormWindow();
+            EXPECT_EQ(again->isMaximized(), maximised) << run;
+            again->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(again->isMaximized(), maximised) << run;
+            if (run == 1) {
+                again->showNormal();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(again->pos(), QPoint(40, 30)) << maximised;
+            }
+            delete again;
+        }
+    }
+    ApliParams()->DeleteSection(QStringLiteral("MainForm"));
 }

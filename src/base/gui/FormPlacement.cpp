@@ -610,6 +610,45 @@ bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
     return QObject::eventFilter(Watched, Event);
 }
 
+TWindowState::TWindowState(QWidget* Window, QString Section)
+    : QObject(Window), m_window(Window), m_section(std::move(Section)), m_placed(Window ? Window->pos() : QPoint())
+{
+    TApliParams* params = ApliParams();
+    if (!m_window || !params)
+        return;
+    m_window->installEventFilter(this);
+    int state = kStateNormal;
+    // a window never comes back minimised
+    if (readInt(params->GetSectionValue(m_section, kState).toString(), state) && state == kStateMaximized)
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+bool TWindowState::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == m_window && (Event->type() == QEvent::Show || Event->type() == QEvent::WindowStateChange) &&
+        m_window->isVisible() && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_shownNormal = true;
+    return QObject::eventFilter(Watched, Event);
+}
+
+QPoint TWindowState::NormalPos() const
+{
+    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return m_window->pos();
+    // never shown normal: its place is where it was put
+    if (!m_shownNormal)
+        return m_placed;
+    // the normal geometry is the inside of the window: less its decoration as drawn now
+    const QMargins m = WindowDecoration(m_window);
+    return m_window->normalGeometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+void TWindowState::Store() const
+{
+    if (TApliParams* params = ApliParams())
+        params->SetSectionValue(m_section, kState, m_window->isMaximized() ? kStateMaximized : kStateNormal);
+}
+
 // ---------------------------------------------------------------------------------------
 
 namespace {

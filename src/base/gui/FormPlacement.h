@@ -212,6 +212,28 @@ private:
     bool m_pending = false;  // placed before the decoration was known
 };
 
+// The state a main window comes back in, kept as "State" under Section of the program's
+// settings (0 normal, 2 maximised, as a placement keeps it) beside the place its owner keeps:
+// a window left maximised comes back maximised, and its place stays the one it had before
+// it was maximised.
+class TWindowState : public QObject {
+public:
+    // Restores the state kept: made before the window is shown, once it stands at its place.
+    TWindowState(QWidget* Window, QString Section);
+    // Where the window's frame stands when it is not maximised.
+    QPoint NormalPos() const;
+    void Store() const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QWidget* m_window;
+    QString m_section;
+    QPoint m_placed;             // where it was put before it was first shown
+    bool m_shownNormal = false;  // since then shown neither maximised nor full screen
+};
+
 // Qt's own file dialog (where the desktop offers none of its own) writes sizes and dates in
 // the system's locale: Dialog writes them in Polish, as every other text of the program.
 // Nothing for a dialog of the desktop.
