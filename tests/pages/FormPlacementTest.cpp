@@ -1,19 +1,26 @@
-// Window positions and control values kept between runs, the font combo box and the file
-// name edit.
+// Window positions and control values kept between runs, the font combo box, the file
+// name edit and the file dialogs' columns.
 
 #include "base/ApliParams.h"
 #include "base/QelIni.h"
 #include "base/gui/FormPlacement.h"
+#include "base/gui/SelectFolder.h"
 #include "base/gui/WindowRoutines.h"
+#include "shell/app/FormWindow.h"
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -290,4 +297,89 @@ TEST(FormPlacement, TheFileNameEditTakesTheNameChosenInTheDialog)
     EXPECT_FALSE(edit.DoDialog());
     EXPECT_EQ(edit.FileName(), chosen);
     SetDialogRunner(previous);
+}
+
+// Whatever the default locale, the dates and sizes of Qt's file list are Polish in the file
+// dialogs of the program (the folder chooser's and the file name edit's among them).
+TEST(FormPlacement, FileDialogsWriteDatesAndSizesInPolish)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("zeznanie.kvd")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, '\0'));
+    file.flush();
+    const QDateTime modified(QDate(2012, 12, 3), QTime(14, 5));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+
+    // the folder chooser and the file name edit run their dialogs through the dialog runner
+    QStringList dates, sizes;
+    const TDialogRunner previous = SetDialogRunner([&](QDialog& d) {
+        auto& dialog = static_cast<QFileDialog&>(d);
+        // files listed in the folder chooser too
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::ShowDirsOnly, false);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setDirectory(dir.path());
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* shown = list ? qobject_cast<QAbstractProxyModel*>(list->model()) : nullptr;
+        auto* files = shown ? qobject_cast<QFileSystemModel*>(shown->sourceModel()) : nullptr;
+        if (!files)
+            return int(QDialog::Rejected);
+        const auto cell = [&](int Column) {
+            const QModelIndex name = files->index(file.fileName());
+            return shown->mapFromSource(files->index(name.row(), Column, name.parent())).data().toString();
+        };
+        QDeadlineTimer deadline(10000);
+        while (cell(3).isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        dates << cell(3);
+        sizes << cell(1);
+        return int(QDialog::Rejected);
+    });
+    TFileNameEdit edit;
+    edit.InitialDir = dir.path();
+    edit.DoDialog();
+    QString folder = dir.path();
+    SelectFolderDialog(nullptr, QStringLiteral("Folder"), folder);
+    SetDialogRunner(previous);
+    QLocale::setDefault(before);
+
+    EXPECT_EQ(dates, QStringList(2, QStringLiteral("3.12.2012 14:05")));
+    EXPECT_EQ(sizes, QStringList(2, QStringLiteral("1,50 KiB")));
+}
+
+// A document window left maximised comes back maximised, run after run, and restored it
+// returns to the place it had before it was maximised; one left as it was comes back so at
+// its place.
+TEST(FormPlacement, TheDocumentWindowComesBackMaximisedAtItsPlace)
+{
+    ApliParams()->DeleteSection(QStringLiteral("MainForm"));
+    for (const bool maximised : {true, false}) {
+        TForm_FormWindow* window = CreateFormWindow();
+        window->move(40, 30);
+        window->showNormal();
+        if (maximised)
+            window->showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->isMaximized(), maximised);
+        delete window;
+        // the next run, left as it came back; and the one after
+        for (int run = 0; run < 2; ++run) {
+            TForm_FormWindow* again = CreateFormWindow();
+            EXPECT_EQ(again->isMaximized(), maximised) << run;
+            again->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(again->isMaximized(), maximised) << run;
+            if (run == 1) {
+                again->showNormal();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(again->pos(), QPoint(40, 30)) << maximised;
+            }
+            delete again;
+        }
+    }
+    ApliParams()->DeleteSection(QStringLiteral("MainForm"));
 }

@@ -7,11 +7,13 @@
 #include "PrivateCupsd.h"
 #include "TestSupport.h"
 
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/printer/PlatformPrinter.h"
+#include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "shell/frame/FormulWindowFrame.h"
 
@@ -43,21 +45,27 @@ QStringList inJobOrder(QStringList Files)
     return Files;
 }
 
+// Starts the server; skips the test (with the reason) where it cannot run here.
+#define START_PRINT_SERVER(cupsd, Suite)                                                                             \
+    do {                                                                                                             \
+        QString why;                                                                                                 \
+        if (!cupsd.Start(&why))                                                                                      \
+            GTEST_SKIP() << why.toStdString();                                                                       \
+        ASSERT_FALSE(PlatformPrinters::FakePrintersInstalled());                                                     \
+        if (!PlatformPrinters::Names().contains(cupsd.Queue())) {                                                    \
+            /* the print system keeps the server it was asked first: run alone (as ctest runs each suite), the      \
+               queue must be there */                                                                                \
+            ASSERT_NE(::testing::GTEST_FLAG(filter).rfind(Suite ".", 0), 0u) << "the queue of the print server is not listed"; \
+            GTEST_SKIP() << "the print system was asked in this process before the server started: run this suite on its own"; \
+        }                                                                                                            \
+    } while (false)
+
 TEST(OwnPrintCups, APit37SetPrintedToAQueueOfThePrintServer)
 {
-    TPrivateCupsd cupsd;
-    QString why;
-    if (!cupsd.Start(&why))
-        GTEST_SKIP() << why.toStdString();
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "pdfinfo is not installed (poppler-utils)";
-    ASSERT_FALSE(PlatformPrinters::FakePrintersInstalled());
-    if (!PlatformPrinters::Names().contains(cupsd.Queue())) {
-        // the print system keeps the server it was asked first: run alone (as ctest runs each
-        // suite), the queue must be there
-        ASSERT_NE(::testing::GTEST_FLAG(filter).rfind("OwnPrintCups.", 0), 0u) << "the queue of the print server is not listed";
-        GTEST_SKIP() << "the print system was asked in this process before the server started: run this suite on its own";
-    }
+    TPrivateCupsd cupsd;
+    START_PRINT_SERVER(cupsd, "OwnPrintCups");
     ASSERT_TRUE(PlatformPrinters::HasDeviceMode(cupsd.Queue()));
     PlatformPrinters::SetCurrent(cupsd.Queue());
 
@@ -104,6 +112,39 @@ TEST(OwnPrintCups, APit37SetPrintedToAQueueOfThePrintServer)
     delete PrintFormWindow();
     frame.reset();
     SetLayoutLibraryFolder(QString());
+    PlatformPrinters::SetCurrent(QString());
+}
+
+// A print server without a default printer: Wydruk opens with no printer, and the first one
+// chosen is taken without a question, with what was set before it (asked about on closing).
+TEST(OwnPrintCupsFirstPrinter, TheFirstPrinterChosenIsTakenWithoutAQuestion)
+{
+    TPrivateCupsd cupsd;
+    START_PRINT_SERVER(cupsd, "OwnPrintCupsFirstPrinter");
+    if (!PlatformPrinters::DefaultName().isEmpty())
+        GTEST_SKIP() << "the print server has a default printer";
+    ScriptedUi ui;
+    auto doc = SheetsDocument({QStringLiteral("500x700"), QStringLiteral("500x700")});
+    TForm_FormulPrint window;
+    window.SetFormulData(doc.get());
+    TFrame_FormulPrint* print = window.FormulPrint;
+    ASSERT_EQ(print->DeviceMode(), nullptr);
+    EXPECT_EQ(print->c_PrinterList->currentIndex(), -1);
+
+    print->c_Pages->setEditText(QStringLiteral("[1,2]"));
+    print->b_PagesApplyClick();
+    ui->answers = {ID::CANCEL, ID::NO};
+    print->c_PrinterList->setCurrentIndex(print->c_PrinterList->findText(cupsd.Queue()));
+    print->c_PrinterListClick();
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(PlatformPrinters::CurrentName(), cupsd.Queue());
+    EXPECT_EQ(print->c_PrinterList->currentText(), cupsd.Queue());
+    EXPECT_NE(print->DeviceMode(), nullptr);
+    EXPECT_EQ(print->Sheet()->GetPagesText(), QStringLiteral("[1,2]"));
+    ui->answers = {ID::NO};
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    window.SetFormulData(nullptr);
     PlatformPrinters::SetCurrent(QString());
 }
 

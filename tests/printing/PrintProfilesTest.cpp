@@ -17,6 +17,7 @@
 #include "base/gui/UniversalListBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPrintDialog>
@@ -437,4 +438,62 @@ TEST_F(PrinterSwitches, ARemovedPrinterIsAskedAboutWithoutCancelAndThePrinterLef
     EXPECT_EQ(frame->c_PrinterList->count(), 2);
     EXPECT_EQ(frame->c_PrinterList->currentText(), QStringLiteral("Biuro"));
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[2,1]"));
+}
+
+// Picking a printer in the list: only settings the user changed are asked about; Cancel keeps
+// the printer left with what it showed, No takes the printer picked with what was shown (no
+// profile has any of its own) and asks no more, Yes stores them first. Two fake printers,
+// "Biuro" (the default, current) and "Dom"; the window shown as the user sees it.
+TEST_F(PrintProfiles, PickingAPrinterAsksOnlyAboutChangesTheUserMade)
+{
+    const struct {
+        const char* Case;
+        bool Stored;      // a profile saved before
+        QString Pages;    // typed before the pick (empty: nothing changed)
+        int Answer;       // to the question, when it comes
+        bool Asked;
+        QString Printer;  // current afterwards
+        QString Shown;    // the pages shown afterwards
+        bool Profile;     // a profile exists afterwards
+    } cases[] = {
+        {"first run, nothing changed", false, QString(), 0, false, "Dom", "1,2,3,4", false},
+        {"first run, changed, Cancel", false, "[1,2]", ID::CANCEL, true, "Biuro", "[1,2]", false},
+        {"first run, changed, No", false, "[1,2]", ID::NO, true, "Dom", "[1,2]", false},
+        {"first run, changed, Yes", false, "[1,2]", ID::YES, true, "Dom", "1,2,3,4", true},
+        {"profile, nothing changed", true, QString(), 0, false, "Dom", "1,2,3,4", true},
+        {"profile, changed, Cancel", true, "[3,4]", ID::CANCEL, true, "Biuro", "[3,4]", true},
+    };
+    const auto printer = [this](const char* Name, const char* File) {
+        TFakePrinter p;
+        p.Name = QString::fromLatin1(Name);
+        p.OutputFile = dir.filePath(QString::fromLatin1(File));
+        return p;
+    };
+    for (const auto& c : cases) {
+        window.reset();
+        StartWithoutPrintProfiles(dir.filePath(QStringLiteral("job.pdf")));
+        PlatformPrinters::SetFakePrinters({printer("Biuro", "job.pdf"), printer("Dom", "dom.pdf")});
+        open();
+        window->show();
+        QApplication::processEvents();
+        if (c.Stored)
+            frame->SaveProfile();
+        if (!c.Pages.isEmpty())
+            pages(c.Pages);
+        ScriptedUi ui;
+        ui->answers = {c.Answer};
+        frame->c_PrinterList->setCurrentIndex(frame->c_PrinterList->findText(QStringLiteral("Dom")));
+        frame->c_PrinterListClick();
+        EXPECT_EQ(ui->shown.size(), c.Asked ? 1u : 0u) << c.Case;
+        EXPECT_EQ(PlatformPrinters::CurrentName(), c.Printer) << c.Case;
+        EXPECT_EQ(frame->c_PrinterList->currentText(), c.Printer) << c.Case;
+        EXPECT_EQ(frame->c_PrinterList2->currentText(), c.Printer) << c.Case;
+        EXPECT_EQ(frame->Sheet()->GetPagesText(), c.Shown) << c.Case;
+        EXPECT_EQ(frame->c_ProfileList->count() > 0, c.Profile) << c.Case;
+        // what was answered is not asked again when the window closes
+        if (c.Answer != ID::CANCEL) {
+            EXPECT_TRUE(window->close()) << c.Case;
+            EXPECT_EQ(ui->shown.size(), c.Asked ? 1u : 0u) << c.Case;
+        }
+    }
 }

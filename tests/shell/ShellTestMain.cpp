@@ -38,7 +38,12 @@ int main(int argc, char** argv)
         qputenv(variable, path.toLocal8Bit());
     }
     QFile::setPermissions(root.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#ifdef TAVO_OFFSCREEN_SCREENS
+    // the screens (and window decoration) an executable asks for
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TAVO_OFFSCREEN_SCREENS);
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 
     QApplication app(argc, argv);
     // The product configuration the program sets at start-up: data and backup extensions.

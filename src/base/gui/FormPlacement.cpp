@@ -4,15 +4,20 @@
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 #include <cstdlib>
@@ -505,6 +510,180 @@ void TFormStorage::RestoreProps(const TAppStorage& Storage, const QString& Path)
 
 // ---------------------------------------------------------------------------------------
 
+QMargins WindowDecoration(const QWidget* Window)
+{
+    const auto of = [](const QWidget* W) {
+        const QRect f = W->frameGeometry(), g = W->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (!Window)
+        return {};
+    if (const QMargins m = of(Window); !m.isNull())
+        return m;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == Window || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        if (const QMargins m = of(w); !m.isNull())
+            return m;
+    }
+    return {};
+}
+
+void CentreOnScreen(QWidget* Window)
+{
+    if (!Window)
+        return;
+    const QMargins m = WindowDecoration(Window);
+    const QSize frame = Window->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QWidget* from = QApplication::activeWindow();
+    const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
+    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+}
+
+void FitOnScreen(QWidget* Window, const QRect& Area)
+{
+    if (!Window)
+        return;
+    const QMargins m = WindowDecoration(Window);
+    // pos() is the corner of the decoration (or, before it is known, where it is asked to be)
+    const QSize outside(m.left() + m.right(), m.top() + m.bottom());
+    const QRect area = Area.isValid() ? Area : AvailableScreenRect(QRect(Window->pos(), Window->size() + outside).center());
+    const QSize fitting = Window->size().boundedTo(area.size() - outside).expandedTo(Window->minimumSize());
+    if (fitting != Window->size())
+        Window->resize(fitting);
+    const QRect frame(Window->pos(), fitting + outside);
+    const QRect fitted = FitRectInto(frame, area);
+    if (fitted.topLeft() != frame.topLeft())
+        Window->move(fitted.topLeft());
+}
+
+void FitToContentsOnScreen(QWidget* Window)
+{
+    if (!Window)
+        return;
+    Window->ensurePolished();
+    if (QLayout* layout = Window->layout())
+        layout->activate();
+    const QSize need = Window->size().expandedTo(Window->minimumSizeHint());
+    if (need != Window->size())
+        Window->resize(need);
+    FitOnScreen(Window);
+}
+
+TScreenFit::TScreenFit(QWidget* Window, std::function<void(QWidget*)> Place)
+    : QObject(Window), m_window(Window), m_place(std::move(Place))
+{
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched != m_window || !m_place)
+        return QObject::eventFilter(Watched, Event);
+    const auto decorated = [this] {
+        const QRect f = m_window->frameGeometry(), g = m_window->geometry();
+        return f != g;
+    };
+    switch (Event->type()) {
+    case QEvent::Show:
+        // (a spontaneous show is the window coming back from minimised: left where it was)
+        if (!Event->spontaneous() && m_window->isWindow() && !m_window->isMaximized()) {
+            m_place(m_window);
+            m_pending = !decorated();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (m_pending && m_window->isVisible() && decorated()) {
+            m_pending = false;
+            m_place(m_window);
+        }
+        break;
+    case QEvent::Hide:
+        m_pending = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+TWindowState::TWindowState(QWidget* Window, QString Section)
+    : QObject(Window), m_window(Window), m_section(std::move(Section)), m_placed(Window ? Window->pos() : QPoint())
+{
+    TApliParams* params = ApliParams();
+    if (!m_window || !params)
+        return;
+    m_window->installEventFilter(this);
+    int state = kStateNormal;
+    // a window never comes back minimised
+    if (readInt(params->GetSectionValue(m_section, kState).toString(), state) && state == kStateMaximized)
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+bool TWindowState::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == m_window && (Event->type() == QEvent::Show || Event->type() == QEvent::WindowStateChange) &&
+        m_window->isVisible() && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_shownNormal = true;
+    return QObject::eventFilter(Watched, Event);
+}
+
+QPoint TWindowState::NormalPos() const
+{
+    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return m_window->pos();
+    // never shown normal: its place is where it was put
+    if (!m_shownNormal)
+        return m_placed;
+    // the normal geometry is the inside of the window: less its decoration as drawn now
+    const QMargins m = WindowDecoration(m_window);
+    return m_window->normalGeometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+void TWindowState::Store() const
+{
+    if (TApliParams* params = ApliParams())
+        params->SetSectionValue(m_section, kState, m_window->isMaximized() ? kStateMaximized : kStateNormal);
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The sizes and dates of Qt's file list written again in Polish.
+class TPolishFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files || (Index.column() != 1 && Index.column() != 3))
+            return QIdentityProxyModel::data(Index, Role);
+        const QLocale polish(QLocale::Polish, QLocale::Poland);
+        const QModelIndex source = mapToSource(Index);
+        if (Index.column() == 3)
+            return polish.toString(files->lastModified(source), QLocale::ShortFormat);
+        // folders show no size
+        return files->isDir(source) ? QIdentityProxyModel::data(Index, Role) : QVariant(polish.formattedDataSize(files->size(source)));
+    }
+};
+
+} // namespace
+
+void UsePolishFileColumns(QFileDialog& Dialog)
+{
+    // (a dialog of the desktop has no list of Qt's)
+    if (!Dialog.findChild<QTreeView*>(QStringLiteral("treeView")) || dynamic_cast<TPolishFileColumns*>(Dialog.proxyModel()))
+        return;
+    Dialog.setProxyModel(new TPolishFileColumns(&Dialog));
+}
+
+// ---------------------------------------------------------------------------------------
+
 TFontComboBox::TFontComboBox(QWidget* Parent) : QFontComboBox(Parent)
 {
 }
@@ -554,6 +733,7 @@ bool TFileNameEdit::DoDialog()
 {
     QFileDialog dialog(window(), DialogTitle);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UsePolishFileColumns(dialog);
     dialog.setAcceptMode(DialogKind == dkSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(DialogKind == dkSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!Filter.isEmpty())

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QFontComboBox>
 #include <QListWidget>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QLineEdit;
 class QMetaProperty;
 class QToolButton;
@@ -177,6 +179,65 @@ private:
     // The object and property Entry names; nullptr when there is no such property.
     QObject* target(const QString& Entry, QMetaProperty& Property) const;
 };
+
+// ---- a window whole on its screen -----------------------------------------------------
+
+// What the window manager draws around Window; while it has not decorated Window yet, what it
+// draws around another shown window of the program (one manager decorates them all); none
+// before any window is decorated.
+QMargins WindowDecoration(const QWidget* Window);
+// Window with its decoration in the middle of the free area of the active window's screen.
+void CentreOnScreen(QWidget* Window);
+// Window with its decoration inside Area (by default the free area of its screen): made
+// smaller where it is larger (never below its minimum), then moved in.
+void FitOnScreen(QWidget* Window, const QRect& Area = QRect());
+// Window grown to the size its controls need to show their texts whole (its layout's least
+// size), then fitted on its screen.
+void FitToContentsOnScreen(QWidget* Window);
+
+// Places its window whole on the screen each time the program shows it, and once more when
+// the window manager has decorated it (on a loaded machine that takes its time): Place gets
+// the window (FitToContentsOnScreen unless given). Made before the window's other show
+// handlers (a placement's restore, say), it runs after them.
+class TScreenFit : public QObject {
+public:
+    explicit TScreenFit(QWidget* Window, std::function<void(QWidget*)> Place = FitToContentsOnScreen);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QWidget* m_window;
+    std::function<void(QWidget*)> m_place;
+    bool m_pending = false;  // placed before the decoration was known
+};
+
+// The state a main window comes back in, kept as "State" under Section of the program's
+// settings (0 normal, 2 maximised, as a placement keeps it) beside the place its owner keeps:
+// a window left maximised comes back maximised, and its place stays the one it had before
+// it was maximised.
+class TWindowState : public QObject {
+public:
+    // Restores the state kept: made before the window is shown, once it stands at its place.
+    TWindowState(QWidget* Window, QString Section);
+    // Where the window's frame stands when it is not maximised.
+    QPoint NormalPos() const;
+    void Store() const;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    QWidget* m_window;
+    QString m_section;
+    QPoint m_placed;             // where it was put before it was first shown
+    bool m_shownNormal = false;  // since then shown neither maximised nor full screen
+};
+
+// Qt's own file dialog (where the desktop offers none of its own) writes sizes and dates in
+// the system's locale: Dialog writes them in Polish, as every other text of the program.
+// Nothing for a dialog of the desktop.
+void UsePolishFileColumns(QFileDialog& Dialog);
 
 // A font combo box whose font name is the selected item's text.
 class TFontComboBox : public QFontComboBox {

@@ -1,5 +1,6 @@
 #include "base/gui/SelectFolder.h"
 
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@ bool SelectFolderDialog(QWidget* Parent, const QString& Caption, QString& Folder
     QFileDialog Dialog(Parent, Caption);
     Dialog.setFileMode(QFileDialog::Directory);
     Dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    UsePolishFileColumns(Dialog);
     // a folder that is gone opens its nearest existing parent
     QString Start = Folder;
     while (!Start.isEmpty() && !QFileInfo(Start).isDir()) {

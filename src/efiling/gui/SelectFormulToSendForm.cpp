@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "efiling/core/Authorisation.h"
 #include "efiling/core/GatewayMessages.h"
@@ -269,6 +270,13 @@ QLabel* plainLabel(QWidget* Parent, const char* Name, const QString& Text)
     return l;
 }
 
+QLabel* foldingLabel(QWidget* Parent, const char* Name, const QString& Text)
+{
+    QLabel* l = plainLabel(Parent, Name, Text);
+    l->setWordWrap(true);
+    return l;
+}
+
 } // namespace
 
 // ---- the dialog
@@ -280,6 +288,7 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     setWindowTitle(QStringLiteral("Wysyłanie zeznania do systemu e-Deklaracje"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(760, 520);
+    new TScreenFit(this);
     Gateway = LoadGatewaySettings();
 
     Label1 = plainLabel(this, "Label1", QStringLiteral("Proszę wybrać zeznanie:"));
@@ -340,11 +349,12 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     DBGrid1->setColumnWidth(2, 240);
     DBGrid1->setColumnWidth(3, 60);
 
+    // the texts beside the buttons fold rather than widen the dialog past a small screen
     auto* sendRow = new QHBoxLayout;
     sendRow->addWidget(b_Wyslij);
-    sendRow->addWidget(plainLabel(Panel2, "Label2", QStringLiteral("Wysyła lub pokazuje wybrane zeznanie")), 1);
+    sendRow->addWidget(foldingLabel(Panel2, "Label2", QStringLiteral("Wysyła lub pokazuje wybrane zeznanie")), 1);
     sendRow->addWidget(b_GetStatus);
-    sendRow->addWidget(plainLabel(Panel2, "Label3", QStringLiteral("Ponownie odbierze status wysłanych danych")), 1);
+    sendRow->addWidget(foldingLabel(Panel2, "Label3", QStringLiteral("Ponownie odbierze status wysłanych danych")), 1);
     auto* historyButtons = new QHBoxLayout;
     historyButtons->addWidget(b_UPOPrint);
     historyButtons->addWidget(plainLabel(Panel2, "Label7", QStringLiteral("Otwiera oficjalny dokument Urzędowego\nPotwierdzenia Odbioru")));

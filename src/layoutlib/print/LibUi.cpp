@@ -8,11 +8,46 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeView>
 
 namespace formqel {
+
+namespace {
+
+// The sizes and dates of Qt's file list written again in Polish.
+class TPolishFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        const int column = Index.column();
+        if (Role != Qt::DisplayRole || !files || (column != 1 && column != 3))
+            return QIdentityProxyModel::data(Index, Role);
+        const QLocale polish(QLocale::Polish, QLocale::Poland);
+        const QModelIndex file = mapToSource(Index);
+        if (column == 3)
+            return polish.toString(files->lastModified(file), QLocale::ShortFormat);
+        // (a folder has no size)
+        return files->isDir(file) ? QIdentityProxyModel::data(Index, Role) : QVariant(polish.formattedDataSize(files->size(file)));
+    }
+};
+
+}  // namespace
+
+void UsePolishFileList(QFileDialog& Dialog)
+{
+    if (Dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        Dialog.setProxyModel(new TPolishFileList(&Dialog));
+}
 
 void InstallWindowedLibSeams()
 {
@@ -68,7 +103,11 @@ void InstallWindowedLibSeams()
             QGuiApplication::restoreOverrideCursor();
     };
     s.SaveFileName = [](const QString& Caption, const QString& Proposal, const QString& Filter) {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), Caption, Proposal, Filter);
+        QFileDialog dialog(QApplication::activeWindow(), Caption, Proposal, Filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        UsePolishFileList(dialog);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
+                                                                                        : QString();
     };
     s.ShellOpen = [](const QString& FileName, const QString&) {
         // nothing on the desktop that opens the file or folder is said after the save

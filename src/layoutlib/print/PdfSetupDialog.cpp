@@ -58,7 +58,12 @@ std::function<int(QDialog& Dialog)>& LibDialogRunner()
 std::function<QString(QWidget* Parent, const QString& Start)>& LibFolderChooser()
 {
     static std::function<QString(QWidget*, const QString&)> chooser = [](QWidget* Parent, const QString& Start) {
-        return QFileDialog::getExistingDirectory(Parent, QStringLiteral("Folder dla plików PDF"), Start);
+        QFileDialog dialog(Parent, QStringLiteral("Folder dla plików PDF"), Start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        UsePolishFileList(dialog);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
+                                                                                        : QString();
     };
     return chooser;
 }

@@ -67,6 +67,8 @@ TForm_ApliParams::TForm_ApliParams(QWidget* Parent) : QDialog(Parent)
     connect(b_Use, &QPushButton::clicked, this, [this] { b_UseClick(); });
     connect(b_Cancel, &QPushButton::clicked, this, [this] { b_CancelClick(); });
 
+    // whole on the screen, after the place kept below is restored
+    new TScreenFit(this);
     // the window's place and the last page shown, under "ParamsForm\" of the settings key
     auto* storage = new TFormStorage(this);
     storage->SetUseRegistry(true);

@@ -2,6 +2,7 @@
 
 #include "base/ApliParams.h"
 #include "base/VersionInfo.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
@@ -71,6 +72,8 @@ TForm_FormWindow::TForm_FormWindow()
         move(left, top);
         KeepOnScreen(this);
     }
+    // and maximised when it was left so
+    m_state = new TWindowState(this, QStringLiteral("MainForm"));
     FormWindowList().append(this);
 }
 
@@ -82,8 +85,11 @@ TForm_FormWindow::~TForm_FormWindow()
     if (m_firstShowDone)
         RunGuarded([this] {
             m_frame->ControlBarManager()->SaveParams();
-            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), pos().x());
-            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), pos().y());
+            // a maximised window keeps the place it comes back to when restored
+            const QPoint place = m_state->NormalPos();
+            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Left"), place.x());
+            ApliParams()->SetSectionValue(QStringLiteral("MainForm"), QStringLiteral("Top"), place.y());
+            m_state->Store();
         });
     m_frame->RemoveFromFrameList();
     UpdateAllCaptions();

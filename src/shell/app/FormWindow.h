@@ -7,6 +7,7 @@
 
 class TFrame_FormulWindow;
 class TForm_FormWindow;
+class TWindowState;
 
 // A top-level document window: it hosts one document frame with the documents of one
 // declaration set, shows the set's file in its caption and ends the program when it is the
@@ -49,6 +50,7 @@ protected:
 
 private:
     TFrame_FormulWindow* m_frame = nullptr; // child widget
+    TWindowState* m_state = nullptr;         // child object
     QString m_designCaption;
     bool m_firstShowDone = false;
     bool m_readOnly = false;

@@ -5,6 +5,7 @@
 #include "base/QelIni.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/ImportFolders.h"
 #include "declarations/NewDeclarationModel.h"
@@ -274,6 +275,7 @@ void TForm_Import2011::choose()
                      QStringLiteral("Dane programu Tavo 2011 (*.%1 *.%2);;Wszystkie pliki (*)")
                          .arg(QLatin1String(LastYearProductName), QString::fromLatin1(LastYearProductName).toLower()));
     open.setFileMode(QFileDialog::ExistingFile);
+    UsePolishFileColumns(open);
     if (RunDialog(open) == QDialog::Accepted && !open.selectedFiles().isEmpty())
         e_FileName->setText(open.selectedFiles().constFirst());
 }

@@ -1,6 +1,7 @@
 #include "shell/declarations/NewDeclarationWizard.h"
 
 #include "base/QelUtils.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/ImportFolders.h"
 #include "shell/declarations/ImportDialogs.h"
@@ -350,6 +351,8 @@ Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
         return it.value();
     };
     resize(DesignWidth, DesignHeight);
+    // with its decoration inside the screen's free area, whatever the window manager draws
+    new TScreenFit(this, [](QWidget* W) { FitOnScreen(W, AvailableGeometry()(W)); });
 }
 
 Tform_New2012::~Tform_New2012() = default;
@@ -903,12 +906,8 @@ void Tform_New2012::b_OKClick()
 void Tform_New2012::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    // a screen smaller than the form: the form as large as the work area, scrolled to the top
-    const QRect area = AvailableGeometry()(this);
-    const int w = qMin(DesignWidth, area.width()), h = qMin(DesignHeight, area.height());
-    if (w < DesignWidth || h < DesignHeight) {
-        resize(w, h);
-        move(w < DesignWidth ? area.left() : x(), h < DesignHeight ? area.top() : y());
+    // a screen smaller than the form (made as large as its free area): scrolled to the top
+    if (width() < DesignWidth || height() < DesignHeight) {
         QTimer::singleShot(0, this, [this] {
             m_scroll->horizontalScrollBar()->setValue(0);
             m_scroll->verticalScrollBar()->setValue(0);

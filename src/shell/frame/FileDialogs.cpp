@@ -1,11 +1,10 @@
 #include "shell/frame/FileDialogs.h"
 
+#include "base/gui/FormPlacement.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
-#include <QLocale>
 #include <QTreeView>
 
 #include <algorithm>
@@ -17,25 +16,6 @@ std::unique_ptr<TFileDialogs>& slot()
     static std::unique_ptr<TFileDialogs> dialogs = std::make_unique<TFileDialogs>();
     return dialogs;
 }
-
-// Qt's file list writes sizes and dates in the system's locale, whatever the program's own
-// is: they are written again in the program's (Polish) locale, like every other text there.
-class TLocalFileColumns : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex& Index, int Role) const override
-    {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (Role != Qt::DisplayRole || !files || (Index.column() != 1 && Index.column() != 3))
-            return QIdentityProxyModel::data(Index, Role);
-        const QModelIndex source = mapToSource(Index);
-        if (Index.column() == 3)
-            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
-        // folders show no size
-        return files->isDir(source) ? QIdentityProxyModel::data(Index, Role) : QVariant(QLocale().formattedDataSize(files->size(source)));
-    }
-};
 
 } // namespace
 
@@ -53,7 +33,7 @@ void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogRequest& Spec)
     // locale; the name takes the room the other columns leave, and those are as wide as
     // their Polish titles, sizes and dates
     if (auto* files = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        Dialog.setProxyModel(new TLocalFileColumns(&Dialog));
+        UsePolishFileColumns(Dialog);
         QHeaderView* header = files->header();
         header->setStretchLastSection(false);
         header->setMinimumSectionSize(60);

@@ -6,6 +6,7 @@
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 
 #include <QApplication>
@@ -179,6 +180,7 @@ void Tform_Raport::b_ZapiszClick()
     QFileDialog dialog(this, QStringLiteral("Zapisz raport do pliku"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UsePolishFileColumns(dialog);
     dialog.setDefaultSuffix(QStringLiteral("HTML"));
     dialog.setNameFilters({QStringLiteral("Pliki html (*.html)"), QStringLiteral("Wszystkie pliki (*)")});
     if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

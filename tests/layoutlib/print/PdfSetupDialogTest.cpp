@@ -1,5 +1,6 @@
 // The PDF settings dialog: sizes chosen by name or by typed values, a model printer's sheet,
-// the folder chooser, and what the PDF printer takes back (or keeps on "Anuluj").
+// the folder chooser, what the PDF printer takes back (or keeps on "Anuluj"), and the file
+// dialogs' list.
 
 #include "PrintTestSupport.h"
 
@@ -8,13 +9,20 @@
 #include "layoutlib/print/PdfSetupDialog.h"
 #include "layoutlib/print/Printers.h"
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +160,34 @@ TEST(FormQelPrintPdfDialog, ThePrinterTakesTheSettingsOnAcceptAndKeepsItsOwnOnCa
     EXPECT_FALSE(pdf.OpenFolderAfterSave);
     EXPECT_FALSE(pdf.UsePrinter);
     LibDialogRunner() = saved;
+}
+
+// The library's file dialogs list a file's date and size in Polish whatever the locale.
+TEST(FormQelPrintPdfDialog, TheFileListWritesDatesAndSizesInPolish)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir(PrintTestDir() + QStringLiteral("/list-XXXXXX"));
+    QFile pdf(dir.filePath(QStringLiteral("PIT-37.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(QByteArray(2048, 'x'));
+    pdf.flush();
+    ASSERT_TRUE(pdf.setFileTime(QDateTime(QDate(2013, 4, 30), QTime(9, 15)), QFileDevice::FileModificationTime));
+    pdf.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("Zapisz PDF"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UsePolishFileList(dialog);
+    auto* shown = qobject_cast<QAbstractProxyModel*>(dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->model());
+    ASSERT_NE(shown, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+    const auto cell = [&](int Column) {
+        const QModelIndex name = files->index(pdf.fileName());
+        return shown->mapFromSource(files->index(name.row(), Column, name.parent())).data().toString();
+    };
+    for (QDeadlineTimer deadline(10000); cell(3).isEmpty() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QLocale::setDefault(before);
+    EXPECT_EQ(cell(3), QStringLiteral("30.04.2013 09:15"));
+    EXPECT_EQ(cell(1), QStringLiteral("2,00 KiB"));
 }

@@ -7,9 +7,23 @@
 #include "layoutlib/model/Kvd2Base.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace formqel {
+
+namespace {
+
+// What the window manager draws around Window; none until it has decorated it.
+QMargins decorationOf(const QWidget* Window)
+{
+    const QRect f = Window->frameGeometry(), g = Window->geometry();
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+}  // namespace
 
 TPrintForm::TPrintForm(QWidget* Parent, bool Embedded) : QDialog(Parent, Embedded ? Qt::Widget : Qt::Window)
 {
@@ -57,9 +71,50 @@ void TPrintForm::SetPrintTitle(const QString& Title)
     setWindowTitle(Title.isEmpty() ? FCaptionOrg : FCaptionOrg + QStringLiteral(": ") + Title);
 }
 
+void TPrintForm::FitOnScreen(bool Centre)
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QMargins m = decorationOf(this);
+    const QSize outside(m.left() + m.right(), m.top() + m.bottom());
+    const QRect area = screen->availableGeometry();
+    // (the settings beside the preview unscrolled where the screen has the room)
+    const QSize fitting =
+        size().expandedTo(FFrame->UnscrolledSize()).boundedTo(area.size() - outside).expandedTo(minimumSize());
+    if (fitting != size())
+        resize(fitting);
+    const QSize frame = fitting + outside;
+    QPoint at = Centre ? area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2)
+                       : pos();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+    if (at != pos())
+        move(at);
+}
+
+bool TPrintForm::event(QEvent* Event)
+{
+    // (the form may be gone after the event: a deferred delete)
+    const QEvent::Type type = Event->type();
+    const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
+    const bool done = QDialog::event(Event);
+    if (placing && FPlacePending && isVisible() && !decorationOf(this).isNull()) {
+        FPlacePending = false;
+        FitOnScreen(true);
+    }
+    return done;
+}
+
 void TPrintForm::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
+    // first shown as a window of its own: whole, in the middle of the screen
+    if (!Event->spontaneous() && isWindow() && !std::exchange(FShownBefore, true)) {
+        FFrame->FitMinimumSize();
+        FitOnScreen(true);
+        FPlacePending = decorationOf(this).isNull();
+    }
     FFrame->UpdateFrame();
     FFrame->UpdateAndRepaint(false);
 }

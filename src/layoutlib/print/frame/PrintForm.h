@@ -28,11 +28,19 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    bool event(QEvent* Event) override;
     void reject() override;
 
 private:
+    // At least as large as the frame needs, at most as large as the screen's free area with
+    // the window's decoration; its frame on that area, in the middle of it when Centre.
+    void FitOnScreen(bool Centre);
+
     TKVD2VCLCustomPrinterFrame* FFrame;
     QString FCaptionOrg;
+    bool FShownBefore = false;
+    // placed before the window manager decorated it: placed again once it has
+    bool FPlacePending = false;
 };
 
 }  // namespace formqel

@@ -103,10 +103,10 @@ TKVD2VCLCustomPrinterFrame::TKVD2VCLCustomPrinterFrame(QWidget* Parent) : QWidge
 {
     FLoadedUserFieldsCorrectList = std::make_unique<TKVD2FieldsCorrectList>();
     setObjectName(QStringLiteral("PrinterFrame"));
-    setMinimumSize(695, 538);
-    resize(695, 538);
+    resize(DesignWidth, DesignHeight);
     BuildControls();
     BuildMenus();
+    FitMinimumSize();
     FPdfPrinter.Reset(new TTARVIKLIBPDFPrinter());
     FViewer->SetPrinter(FPdfPrinter.Get());
 }
@@ -116,6 +116,32 @@ TKVD2VCLCustomPrinterFrame::~TKVD2VCLCustomPrinterFrame()
     ClearLoadedUserFieldsCorrect();
     FNewPagesSetup.Clear();
     delete C;
+}
+
+void TKVD2VCLCustomPrinterFrame::FitMinimumSize()
+{
+    ensurePolished();
+    // the settings beside the preview as wide as their texts, at least as designed, with room
+    // for the scroll bar of a short screen
+    const int settings = std::max(292, C->p_SettingsBox->sizeHint().width());
+    C->p_SettingsBox->setMinimumWidth(settings);
+    C->p_Settings->setFixedWidth(settings + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    // the layout's own minimum counts for nothing once a minimum is set by hand
+    setMinimumSize(QSize(DesignWidth, DesignHeight).expandedTo(layout()->totalMinimumSize()));
+}
+
+QSize TKVD2VCLCustomPrinterFrame::UnscrolledSize() const
+{
+    const int scrolled = C->p_SettingsBox->minimumSizeHint().height() - C->p_Settings->minimumSizeHint().height();
+    return minimumSize() + QSize(0, std::max(0, scrolled));
+}
+
+void TKVD2VCLCustomPrinterFrame::changeEvent(QEvent* Event)
+{
+    QWidget::changeEvent(Event);
+    // another font or style: other sizes of the texts
+    if (C && C->p_Settings && (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange))
+        FitMinimumSize();
 }
 
 void TKVD2VCLCustomPrinterFrame::BuildControls()
@@ -166,7 +192,7 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     C->b_maximize = new QToolButton(FViewer);
     C->b_maximize->setObjectName(QStringLiteral("b_maximize"));
     C->b_maximize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    C->b_maximize->resize(20, 20);
+    C->b_maximize->setFixedSize(20, 20);
     middle->addLayout(left, 1);
 
     auto* right = new QGridLayout;
@@ -245,15 +271,11 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     };
     C->e_MoveHorz = spin("e_MoveHorz");
     C->e_MoveVert = spin("e_MoveVert");
-    const auto wrapped = [this](const QString& Text) {
-        auto* l = new QLabel(Text, this);
-        l->setWordWrap(true);
-        return l;
-    };
-    right->addWidget(wrapped(QStringLiteral("Przesunięcie: (-) lewo, (+) prawo:")), row, 0);
+    // on one line: a folded label takes height from the rows around it at the smallest size
+    right->addWidget(new QLabel(QStringLiteral("Przesunięcie: (-) lewo, (+) prawo:"), this), row, 0);
     right->addWidget(C->e_MoveHorz, row, 1);
     right->addWidget(new QLabel(QStringLiteral("mm"), this), row++, 2);
-    right->addWidget(wrapped(QStringLiteral("Przesunięcie: (-) góra, (+) dół:")), row, 0);
+    right->addWidget(new QLabel(QStringLiteral("Przesunięcie: (-) góra, (+) dół:"), this), row, 0);
     right->addWidget(C->e_MoveVert, row, 1);
     right->addWidget(new QLabel(QStringLiteral("mm"), this), row++, 2);
     C->cb_PositionPageForAll = named(new QCheckBox(QStringLiteral("Zastosuj do wszystkich"), this), "cb_PositionPageForAll");
@@ -271,10 +293,16 @@ void TKVD2VCLCustomPrinterFrame::BuildControls()
     C->cb_Layers->setMaximumHeight(72);
     right->addWidget(C->cb_Layers, row++, 0, 1, 3);
     right->setRowStretch(row, 1);
-    auto* rightBox = new QWidget(this);
+    auto* rightBox = C->p_SettingsBox = new QWidget(this);
     rightBox->setLayout(right);
-    rightBox->setFixedWidth(292);
-    middle->addWidget(rightBox);
+    // as wide as its texts need with the font they have (FitMinimumSize); on a screen too
+    // short for them they scroll
+    C->p_Settings = named(new QScrollArea(this), "p_Settings");
+    C->p_Settings->setFrameShape(QFrame::NoFrame);
+    C->p_Settings->setWidgetResizable(true);
+    C->p_Settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    C->p_Settings->setWidget(rightBox);
+    middle->addWidget(C->p_Settings);
     BuildSecondPagePanel(rightBox);
     root->addLayout(middle, 1);
 

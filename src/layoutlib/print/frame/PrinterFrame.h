@@ -179,8 +179,16 @@ public:
     // What could not be read of the stored corrections, one entry per form.
     QStringList CorrectionErrors;
 
+    static constexpr int DesignWidth = 695, DesignHeight = 538;
+    // The smallest size: the designed one, larger where the controls need it to show their
+    // texts whole (measured with their fonts and style once polished).
+    void FitMinimumSize();
+    // The smallest size at which the settings beside the preview need no scrolling.
+    QSize UnscrolledSize() const;
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     struct Controls;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
@@ -66,6 +67,9 @@ inline QHash<QString, QString> keyedLines(const QString& Text)
 
 struct TKVD2VCLCustomPrinterFrame::Controls {
     QMenuBar* MainMenu = nullptr;
+    // the page settings beside the preview, scrolled on a screen too short for them
+    QScrollArea* p_Settings = nullptr;
+    QWidget* p_SettingsBox = nullptr;
     QComboBox* c_Printers = nullptr;
     QToolButton* b_ProfileMenu = nullptr;
     QPushButton* b_printerSetup = nullptr;

@@ -4,6 +4,7 @@
 #include "base/Folders.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "printing/gui/export/PdfExport.h"
 
@@ -186,6 +187,7 @@ QString AskExportFileName(QWidget* Parent, const QString& Title, const QString& 
 {
     QFileDialog dialog(Parent, Title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UsePolishFileColumns(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(Suffix);

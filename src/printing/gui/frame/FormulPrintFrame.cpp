@@ -538,6 +538,7 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
     Timer2->stop();
     ResetView();
     FormulPrinterSheet1->ApplyScale(true);
+    m_settingsRead = false;
     if (Document)
         ApplyStoredSettings();
     FillLayerLists();
@@ -547,6 +548,10 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Document)
     UpdatePositionEdits();
     UpdateAngleControls();
     SyncEasyPanel(true);
+    // no profile read (none stored yet): the settings as the document opens are the ones to
+    // compare with, so that only what the user changes is asked about
+    if (Document && !m_settingsRead)
+        MarkSettingsSaved(false);
 }
 
 // ---- printer -------------------------------------------------------------------------------------------
@@ -569,8 +574,12 @@ void TFrame_FormulPrint::c_PrinterListClick()
     const QString name = c_PrinterList->currentText();
     if (name.isEmpty() || name == m_printerName)
         return;
-    // changed settings on the printer left: stored, dropped, or that printer stays
-    switch (QuerySaveProfile()) {
+    // Changed settings on the printer left: stored, dropped, or that printer stays. With no
+    // printer left (none was current, or it gave no settings) there is nothing to keep them
+    // under: they go along to the printer chosen, still to be asked about when kept nowhere.
+    const bool leaving = m_deviceMode != nullptr;
+    const bool unasked = !leaving && m_settingMan && m_settingMan->SettingsChanged();
+    switch (leaving ? QuerySaveProfile() : 0) {
     case 1: {
         const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
         c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
@@ -584,6 +593,10 @@ void TFrame_FormulPrint::c_PrinterListClick()
     PlatformPrinters::SetCurrent(name);
     SyncWithCurrentPrinter();
     ApplyPrinterChange();
+    // without a profile nothing was read for the printer chosen: what it shows now is
+    // unchanged, unless it was changed before and never asked about
+    if (m_settingMan && m_settingMan->ProfileId.isEmpty() && !unasked)
+        MarkSettingsSaved(false);
 }
 
 void TFrame_FormulPrint::ApplyPrinterChange()

@@ -224,6 +224,7 @@ private:
     std::unique_ptr<TPrintSettingsHost> m_settingsHost;
     std::unique_ptr<TPrintSettingMan> m_settingMan;
     bool m_loading = false;
+    bool m_settingsRead = false;  // the profile's settings were read for the document shown
     bool m_printerQuery = false;  // asking about a removed printer's settings
     bool m_easyView = false;
     QWidget* m_body = nullptr;

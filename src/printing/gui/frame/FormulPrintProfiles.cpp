@@ -252,7 +252,8 @@ void TFrame_FormulPrint::ApplyStoredSettings()
         m_settingMan->PrinterName = m_printerName;
     const bool wasLoading = m_loading;
     m_loading = true;
-    if (m_settingMan->LoadProfile()) {
+    m_settingsRead = m_settingMan->LoadProfile();
+    if (m_settingsRead) {
         if (m_settingMan->PrinterName != m_printerName && PlatformPrinters::Names().contains(m_settingMan->PrinterName)) {
             PlatformPrinters::SetCurrent(m_settingMan->PrinterName);
             SyncWithCurrentPrinter();

@@ -2,6 +2,7 @@
 
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
@@ -30,20 +31,6 @@ QMargins decorationOf(const QWidget* Window)
 {
     const QRect f = Window->frameGeometry(), g = Window->geometry();
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
-// The decoration of a window of the program shown now (one manager decorates them all); none
-// while no window shows one.
-QMargins shownDecoration(const QWidget* Except)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == Except || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
-            continue;
-        const QMargins m = decorationOf(w);
-        if (!m.isNull())
-            return m;
-    }
-    return {};
 }
 }  // namespace
 
@@ -232,30 +219,12 @@ void TForm_FormulPrint::Placed()
 
 void TForm_FormulPrint::CentreOnScreen()
 {
-    QMargins m = decorationOf(this);
-    if (m.isNull())
-        m = shownDecoration(this);
-    const QSize frame = size() + QSize(m.left() + m.right(), m.top() + m.bottom());
-    const QWidget* from = QApplication::activeWindow();
-    const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
-    move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    ::CentreOnScreen(this);
 }
 
 void TForm_FormulPrint::FitOnScreen()
 {
-    QMargins m = decorationOf(this);
-    if (m.isNull())
-        m = shownDecoration(this);
-    // pos() is the corner of the decoration (or, before it is known, where it is asked to be)
-    const QSize outside(m.left() + m.right(), m.top() + m.bottom());
-    const QRect area = AvailableScreenRect(QRect(pos(), size() + outside).center());
-    const QSize fitting = size().boundedTo(area.size() - outside).expandedTo(minimumSize());
-    if (fitting != size())
-        resize(fitting);
-    const QRect frame(pos(), fitting + outside);
-    const QRect fitted = FitRectInto(frame, area);
-    if (fitted.topLeft() != frame.topLeft())
-        move(fitted.topLeft());
+    ::FitOnScreen(this);
 }
 
 bool TForm_FormulPrint::event(QEvent* Event)
