@@ -142,10 +142,24 @@ def until_modal(d, want, answers, timeout=60):
 
 
 def type_text(d, text):
-    """Types text, letters outside ASCII too: xdotool reads its argument in the character set of
-    its locale, which must be one of UTF-8 (the walk's Polish locale may not be installed)."""
-    subprocess.run(["xdotool", "type", "--delay", "25", text], env=dict(d.env, LC_ALL="C.UTF-8"), check=True)
-    time.sleep(0.1)
+    """Types text into the editor in front, letters outside ASCII too, and waits for the editor
+    to hold it. xdotool types such a letter by lending it a key of the keyboard map for a
+    moment; on a loaded machine the program may read the key before the map: what it got is
+    cleared and typed again, as a person mends a typo. xdotool reads its argument in the
+    character set of its locale, which must be one of UTF-8 (the walk's Polish locale may not
+    be installed)."""
+    holds = lambda: (d.ask("text")[1:] if d.ask("text").startswith("=") else "").upper() == text.upper()
+    for _ in range(3):
+        subprocess.run(["xdotool", "type", "--delay", "25", text], env=dict(d.env, LC_ALL="C.UTF-8"), check=True)
+        try:
+            d.wait(holds, "the editor to hold %r" % text, 10)
+            return
+        except StepFailed:
+            if text.isascii():
+                raise
+            print("  the editor holds %r: typed again" % d.ask("text")[1:], flush=True)
+            walk.clear_editor(d)
+    raise StepFailed("the editor does not take %r: it holds %r" % (text, d.ask("text")))
 
 
 def type_run(d, entries):
@@ -391,7 +405,12 @@ def main():
     program, shots, testgw = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots)
-    gw, url = start_gateway(testgw, dict(d.env, ASAN_OPTIONS="detect_leaks=0"))
+    try:
+        gw, url = start_gateway(testgw, dict(d.env, ASAN_OPTIONS="detect_leaks=0"))
+    except StepFailed as e:
+        print("print and send walk: %s" % e, file=sys.stderr)
+        d.stop()
+        return 1
     point_at_gateway(d, url)
 
     def steps(d):
