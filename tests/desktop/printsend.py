@@ -2,7 +2,7 @@
 wizard, its entries typed; "Plik / Drukuj" through the layout library's print window to a PDF,
 whose place the program's message gives and whose first page and text are checked; then
 "Plik / Wyślij >> / Zeznania do Urzędu" to the loopback gateway (edek_testgw) until its status
-200 is in the history, the report window in front, and the history is back once the saved
+200 is in the history and the report window comes to the front, and the history is back once the saved
 set is opened again. Each step leaves a screenshot in the shots folder.
 
     printsend.py PROGRAM SHOTS_DIR EDEK_TESTGW
@@ -310,6 +310,9 @@ def print_to_pdf(d):
     d.wait(lambda: message(d) is None, "the message to close")
     if not os.path.isfile(pdf):
         raise StepFailed("the PDF named by the message is not there: %s" % pdf)
+    # a return's PDF lies in the user's own folder, closed to others
+    if not pdf.startswith(d.home + os.sep) or os.stat(os.path.dirname(pdf)).st_mode & 0o077:
+        raise StepFailed("the PDF is not in a folder of the user's own: %s" % pdf)
 
     d.step("the PDF's first page has no wide empty band; its text has the surnames and 121")
     check_pdf(d, pdf)
@@ -329,11 +332,14 @@ def open_sending(d):
     d.wait_rect("widget DBGrid1")
 
 
-def history_row(d):
+def expect_accepted(d, when):
+    """The sending dialog's history has the gateway's identifier, accepted with status 200."""
     found = cells(d, REF)
     if found is None:
-        raise StepFailed("no history row of %s" % REF)
-    return found
+        raise StepFailed("%s: no history row of %s" % (when, REF))
+    row = found[1]
+    if row[0] != "WYSŁANE" or row[3] != "200":
+        raise StepFailed("%s: the history row is %r, expected WYSŁANE with status 200" % (when, row))
 
 
 def send(d):
@@ -344,8 +350,7 @@ def send(d):
 
     d.step("sent without signature by mouse: the amount, then the wizard's pages")
     d.click_rect(d.wait_rect("button Wyślij >>"))
-    until_modal(d, "Wysyłanie zeznania", ON_THE_WAY, 120)
-    d.wait(lambda: d.state()["modal"].startswith("TEditPodpis_Form"), "the signature choice", 120)
+    until_modal(d, "TEditPodpis_Form", ON_THE_WAY, 120)  # the XML is made first
     d.click_rect(d.wait_rect("widget e_Kwota"))
     d.type("0")
     d.shot("unsigned")
@@ -362,9 +367,7 @@ def send(d):
     d.shot("status-200")
     d.click_rect(d.wait_rect("button Nie"))
     d.wait(lambda: d.state()["modal"].startswith("TSelectFormulToSend_Form"), "the sending dialog again", 30)
-    rect, row = history_row(d)
-    if row[0] != "WYSŁANE" or row[3] != "200":
-        raise StepFailed("the history row is %r, expected WYSŁANE with status 200" % (row,))
+    expect_accepted(d, "after the sending")
     d.shot("history")
 
     d.step("the dialog closed, the report window stays open and comes to the front at a click")
@@ -393,9 +396,7 @@ def history_after_reopen(d):
     d.wait(lambda: d.state()["doc"] == "PIT37_18", "the reopened set", 30)
     d.wait_value("121", OVERPAYMENT)
     open_sending(d)
-    rect, row = history_row(d)
-    if row[0] != "WYSŁANE" or row[3] != "200":
-        raise StepFailed("the history row read back is %r, expected WYSŁANE with status 200" % (row,))
+    expect_accepted(d, "read back")
     d.shot("history-reopened")
     d.click_rect(d.wait_rect("button Zamknij"))
     d.wait(lambda: d.state()["modal"] == "-", "the sending dialog to close", 30)
