@@ -415,9 +415,13 @@ def main():
     point_at_gateway(d, url)
 
     def steps(d):
-        answer = d.ask("trust " + os.path.abspath(CERTIFICATE))
-        if answer != "ok":
-            raise StepFailed("the program does not take the gateway's certificate: %s" % answer)
+        d.step("the program trusts the gateway's certificate, and nothing that is not one")
+        for path, want in ((os.path.join(d.home, "nothing.crt"), "error not read"),
+                           (os.path.abspath(__file__), "error no certificate"),
+                           (os.path.abspath(CERTIFICATE), "ok")):
+            answer = d.ask("trust " + path)
+            if answer != want:
+                raise StepFailed("trust %s: %r, expected %r" % (path, answer, want))
         walk.start(d)
         family_return(d)
         print_to_pdf(d)
