@@ -18,11 +18,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -127,7 +131,10 @@ QString button(const QString& Text)
     return QStringLiteral("none");
 }
 
-QString item(const QString& Text)
+// The first row of a visible list or table, in the order the windows are seen, that Match
+// takes (given the row's cells' texts) and that is drawn in its view: the screen rectangle
+// of its first cell, or an empty one.
+QRect findRow(const std::function<bool(const QStringList& Cells)>& Match, QStringList* Cells = nullptr)
 {
     for (QWidget* top : windowsInOrder())
         for (QAbstractItemView* v : top->findChildren<QAbstractItemView*>()) {
@@ -135,14 +142,50 @@ QString item(const QString& Text)
                 continue;
             QAbstractItemModel* m = v->model();
             for (int row = 0; row < m->rowCount(v->rootIndex()); ++row) {
-                const QModelIndex i = m->index(row, 0, v->rootIndex());
-                if (!m->data(i).toString().contains(Text))
+                QStringList texts;
+                for (int column = 0; column < m->columnCount(v->rootIndex()); ++column)
+                    texts << m->data(m->index(row, column, v->rootIndex())).toString();
+                if (!Match(texts))
                     continue;
-                const QRect r = v->visualRect(i);
+                const QRect r = v->visualRect(m->index(row, 0, v->rootIndex()));
                 if (r.isEmpty() || !v->viewport()->rect().intersects(r))
                     continue;
-                return rectText(QRect(v->viewport()->mapToGlobal(r.topLeft()), r.size()));
+                if (Cells)
+                    *Cells = texts;
+                return QRect(v->viewport()->mapToGlobal(r.topLeft()), r.size());
             }
+        }
+    return QRect();
+}
+
+QString item(const QString& Text)
+{
+    const QRect r = findRow([&](const QStringList& Cells) { return !Cells.isEmpty() && Cells[0].contains(Text); });
+    return r.isEmpty() ? QStringLiteral("none") : rectText(r);
+}
+
+// The row's rectangle (its first cell) and every cell's text, tab-separated: the first visible
+// row of a list or table that has a cell containing Text.
+QString cells(const QString& Text)
+{
+    QStringList texts;
+    const QRect r = findRow(
+        [&](const QStringList& Cells) { return std::any_of(Cells.begin(), Cells.end(), [&](const QString& C) { return C.contains(Text); }); },
+        &texts);
+    if (r.isEmpty())
+        return QStringLiteral("none");
+    texts.replaceInStrings(QStringLiteral("\t"), QStringLiteral(" ")).replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
+    return rectText(r) + QLatin1Char('\t') + texts.join(QLatin1Char('\t'));
+}
+
+// The text of the message box in front, its line breaks written as \n and backslashes doubled.
+QString message()
+{
+    for (QWidget* top : windowsInOrder())
+        if (auto* box = qobject_cast<QMessageBox*>(top)) {
+            QString text = box->text();
+            text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            return QStringLiteral("=") + text;
         }
     return QStringLiteral("none");
 }
@@ -278,6 +321,10 @@ QString TTestProbe::Answer(const QString& Request)
         }
         return QStringLiteral("none");
     }
+    if (verb == QLatin1String("cells"))
+        return cells(rest);
+    if (verb == QLatin1String("message"))
+        return message();
     if (verb == QLatin1String("tab"))
         return tab(rest);
     if (verb == QLatin1String("widget"))

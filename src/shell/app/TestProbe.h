@@ -9,7 +9,8 @@ class QObject;
 // A question-and-answer socket for the desktop walk (tests/desktop): the walk drives the
 // program with real input through the X server and asks here only where things are drawn
 // and what a field holds. It listens only when the environment variable TAVO_TEST_PROBE
-// names a socket path, never otherwise, and changes nothing in the program.
+// names a socket path, never otherwise, and changes nothing in the program but the trust of
+// its connections, when asked ("trust").
 //
 // One request per line, one answer line each:
 //   state                 active window, modal, popup, focus, current document and edited field
@@ -18,6 +19,10 @@ class QObject;
 //   value SYM [SUB]       the field's value text
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT
+//   cells TEXT            "x y w h" of the first visible list or table row with a cell containing
+//                         TEXT (its first cell), then each cell's text, all tab-separated
+//   message               "=" and the text of the message box in front (line breaks as \n,
+//                         backslashes doubled), or "none"
 //   marked SYM [SUB|#N]   "yes" while the page view frames the field (the hover frame)
 //   text                  the text of the focused edit box
 //   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
@@ -27,6 +32,8 @@ class QObject;
 //   widget NAME           screen rectangle of a visible widget of that object or class name
 //   view                  screen rectangle of the current page view and its scroll position
 //   shot PATH             a capture of the whole screen from the display server, as PNG
+//   trust PATH            the certificates of the PEM file PATH are trusted from now on by the
+//                         connections that verify against the system's (a test gateway's)
 class TTestProbe {
 public:
     // Starts listening when TAVO_TEST_PROBE is set; nullptr otherwise.

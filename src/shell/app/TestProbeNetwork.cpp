@@ -3,8 +3,31 @@
 
 #include "shell/app/TestProbe.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+// "trust PATH": the certificates of the PEM file PATH are trusted from now on, beside the
+// system's, by every connection that takes the default configuration (the sending's).
+QString trust(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("error not read");
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty())
+        return QStringLiteral("error no certificate");
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    return QStringLiteral("ok");
+}
+
+} // namespace
 
 QObject* ListenTestProbe(const QString& Path, QString (*Answer)(const QString& Request))
 {
@@ -21,7 +44,8 @@ QObject* ListenTestProbe(const QString& Path, QString (*Answer)(const QString& R
             QObject::connect(s, &QLocalSocket::readyRead, s, [s, Answer] {
                 while (s->canReadLine()) {
                     const QString request = QString::fromUtf8(s->readLine()).trimmed();
-                    s->write((Answer(request) + QLatin1Char('\n')).toUtf8());
+                    const QString answer = request.startsWith(QLatin1String("trust ")) ? trust(request.mid(6)) : Answer(request);
+                    s->write((answer + QLatin1Char('\n')).toUtf8());
                     s->flush();
                 }
             });
