@@ -450,7 +450,9 @@ void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
             engines << calc;
     }
     if (!engines.isEmpty())
-        m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, Options.SuggestOnly);
+        m_calcManager->Recalculate(nullptr,
+                                   {.ReportChecks = AllErrors(), .Full = true, .SuggestOnly = Options.SuggestOnly},
+                                   &engines);
 }
 
 int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show)

@@ -840,7 +840,7 @@ TEST_F(Adder, EveryRoadThatStoresAValueRecalculatesTheSet)
     frame->CurrentEditManager->StopEdit();
     const auto recalculated = [&] {
         TFrame_FormulWindow& f = *frame;
-        f.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        f.CalcManager().Recalculate(nullptr, {.Full = true});
         return setText(frame);
     };
     std::string last63 = valueOf(doc, "63");

@@ -426,7 +426,7 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
     ASSERT_TRUE(doc && frame->CurrentView && manager);
     ASSERT_EQ(doc->FormSymbol.left(5), "PIT37");
     ASSERT_EQ(doc->SubDataCount(), 2);
-    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    frame->CalcManager().Recalculate(nullptr, {.Full = true});
     ASSERT_EQ(doc->FindField(QStringLiteral("5"))->GetValueText(), "2012");
     manager->OnChangeValue = nullptr;
 
@@ -525,7 +525,7 @@ TEST(ErrorPanelDocument, ComputedDatesOfTheAttachmentsAreNoDateErrors)
         QTest::qWait(150);
         EXPECT_EQ(dateErrors(), QString()) << t;
     }
-    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    frame->CalcManager().Recalculate(nullptr, {.Full = true});
     EXPECT_EQ(dateErrors(), QString());
     TFormulData* pito = frame->TabDocument(1)->FormSymbol.startsWith(QLatin1String("PITO")) ? frame->TabDocument(1)
                                                                                              : frame->TabDocument(2);

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "formmodel/engine/FieldLinks.h"
+#include "formmodel/engine/RecalcOptions.h"
 #include "formmodel/fields/FormulField.h"
 
 #include <QString>
@@ -79,14 +80,6 @@ private:
     // order; from the first other key on, every entry's key.
     std::vector<QString> m_keys;
     quint64 m_version = 0;
-};
-
-// How a recalculation runs (each switch off unless set).
-struct TRecalcOptions {
-    bool Verify = false;
-    bool ReportChecks = false;
-    bool Full = false;
-    bool SuggestOnly = false;
 };
 
 // The engine of one form document. It runs the calculation and suggestion passes over its

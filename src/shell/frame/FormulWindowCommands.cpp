@@ -150,7 +150,7 @@ void TFrame_FormulWindow::afterFieldLockChange(TFormulField* Field)
     if (editing)
         editor->SetReadOnly(Field->NoCalc() || !Field->AdderData().isEmpty());
     if (!Field->NoCalc())
-        m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
+        m_calcManager->Recalculate(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
     AddUndo(Item(QStringLiteral("menu_SetNoCalc"))->text() + QLatin1Char(' ') + Field->GetExtKey(), 0);
     RestartMenuUpdate();
     if (editing) {

@@ -90,7 +90,7 @@ void PushOfficeToMainReturn(E_t* E, const QString& Office)
     SetPozTextOf(E, E->MainAlias, field, Office);
     PushPozLinksOf(E, E->MainAlias, field);
     if (TFormulCalcManager* manager = E->CalcManager())
-        manager->Recalculate(nullptr, false, false, nullptr, true, false);
+        manager->Recalculate(nullptr, {.Full = true});
 }
 
 void Required(E_t* E, int Kind, const QString& Text)
