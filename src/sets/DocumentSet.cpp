@@ -492,7 +492,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
         chosen = true;
     }
     LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
-    if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
+    if (!symbol.isEmpty() && (D->Messages().HasKind(TMessageKind::Reserved10) || !SameTextPL(D->FormSymbol, symbol)))
         ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
                        MB::OK | MB::ICONERROR);
     const int read = readData();

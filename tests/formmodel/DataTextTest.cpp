@@ -185,7 +185,7 @@ TEST(DataText, SectionsFlagsAndUnknownKeys)
     EXPECT_EQ(value(doc, "2"), QString());
     ASSERT_EQ(doc.Messages().Count(), 2);
     EXPECT_EQ(doc.Messages().GetText(0), QStringLiteral("W dokumencie nie odnaleziono pola: \"5\\1\"!"));
-    EXPECT_EQ(doc.Messages().GetKind(1), TErrorList::ekUnknownField);
+    EXPECT_EQ(doc.Messages().GetKind(1), TMessageKind::UnknownField);
     EXPECT_EQ(doc.Messages().GetText(1), QStringLiteral("W dokumencie nie odnaleziono pola: \"77\"!"));
 
     // accepted: a text field made for the key, under its extended key too
@@ -213,9 +213,9 @@ TEST(DataText, ParametersThatOnlyTheReaderKnows)
     const TErrorList& m = doc.Messages();
     ASSERT_EQ(m.Count(), 5);  // the date message once, four ERR lines
     EXPECT_EQ(m.GetText(0), QStringLiteral("W odczytanych danych jest błędna data wydruku."));
-    EXPECT_EQ(m.GetKind(0), TErrorList::ekSevere);
+    EXPECT_EQ(m.GetKind(0), TMessageKind::Severe);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(m.GetKind(1 + k), 6 + k);
+        EXPECT_EQ(int(m.GetKind(1 + k)), 6 + k);
 }
 
 TEST(DataText, SystemValuesRoundTrip)

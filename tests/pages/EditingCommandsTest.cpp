@@ -695,7 +695,7 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
         doc->Fields().GetField(i)->Messages().Clear();
     }
     TFormulField* field = doc->FindField(QStringLiteral("11"));
-    field->Messages().Add(QStringLiteral("Uwaga"), 6);
+    field->Messages().Add(QStringLiteral("Uwaga"), TMessageKind::Notice);
     QString message;
     EXPECT_TRUE(frame->CheckDocumentErrors(nullptr, true, message));
     EXPECT_TRUE(message.isEmpty());

@@ -233,10 +233,10 @@ public:
                         const QString& SubSymbol = QString());
 
     // ---- messages ------------------------------------------------------------------------
-    // Kind as the message list stores it (6 to 9); recorded only in verify mode.
-    void AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind);
-    // Kind 0 error, 1 hint, 2 severe error, 3 notice; other kinds are ignored.
-    void AddMessage(int Kind, const QString& Text);
+    // Recorded only in verify mode.
+    void AddFieldMessage(TFormulField* Field, const QString& Text, TMessageKind Kind);
+    // On the field being calculated; recorded only in verify mode.
+    void AddMessage(TMessageKind Kind, const QString& Text);
     void MoveMessageTo(int No);
     bool IsResultMismatch() const;
     void MarkResultMismatch(const QString& Text);
@@ -324,7 +324,7 @@ private:
     bool m_linksAdopted = false;
     bool m_repeatPass = false;
     QString m_lastMessageText;
-    quint8 m_lastMessageKind = 0;
+    TMessageKind m_lastMessageKind = TMessageKind::Notice;
     bool m_busy = false;
     TFormulField* m_currentField = nullptr;
     TFormulField* m_messageField = nullptr;
