@@ -546,11 +546,9 @@ long double RoundByFieldFormat(TPITFormulCalc* Engine, long double Value)
     return RoundCalcValue(Engine, f.Decimals, f.Trunc, Value, f.RoundingStep);
 }
 
-long double TaxByScale(TPITFormulCalc* Engine, quint16 Year, Currency Base)
+TScaleTax TaxByScale(quint16 Year, Currency Base)
 {
-    const TScaleTax scale = TaxOfScale(Year, Base);
-    Engine->TaxScaleError = int(scale.Error);
-    return scale.Tax;
+    return TaxOfScale(Year, Base);
 }
 
 // ---- number lists -----------------------------------------------------------------------

@@ -61,12 +61,14 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
     const int year = C.Year();
     const bool splitting = IsPit36SplittingMode(C);
     const bool anyMethod = C.Box(6, {1, 2, 3, 4});
-    // only a scale read for this tax may report an error, not one left by an earlier year
-    C.E->TaxScaleError = 0;
+    // only a scale read for this tax may report an error
+    TTaxScaleError scaleError = TTaxScaleError::None;
     long double tax = 0;
     if (Below(Foreign166 + Foreign167)) {
         const TAmount pension = C.A(378) + C.A(421);
-        tax = TaxByScale(C.E, quint16(year), Base168);
+        const TScaleTax scale = TaxByScale(quint16(year), Base168);
+        tax = scale.Tax;
+        scaleError = scale.Error;
         if (!NearZero(pension) && NearZero(C.A(82) + C.A(125) - pension)) {
             // a foreign pension as the whole revenue: at least a fifth of the first band's bound is left
             const long double floor = 0.2L * FirstBandBound(C, year);
@@ -85,7 +87,9 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
         else if (IsPositive(whole) && !anyMethod)
             C.Msg(TMessageKind::Hint, NoMethodHint(C, QStringLiteral("Ponieważ z poz.")));
         if (IsPositive(whole)) {
-            const long double onWhole = TaxByScale(C.E, quint16(year), whole);
+            const TScaleTax scale = TaxByScale(quint16(year), whole);
+            scaleError = scale.Error;
+            const long double onWhole = scale.Tax;
             const long double rate = RoundCalcValue(C.E, 2, false, onWhole / whole.toExtended() * 100, 0.01L);
             tax = rate / 100 * Base168.toExtended();
             if (splitting)
@@ -95,7 +99,7 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
     if (year == 0) {
         C.Msg(TMessageKind::Severe, QStringLiteral("Brak roku w poz.") + C.L(5) + QStringLiteral(" - nie mogę obliczyć podatku!"));
         C.MoveTo(5);
-    } else if (C.E->TaxScaleError != 0) {
+    } else if (scaleError != TTaxScaleError::None) {
         C.Msg(TMessageKind::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa!"));
     }
     return Currency::fromExtended(tax);

@@ -335,13 +335,14 @@ void TaxBase(const TPit37Call& C)
 void TaxByTheScale(const TPit37Call& C)
 {
     const int year = C.Year();
-    long double tax = TaxByScale(C.E, quint16(year), C.A(104));
+    const TScaleTax scale = TaxByScale(quint16(year), C.A(104));
+    long double tax = scale.Tax;
     if (HalvedBase(C))
         tax *= 2;
     if (!C.AnyBox(6) && tax > AmountTolerance.toExtended())
         NoMethodHint(C, QStringLiteral("podatek w poz.") + C.L(105) + QStringLiteral(" jest poprawnie obliczony! "));
     if (year) {
-        if (C.E->TaxScaleError != 0)
+        if (scale.Error != TTaxScaleError::None)
             C.Msg(TMessageKind::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa! Należy uzupełnić skalę podatkową lub "
                                     "zainstalować nowszą wersję programu."));
     } else {
