@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -271,15 +272,20 @@ QPalette whitePalette(QPalette P)
     return P;
 }
 
-} // namespace
-
-std::function<QRect(QWidget*)>& Tform_New2012::AvailableGeometry()
+Tform_New2012::TGeometryHook& availableGeometry()
 {
-    static std::function<QRect(QWidget*)> geometry = [](QWidget* W) {
+    static Tform_New2012::TGeometryHook geometry = [](QWidget* W) {
         QScreen* screen = W && W->screen() ? W->screen() : QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry() : QRect(0, 0, DesignWidth, DesignHeight);
+        return screen ? screen->availableGeometry() : QRect(0, 0, Tform_New2012::DesignWidth, Tform_New2012::DesignHeight);
     };
     return geometry;
+}
+
+} // namespace
+
+Tform_New2012::TGeometryHook Tform_New2012::InstallAvailableGeometry(TGeometryHook Geometry)
+{
+    return std::exchange(availableGeometry(), std::move(Geometry));
 }
 
 Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
@@ -904,7 +910,7 @@ void Tform_New2012::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     // a screen smaller than the form: the form as large as the work area, scrolled to the top
-    const QRect area = AvailableGeometry()(this);
+    const QRect area = availableGeometry()(this);
     const int w = qMin(DesignWidth, area.width()), h = qMin(DesignHeight, area.height());
     if (w < DesignWidth || h < DesignHeight) {
         resize(w, h);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -123,10 +124,24 @@ QString FormHelpPage(const QString& FormSymbol)
     return page;
 }
 
-std::function<bool(QWidget* Focus)>& FieldContextHelpHook()
+namespace {
+
+TFieldContextHelpHook& contextHelpHook()
 {
-    static std::function<bool(QWidget*)> hook;
+    static TFieldContextHelpHook hook;
     return hook;
+}
+
+} // namespace
+
+const TFieldContextHelpHook& FieldContextHelpHook()
+{
+    return contextHelpHook();
+}
+
+TFieldContextHelpHook InstallFieldContextHelpHook(TFieldContextHelpHook Hook)
+{
+    return std::exchange(contextHelpHook(), std::move(Hook));
 }
 
 void ShowFieldHelpOrTell(QWidget* Frame, TFormulField* Field)
