@@ -180,13 +180,12 @@ TEST(ErrorPanelList, SnapshotFlashBlinkAndButtonColumns)
     panel.show();
     QApplication::setActiveWindow(&panel);
     list.setFocus();
-    QApplication::processEvents();
-    if (list.hasFocus()) {
-        panel.StartFlash();
-        EXPECT_FALSE(panel.Flashing());
-        panel.setFocus();
-        list.clearFocus();
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); })) << "the list never took the focus";
+    panel.StartFlash();
+    EXPECT_FALSE(panel.Flashing());  // the user is looking at the list already
+    panel.setFocus();
+    list.clearFocus();
+    ASSERT_FALSE(list.hasFocus());
     panel.StartFlash();
     ASSERT_TRUE(panel.Flashing());
     const QColor normal = panel.palette().color(QPalette::Base);
