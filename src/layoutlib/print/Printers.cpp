@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <utility>
 
 namespace formqel {
 
@@ -98,10 +99,20 @@ TTARVIKLIBCustomPrinter* TPrinterRef::GetOrMake()
     return FPrinter;
 }
 
-std::function<QString(int Job)>& PrinterJobFileSeam()
+static TPrinterJobFileSeam& jobFileSeam()
 {
-    static std::function<QString(int)> seam;
+    static TPrinterJobFileSeam seam;
     return seam;
+}
+
+const TPrinterJobFileSeam& PrinterJobFileSeam()
+{
+    return jobFileSeam();
+}
+
+TPrinterJobFileSeam InstallPrinterJobFileSeam(TPrinterJobFileSeam Seam)
+{
+    return std::exchange(jobFileSeam(), std::move(Seam));
 }
 
 TTARVIKLIBPrinter::TTARVIKLIBPrinter() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -565,9 +576,9 @@ void TTARVIKLIBPDFPrinter::EndDoc()
 
 // ---- mail -----------------------------------------------------------------------------------
 
-std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam()
+static TMailProgramSeam& mailProgramSeam()
 {
-    static std::function<int(const QString&, const QStringList&)> seam = [](const QString& Program, const QStringList& Arguments) {
+    static TMailProgramSeam seam = [](const QString& Program, const QStringList& Arguments) {
         const QString path = QStandardPaths::findExecutable(Program);
         if (path.isEmpty())
             return -1;
@@ -583,6 +594,16 @@ std::function<int(const QString& Program, const QStringList& Arguments)>& MailPr
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     return seam;
+}
+
+const TMailProgramSeam& MailProgramSeam()
+{
+    return mailProgramSeam();
+}
+
+TMailProgramSeam InstallMailProgramSeam(TMailProgramSeam Seam)
+{
+    return std::exchange(mailProgramSeam(), std::move(Seam));
 }
 
 bool MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle)
