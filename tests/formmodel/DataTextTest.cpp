@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <iterator>
+
 namespace {
 
 // A small form: 1 and 2 texts, 41 an amount with two decimals, 5 a date, 6 a whole number.
@@ -216,6 +220,38 @@ TEST(DataText, ParametersThatOnlyTheReaderKnows)
     EXPECT_EQ(m.GetKind(0), TMessageKind::Severe);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(int(m.GetKind(1 + k)), 6 + k);
+}
+
+// A data text as files of earlier versions hold it: its messages keep their kinds' numbers
+// and the weights the error panel gives them.
+TEST(DataText, StoredMessagesReadWithTheirKinds)
+{
+    QFile file(QStringLiteral(TAVO_FIXTURES_DIR "/document/stored_messages.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    TFormulData doc;
+    addFields(doc);
+    doc.AcceptUndefinedField = false;
+    doc.LoadDataFromStrings(&lines, {});
+    EXPECT_EQ(value(doc, "1"), QStringLiteral("Kowalski"));
+    const struct {
+        int number;
+        const char* text;
+        TMessageWeight weight;
+    } expected[] = {
+        {6, "Uwaga do zeznania", TMessageWeight::Info},
+        {7, "Blad w obliczeniu", TMessageWeight::Low},
+        {8, "Wskazowka", TMessageWeight::Mid},
+        {9, "Pusta skala", TMessageWeight::High},
+        {11, "W dokumencie nie odnaleziono pola: \"99\"!", TMessageWeight::Info},
+    };
+    const TErrorList& m = doc.Messages();
+    ASSERT_EQ(m.Count(), int(std::size(expected)));
+    for (int i = 0; i < m.Count(); ++i) {
+        EXPECT_EQ(int(m.GetKind(i)), expected[i].number) << i;
+        EXPECT_EQ(m.GetText(i), QString::fromUtf8(expected[i].text)) << i;
+        EXPECT_EQ(MessageKindInfo(m.GetKind(i)).Weight, expected[i].weight) << i;
+    }
 }
 
 TEST(DataText, SystemValuesRoundTrip)
