@@ -49,7 +49,7 @@ struct TJointSet : TBenchSet {
             Field(m, 6)->SetValue(QStringLiteral("4000"));
         }
         Slip = Add(QStringLiteral("USP5_2"), QStringLiteral("USPW"));
-        Manager.Recalculate(nullptr, false, false, nullptr, true, false);
+        Manager.Recalculate(nullptr, {.Full = true});
     }
 
     static TFormulField* Field(TFormulData* Doc, int N, const QString& Sub = QString())

@@ -36,7 +36,7 @@ void MainCalc(quint16 No, quint16, TPITFormulCalc* E)
     const Currency mean = Currency::fromUnits((Amount(E, No - 1).units() + Amount(E, No - 94).units()) / 2);
     E->SetCurrentAmount(false, mean);
     if (No % 50 == 0 && mean > Currency::fromZloty(1000))
-        E->AddMessage(3, QStringLiteral("Kwota w poz. %1 przekracza 1000 zł.").arg(No));
+        E->AddMessage(TMessageKind::Notice, QStringLiteral("Kwota w poz. %1 przekracza 1000 zł.").arg(No));
 }
 
 // Positions 6 to 99 of a linked document follow the return's positions of the same number.

@@ -205,7 +205,7 @@ void BM_ErrorPanelRefresh(benchmark::State& State)
     const auto spread = [](TFormulData* D, int Count) {
         const int fields = D->Fields().Count();
         for (int i = 0; i < Count; ++i) {
-            const quint8 kind = quint8(TErrorList::ekNotice + i % 4);
+            const auto kind = TMessageKind(quint8(TMessageKind::Notice) + i % 4);
             const QString text = QStringLiteral("Komunikat numer %1 o polu, dość długi, by się zawinął w wąskiej liście błędów").arg(i);
             if (i % 10 == 0)
                 D->Messages().Add(text, kind);

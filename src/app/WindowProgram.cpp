@@ -25,8 +25,8 @@ extern "C" [[gnu::visibility("default")]] int TavoRunWindowProgram(int* argc, ch
     // every document window is a window of declaration sets
     RegisterDeclarationSetWindows();
     // the send command's selection dialog is the electronic filing's
-    SelectFormulToSendFactory() = [](TForm_PITWindow* Window) -> std::unique_ptr<TSelectFormulToSend> {
+    InstallSelectFormulToSendFactory([](TForm_PITWindow* Window) -> std::unique_ptr<TSelectFormulToSend> {
         return std::make_unique<TSelectFormulToSend_Form>(Window);
-    };
+    });
     return RunProgram(*argc, argv, *Arguments);
 }

@@ -212,16 +212,17 @@ void TBatchRun::checkCalculated(TDocumentSet& Set)
 
     // What the error panel lists, notices apart; unreadable entries were listed already.
     QStringList errors, warnings;
-    const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, bool Error) {
+    const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
         const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
                                  .arg(documentName(D), Label, Text);
-        (Error ? errors : warnings) << (Error ? QStringLiteral("błąd - ") : QStringLiteral("ostrzeżenie - ")) + line;
+        (Report == TMessageReport::Error ? errors : warnings)
+            << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
     };
     const auto addMessages = [&](TFormulData* D, const QString& Label, const TErrorList& Messages) {
         for (int m = 0; m < Messages.Count(); ++m) {
-            const quint8 kind = Messages.GetKind(m);
-            if (kind == TErrorList::ekError || kind == TErrorList::ekSevere || kind == TErrorList::ekHint)
-                add(D, Label, Messages.GetText(m), kind != TErrorList::ekHint);
+            const TMessageReport report = MessageKindInfo(Messages.GetKind(m)).Report;
+            if (report != TMessageReport::Omitted)
+                add(D, Label, Messages.GetText(m), report);
         }
     };
     for (int i = 0; i < Set.Documents().Count(); ++i) {
@@ -247,7 +248,7 @@ void TBatchRun::checkCalculated(TDocumentSet& Set)
             const TFieldError code = field->ErrorCode();
             // unreadable (1 to 4): listed when read; a notice is no warning
             if (code >= TFieldError::Mismatch && code != TFieldError::Notice)
-                add(D, label, field->GetErrorText(), true);
+                add(D, label, field->GetErrorText(), TMessageReport::Error);
             addMessages(D, label, field->Messages());
         }
     }

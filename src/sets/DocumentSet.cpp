@@ -450,7 +450,9 @@ void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
             engines << calc;
     }
     if (!engines.isEmpty())
-        m_calcManager->Recalculate(nullptr, false, AllErrors(), &engines, true, Options.SuggestOnly);
+        m_calcManager->Recalculate(nullptr,
+                                   {.ReportChecks = AllErrors(), .Full = true, .SuggestOnly = Options.SuggestOnly},
+                                   &engines);
 }
 
 int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show)
@@ -490,7 +492,7 @@ int TDocumentSet::LoadBlock(TFormulData* D, const QStringList& Lines, const QStr
         chosen = true;
     }
     LoadDefinition(definition, D, {.Show = Show, .KeepFolders = !chosen});
-    if (!symbol.isEmpty() && (D->Messages().HasKind(10) || !SameTextPL(D->FormSymbol, symbol)))
+    if (!symbol.isEmpty() && (D->Messages().HasKind(TMessageKind::Reserved10) || !SameTextPL(D->FormSymbol, symbol)))
         ShowMessageBox(QStringLiteral("Symbol wzoru formularza i symbol danych nie zgadzają się!"), kCaption,
                        MB::OK | MB::ICONERROR);
     const int read = readData();

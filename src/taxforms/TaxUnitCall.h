@@ -77,7 +77,7 @@ struct TUnitCallOf {
     // ---- messages ------------------------------------------------------------------------
     // A finding on the position being calculated; at the start of a pass, where there is no
     // such position, on the document's own list. Recorded only while the engine verifies.
-    void Msg(TMsg Kind, const QString& Text) const { AddUnitMessage(E, Kind, Text); }
+    void Msg(TMessageKind Kind, const QString& Text) const { AddUnitMessage(E, Kind, Text); }
     // Moves the last message to position N.
     void MoveTo(int N) const { E->MoveMessageTo(N); }
 };

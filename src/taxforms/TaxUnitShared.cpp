@@ -76,17 +76,15 @@ void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst)
     }
 }
 
-void AddUnitMessage(TCustomFormulCalc* E, TMsg Kind, const QString& Text)
+void AddUnitMessage(TCustomFormulCalc* E, TMessageKind Kind, const QString& Text)
 {
     if (E->MessageField()) {
-        E->AddMessage(int(Kind), Text);
+        E->AddMessage(Kind, Text);
         return;
     }
-    static constexpr quint8 Stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
-                                        TErrorList::ekNotice};
     if (!E->FormulData() || !E->RecordsChecks())
         return;
-    E->FormulData()->Messages().Add(Text, Stored[int(Kind)], QStringLiteral("calc"));
+    E->FormulData()->Messages().Add(Text, Kind, QStringLiteral("calc"));
 }
 
 void RecalcWithinCalc(TPITFormulCalc* E)

@@ -48,13 +48,10 @@ void FormatLumpSumSubFields(TPITFormulCalc* E, int LumpFirst);
 
 // ---- messages ---------------------------------------------------------------------------
 
-// The kinds of a unit's findings, numbered as the engine's AddMessage takes them.
-enum class TMsg : int { Error = 0, Hint = 1, Severe = 2, Notice = 3 };
-
 // A finding of the field being calculated; at the start of a pass, when there is no field, it
 // goes on the document's message list (tagged as the engine's own, so the next round clears
 // it). Recorded only while the engine verifies.
-void AddUnitMessage(TCustomFormulCalc* E, TMsg Kind, const QString& Text);
+void AddUnitMessage(TCustomFormulCalc* E, TMessageKind Kind, const QString& Text);
 
 // ---- hooks ------------------------------------------------------------------------------
 

@@ -188,13 +188,12 @@ TEST_F(CalcHelpersEngineTest, SettledPositionsAreThoseAReadWouldNotCalculate)
     EXPECT_EQ(Value(20), QStringLiteral("r"));
 }
 
-TEST_F(CalcHelpersEngineTest, TaxByScaleKeepsTheScalesErrorCode)
+TEST_F(CalcHelpersEngineTest, TaxByScaleComesWithTheScalesError)
 {
-    EXPECT_EQ(Currency::fromExtended(TaxByScale(calc, 2012, Currency::fromZloty(100000))),
-              Currency::fromUnits(194700600));
-    EXPECT_EQ(calc->TaxScaleError, 0);
-    TaxByScale(calc, 1999, Currency::fromZloty(100000));
-    EXPECT_NE(calc->TaxScaleError, 0);
+    const TScaleTax known = TaxByScale(2012, Currency::fromZloty(100000));
+    EXPECT_EQ(Currency::fromExtended(known.Tax), Currency::fromUnits(194700600));
+    EXPECT_EQ(known.Error, TTaxScaleError::None);
+    EXPECT_NE(TaxByScale(1999, Currency::fromZloty(100000)).Error, TTaxScaleError::None);
 }
 
 TEST_F(CalcHelpersEngineTest, RoundingWithTheFieldsNumberFormat)

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <iterator>
+
 namespace {
 
 // A small form: 1 and 2 texts, 41 an amount with two decimals, 5 a date, 6 a whole number.
@@ -185,7 +189,7 @@ TEST(DataText, SectionsFlagsAndUnknownKeys)
     EXPECT_EQ(value(doc, "2"), QString());
     ASSERT_EQ(doc.Messages().Count(), 2);
     EXPECT_EQ(doc.Messages().GetText(0), QStringLiteral("W dokumencie nie odnaleziono pola: \"5\\1\"!"));
-    EXPECT_EQ(doc.Messages().GetKind(1), TErrorList::ekUnknownField);
+    EXPECT_EQ(doc.Messages().GetKind(1), TMessageKind::UnknownField);
     EXPECT_EQ(doc.Messages().GetText(1), QStringLiteral("W dokumencie nie odnaleziono pola: \"77\"!"));
 
     // accepted: a text field made for the key, under its extended key too
@@ -213,9 +217,41 @@ TEST(DataText, ParametersThatOnlyTheReaderKnows)
     const TErrorList& m = doc.Messages();
     ASSERT_EQ(m.Count(), 5);  // the date message once, four ERR lines
     EXPECT_EQ(m.GetText(0), QStringLiteral("W odczytanych danych jest błędna data wydruku."));
-    EXPECT_EQ(m.GetKind(0), TErrorList::ekSevere);
+    EXPECT_EQ(m.GetKind(0), TMessageKind::Severe);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(m.GetKind(1 + k), 6 + k);
+        EXPECT_EQ(int(m.GetKind(1 + k)), 6 + k);
+}
+
+// A data text as files of earlier versions hold it: its messages keep their kinds' numbers
+// and the weights the error panel gives them.
+TEST(DataText, StoredMessagesReadWithTheirKinds)
+{
+    QFile file(QStringLiteral(TAVO_FIXTURES_DIR "/document/stored_messages.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    TFormulData doc;
+    addFields(doc);
+    doc.AcceptUndefinedField = false;
+    doc.LoadDataFromStrings(&lines, {});
+    EXPECT_EQ(value(doc, "1"), QStringLiteral("Kowalski"));
+    const struct {
+        int number;
+        const char* text;
+        TMessageWeight weight;
+    } expected[] = {
+        {6, "Uwaga do zeznania", TMessageWeight::Info},
+        {7, "Blad w obliczeniu", TMessageWeight::Low},
+        {8, "Wskazowka", TMessageWeight::Mid},
+        {9, "Pusta skala", TMessageWeight::High},
+        {11, "W dokumencie nie odnaleziono pola: \"99\"!", TMessageWeight::Info},
+    };
+    const TErrorList& m = doc.Messages();
+    ASSERT_EQ(m.Count(), int(std::size(expected)));
+    for (int i = 0; i < m.Count(); ++i) {
+        EXPECT_EQ(int(m.GetKind(i)), expected[i].number) << i;
+        EXPECT_EQ(m.GetText(i), QString::fromUtf8(expected[i].text)) << i;
+        EXPECT_EQ(MessageKindInfo(m.GetKind(i)).Weight, expected[i].weight) << i;
+    }
 }
 
 TEST(DataText, SystemValuesRoundTrip)

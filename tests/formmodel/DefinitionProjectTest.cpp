@@ -31,7 +31,7 @@ Messages messages(const std::vector<TDefinitionMessage>& List)
 {
     Messages out;
     for (const TDefinitionMessage& m : List)
-        out.emplace_back(m.Text, m.Kind);
+        out.emplace_back(m.Text, int(m.Kind));
     return out;
 }
 

@@ -23,7 +23,7 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
     switch (No) {
     case 2:
         if (E->ReportChecks && E->GetFieldText(QStringLiteral("2"), QString()).isEmpty())
-            E->AddMessage(0, QStringLiteral("Nie wpisano nazwiska."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano nazwiska."));
         break;
     case 3:
         if (g_log.NinthBorn && E->FormulData()->GetAlias() == QLatin1String("TEST_1_I")) {
@@ -47,7 +47,7 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
         const Currency base = E->GetFieldAmount(QStringLiteral("12"), QString());
         E->SetCurrentAmount(false, Currency::fromUnits(base.units() * 19 / 100));
         if (base > Currency::fromZloty(1000)) {
-            E->AddMessage(1, QStringLiteral("Kwota w poz. 12 przekracza 1000 zł."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Kwota w poz. 12 przekracza 1000 zł."));
             E->MoveMessageTo(12);
         }
         if (g_log.WriteAhead)

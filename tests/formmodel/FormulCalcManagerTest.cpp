@@ -101,7 +101,7 @@ TEST_F(FormulCalcManagerTest, OverflowIsMarkedOnTheDocumentWhoseUnitFailed)
     Log().Overflow = true;
     TCustomFormulCalc* first = manager.CalcOfData(att1.get());
     EXPECT_NO_THROW(Edit(manager, first->FindField(QStringLiteral("5"), QString()), QStringLiteral("4")));
-    EXPECT_TRUE(doc->Messages().HasKind(TErrorList::ekSevere));
+    EXPECT_TRUE(doc->Messages().HasKind(TMessageKind::Severe));
     EXPECT_EQ(att1->Messages().Count(), 0);
     Log().Overflow = false;
 }

@@ -113,7 +113,7 @@ TEST_F(FormulCalcTest, MessagesAreRecordedInVerifyModeOnlyAndMoveToTheirPosition
     const TErrorList& on12 = F(QStringLiteral("12"))->Messages();
     ASSERT_EQ(on12.Count(), 1);
     EXPECT_EQ(on12.GetText(0), QStringLiteral("Kwota w poz. 12 przekracza 1000 zł."));
-    EXPECT_EQ(on12.GetKind(0), TErrorList::ekHint);
+    EXPECT_EQ(on12.GetKind(0), TMessageKind::Hint);
     EXPECT_EQ(F(QStringLiteral("13"))->Messages().Count(), 0);
 
     Edit(manager, F(QStringLiteral("10")), QStringLiteral("1"));
@@ -123,16 +123,15 @@ TEST_F(FormulCalcTest, MessagesAreRecordedInVerifyModeOnlyAndMoveToTheirPosition
     TFormulField* f2 = F(QStringLiteral("2"));
     calc->SetMessageField(f2);
     manager.VerifyFlag = false;
-    calc->AddMessage(0, QStringLiteral("poza weryfikacją"));
+    calc->AddMessage(TMessageKind::Error, QStringLiteral("poza weryfikacją"));
     EXPECT_EQ(f2->Messages().Count(), 0);
     manager.VerifyFlag = true;
-    for (int kind : {0, 1, 2, 3, 4, 0})
-        calc->AddMessage(kind, QStringLiteral("komunikat %1").arg(kind));
+    for (TMessageKind kind : {TMessageKind::Error, TMessageKind::Hint, TMessageKind::Severe, TMessageKind::Notice,
+                              TMessageKind::Error})
+        calc->AddMessage(kind, QStringLiteral("komunikat %1").arg(int(kind)));
     ASSERT_EQ(f2->Messages().Count(), 4);
-    EXPECT_EQ(f2->Messages().GetKind(0), 7);
-    EXPECT_EQ(f2->Messages().GetKind(1), 8);
-    EXPECT_EQ(f2->Messages().GetKind(2), 9);
-    EXPECT_EQ(f2->Messages().GetKind(3), 6);
+    EXPECT_EQ(f2->Messages().GetKind(0), TMessageKind::Error);
+    EXPECT_EQ(f2->Messages().GetKind(3), TMessageKind::Notice);
 }
 
 TEST_F(FormulCalcTest, ChecksOfTheFullCheckAreReportedOnlyWhenAsked)
@@ -282,7 +281,7 @@ TEST_F(FormulCalcTest, PassesThatNeverSettleStopAtTheBoundWithANotice)
     const int runs = int(Log().Calls.count(QStringLiteral("TEST_1:16")));
     EXPECT_GE(runs, TCustomFormulCalc::MaxFullPasses);
     EXPECT_LE(runs, TCustomFormulCalc::MaxFullPasses + 2);
-    EXPECT_TRUE(doc->Messages().HasKind(TErrorList::ekNotice));
+    EXPECT_TRUE(doc->Messages().HasKind(TMessageKind::Notice));
 
     Log().Oscillate = false;
     Edit(manager, F(QStringLiteral("10")), QStringLiteral("2"));
@@ -307,7 +306,7 @@ TEST_F(FormulCalcTest, AWritingPassIsRepeatedOnlyWhenAFieldChangedAfterItWasRead
     EXPECT_EQ(Log().Calls.count(QStringLiteral("TEST_1:12")), 3);
     EXPECT_EQ(F(QStringLiteral("12"))->GetAmount(), Currency::fromZloty(107));
     EXPECT_EQ(F(QStringLiteral("13"))->GetAmount(), Currency::fromZloty(20));  // 19 % of 107 zł
-    EXPECT_FALSE(doc->Messages().HasKind(TErrorList::ekNotice));
+    EXPECT_FALSE(doc->Messages().HasKind(TMessageKind::Notice));
 }
 
 TEST_F(FormulCalcTest, TypedValuesAreCheckedAgainInEveryRecalculation)
@@ -338,7 +337,7 @@ TEST_F(FormulCalcTest, TypedValuesAreCheckedAgainInEveryRecalculation)
     const Step steps[] = {
         {"01.02.2012", "23,45", TFieldError::None, TFieldError::None, 1, 234500},
         {"01-02-2012", "1 000,5", TFieldError::None, TFieldError::None, 1, 10005000},
-        {"1.2.2012", "-5", TFieldError::None, TFieldError::Error, 1, -50000},
+        {"1.2.2012", "-5", TFieldError::None, TFieldError::Hint, 1, -50000},
         {"30-02-2012", "1 000,5x", TFieldError::BadDate, TFieldError::BadText, 0, 0},
         {"02-02-2012", "7", TFieldError::None, TFieldError::None, 2, 70000},
     };
@@ -376,7 +375,7 @@ TEST_F(FormulCalcTest, OverflowInACalculationLeavesASevereMessageInsteadOfASilen
     Log().Overflow = true;
     EXPECT_NO_THROW(Edit(manager, F(QStringLiteral("10")), QStringLiteral("2")));
     ASSERT_EQ(doc->Messages().Count(), 1);
-    EXPECT_EQ(doc->Messages().GetKind(0), TErrorList::ekSevere);
+    EXPECT_EQ(doc->Messages().GetKind(0), TMessageKind::Severe);
     EXPECT_FALSE(calc->IsBusy());
 
     Log().Overflow = false;

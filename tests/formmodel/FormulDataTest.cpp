@@ -297,9 +297,9 @@ TEST(FormulData, ResetCalcStateClearsTheEnginesMarks)
     f->SetCalcErrorsOnly(true);
     f->SetCalculated(true);
     f->SetAllowNegative(true);
-    f->Messages().Add(QStringLiteral("x"), 7);
-    sub.Messages().Add(QStringLiteral("calc"), 7, QStringLiteral("calc"));
-    sub.Messages().Add(QStringLiteral("kept"), 7);
+    f->Messages().Add(QStringLiteral("x"), TMessageKind::Error);
+    sub.Messages().Add(QStringLiteral("calc"), TMessageKind::Error, QStringLiteral("calc"));
+    sub.Messages().Add(QStringLiteral("kept"), TMessageKind::Error);
 
     main.ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true}, QStringLiteral("calc"));
     EXPECT_EQ(f->ErrorCode(), TFieldError::Notice);
@@ -333,7 +333,7 @@ TEST(FormulData, ResetCalcStateAfterAResetClearsWhatFieldsTookSince)
         {"calculated", [&] { f->SetCalculated(true); }},
         {"suggested", [&] { f->SetSuggested(true); }},
         {"read", [&] { f->MarkReadInPass(); }},
-        {"message", [&] { f->Messages().Add(QStringLiteral("x"), 7); }},
+        {"message", [&] { f->Messages().Add(QStringLiteral("x"), TMessageKind::Error); }},
         {"negative allowed", [&] { f->SetAllowNegative(true); }},
         {"error code", [&] { f->SetErrorCode(TFieldError::Notice); }},
         {"check box of a group", [&] { box->SetCalculated(true); }},

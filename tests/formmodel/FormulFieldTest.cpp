@@ -716,15 +716,15 @@ TEST_F(Fields, ErrorCodesAndTheirTexts)
     f->SetCalcErrorsOnly(false);
     f->SetErrorCode(TFieldError::None);
 
-    f->Messages().Add(QStringLiteral("Uwaga"), TErrorList::ekNotice);
+    f->Messages().Add(QStringLiteral("Uwaga"), TMessageKind::Notice);
     EXPECT_FALSE(f->HasError());  // notices are not errors
-    f->Messages().Add(QStringLiteral("Podpowiedź"), TErrorList::ekHint);
+    f->Messages().Add(QStringLiteral("Podpowiedź"), TMessageKind::Hint);
     EXPECT_TRUE(f->HasError());
 
     TFormulField* neg = add(fdt_Amount, QStringLiteral("42"));
     neg->SetValue(QStringLiteral("-5,00"));
     EXPECT_EQ(neg->GetAmount().units(), -50000);  // still returned
-    EXPECT_EQ(neg->ErrorCode(), TFieldError::Error);
+    EXPECT_EQ(int(neg->ErrorCode()), 8);  // weighed as a hint is
     EXPECT_EQ(neg->GetErrorText(), QStringLiteral("Kwota nie może być ujemna."));
     EXPECT_EQ(neg->ErrorOwner(), neg);
     TFormulField* allowed = add(fdt_Amount, QStringLiteral("43"));

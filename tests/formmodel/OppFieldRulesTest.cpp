@@ -141,7 +141,7 @@ TEST_F(OppFieldRulesTest, NoticeThatMoreCouldBeGivenBeforeTheDeadline)
     EXPECT_TRUE(Messages(OnePercent).isEmpty()) << "only the full check reports it";
     Check(true);
     EXPECT_EQ(Messages(OnePercent), QStringList{notice});
-    EXPECT_EQ(F(OnePercent)->Messages().GetKind(0), TErrorList::ekNotice);
+    EXPECT_EQ(F(OnePercent)->Messages().GetKind(0), TMessageKind::Notice);
 
     OppPackage().OppLowerLimit = Currency::fromZloty(20);
     Check(true);

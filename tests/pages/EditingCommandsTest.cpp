@@ -639,7 +639,7 @@ TEST_F(DocCommands, LockingKeepsTheValueAndUnlockingRecalculates)
     EXPECT_TRUE(frame->UndoList.last().startsWith(QStringLiteral("Zablokuj obliczanie pola 39=")));
 }
 
-TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
+TEST_F(DocCommands, TheFullCheckModeHoldsForTheRecalculationAfterAnUndoStep)
 {
     TFrame_FormulWindow* frame = OpenSet();
     ASSERT_NE(frame, nullptr);
@@ -659,10 +659,28 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
     click(frame, "menu_UndoData");
     ASSERT_FALSE(reported.empty());
     EXPECT_TRUE(reported.back());
+}
 
+TEST_F(DocCommands, UpperCaseIsAHistoryStep)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
+    ASSERT_FALSE(doc->UpperCase);
     click(frame, "menu_UpperCase");
     EXPECT_TRUE(doc->UpperCase);
     EXPECT_TRUE(frame->UndoList.last().startsWith(QStringLiteral("Teksty WIELKIMI literami=")));
+}
+
+TEST_F(DocCommands, ThePropertiesDialogChangesOnlyWhenAccepted)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
+    click(frame, "menu_UpperCase");
+    ASSERT_TRUE(doc->UpperCase);
 
     // the properties dialog: cancelled it changes and stores nothing, accepted it takes a snapshot
     const qsizetype entries = frame->UndoList.size();
@@ -688,15 +706,31 @@ TEST_F(DocCommands, CalculationModeUpperCaseAndTheErrorQuestion)
     EXPECT_FALSE(doc->UpperCase);
     EXPECT_TRUE(frame->UndoList.last().startsWith(QStringLiteral("Właściwości=")));
     SetDialogRunner(nullptr);
+}
 
-    // notes are no errors; an error asks to go back
+TEST_F(DocCommands, NoticesAreNoErrorsAndAnErrorAsksToGoBack)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
     for (int i = 0; i < doc->Fields().Count(); ++i) {
         doc->Fields().GetField(i)->SetErrorCode(TFieldError::None);
         doc->Fields().GetField(i)->Messages().Clear();
     }
     TFormulField* field = doc->FindField(QStringLiteral("11"));
-    field->Messages().Add(QStringLiteral("Uwaga"), 6);
     QString message;
+    EXPECT_TRUE(frame->CheckDocumentErrors(nullptr, false, message));
+    EXPECT_TRUE(message.isEmpty());
+    // a message on a field: only a notice is no error (unasked, the check names the document)
+    for (const auto& [kind, error] : {std::pair{TMessageKind::Notice, false}, {TMessageKind::Error, true},
+                                      {TMessageKind::Hint, true}, {TMessageKind::Severe, true}}) {
+        field->Messages().Add(QStringLiteral("Uwaga"), kind);
+        EXPECT_TRUE(frame->CheckDocumentErrors(nullptr, false, message));
+        EXPECT_EQ(!message.isEmpty(), error) << int(kind);
+        field->Messages().Clear();
+    }
+    field->Messages().Add(QStringLiteral("Uwaga"), TMessageKind::Notice);
     EXPECT_TRUE(frame->CheckDocumentErrors(nullptr, true, message));
     EXPECT_TRUE(message.isEmpty());
     EXPECT_TRUE(ui->shown.empty());
@@ -840,7 +874,7 @@ TEST_F(Adder, EveryRoadThatStoresAValueRecalculatesTheSet)
     frame->CurrentEditManager->StopEdit();
     const auto recalculated = [&] {
         TFrame_FormulWindow& f = *frame;
-        f.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        f.CalcManager().Recalculate(nullptr, {.Full = true});
         return setText(frame);
     };
     std::string last63 = valueOf(doc, "63");

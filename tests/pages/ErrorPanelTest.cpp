@@ -180,13 +180,12 @@ TEST(ErrorPanelList, SnapshotFlashBlinkAndButtonColumns)
     panel.show();
     QApplication::setActiveWindow(&panel);
     list.setFocus();
-    QApplication::processEvents();
-    if (list.hasFocus()) {
-        panel.StartFlash();
-        EXPECT_FALSE(panel.Flashing());
-        panel.setFocus();
-        list.clearFocus();
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); })) << "the list never took the focus";
+    panel.StartFlash();
+    EXPECT_FALSE(panel.Flashing());  // the user is looking at the list already
+    panel.setFocus();
+    list.clearFocus();
+    ASSERT_FALSE(list.hasFocus());
     panel.StartFlash();
     ASSERT_TRUE(panel.Flashing());
     const QColor normal = panel.palette().color(QPalette::Base);
@@ -277,23 +276,23 @@ TEST(ErrorPanelForm, IdsTextsKindsAndOrderOfARelatedSet)
     PanelSet s;
     TFormulErrPanel panel;
     panel.SetSortedErr(false);
-    s.doc.Messages().Add("wczytano z błędem", TErrorList::ekSevere);
-    s.doc.Messages().Add("uwaga dokumentu", TErrorList::ekNotice);
-    field(s.doc, "100")->Messages().Add("sto", TErrorList::ekHint);
+    s.doc.Messages().Add("wczytano z błędem", TMessageKind::Severe);
+    s.doc.Messages().Add("uwaga dokumentu", TMessageKind::Notice);
+    field(s.doc, "100")->Messages().Add("sto", TMessageKind::Hint);
     field(s.doc, "12")->SetErrorCode(TFieldError::BadDate);  // an invalid date
     TFormulField* five = field(s.doc, "5");
-    five->Messages().Add("pierwszy", TErrorList::ekError);
-    five->Messages().Add("drugi", TErrorList::ekHint);
+    five->Messages().Add("pierwszy", TMessageKind::Error);
+    five->Messages().Add("drugi", TMessageKind::Hint);
     // a check box of 30 lists under its master's label, sorts under its own key ("30\\2")
     TFormulField* master = field(s.doc, "30");
     master->SetExtSymbol("30a");
     TFormulField* box = field(s.doc, "30", "2");
     box->SetLinkField(master);
-    box->Messages().Add("kratka", TErrorList::ekError);
-    field(s.main, "7")->Messages().Add("w zeznaniu", TErrorList::ekHint);
-    s.main.Messages().Add("zeznanie", TErrorList::ekError);
-    field(s.sub, "1")->Messages().Add("w załączniku", TErrorList::ekSevere);
-    s.linked.Messages().Add("powiązany", TErrorList::ekError);
+    box->Messages().Add("kratka", TMessageKind::Error);
+    field(s.main, "7")->Messages().Add("w zeznaniu", TMessageKind::Hint);
+    s.main.Messages().Add("zeznanie", TMessageKind::Error);
+    field(s.sub, "1")->Messages().Add("w załączniku", TMessageKind::Severe);
+    s.linked.Messages().Add("powiązany", TMessageKind::Error);
     s.doc.ShortUserCaption = "PIT/B";  // the panel's own document never gets a prefix
 
     panel.SetFormulData(&s.doc);
@@ -337,10 +336,6 @@ TEST(ErrorPanelForm, IdsTextsKindsAndOrderOfARelatedSet)
     panel.SetShowInfo(false);
     EXPECT_FALSE(panel.ListBox()->Items()->Count() == e.Count());
 
-    // the kinds of every code
-    const int kinds[] = {-1, 3, 3, 3, 3, 2, 0, 1, 2, 3, 0, 0, 1, 0};
-    for (int code = 0; code <= 13; ++code)
-        EXPECT_EQ(TFormulErrPanel::KindOfCode(code), kinds[code]) << code;
 }
 
 TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnbinds)
@@ -351,8 +346,8 @@ TEST(ErrorPanelForm, RefreshAfterChangesKeepsHiddenLinesAndADestroyedDocumentUnb
     int changes = 0;
     panel.SetOnErrChange([&](TErrPanel*) { ++changes; });
     TFormulField* a = field(*doc, "1");
-    a->Messages().Add("a", TErrorList::ekError);
-    field(*doc, "2")->Messages().Add("b", TErrorList::ekError);
+    a->Messages().Add("a", TMessageKind::Error);
+    field(*doc, "2")->Messages().Add("b", TMessageKind::Error);
     panel.SetFormulData(doc.get());
     EXPECT_EQ(panel.ListBox()->Items()->Count(), 0);  // binding alone does not refresh
     panel.RefreshErrors();
@@ -426,7 +421,7 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
     ASSERT_TRUE(doc && frame->CurrentView && manager);
     ASSERT_EQ(doc->FormSymbol.left(5), "PIT37");
     ASSERT_EQ(doc->SubDataCount(), 2);
-    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    frame->CalcManager().Recalculate(nullptr, {.Full = true});
     ASSERT_EQ(doc->FindField(QStringLiteral("5"))->GetValueText(), "2012");
     manager->OnChangeValue = nullptr;
 
@@ -440,7 +435,7 @@ TEST(ErrorPanelDocument, APit37WithAttachmentsListsEditorErrorsFirstAndJumpsToTh
 
     // a hint on each attachment, as its calculation leaves them
     for (int i = 0; i < doc->SubDataCount(); ++i)
-        doc->GetSubData(i)->Fields().GetField(0)->Messages().Add(QStringLiteral("wskazówka"), TErrorList::ekHint);
+        doc->GetSubData(i)->Fields().GetField(0)->Messages().Add(QStringLiteral("wskazówka"), TMessageKind::Hint);
     typeInto(frame->CurrentView, manager, doc, "13", QStringLiteral("31-02-1990"));
     typeInto(frame->CurrentView, manager, doc, "37", QStringLiteral("12a"));
     QTest::keyClick(manager->Editor()->Memo(), Qt::Key_Escape);
@@ -525,7 +520,7 @@ TEST(ErrorPanelDocument, ComputedDatesOfTheAttachmentsAreNoDateErrors)
         QTest::qWait(150);
         EXPECT_EQ(dateErrors(), QString()) << t;
     }
-    frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    frame->CalcManager().Recalculate(nullptr, {.Full = true});
     EXPECT_EQ(dateErrors(), QString());
     TFormulData* pito = frame->TabDocument(1)->FormSymbol.startsWith(QLatin1String("PITO")) ? frame->TabDocument(1)
                                                                                              : frame->TabDocument(2);

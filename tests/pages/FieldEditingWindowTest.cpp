@@ -134,7 +134,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     ref->FindField(QStringLiteral("438"))->SetAmount(Currency::fromZloty(1335));
     ref->FindField(QStringLiteral("9"))->SetValue(QStringLiteral("0202"));
     ref->FindField(QStringLiteral("13"))->SetDate(born);
-    reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    reference.CalcManager().Recalculate(nullptr, {.Full = true});
     EXPECT_GT(ExpectSameValues(doc, ref), 3);
 
     // the page shows the computed positions the document holds

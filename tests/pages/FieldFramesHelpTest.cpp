@@ -62,9 +62,10 @@ TEST(FieldFramesHelp, F1AndTheHelpButtonOfTheCostFrameOpenTheEntryOfItsPosition)
     EXPECT_EQ(shownPage(), "pit37.htm#p38");
 
     // the frame's "?"
-    FieldHelpHook() = [](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); };
+    TFieldHelpProc previous =
+        InstallFieldHelpHook([](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); });
     frame->SpeedButton3->click();
-    FieldHelpHook() = {};
+    InstallFieldHelpHook(std::move(previous));
     EXPECT_EQ(shownPage(), "pit37.htm#p38");
     EXPECT_TRUE(ui->shown.empty());
 }

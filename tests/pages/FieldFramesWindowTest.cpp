@@ -110,7 +110,7 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
     TFormulData* ref = OpenReferenceSet(reference, opened.SetFile);
     ASSERT_TRUE(ref);
     ref->FindField(QStringLiteral("439"))->SetAmount(Currency::fromZloty(2000));
-    reference.CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+    reference.CalcManager().Recalculate(nullptr, {.Full = true});
     EXPECT_GT(ExpectSameValues(doc, ref), 3);
     EXPECT_EQ(valueOf(doc, 38), valueOf(ref, 38));
     EXPECT_FALSE(valueOf(doc, 38).isEmpty());

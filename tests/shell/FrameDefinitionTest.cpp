@@ -19,7 +19,7 @@ QStringList messagesOf(TFormulData* Doc)
 {
     QStringList texts;
     for (int i = 0; i < Doc->Messages().Count(); ++i)
-        texts << QString::number(Doc->Messages().GetKind(i)) + QLatin1Char(' ') + Doc->Messages().GetText(i);
+        texts << QString::number(int(Doc->Messages().GetKind(i))) + QLatin1Char(' ') + Doc->Messages().GetText(i);
     return texts;
 }
 

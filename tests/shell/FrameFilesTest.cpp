@@ -426,7 +426,7 @@ TEST_F(FrameFiles, ADamagedEntryOpensWithAWarningInItsDocument)
     TFormulData* b = other.TabDocument(1);
     EXPECT_EQ(fieldText(b, "1"), QStringLiteral("drugo"));
     ASSERT_EQ(b->Messages().Count(), 1);
-    EXPECT_EQ(b->Messages().GetKind(0), 9);
+    EXPECT_EQ(b->Messages().GetKind(0), TMessageKind::Severe);
     EXPECT_EQ(b->Messages().GetText(0), QStringLiteral("W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany!"));
     EXPECT_EQ(other.TabDocument(0)->Messages().Count(), 0);
 }

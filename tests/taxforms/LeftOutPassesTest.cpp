@@ -78,7 +78,7 @@ struct JointSet {
                 if (f->ErrorCode() != TFieldError::None)
                     line += QStringLiteral(" error=%1 ").arg(int(f->ErrorCode())) + f->GetErrorText();
                 for (int m = 0; m < f->Messages().Count(); ++m)
-                    line += QStringLiteral(" msg=%1:").arg(f->Messages().GetKind(m)) + f->Messages().GetText(m);
+                    line += QStringLiteral(" msg=%1:").arg(int(f->Messages().GetKind(m))) + f->Messages().GetText(m);
                 out << line;
             }
             for (const QString& message : Set.DocumentMessages(Doc(d)))

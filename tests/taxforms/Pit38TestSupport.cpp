@@ -91,6 +91,6 @@ QStringList ZGReturnSet::Messages(int N) const
     QStringList out;
     const TErrorList& list = Field(m_return, N)->Messages();
     for (int i = 0; i < list.Count(); ++i)
-        out << QString::number(list.GetKind(i)) + QLatin1Char(':') + list.GetText(i);
+        out << QString::number(int(list.GetKind(i))) + QLatin1Char(':') + list.GetText(i);
     return out;
 }

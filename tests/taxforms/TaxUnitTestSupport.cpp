@@ -23,9 +23,9 @@
 
 namespace {
 
-QString Listed(quint8 Kind, const QString& Text)
+QString Listed(TMessageKind Kind, const QString& Text)
 {
-    return QString::number(Kind) + QLatin1Char(':') + Text;
+    return QString::number(int(Kind)) + QLatin1Char(':') + Text;
 }
 
 QStringList ListOf(const TErrorList& List)
@@ -170,19 +170,19 @@ Currency Zl(const char* Text)
 
 QString Notice(const QString& Text)
 {
-    return Listed(TErrorList::ekNotice, Text);
+    return Listed(TMessageKind::Notice, Text);
 }
 QString Error(const QString& Text)
 {
-    return Listed(TErrorList::ekError, Text);
+    return Listed(TMessageKind::Error, Text);
 }
 QString Hint(const QString& Text)
 {
-    return Listed(TErrorList::ekHint, Text);
+    return Listed(TMessageKind::Hint, Text);
 }
 QString Severe(const QString& Text)
 {
-    return Listed(TErrorList::ekSevere, Text);
+    return Listed(TMessageKind::Severe, Text);
 }
 
 // The program is built beside the test executables: build/<tree>/src/app.

@@ -46,13 +46,13 @@ TEST(UnitCall, FindingsGoToTheFieldElseToTheDocumentAndOnlyWhileVerifying)
 {
     const QString text = QStringLiteral("Sprawdź poz.13.");
     const struct {
-        TMsg Kind;
+        TMessageKind Kind;
         QString Stored;
     } kinds[] = {
-        {TMsg::Error, Error(text)},
-        {TMsg::Hint, Hint(text)},
-        {TMsg::Severe, Severe(text)},
-        {TMsg::Notice, Notice(text)},
+        {TMessageKind::Error, Error(text)},
+        {TMessageKind::Hint, Hint(text)},
+        {TMessageKind::Severe, Severe(text)},
+        {TMessageKind::Notice, Notice(text)},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Stored.toStdString());

@@ -181,5 +181,5 @@ void TDeclarationSet::Calculate()
             engines << calc;
     }
     if (!engines.isEmpty())
-        m_manager->Recalculate(nullptr, false, false, &engines, true, false);
+        m_manager->Recalculate(nullptr, {.Full = true}, &engines);
 }

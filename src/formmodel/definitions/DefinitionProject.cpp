@@ -216,7 +216,7 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
 
     // Messages go to the definition they arise with, else to the last one read, else they
     // wait for the next one.
-    const auto note = [](std::vector<TDefinitionMessage>& Into, const QString& Text, quint8 Kind) {
+    const auto note = [](std::vector<TDefinitionMessage>& Into, const QString& Text, TMessageKind Kind) {
         Into.push_back(TDefinitionMessage{Text, Kind});
     };
     while (zqf->EntryCount > 0 && !zqf->Eof()) {
@@ -233,7 +233,7 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
 
         std::vector<TDefinitionMessage> raised;
         if (damaged)
-            note(raised, damagedBlock(), 8);
+            note(raised, damagedBlock(), TMessageKind::Hint);
 
         const QString head = Cp1250ToWide(payload.left(kHeaderBytes));
         static const QStringList kinds{".INF_", ".DIG_", ".DAF_", ".SCR_", ".HTA_", ".HTM_"};
@@ -243,7 +243,7 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
         if (end >= 0)
             header = head.left(end);
         else
-            note(raised, badHeader(), 8);
+            note(raised, badHeader(), TMessageKind::Hint);
 
         if (kind == QLatin1String(".DIG_")) {
             TDefinitionText def;
@@ -256,17 +256,17 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
             const QString version = items.isEmpty() ? QString() : items.takeFirst().mid(5);
             const qint8 compared = CompareVersionStrings(version, kNewestVersion);
             if (compared == -2)
-                note(def.Messages, badProjectVersion(), 8);
+                note(def.Messages, badProjectVersion(), TMessageKind::Hint);
             else if (compared > 0)
-                note(def.Messages, newerProjectVersion(version), 8);
+                note(def.Messages, newerProjectVersion(version), TMessageKind::Hint);
             def.UserMade = itemValue(items, QStringLiteral("U")) == QLatin1String("1");
             def.Date = itemValue(items, QStringLiteral("D"));
             if (!isDate(def.Date))
-                note(def.Messages, badProjectVersion(), 8);
+                note(def.Messages, badProjectVersion(), TMessageKind::Hint);
             if (!damaged)
                 project.Result = int(project.Definitions.size());
             else if (project.Result < 0)
-                note(def.Messages, tamperedDefinition(), 9);
+                note(def.Messages, tamperedDefinition(), TMessageKind::Severe);
             const qsizetype lf = payload.indexOf('\n');
             if (lf >= 0)
                 def.Text = Cp1250ToWide(payload.mid(lf + 1));
@@ -287,11 +287,11 @@ void unpackProject(TZQFFile& Zqf, TDefinitionProject& Project)
         if (kind == QLatin1String(".HTA_") || kind == QLatin1String(".HTM_")) {
             const qint8 compared = CompareVersionStrings(block.Version, kNewestVersion);
             if (compared == -2)
-                note(block.Messages, badHelpVersion(), 7);
+                note(block.Messages, badHelpVersion(), TMessageKind::Error);
             else if (compared > 0)
-                note(block.Messages, newerHelpVersion(block.Version), 7);
+                note(block.Messages, newerHelpVersion(block.Version), TMessageKind::Error);
             if (!isDate(block.Item(QStringLiteral("D"))))
-                note(block.Messages, badHelpVersion(), 8);
+                note(block.Messages, badHelpVersion(), TMessageKind::Hint);
         }
         const qsizetype lf = payload.indexOf('\n');
         block.Content = lf < 0 ? QByteArray() : payload.mid(lf + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Folders.h"
+#include "formmodel/fields/MessageKind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,7 @@ struct TDefinitionParses;
 
 struct TDefinitionMessage {
     QString Text;
-    quint8 Kind = 0;  // 7, 8 or 9 as in the document's message list
+    TMessageKind Kind = TMessageKind::Hint;
 };
 
 // One block of the project other than a definition, kept for the document window.

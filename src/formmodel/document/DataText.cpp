@@ -294,7 +294,7 @@ void TFormulData::readParamLine(const QString& Line, TReadState& State)
         QDateTime moment;
         if (!ParsePrintDate(value, moment)) {
             moment = QDateTime();
-            m_messages.Add(QStringLiteral("W odczytanych danych jest błędna data wydruku."), TErrorList::ekSevere);
+            m_messages.Add(QStringLiteral("W odczytanych danych jest błędna data wydruku."), TMessageKind::Severe);
         }
         (key == QLatin1String("PRINT") ? FirstPrinted : LastPrinted) = moment;
     } else if (key == QLatin1String("EXTSYMBOLS")) {
@@ -303,7 +303,7 @@ void TFormulData::readParamLine(const QString& Line, TReadState& State)
         State.SysValues = value == QLatin1String("1");
     } else if (key.size() == 4 && key.startsWith(QLatin1String("ERR")) && key[3] >= QLatin1Char('0') &&
                key[3] <= QLatin1Char('3')) {
-        m_messages.Add(value, quint8(TErrorList::ekNotice + key[3].unicode() - '0'));
+        m_messages.Add(value, TMessageKind(quint8(TMessageKind::Notice) + key[3].unicode() - '0'));
     }
 }
 
@@ -328,7 +328,7 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
     if (!f) {
         if (!AcceptUndefinedField) {
             m_messages.Add(QStringLiteral("W dokumencie nie odnaleziono pola: \"%1\"!").arg(key),
-                           TErrorList::ekUnknownField);
+                           TMessageKind::UnknownField);
             return;
         }
         f = addUndefinedField(key, State.ExtSymbols);

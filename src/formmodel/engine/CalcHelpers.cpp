@@ -546,11 +546,9 @@ long double RoundByFieldFormat(TPITFormulCalc* Engine, long double Value)
     return RoundCalcValue(Engine, f.Decimals, f.Trunc, Value, f.RoundingStep);
 }
 
-long double TaxByScale(TPITFormulCalc* Engine, quint16 Year, Currency Base)
+TScaleTax TaxByScale(quint16 Year, Currency Base)
 {
-    const TScaleTax scale = TaxOfScale(Year, Base);
-    Engine->TaxScaleError = int(scale.Error);
-    return scale.Tax;
+    return TaxOfScale(Year, Base);
 }
 
 // ---- number lists -----------------------------------------------------------------------
@@ -661,7 +659,7 @@ void CheckBirthDate(TCustomFormulCalc* Engine, const QString& Pesel, int PeselN,
     if (GetPozText(Engine, BirthDateN).isEmpty() ||
         PeselMatchesBirthDate(Pesel, dateOfSerial(GetPozDate(Engine, BirthDateN))))
         return;
-    Engine->AddMessage(0, QStringLiteral("Data urodzenia ") + Suffix + separatorAfter(Suffix) + QStringLiteral("(poz.") +
+    Engine->AddMessage(TMessageKind::Error, QStringLiteral("Data urodzenia ") + Suffix + separatorAfter(Suffix) + QStringLiteral("(poz.") +
                               GetPozLabel(Engine, BirthDateN) + QStringLiteral(") i numer PESEL (poz.") +
                               GetPozLabel(Engine, PeselN) + QStringLiteral(") są niezgodne."));
 }
@@ -675,7 +673,7 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
     // "W poz.<label>" is made only for a message that is given
     const auto at = [Engine, IdN] { return QStringLiteral("W poz.") + GetPozLabel(Engine, IdN); };
     const auto marked = [Engine](int n) { return n != 0 && IsPozInSet(Engine, n, {1}); };
-    const auto error = [Engine](const QString& Text) { Engine->AddMessage(0, Text); };
+    const auto error = [Engine](const QString& Text) { Engine->AddMessage(TMessageKind::Error, Text); };
     const QString text = GetPozText(Engine, IdN);
     const QString t = trimControl(text);
     if (t != text)
@@ -697,7 +695,7 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
             const QStringList parts = t.split(separators, Qt::SkipEmptyParts);
             const auto identifier = [](const QString& p) { return GetIdentifierKind(p) >= 2; };
             if (parts.size() >= 2 && identifier(parts[0]) && identifier(parts[1]))
-                Engine->AddMessage(1, at() + QStringLiteral(" należy usunąć numer NIP lub PESEL."));
+                Engine->AddMessage(TMessageKind::Hint, at() + QStringLiteral(" należy usunąć numer NIP lub PESEL."));
         }
         break;
     case 2:
@@ -748,7 +746,7 @@ void CheckPeselBirthDate(TCustomFormulCalc* Engine, int PeselN, int BirthDateN, 
     if (p.isEmpty())
         return;
     if (!IsValidPESEL(p))
-        Engine->AddMessage(0, QStringLiteral("Numer PESEL ") + Suffix + separatorAfter(Suffix) + QStringLiteral("w poz.") +
+        Engine->AddMessage(TMessageKind::Error, QStringLiteral("Numer PESEL ") + Suffix + separatorAfter(Suffix) + QStringLiteral("w poz.") +
                                   GetPozLabel(Engine, PeselN) + QStringLiteral(" jest nieprawidłowy."));
     CheckBirthDate(Engine, p, PeselN, BirthDateN, Suffix);
 }

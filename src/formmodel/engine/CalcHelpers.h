@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/rules/TaxScale.h"
 
 #include <QString>
 
@@ -127,9 +128,9 @@ int CompareFloatEps(long double A, long double B);
 long double RoundCalcValue(TPITFormulCalc* Engine, int Decimals, bool Trunc, long double Value, long double Step);
 // The same with the number format of the field being calculated.
 long double RoundByFieldFormat(TPITFormulCalc* Engine, long double Value);
-// The tax of the scale of Year on Base; the engine's TaxScaleError keeps the scale's error
-// code.
-long double TaxByScale(TPITFormulCalc* Engine, quint16 Year, Currency Base);
+// The tax of the scale of Year on Base with the scale's error (TaxOfScale); a unit reports
+// the error with the tax it computed.
+TScaleTax TaxByScale(quint16 Year, Currency Base);
 
 // ---- number lists -----------------------------------------------------------------------
 

@@ -445,10 +445,10 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
         manager->FailedCalc = nullptr;
         TFormulData* data = culprit && culprit->FormulData() ? culprit->FormulData() : m_formulData;
         if ((failed || culprit) && data)
-            data->Messages().Add(OverflowMessage, TErrorList::ekSevere, CalcTag);
+            data->Messages().Add(OverflowMessage, TMessageKind::Severe, CalcTag);
     }
     if (passes >= MaxFullPasses && m_formulData)
-        m_formulData->Messages().Add(UnsettledMessage.arg(MaxFullPasses), TErrorList::ekNotice, CalcTag);
+        m_formulData->Messages().Add(UnsettledMessage.arg(MaxFullPasses), TMessageKind::Notice, CalcTag);
     if (OnAfterCalc)
         OnAfterCalc(this);
 }
@@ -1035,7 +1035,7 @@ void TCustomFormulCalc::SetFieldTextOf(const QString& Alias, const QString& Symb
 
 // ---- messages --------------------------------------------------------------------------------
 
-void TCustomFormulCalc::AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind)
+void TCustomFormulCalc::AddFieldMessage(TFormulField* Field, const QString& Text, TMessageKind Kind)
 {
     if (!Field || !RecordsChecks())
         return;
@@ -1044,13 +1044,9 @@ void TCustomFormulCalc::AddFieldMessage(TFormulField* Field, const QString& Text
     m_lastMessageKind = Kind;
 }
 
-void TCustomFormulCalc::AddMessage(int Kind, const QString& Text)
+void TCustomFormulCalc::AddMessage(TMessageKind Kind, const QString& Text)
 {
-    static constexpr quint8 stored[] = {TErrorList::ekError, TErrorList::ekHint, TErrorList::ekSevere,
-                                        TErrorList::ekNotice};
-    if (Kind < 0 || Kind > 3)
-        return;
-    AddFieldMessage(m_messageField, Text, stored[Kind]);
+    AddFieldMessage(m_messageField, Text, Kind);
 }
 
 void TCustomFormulCalc::MoveMessageTo(int No)

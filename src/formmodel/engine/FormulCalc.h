@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "formmodel/engine/FieldLinks.h"
+#include "formmodel/engine/RecalcOptions.h"
 #include "formmodel/fields/FormulField.h"
 
 #include <QString>
@@ -79,14 +80,6 @@ private:
     // order; from the first other key on, every entry's key.
     std::vector<QString> m_keys;
     quint64 m_version = 0;
-};
-
-// How a recalculation runs (each switch off unless set).
-struct TRecalcOptions {
-    bool Verify = false;
-    bool ReportChecks = false;
-    bool Full = false;
-    bool SuggestOnly = false;
 };
 
 // The engine of one form document. It runs the calculation and suggestion passes over its
@@ -240,10 +233,10 @@ public:
                         const QString& SubSymbol = QString());
 
     // ---- messages ------------------------------------------------------------------------
-    // Kind as the message list stores it (6 to 9); recorded only in verify mode.
-    void AddFieldMessage(TFormulField* Field, const QString& Text, quint8 Kind);
-    // Kind 0 error, 1 hint, 2 severe error, 3 notice; other kinds are ignored.
-    void AddMessage(int Kind, const QString& Text);
+    // Recorded only in verify mode.
+    void AddFieldMessage(TFormulField* Field, const QString& Text, TMessageKind Kind);
+    // On the field being calculated; recorded only in verify mode.
+    void AddMessage(TMessageKind Kind, const QString& Text);
     void MoveMessageTo(int No);
     bool IsResultMismatch() const;
     void MarkResultMismatch(const QString& Text);
@@ -331,7 +324,7 @@ private:
     bool m_linksAdopted = false;
     bool m_repeatPass = false;
     QString m_lastMessageText;
-    quint8 m_lastMessageKind = 0;
+    TMessageKind m_lastMessageKind = TMessageKind::Notice;
     bool m_busy = false;
     TFormulField* m_currentField = nullptr;
     TFormulField* m_messageField = nullptr;

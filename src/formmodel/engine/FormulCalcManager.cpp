@@ -366,8 +366,8 @@ void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Cal
         m_cachedKeysOf[Calc].append(std::move(key));
 }
 
-void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks,
-                                     const QList<TCustomFormulCalc*>* Calcs, bool Full, bool SuggestOnly)
+void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions& Options,
+                                     const QList<TCustomFormulCalc*>* Calcs)
 {
     ++m_recalcDepth;
     Finally done{[this] {
@@ -377,14 +377,14 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
         ContextChanged();
     }};
     BeginCalc();
-    VerifyFlag = Verify;
+    VerifyFlag = Options.Verify;
     QList<TCustomFormulCalc*> engines;
     if (Calcs)
         engines = *Calcs;
     else
         for (const auto& entry : m_calcsByAlias)
             engines.append(entry.second);
-    if (Full) {
+    if (Options.Full) {
         // each document once, however many of the engines reach it
         QSet<const TFormulData*> reset;
         for (TCustomFormulCalc* calc : std::as_const(engines))
@@ -394,13 +394,12 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, bool Verify, bool Rep
     // attachments are reached through their main documents
     for (TCustomFormulCalc* calc : std::as_const(engines))
         if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
-            calc->Recalc(Sender,
-                         {.Verify = Verify, .ReportChecks = ReportChecks, .Full = Full, .SuggestOnly = SuggestOnly});
+            calc->Recalc(Sender, Options);
 }
 
 void TFormulCalcManager::CheckAll(bool ReportChecks)
 {
-    Recalculate(nullptr, true, ReportChecks, nullptr, true, false);
+    Recalculate(nullptr, {.Verify = true, .ReportChecks = ReportChecks, .Full = true});
 }
 
 void TFormulCalcManager::CheckDocument(TFormulData* Data, bool ReportChecks)
@@ -444,7 +443,7 @@ void TFormulCalcManager::ConnectToMainForm(TFormulData* Data, const QString& Ali
     m_state |= csConnecting;
     Finally done{[this] { m_state &= quint8(~csConnecting); }};
     const QList<TCustomFormulCalc*> mains = EnginesOf({MainData});
-    Recalculate(nullptr, false, false, &mains, true, false);
+    Recalculate(nullptr, {.Full = true}, &mains);
     if (TCustomFormulCalc* calc = CalcOfData(Data)) {
         calc->SetAliasSymbol(Data->GetAlias());
         calc->Recalc(nullptr, {.Full = true});
@@ -473,7 +472,7 @@ void TFormulCalcManager::DisconnectSubForm(TFormulData* Data, TFormulData* MainD
     // the main documents are computed first as if the attachment were gone
     if (calc)
         calc->SetExcluded(true);
-    Recalculate(nullptr, false, false, &engines, true, false);
+    Recalculate(nullptr, {.Full = true}, &engines);
     if (MainData) {
         Data->RemoveMainData(MainData);
     } else {
@@ -482,7 +481,7 @@ void TFormulCalcManager::DisconnectSubForm(TFormulData* Data, TFormulData* MainD
     }
     if (calc)
         engines.append(calc);
-    Recalculate(nullptr, false, false, &engines, true, false);
+    Recalculate(nullptr, {.Full = true}, &engines);
 }
 
 void TFormulCalcManager::DisconnectSubForms(TFormulData* Data)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/engine/RecalcOptions.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -64,8 +66,8 @@ public:
     void BeginCalc();
     void EndCalc();
     // Calcs nullptr: every engine.
-    void Recalculate(TFormulField* Sender, bool Verify, bool ReportChecks, const QList<TCustomFormulCalc*>* Calcs,
-                     bool Full, bool SuggestOnly);
+    void Recalculate(TFormulField* Sender, const TRecalcOptions& Options,
+                     const QList<TCustomFormulCalc*>* Calcs = nullptr);
     void CheckAll(bool ReportChecks);
     void CheckDocument(TFormulData* Data, bool ReportChecks);
     void FormulsChanged() {}

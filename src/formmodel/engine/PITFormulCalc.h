@@ -117,8 +117,6 @@ public:
     bool LinkedFieldTabs = true;
     QChar DecimalChar = QLatin1Char(',');
     QChar ThousandChar = QLatin1Char(' ');
-    // The error code of the last tax computed by the scale.
-    int TaxScaleError = 0;
 
 private:
     // Whether the unit's suggestion routine may act on the field (nullptr: the whole document).

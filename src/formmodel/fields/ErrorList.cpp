@@ -2,7 +2,7 @@
 
 #include <utility>
 
-int TErrorList::Add(const QString& Text, quint8 Kind, const QString& Tag)
+int TErrorList::Add(const QString& Text, TMessageKind Kind, const QString& Tag)
 {
     if (!m_items)
         m_items = std::make_unique<TItems>();
@@ -44,7 +44,7 @@ QString TErrorList::GetText(int Index) const
     return items().at(size_t(Index))->Text;
 }
 
-quint8 TErrorList::GetKind(int Index) const
+TMessageKind TErrorList::GetKind(int Index) const
 {
     return items().at(size_t(Index))->Kind;
 }
@@ -54,7 +54,7 @@ QString TErrorList::GetTag(int Index) const
     return items().at(size_t(Index))->Tag;
 }
 
-bool TErrorList::HasKind(quint8 Kind) const
+bool TErrorList::HasKind(TMessageKind Kind) const
 {
     for (const auto& e : items())
         if (e->Kind == Kind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/fields/MessageKind.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -9,22 +11,18 @@
 
 // The messages of one document or one field: what calculations, checks and the data
 // reader found, each with a kind and an optional tag. Findings are collected here, never
-// thrown. Kinds: 6 notice, 7 error, 8 hint, 9 severe error, 11 unknown field in read data;
-// kind 6 (and 0) does not count as an error.
+// thrown. The kinds: TMessageKind.
 struct TErrorRec {
     QString Text;
-    quint8 Kind = 0;
+    TMessageKind Kind = TMessageKind::Notice;
     QString Tag;
 };
 
 class TErrorList {
 public:
-    // Kinds the system stores.
-    enum : quint8 { ekNotice = 6, ekError = 7, ekHint = 8, ekSevere = 9, ekUnknownField = 11 };
-
     // The index of the message; an existing message with the same text (letter case
     // counting) and kind is found instead of added, and keeps its tag.
-    int Add(const QString& Text, quint8 Kind, const QString& Tag = QString());
+    int Add(const QString& Text, TMessageKind Kind, const QString& Tag = QString());
     // Removes the messages whose tag equals Tag (letter case ignored); all for an empty Tag.
     void Clear(const QString& Tag = QString());
     // Removes the message the last Add added or found; nothing when there is none.
@@ -32,9 +30,9 @@ public:
 
     int Count() const { return m_items ? int(m_items->List.size()) : 0; }
     QString GetText(int Index) const;
-    quint8 GetKind(int Index) const;
+    TMessageKind GetKind(int Index) const;
     QString GetTag(int Index) const;
-    bool HasKind(quint8 Kind) const;
+    bool HasKind(TMessageKind Kind) const;
     // 1 + the index of the message the last Add added or found; 0 when none.
     int LastIndex() const { return m_items ? m_items->LastIndex : 0; }
 

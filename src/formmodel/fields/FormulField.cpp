@@ -946,7 +946,7 @@ void TFormulField::Reapply()
 Currency TFormulField::GetAmount()
 {
     if (extras().Caches.Amount < Currency() && m_negativeCheck && !mark(fmAllowNegative)) {
-        SetErrorCode(TFieldError::Error);
+        SetErrorCode(TFieldError::Hint);
         setRareText(&TRare::ErrorText, ErrNegative);
         changeRare().ErrorOwner = this;
     }
@@ -1544,6 +1544,26 @@ QString TFormulField::GetErrorText() const
     return QString();
 }
 
+std::optional<TMessageWeight> FieldErrorWeight(TFieldError Code)
+{
+    switch (Code) {
+    case TFieldError::None: return std::nullopt;
+    case TFieldError::BadText:
+    case TFieldError::BadDate:
+    case TFieldError::BadNumber:
+    case TFieldError::BadAmount: return TMessageWeight::High;
+    case TFieldError::Mismatch: return TMessageWeight::Mid;
+    case TFieldError::Notice:
+    case TFieldError::Error:
+    case TFieldError::Hint:
+    case TFieldError::Severe: return MessageKindInfo(TMessageKind(Code)).Weight;
+    case TFieldError::TooLong: return TMessageWeight::Low;
+    case TFieldError::Reserved10:
+    case TFieldError::Reserved11: break;
+    }
+    return TMessageWeight::Info;
+}
+
 void PrintTo(TFieldError Code, std::ostream* Out)
 {
     *Out << int(Code);
@@ -1554,7 +1574,7 @@ bool TFormulField::HasError() const
     if (m_errorCode != TFieldError::None)
         return true;
     for (int i = 0; i < m_messages.Count(); ++i)
-        if (m_messages.GetKind(i) != 0 && m_messages.GetKind(i) != TErrorList::ekNotice)
+        if (MessageKindInfo(m_messages.GetKind(i)).CountsAsError)
             return true;
     return false;
 }

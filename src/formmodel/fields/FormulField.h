@@ -15,6 +15,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -36,7 +37,7 @@ enum TFieldDataType : quint8 {
 enum TFieldCheckState : quint8 { fcs_Unset = 0, fcs_Unchecked = 1, fcs_Checked = 2 };
 
 // What is wrong with a field's value, by the number the field keeps (the error panel ranks
-// them by prominence).
+// them by prominence, FieldErrorWeight). 6 to 9 are the message kinds' numbers.
 enum class TFieldError : quint8 {
     None = 0,
     BadText = 1,    // typed text is neither a formula nor a number
@@ -44,10 +45,10 @@ enum class TFieldError : quint8 {
     BadNumber = 3,  // not a number, or too large
     BadAmount = 4,  // an amount too large
     Mismatch = 5,   // the value differs from the calculated one
-    Notice = 6,
-    Hint = 7,
-    Error = 8,      // also a negative amount where none is allowed
-    Severe = 9,
+    Notice = quint8(TMessageKind::Notice),
+    Error = quint8(TMessageKind::Error),
+    Hint = quint8(TMessageKind::Hint),  // also a negative amount where none is allowed
+    Severe = quint8(TMessageKind::Severe),
     Reserved10 = 10,  // never set; no text
     Reserved11 = 11,  // never set; no text
     TooLong = 12,
@@ -64,6 +65,9 @@ constexpr bool IsCalcError(TFieldError Code)
 {
     return Code >= TFieldError::Mismatch && Code <= TFieldError::Severe;
 }
+
+// The error panel's weight of a field's error code; nothing for None.
+std::optional<TMessageWeight> FieldErrorWeight(TFieldError Code);
 
 // Writes the number (test failures and logs).
 void PrintTo(TFieldError Code, std::ostream* Out);

@@ -533,7 +533,7 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
             }
         }
         if (Engine->ReportChecks && text(Krs).isEmpty() && amount(OnePercent) > kOppNone)
-            Engine->AddMessage(1, QStringLiteral("Nie wpisano numeru KRS Organizacji Pożytku Publicznego (poz.") +
+            Engine->AddMessage(TMessageKind::Hint, QStringLiteral("Nie wpisano numeru KRS Organizacji Pożytku Publicznego (poz.") +
                                       QString::number(Krs) + QStringLiteral(") pomimo zadeklarowania kwoty 1% podatku."));
     } else if (No == OnePercent) {
         const long double p = TruncateToTenths(amount(Tax).toExtended() / 100);
@@ -553,17 +553,17 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
         }
         const Currency given = amount(OnePercent);
         if (amount(Tax) < kOppNone && given > kOppNone)
-            Engine->AddMessage(1, QStringLiteral("Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, "
+            Engine->AddMessage(TMessageKind::Hint, QStringLiteral("Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, "
                                                  "ponieważ w poz.") +
                                       label(Tax) + QStringLiteral(" nie wystąpił podatek!"));
         else if (given > limit + kOppNone)
-            Engine->AddMessage(1, QStringLiteral("Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może "
+            Engine->AddMessage(TMessageKind::Hint, QStringLiteral("Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może "
                                                  "przekraczać 1% kwoty podatku z poz.") +
                                       label(Tax) + QStringLiteral(", czyli kwoty ") + FormatCalcAmount(Engine, limit) +
                                       QStringLiteral(" zł."));
         if (Engine->ReportChecks && limit >= kOppNone && limit >= OppPackage().OppLowerLimit &&
             IsBeforeDeadline(Engine) && given > kOppNone && limit - given >= Currency::fromZloty(1))
-            Engine->AddMessage(3, QStringLiteral("Możesz przekazać dla Organizacji Pożytku Publicznego kwotę ") +
+            Engine->AddMessage(TMessageKind::Notice, QStringLiteral("Możesz przekazać dla Organizacji Pożytku Publicznego kwotę ") +
                                       FormatCalcAmount(Engine, limit) +
                                       QStringLiteral(" zł, czyli większą niż wnioskowana!"));
     } else if (No == CheckBox) {
@@ -571,18 +571,18 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
             return;
         const Currency given = amount(OnePercent);
         if (given >= kOppTenth && text(Krs).isEmpty())
-            Engine->AddMessage(0, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
+            Engine->AddMessage(TMessageKind::Error, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
                                       QStringLiteral(" lecz nie wpisano numeru KRS Organizacji Pożytku Publicznego."));
         if (given < kOppTenth)
-            Engine->AddMessage(0, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
+            Engine->AddMessage(TMessageKind::Error, QStringLiteral("Zaznaczono poz.") + label(CheckBox) +
                                       QStringLiteral(" lecz nie wystąpiła kwota 1% podatku."));
     } else if (No == Purpose) {
         if (!text(Purpose).isEmpty() && text(Krs).isEmpty())
-            Engine->AddMessage(0, QStringLiteral("Wpisano cel szczegółowy w poz.") + label(Purpose) +
+            Engine->AddMessage(TMessageKind::Error, QStringLiteral("Wpisano cel szczegółowy w poz.") + label(Purpose) +
                                       QStringLiteral(" lecz nie wpisano numeru KRS Organizacji Pożytku Publicznego."));
     } else if (No == Requested) {
         if (amount(Requested) > kOppNone && text(Krs).isEmpty())
-            Engine->AddMessage(0, QStringLiteral("Wypełniono poz.") + label(OnePercent) +
+            Engine->AddMessage(TMessageKind::Error, QStringLiteral("Wypełniono poz.") + label(OnePercent) +
                                       QStringLiteral("a. Należy wypełnić także pole na numer KRS Organizacji Pożytku "
                                                      "Publicznego."));
     }

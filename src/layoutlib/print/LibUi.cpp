@@ -59,7 +59,7 @@ void InstallWindowedLibSeams()
     const QString platform = QGuiApplication::platformName();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
         platform == QLatin1String("minimal")) {
-        LibDialogRunner() = [](QDialog&) { return int(QDialog::Rejected); };
+        InstallLibDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
         return;
     }
     installed = true;

@@ -1,5 +1,6 @@
 #include "layoutlib/print/PagesSetup.h"
 
+#include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
 
@@ -25,50 +26,6 @@ QString commaText(const QStringList& Items)
         out << (quote ? QLatin1Char('"') + QString(item).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"') : item);
     }
     return out.join(QLatin1Char(','));
-}
-
-// Reading a comma text: commas and (outside quotes) blanks separate the items.
-QStringList readCommaText(const QString& Text)
-{
-    QStringList items;
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    const auto blank = [&](qsizetype k) { return k < n && Text[k].unicode() <= ' '; };
-    while (blank(i))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (Text[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (Text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && Text[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += Text[i++];
-            }
-            // text after the closing mark up to the separator belongs to the item
-            while (i < n && !blank(i) && Text[i] != QLatin1Char(','))
-                item += Text[i++];
-        } else {
-            while (i < n && !blank(i) && Text[i] != QLatin1Char(','))
-                item += Text[i++];
-        }
-        items << item;
-        while (blank(i))
-            ++i;
-        if (i < n && Text[i] == QLatin1Char(',')) {
-            ++i;
-            while (blank(i))
-                ++i;
-        }
-    }
-    return items;
 }
 
 QString number(double V)
@@ -118,7 +75,7 @@ QString TRLargePages::AsText() const
 void TRLargePages::SetAsText(const QString& Text)
 {
     QHash<QString, QString> values;
-    for (const QString& item : readCommaText(Text)) {
+    for (const QString& item : SplitCommaText(Text)) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq > 0 && !values.contains(item.left(eq)))
             values.insert(item.left(eq), item.mid(eq + 1));

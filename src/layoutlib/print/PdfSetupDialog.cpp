@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace formqel {
 
@@ -49,15 +50,15 @@ QSpinBox* millimetres(QWidget* Parent)
 
 }  // namespace
 
-std::function<int(QDialog& Dialog)>& LibDialogRunner()
+static TLibDialogRunner& dialogRunner()
 {
-    static std::function<int(QDialog&)> runner = [](QDialog& Dialog) { return Dialog.exec(); };
+    static TLibDialogRunner runner = [](QDialog& Dialog) { return Dialog.exec(); };
     return runner;
 }
 
-std::function<QString(QWidget* Parent, const QString& Start)>& LibFolderChooser()
+static TLibFolderChooser& folderChooser()
 {
-    static std::function<QString(QWidget*, const QString&)> chooser = [](QWidget* Parent, const QString& Start) {
+    static TLibFolderChooser chooser = [](QWidget* Parent, const QString& Start) {
         QFileDialog dialog(Parent, QStringLiteral("Folder dla plików PDF"), Start);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -66,6 +67,26 @@ std::function<QString(QWidget* Parent, const QString& Start)>& LibFolderChooser(
                                                                                         : QString();
     };
     return chooser;
+}
+
+const TLibDialogRunner& LibDialogRunner()
+{
+    return dialogRunner();
+}
+
+TLibDialogRunner InstallLibDialogRunner(TLibDialogRunner Runner)
+{
+    return std::exchange(dialogRunner(), std::move(Runner));
+}
+
+const TLibFolderChooser& LibFolderChooser()
+{
+    return folderChooser();
+}
+
+TLibFolderChooser InstallLibFolderChooser(TLibFolderChooser Chooser)
+{
+    return std::exchange(folderChooser(), std::move(Chooser));
 }
 
 TPDFPrinterSetupForm::TPDFPrinterSetupForm(QWidget* Parent) : QDialog(Parent)

@@ -58,7 +58,12 @@ private:
 
 // How the library runs a modal dialog (QDialog::exec unless a test scripts it) and asks for a
 // folder (the system's chooser unless scripted; empty: cancelled).
-std::function<int(QDialog& Dialog)>& LibDialogRunner();
-std::function<QString(QWidget* Parent, const QString& Start)>& LibFolderChooser();
+// Each Install returns the previous one so that a test can put it back.
+using TLibDialogRunner = std::function<int(QDialog& Dialog)>;
+using TLibFolderChooser = std::function<QString(QWidget* Parent, const QString& Start)>;
+const TLibDialogRunner& LibDialogRunner();
+TLibDialogRunner InstallLibDialogRunner(TLibDialogRunner Runner);
+const TLibFolderChooser& LibFolderChooser();
+TLibFolderChooser InstallLibFolderChooser(TLibFolderChooser Chooser);
 
 }  // namespace formqel

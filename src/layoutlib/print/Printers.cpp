@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <utility>
 
 namespace formqel {
 
@@ -109,10 +110,20 @@ TTARVIKLIBCustomPrinter* TPrinterRef::GetOrMake()
     return FPrinter;
 }
 
-std::function<QString(int Job)>& PrinterJobFileSeam()
+static TPrinterJobFileSeam& jobFileSeam()
 {
-    static std::function<QString(int)> seam;
+    static TPrinterJobFileSeam seam;
     return seam;
+}
+
+const TPrinterJobFileSeam& PrinterJobFileSeam()
+{
+    return jobFileSeam();
+}
+
+TPrinterJobFileSeam InstallPrinterJobFileSeam(TPrinterJobFileSeam Seam)
+{
+    return std::exchange(jobFileSeam(), std::move(Seam));
 }
 
 TTARVIKLIBPrinter::TTARVIKLIBPrinter() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -580,9 +591,9 @@ void TTARVIKLIBPDFPrinter::EndDoc()
 
 // ---- mail -----------------------------------------------------------------------------------
 
-std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam()
+static TMailProgramSeam& mailProgramSeam()
 {
-    static std::function<int(const QString&, const QStringList&)> seam = [](const QString& Program, const QStringList& Arguments) {
+    static TMailProgramSeam seam = [](const QString& Program, const QStringList& Arguments) {
         const TDesktopLaunch launch = LaunchDesktopProgram(Program, Arguments);
         switch (launch.Outcome) {
         case TDesktopLaunch::Answered: return 0;
@@ -591,6 +602,16 @@ std::function<int(const QString& Program, const QStringList& Arguments)>& MailPr
         }
     };
     return seam;
+}
+
+const TMailProgramSeam& MailProgramSeam()
+{
+    return mailProgramSeam();
+}
+
+TMailProgramSeam InstallMailProgramSeam(TMailProgramSeam Seam)
+{
+    return std::exchange(mailProgramSeam(), std::move(Seam));
 }
 
 bool MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle)

@@ -147,7 +147,10 @@ private:
     TPrinterMargins FPrinterMargins;
     int FJobs = 0;
 };
-std::function<QString(int Job)>& PrinterJobFileSeam();
+using TPrinterJobFileSeam = std::function<QString(int Job)>;
+const TPrinterJobFileSeam& PrinterJobFileSeam();
+// Returns the previous one so that a test can put it back.
+TPrinterJobFileSeam InstallPrinterJobFileSeam(TPrinterJobFileSeam Seam);
 
 class TTARVIKLIBPDFPrinter : public TTARVIKLIBCustomPrinter {
 public:
@@ -219,7 +222,10 @@ private:
 
 // The mail program: xdg-email with the subject, the body and the file attached. Tests script
 // it; the answer is the program's exit code (-1 when it could not be started).
-std::function<int(const QString& Program, const QStringList& Arguments)>& MailProgramSeam();
+using TMailProgramSeam = std::function<int(const QString& Program, const QStringList& Arguments)>;
+const TMailProgramSeam& MailProgramSeam();
+// Returns the previous one so that a test can put it back.
+TMailProgramSeam InstallMailProgramSeam(TMailProgramSeam Seam);
 // Hands the PDF to the mail program; false, after a Polish message, when it cannot.
 bool MailPdf(const QString& FileName, const QString& Subject, const QString& ApplicationTitle);
 // The folder of PDF files "for temporary files": the user's own, which nobody else can enter

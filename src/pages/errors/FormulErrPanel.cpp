@@ -16,6 +16,11 @@ QString labelOf(const TFormulField* Field)
 
 bool listed(const TFormulField* Field) { return Field->ErrorCode() != TFieldError::None || Field->Messages().Count() > 0; }
 
+static_assert(emt_Info == quint8(TMessageWeight::Info) && emt_Low == quint8(TMessageWeight::Low) &&
+              emt_Mid == quint8(TMessageWeight::Mid) && emt_High == quint8(TMessageWeight::High));
+
+TErrMsgType entryKind(TMessageKind Kind) { return TErrMsgType(MessageKindInfo(Kind).Weight); }
+
 TArrayParams paramsOf(TFormulField* Field)
 {
     return {QVariant::fromValue(Field), QVariant::fromValue(Field)};
@@ -70,23 +75,6 @@ void TFormulErrPanel::DataChanged()
 
 bool TFormulErrPanel::RefreshPending() const { return m_timer->isActive(); }
 
-int TFormulErrPanel::KindOfCode(int Code)
-{
-    switch (Code) {
-    case 0: return -1;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 9: return emt_High;
-    case 5:
-    case 8: return emt_Mid;
-    case 7:
-    case 12: return emt_Low;
-    default: return emt_Info;
-    }
-}
-
 void TFormulErrPanel::RefreshErrors()
 {
     TErrListBox* List = ListBox();
@@ -126,10 +114,8 @@ void TFormulErrPanel::collect(TFormulData* Doc, const QString& Prefix, int& Widt
     const TErrorList& Messages = Doc->Messages();
     const TArrayParams DocParams = {QVariant::fromValue(Doc), QVariant::fromValue(Doc)};
     for (int i = 0; i < Messages.Count(); ++i) {
-        const int Kind = KindOfCode(Messages.GetKind(i));
-        if (Kind >= 0)
-            List->AddError(Id + QLatin1Char('_') + QString::number(i), Prefix + Messages.GetText(i), DocParams,
-                           &FormulErrProc, TErrMsgType(Kind));
+        List->AddError(Id + QLatin1Char('_') + QString::number(i), Prefix + Messages.GetText(i), DocParams,
+                       &FormulErrProc, entryKind(Messages.GetKind(i)));
     }
     // fields in the order of their labels, padded so that "5" comes before "12"
     std::vector<std::pair<QString, TFormulField*>> Fields;
@@ -153,13 +139,11 @@ void TFormulErrPanel::addField(TFormulField* Field, const QString& DocId, const 
     const QString Id = DocId + QLatin1Char('/') + Field->GetKey() + QLatin1Char('/');
     const QString Head = Prefix + QStringLiteral("(Poz.") + labelOf(Field) + QStringLiteral(") ");
     const TArrayParams Params = paramsOf(Field);
-    if (const int Kind = KindOfCode(int(Field->ErrorCode())); Kind >= 0)
-        List->AddError(Id, Head + Field->GetErrorText(), Params, &FormulErrProc, TErrMsgType(Kind));
+    if (const auto Weight = FieldErrorWeight(Field->ErrorCode()))
+        List->AddError(Id, Head + Field->GetErrorText(), Params, &FormulErrProc, TErrMsgType(*Weight));
     const TErrorList& Messages = Field->Messages();
     for (int n = 0; n < Messages.Count(); ++n) {
-        const int Kind = KindOfCode(Messages.GetKind(n));
-        if (Kind >= 0)
-            List->AddError(Id + QString::number(n + 1), Head + Messages.GetText(n), Params, &FormulErrProc,
-                           TErrMsgType(Kind));
+        List->AddError(Id + QString::number(n + 1), Head + Messages.GetText(n), Params, &FormulErrProc,
+                       entryKind(Messages.GetKind(n)));
     }
 }

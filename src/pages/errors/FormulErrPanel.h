@@ -29,9 +29,6 @@ public:
     void DataChanged();
     bool RefreshPending() const;
 
-    // The entry kind of a field error code or a message kind; -1: no entry (code 0).
-    static int KindOfCode(int Code);
-
 private:
     void collect(TFormulData* Doc, const QString& Prefix, int& Width);
     void addField(TFormulField* Field, const QString& Id, const QString& Prefix);

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -105,17 +106,26 @@ QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditMa
 
 // ---- help ----------------------------------------------------------------------------------------
 
-TFieldHelpProc& FieldHelpHook()
+namespace {
+
+TFieldHelpProc& fieldHelpHook()
 {
     static TFieldHelpProc hook;
     return hook;
 }
 
+} // namespace
+
+TFieldHelpProc InstallFieldHelpHook(TFieldHelpProc Hook)
+{
+    return std::exchange(fieldHelpHook(), std::move(Hook));
+}
+
 bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field)
 {
     try {
-        if (FieldHelpHook())
-            return FieldHelpHook()(Owner, Field);
+        if (const TFieldHelpProc& hook = fieldHelpHook())
+            return hook(Owner, Field);
     } catch (...) {
     }
     ShowTextNotAvailable();

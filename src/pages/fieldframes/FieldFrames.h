@@ -35,5 +35,6 @@ QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditMa
 // The field help of a frame: the help windows fill the hook; while it is empty, and when it
 // fails, the text-not-available notice is shown. The hook's result is the help's result.
 using TFieldHelpProc = std::function<bool(QWidget* Owner, TFormulField* Field)>;
-TFieldHelpProc& FieldHelpHook();
+// Installs Hook (an empty one: none); returns the previous one so that a test can put it back.
+TFieldHelpProc InstallFieldHelpHook(TFieldHelpProc Hook);
 bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field);

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -116,11 +115,9 @@ void TForm_ApliParams::SelectPage(const QMetaObject* PageClass)
 
 void TForm_ApliParams::Apply()
 {
-    for (QWidget* Page : m_pages) {
-        const int i = Page->metaObject()->indexOfProperty("OnUse");
-        if (i >= 0)
-            Page->metaObject()->property(i).read(Page);
-    }
+    for (QWidget* Page : m_pages)
+        if (auto* page = dynamic_cast<TApliParamsPage*>(Page))
+            page->OnUse();
     ApliParams()->SaveParams(false);
     if (m_onApply)
         m_onApply(this);
@@ -134,10 +131,8 @@ void TForm_ApliParams::showApplyError(const QString& Message)
 bool TForm_ApliParams::CheckPages()
 {
     for (QWidget* Page : m_pages) {
-        if (Page->metaObject()->indexOfMethod("CheckParams()") < 0)
-            continue;
-        QString message;
-        QMetaObject::invokeMethod(Page, "CheckParams", Qt::DirectConnection, Q_RETURN_ARG(QString, message));
+        auto* page = dynamic_cast<TApliParamsPage*>(Page);
+        const QString message = page ? page->CheckParams() : QString();
         if (!message.isEmpty()) {
             PageControl->setCurrentWidget(Page);
             ShowMessageBox(message, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);

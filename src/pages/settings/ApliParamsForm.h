@@ -11,13 +11,22 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
+// What the properties dialog asks of each of its pages.
+class TApliParamsPage {
+public:
+    virtual ~TApliParamsPage() = default;
+    // Writes the page's settings into the store.
+    virtual bool OnUse() = 0;
+    // Empty when every value can be stored, else the Polish message that says what to mend.
+    virtual QString CheckParams() { return QString(); }
+};
+
 // The program properties dialog "Właściwości programu": one tab per registered settings page,
-// built afresh from the settings store each time it opens. A page is a QWidget class with a
-// Q_INVOKABLE constructor taking the dialog as its parent; it adds its own tab (AddPage),
-// loads its controls, and publishes a read-only bool property "OnUse" whose reading writes
-// the page's settings into the store. Applying reads "OnUse" of every page, saves the store
-// and calls OnApply. A page may also offer Q_INVOKABLE QString CheckParams(): "Zastosuj" and
-// OK ask it first, and a message from it is shown and keeps the dialog open on that page.
+// built afresh from the settings store each time it opens. A page is a QWidget class that is
+// also a TApliParamsPage, with a Q_INVOKABLE constructor taking the dialog as its parent; it
+// adds its own tab (AddPage) and loads its controls. Applying calls OnUse of every page, saves
+// the store and calls OnApply. "Zastosuj" and OK ask every page's CheckParams first, and a
+// message from it is shown and keeps the dialog open on that page.
 class TForm_ApliParams : public QDialog {
 public:
     using TApplyEvent = std::function<void(QObject* Sender)>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/settings/ApliParamsForm.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QWidget>
@@ -23,7 +25,7 @@ class TFormulData;
 class TSpinFloatEdit;
 
 // The eight pages of the properties dialog, in the order of their tabs. Each loads its
-// controls from the settings store when made and writes them back when "OnUse" is read; the
+// controls from the settings store when made and writes them back in OnUse; the
 // keys, defaults and rules are those of the pages' tables.
 
 // Registers the eight pages in order and the defaults of their settings, and makes the font
@@ -63,12 +65,11 @@ private:
 };
 
 // "Ogólne": hints, the font of the document and print windows and that of all other windows.
-class TFrame_UniversalParams : public QWidget {
+class TFrame_UniversalParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_UniversalParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
     // The font button of row 1 or 2: the font dialog through the dialog runner.
     void FontButtonClick(int Row);
@@ -102,12 +103,11 @@ private:
 };
 
 // "Jakość grafiki": anti-aliasing of screen text.
-class TFrame_GraphParams : public QWidget {
+class TFrame_GraphParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_GraphParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
 
     QSlider* tb_AliasLevel;
@@ -117,12 +117,11 @@ public:
 };
 
 // "Skalowanie": the zoom list of the document windows and the default zooms.
-class TFrame_ScaleParams : public QWidget {
+class TFrame_ScaleParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_ScaleParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
     void UpdateEnabled();
     void b_AddClick();
@@ -151,12 +150,11 @@ public:
 };
 
 // "Słownik": the dictionary of earlier entries, its kinds, words and locks.
-class TFrame_DictParams : public QWidget {
+class TFrame_DictParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_DictParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
     void SelectKind(int Index);
     void UpdateEnabled();
@@ -184,12 +182,11 @@ public:
 
 // "Foldery": the folders of documents, last year's documents and the accounting-office
 // program, and where the settings themselves are kept.
-class TFrame_FoldersParams : public QWidget {
+class TFrame_FoldersParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_FoldersParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
     void UpdateEnabled();
 
@@ -217,12 +214,11 @@ public:
 };
 
 // "Internet": the update check after start and the proxy settings.
-class TFrame_InternetParams : public QWidget {
+class TFrame_InternetParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_InternetParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
 
     QLabel* Label1;
@@ -232,12 +228,11 @@ public:
 };
 
 // "Dokumenty": capital letters and the default data font of documents.
-class TFrame_DocParams : public QWidget {
+class TFrame_DocParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_DocParams(QWidget* Owner);
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
 
     QCheckBox* c_UpperCaseDef;
@@ -254,18 +249,17 @@ public:
 // "e-Deklaracje": where electronic filing sends (the gateway and the test gateway), the page
 // where the official receipt is printed, and how long a request to the gateway may take. No
 // address is built in; an address is accepted only as https with a server name.
-class TFrame_EDeklaracjeParams : public QWidget {
+class TFrame_EDeklaracjeParams : public QWidget, public TApliParamsPage {
     Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
 public:
     Q_INVOKABLE explicit TFrame_EDeklaracjeParams(QWidget* Owner);
     // Writes the addresses that pass the check and the time-out; an address that does not
     // pass keeps its stored value.
-    bool OnUse();
+    bool OnUse() override;
     void LoadParams();
     // Empty when every address can be stored, else the Polish message of the first one that
     // cannot (its field gets the keyboard). The dialog asks before it applies.
-    Q_INVOKABLE QString CheckParams();
+    QString CheckParams() override;
 
     QLabel* Label1;
     QLabel* l_Info;

@@ -73,7 +73,7 @@ void InitializeProgramUnits(bool BackgroundTables)
 void FinalizeProgramUnits()
 {
     SetOpenDocumentsHook({});
-    FieldContextHelpHook() = {};
+    InstallFieldContextHelpHook({});
     SetErrorJumpHook({});
     FreeFormFontManager();
     DoneFieldEditing();
@@ -119,9 +119,9 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     if (!hidden) {
         InstallHelpManager();
         // the help button of a sub-field frame shows the field's help page
-        FieldHelpHook() = [](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); };
+        InstallFieldHelpHook([](QWidget* Owner, TFormulField* Field) { return ShowFieldHelp(Owner, Field); });
         // F1 in a field (its editor or sub-field frame) shows that field's help page
-        FieldContextHelpHook() = [](QWidget* Focus) {
+        InstallFieldContextHelpHook([](QWidget* Focus) {
             TFormulEditManager* manager = TFormulEditManagerList::FindByWidget(Focus);
             if (!manager || !manager->IsEditorWidget(Focus))
                 return false;
@@ -130,7 +130,7 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
                 return false;
             ShowFieldHelpOrTell(Focus->window(), field);
             return true;
-        };
+        });
         StartOdAutora();
         // the proxy passwords go to the desktop's keyring
         InstallSecretStore(MakeKeychainStore());

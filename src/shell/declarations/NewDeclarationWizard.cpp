@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -272,15 +273,20 @@ QPalette whitePalette(QPalette P)
     return P;
 }
 
-} // namespace
-
-std::function<QRect(QWidget*)>& Tform_New2012::AvailableGeometry()
+Tform_New2012::TGeometryHook& availableGeometry()
 {
-    static std::function<QRect(QWidget*)> geometry = [](QWidget* W) {
+    static Tform_New2012::TGeometryHook geometry = [](QWidget* W) {
         QScreen* screen = W && W->screen() ? W->screen() : QGuiApplication::primaryScreen();
-        return screen ? screen->availableGeometry() : QRect(0, 0, DesignWidth, DesignHeight);
+        return screen ? screen->availableGeometry() : QRect(0, 0, Tform_New2012::DesignWidth, Tform_New2012::DesignHeight);
     };
     return geometry;
+}
+
+} // namespace
+
+Tform_New2012::TGeometryHook Tform_New2012::InstallAvailableGeometry(TGeometryHook Geometry)
+{
+    return std::exchange(availableGeometry(), std::move(Geometry));
 }
 
 Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
@@ -352,7 +358,7 @@ Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
     };
     resize(DesignWidth, DesignHeight);
     // with its decoration inside the screen's free area, whatever the window manager draws
-    new TScreenFit(this, [](QWidget* W) { FitOnScreen(W, AvailableGeometry()(W)); });
+    new TScreenFit(this, [](QWidget* W) { FitOnScreen(W, availableGeometry()(W)); });
 }
 
 Tform_New2012::~Tform_New2012() = default;

@@ -48,8 +48,10 @@ public:
     QCheckBox* CheckBox() const { return m_checkBox; }
     QScrollArea* ScrollArea() const { return m_scroll; }
 
-    // The screen's available geometry; tests put a short screen in its place.
-    static std::function<QRect(QWidget*)>& AvailableGeometry();
+    // The screen's available geometry; tests put a short screen in its place. Returns the
+    // previous one so that a test can put it back.
+    using TGeometryHook = std::function<QRect(QWidget*)>;
+    static TGeometryHook InstallAvailableGeometry(TGeometryHook Geometry);
     static constexpr int DesignWidth = 783, DesignHeight = 584;
 
 protected:

@@ -992,7 +992,7 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
             return nullptr;
     }
     if (Options.Recalc) {
-        frame->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        frame->CalcManager().Recalculate(nullptr, {.Full = true});
         frame->SetModified(false);
     }
     frame->FormulData1()->SetCaption(QStringLiteral("Nowe zeznanie(a) podatkowe"));

@@ -13,6 +13,7 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -28,10 +29,19 @@ bool confirm(const QString& Text)
 
 } // namespace
 
-TSelectFormulToSendFactory& SelectFormulToSendFactory()
+namespace {
+
+TSelectFormulToSendFactory& selectionFactory()
 {
     static TSelectFormulToSendFactory factory;
     return factory;
+}
+
+} // namespace
+
+TSelectFormulToSendFactory InstallSelectFormulToSendFactory(TSelectFormulToSendFactory Factory)
+{
+    return std::exchange(selectionFactory(), std::move(Factory));
 }
 
 TForm_PITWindow* SendInProgressWindow()
@@ -104,9 +114,9 @@ void PrepareSend(TForm_PITWindow* Window)
             return;
         save();
     }
-    if (!SelectFormulToSendFactory())
+    if (!selectionFactory())
         return;
-    std::unique_ptr<TSelectFormulToSend> dialog = SelectFormulToSendFactory()(Window);
+    std::unique_ptr<TSelectFormulToSend> dialog = selectionFactory()(Window);
     if (!dialog)
         return;
     dialog->OnGetTerminRozliczenia = [](TFormulData* D) { return GetFilingDeadline(D); };

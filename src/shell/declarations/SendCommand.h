@@ -27,7 +27,9 @@ public:
 
 // Makes the selection dialog for a window; the filing installs it, tests put a fake.
 using TSelectFormulToSendFactory = std::function<std::unique_ptr<TSelectFormulToSend>(TForm_PITWindow* Window)>;
-TSelectFormulToSendFactory& SelectFormulToSendFactory();
+// Installs Factory (an empty one: sending is not offered); returns the previous one so that a
+// test can put it back.
+TSelectFormulToSendFactory InstallSelectFormulToSendFactory(TSelectFormulToSendFactory Factory);
 
 // Checks the set before it goes to the filing: recalculates and checks every return, warns
 // of attachments the gateway refuses, saves, then opens the selection dialog.

@@ -150,7 +150,7 @@ void TFrame_FormulWindow::afterFieldLockChange(TFormulField* Field)
     if (editing)
         editor->SetReadOnly(Field->NoCalc() || !Field->AdderData().isEmpty());
     if (!Field->NoCalc())
-        m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
+        m_calcManager->Recalculate(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
     AddUndo(Item(QStringLiteral("menu_SetNoCalc"))->text() + QLatin1Char(' ') + Field->GetExtKey(), 0);
     RestartMenuUpdate();
     if (editing) {
@@ -403,7 +403,7 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
         Data = CurrentData;
     if (!Data)
         return true;
-    // a note (kind 6) is no error
+    // a notice is no error
     bool error = false;
     const TFormulFieldList& fields = Data->Fields();
     for (int i = 0; i < fields.Count() && !error; ++i) {
@@ -411,8 +411,7 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
         if (field->ErrorCode() != TFieldError::None && field->ErrorCode() != TFieldError::Notice)
             error = true;
         for (int m = 0; m < field->Messages().Count() && !error; ++m) {
-            const quint8 kind = field->Messages().GetKind(m);
-            if (kind != 0 && kind != 6)
+            if (MessageKindInfo(field->Messages().GetKind(m)).CountsAsError)
                 error = true;
         }
     }

@@ -153,7 +153,7 @@ void TFrame_FormulWindow::ValuesStored(TFormulData* Data, TFormulField* Sender, 
             calc->ResetCache();
             calc->Recalc(Sender, {.ReportChecks = CalcAllErrors, .Full = true});
         } else {
-            m_calcManager->Recalculate(nullptr, false, CalcAllErrors, nullptr, true, false);
+            m_calcManager->Recalculate(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
         }
     }
     ErrPanel()->RefreshErrors();

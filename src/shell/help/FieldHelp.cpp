@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -122,10 +123,24 @@ QString FormHelpPage(const QString& FormSymbol)
     return page;
 }
 
-std::function<bool(QWidget* Focus)>& FieldContextHelpHook()
+namespace {
+
+TFieldContextHelpHook& contextHelpHook()
 {
-    static std::function<bool(QWidget*)> hook;
+    static TFieldContextHelpHook hook;
     return hook;
+}
+
+} // namespace
+
+const TFieldContextHelpHook& FieldContextHelpHook()
+{
+    return contextHelpHook();
+}
+
+TFieldContextHelpHook InstallFieldContextHelpHook(TFieldContextHelpHook Hook)
+{
+    return std::exchange(contextHelpHook(), std::move(Hook));
 }
 
 void ShowFieldHelpOrTell(QWidget* Frame, TFormulField* Field)

@@ -28,7 +28,10 @@ void ShowFieldHelpOrTell(QWidget* Frame, TFormulField* Field);
 QString FormHelpPage(const QString& FormSymbol);
 // Asked by F1 before the window's context help: true when it showed the help itself (the
 // field being edited answers with its own page).
-std::function<bool(QWidget* Focus)>& FieldContextHelpHook();
+using TFieldContextHelpHook = std::function<bool(QWidget* Focus)>;
+const TFieldContextHelpHook& FieldContextHelpHook();
+// Installs Hook (an empty one: none); returns the previous one so that a test can put it back.
+TFieldContextHelpHook InstallFieldContextHelpHook(TFieldContextHelpHook Hook);
 // The same for a form symbol and field names given as texts (the document frame's help
 // command for a document without a current field passes an empty Symbol).
 bool ShowFieldHelpFor(QWidget* Frame, const QString& FormSymbol, const QString& HelpTopic, const QString& Symbol,

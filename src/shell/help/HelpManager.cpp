@@ -192,7 +192,7 @@ void InstallHelpManager()
                 return;
             }
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(Receiver);
-            if (!FieldContextHelpHook() || !FieldContextHelpHook()(focus))
+            if (const TFieldContextHelpHook& hook = FieldContextHelpHook(); !hook || !hook(focus))
                 ShowContextHelp(focus);
         }
     });

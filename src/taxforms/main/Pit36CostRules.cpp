@@ -25,9 +25,9 @@ void StartOfPass(const TPit36Call& C)
     E->ConnectingToMain = (E->CalcReasons & 4) != 0;
     E->RefreshTabOrder();
     if (E->SpousePitZActive && !E->SpousePitBActive)
-        C.Msg(TMsg::Error, QStringLiteral("Załączono PIT/Z małżonka - należy także dołączyć PIT/B małżonka lub odłączyć PIT/Z."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Załączono PIT/Z małżonka - należy także dołączyć PIT/B małżonka lub odłączyć PIT/Z."));
     if (E->PitZActive && !E->PitBActive)
-        C.Msg(TMsg::Error, QStringLiteral("Załączono PIT/Z podatnika - należy także dołączyć PIT/B podatnika lub odłączyć PIT/Z."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Załączono PIT/Z podatnika - należy także dołączyć PIT/B podatnika lub odłączyć PIT/Z."));
 }
 
 void ExemptIncomeHint(const TPit36Call& C)
@@ -41,11 +41,11 @@ void ExemptIncomeHint(const TPit36Call& C)
     if (!C.Texts({56 + base, 54 + base}).trimmed().isEmpty())
         return;
     if (taxpayer)
-        C.Msg(TMsg::Hint, QStringLiteral("Do poz.") + C.L(56)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Do poz.") + C.L(56)
                      + QStringLiteral(" należy przenieść kwotę dochodu objętego zwolnieniem z PIT/Z ")
                      + QStringLiteral("podatnika lub wpisać kwotę straty w poz.") + C.L(54) + QStringLiteral("."));
     else
-        C.Msg(TMsg::Hint, QStringLiteral("Do poz.") + C.L(99)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Do poz.") + C.L(99)
                      + QStringLiteral(" należy przenieść kwotę dochodu objętego zwolnieniem z PIT/Z małżonka ")
                      + QStringLiteral("lub wpisać kwotę straty w poz.") + C.L(97) + QStringLiteral("."));
 }
@@ -80,7 +80,7 @@ void Art13Costs(const TPit36Call& C, int N)
     for (int k = 0; k < 3; ++k) {
         const int i = 2 * k + 1;
         if (IsPositive(x[i]) && IsPositive(x[i + 1])) {
-            C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(N + 399 + i) + QStringLiteral(" i ") + C.L(N + 400 + i)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + C.L(N + 399 + i) + QStringLiteral(" i ") + C.L(N + 400 + i)
                          + QStringLiteral(". Można wypełnić tylko jedną z tych pozycji dotyczących kosztów uzyskania ")
                          + QStringLiteral("przychodów - art.13 pkt ") + QLatin1String(Points[k])
                          + QStringLiteral(" ustawy."));
@@ -124,7 +124,7 @@ void Art13Costs(const TPit36Call& C, int N)
         if (!IsPositive(x[s]) || !Exceeds(x[s], limit))
             continue;
         x[s] = limit;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(N + 399 + s)
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(N + 399 + s)
                      + QStringLiteral(" kwotę kosztów uzyskania przychodu ograniczono do przysługującego ")
                      + QStringLiteral("limitu kosztów uzyskania przychodów (wymienionych w art.13 pkt ")
                      + QLatin1String(Points[(s - 1) / 2]) + QStringLiteral(" ustawy) w wysokości ") + C.Amt(limit)
@@ -207,7 +207,7 @@ void Pit36SpouseColumnChecks(const TPit36Call& C)
     const bool alone = C.Box(6, {1, 4});
     if (T >= 37 && T <= 40) {
         if (alone && C.Box(T, {2}))
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat ") + C.L(T) + QStringLiteral("a lub ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat ") + C.L(T) + QStringLiteral("a lub ")
                          + QStringLiteral("w poz.") + C.L(6) + QStringLiteral(" zaznaczono nieodpowiedni kwadrat!"));
         return;
     }
@@ -215,12 +215,12 @@ void Pit36SpouseColumnChecks(const TPit36Call& C)
     if (!SpouseAmount(T, what) || C.Box(6, {2, 3}) || !IsPositive(C.A(T)))
         return;
     if (alone) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(what.Label) + QString::fromUtf8(what.What) + QStringLiteral("w poz.")
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(what.Label) + QString::fromUtf8(what.What) + QStringLiteral("w poz.")
                      + C.L(6) + QStringLiteral(" zaznaczono nieodpowiedni kwadrat!"));
         if (what.Target != T)
             C.MoveTo(what.Target);
     } else if (!C.AnyBox(6)) {
-        C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
         C.MoveTo(6);
     }
 }

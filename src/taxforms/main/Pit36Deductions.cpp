@@ -45,12 +45,12 @@ void LossesOverIncome(const TPit36Call& C, int Y)
     if (!Exceeds(losses, income))
         return;
     if (!IsPositive(income))
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(133 + Y) + QStringLiteral(" i ") + C.L(135 + Y)
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(133 + Y) + QStringLiteral(" i ") + C.L(135 + Y)
                      + QStringLiteral(" wpisano odliczenia, chociaż w poz.") + C.L(IncomeNo(Y))
                      + (Y ? QStringLiteral(" i ") : QStringLiteral(" i/lub ")) + C.L(129 + Y)
                      + QStringLiteral(" nie wystąpił dochód."));
     else
-        C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(133 + Y) + QStringLiteral(" i ") + C.L(135 + Y)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(133 + Y) + QStringLiteral(" i ") + C.L(135 + Y)
                      + QStringLiteral(" przekracza dochód ") + Whose(Y) + QStringLiteral(" wykazany w poz.")
                      + C.L(IncomeNo(Y)) + QStringLiteral(" i ") + C.L(129 + Y) + QStringLiteral(" o ")
                      + C.Amt(losses - income) + QStringLiteral(" zł. Należy zmniejszyć kwotę odliczenia."));
@@ -64,12 +64,12 @@ void LossSourcesWithoutLosses(const TPit36Call& C)
     if (Joint(C)) {
         if (C.A(135) + C.A(136) >= AmountTolerance)
             return;
-        C.Msg(TMsg::Error, QStringLiteral("Nie wpisano kwot w poz.") + C.L(135) + QStringLiteral(" i/lub ") + C.L(136)
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano kwot w poz.") + C.L(135) + QStringLiteral(" i/lub ") + C.L(136)
                      + QStringLiteral(" lub niepotrzebnie wpisano tekst w poz.") + C.L(335) + QStringLiteral("."));
     } else {
         if (C.A(135) >= AmountTolerance)
             return;
-        C.Msg(TMsg::Error, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(135) + QStringLiteral(" lub niepotrzebnie wpisano tekst w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(135) + QStringLiteral(" lub niepotrzebnie wpisano tekst w poz.")
                      + C.L(335) + QStringLiteral("."));
     }
     C.MoveTo(135);
@@ -78,7 +78,7 @@ void LossSourcesWithoutLosses(const TPit36Call& C)
 void LossSources(const TPit36Call& C)
 {
     if (!C.HasText(335) && IsPositive(C.A(135) + C.A(136)))
-        C.Msg(TMsg::Error, QStringLiteral("Brak wymienionych źródeł strat dla poz.") + C.L(135) + QStringLiteral(" i ") + C.L(136)
+        C.Msg(TMessageKind::Error, QStringLiteral("Brak wymienionych źródeł strat dla poz.") + C.L(135) + QStringLiteral(" i ") + C.L(136)
                      + QStringLiteral("."));
 }
 
@@ -96,7 +96,7 @@ void SocialContributions(const TPit36Call& C, int Y)
         corrected = true;
     }
     if (corrected)
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(137 + Y) + QStringLiteral(" skorygowano kwotę ubezpieczenia społecznego ")
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(137 + Y) + QStringLiteral(" skorygowano kwotę ubezpieczenia społecznego ")
                      + Whose(Y) + QStringLiteral(" do wysokości dochodu pomniejszonego o odliczenia."));
     if (C.HasText(337 + Y))
         C.Amount(value);
@@ -110,7 +110,7 @@ void ForeignContributions(const TPit36Call& C, int Y)
     if (foreign <= ZeroAmount || !Exceeds(foreign, C.A(137 + Y)))
         return;
     // the spouse's text differs from the taxpayer's only at its end
-    C.Msg(TMsg::Hint, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(139 + Y)
+    C.Msg(TMessageKind::Hint, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(139 + Y)
                  + QStringLiteral(" przekraczają składki z poz.") + C.L(137 + Y) + QStringLiteral(" o ")
                  + C.Amt(foreign - C.A(137 + Y)) + QStringLiteral(" zł! Należy skorygować kwotę zagranicznych składek społecznych ")
                  + Whose(Y) + QStringLiteral("."));
@@ -121,7 +121,7 @@ void IncomeAfterContributions(const TPit36Call& C, int Y)
 {
     TAmount value = C.A(IncomeNo(Y)) + C.A(129 + Y) - (C.A(133 + Y) + C.A(135 + Y) + C.A(137 + Y));
     if (value < -AmountTolerance) {
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(141 + Y) + QStringLiteral(" skorygowano sumę odliczeń z poz.") + C.L(133 + Y)
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(141 + Y) + QStringLiteral(" skorygowano sumę odliczeń z poz.") + C.L(133 + Y)
                      + QStringLiteral(", ") + C.L(135 + Y) + QStringLiteral(" i ") + C.L(137 + Y)
                      + QStringLiteral(" do wysokości sumy dochodów z poz.") + C.L(IncomeNo(Y)) + QStringLiteral(" i ")
                      + C.L(129 + Y) + QStringLiteral("."));
@@ -150,15 +150,15 @@ void PitOIncomeDeduction(const TPit36Call& C, int Y)
         }
         TAmount value = taken;
         if (Exceeds(taken, C.A(limitNo))) {
-            C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia ") + Whose(Y) + QStringLiteral(" z poz.")
+            C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia ") + Whose(Y) + QStringLiteral(" z poz.")
                          + QString::number(28 + Y) + QStringLiteral(" zał. PIT/O w wysokości dochodu z poz.") + C.L(limitNo)
                          + QStringLiteral("."));
             value = C.A(limitNo);
             if (C.Checking()) {
                 if (!Y && C.A(82) < AmountTolerance)
-                    C.Msg(TMsg::Hint, QStringLiteral("Nie wpisano dochodów podatnika, a w PIT/O wpisano odliczenia od dochodów."));
+                    C.Msg(TMessageKind::Hint, QStringLiteral("Nie wpisano dochodów podatnika, a w PIT/O wpisano odliczenia od dochodów."));
                 if (Y && IsZeroAmount(C.A(125)))
-                    C.Msg(TMsg::Error, QStringLiteral("Nie wpisano dochodów małżonka, a w PIT/O wpisano odliczenia od dochodów."));
+                    C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano dochodów małżonka, a w PIT/O wpisano odliczenia od dochodów."));
             }
         }
         C.Amount(value);
@@ -174,10 +174,10 @@ void PitOIncomeDeduction(const TPit36Call& C, int Y)
     const TAmount typed = C.A(C.No);
     if (!IsPositive(typed))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń od dochodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń od dochodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
     const TAmount limit = C.A(limitNo);
     if (Exceeds(typed, limit))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń ") + Whose(Y) + QStringLiteral(" z poz.") + C.L(C.No)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń ") + Whose(Y) + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" jest większa od kwoty dochodu z poz.") + C.L(limitNo) + QStringLiteral(" o ")
                      + C.Amt(typed - limit) + QStringLiteral(" zł! Należy skorygować kwotę odliczeń ") + Whose(Y)
                      + QStringLiteral(" do kwoty ") + C.Amt(Max0(limit)) + QStringLiteral(" zł."));
@@ -212,7 +212,7 @@ void TypedPitDAmount(const TPit36Call& C)
     if (!IsPositive(C.A(C.No)))
         return;
     if (!C.Box(318, {1, 2}))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D. Proszę dołączyć i wypełnić PIT/D o ile nie zrobił "
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D. Proszę dołączyć i wypełnić PIT/D o ile nie zrobił "
                                 "tego podatnik lub małżonek w osobnym zeznaniu. W takim przypadku należy zaznaczyć kwadrat "
                                 "w poz.")
                      + C.L(318) + QStringLiteral("."));
@@ -220,7 +220,7 @@ void TypedPitDAmount(const TPit36Call& C)
         return;
     const TAmount limit = InterestLimit(C);
     if (Exceeds(C.A(145), limit))
-        C.Msg(TMsg::Hint, QStringLiteral("Odliczenie w poz.") + C.L(145) + QStringLiteral(" przekracza sumę kwot z poz.") + C.L(141)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Odliczenie w poz.") + C.L(145) + QStringLiteral(" przekracza sumę kwot z poz.") + C.L(141)
                      + QStringLiteral(" i ") + C.L(142) + QStringLiteral(" pomniejszoną o sumę kwot z poz.") + C.L(143)
                      + QStringLiteral(" i ") + C.L(144) + QStringLiteral(". Należy skorygować wielkość odliczenia do kwoty ")
                      + C.Amt(Max0(limit)) + QStringLiteral(" zł."));
@@ -238,7 +238,7 @@ void PitDInterest(const TPit36Call& C)
         TAmount value = taken;
         if (Exceeds(taken, limit)) {
             value = limit;
-            C.Msg(TMsg::Notice, QStringLiteral("Do poz.") + C.L(145)
+            C.Msg(TMessageKind::Notice, QStringLiteral("Do poz.") + C.L(145)
                          + QStringLiteral(" przeniesiono z zał. PIT/D kwotę odliczeń w wysokości sumy kwot z poz.") + C.L(141)
                          + QStringLiteral(" i ") + C.L(142) + QStringLiteral(" pomniejszonej o sumę kwot z poz.") + C.L(143)
                          + QStringLiteral(" i ") + C.L(144) + QStringLiteral("."));
@@ -290,7 +290,7 @@ QString PartEnd(const TPit36Call& C, int Y)
 
 void SplitNotice(const TPit36Call& C, const QString& What, int TotalNo, int FirstNo)
 {
-    C.Msg(TMsg::Notice, QStringLiteral("Podział ") + What + QStringLiteral(" z poz.") + C.L(TotalNo)
+    C.Msg(TMessageKind::Notice, QStringLiteral("Podział ") + What + QStringLiteral(" z poz.") + C.L(TotalNo)
                  + QStringLiteral(" na podatnika i małżonka można skorygować w poz.") + C.L(FirstNo) + QStringLiteral(" lub ")
                  + C.L(FirstNo + 1) + QStringLiteral("."));
     C.MoveTo(FirstNo);
@@ -305,7 +305,7 @@ void Reduction(const TPit36Call& C, int Y)
     const TAmount limit = Max0(C.A(141 + Y) - (C.A(143 + Y) + interest));
     if (!Exceeds(value, limit))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Kwota obniżki z poz.") + C.L(C.No) + QStringLiteral(" jest większa od kwoty dochodu z poz.")
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwota obniżki z poz.") + C.L(C.No) + QStringLiteral(" jest większa od kwoty dochodu z poz.")
                  + C.L(141 + Y) + QStringLiteral(" po odliczeniu sumy kwot z poz.") + C.L(143 + Y) + QStringLiteral(" i ")
                  + C.L(145) + PartEnd(C, Y) + QStringLiteral(" Należy pomniejszyć obniżkę do kwoty ") + C.Amt(limit)
                  + QStringLiteral(" zł!"));
@@ -340,17 +340,17 @@ void ExemptIncome(const TPit36Call& C, int Y)
     if (!IsPositive(value))
         return;
     if (IsPositive(C.A(133 + Y)))
-        C.Msg(TMsg::Hint, QStringLiteral("Jednocześnie wpisano kwoty w poz.") + C.L(C.No) + QStringLiteral(" oraz ") + C.L(133 + Y)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Jednocześnie wpisano kwoty w poz.") + C.L(C.No) + QStringLiteral(" oraz ") + C.L(133 + Y)
                      + QStringLiteral(". Nie można jednocześnie korzystać z odliczenia dwóch różnych dochodów zwolnionych od "
                                       "podatku."));
     if (IsPositive(C.A(146 + Y)))
-        C.Msg(TMsg::Hint, QStringLiteral("Jednocześnie wpisano kwoty w poz.") + C.L(C.No) + QStringLiteral(" oraz ") + C.L(146 + Y)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Jednocześnie wpisano kwoty w poz.") + C.L(C.No) + QStringLiteral(" oraz ") + C.L(146 + Y)
                      + QStringLiteral(". Nie można jednocześnie korzystać z odliczenia dochodu zwolnionego i dodatkowej "
                                       "obniżki."));
     const TAmount limit = C.A(141 + Y) - (C.A(143 + Y) + C.A(345 + Y) + C.A(349 + Y));
     if (!Exceeds(value, limit))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Kwota dochodu zwolnionego od podatku z poz.") + C.L(C.No)
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwota dochodu zwolnionego od podatku z poz.") + C.L(C.No)
                  + QStringLiteral(" jest większa od kwoty dochodu z poz.") + C.L(141 + Y)
                  + QStringLiteral(" po odliczeniu sumy kwot z poz.") + C.L(143 + Y) + QStringLiteral(", ") + C.L(145)
                  + QStringLiteral(" i ") + C.L(149) + PartEnd(C, Y)
@@ -475,7 +475,7 @@ void LostDeductions(const TPit36Call& C, int Y)
     for (int other : {151 + Y, Y ? 395 : 452}) {
         if (!IsPositive(C.A(other)))
             continue;
-        C.Msg(TMsg::Hint, QStringLiteral("Nie można jednocześnie wpisać kwot w poz.") + C.L(C.No) + QStringLiteral(" oraz ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie można jednocześnie wpisać kwot w poz.") + C.L(C.No) + QStringLiteral(" oraz ")
                      + C.L(other) + QStringLiteral("."));
         C.MoveTo(g.Business);
     }
@@ -564,7 +564,7 @@ void IncomeAfterDeductions(const TPit36Call& C)
 {
     TAmount value = C.A(141) + C.A(142) - C.Sum({143, 144, 145, 146, 147, 149, 151, 152});
     if (IsNegative(value)) {
-        C.Msg(TMsg::Notice, QStringLiteral("W sumowaniu poz.") + C.L(165)
+        C.Msg(TMessageKind::Notice, QStringLiteral("W sumowaniu poz.") + C.L(165)
                      + QStringLiteral(" skorygowano kwotę odliczeń do wysokości dochodu z poz.") + C.L(141)
                      + QStringLiteral(" i ") + C.L(142) + QStringLiteral("."));
         value = ZeroAmount;
@@ -578,7 +578,7 @@ void TaxBase(const TPit36Call& C)
     if (C.Box(6, {2, 3, 4})) {
         value = Currency::fromExtended(value.toExtended() / 2);
     } else if (IsPositive(value) && !C.Box(6, {1, 2, 3, 4})) {
-        C.Msg(TMsg::Hint, QStringLiteral("Ponieważ w poz.") + C.L(6) + QStringLiteral(" nie zaznaczono żadnego kwadratu ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Ponieważ w poz.") + C.L(6) + QStringLiteral(" nie zaznaczono żadnego kwadratu ")
                      + QStringLiteral("nie ma pewności, że podstawa opodatkowania w poz.") + C.L(168)
                      + QStringLiteral(" jest poprawnie obliczona!"));
     }

@@ -47,7 +47,7 @@ void Totals(const TPit36Call& C)
 void Required(const TPit36Call& C, bool ByLabel)
 {
     if (C.Empty(C.No))
-        C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono poz.") + (ByLabel ? C.L(C.No) : N(C.No)) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + (ByLabel ? C.L(C.No) : N(C.No)) + QStringLiteral("."));
 }
 
 bool Among(int No, std::initializer_list<int> List)
@@ -60,7 +60,7 @@ void Identification(const TPit36Call& C)
     const int No = C.No;
     const bool alone = C.Box(6, {1, 4});
     if (No == 2 && C.HasText(2) && alone)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" wpisano identyfikator podatkowy małżonka.")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" wpisano identyfikator podatkowy małżonka.")
                      + QStringLiteral(" Należy usunąć ten identyfikator lub zaznaczyć kwadrat 2 lub 3 w poz.") + C.L(6)
                      + QStringLiteral("!"));
     if (No >= 11 && No <= 23 && C.Checking()) {
@@ -72,7 +72,7 @@ void Identification(const TPit36Call& C)
     if (No >= 24 && No <= 36) {
         if (C.HasText(No)) {
             if (alone)
-                C.Msg(TMsg::Error, QStringLiteral("Wpisano dane małżonka w poz.") + C.L(No)
+                C.Msg(TMessageKind::Error, QStringLiteral("Wpisano dane małżonka w poz.") + C.L(No)
                              + QStringLiteral(". Należy usunąć dane małżonka lub zaznaczyć kwadrat 2 lub 3 w poz.")
                              + C.L(6) + QStringLiteral("!"));
         } else if (C.Checking()) {
@@ -128,7 +128,7 @@ void TaxYear(const TPit36Call& C)
         C.SetDate(FirstOf2012());
     const int year = C.Year();
     if (year != 0 && year != 2012)
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia ")
                      + QStringLiteral("2012") + QStringLiteral(" roku."));
 }
 
@@ -136,7 +136,7 @@ void Detach(const TPit36Call& C, bool Active, const QString& What)
 {
     if (!Active)
         return;
-    C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie załączono ") + What + QStringLiteral(" małżonka. ") + What
+    C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie załączono ") + What + QStringLiteral(" małżonka. ") + What
                  + QStringLiteral(" małżonka należy odłączyć od zestawu."));
     C.MoveTo(0);
 }
@@ -158,7 +158,7 @@ void TaxationMethod(const TPit36Call& C)
             spouseData = IsPositive(C.AOf(ExpandAliasNumber(E->PitOPattern, 1), 29)
                                     + C.AOf(ExpandAliasNumber(E->PitOPattern, 1), 43));
         if (C.Checking() || spouseData || IsPositive(C.Sum({43, 48, 51, 57, 62, 67, 72, 77})))
-            C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6)
                          + QStringLiteral("! Należy zaznaczyć kwadrat w zależności od sposobu rozliczania podatku."));
     }
     if (C.Box(6, {1, 4})) {
@@ -176,7 +176,7 @@ void TaxationMethod(const TPit36Call& C)
 void PostCode(const TPit36Call& C, int Country)
 {
     if (C.HasText(C.No) && UpperCasePL(C.T(Country)) == Polska && !IsValidPostCode(C.T(C.No)))
-        C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(C.No) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(C.No) + QStringLiteral("."));
 }
 
 void PitZBoxes(const TPit36Call& C)
@@ -185,17 +185,17 @@ void PitZBoxes(const TPit36Call& C)
         return;
     TPolaFormulPIT36_18* E = C.E;
     if (!C.Box(39, {1}) && !C.Box(40, {1}) && E->PitZActive)
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("/") + C.L(40)
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("/") + C.L(40)
                      + QStringLiteral(" lub niepotrzebnie dołączono do zestawu PIT/Z podatnika."));
     if (!C.Box(39, {2}) && !C.Box(40, {2}) && E->SpousePitZActive)
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("a/") + C.L(40)
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("a/") + C.L(40)
                      + QStringLiteral("a lub niepotrzebnie dołączono do zestawu PIT/Z małżonka."));
     if (!C.Box(39, {1}) && !E->PitZActive && !C.A(56).isZero())
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral(" lub ")
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral(" lub ")
                      + QStringLiteral("niepotrzebnie wpisano dochód objęty zwolnieniem w poz.") + C.L(56)
                      + QStringLiteral("."));
     if (!C.Box(39, {2}) && !E->SpousePitZActive && !C.A(99).isZero() && C.Box(6, {2, 3}))
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("a lub ")
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(39) + QStringLiteral("a lub ")
                      + QStringLiteral("niepotrzebnie wpisano dochód objęty zwolnieniem w poz.") + C.L(99)
                      + QStringLiteral("."));
 }
@@ -228,12 +228,12 @@ void PitBCount(const TPit36Call& C)
         return;
     const int held = C.I(307);
     if (held < x && held != 0)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(307)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(307)
                      + QStringLiteral(" wpisano zbyt małą ilość załączników PIT/B. Ponieważ podatnik ")
                      + QStringLiteral("oraz małżonek uzyskali przychód z działalności gospodarczej muszą dołączyć swój "
                                       "załącznik PIT/B."));
     else if (held == 0 && C.Checking() && C.I(312) == 0)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(307) + QStringLiteral(" nie wpisano ilości zał. PIT/B lub/i w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(307) + QStringLiteral(" nie wpisano ilości zał. PIT/B lub/i w poz.")
                      + C.L(312) + QStringLiteral(" ilości zał. PIT/ZG."));
 }
 
@@ -265,13 +265,13 @@ void PitDCount(const TPit36Call& C)
     }
     const int n = C.I(308);
     if (n == 0 && !E->PitDActive && IsPositive(v) && !C.Box(318, {1, 2}) && C.Box(6, {2, 3, 4}))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz.")
                      + PitDAmounts(C) + QStringLiteral("."));
     if (C.Checking() && n >= 1 && v < AmountTolerance && !E->PitDActive)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(" chociaż w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(" chociaż w poz.")
                      + PitDAmounts(C) + QStringLiteral(" nie wpisano kwot odliczeń."));
     if (n >= 2)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" wpisano ") + N(n)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(308) + QStringLiteral(" wpisano ") + N(n)
                      + QStringLiteral(". Można załączyć tylko jeden PIT/D."));
 }
 
@@ -283,14 +283,14 @@ void Pit2KCount(const TPit36Call& C)
     else if (E->HasPit2K)
         C.Integer(0);
     else if (C.I(309) == 0 && IsPositive(C.A(145)) && C.I(308) == 1)
-        C.Msg(TMsg::Notice, QStringLiteral("Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy raz, "
+        C.Msg(TMessageKind::Notice, QStringLiteral("Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy raz, "
                                 "to do zeznania należy dołączyć informację PIT-2K, a w poz.")
                      + C.L(309) + QStringLiteral(" należy wpisać 1."));
     const int n = C.I(309);
     if (n > 0 && C.I(308) == 0)
-        C.Msg(TMsg::Error, QStringLiteral("Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."));
     if (n >= 2)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(309) + QStringLiteral(" wpisano ") + N(n)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(309) + QStringLiteral(" wpisano ") + N(n)
                      + QStringLiteral(". Można załączyć tylko jeden PIT-2K."));
 }
 
@@ -305,7 +305,7 @@ void PitMCount(const TPit36Call& C)
     if (C.I(310) != x)
         C.Integer(x);
     if (x == 0 && C.I(310) >= 1)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(310)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(310)
                      + QStringLiteral(" wpisano ilość załączników PIT/M, lecz nie wypełniono części D.3."));
 }
 
@@ -322,13 +322,13 @@ void PitOCount(const TPit36Call& C)
     const int n = C.I(311);
     if (n == 0) {
         if (E->PitOActive)
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" należy wpisać liczbę składanych załączników PIT/O."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" należy wpisać liczbę składanych załączników PIT/O."));
         else if (IsPositive(v))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" należy wpisać liczbę składanych załączników ")
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" należy wpisać liczbę składanych załączników ")
                          + QStringLiteral("lub usunąć kwoty przeniesione z zał. PIT/O w poz.") + amounts + QStringLiteral("."));
     }
     if (C.Checking() && n >= 1 && v.isZero() && !E->PitOActive)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(" chociaż w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(311) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(" chociaż w poz.")
                      + amounts + QStringLiteral(" nie wpisano kwot odliczeń."));
 }
 
@@ -344,11 +344,11 @@ void PitZGCount(const TPit36Call& C)
         return;
     const int held = C.I(312);
     if (held < x && held != 0)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(312)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(312)
                      + QStringLiteral(" wpisano zbyt małą ilość załączników PIT/ZG. Ponieważ podatnik ")
                      + QStringLiteral("oraz małżonek uzyskali dochody z zagranicy, muszą złożyć odrębne załączniki PIT/ZG."));
     else if (held == 0 && C.Checking())
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(312) + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(312) + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
 }
 
 void PitZCount(const TPit36Call& C)
@@ -359,7 +359,7 @@ void PitZCount(const TPit36Call& C)
         const int held = C.I(313);
         C.Integer(x);
         if (x >= 1 && held != x)
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(313)
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(313)
                          + QStringLiteral(" wpisano inną ilość zał. PIT/Z niż jest dołączonych do zestawu."));
         return;
     }
@@ -367,10 +367,10 @@ void PitZCount(const TPit36Call& C)
                   + ((C.Box(39, {2}) || C.Box(40, {2})) && IsPositive(C.Sum({94, 95, 96, 97, 98, 99})) ? 1 : 0);
     const int n = C.I(313);
     if (n > 1 && C.Box(6, {1, 4}))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(313) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(". ")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(313) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(". ")
                      + QStringLiteral("Można załączyć tylko jeden PIT/Z, jeśli podatnik nie rozlicza się razem z małżonkiem."));
     if (n > 2 && C.Box(6, {2, 3}))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(313) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(". ")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(313) + QStringLiteral(" wpisano ") + N(n) + QStringLiteral(". ")
                      + QStringLiteral("Można załączyć tylko dwa PIT/Z, jeśli podatnik rozlicza się wspólnie z małżonkiem."));
     if (n != x)
         C.Integer(x);
@@ -385,7 +385,7 @@ void SseRCount(const TPit36Call& C)
     const int held = C.I(314);
     C.Integer(x);
     if (x >= 1 && held != x)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(314)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(314)
                      + QStringLiteral(" wpisano inną ilość zał. SSE-R niż jest dołączonych do zestawu."));
 }
 
@@ -393,11 +393,11 @@ void ResidenceCertificates(const TPit36Call& C)
 {
     const int n = C.I(317);
     if (n == 0 && (C.Box(7, {1}) || C.Box(8, {1})))
-        C.Msg(TMsg::Error, QStringLiteral("Obowiązek złożenia certyfikatu rezydencji ciąży na podatnikach mających miejsce "
+        C.Msg(TMessageKind::Error, QStringLiteral("Obowiązek złożenia certyfikatu rezydencji ciąży na podatnikach mających miejsce "
                                 "zamieszkania w innym niż RP państwie UE lub państwie należącym do EOG, lub Konfederacji "
                                 "Szwajcarskiej."));
     else if (n == 1 && C.Box(7, {1}) && C.Box(8, {1}))
-        C.Msg(TMsg::Error, QStringLiteral("Podatnik i małżonek posiadają miejsca zamieszkania poza RP - należy złożyć dwa "
+        C.Msg(TMessageKind::Error, QStringLiteral("Podatnik i małżonek posiadają miejsca zamieszkania poza RP - należy złożyć dwa "
                                 "certyfikaty rezydencji lub zmienić zaznaczenia w poz.7-8"));
 }
 
@@ -483,15 +483,15 @@ void PitDOwner(const TPit36Call& C)
     }
     if (C.Box(6, {1, 2, 3, 4})) {
         if (C.Box(318, {1, 2}) && C.I(308) == 1)
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(318) + QStringLiteral(" skoro w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(318) + QStringLiteral(" skoro w poz.")
                          + C.L(308) + QStringLiteral(" jest ") + N(C.I(308)) + QStringLiteral("."));
         else if (C.Checking() && C.Box(6, {1}) && IsPositive(C.Sum({145, 148, 180})) && !C.Box(318, {1, 2})
                  && C.I(308) == 0)
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(318) + QStringLiteral(" lub nie wpisano 1 w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(318) + QStringLiteral(" lub nie wpisano 1 w poz.")
                          + C.L(308) + QStringLiteral("."));
     }
     if ((E->PitDPActive || E->PitDMActive) && C.Box(318, {2}))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(318)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(318)
                      + QStringLiteral(" niepotrzebnie zaznaczono kwadrat 2 skoro wybrano \"separację\"."));
 }
 
@@ -537,26 +537,26 @@ void PitDForm(const TPit36Call& C)
 {
     const bool joint = C.Box(6, {2, 3});
     if (joint && C.Box(319, {2, 3})) {
-        C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat 2 lub 3 w poz.") + C.L(319) + QStringLiteral(" skoro w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat 2 lub 3 w poz.") + C.L(319) + QStringLiteral(" skoro w poz.")
                      + C.L(6) + QStringLiteral(" zaznaczono kwadrat 2-4."));
     } else if (C.Box(318, {1, 2, 3}) && C.I(308) != 1) {
         if (C.Box(318, {1}) && C.I(308) == 0 && C.Box(6, {1})) {
             const bool wrong = C.Box(319, {2, 3});
             C.Set({1});
             if (wrong)
-                C.Msg(TMsg::Error, QStringLiteral("Podatnik może składać wraz z PIT-36 tylko formularz PIT-28. Załącznik PIT/D może "
+                C.Msg(TMessageKind::Error, QStringLiteral("Podatnik może składać wraz z PIT-36 tylko formularz PIT-28. Załącznik PIT/D może "
                                         "dołączyć tylko do tego PIT-36 lub do PIT-28. Należy zaznaczyć pierwszy kwadrat w poz.")
                              + C.L(319) + QStringLiteral("."));
         } else if (C.Checking()
                    && ((C.Box(6, {1, 2, 3}) && C.Box(318, {1, 2})) || (C.Box(6, {4}) && C.Box(318, {1}) && C.I(308) == 0))
                    && !C.Box(319, {1, 2, 3})) {
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(319) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(319) + QStringLiteral("."));
         }
     } else {
         const bool ticked = C.Box(319, {1, 2, 3});
         C.Set({});
         if (ticked)
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(319) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(319) + QStringLiteral("."));
     }
     if (C.E->PitDActive)
         PitDFormWhenActive(C);
@@ -575,7 +575,7 @@ void ByPosition(const TPit36Call& C)
         CheckTaxIdMarks(E, 2, 26, QStringLiteral("małżonka"), C.Box(6, {2, 3}), 413, 414);
         const auto bare = [](QString Text) { return Text.remove(QLatin1Char('-')).remove(QLatin1Char(' ')); };
         if (C.HasText(2) && bare(C.T(2)) == bare(C.T(1)))
-            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić "
+            C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić "
                                     "identyfikator podatnika lub małżonka."));
         break;
     }
@@ -583,15 +583,15 @@ void ByPosition(const TPit36Call& C)
     case 6: TaxationMethod(C); break;
     case 8:
         if (C.Box(8, {1}) && C.Box(6, {1, 4}))
-            C.Msg(TMsg::Hint, QStringLiteral("Nie należy zaznaczać kwadratu w poz.") + C.L(8) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy zaznaczać kwadratu w poz.") + C.L(8) + QStringLiteral("."));
         break;
     case 9:
         if (C.Checking() && C.Empty(9))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(9) + QStringLiteral(" nie wpisano nazwy urzędu."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(9) + QStringLiteral(" nie wpisano nazwy urzędu."));
         break;
     case 10:
         if (C.Checking() && !C.Box(10, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(10) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(10) + QStringLiteral("."));
         break;
     case 13: case 26:
         if (C.Empty(C.No))
@@ -602,7 +602,7 @@ void ByPosition(const TPit36Call& C)
     case 25:
         if (C.HasText(25) && C.HasText(24) && UpperCasePL(C.T(25)) == UpperCasePL(C.T(12))
             && UpperCasePL(C.T(24)) == UpperCasePL(C.T(11)))
-            C.Msg(TMsg::Error, QStringLiteral("Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane "
+            C.Msg(TMessageKind::Error, QStringLiteral("Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane "
                                     "podatnika lub małżonka."));
         break;
     case 39: PitZBoxes(C); break;
@@ -611,7 +611,7 @@ void ByPosition(const TPit36Call& C)
     case 195: case 196: {
         const int base = C.No - 2;
         if (Exceeds(C.A(C.No), C.A(base)))
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota z poz.") + C.L(C.No) + QStringLiteral(" przekracza kwotę z poz.") + C.L(base)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota z poz.") + C.L(C.No) + QStringLiteral(" przekracza kwotę z poz.") + C.L(base)
                          + QStringLiteral("."));
         break;
     }

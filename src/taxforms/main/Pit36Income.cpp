@@ -118,7 +118,7 @@ void BusinessNipHint(const TPit36Call& C)
                    + QStringLiteral(" prowadzi działalność gospodarczą");
     if (col.PitBActive() && sum < AmountTolerance)
         text += QStringLiteral(" (jest załączony formularz PIT/B)");
-    C.Msg(TMsg::Hint, text + QStringLiteral(" to w poz.") + C.L(id) + QStringLiteral(" należy wpisać identyfikator podatkowy NIP."));
+    C.Msg(TMessageKind::Hint, text + QStringLiteral(" to w poz.") + C.L(id) + QStringLiteral(" należy wpisać identyfikator podatkowy NIP."));
     C.MoveTo(id);
 }
 
@@ -201,10 +201,10 @@ void FarmHints(const TPit36Call& C)
     const TColumn col = TColumn::Of(C, 58);
     const int withoutBooks = col.Spouse ? 500 : 357;
     if (NonZero(C.A(C.No)) && IsPositive(C.A(withoutBooks)) && C.A(withoutBooks + 1) < AmountTolerance)
-        C.Msg(TMsg::Hint, QStringLiteral("Podatnicy nieprowadzący ksiąg nie wypełniają poz.") + C.L(C.No) + QStringLiteral("!"));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Podatnicy nieprowadzący ksiąg nie wypełniają poz.") + C.L(C.No) + QStringLiteral("!"));
     const int id = col.Spouse ? 2 : 1;
     if (IsPositive(C.A(C.No) + C.A(C.No - 1)) && PeselShaped(C, id)) {
-        C.Msg(TMsg::Hint, QStringLiteral("Ponieważ ") + (col.Spouse ? QStringLiteral("małżonek") : QStringLiteral("podatnik"))
+        C.Msg(TMessageKind::Hint, QStringLiteral("Ponieważ ") + (col.Spouse ? QStringLiteral("małżonek") : QStringLiteral("podatnik"))
                      + QStringLiteral(" uzyskuje przychody z działów specjalnych produkcji rolnej to w poz.") + C.L(id)
                      + QStringLiteral(" należy wpisać identyfikator podatkowy NIP."));
         C.MoveTo(id);
@@ -217,7 +217,7 @@ void AdvanceTwiceHint(const TPit36Call& C)
     const TColumn col = TColumn::Of(C, 71);
     const int business = col.P(355);
     if (IsPositive(C.A(business)) && IsPositive(C.A(C.No)))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwotę zaliczek z dział. gosp. ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę zaliczek z dział. gosp. ")
                      + (col.Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika"))
                      + QStringLiteral(" oraz najmu i dzierżawy należy wpisać w jednej z poz.") + C.L(business)
                      + QStringLiteral(" lub poz.") + C.L(C.No) + QStringLiteral("!"));
@@ -226,7 +226,7 @@ void AdvanceTwiceHint(const TPit36Call& C)
 void TwoAdvanceMethodsHint(const TPit36Call& C)
 {
     if (NonZero(C.A(C.No - 1)) && NonZero(C.A(C.No)))
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(C.No - 1) + QStringLiteral(" i ") + C.L(C.No)
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No - 1) + QStringLiteral(" i ") + C.L(C.No)
                      + QStringLiteral(" wpisano kwoty zaliczek obliczonych metodą \"zwykłą\" i metodą uproszczoną. "
                                       "Należy usunąć jedną z kwot!"));
 }
@@ -269,7 +269,7 @@ void PensionCostsHint(const TPit36Call& C)
     if (!IsPositive(C.A(C.No)) || C.A(col.Spouse ? 420 : 377) >= AmountTolerance || col.ZG(224) >= AmountTolerance
         || !IsPositive(row.S))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Koszty uzyskania przychodu nie przysługują od emerytury - renty ")
+    C.Msg(TMessageKind::Hint, QStringLiteral("Koszty uzyskania przychodu nie przysługują od emerytury - renty ")
                  + (col.Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika"))
                  + QStringLiteral(" z zagranicy."));
     C.MoveTo(C.No + 500);
@@ -298,7 +298,7 @@ void ForeignPension(const TPit36Call& C)
     if (C.A(first) + C.A(first + 1) >= AmountTolerance
         || (col.ZGCounts() && col.ZG(245) + col.ZG(246) >= AmountTolerance))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(first) + QStringLiteral(" lub ") + C.L(first + 1)
+    C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(first) + QStringLiteral(" lub ") + C.L(first + 1)
                  + QStringLiteral(" nie wpisano kwoty emerytury - renty zagranicznej")
                  + QStringLiteral(" lub niepotrzebnie zaznaczono kwadrat w poz.") + C.L(37)
                  + (spouse ? QStringLiteral("a.") : QStringLiteral(".")));
@@ -491,7 +491,7 @@ void CreditIncome(const TPit36Call& C)
         else
             C.Amount(a);
         if (IsPositive(a))
-            C.Msg(TMsg::Notice, col.Spouse ? QStringLiteral("Również do części D.2. został przeniesiony dochód małżonka z "
+            C.Msg(TMessageKind::Notice, col.Spouse ? QStringLiteral("Również do części D.2. został przeniesiony dochód małżonka z "
                                                  "załącznika(-ów) PIT/ZG.")
                                 : QStringLiteral("Również do części D.1. został przeniesiony dochód podatnika z "
                                                  "załącznika(-ów) PIT/ZG."));
@@ -502,14 +502,14 @@ void CreditIncome(const TPit36Call& C)
         const QString part = col.Spouse ? QStringLiteral("D.2.") : QStringLiteral("D.1.");
         if (C.A(col.P(82)) + children >= AmountTolerance) {
             if (Exceeds(C.A(C.No), C.A(col.P(84)) + children))
-                C.Msg(TMsg::Hint, QStringLiteral("Dochód uzyskany za granicą wpisany w poz.") + C.L(C.No)
+                C.Msg(TMessageKind::Hint, QStringLiteral("Dochód uzyskany za granicą wpisany w poz.") + C.L(C.No)
                              + QStringLiteral(" jest większy od sumy dochodów wykazanych w części ") + part
                              + (col.Spouse ? QStringLiteral(" Także") : QStringLiteral(". Także")) + QStringLiteral(" w części ")
                              + part
                              + QStringLiteral(" powinien być wpisany dochód (kwota przychodów i kosztów) uzyskany za "
                                               "granicą. Proszę sprawdzić."));
         } else {
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" wykazano kwotę dochodów uzyskanych za granicą. ")
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" wykazano kwotę dochodów uzyskanych za granicą. ")
                          + QStringLiteral("Kwotę dochodów (przychodów i kosztów) należy także wpisać w części ") + part);
         }
     } else if (C.Checking() && C.T(C.No).isEmpty() && C.I(312) > 0) {
@@ -517,10 +517,10 @@ void CreditIncome(const TPit36Call& C)
                              + QStringLiteral(" a nie podano kwoty w poz.") + C.L(166) + QStringLiteral(" i/lub ");
         const QString tail = QStringLiteral(". Należy wpisać kwotę dochodu z zagranicy lub 0,00.");
         if (!col.Spouse && C.Box(6, {1, 4}) && C.T(166).isEmpty()) {
-            C.Msg(TMsg::Error, lead + C.L(871) + tail);
+            C.Msg(TMessageKind::Error, lead + C.L(871) + tail);
             C.MoveTo(166);
         } else if (col.Spouse && C.Box(6, {2, 3}) && C.Texts({166, 167, 871}).isEmpty()) {
-            C.Msg(TMsg::Error, lead + C.L(167) + QStringLiteral(", i/lub ") + C.L(871) + QStringLiteral(", i/lub ") + C.L(872)
+            C.Msg(TMessageKind::Error, lead + C.L(167) + QStringLiteral(", i/lub ") + C.L(871) + QStringLiteral(", i/lub ") + C.L(872)
                          + tail);
             C.MoveTo(166);
         }
@@ -587,7 +587,7 @@ void ProgressionTaxHint(const TPit36Call& C, const TColumn& Col)
         if (rows.isEmpty())
             continue;
         const QString country = C.TOf(alias, 6).trimmed();
-        C.Msg(TMsg::Hint, QStringLiteral("W załączniku PIT/ZG") + Col.Suffix()
+        C.Msg(TMessageKind::Hint, QStringLiteral("W załączniku PIT/ZG") + Col.Suffix()
                      + (country.isEmpty() ? QString() : QStringLiteral(" (") + country + QStringLiteral(")"))
                      + QStringLiteral(" w poz.") + rows.join(QStringLiteral(", "))
                      + QStringLiteral(" wpisano podatek zapłacony za granicą od dochodu wykazanego tylko w kolumnie "
@@ -623,14 +623,14 @@ void ForeignTax(const TPit36Call& C)
         const bool sameIncome = !Differ(incomes, j) && (!col.Spouse || IsPositive(incomes));
         if (IsPositive(j) && (col.Spouse || IsPositive(C.A(85))) && IsPositive(advances) && sameIncome) {
             const QString part = col.Spouse ? QStringLiteral("D.2.") : QStringLiteral("D.1.");
-            C.Msg(TMsg::Hint, QStringLiteral("Podatku zapłaconego za granicą od dochodu wykazanego w części ") + part
+            C.Msg(TMessageKind::Hint, QStringLiteral("Podatku zapłaconego za granicą od dochodu wykazanego w części ") + part
                          + QStringLiteral(" i w poz.") + C.L(income) + QStringLiteral(" nie należy wpisywać w części ")
                          + part + QStringLiteral(". Należy usunąć tę kwotę z części ") + part
                          + QStringLiteral(" z kolumny \"f\" a wpisać tylko w poz.") + C.L(C.No) + QStringLiteral("."));
         }
     }
     if (IsPositive(v) && C.T(income).isEmpty() && (!col.Spouse || !C.Box(6, {1, 4}))) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(income) + QStringLiteral(" nie wpisano kwoty dochodu uzyskanego za granicą."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(income) + QStringLiteral(" nie wpisano kwoty dochodu uzyskanego za granicą."));
         C.MoveTo(income);
     }
 }

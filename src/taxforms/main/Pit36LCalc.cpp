@@ -42,7 +42,7 @@ void NotePitBTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     const TAmount now = C.A(C.No);
     if ((Exceeds(now, X) && C.I(110) <= C.E->PitBCount) || Exceeds(X, now))
-        C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/B")) + QStringLiteral("Proszę wypełnić załącznik PIT/B."));
+        C.Msg(TMessageKind::Hint, TransferLead(C, Word, QStringLiteral("PIT/B")) + QStringLiteral("Proszę wypełnić załącznik PIT/B."));
     C.SkipVerify();
 }
 
@@ -50,7 +50,7 @@ void NotePitZGTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     const TAmount now = C.A(C.No);
     if ((Exceeds(now, X) && C.I(112) <= C.E->PitZGCount) || Exceeds(X, now))
-        C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/ZG")) + QStringLiteral("Proszę wpisać kwotę ") + Word
+        C.Msg(TMessageKind::Hint, TransferLead(C, Word, QStringLiteral("PIT/ZG")) + QStringLiteral("Proszę wpisać kwotę ") + Word
                      + QStringLiteral(" w załączniku PIT/ZG."));
     C.SkipVerify();
 }
@@ -59,7 +59,7 @@ void NotePitZTransfer(const TPit36LCall& C, const QString& Word, TAmount X)
 {
     if (!IsZeroAmount(X) || !(Abs(C.A(C.No)) > Pit36LTolerance))
         return;
-    C.Msg(TMsg::Hint, TransferLead(C, Word, QStringLiteral("PIT/Z")) + QStringLiteral("Proszę wpisać kwotę ") + Word
+    C.Msg(TMessageKind::Hint, TransferLead(C, Word, QStringLiteral("PIT/Z")) + QStringLiteral("Proszę wpisać kwotę ") + Word
                  + QStringLiteral(" w załączniku PIT/Z."));
     C.SkipVerify();
 }
@@ -93,7 +93,7 @@ void BusinessFromAttachments(const TPit36LCall& C, int PitZPos, int PitBPos, con
     } else if (E.HasPitZ || E.HasPitB) {
         C.AmountBlank(ZeroAmount);
     } else if (Present(C.A(C.No))) {
-        C.Msg(TMsg::Hint, TypedHint);
+        C.Msg(TMessageKind::Hint, TypedHint);
     }
 }
 
@@ -150,9 +150,9 @@ void PastLossCheck(const TPit36LCall& C, int IncomePos, const QString& NoIncome,
 {
     const TAmount loss = C.A(C.No), income = C.A(IncomePos);
     if (Present(loss) && income < Pit36LTolerance)
-        C.Msg(TMsg::Error, NoIncome);
+        C.Msg(TMessageKind::Error, NoIncome);
     else if (Exceeds(loss, income))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" należy zmniejszyć odliczaną kwotę straty z lat ")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" należy zmniejszyć odliczaną kwotę straty z lat ")
                      + QStringLiteral("ubiegłych (") + Source + QStringLiteral(") do wysokości ") + Income
                      + QStringLiteral(", czyli do kwoty ") + C.Amt(income) + QStringLiteral(" zł."));
 }
@@ -163,7 +163,7 @@ void CappedFromSub(const TPit36LCall& C, int Sub, TAmount Limit, const QString& 
     TAmount x = C.A(Sub);
     if (Exceeds(x, Limit)) {
         x = Limit;
-        C.Msg(TMsg::Notice, Notice);
+        C.Msg(TMessageKind::Notice, Notice);
     }
     if (!C.T(Sub).isEmpty())
         C.Amount(x);
@@ -176,7 +176,7 @@ void ForeignPartHint(const TPit36LCall& C, int Whole, const QString& Lead, const
 {
     const TAmount part = C.A(C.No), whole = C.A(Whole);
     if (part > ZeroAmount && Exceeds(part, whole))
-        C.Msg(TMsg::Hint, Lead + C.L(C.No) + QStringLiteral(" przekraczają składki z poz.") + C.L(Whole) + QStringLiteral(" o ")
+        C.Msg(TMessageKind::Hint, Lead + C.L(C.No) + QStringLiteral(" przekraczają składki z poz.") + C.L(Whole) + QStringLiteral(" o ")
                      + C.Amt(part - whole) + Tail);
 }
 
@@ -205,7 +205,7 @@ void Ikze(const TPit36LCall& C)
         }
     }
     if (!message.isEmpty())
-        C.Msg(TMsg::Notice, message);
+        C.Msg(TMessageKind::Notice, message);
     if (!C.T(336).isEmpty())
         C.Amount(x);
     else
@@ -232,10 +232,10 @@ TCountrySums CollectPitZGCountries(const TPit36LCall& C)
                 sums.Tax += C.AOf(alias, 30);
             }
         } else if (!country.trimmed().isEmpty()) {
-            C.Msg(TMsg::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG wpisano nierozpoznaną nazwę państwa uzyskania dochodu. "
+            C.Msg(TMessageKind::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG wpisano nierozpoznaną nazwę państwa uzyskania dochodu. "
                                     "Proszę o wybranie nazwy państwa ze spisu państw."));
         } else if (Present(C.AOf(alias, 29))) {
-            C.Msg(TMsg::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG nie wpisano nazwy państwa uzyskania dochodu."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W załączniku(-ach) PIT/ZG nie wpisano nazwy państwa uzyskania dochodu."));
         }
     }
     return sums;
@@ -293,7 +293,7 @@ void Footnote3(const TPit36LCall& C, bool Excess)
     const TAmount held = C.A(C.No);
     const bool applies = !(held - x >= Pit36LTolerance || Abs(held - plain) <= Pit36LTolerance);
     if (applies) {
-        C.Msg(TMsg::Notice, QStringLiteral("Kwota w poz.") + C.L(C.No)
+        C.Msg(TMessageKind::Notice, QStringLiteral("Kwota w poz.") + C.L(C.No)
                      + QStringLiteral(" została obliczona z uwzględnieniem przypisu 3) - szczegóły w tekście pomocy "
                                       "dołączonym do pola."));
     }
@@ -319,7 +319,7 @@ void ForeignLumpSum(const TPit36LCall& C)
         if (!Exceeds(Value, C.A(Limit)))
             return;
         Value = C.A(Limit);
-        C.Msg(TMsg::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(62) + QStringLiteral(" skorygowano kwotę z poz.")
+        C.Msg(TMessageKind::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(62) + QStringLiteral(" skorygowano kwotę z poz.")
                      + C.L(Sub) + QStringLiteral(" do wysokości kwoty z poz.") + C.L(Limit) + QStringLiteral("."));
         C.MoveTo(Sub);
     };
@@ -335,7 +335,7 @@ void Health(const TPit36LCall& C)
                       + QStringLiteral("wysokości podatku z poz.") + C.L(49) + QStringLiteral("."));
     const TAmount held = C.A(50), tax = C.A(49);
     if (held > ZeroAmount && Exceeds(held, tax))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota składek z poz.") + C.L(50) + QStringLiteral(" jest większa od kwoty podatku z poz.")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota składek z poz.") + C.L(50) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49) + QStringLiteral(". Należy zmniejszyć składki do kwoty ") + C.Amt(tax) + QStringLiteral(" zł!"));
 }
 
@@ -348,7 +348,7 @@ void Art27gRelief(const TPit36LCall& C)
                       + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne."));
     const TAmount held = C.A(52);
     if (held > ZeroAmount && Exceeds(held, room))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota ulgi z poz.") + C.L(52) + QStringLiteral(" jest większa od kwoty podatku z poz.")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota ulgi z poz.") + C.L(52) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                      + C.L(49)
                      + QStringLiteral(" pomniejszonego o kwotę składek na ubezpieczenie zdrowotne. Należy zmniejszyć ulgę do "
                                       "kwoty ")
@@ -422,12 +422,12 @@ bool Pit36LIncomeRules(const TPit36LCall& C)
         return true;
     case 233:
         if (C.T(233).isEmpty() && Present(C.A(33)))
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(233) + QStringLiteral(" nie wymieniono źródeł strat z lat ubiegłych."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(233) + QStringLiteral(" nie wymieniono źródeł strat z lat ubiegłych."));
         return true;
     case 33:
         C.AmountBlank(C.Sum({133, 333}));
         if (C.Checking() && C.A(33) < Pit36LTolerance && !C.T(233).isEmpty()) {
-            C.Msg(TMsg::Hint, QStringLiteral("Nie wpisano kwot strat z lat ubiegłych (poz.") + C.L(33)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie wpisano kwot strat z lat ubiegłych (poz.") + C.L(33)
                          + QStringLiteral("), a wymieniono źródła powstania strat."));
             C.MoveTo(133);
         }
@@ -446,7 +446,7 @@ bool Pit36LIncomeRules(const TPit36LCall& C)
     case 37: {
         TAmount x = C.Sum({25, 30}) - C.Sum({33, 34, 36});
         if (x < -Pit36LTolerance) {
-            C.Msg(TMsg::Notice, QStringLiteral("Skorygowane: Suma odliczeń w części E przekracza dochód o ") + C.Amt(-x) + QStringLiteral(" zł."));
+            C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowane: Suma odliczeń w części E przekracza dochód o ") + C.Amt(-x) + QStringLiteral(" zł."));
             x = ZeroAmount;
         }
         C.Amount(x);
@@ -467,7 +467,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
     case 348:
         ForeignFromPitZG(C, 30, QStringLiteral("podatku"));
         if (Present(C.A(348)) && C.A(325).isZero())
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(325) + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą ")
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(325) + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą ")
                          + QStringLiteral("pomimo podania kwoty podatku."));
         return true;
     case 48: ForeignTaxCredit(C); return true;
@@ -482,7 +482,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
             if (C.E->PitZGActive)
                 SetPozAmount(C.E, 252, CalcArt27gRelief(C));
             else
-                C.Msg(TMsg::Error, QStringLiteral("Wybrano automatyczne obliczanie ulgi, o której mowa w art.27g ustawy, podatnika lecz "
+                C.Msg(TMessageKind::Error, QStringLiteral("Wybrano automatyczne obliczanie ulgi, o której mowa w art.27g ustawy, podatnika lecz "
                                         "nie dołączono załącznika(-ów) PIT/ZG - program nie obliczy ulgi z automatu."));
         }
         return true;
@@ -508,7 +508,7 @@ bool Pit36LTaxRules(const TPit36LCall& C)
         return true;
     case 115:
         if (!C.T(115).isEmpty())
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(115) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(115) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         return true;
     case 116: StopCalculation(C.E); return true;
     default: return false;

@@ -34,12 +34,12 @@ void PersonalData(const TPit36LCall& C)
 {
     const int n = C.No;
     if (n == 18 && !C.T(18).isEmpty() && InPoland(C) && !IsValidPostCode(C.T(18)))
-        C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(18) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(18) + QStringLiteral("."));
     if (n >= 11 && n <= 13 && C.Empty(n) && InPoland(C) && C.Checking())
-        C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+        C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
     if ((n >= 7 && n <= 10) || n == 15 || n == 17 || n == 18)
         if (C.Checking() && C.Empty(n))
-            C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+            C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
 }
 
 void TaxYearDate(const TPit36LCall& C)
@@ -58,7 +58,7 @@ void TaxYearDate(const TPit36LCall& C)
         SetResultDate(C.E, d);
     const int year = GetPozDatePart(C.E, 4, 1);
     if (year != 0 && year != TaxYear)
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(4) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(4) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia ")
                      + QString::number(TaxYear) + QStringLiteral(" roku."));
 }
 
@@ -75,9 +75,9 @@ void PitBCountRule(const TPit36LCall& C)
     if (n <= 0)
         return;
     if (C.I(110) == 0)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(110) + QStringLiteral(" nie wpisano ilości załączników PIT/B."));
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(110) + QStringLiteral(" nie wpisano ilości załączników PIT/B."));
     else if (C.I(110) < n)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(110) + QStringLiteral(" wpisano zbyt małą ilość załączników PIT/B."));
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(110) + QStringLiteral(" wpisano zbyt małą ilość załączników PIT/B."));
 }
 
 void PitZCountRule(const TPit36LCall& C)
@@ -92,7 +92,7 @@ void PitZCountRule(const TPit36LCall& C)
         if (C.I(111) != r)
             C.Integer(r);
         if (C.I(111) >= 2 && AfterCutOff())
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(111) + QStringLiteral(" wpisano ") + QString::number(C.I(111))
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(111) + QStringLiteral(" wpisano ") + QString::number(C.I(111))
                          + QStringLiteral(". Można załączyć tylko jeden PIT/Z."));
     }
 }
@@ -114,14 +114,14 @@ void PitZGCountRule(const TPit36LCall& C)
     const int count = C.I(112);
     const QString lead = QStringLiteral("W poz.") + C.L(112);
     if (used && count == 0)
-        C.Msg(TMsg::Error, lead + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
+        C.Msg(TMessageKind::Error, lead + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
     if (count <= 0)
         return;
     if (C.T(348).isEmpty() && C.A(325) > TAmount())
-        C.Msg(TMsg::Error, lead + QStringLiteral(" wpisano ") + QString::number(count) + QStringLiteral(", chociaż w poz.") + C.L(48)
+        C.Msg(TMessageKind::Error, lead + QStringLiteral(" wpisano ") + QString::number(count) + QStringLiteral(", chociaż w poz.") + C.L(48)
                      + QStringLiteral(" nie podano kwoty podatku zapłaconego za granicą."));
     if (C.T(325).isEmpty() && C.T(524).isEmpty())
-        C.Msg(TMsg::Error, lead + QStringLiteral(" wpisano ") + QString::number(count) + QStringLiteral(", chociaż w poz.") + C.L(325)
+        C.Msg(TMessageKind::Error, lead + QStringLiteral(" wpisano ") + QString::number(count) + QStringLiteral(", chociaż w poz.") + C.L(325)
                      + QStringLiteral(" nie podano kwoty przychodów uzyskanych za granicą."));
 }
 
@@ -148,11 +148,11 @@ void Pit36LHeaderRules(const TPit36LCall& C)
     case 4: TaxYearDate(C); break;
     case 5:
         if (C.Checking() && C.Empty(5))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" nie wpisano nazwy urzędu."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" nie wpisano nazwy urzędu."));
         break;
     case 6:
         if (C.Checking() && !C.Box(6, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("."));
         break;
     case 21:
         if (AfterCutOff()) {
@@ -186,24 +186,24 @@ void Pit36LOwnHeaderRules(const TPit36LCall& C)
     switch (C.No) {
     case 21:
         if (C.C21() && !after)
-            C.Msg(TMsg::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie wypełniają poz.") + C.L(21) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie wypełniają poz.") + C.L(21) + QStringLiteral("."));
         if (!C.C21() && !C.T(22).isEmpty() && after)
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(21) + QStringLiteral(" ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(21) + QStringLiteral(" ")
                          + QStringLiteral("albo niepotrzebnie podano rok w poz.") + C.L(22) + QStringLiteral("."));
         break;
     case 22:
         if (!C.T(22).isEmpty() && !after)
-            C.Msg(TMsg::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie wypełniają poz.") + C.L(22) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie wypełniają poz.") + C.L(22) + QStringLiteral("."));
         if (C.Checking() && C.C21() && C.T(22).isEmpty() && after)
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano roku w poz.") + C.L(22) + QStringLiteral(" albo niepotrzebnie zaznaczono kwadrat ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano roku w poz.") + C.L(22) + QStringLiteral(" albo niepotrzebnie zaznaczono kwadrat ")
                          + QStringLiteral("w poz.") + C.L(21) + QStringLiteral("."));
         if (C.Checking() && !C.T(22).isEmpty() && !year.isEmpty() && !WithinFiveYears(C.T(22), year))
-            C.Msg(TMsg::Error, QStringLiteral("Zwolnienie, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat następujących "
+            C.Msg(TMessageKind::Error, QStringLiteral("Zwolnienie, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat następujących "
                                     "bezpośrednio po roku, w którym podatnik korzystał ze zwolnienia."));
         break;
     case 111:
         if (C.I(111) != 0 && !after)
-            C.Msg(TMsg::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie dołączają PIT/Z."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W roku ") + year + QStringLiteral(" podatnicy nie dołączają PIT/Z."));
         break;
     default: break;
     }
@@ -214,9 +214,9 @@ void Pit36LClosingChecks(const TPit36LCall& C)
     if (!C.Checking())
         return;
     if (C.No == 4 && C.T(4).isEmpty())
-        C.Msg(TMsg::Error, MissingPositionText(C.L(4)));
+        C.Msg(TMessageKind::Error, MissingPositionText(C.L(4)));
     if (C.No == 92 && Present(C.A(27)) && ConcatPozTexts(C.E, {92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103}).isEmpty())
-        C.Msg(TMsg::Error, QStringLiteral("Należy wypełnić część M, o ile nie uiszczano zaliczek w formie uproszczonej na podstawie "
+        C.Msg(TMessageKind::Error, QStringLiteral("Należy wypełnić część M, o ile nie uiszczano zaliczek w formie uproszczonej na podstawie "
                                 "art.44 ust.6b ustawy."));
 }
 
@@ -248,7 +248,7 @@ void Pit36LSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul
         if (t.endsWith(QStringLiteral(",00")))
             SetPozText(engine, n, t.left(t.size() - 3));
         else if (t.size() >= 4 && t.at(t.size() - 3) == QLatin1Char(','))
-            C.Msg(TMsg::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
+            C.Msg(TMessageKind::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
                                     "Program umożliwia wpisanie kwot zaliczek także z groszami (dla przypadku gdy zostały "
                                     "naliczone niezgodnie z ustawą!). UWAGA! System \"e-Deklaracje\" przyjmuje tylko kwoty "
                                     "zaliczek zaokrąglone do pełnych zł!"));

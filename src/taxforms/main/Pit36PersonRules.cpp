@@ -117,7 +117,7 @@ void EmploymentCosts(const TPit36Call& C)
                 notice += QStringLiteral(" UWAGA! Zostały uwzględnione ")
                           + QStringLiteral("koszty zagraniczne związane z dochodami rozliczanymi metodą \"wyłączenia z "
                                            "progresją\".");
-            C.Msg(TMsg::Notice, notice);
+            C.Msg(TMessageKind::Notice, notice);
             C.MoveTo(B);
         }
     } else {
@@ -125,7 +125,7 @@ void EmploymentCosts(const TPit36Call& C)
         E->SetFieldText(QStringLiteral("bilety") + no, QStringLiteral("1"));
     }
     if (L == 0) {
-        C.Msg(TMsg::Hint, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(C.Year())
+        C.Msg(TMessageKind::Hint, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(C.Year())
                      + QStringLiteral("!"));
         C.MoveTo(0);
     }
@@ -154,10 +154,10 @@ void ForeignPension(const TPit36Call& C)
         const QString label = C.L(37) + QLatin1String(col.Suffix);
         if (!C.Box(37, {col.Box}) && IsPositive(p) && CompareFloatEps(Zl(total), Zl(p)) == 0) {
             if (C.Checking())
-                C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + label + QStringLiteral(" chociaż wpisana kwota ")
+                C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + label + QStringLiteral(" chociaż wpisana kwota ")
                              + QStringLiteral("emerytury - renty zagr. jest jedynym przychodem."));
         } else if (C.Box(37, {col.Box}) && Exceeds(total, p)) {
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + label + QStringLiteral(". ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + label + QStringLiteral(". ")
                          + QStringLiteral("Przychody z emerytury - renty zagr. nie są jedynymi uzyskanymi przychodami")
                          + QString::fromUtf8(col.Whose) + QStringLiteral("."));
         }
@@ -174,16 +174,16 @@ void ExemptionBoxes(const TPit36Call& C)
 {
     const bool after = AfterCutOff();
     if (!C.Box(40, {1}) && C.HasText(41) && after)
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(40) + QStringLiteral(" ")
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(40) + QStringLiteral(" ")
                      + QStringLiteral("albo niepotrzebnie podano rok w poz.") + C.L(41) + QStringLiteral("."));
     if (!C.Box(40, {2}) && C.HasText(42) && C.Box(6, {2, 3}) && after)
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(40) + QStringLiteral("a ")
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(40) + QStringLiteral("a ")
                      + QStringLiteral("albo niepotrzebnie podano rok w poz.") + C.L(42) + QStringLiteral("."));
     if (C.Box(39, {1}) && C.Box(40, {1}))
-        C.Msg(TMsg::Hint, QStringLiteral("Zaznaczono kwadraty w poz.") + C.L(39) + QStringLiteral(" i ") + C.L(40)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Zaznaczono kwadraty w poz.") + C.L(39) + QStringLiteral(" i ") + C.L(40)
                      + QStringLiteral(". Można zaznaczyć tylko jeden z nich."));
     if (C.Box(39, {2}) && C.Box(40, {2}))
-        C.Msg(TMsg::Hint, QStringLiteral("Zaznaczono kwadraty w poz.") + C.L(39) + QStringLiteral("a i ") + C.L(40)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Zaznaczono kwadraty w poz.") + C.L(39) + QStringLiteral("a i ") + C.L(40)
                      + QStringLiteral("a. Można zaznaczyć tylko jeden z nich."));
 }
 
@@ -201,22 +201,22 @@ void ExemptionYear(const TPit36Call& C)
     const bool after = AfterCutOff();
     if (C.No == 41) {
         if (C.Box(40, {1}) && C.Empty(41) && after)
-            C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono poz.") + C.L(41) + QStringLiteral(" albo w poz.") + C.L(40)
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + C.L(41) + QStringLiteral(" albo w poz.") + C.L(40)
                          + QStringLiteral(" niepotrzebnie zaznaczono kwadrat dotyczący podatnika."));
         if (C.Checking() && OutsideFiveYears(C, 41))
-            C.Msg(TMsg::Error, QStringLiteral("Zwolnienie podatnika, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat "
+            C.Msg(TMessageKind::Error, QStringLiteral("Zwolnienie podatnika, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat "
                                     "następujących bezpośrednio po roku, w którym podatnik korzystał ze zwolnienia."));
         return;
     }
     if (C.Box(6, {2, 3}) && C.Box(40, {2}) && C.Empty(42) && after)
-        C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono poz.") + C.L(42) + QStringLiteral(" albo w poz.") + C.L(40)
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + C.L(42) + QStringLiteral(" albo w poz.") + C.L(40)
                      + QStringLiteral("a") + QStringLiteral(" niepotrzebnie zaznaczono kwadrat dotyczący małżonka."));
     if (C.Box(6, {1, 4}) && C.HasText(42) && after)
-        C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie podano rok korzystania ze zwolnienia małżonka w poz.") + C.L(42)
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie podano rok korzystania ze zwolnienia małżonka w poz.") + C.L(42)
                      + QStringLiteral(" albo ") + QStringLiteral("zaznaczono nieodpowiedni kwadrat w poz.") + C.L(6)
                      + QStringLiteral("."));
     if (C.Checking() && OutsideFiveYears(C, 42))
-        C.Msg(TMsg::Error, QStringLiteral("Zwolnienie małżonka, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat "
+        C.Msg(TMessageKind::Error, QStringLiteral("Zwolnienie małżonka, o którym mowa w art.44 ust.7a ustawy, można doliczać przez 5 lat "
                                 "następujących bezpośrednio po roku, w którym podatnik korzystał ze zwolnienia."));
 }
 
@@ -233,10 +233,10 @@ void MonthlyAdvances(const TPit36Call& C)
     if (!C.Checking())
         return;
     if (C.No == 253 && IsPositive(C.Sum({355, 71})) && NoneTyped(C, 253))
-        C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono części N.1. - należnych zaliczek miesięcznych/kwartalnych z "
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono części N.1. - należnych zaliczek miesięcznych/kwartalnych z "
                                 "pozarolniczej działalności gospodarczej i/lub najmu."));
     if (C.No == 265 && C.Box(6, {2, 3}) && IsPositive(C.Sum({398, 114})) && NoneTyped(C, 265))
-        C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono części N.2. - należnych zaliczek małżonka miesięcznych/kwartalnych z "
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono części N.2. - należnych zaliczek małżonka miesięcznych/kwartalnych z "
                                 "pozarolniczej działalności gospodarczej i/lub najmu."));
 }
 
@@ -277,19 +277,19 @@ void PitDSpouseData(const TPit36Call& C)
 
     if (C.Checking() && C.Empty(No) && C.Box(318, {2}) && C.I(308) == 0 && C.Box(6, {1})) {
         if (No == 320)
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(320) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(320) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
         else if (No == 351)
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano imienia i nazwiska małżonka w poz.") + C.L(351) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano imienia i nazwiska małżonka w poz.") + C.L(351) + QStringLiteral("."));
         else
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(352)
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(352)
                          + QStringLiteral(" nie wpisano nazwy urzędu, do którego został złożony załącznik PIT/D."));
     }
     if (C.HasText(No)) {
         if (C.Box(318, {1}))
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(No) + QStringLiteral(" skoro w poz.") + C.L(318)
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(No) + QStringLiteral(" skoro w poz.") + C.L(318)
                          + QStringLiteral(" zaznaczono kwadrat nr 1."));
         else if (const int n = C.I(308); n > 0)
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(No) + QStringLiteral(" skoro w poz.") + C.L(308)
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(No) + QStringLiteral(" skoro w poz.") + C.L(308)
                          + QStringLiteral(" wpisano ") + QString::number(n) + QStringLiteral("."));
     }
     if (No == 320)
@@ -301,11 +301,11 @@ void Signatures(const TPit36Call& C)
     if (!C.HasText(C.No))
         return;
     if (C.No == 321)
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(321) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(321) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
     else if (C.Box(6, {2}))
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(322) + QStringLiteral(" małżonek powinien złożyć własnoręczny podpis."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(322) + QStringLiteral(" małżonek powinien złożyć własnoręczny podpis."));
     else if (C.Box(6, {1, 3, 4}))
-        C.Msg(TMsg::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(322) + QStringLiteral("."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(322) + QStringLiteral("."));
 }
 
 } // namespace

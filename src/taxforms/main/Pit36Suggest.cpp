@@ -25,7 +25,7 @@ void AdvanceInWholeZloty(const TPit36Call& C)
     if (text.endsWith(QStringLiteral(",00")))
         SetPozText(C.E, C.No, text.left(text.size() - 3));
     else if (text.size() > 3 && text.at(text.size() - 3) == QLatin1Char(',') && C.No != 85 && C.No != 128)
-        C.Msg(TMsg::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
+        C.Msg(TMessageKind::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. "
                                 "Program umożliwia wpisanie kwot zaliczek także z groszami (dla przypadku gdy zostały "
                                 "naliczone niezgodnie z ustawą!). UWAGA! System \"e-Deklaracje\" przyjmuje tylko kwoty "
                                 "zaliczek zaokrąglone do pełnych zł!"));

@@ -61,12 +61,14 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
     const int year = C.Year();
     const bool splitting = IsPit36SplittingMode(C);
     const bool anyMethod = C.Box(6, {1, 2, 3, 4});
-    // only a scale read for this tax may report an error, not one left by an earlier year
-    C.E->TaxScaleError = 0;
+    // only a scale read for this tax may report an error
+    TTaxScaleError scaleError = TTaxScaleError::None;
     long double tax = 0;
     if (Below(Foreign166 + Foreign167)) {
         const TAmount pension = C.A(378) + C.A(421);
-        tax = TaxByScale(C.E, quint16(year), Base168);
+        const TScaleTax scale = TaxByScale(quint16(year), Base168);
+        tax = scale.Tax;
+        scaleError = scale.Error;
         if (!NearZero(pension) && NearZero(C.A(82) + C.A(125) - pension)) {
             // a foreign pension as the whole revenue: at least a fifth of the first band's bound is left
             const long double floor = 0.2L * FirstBandBound(C, year);
@@ -77,15 +79,17 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
         if (splitting)
             tax *= 2;
         else if (tax > AmountTolerance.toExtended() && !anyMethod)
-            C.Msg(TMsg::Hint, NoMethodHint(C, QStringLiteral("Ponieważ w poz.")));
+            C.Msg(TMessageKind::Hint, NoMethodHint(C, QStringLiteral("Ponieważ w poz.")));
     } else {
         TAmount whole = Income165 + Foreign166;
         if (splitting)
             whole = Currency::fromExtended((whole + Foreign167).toExtended() / 2);
         else if (IsPositive(whole) && !anyMethod)
-            C.Msg(TMsg::Hint, NoMethodHint(C, QStringLiteral("Ponieważ z poz.")));
+            C.Msg(TMessageKind::Hint, NoMethodHint(C, QStringLiteral("Ponieważ z poz.")));
         if (IsPositive(whole)) {
-            const long double onWhole = TaxByScale(C.E, quint16(year), whole);
+            const TScaleTax scale = TaxByScale(quint16(year), whole);
+            scaleError = scale.Error;
+            const long double onWhole = scale.Tax;
             const long double rate = RoundCalcValue(C.E, 2, false, onWhole / whole.toExtended() * 100, 0.01L);
             tax = rate / 100 * Base168.toExtended();
             if (splitting)
@@ -93,10 +97,10 @@ Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base1
         }
     }
     if (year == 0) {
-        C.Msg(TMsg::Severe, QStringLiteral("Brak roku w poz.") + C.L(5) + QStringLiteral(" - nie mogę obliczyć podatku!"));
+        C.Msg(TMessageKind::Severe, QStringLiteral("Brak roku w poz.") + C.L(5) + QStringLiteral(" - nie mogę obliczyć podatku!"));
         C.MoveTo(5);
-    } else if (C.E->TaxScaleError != 0) {
-        C.Msg(TMsg::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa!"));
+    } else if (scaleError != TTaxScaleError::None) {
+        C.Msg(TMessageKind::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa!"));
     }
     return Currency::fromExtended(tax);
 }
@@ -147,7 +151,7 @@ void HealthContribution(const TPit36Call& C, bool Spouse)
     TAmount value = C.A(entry);
     if (Exceeds(value, room)) {
         value = room;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne ")
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne ")
                      + (Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika")) + QStringLiteral(" do ")
                      + QStringLiteral("wysokości podatku z poz.") + C.L(173)
                      + (Spouse ? QStringLiteral(" pomniejszonego o składkę podatnika.") : QStringLiteral(".")));
@@ -159,14 +163,14 @@ void HealthContribution(const TPit36Call& C, bool Spouse)
     const TAmount own = C.A(174);
     if (!Spouse) {
         if (IsPositive(own) && Exceeds(own, tax))
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota składek z poz.") + C.L(174) + QStringLiteral(" jest większa od kwoty podatku z poz.")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota składek z poz.") + C.L(174) + QStringLiteral(" jest większa od kwoty podatku z poz.")
                          + C.L(173) + QStringLiteral(". Należy zmniejszyć składki do kwoty ") + C.Amt(tax)
                          + QStringLiteral(" zł!"));
         return;
     }
     const TAmount both = own + C.A(175);
     if (IsPositive(C.A(175)) && IsPositive(both) && Exceeds(both, tax))
-        C.Msg(TMsg::Hint, QStringLiteral("Suma składek z poz.") + C.L(174) + QStringLiteral(" i ") + C.L(175)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma składek z poz.") + C.L(174) + QStringLiteral(" i ") + C.L(175)
                      + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(173) + QStringLiteral(" o ")
                      + C.Amt(both - tax) + QStringLiteral(" zł!"));
 }
@@ -177,7 +181,7 @@ void ForeignHealthHint(const TPit36Call& C, int WholeNo, const QString& Whose)
     const TAmount part = C.A(C.No);
     const TAmount whole = C.A(WholeNo);
     if (part > ZeroAmount && Exceeds(part, whole))
-        C.Msg(TMsg::Hint, QStringLiteral("Zagraniczne składki zdrowotne ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Zagraniczne składki zdrowotne ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" przekraczają składki z poz.") + C.L(WholeNo) + QStringLiteral(" o ")
                      + C.Amt(part - whole) + QStringLiteral(" zł! Należy skorygować kwotę zagranicznych składek zdrowotnych ")
                      + Whose + QStringLiteral("."));
@@ -209,17 +213,17 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
             const long double both = (own + other).toExtended();
             const long double share = std::fabs(both) < 1e-7L ? 0 : own.toExtended() / both;
             if (Spouse)
-                C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia małżonka z poz.43 zał. PIT/O tak aby suma odliczeń z poz.")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia małżonka z poz.43 zał. PIT/O tak aby suma odliczeń z poz.")
                              + C.L(178) + QStringLiteral(" i ") + C.L(179) + TaxLeftTail);
             else if (!NearZero(other))
-                C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby suma odliczeń z poz.")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby suma odliczeń z poz.")
                              + C.L(178) + QStringLiteral(" i ") + C.L(179) + TaxLeftTail);
             else
-                C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby nie przekraczała ")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.42 zał. PIT/O tak aby nie przekraczała ")
                              + QStringLiteral("kwoty podatku po odjęciu kwoty składek na ubezp. zdrowotne."));
             value = Currency::fromExtended(share * room.toExtended());
             if (C.Checking() && IsPositive(value) && NearZero(C.A(Spouse ? 125 : 82)))
-                C.Msg(TMsg::Error, Spouse ? QStringLiteral("Nie wpisano przychodów małżonka w cz. D.2., a w PIT/O wpisano odliczenia od "
+                C.Msg(TMessageKind::Error, Spouse ? QStringLiteral("Nie wpisano przychodów małżonka w cz. D.2., a w PIT/O wpisano odliczenia od "
                                                  "podatku małżonka.")
                                 : QStringLiteral("Nie wpisano przychodów podatnika w cz.D.1., a w PIT/O wpisano odliczenia od "
                                                  "podatku."));
@@ -237,20 +241,20 @@ void PitOTaxDeduction(const TPit36Call& C, bool Spouse)
     // no PIT/O: what the user typed stays
     const TAmount typed = C.A(C.No);
     if (IsPositive(typed))
-        C.Msg(TMsg::Hint, PitOTypedHint);
+        C.Msg(TMessageKind::Hint, PitOTypedHint);
     const TAmount left = C.A(173) - (C.A(174) + C.A(175));
     const QString tail = QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(173);
     if (!Spouse) {
         if (C.A(179) >= AmountTolerance || !IsPositive(typed) || !Exceeds(typed, left))
             return;
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń podatnika z poz.") + C.L(178) + tail
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń podatnika z poz.") + C.L(178) + tail
                      + QStringLiteral(" pomniejszonego o kwotę składki z poz.") + C.L(174) + QStringLiteral(" i ") + C.L(175)
                      + QStringLiteral(" o ") + C.Amt(typed - left) + QStringLiteral(" zł! Należy skorygować kwotę odliczeń."));
         return;
     }
     const TAmount both = C.A(178) + typed;
     if (IsPositive(both) && Exceeds(both, left))
-        C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(178) + QStringLiteral(" i ") + C.L(179) + tail
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(178) + QStringLiteral(" i ") + C.L(179) + tail
                      + QStringLiteral(" pomniejszonego o sumę kwot składek z poz.") + C.L(174) + QStringLiteral(" i ")
                      + C.L(175) + QStringLiteral(" o ") + C.Amt(both - left)
                      + QStringLiteral(" zł! Należy skorygować kwoty odliczeń."));
@@ -300,7 +304,7 @@ void AdvancesPaid(const TPit36Call& C)
         if (TFormulField* field = FindFieldNo(C.E, 188))
             field->ClearValue();
     if (C.Checking() && Below(C.A(188)) && IsPositive(C.A(185)))
-        C.Msg(TMsg::Hint, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(188) + QStringLiteral("."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(188) + QStringLiteral("."));
 }
 
 // 195 (196): foreign tax paid, in each column at most the lump-sum tax of that column.
@@ -314,7 +318,7 @@ void ForeignLumpSumTaxPaid(const TPit36Call& C, int Paid1, int Tax1, int Paid2, 
         TAmount value = C.A(Paid);
         if (Exceeds(value, C.A(Tax))) {
             value = C.A(Tax);
-            C.Msg(TMsg::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę z poz.")
+            C.Msg(TMessageKind::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę z poz.")
                          + C.L(Paid) + QStringLiteral(" do wysokości kwoty z poz.") + C.L(Tax) + QStringLiteral("."));
             C.MoveTo(Paid);
         }
@@ -356,7 +360,7 @@ void Footnote4Position(const TPit36Call& C)
     const TAmount held = C.A(C.No);
     const bool applies = !(held - result >= AmountTolerance) && Exceeds(std::max(held, plain), std::min(held, plain));
     if (applies)
-        C.Msg(TMsg::Notice, QStringLiteral("Kwota w poz.") + C.L(C.No)
+        C.Msg(TMessageKind::Notice, QStringLiteral("Kwota w poz.") + C.L(C.No)
                      + QStringLiteral(" została obliczona z uwzględnieniem przypisu 4) - szczegóły w tekście pomocy "
                                       "dołączonym do pola."));
     C.E->Footnote4Flags[size_t(i)] = applies;

@@ -13,11 +13,11 @@ void AnnounceCountedTransfer(const TPit36Call& C, const QString& Form, const QSt
 {
     const TAmount typed = C.A(C.No);
     if (Value.isZero() && IsPositive(typed)) {
-        C.Msg(TMsg::Hint, QStringLiteral("Do poz.") + C.L(C.No) + QStringLiteral(" zostanie przeniesiona kwota ") + What
+        C.Msg(TMessageKind::Hint, QStringLiteral("Do poz.") + C.L(C.No) + QStringLiteral(" zostanie przeniesiona kwota ") + What
                      + QStringLiteral(" z załącznika(-ów) ") + Form + Suffix
                      + QStringLiteral(". Proszę wypełnić załącznik(-i) ") + Form + Suffix + QStringLiteral("."));
     } else if ((Exceeds(typed, Value) || Exceeds(Value, typed)) && C.I(DeclaredCountNo) <= Counted) {
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No) + QStringLiteral(" jest niezgodna z obliczoną kwotą ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No) + QStringLiteral(" jest niezgodna z obliczoną kwotą ")
                      + What + QStringLiteral(" na podstawie danych z załącznika(-ów) ") + Form + Suffix
                      + QStringLiteral("."));
     }
@@ -32,7 +32,7 @@ bool PendingTransfer(const TPit36Call& C, Currency Value)
 
 void Announce(const TPit36Call& C, const QString& Text)
 {
-    C.Msg(TMsg::Hint, Text);
+    C.Msg(TMessageKind::Hint, Text);
     SkipVerify(C.E, true);
 }
 

@@ -61,19 +61,19 @@ void EmploymentCosts(const TPit37Call& C, int N)
         limit = Currency::fromExtended(EmployeeCostLimit(kind, year));
 
     if (count > 1 && !C.Sum({N + 400, N + 401, N + 402, N + 403}).isZero() && !C.A(N + 404).isZero())
-        C.Msg(TMsg::Hint, QStringLiteral("Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"));
     if (count == 0 && C.A(N + 405).isZero() && !(C.Trigger >= N + 400 && C.Trigger <= N + 405))
         return;
     if (kind && limit > ZeroAmount && Exceeds(total, limit)) {
         total = limit;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(N)
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(N)
                      + QStringLiteral(" kwotę kosztów uzyskania przychodu ograniczono do przysługującego ")
                      + QStringLiteral("limitu kosztów ") + QString::fromUtf8(KindTexts[kind - 1])
                      + QStringLiteral(" w wysokości ") + C.Amt(limit) + QStringLiteral(" zł."));
         C.MoveTo(N + 400);
     }
     if (kind && limit.isZero()) {
-        C.Msg(TMsg::Hint, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(year)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(year)
                      + QStringLiteral("!"));
         // no position has the number 0: the message goes to the document
         C.MoveTo(0);
@@ -93,7 +93,7 @@ void ActivityCosts(const TPit37Call& C, int N)
         const int one = N + 400 + 2 * pair;
         const int several = one + 1;
         if (IsPositive(C.A(one)) && IsPositive(C.A(several))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(one) + QStringLiteral(" i ") + C.L(several)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + C.L(one) + QStringLiteral(" i ") + C.L(several)
                          + QStringLiteral(". Można wypełnić tylko jedną z tych pozycji dotyczących kosztów uzyskania "
                                           "przychodów - art.13 pkt ")
                          + QLatin1String(Articles[pair]) + QStringLiteral(" ustawy."));
@@ -116,7 +116,7 @@ void ActivityCosts(const TPit37Call& C, int N)
         TAmount value = C.A(sub);
         if (Exceeds(value, limit)) {
             value = limit;
-            C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(sub)
+            C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(sub)
                          + QStringLiteral(" kwotę kosztów uzyskania przychodów (wymienionych w art.13 pkt ")
                          + QLatin1String(Articles[i / 2])
                          + QStringLiteral(" ustawy) ograniczono do przysługującego ")
@@ -132,7 +132,7 @@ void ActivityCosts(const TPit37Call& C, int N)
 void SpouseTotalHint(const TPit37Call& C, TAmount Total, const QString& Lead, const QString& Tail)
 {
     if (!Total.isZero() && C.Box(6, {1, 4}))
-        C.Msg(TMsg::Hint, Lead + C.L(6) + Tail);
+        C.Msg(TMessageKind::Hint, Lead + C.L(6) + Tail);
 }
 
 // ---- section D: deductions from income --------------------------------------------------
@@ -144,7 +144,7 @@ void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QStri
     TAmount value = C.A(Sub);
     if (Exceeds(value, income)) {
         value = income;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenia społeczne ")
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenia społeczne ")
                      + Whose + QStringLiteral(" do ") + QStringLiteral("wysokości dochodu z poz.") + C.L(IncomePos)
                      + QStringLiteral("."));
     }
@@ -154,7 +154,7 @@ void SocialContribution(const TPit37Call& C, int Sub, int IncomePos, const QStri
         C.Text(QString());
     const TAmount written = C.A(C.No);
     if (IsPositive(written) && Exceeds(written, income))
-        C.Msg(TMsg::Hint, QStringLiteral("Składka ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Składka ") + Whose + QStringLiteral(" z poz.") + C.L(C.No)
                      + QStringLiteral(" przekracza dochód z poz.") + C.L(IncomePos) + QStringLiteral(" o ")
                      + C.Amt(written - income) + QStringLiteral(" zł! Należy skorygować kwotę składki ") + Whose
                      + QStringLiteral("."));
@@ -166,7 +166,7 @@ void IncomeAfterContributions(const TPit37Call& C, int IncomePos, int Contributi
     TAmount value = C.A(IncomePos) - C.A(ContributionPos);
     if (value < ZeroAmount) {
         value = ZeroAmount;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral("skorygowano wielkość kwoty składki z poz.")
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral("skorygowano wielkość kwoty składki z poz.")
                      + C.L(ContributionPos) + QStringLiteral(" do wielkości dochodu z poz.") + C.L(IncomePos)
                      + QStringLiteral("."));
     }
@@ -190,18 +190,18 @@ void PitOIncomeDeduction(const TPit37Call& C, bool Spouse)
         if (positive) {
             if (Exceeds(value, limit)) {
                 value = limit;
-                C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia ") + whose + QStringLiteral(" z poz.")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia ") + whose + QStringLiteral(" z poz.")
                              + (Spouse ? QStringLiteral("29") : QStringLiteral("28"))
                              + QStringLiteral(" zał. PIT/O w wysokości dochodu z poz.") + C.L(limitPos)
                              + QStringLiteral("."));
                 if (C.Checking() && C.A(Spouse ? 87 : 60).isZero())
-                    C.Msg(TMsg::Error, QStringLiteral("W PIT-37 nie wpisano przychodów ") + whose
+                    C.Msg(TMessageKind::Error, QStringLiteral("W PIT-37 nie wpisano przychodów ") + whose
                                  + QStringLiteral(", a w PIT/O wpisano odliczenia od przychodów. W PIT-37 należy "
                                                   "uzupełnić przychody i koszty ")
                                  + whose + QStringLiteral("."));
             }
         } else if (IsPositive(C.A(C.No))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/O w wysokości ")
                          + (Spouse ? QStringLiteral("dochodu po odliczeniu składki. ")
                                    : QStringLiteral("nieprzekraczającej dochodu po odliczeniu składki. "))
@@ -217,9 +217,9 @@ void PitOIncomeDeduction(const TPit37Call& C, bool Spouse)
     const TAmount typed = C.A(C.No);
     if (!IsPositive(typed))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń od dochodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń od dochodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
     if (Exceeds(typed, limit))
-        C.Msg(TMsg::Hint, (Spouse ? QStringLiteral("Kwota odliczeń z poz.") : QStringLiteral("Kwota odliczeń podatnika z poz."))
+        C.Msg(TMessageKind::Hint, (Spouse ? QStringLiteral("Kwota odliczeń z poz.") : QStringLiteral("Kwota odliczeń podatnika z poz."))
                      + C.L(C.No) + QStringLiteral(" jest większa od kwoty dochodu z poz.") + C.L(limitPos)
                      + QStringLiteral(" o ") + C.Amt(typed - limit) + QStringLiteral(" zł! W poz.") + C.L(C.No)
                      + QStringLiteral(" należy skorygować kwotę odliczeń ") + whose + QStringLiteral("."));
@@ -248,7 +248,7 @@ void PitDInterest(const TPit37Call& C)
         TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, 32, 36, 35, fallBack));
         if (Exceeds(value, limit)) {
             value = limit;
-            C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono z PIT/D kwotę wydatków poniesionych na spłatę odsetek od kredytu "
+            C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono z PIT/D kwotę wydatków poniesionych na spłatę odsetek od kredytu "
                                     "(pożyczki) mieszkaniowego w wysokości sumy dochodów z poz.")
                          + C.L(95) + QStringLiteral(" i ") + C.L(96) + QStringLiteral(" pomniejszonej o sumę odliczeń z poz.")
                          + C.L(97) + QStringLiteral(" i ") + C.L(98) + QStringLiteral("."));
@@ -256,7 +256,7 @@ void PitDInterest(const TPit37Call& C)
         if (value < -AmountTolerance)
             value = ZeroAmount;
         if (value < AmountTolerance && IsPositive(C.A(99))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odsetek do poz.") + C.L(99)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odsetek do poz.") + C.L(99)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D w wysokości ")
                          + QStringLiteral("nieprzekraczającej dochodu po odliczeniu składki na ubezpieczenia społeczne "
                                           "i odliczeń z poz.")
@@ -272,9 +272,9 @@ void PitDInterest(const TPit37Call& C)
     if (!IsPositive(typed))
         return;
     if (!C.Box(132, {1, 2}))
-        C.Msg(TMsg::Hint, PitDTypedHint(C, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D.")));
+        C.Msg(TMessageKind::Hint, PitDTypedHint(C, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D.")));
     if (Exceeds(typed, limit))
-        C.Msg(TMsg::Hint, QStringLiteral("Odliczenie z poz.") + C.L(99) + QStringLiteral(" przekracza dochód z poz.") + C.L(95)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Odliczenie z poz.") + C.L(99) + QStringLiteral(" przekracza dochód z poz.") + C.L(95)
                      + QStringLiteral(" i ") + C.L(96) + QStringLiteral(" pomniejszony o odliczenia z poz.") + C.L(97)
                      + QStringLiteral(" i ") + C.L(98) + QStringLiteral(". Kwotę odliczenia należy zmniejszyć do ")
                      + C.Amt(limit > ZeroAmount ? limit : ZeroAmount) + QStringLiteral(" zł."));
@@ -289,7 +289,7 @@ void PitDHousing(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
                               && C.AOf(E.PITDAlias, SpouseOwn).isZero();
         const TAmount value = C.AOf(E.PITDAlias, PitDPosition(C, Joint, SpouseOwn, TaxpayerOwn, fallBack));
         if (value < AmountTolerance && IsPositive(C.A(C.No))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
                          + QStringLiteral(" zostanie przeniesiona z załącznika PIT/D. ")
                          + QStringLiteral("Proszę wypełnić załącznik PIT/D."));
             C.SkipVerify();
@@ -300,7 +300,7 @@ void PitDHousing(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
     if (LeftOut(C, E.PITDPresent, E.HasPITD))
         return;
     if (IsPositive(C.A(C.No)) && !C.Box(132, {1, 2}))
-        C.Msg(TMsg::Hint, PitDTypedHint(C, TypedLead));
+        C.Msg(TMessageKind::Hint, PitDTypedHint(C, TypedLead));
 }
 
 // ---- sections E to G: tax --------------------------------------------------------------
@@ -308,7 +308,7 @@ void PitDHousing(const TPit37Call& C, int Joint, int SpouseOwn, int TaxpayerOwn,
 // The hint that position 6 has no box although an amount depends on it, shown on 6.
 void NoMethodHint(const TPit37Call& C, const QString& What)
 {
-    C.Msg(TMsg::Hint, QStringLiteral("Ponieważ w poz.") + C.L(6) + QStringLiteral(" nie zaznaczono żadnego kwadratu ")
+    C.Msg(TMessageKind::Hint, QStringLiteral("Ponieważ w poz.") + C.L(6) + QStringLiteral(" nie zaznaczono żadnego kwadratu ")
                  + QStringLiteral("nie ma pewności że ") + What + QStringLiteral("Należy zaznaczyć kwadrat w poz.")
                  + C.L(6) + QStringLiteral("!"));
     C.MoveTo(6);
@@ -335,17 +335,18 @@ void TaxBase(const TPit37Call& C)
 void TaxByTheScale(const TPit37Call& C)
 {
     const int year = C.Year();
-    long double tax = TaxByScale(C.E, quint16(year), C.A(104));
+    const TScaleTax scale = TaxByScale(quint16(year), C.A(104));
+    long double tax = scale.Tax;
     if (HalvedBase(C))
         tax *= 2;
     if (!C.AnyBox(6) && tax > AmountTolerance.toExtended())
         NoMethodHint(C, QStringLiteral("podatek w poz.") + C.L(105) + QStringLiteral(" jest poprawnie obliczony! "));
     if (year) {
-        if (C.E->TaxScaleError != 0)
-            C.Msg(TMsg::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa! Należy uzupełnić skalę podatkową lub "
+        if (scale.Error != TTaxScaleError::None)
+            C.Msg(TMessageKind::Severe, QStringLiteral("Pusta lub niewłaściwa skala podatkowa! Należy uzupełnić skalę podatkową lub "
                                     "zainstalować nowszą wersję programu."));
     } else {
-        C.Msg(TMsg::Severe, QStringLiteral("Brak roku w poz.") + C.L(5) + QStringLiteral(" - nie mogę obliczyć podatku!"));
+        C.Msg(TMessageKind::Severe, QStringLiteral("Brak roku w poz.") + C.L(5) + QStringLiteral(" - nie mogę obliczyć podatku!"));
         C.MoveTo(5);
     }
     C.Amount(Currency::fromExtended(tax));
@@ -360,7 +361,7 @@ void HealthContribution(const TPit37Call& C, bool Spouse)
     TAmount value = C.A(sub);
     if (Exceeds(value, room)) {
         value = room;
-        C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne ")
+        C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne ")
                      + (Spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika")) + QStringLiteral(" do ")
                      + QStringLiteral("wysokości podatku z poz.") + C.L(107)
                      + (Spouse ? QStringLiteral(" pomniejszonego o składkę podatnika.") : QStringLiteral(".")));
@@ -372,12 +373,12 @@ void HealthContribution(const TPit37Call& C, bool Spouse)
     const TAmount written = C.A(C.No);
     if (!Spouse) {
         if (IsPositive(written) && Exceeds(written, tax))
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota składki podatnika z poz.") + C.L(108)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota składki podatnika z poz.") + C.L(108)
                          + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(107) + QStringLiteral(" o ")
                          + C.Amt(written - tax) + QStringLiteral("zł! ")
                          + QStringLiteral("Należy skorygować kwotę składki podatnika."));
     } else if (!written.isZero() && Exceeds(C.A(108) + written, tax)) {
-        C.Msg(TMsg::Hint, QStringLiteral("Suma składek z poz.") + C.L(108) + QStringLiteral(" i ") + C.L(109)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma składek z poz.") + C.L(108) + QStringLiteral(" i ") + C.L(109)
                      + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(107) + QStringLiteral(" o ")
                      + C.Amt(C.A(108) + written - tax) + QStringLiteral("zł! ")
                      + QStringLiteral("Należy skorygować kwotę składek."));
@@ -390,7 +391,7 @@ void ForeignPartHint(const TPit37Call& C, int Whole, const QString& Lead, const 
     const TAmount part = C.A(C.No);
     const TAmount whole = C.A(Whole);
     if (IsPositive(part) && Exceeds(part, whole))
-        C.Msg(TMsg::Hint, Lead + C.L(C.No) + Middle + C.L(Whole) + QStringLiteral(" o ") + C.Amt(part - whole) + Tail);
+        C.Msg(TMessageKind::Hint, Lead + C.L(C.No) + Middle + C.L(Whole) + QStringLiteral(" o ") + C.Amt(part - whole) + Tail);
 }
 
 // The tax left for the PIT/O deductions: the tax less the health contributions.
@@ -414,7 +415,7 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
         const bool positive = IsPositive(value);
         if (!positive) {
             if (IsPositive(C.A(C.No))) {
-                C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
+                C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń do poz.") + C.L(C.No)
                              + QStringLiteral(" zostanie przeniesiona z załącznika PIT/O w wysokości ")
                              + QStringLiteral("nieprzekraczającej podatku po odliczeniu składki. ")
                              + QStringLiteral("Proszę wypełnić załącznik PIT/O."));
@@ -428,30 +429,30 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
                 value = both.isZero() ? ZeroAmount
                                       : TAmount(Currency::fromExtended(room.toExtended() * value.toExtended() / both.toExtended()));
                 if (!spousePart.isZero())
-                    C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
+                    C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
                                  + QStringLiteral(" zał. PIT/O tak, aby suma odliczeń z poz.") + C.L(112)
                                  + QStringLiteral(" i ") + C.L(113)
                                  + QStringLiteral(" nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. "
                                                   "zdrowotne."));
                 else
-                    C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
+                    C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia podatnika z poz.") + QStringLiteral("42")
                                  + QStringLiteral(" zał. PIT/O tak, aby suma odliczeń nie przekraczała ")
                                  + QStringLiteral("kwoty podatku po odjęciu kwoty składek na ubezp. zdrowotne."));
             }
             if (C.Checking() && IsPositive(value) && C.A(60).isZero())
-                C.Msg(TMsg::Error, QStringLiteral("W PIT-37 nie wpisano przychodów podatnika, a w PIT/O wpisano odliczenia od "
+                C.Msg(TMessageKind::Error, QStringLiteral("W PIT-37 nie wpisano przychodów podatnika, a w PIT/O wpisano odliczenia od "
                                         "podatku. W PIT-37 należy uzupełnić przychody i koszty podatnika."));
         } else {
             const TAmount room = TaxRoom(C);
             if (Exceeds(value + C.AOf(E.PITOAlias, 42), room)) {
                 value = room - C.A(112);
-                C.Msg(TMsg::Notice, QStringLiteral("Przeniesiono odliczenia małżonka z poz.") + QStringLiteral("43")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Przeniesiono odliczenia małżonka z poz.") + QStringLiteral("43")
                              + QStringLiteral(" zał. PIT/O tak, aby suma odliczeń z poz.") + C.L(112)
                              + QStringLiteral(" i ") + C.L(113)
                              + QStringLiteral(" nie przekraczała kwoty podatku po odjęciu kwoty składek na ubezp. "
                                               "zdrowotne."));
                 if (C.Checking() && IsPositive(value) && C.A(87).isZero())
-                    C.Msg(TMsg::Error, QStringLiteral("W PIT-37 nie wpisano przychodów małżonka, a w PIT/O wpisano odliczenia od "
+                    C.Msg(TMessageKind::Error, QStringLiteral("W PIT-37 nie wpisano przychodów małżonka, a w PIT/O wpisano odliczenia od "
                                             "podatku. W PIT-37 należy uzupełnić przychody i koszty małżonka."));
             }
         }
@@ -466,9 +467,9 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
     if (!Spouse) {
         if (!IsPositive(typed))
             return;
-        C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń od podatku wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń od podatku wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
         if (C.Box(6, {1, 4}) && Exceeds(typed, room))
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń podatnika z poz.") + C.L(112)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń podatnika z poz.") + C.L(112)
                          + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(107)
                          + QStringLiteral(" pomniejszonego o kwotę składek z poz.") + C.L(108) + QStringLiteral(" i ")
                          + C.L(109) + QStringLiteral(" o ") + C.Amt(typed - room)
@@ -476,10 +477,10 @@ void PitOTaxDeduction(const TPit37Call& C, bool Spouse)
         return;
     }
     if (IsPositive(typed))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
     const TAmount both = typed + C.A(112);
     if (IsPositive(both) && Exceeds(both, room))
-        C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(112) + QStringLiteral(" i ") + C.L(113)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń z poz.") + C.L(112) + QStringLiteral(" i ") + C.L(113)
                      + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(107)
                      + QStringLiteral(" pomniejszonego o kwotę składki z poz.") + C.L(108) + QStringLiteral(" i ")
                      + C.L(109) + QStringLiteral(" o ") + C.Amt(both - room)
@@ -568,7 +569,7 @@ void AmountRule(const TPit37Call& C)
         TAmount value = (C.A(95) + C.A(96)) - (C.A(97) + C.A(98) + C.A(99) + C.A(101));
         if (value < -AmountTolerance) {
             value = ZeroAmount;
-            C.Msg(TMsg::Notice, QStringLiteral("Obliczono dochód w poz.") + C.L(103)
+            C.Msg(TMessageKind::Notice, QStringLiteral("Obliczono dochód w poz.") + C.L(103)
                          + QStringLiteral(" korygując kwotę odliczeń do wysokości sumy dochodów z poz.") + C.L(95)
                          + QStringLiteral(" i ") + C.L(96) + QStringLiteral("."));
         }
@@ -596,7 +597,7 @@ void AmountRule(const TPit37Call& C)
         TAmount value = C.A(107) - (C.A(108) + C.A(109) + C.A(112) + C.A(113));
         if (value < ZeroAmount) {
             value = ZeroAmount;
-            C.Msg(TMsg::Notice, QStringLiteral("Obliczono podatek w poz.") + C.L(114) + QStringLiteral(" korygując odliczenia z poz.")
+            C.Msg(TMessageKind::Notice, QStringLiteral("Obliczono podatek w poz.") + C.L(114) + QStringLiteral(" korygując odliczenia z poz.")
                          + C.L(108) + QStringLiteral(" do ") + C.L(113) + QStringLiteral(" do wysokości podatku z poz.")
                          + C.L(107) + QStringLiteral("."));
         }

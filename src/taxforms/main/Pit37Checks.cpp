@@ -33,11 +33,11 @@ void TaxpayerAddress(const TPit37Call& C, bool R)
         return;
     const bool required = (n >= 11 && n <= 14) || n == 19 || (n >= 21 && n <= 23);
     if (required && C.Checking() && C.Empty(n))
-        C.Msg(TMsg::Error, MissingPositionText(QString::number(n)));
+        C.Msg(TMessageKind::Error, MissingPositionText(QString::number(n)));
     if (n >= 15 && n <= 17 && C.Checking() && C.Empty(n) && IsPolska(C, 14))
-        C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+        C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
     if (n == 22 && !C.Empty(22) && IsPolska(C, 14) && !IsValidPostCode(C.T(22)))
-        C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(22) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(22) + QStringLiteral("."));
 }
 
 void SpouseData(const TPit37Call& C, bool R)
@@ -45,29 +45,29 @@ void SpouseData(const TPit37Call& C, bool R)
     const int n = C.No;
     if (n == 25 && !C.Empty(25) && UpperCasePL(C.T(25)) == UpperCasePL(C.T(12)) && !C.Empty(24)
         && UpperCasePL(C.T(24)) == UpperCasePL(C.T(11)))
-        C.Msg(TMsg::Error, QStringLiteral("Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika "
+        C.Msg(TMessageKind::Error, QStringLiteral("Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika "
                                 "lub małżonka."));
     if (!R)
         return;
     if (!C.Empty(n)) {
         if (C.Box(6, {1, 4}))
-            C.Msg(TMsg::Error, QStringLiteral("Wpisano dane małżonka w poz.") + C.L(n)
+            C.Msg(TMessageKind::Error, QStringLiteral("Wpisano dane małżonka w poz.") + C.L(n)
                          + QStringLiteral(". Należy zaznaczyć kwadrat 2 lub 3 w poz.") + QStringLiteral("6")
                          + QStringLiteral(" lub usunąć dane małżonka!"));
     } else if (C.Checking()) {
         if (C.Box(6, {2})) {
             if (n >= 28 && n <= 30) {
                 if (IsPolska(C, 27))
-                    C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+                    C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
             } else if (n != 31 && n != 33) {
-                C.Msg(TMsg::Error, MissingPositionText(QString::number(n)));
+                C.Msg(TMessageKind::Error, MissingPositionText(QString::number(n)));
             }
         } else if (C.Box(6, {3}) && n >= 24 && n <= 26) {
-            C.Msg(TMsg::Error, MissingPositionText(QString::number(n)));
+            C.Msg(TMessageKind::Error, MissingPositionText(QString::number(n)));
         }
     }
     if (n == 35 && !C.Empty(35) && C.Box(6, {2}) && IsPolska(C, 27) && !IsValidPostCode(C.T(35)))
-        C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(35) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(35) + QStringLiteral("."));
 }
 
 // 13 (26): an empty birth date is read from the PESEL of 1 (2).
@@ -110,10 +110,10 @@ void PitOCount(const TPit37Call& C)
     const int count = C.I(128);
     if (!anyPositive) {
         if (C.Checking() && count > 0 && C.Sum({97, 98, 112, 113}) < AmountTolerance)
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(128) + QStringLiteral(" wpisano ") + QString::number(count)
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(128) + QStringLiteral(" wpisano ") + QString::number(count)
                          + QStringLiteral(", a nie wpisano odliczeń z PIT/O w poz.") + where);
     } else if (count == 0) {
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(128) + QStringLiteral(" nie wpisano ")
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(128) + QStringLiteral(" nie wpisano ")
                      + QStringLiteral("liczby składanych załączników PIT/O pomimo podania kwot odliczenia w poz.") + where);
     }
 }
@@ -135,14 +135,14 @@ void PitDCount(const TPit37Call& C)
     const int count = C.I(129);
     const QString amounts = C.L(99) + QStringLiteral(", ") + C.L(100) + QStringLiteral(" i ") + C.L(115);
     if (count == 0 && !sum.isZero() && !E.PITDPresent && C.AnyBox(6) && !C.Box(132, {1, 2, 3}))
-        C.Msg(TMsg::Error, QStringLiteral("Wpisano kwoty z zał. PIT/D w poz.") + amounts + QStringLiteral(", w takim ")
+        C.Msg(TMessageKind::Error, QStringLiteral("Wpisano kwoty z zał. PIT/D w poz.") + amounts + QStringLiteral(", w takim ")
                      + QStringLiteral("wypadku należy wpisać \"1\" w poz.") + C.L(129)
                      + QStringLiteral(" lub zaznaczyć jeden z kwadratów w poz.") + C.L(132) + QStringLiteral("."));
     if (C.Checking() && count > 0 && sum.isZero() && !E.PITDPresent)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(129) + QStringLiteral(" wpisano ilość zał. PIT/D chociaż w poz.") + amounts
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(129) + QStringLiteral(" wpisano ilość zał. PIT/D chociaż w poz.") + amounts
                      + QStringLiteral(" nie wpisano kwot odliczeń."));
     if (count >= 2)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(129) + QStringLiteral(" wpisano ") + QString::number(count)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(129) + QStringLiteral(" wpisano ") + QString::number(count)
                      + QStringLiteral(". Można załączyć tylko jeden PIT/D."));
 }
 
@@ -154,14 +154,14 @@ void Pit2KCount(const TPit37Call& C)
     else if (E.HasPIT2K)
         C.Integer(0);
     else if (C.I(130) == 0 && !C.A(99).isZero() && C.I(129) == 1)
-        C.Msg(TMsg::Notice, QStringLiteral("Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
+        C.Msg(TMessageKind::Notice, QStringLiteral("Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
                                 "pierwszy raz, to do zeznania należy dołączyć informację PIT-2K, a w poz.")
                      + C.L(130) + QStringLiteral(" należy wpisać \"1\"."));
     const int count = C.I(130);
     if (count > 0 && C.I(129) == 0)
-        C.Msg(TMsg::Error, QStringLiteral("Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."));
     if (count >= 2)
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(130) + QStringLiteral(" wpisano ") + QString::number(count)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(130) + QStringLiteral(" wpisano ") + QString::number(count)
                      + QStringLiteral(". Można załączyć tylko jeden PIT-2K."));
 }
 
@@ -171,11 +171,11 @@ void ResidenceCertificates(const TPit37Call& C)
     const bool taxpayer = C.Box(7, {1});
     const bool spouse = C.Box(8, {1});
     if (count == 0 && (taxpayer || spouse))
-        C.Msg(TMsg::Error, QStringLiteral("Obowiązek złożenia certyfikatu rezydencji ciąży na podatnikach mających miejsce "
+        C.Msg(TMessageKind::Error, QStringLiteral("Obowiązek złożenia certyfikatu rezydencji ciąży na podatnikach mających miejsce "
                                 "zamieszkania w innym niż RP państwie UE lub państwie należącym do EOG, lub Konfederacji "
                                 "Szwajcarskiej."));
     if (count == 1 && taxpayer && spouse)
-        C.Msg(TMsg::Error, QStringLiteral("Zaznaczono poz.") + C.L(7) + QStringLiteral(" i ") + C.L(8)
+        C.Msg(TMessageKind::Error, QStringLiteral("Zaznaczono poz.") + C.L(7) + QStringLiteral(" i ") + C.L(8)
                      + QStringLiteral(", a wpisano tylko 1 certyfikat rezydencji w poz.134."));
 }
 
@@ -237,10 +237,10 @@ void PitDOwner(const TPit37Call& C)
         recalc(E.HasOtherP28, QStringLiteral("P28_16A"), false, pit28);
     }
     if (!E.FullContext && C.AnyBox(6) && C.Box(132, {1, 2}) && C.I(129) > 0)
-        C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(132) + QStringLiteral(" skoro w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(132) + QStringLiteral(" skoro w poz.")
                      + C.L(129) + QStringLiteral(" jest ") + QString::number(C.I(129)) + QStringLiteral("."));
     if ((E.PITDTaxpayerPresent || E.PITDSpousePresent) && C.Box(132, {2}))
-        C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(132)
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(132)
                      + QStringLiteral(" niepotrzebnie zaznaczono kwadrat 2 skoro wybrano \"separację\"."));
 }
 
@@ -249,22 +249,22 @@ void PitDCarrier(const TPit37Call& C)
 {
     const TPolaFormulPIT37_18& E = *C.E;
     if (C.Joint() && C.Box(133, {2, 3})) {
-        C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat 2 lub 3 w poz.") + C.L(133) + QStringLiteral(" skoro w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat 2 lub 3 w poz.") + C.L(133) + QStringLiteral(" skoro w poz.")
                      + C.L(6) + QStringLiteral(" zaznaczono jeden z kwadratów 2 lub 3."));
     } else if (C.Box(132, {1, 2}) && C.I(129) != 1) {
         if (C.Box(132, {1}) && C.I(129) == 0 && C.AnyBox(6) && C.Box(133, {2, 3}))
-            C.Msg(TMsg::Error, QStringLiteral("Podatnik może składać wraz z PIT-37 tylko formularz PIT-28. Załącznik PIT/D może "
+            C.Msg(TMessageKind::Error, QStringLiteral("Podatnik może składać wraz z PIT-37 tylko formularz PIT-28. Załącznik PIT/D może "
                                     "dołączyć tylko do tego PIT-37 lub do PIT-28. Należy zaznaczyć pierwszy kwadrat w poz.")
                          + C.L(133) + QStringLiteral("."));
     } else {
         const bool hadBox = C.AnyBox(133);
         C.Set({});
         if (hadBox)
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(133) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(133) + QStringLiteral("."));
     }
     if (C.Checking() && !C.AnyBox(133)
         && ((C.Box(6, {1, 2, 3}) && C.Box(132, {1, 2})) || (C.Box(6, {4}) && C.Box(132, {1}) && C.I(129) == 0)))
-        C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(133) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(133) + QStringLiteral("."));
 
     if (E.PITDPresent) {
         const bool taxpayer = E.TaxpayerSide;
@@ -328,13 +328,13 @@ void OtherPersonData(const TPit37Call& C)
     }
     if (C.Checking() && C.Empty(134) && C.Empty(234) && C.Empty(334) && C.Box(132, {2}) && C.I(129) == 0
         && C.Box(6, {1}))
-        C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+        C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
     if (n == 134)
         CheckTaxIdKind(C.E, 134, 0, QStringLiteral("małżonka"), false, 1);
     if (C.Checking() && C.Box(132, {2}) && !C.Box(6, {4}) && C.Empty(n))
-        C.Msg(TMsg::Error, MissingPositionText(C.L(n)));
+        C.Msg(TMessageKind::Error, MissingPositionText(C.L(n)));
     if (!C.Box(132, {2}) && !C.Empty(n) && !C.Box(6, {4}))
-        C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(n) + QStringLiteral(" lub nie zaznaczono kwadratu 2 w poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(n) + QStringLiteral(" lub nie zaznaczono kwadratu 2 w poz.")
                      + C.L(132) + QStringLiteral("."));
 }
 
@@ -355,10 +355,10 @@ void Pit37IdentityChecks(const TPit37Call& C)
             return;
         const QString id = C.T(2).trimmed();
         if (WithoutDashesAndBlanks(id) == WithoutDashesAndBlanks(C.T(1)))
-            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić "
+            C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić "
                                     "identyfikator podatkowy podatnika lub małżonka."));
         if (R && C.Box(6, {1, 4}))
-            C.Msg(TMsg::Error, QStringLiteral("Wpisano identyfikator podatkowy ") + GetIdentifierKindName(id)
+            C.Msg(TMessageKind::Error, QStringLiteral("Wpisano identyfikator podatkowy ") + GetIdentifierKindName(id)
                          + QStringLiteral(" małżonka w poz.") + C.L(2)
                          + QStringLiteral(". Należy usunąć identyfikator podatkowy małżonka lub zaznaczyć kwadrat 2 lub 3 "
                                           "w poz.")
@@ -367,7 +367,7 @@ void Pit37IdentityChecks(const TPit37Call& C)
     }
     case 9:
         if (C.Checking() && C.Empty(9))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(9) + QStringLiteral(" nie wpisano nazwy urzędu."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(9) + QStringLiteral(" nie wpisano nazwy urzędu."));
         return;
     default:
         break;
@@ -399,7 +399,7 @@ void Pit37HeaderRules(const TPit37Call& C)
             C.SetDate(target);
         const int year = C.Year();
         if (year != 0 && year != 2012)
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" wpisano nieprawiłowy rok. Formularz służy do rozliczenia ")
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" wpisano nieprawiłowy rok. Formularz służy do rozliczenia ")
                          + QStringLiteral("2012") + QStringLiteral(" roku."));
         return;
     }
@@ -408,7 +408,7 @@ void Pit37HeaderRules(const TPit37Call& C)
         if (E.SpouseSide || E.HasOtherPIT37 || E.HasOtherPIT36 || E.HasOwnPIT36) {
             C.Set({1});
         } else if (!C.AnyBox(6) && (C.Checking() || !C.Sum({37, 42, 45, 50, 55}).isZero())) {
-            C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
         }
         if (C.T(6) != before || C.Trigger == 6) {
             E.ClearFieldLinks();
@@ -418,11 +418,11 @@ void Pit37HeaderRules(const TPit37Call& C)
     }
     case 8:
         if (C.Box(8, {1}) && C.Box(6, {1, 4}))
-            C.Msg(TMsg::Hint, QStringLiteral("Nie należy zaznaczać kwadratu w poz.") + C.L(8) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy zaznaczać kwadratu w poz.") + C.L(8) + QStringLiteral("."));
         return;
     case 10:
         if (C.Checking() && !C.Box(10, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(10) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(10) + QStringLiteral("."));
         return;
     default:
         return;
@@ -441,14 +441,14 @@ bool Pit37AttachmentRules(const TPit37Call& C)
     case 134: case 234: case 334: OtherPersonData(C); return true;
     case 135:
         if (!C.Empty(135))
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(135) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(135) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         return true;
     case 136:
         if (!C.Empty(136)) {
             if (C.Box(6, {2}))
-                C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(136) + QStringLiteral(" małżonek powinien złożyć własnoręczny podpis."));
+                C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(136) + QStringLiteral(" małżonek powinien złożyć własnoręczny podpis."));
             else if (C.Box(6, {1, 3, 4}))
-                C.Msg(TMsg::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(136) + QStringLiteral("."));
+                C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(136) + QStringLiteral("."));
         }
         return true;
     default:
@@ -468,10 +468,10 @@ void Pit37SpouseAmountCheck(const TPit37Call& C)
     if (C.Joint() || C.A(C.No).isZero())
         return;
     if (C.Box(6, {1, 4})) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano kwotę małżonka lub ")
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano kwotę małżonka lub ")
                      + QStringLiteral("w poz.") + C.L(6) + QStringLiteral(" zaznaczono nieodpowiedni kwadrat!"));
     } else {
-        C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
         C.MoveTo(6);
     }
 }
@@ -512,7 +512,7 @@ void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         if (text.endsWith(QStringLiteral(",00")))
             C.Text(text.left(text.size() - 3));
         else if (text.size() >= 4 && text.at(text.size() - 3) == QLatin1Char(',') && n != 63 && n != 90)
-            C.Msg(TMsg::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych "
+            C.Msg(TMessageKind::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych "
                                     "złotych. Program umożliwia wpisanie kwot zaliczek także z groszami (dla przypadku gdy "
                                     "kwoty zostały naliczone niezgodnie z ustawą!) UWAGA! System \"e-Deklaracje\" "
                                     "przyjmuje tylko kwoty zaliczek zaokrąglone do pełnych zł!"));

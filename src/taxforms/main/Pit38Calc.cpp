@@ -21,17 +21,17 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
     switch (No) {
     case 10:
         if (E->ReportChecks && GetPozText(E, 10).isEmpty())
-            E->AddMessage(0, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
         break;
     case 30:
         // Not only under the full check: without a rate the tax comes out 0, a wrong result
         // the taxpayer must be told of as soon as there is a tax base.
         if (A(E, 30) < ZGTolerance && A(E, 29) != Currency())
-            E->AddMessage(0, QStringLiteral("Nie podano stawki podatku w poz.30."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie podano stawki podatku w poz.30."));
         break;
     case 42:
         if (E->ReportChecks && A(E, 42) > ZGTolerance && A(E, 41) > ZGTolerance)
-            E->AddMessage(0, QStringLiteral("Wpisano jednocześnie w poz.41 oraz poz.42 kwoty większe od 0."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Wpisano jednocześnie w poz.41 oraz poz.42 kwoty większe od 0."));
         break;
     default:
         break;
@@ -52,7 +52,7 @@ void FieldRule(TPolaFormulPIT38_8* E, int No, int TriggerNo)
     case 27: SetResultAmountBlank(E, Max0(A(E, 25) - A(E, 24))); return;
     case 28:
         if (A(E, 28) - A(E, 26) > ZGTolerance)
-            E->AddMessage(1, QStringLiteral("Kwota straty z lat ubiegłych z poz.28 przekracza dochód z poz.") + GetPozLabel(E, 26)
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Kwota straty z lat ubiegłych z poz.28 przekracza dochód z poz.") + GetPozLabel(E, 26)
                                  + QStringLiteral("."));
         return;
     case 29: SetResultAmount(E, Max0(A(E, 26) - A(E, 28))); return;
@@ -75,7 +75,7 @@ void FieldRule(TPolaFormulPIT38_8* E, int No, int TriggerNo)
     case 44: SetResultAmount(E, Max0(SumPozAmounts(E, {35, 42}) - SumPozAmounts(E, {34, 36, 37, 41}))); return;
     case 64:
         if (!GetPozText(E, 64).isEmpty())
-            E->AddMessage(1, QStringLiteral("W poz.") + GetPozLabel(E, 64) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + GetPozLabel(E, 64) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         return;
     default:
         ZGReturnLumpSumAndOppRules(E, Pit38Layout(), No, TriggerNo);

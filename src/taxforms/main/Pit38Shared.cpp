@@ -66,7 +66,7 @@ bool Box1(TZGReturnCalc* E, int N)
 void EmptyCheck(TZGReturnCalc* E, int N, bool UseLabel)
 {
     if (E->ReportChecks && IsPozEmpty(E, N))
-        E->AddMessage(0, MissingPositionText(UseLabel ? Label(E, N) : Num(N)));
+        E->AddMessage(TMessageKind::Error, MissingPositionText(UseLabel ? Label(E, N) : Num(N)));
 }
 
 void YearRule(TZGReturnCalc* E, const TZGReturnLayout& L)
@@ -90,11 +90,11 @@ void YearRule(TZGReturnCalc* E, const TZGReturnLayout& L)
         SetResultDate(E, d);
     const int year = GetPozDatePart(E, 4, 1);
     if (year != 0 && year != 2012)
-        E->AddMessage(1, QStringLiteral("W poz.") + Label(E, 4)
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + Label(E, 4)
                              + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia ") + Num(2012)
                              + QStringLiteral(" roku."));
     else if (year == 0)
-        E->AddMessage(0, QStringLiteral("Brak roku w poz.") + Num(4) + QStringLiteral("."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + Num(4) + QStringLiteral("."));
     Q_UNUSED(L);
 }
 
@@ -111,10 +111,10 @@ void AttachCountRule(TZGReturnCalc* E, const TZGReturnLayout& L)
     const bool used = SumPozAmounts(E, L.ForeignUsed) != Currency();
     const int count = GetPozInteger(E, L.AttachCount);
     if (used && count == 0)
-        E->AddMessage(0, QStringLiteral("W poz.") + Label(E, L.AttachCount)
+        E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, L.AttachCount)
                              + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
     if (E->ReportChecks && count > 0 && ConcatPozTexts(E, L.ForeignTaxTexts).isEmpty())
-        E->AddMessage(0, QStringLiteral("W poz.") + Label(E, L.AttachCount) + QStringLiteral(" wpisano ") + Num(count)
+        E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, L.AttachCount) + QStringLiteral(" wpisano ") + Num(count)
                              + QStringLiteral(" chociaż w poz.") + Label(E, L.ForeignTax)
                              + QStringLiteral(" nie podano kwoty podatku zapłaconego za granicą."));
 }
@@ -162,7 +162,7 @@ void FootnoteRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No)
         SetFootnoteMark(E, mark, false);
         return;
     }
-    E->AddMessage(3, QStringLiteral("Kwota w poz.") + Label(E, No) + QStringLiteral(" została obliczona z uwzględnieniem przypisu ")
+    E->AddMessage(TMessageKind::Notice, QStringLiteral("Kwota w poz.") + Label(E, No) + QStringLiteral(" została obliczona z uwzględnieniem przypisu ")
                          + footnote + QStringLiteral(" - szczegóły w tekście pomocy dołączonym do pola."));
     SetPozText(E, mark, QStringLiteral("Obliczone wg przypisu ") + footnote);
     flag = true;
@@ -183,7 +183,7 @@ void CappedAbroadRule(TZGReturnCalc* E, const TZGReturnLayout& L)
         if (v - A(E, Limit) <= ZGTolerance)
             return;
         v = A(E, Limit);
-        E->AddMessage(3, QStringLiteral("Przy obliczaniu wartości w poz.") + Label(E, pos) + QStringLiteral(" skorygowano kwotę z poz.")
+        E->AddMessage(TMessageKind::Notice, QStringLiteral("Przy obliczaniu wartości w poz.") + Label(E, pos) + QStringLiteral(" skorygowano kwotę z poz.")
                              + Label(E, Sub) + QStringLiteral(" do wysokości kwoty z poz.") + Label(E, Limit) + QStringLiteral("."));
         E->MoveMessageTo(Sub);
     };
@@ -254,7 +254,7 @@ void ZGTransferRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int Copy
             // more PIT/ZG than the set can hold: the user's larger amount is not a mismatch
             SkipVerify(E, true);
         } else if (Abs(x) < ZGTolerance && Abs(A(E, No)) > ZGTolerance) {
-            E->AddMessage(1, QStringLiteral("Do poz.") + Label(E, No) + QStringLiteral(" zostanie przeniesiona kwota ") + Word
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Do poz.") + Label(E, No) + QStringLiteral(" zostanie przeniesiona kwota ") + Word
                                  + QStringLiteral(" z załącznika(-ów) PIT/ZG. ") + QStringLiteral("Proszę wpisać kwotę ") + Word
                                  + QStringLiteral(" w załączniku(-ach) PIT/ZG."));
             SkipVerify(E, true);
@@ -264,7 +264,7 @@ void ZGTransferRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int Copy
         SetResultAmountBlank(E, Currency());
     }
     if (tax && !E->PitZGActive && Present(A(E, No)) && T(E, L.ForeignRevenue).isEmpty()) {
-        E->AddMessage(1, QStringLiteral("W poz.") + Label(E, L.ForeignRevenue)
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + Label(E, L.ForeignRevenue)
                              + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą."));
         E->MoveMessageTo(L.ForeignRevenue);
     }
@@ -289,12 +289,12 @@ bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No)
         return true;
     case 18:
         if (!T(E, 18).isEmpty() && UpperCasePL(T(E, 10)) == QStringLiteral("POLSKA") && !IsValidPostCode(T(E, 18)))
-            E->AddMessage(0, QStringLiteral("Niepoprawny kod pocztowy w poz.") + Label(E, 18) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + Label(E, 18) + QStringLiteral("."));
         EmptyCheck(E, 18, false);
         return true;
     case 6:
         if (E->ReportChecks && !IsPozInSet(E, 6, {1, 2}))
-            E->AddMessage(0, QStringLiteral("Nie zaznaczono kwadratu w poz.") + Num(6) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + Num(6) + QStringLiteral("."));
         return true;
     case 11: case 12: case 13:
         if (E->ReportChecks && IsPozEmpty(E, No) && UpperCasePL(T(E, 10)) == QStringLiteral("POLSKA"))

@@ -21,11 +21,11 @@ void HeaderRules(TPolaFormulPIT39_4* E, int No)
     switch (No) {
     case 10:
         if (E->ReportChecks && GetPozText(E, 10).isEmpty())
-            E->AddMessage(0, QStringLiteral("Nie wypełniono poz.") + GetPozLabel(E, 10) + QStringLiteral(" - kraj."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + GetPozLabel(E, 10) + QStringLiteral(" - kraj."));
         break;
     case 35:
         if (E->ReportChecks && A(E, 35) > ZGTolerance && A(E, 34) > ZGTolerance)
-            E->AddMessage(0, QStringLiteral("Wpisano jednocześnie w poz.34 oraz poz.35 kwoty większe od 0."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Wpisano jednocześnie w poz.34 oraz poz.35 kwoty większe od 0."));
         break;
     default:
         break;
@@ -41,7 +41,7 @@ void ExemptIncomeRule(TPolaFormulPIT39_4* E)
     if (revenue > ZGTolerance) {
         if (revenue < expenses) {
             expenses = revenue;
-            E->AddMessage(3, QStringLiteral("Wydatki poniesione na własne cele mieszkaniowe (poz.") + GetPozLabel(E, 25)
+            E->AddMessage(TMessageKind::Notice, QStringLiteral("Wydatki poniesione na własne cele mieszkaniowe (poz.") + GetPozLabel(E, 25)
                                  + QStringLiteral("a) uwzględniono do wysokości przychodu z odpłatnego zbycia nieruchomości i praw majątkowych (poz.")
                                  + GetPozLabel(E, 20) + QStringLiteral(") - przy obliczaniu wartości dla poz.") + GetPozLabel(E, 25)
                                  + QStringLiteral("."));
@@ -88,7 +88,7 @@ void FieldRule(TPolaFormulPIT39_4* E, int No, int TriggerNo)
     case 57:
         E->UseValueText = true;
         if (!GetPozText(E, 57).isEmpty())
-            E->AddMessage(1, QStringLiteral("W poz.") + GetPozLabel(E, 57) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + GetPozLabel(E, 57) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         return;
     default:
         ZGReturnLumpSumAndOppRules(E, Pit39Layout(), No, TriggerNo);

@@ -77,7 +77,7 @@ void MissingDataCheck(TPITFormulCalc* E, int N, const QString& Tail)
         return;
     const QString text = GetPozText(E, N).trimmed();
     if (text.isEmpty() || text == QLatin1String("0"))
-        E->AddMessage(0, QStringLiteral("W poz.") + QString::number(N) + Tail);
+        E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + QString::number(N) + Tail);
 }
 
 TAmount IncomeOf(TAmount Revenue, TAmount Costs)

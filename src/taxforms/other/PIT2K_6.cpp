@@ -42,7 +42,7 @@ void Checks(const TPit2KCall& C)
     const int F = C.No;
     const auto postCode = [&C, F](int Country) {
         if (C.HasText(F) && C.Poland(Country) && !IsValidPostCode(C.T(F)))
-            C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
     };
     // texts naming the position, built only for a message that is given
     const auto notFill = [&C, F] { return QStringLiteral("Nie należy wypełniać poz.") + C.L(F) + QStringLiteral("."); };
@@ -53,7 +53,7 @@ void Checks(const TPit2KCall& C)
         CheckTaxIdMarks(C.E, 2, 18, QStringLiteral("małżonka"), false, 103, 104);
         const auto plain = [&C](int N) { return C.T(N).remove(QLatin1Char('-')).remove(QLatin1Char(' ')); };
         if (C.HasText(2) && plain(1) == plain(2))
-            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
+            C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
                                     "podatkowy podatnika lub małżonka."));
         break;
     }
@@ -61,28 +61,28 @@ void Checks(const TPit2KCall& C)
     case 27: postCode(19); break;
     case 17:
         if (C.HasText(17) && UpperCasePL(C.T(16) + C.T(17)) == UpperCasePL(C.T(3) + C.T(4)))
-            C.Msg(TMsg::Error, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
         break;
     case 33:
         if (C.YearOf(33) != 0 && C.YearOf(33) < 2002 && C.Box(29, {1, 4}))
-            C.Msg(TMsg::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
+            C.Msg(TMessageKind::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
                                     "którego budowa została zakończona nie wcześniej niż w 2002 r."));
         break;
     case 34:
         if (C.YearOf(34) != 0 && (C.YearOf(34) < 2002 || C.YearOf(34) > 2006))
-            C.Msg(TMsg::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli kredyt (pożyczka) został udzielony w latach 2002-2006."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli kredyt (pożyczka) został udzielony w latach 2002-2006."));
         break;
     case 36:
         if (C.HasText(36))
-            C.Msg(TMsg::Hint, notFill());
+            C.Msg(TMessageKind::Hint, notFill());
         break;
     case 37:
         if (!C.HasText(37))
             break;
         if (C.OwnMethod({2}) || C.HasText(26) || C.HasText(27) || C.HasText(19))
-            C.Msg(TMsg::Hint, notFill());
+            C.Msg(TMessageKind::Hint, notFill());
         else if (C.OwnMethod({1, 3, 4}))
-            C.Msg(TMsg::Error, notFill());
+            C.Msg(TMessageKind::Error, notFill());
         break;
     default: break;
     }
@@ -92,41 +92,41 @@ void Checks(const TPit2KCall& C)
     switch (F) {
     case 3: case 4: case 5: case 6: case 11: case 13: case 14: case 30: case 35:
         if (!C.HasText(F))
-            C.Msg(TMsg::Error, missing());
+            C.Msg(TMessageKind::Error, missing());
         break;
     case 7: case 8: case 9:
         if (!C.HasText(F) && C.Poland(6))
-            C.Msg(TMsg::Error, missing());
+            C.Msg(TMessageKind::Error, missing());
         break;
     case 20: case 21: case 22:
         if (!C.HasText(F) && C.Poland(19))
-            C.Msg(TMsg::Error, missing());
+            C.Msg(TMessageKind::Error, missing());
         break;
     case 29:
         if (!C.Box(29, {1, 2, 3, 4}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(29) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(29) + QStringLiteral("."));
         if (!C.HasText(33) && C.Box(29, {1, 4})) {
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(33) + QStringLiteral(" należy wpisać rok zakończenia budowy."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(33) + QStringLiteral(" należy wpisać rok zakończenia budowy."));
             C.MoveTo(33);
         }
         break;
     case 31:
         if (C.A(31) > C.A(30))
-            C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(31) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(30) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(31) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(30) + QStringLiteral("."));
         break;
     case 32:
         if (!C.HasText(32) && C.Box(29, {1, 4}))
-            C.Msg(TMsg::Error, missing());
+            C.Msg(TMessageKind::Error, missing());
         break;
     case 33:
         if (C.HasText(33) && C.HasText(32) && GetPozDate(C.E, 32) > GetPozDate(C.E, 33))
-            C.Msg(TMsg::Error, QStringLiteral("Data w poz.") + C.L(33) + QStringLiteral(" jest wcześniejsza od daty z poz.") + C.L(32) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Data w poz.") + C.L(33) + QStringLiteral(" jest wcześniejsza od daty z poz.") + C.L(32) + QStringLiteral("."));
         break;
     case 34:
         if (!C.HasText(34))
-            C.Msg(TMsg::Error, missing());
+            C.Msg(TMessageKind::Error, missing());
         else if (C.YearOf(34) < 2002 || C.YearOf(34) > 2006)
-            C.Msg(TMsg::Error, QStringLiteral("Rok udzielenia kredytu w poz.") + C.L(34) + QStringLiteral(" nie zawiera się w przedziale 2002-2006."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Rok udzielenia kredytu w poz.") + C.L(34) + QStringLiteral(" nie zawiera się w przedziale 2002-2006."));
         break;
     default: break;
     }

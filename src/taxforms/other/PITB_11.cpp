@@ -55,16 +55,16 @@ void IdentifierChecks(E_t* E, int N)
     if (text.isEmpty())
         return;
     if ((N == 21 || N == 32 || N == 43) && !IsValidNIP(text))
-        E->AddMessage(0, QStringLiteral("Identyfikator podatkowy NIP spółki w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy NIP spółki w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
     else if ((N == 22 || N == 33 || N == 44) && !IsValidREGON(text))
-        E->AddMessage(0, QStringLiteral("REGON spółki w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("REGON spółki w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
     else if ((N == 8 || N == 14) && !IsValidREGON(text))
-        E->AddMessage(0, QStringLiteral("REGON w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("REGON w poz.") + L(E, N) + QStringLiteral(" jest błędny."));
 }
 
 void Missing(E_t* E, int N, const char* Tail)
 {
-    E->AddMessage(0, QStringLiteral("W poz.") + L(E, N) + QString::fromUtf8(Tail));
+    E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + L(E, N) + QString::fromUtf8(Tail));
 }
 
 void BusinessRowCheck(E_t* E, int N)
@@ -130,9 +130,9 @@ void PercentRule(E_t* E, int N)
         }
     }
     if (percent > 100)
-        E->AddMessage(1, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" wpisany procent udziału przekracza 100."));
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" wpisany procent udziału przekracza 100."));
     else if (percent < 0)
-        E->AddMessage(1, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" procent udziału nie może być ujemny!"));
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" procent udziału nie może być ujemny!"));
 }
 
 void ShareRule(E_t* E, int N, int PercentField)
@@ -170,11 +170,11 @@ void TotalRule(E_t* E, int N)
             SetResultAmountBlank(E, total);
     } else if (!E->Attached()) {
         if (Exceeds(SumPozAmounts(E, fields), A(E, N)))
-            E->AddMessage(1, QStringLiteral("Wpisana w poz.") + L(E, N)
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Wpisana w poz.") + L(E, N)
                                  + (N == 52 ? QStringLiteral(" kwota przychodów jest mniejsza od sumy przychodów z poszczególnych działalności.")
                                             : QStringLiteral(" kwota kosztów jest mniejsza od sumy kosztów z poszczególnych działalności.")));
     } else if (IsPositive(A(E, N))) {
-        E->AddMessage(0, QStringLiteral("Poz.") + L(E, N) + QStringLiteral(" wypełnia się tylko na pierwszym PIT/B."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Poz.") + L(E, N) + QStringLiteral(" wypełnia się tylko na pierwszym PIT/B."));
     }
 }
 
@@ -194,7 +194,7 @@ void PassStart(E_t* E, int Trigger)
     if (!E->Attached())
         E->FirstCopy = false;
     else if (!E->FirstCopy && !HasDocument(E, E->CopyAlias(1)))
-        AddUnitMessage(E, TMsg::Hint, QStringLiteral("W zestawie brak pierwszego PIT/B. Należy dołączyć pierwszy PIT/B."));
+        AddUnitMessage(E, TMessageKind::Hint, QStringLiteral("W zestawie brak pierwszego PIT/B. Należy dołączyć pierwszy PIT/B."));
     E->TypedShare = 0;
     if (((Trigger == 25 || Trigger == 36 || Trigger == 47) && PercentEmptyOrZero(E, Trigger - 5))
         || ((Trigger == 27 || Trigger == 38 || Trigger == 49) && PercentEmptyOrZero(E, Trigger - 7)))

@@ -49,15 +49,15 @@ void FieldRule(E_t* E, int N)
                 SetResultText(E, year);
         }
         if (GetPozText(E, 2).isEmpty() && !A(E, 29).isZero())
-            E->AddMessage(0, QStringLiteral("Brak roku w poz.") + GetPozLabel(E, 2) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + GetPozLabel(E, 2) + QStringLiteral("."));
         return;
     case 3: case 4:
         if (E->ReportChecks && GetPozText(E, N).isEmpty())
-            E->AddMessage(0, QStringLiteral("Nie wypełniono danych podatnika w poz.") + GetPozLabel(E, N) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wypełniono danych podatnika w poz.") + GetPozLabel(E, N) + QStringLiteral("."));
         return;
     case 5:
         if (E->ReportChecks && GetPozDate(E, 5) == 0)
-            E->AddMessage(0, QStringLiteral("W poz.") + GetPozLabel(E, 5) + QStringLiteral(" nie wpisano daty urodzenia."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 5) + QStringLiteral(" nie wpisano daty urodzenia."));
         return;
     case 7: SetResultAmountBlank(E, A(E, 6)); return;
     case 11: case 16: case 21: {
@@ -82,7 +82,7 @@ void FieldRule(E_t* E, int N)
     case 27: SetResultAmount(E, Sum(E, {8, 13, 18, 23})); return;
     case 28:
         if (E->ReportChecks && !IsPozInSet(E, 28, {1, 2}))
-            E->AddMessage(1, QStringLiteral("Nie zaznaczono kwadratu w poz.") + GetPozLabel(E, 28) + QStringLiteral("!"));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + GetPozLabel(E, 28) + QStringLiteral("!"));
         return;
     case 29: SetResultAmount(E, ParentsPart(E, A(E, 26))); return;
     case 30:
@@ -145,7 +145,7 @@ void PitMCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         return;
     if (NrPola == 0) {
         if (E->JointSpouse && !E->ReturnAlias.isEmpty() && IsPozInSetOf(E, E->ReturnAlias, 6, {1, 4}))
-            AddUnitMessage(E, TMsg::Error, QStringLiteral("Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle "
+            AddUnitMessage(E, TMessageKind::Error, QStringLiteral("Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle "
                                                 "zaznaczono kwadrat w poz.6 zeznania."));
         return;
     }

@@ -44,7 +44,7 @@ QString L(E_t* E, int N)
     return GetPozLabel(E, N);
 }
 
-void Msg(E_t* E, int Kind, const QString& Text)
+void Msg(E_t* E, TMessageKind Kind, const QString& Text)
 {
     E->AddMessage(Kind, Text);
 }
@@ -171,15 +171,15 @@ void EmploymentIncome(E_t* E, int N, int Revenue, int Base)
     }
     const TAmount lumpSums = A(E, Base) + A(E, Base + 1) + A(E, Base + 2) + A(E, Base + 3);
     if (count > 1 && !NearZero(lumpSums) && !NearZero(A(E, Base + 4)))
-        Msg(E, 1, QStringLiteral("Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"));
+        Msg(E, TMessageKind::Hint, QStringLiteral("Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"));
     if (limit > ZeroAmount && Exceeds(total, limit)) {
         total = limit;
-        Msg(E, 3, QStringLiteral("W poz.") + L(E, N)
+        Msg(E, TMessageKind::Notice, QStringLiteral("W poz.") + L(E, N)
                       + QStringLiteral(" kwotę kosztów uzyskania przychodu ograniczono do przysługującego ")
                       + QStringLiteral("limitu kosztów ") + limitText + QStringLiteral(" w wysokości ")
                       + FormatCalcAmount(E, limit) + QStringLiteral(" zł."));
     } else if (limit == ZeroAmount) {
-        Msg(E, 1, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(year)
+        Msg(E, TMessageKind::Hint, QStringLiteral("Brak definicji limitów kosztów ze stosunku pracy na rok ") + QString::number(year)
                       + QStringLiteral("!"));
     }
     total += A(E, Base + 5);
@@ -203,7 +203,7 @@ void PersonalActivityIncome(E_t* E)
                                          "przychodów - art.13 pkt 9 ustawy."};
     for (int i = 0; i < 3; ++i)
         if (IsPositive(x[2 * i]) && IsPositive(x[2 * i + 1]))
-            Msg(E, 1, QStringLiteral("Wypełniono poz.") + L(E, 459 + 2 * i) + QStringLiteral(" i ") + L(E, 460 + 2 * i)
+            Msg(E, TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + L(E, 459 + 2 * i) + QStringLiteral(" i ") + L(E, 460 + 2 * i)
                           + QStringLiteral(". Można wypełnić tylko jedną z tych pozycji dotyczących kosztów uzyskania ")
                           + QString::fromUtf8(texts[i]));
     const TAmount limits[2] = {Currency::fromExtended(EmployeeCostLimit(1, 2012)),
@@ -213,7 +213,7 @@ void PersonalActivityIncome(E_t* E)
         const TAmount limit = limits[i % 2];
         if (IsPositive(x[i]) && Exceeds(x[i], limit)) {
             x[i] = limit;
-            Msg(E, 3, QStringLiteral("W poz.") + L(E, 459 + i)
+            Msg(E, TMessageKind::Notice, QStringLiteral("W poz.") + L(E, 459 + i)
                           + QStringLiteral(" kwotę kosztów uzyskania przychodu ograniczono do przysługującego ")
                           + QStringLiteral("limitu kosztów w wysokości ") + FormatCalcAmount(E, limit) + QStringLiteral(" zł."));
         }
@@ -277,7 +277,7 @@ void CountryRule(E_t* E)
     const QString text = T(E, 6);
     if (text.trimmed().isEmpty()) {
         if (E->ReportChecks)
-            Msg(E, 1, QStringLiteral("W poz.6 nie wpisano nazwy państwa uzyskania dochodu."));
+            Msg(E, TMessageKind::Hint, QStringLiteral("W poz.6 nie wpisano nazwy państwa uzyskania dochodu."));
         return;
     }
     QString name = UpperAscii(text);
@@ -288,10 +288,10 @@ void CountryRule(E_t* E)
     if (name != text)
         SetPozText(E, 6, name);
     if (name == QLatin1String("POLSKA"))
-        Msg(E, 1, QStringLiteral("W PIT/ZG wykazuje się dochody uzyskane poza Polską. Proszę wpisać nazwę właściwego "
+        Msg(E, TMessageKind::Hint, QStringLiteral("W PIT/ZG wykazuje się dochody uzyskane poza Polską. Proszę wpisać nazwę właściwego "
                                  "państwa uzyskania dochodu."));
     else if (!IsKnownCountry(name))
-        Msg(E, 1, QStringLiteral("Program nie potrafi rozpoznać nazwy państwa. Proszę wybrać nazwę państwa z dołączonego spisu!"));
+        Msg(E, TMessageKind::Hint, QStringLiteral("Program nie potrafi rozpoznać nazwy państwa. Proszę wybrać nazwę państwa z dołączonego spisu!"));
 }
 
 // ---- parts C.1 to C.4 against the return -------------------------------------------------
@@ -317,14 +317,14 @@ void PartsRule(E_t* E)
             last = i;
         }
     if (count > 1) {
-        Msg(E, 1, QStringLiteral("Można wypełnić tylko jedną z części: C.1., C.2., C.3. lub C.4. Do zeznań PIT-36, "
+        Msg(E, TMessageKind::Hint, QStringLiteral("Można wypełnić tylko jedną z części: C.1., C.2., C.3. lub C.4. Do zeznań PIT-36, "
                                  "PIT-36L, PIT-38, PIT-39 załącza się odrębne załączniki PIT/ZG."));
         static const int targets[4] = {0, 30, 32, 33};
         if (last > 0)
             E->MoveMessageTo(targets[last]);
     }
     if (ReturnIs(E, {Pit36, Pit36L, Pit38}) && IsPositive(A(E, 33) + A(E, 34)))
-        Msg(E, 0, QStringLiteral("Jeśli podatnik wypełnia część C.4. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-39."));
+        Msg(E, TMessageKind::Error, QStringLiteral("Jeśli podatnik wypełnia część C.4. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-39."));
 }
 
 void FieldRule(E_t* E, int N)
@@ -337,7 +337,7 @@ void FieldRule(E_t* E, int N)
     case 15: PersonalActivityIncome(E); return;
     case 10: case 13: case 16: case 19: case 22: case 25:
         if (E->ReportChecks && ReturnIs(E, {Pit36}) && T(E, N).isEmpty() && IsPositive(A(E, N - 1)))
-            Msg(E, 1, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" nie wpisano kwoty podatku zapłaconego za granicą. ")
+            Msg(E, TMessageKind::Hint, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" nie wpisano kwoty podatku zapłaconego za granicą. ")
                           + QStringLiteral("Jeśli podatek nie był zapłacony za granicą, należy wpisać 0."));
         return;
     case 12: case 18: case 21: case 29: case 31: RevenueLessCosts(E, N); return;
@@ -359,29 +359,29 @@ void FieldRule(E_t* E, int N)
         WriteIf(E, HasText(E, {26, 27, 10, 13, 16, 19, 22, 25}),
                 A(E, 10) + A(E, 13) + A(E, 16) + A(E, 19) + A(E, 22) + A(E, 25));
         if (ReturnIs(E, {Pit36L, Pit38, Pit39}) && HasText(E, {26, 27, 28}))
-            Msg(E, 0, QStringLiteral("Jeśli podatnik wypełnia część C.1. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-36."));
+            Msg(E, TMessageKind::Error, QStringLiteral("Jeśli podatnik wypełnia część C.1. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-36."));
         return;
     case 30:
         if (ReturnIs(E, {Pit36, Pit38, Pit39}) && HasText(E, {29, 30}))
-            Msg(E, 0, QStringLiteral("Jeśli podatnik wypełnia część C.2. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-36L."));
+            Msg(E, TMessageKind::Error, QStringLiteral("Jeśli podatnik wypełnia część C.2. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-36L."));
         return;
     case 32:
         if (ReturnIs(E, {Pit36, Pit36L, Pit39}) && HasText(E, {31, 32}))
-            Msg(E, 0, QStringLiteral("Jeśli podatnik wypełnia część C.3. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-38."));
+            Msg(E, TMessageKind::Error, QStringLiteral("Jeśli podatnik wypełnia część C.3. na PIT/ZG, załącznik PIT/ZG dołącza do zeznania PIT-38."));
         return;
     case 33: {
         const TAmount income = IncomeOf(A(E, 133) - A(E, 233) + A(E, 333), ZeroAmount);
         WriteIf(E, !T(E, 133).isEmpty(), income);
         const int year = GetPozDatePart(E, 2, 1);
         if (HasText(E, {133, 233, 333, 34}) && year <= 2008)
-            Msg(E, 1, QStringLiteral("Części C.4. nie wypełnia się! PIT-39 składa się do uzyskanych dochodów lub "
+            Msg(E, TMessageKind::Hint, QStringLiteral("Części C.4. nie wypełnia się! PIT-39 składa się do uzyskanych dochodów lub "
                                      "poniesionych strat od dnia 1 stycznia 2009 r.."));
         return;
     }
     case 34: PartsRule(E); return;
     case 224:
         if (!NearZero(A(E, 224)) && NearZero(A(E, 273)) && !NearZero(A(E, 245) + A(E, 246)))
-            Msg(E, 1, QStringLiteral("Koszty uzyskania przychodu nie przysługują od emerytury - renty z zagranicy."));
+            Msg(E, TMessageKind::Hint, QStringLiteral("Koszty uzyskania przychodu nie przysługują od emerytury - renty z zagranicy."));
         return;
     default: return;
     }

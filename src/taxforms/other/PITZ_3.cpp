@@ -41,7 +41,7 @@ void TransferFromPitB(E_t* E, int N, int From, const QString& What)
     const TAmount v = GetPozAmountOf(E, E->PitBAlias, From);
     const TAmount current = A(E, N);
     if ((Exceeds(current, v) && E->PitBCount <= 5) || Exceeds(v, current))
-        E->AddMessage(1, QStringLiteral("Do poz.") + GetPozLabel(E, N) + QStringLiteral(" zostanie przeniesiona kwota ") + What
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("Do poz.") + GetPozLabel(E, N) + QStringLiteral(" zostanie przeniesiona kwota ") + What
                              + QStringLiteral(" z załącznika PIT/B. Proszę wypełnić załącznik PIT/B."));
     SkipVerify(E, true);
     SetResultAmountBlank(E, v);
@@ -109,9 +109,9 @@ void TakeFromReturn(E_t* E, int N)
 void PassStart(E_t* E)
 {
     if ((E->HasPit36 || E->HasPit36L) && !E->PitBInSet)
-        AddUnitMessage(E, TMsg::Error, QStringLiteral("Do zestawu należy załączyć także PIT/B."));
+        AddUnitMessage(E, TMessageKind::Error, QStringLiteral("Do zestawu należy załączyć także PIT/B."));
     if (E->JointSpouse && !E->ReturnAlias.isEmpty() && IsPozInSetOf(E, E->ReturnAlias, 6, {1, 4}))
-        AddUnitMessage(E, TMsg::Error, QStringLiteral("Załączono PIT/Z małżonka a zeznanie wypełnia tylko podatnik, lub źle "
+        AddUnitMessage(E, TMessageKind::Error, QStringLiteral("Załączono PIT/Z małżonka a zeznanie wypełnia tylko podatnik, lub źle "
                                             "zaznaczono kwadrat w poz.6 zeznania."));
 }
 
@@ -125,7 +125,7 @@ void FieldRule(E_t* E, int N)
     case 2:
         TakeFromReturn(E, 2);
         if (T(E, 2).isEmpty())
-            E->AddMessage(0, QStringLiteral("Brak roku w poz.") + GetPozLabel(E, 2) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + GetPozLabel(E, 2) + QStringLiteral("."));
         return;
     case 6: case 7: PartBTransfer(E, N); return;
     case 8: case 12: case 16: case 25:
@@ -137,7 +137,7 @@ void FieldRule(E_t* E, int N)
     case 18:
         SetResultAmountBlank(E, A(E, 6));
         if (!(A(E, 18) + A(E, 19) + A(E, 20) + A(E, 21) + A(E, 22)).isZero() && E->HasPit36L)
-            E->AddMessage(1, QStringLiteral("Części B nie wypełniają podatnicy, którzy są opodatkowani na zasadach "
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Części B nie wypełniają podatnicy, którzy są opodatkowani na zasadach "
                                             "określonych w art.30c ustawy."));
         return;
     case 19: SetResultAmountBlank(E, A(E, 7)); return;
@@ -148,7 +148,7 @@ void FieldRule(E_t* E, int N)
     case 27:
         TakeFromReturn(E, 27);
         if (E->ReportChecks && T(E, 27).isEmpty() && Has(E, 28))
-            E->AddMessage(0, QStringLiteral("W poz.") + GetPozLabel(E, 27)
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 27)
                                  + QStringLiteral(" nie wpisano roku, w którym podatnik korzystał ze zwolnienia."));
         return;
     case 29: WriteIf(E, Has(E, 26) || Has(E, 28), Max0(A(E, 26) - A(E, 28))); return;

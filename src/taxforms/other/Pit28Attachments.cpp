@@ -50,7 +50,7 @@ void YearFromMain(TPITFormulCalc* E, bool MainInSet, const QString& MainAlias)
 void WrongYear(TPITFormulCalc* E)
 {
     if (!GetPozText(E, 2).isEmpty() && GetPozDatePart(E, 2, 1) != 2012)
-        E->AddMessage(0, QStringLiteral("Formularz przeznaczony jest do rozliczeń podatkowych za rok 2012."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Formularz przeznaczony jest do rozliczeń podatkowych za rok 2012."));
 }
 
 QString Label(TPITFormulCalc* E, int N)
@@ -206,22 +206,22 @@ void P28ACalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         break;
     case 2:
         if (E->ReportChecks && GetPozText(E, 2).isEmpty())
-            E->AddMessage(0, QStringLiteral("Brak roku w poz.") + Label(E, 2) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + Label(E, 2) + QStringLiteral("."));
         WrongYear(E);
         break;
     case 3: case 4: case 5:
         if (E->ReportChecks && GetPozText(E, n).isEmpty())
-            E->AddMessage(0, MissingPositionText(Label(E, n)));
+            E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, n)));
         break;
     case 6:
         if (E->ReportChecks && GetPozText(E, 6).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})).units() != 0)
-            E->AddMessage(0, MissingPositionText(Label(E, 6)));
+            E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, 6)));
         break;
     case 7: case 8:
         if (E->ReportChecks && GetPozText(E, n).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14})).units() != 0)
-            E->AddMessage(0, MissingPositionText(Label(E, n)));
+            E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, n)));
         if (n == 7 && !GetPozText(E, 7).isEmpty() && !IsValidREGON(GetPozText(E, 7)))
-            E->AddMessage(0, QStringLiteral("REGON w poz.") + Label(E, 7) + QStringLiteral(" jest błędny."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("REGON w poz.") + Label(E, 7) + QStringLiteral(" jest błędny."));
         break;
     case 9: case 10: case 11: case 12: case 13: case 14:
         SetResultAmountBlank(E, TAmount(GetPozAmount(E, 200 + n)) + TAmount(GetPozAmount(E, 300 + n)));
@@ -332,18 +332,18 @@ void P28BCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         SetResultInteger(E, GetPozIntegerOf(E, E->MainAlias, E->CountField));
     }
     const auto missingByNumber = [E](int N) {
-        E->AddMessage(0, QStringLiteral("Nie wypełniono poz.") + QString::number(N) + QStringLiteral("."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + QString::number(N) + QStringLiteral("."));
     };
     // field rules
     if ((n == 1 || n == 18 || n == 60) && !text.isEmpty() && !IsValidNIP(text))
-        E->AddMessage(0, QStringLiteral("Identyfikator podatkowy NIP w poz.") + Label(E, n) + QStringLiteral(" jest błędny."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy NIP w poz.") + Label(E, n) + QStringLiteral(" jest błędny."));
     if ((n == 19 || n == 61) && !text.isEmpty() && !IsValidREGON(text))
-        E->AddMessage(0, QStringLiteral("REGON w poz.") + Label(E, n) + QStringLiteral(" jest błędny."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("REGON w poz.") + Label(E, n) + QStringLiteral(" jest błędny."));
     if (n == 22 || n == 64) {
         if (GetPozFloat(E, n) > 100)
-            E->AddMessage(0, QStringLiteral("Procent w poz.") + Label(E, n) + QStringLiteral(" jest większy od 100."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Procent w poz.") + Label(E, n) + QStringLiteral(" jest większy od 100."));
         if (text.isEmpty() && IsPositive(GetPozAmount(E, n + 1)))
-            E->AddMessage(0, QStringLiteral("W poz.") + Label(E, n) + QStringLiteral(" nie podano udziału podatnika w przychodach spółki."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, n) + QStringLiteral(" nie podano udziału podatnika w przychodach spółki."));
     }
     const auto blank = [E](TAmount V) { SetResultAmountBlank(E, V); };
     const auto pair = [E](int A, int B) { return TAmount(GetPozAmount(E, A)) + TAmount(GetPozAmount(E, B)); };
@@ -377,12 +377,12 @@ void P28BCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         break;
     case 2:
         if (!E->MainInSet && GetPozDatePart(E, 2, 1) == 0)
-            E->AddMessage(0, QStringLiteral("Brak roku w poz.") + Label(E, 2) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + Label(E, 2) + QStringLiteral("."));
         WrongYear(E);
         break;
     case 6:
         if (GetPozInteger(E, 6) == 0)
-            E->AddMessage(0, QStringLiteral("W poz.") + Label(E, 6) + QStringLiteral(" nie wpisano ilości składanych załączników PIT-28/B."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, 6) + QStringLiteral(" nie wpisano ilości składanych załączników PIT-28/B."));
         break;
     case 7: case 8: case 9: case 18: case 19: case 20: case 21:
         if (text.isEmpty() && (IsPositive(pair(22, 23)) || any({7, 8, 9, 10, 14, 16, 18, 19, 20, 21, 22})))
@@ -390,11 +390,11 @@ void P28BCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         break;
     case 10: case 12: case 14: case 16: case 52: case 54: case 56: case 58:
         if (text.isEmpty() && !GetPozText(E, n + 1).isEmpty())
-            E->AddMessage(0, QStringLiteral("Nie wpisano nazwiska w poz.") + Label(E, n) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano nazwiska w poz.") + Label(E, n) + QStringLiteral("."));
         break;
     case 11: case 13: case 15: case 17: case 53: case 55: case 57: case 59:
         if (text.isEmpty() && !GetPozText(E, n - 1).isEmpty())
-            E->AddMessage(0, QStringLiteral("Nie wpisano imienia w poz.") + Label(E, n) + QStringLiteral("."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano imienia w poz.") + Label(E, n) + QStringLiteral("."));
         break;
     case 49: case 50: case 51: case 60: case 61: case 62: case 63:
         if (text.isEmpty() && (IsPositive(pair(64, 65)) || any({49, 50, 51, 60, 61, 62, 63})))

@@ -39,7 +39,7 @@ struct Call {
     int I(int No) const { return GetPozInteger(E, No); }
     bool Box(int No, std::initializer_list<int> Boxes) const { return IsPozInSet(E, No, Boxes); }
     bool NoPitDBox() const { return !Box(135, {1, 2}); }
-    void Msg(TMsg Kind, const QString& Text) const { E->AddMessage(int(Kind), Text); }
+    void Msg(TMessageKind Kind, const QString& Text) const { E->AddMessage(Kind, Text); }
     void Amount(TAmount V) const { SetResultAmount(E, V); }
     void Blank(TAmount V) const { SetResultAmountBlank(E, V); }
     QString Amt(TAmount V) const { return FormatCalcAmount(E, V); }
@@ -123,7 +123,7 @@ void YearRule(const Call& C)
     }
     const int year = GetPozDatePart(E, 4, 1);
     if (year != 0 && year != 2012)
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(4) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia 2012 roku."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(4) + QStringLiteral(" wpisano nieprawidłowy rok. Formularz służy do rozliczenia 2012 roku."));
 }
 
 // ---- attachments --------------------------------------------------------------------------
@@ -144,7 +144,7 @@ void CopyRevenue(const Call& C, bool InSetFlag, const QString& Pattern, int Last
     if (InSetFlag)
         C.Blank(SumCopies(C, Pattern, Last, Pos));
     else if (IsPositive(C.A(C.N)))
-        C.Msg(TMsg::Hint, Hint);
+        C.Msg(TMessageKind::Hint, Hint);
 }
 
 // The PIT/D column this return reads: the person's own PIT/D, the second person's column, or
@@ -172,7 +172,7 @@ void HousingFromPitD(const Call& C, int First, int SecondPerson, int FirstShare,
     if (C.E->PitDInSet)
         C.Amount(PitDColumn(C, First, SecondPerson, FirstShare));
     else if (IsPositive(C.A(C.N)) && C.NoPitDBox())
-        C.Msg(TMsg::Hint, PitDHint(C, Lead));
+        C.Msg(TMessageKind::Hint, PitDHint(C, Lead));
 }
 
 // 1 when this return carries the set's PIT/D (or PIT-2K), else 0.
@@ -206,7 +206,7 @@ bool AttachmentRule(const Call& C)
                 s += SumCopies(C, E->Pit28BPattern, E->Pit28BLast, n - 146);
             C.Blank(s);
         } else if (IsPositive(C.A(n))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A lub PIT-28/B. Proszę dołączyć i "
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A lub PIT-28/B. Proszę dołączyć i "
                                     "wypełnić jeden z załączników"));
         }
         return true;
@@ -215,14 +215,14 @@ bool AttachmentRule(const Call& C)
     case 65: {
         if (!E->PitOInSet) {
             if (IsPositive(C.A(65)))
-                C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń od przychodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+                C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń od przychodu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
             return true;
         }
         TAmount v = GetPozAmountOf(E, E->PitOAlias, 28);
         const TAmount limit = C.Sum({42, 49}) - C.Sum({62, 63});
         if (IsPositive(v) && v - limit > TAmount(Currency::fromUnits(1))) {
             v = Max0(limit);
-            C.Msg(TMsg::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(65) + QStringLiteral(" do wysokości sumy kwot z poz. ")
+            C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(65) + QStringLiteral(" do wysokości sumy kwot z poz. ")
                          + C.L(42) + QStringLiteral(" i ") + C.L(49) + QStringLiteral(" pomniejszonej o kwoty z poz.") + C.L(62)
                          + QStringLiteral(" i ") + C.L(63) + QStringLiteral("."));
         }
@@ -234,15 +234,15 @@ bool AttachmentRule(const Call& C)
             TAmount v = PitDColumn(C, 31, 34, 33);
             if (v > C.A(66)) {
                 v = C.A(66);
-                C.Msg(TMsg::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(67) + QStringLiteral(" do wysokości kwoty z poz.")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(67) + QStringLiteral(" do wysokości kwoty z poz.")
                              + C.L(66) + QStringLiteral("."));
             }
             C.Amount(v);
         } else if (IsPositive(C.A(67)) && C.NoPitDBox()) {
-            C.Msg(TMsg::Hint, PitDHint(C, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D.")));
+            C.Msg(TMessageKind::Hint, PitDHint(C, QStringLiteral("Kwotę ulgi wpisuje się na załączniku PIT/D.")));
         }
         if (Exceeds(C.A(67), C.A(66)))
-            C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(67) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(66)
+            C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(67) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(66)
                          + QStringLiteral("."));
         return true;
     }
@@ -255,15 +255,15 @@ bool AttachmentRule(const Call& C)
             TAmount v = GetPozAmountOf(E, E->PitOAlias, 42);
             if (IsPositive(v) && v - limit > TAmount(Currency::fromUnits(1))) {
                 v = limit;
-                C.Msg(TMsg::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(101) + QStringLiteral(" do wysokości kwoty ryczałtu z poz.")
+                C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowano kwotę w poz.") + C.L(101) + QStringLiteral(" do wysokości kwoty ryczałtu z poz.")
                              + C.L(98) + QStringLiteral(" pomniejszonej o kwotę z poz.") + C.L(99) + QStringLiteral("."));
             }
             C.Amount(v);
         } else if (IsPositive(C.A(101))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Kwotę odliczeń od ryczałtu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę odliczeń od ryczałtu wpisuje się na załączniku PIT/O. Proszę dołączyć i wypełnić PIT/O."));
         }
         if (Exceeds(C.A(101), limit))
-            C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(101) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(98)
+            C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(101) + QStringLiteral(" jest większa od kwoty z poz.") + C.L(98)
                          + QStringLiteral(" pomniejszonej o kwotę z poz.") + C.L(99) + QStringLiteral("."));
         return true;
     }
@@ -509,7 +509,7 @@ void FieldRule(const Call& C)
         TAmount v = ShareOf(C, C.A(72), n - 23);
         if (Exceeds(v, C.A(n - 37))) {
             v = C.A(n - 37);
-            C.Msg(TMsg::Notice, QStringLiteral("Skorygowano wysokość kwoty w poz.") + C.L(n) + QStringLiteral(" do wysokości kwoty z poz.")
+            C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowano wysokość kwoty w poz.") + C.L(n) + QStringLiteral(" do wysokości kwoty z poz.")
                          + C.L(n - 37) + QStringLiteral("."));
         }
         C.Amount(v);
@@ -533,14 +533,14 @@ void FieldRule(const Call& C)
         break;
     case 18:
         if (!C.T(18).isEmpty() && UpperCasePL(C.T(10)) == QLatin1String("POLSKA") && !IsValidPostCode(C.T(18)))
-            C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(18) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(18) + QStringLiteral("."));
         break;
     case 26: C.Blank(C.Sum({20, 21, 22, 23, 24, 25})); break;
     case 33: {
         const TAmount total = C.Sum({27, 28, 29, 30, 31, 32});
         C.Blank(total);
         if (E->Pit28BInSet && IsPositive(total) && GetIdentifierKind(C.T(1)) == 3) {
-            C.Msg(TMsg::Hint, (E->SecondSide ? QStringLiteral("Ponieważ małżonek uzyskał przychody z działalności gospodarczej (jest "
+            C.Msg(TMessageKind::Hint, (E->SecondSide ? QStringLiteral("Ponieważ małżonek uzyskał przychody z działalności gospodarczej (jest "
                                                      "załączony formularz PIT-28/B) to w poz.")
                                     : QStringLiteral("Ponieważ podatnik uzyskał przychody z działalności gospodarczej (jest "
                                                      "załączony formularz PIT-28/B) to w poz."))
@@ -554,7 +554,7 @@ void FieldRule(const Call& C)
     case 49: C.Blank(C.Sum({43, 44, 45, 46, 47, 48})); break;
     case 64:
         if (C.A(64) > ZeroAmount && Exceeds(C.A(64), C.A(63)))
-            C.Msg(TMsg::Hint, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(64) + QStringLiteral(" przekraczają składki z poz.")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(64) + QStringLiteral(" przekraczają składki z poz.")
                          + C.L(63) + QStringLiteral(" o ") + C.Amt(C.A(64) - C.A(63))
                          + QStringLiteral(" zł! Należy skorygować kwotę zagranicznych składek społecznych podatnika."));
         break;
@@ -562,7 +562,7 @@ void FieldRule(const Call& C)
         const TAmount deductions = C.Sum({62, 63, 65});
         const TAmount revenue = C.Sum({42, 49});
         if (Exceeds(deductions, revenue))
-            C.Msg(TMsg::Error, QStringLiteral("Suma odliczeń od przychodów jest większa od sumy kwot z poz.") + C.L(42) + QStringLiteral(" i ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Suma odliczeń od przychodów jest większa od sumy kwot z poz.") + C.L(42) + QStringLiteral(" i ")
                          + C.L(49) + QStringLiteral("."));
         C.Amount(Max0(revenue - deductions));
         break;
@@ -605,7 +605,7 @@ void FieldRule(const Call& C)
     case 95: C.Amount(C.Sum({88, 89, 90, 91, 92, 93, 94})); break;
     case 97:
         if (Exceeds(C.A(97), C.Sum({95, 96})))
-            C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(97) + QStringLiteral(" przekracza sumę kwot z poz.") + C.L(95)
+            C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(97) + QStringLiteral(" przekracza sumę kwot z poz.") + C.L(95)
                          + QStringLiteral(" i ") + C.L(96) + QStringLiteral("."));
         break;
     case 98: C.Amount(Max0(C.Sum({95, 96}) - C.A(97))); break;
@@ -613,7 +613,7 @@ void FieldRule(const Call& C)
         TAmount v = C.A(199);
         if (v > C.A(98)) {
             v = C.A(98);
-            C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(99) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do ")
+            C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(99) + QStringLiteral(" skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do ")
                          + QStringLiteral("wysokości podatku z poz.") + C.L(98) + QStringLiteral("."));
         }
         if (!C.T(199).isEmpty())
@@ -621,13 +621,13 @@ void FieldRule(const Call& C)
         else
             SetResultText(E, QString());
         if (IsPositive(C.A(99)) && Exceeds(C.A(99), C.A(98)))
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota składki z poz.") + C.L(99) + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(98)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota składki z poz.") + C.L(99) + QStringLiteral(" jest większa od kwoty podatku z poz.") + C.L(98)
                          + QStringLiteral(". Należy zmniejszyć składkę do kwoty ") + C.Amt(C.A(98)) + QStringLiteral(" zł!"));
         break;
     }
     case 100:
         if (C.A(100) > ZeroAmount && Exceeds(C.A(100), C.A(99)))
-            C.Msg(TMsg::Hint, QStringLiteral("Zagraniczna składka zdrowotna podatnika z poz.") + C.L(100) + QStringLiteral(" przekracza składkę z poz.")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Zagraniczna składka zdrowotna podatnika z poz.") + C.L(100) + QStringLiteral(" przekracza składkę z poz.")
                          + C.L(99) + QStringLiteral(" o ") + C.Amt(C.A(100) - C.A(99))
                          + QStringLiteral(" zł! Należy skorygować kwotę zagranicznej składki na ubezpieczenie zdrowotne podatnika."));
         break;
@@ -662,7 +662,7 @@ void FieldRule(const Call& C)
             C.Amount(C.Sum({112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122}));
         } else {
             if (!C.Box(108, {1, 2, 3}) && IsPositive(C.A(123))) {
-                C.Msg(TMsg::Hint, QStringLiteral("Kwota w poz.") + C.L(123) + QStringLiteral(" nie może być obliczona ponieważ nie zaznaczono ")
+                C.Msg(TMessageKind::Hint, QStringLiteral("Kwota w poz.") + C.L(123) + QStringLiteral(" nie może być obliczona ponieważ nie zaznaczono ")
                              + QStringLiteral("kwadratu w poz.") + C.L(108) + QStringLiteral("."));
                 E->MoveMessageTo(108);
             }
@@ -691,7 +691,7 @@ void FieldRule(const Call& C)
     case 137: case 440: case 441: OtherPersonText(C); break;
     case 139:
         if (!C.T(139).isEmpty())
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(139) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(139) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         break;
     default: break;
     }
@@ -709,14 +709,14 @@ void IdentityRule(const Call& C)
 
 void Missing(const Call& C, int N)
 {
-    C.Msg(TMsg::Error, MissingPositionText(C.L(N)));
+    C.Msg(TMessageKind::Error, MissingPositionText(C.L(N)));
 }
 
 void Checks(const Call& C)
 {
     const int n = C.N;
     if (n >= 109 && n <= 124 && IsPositive(C.A(n)) && C.Box(108, {1}))
-        C.Msg(TMsg::Error, QStringLiteral("Zaznaczono kwadrat nr 1 w poz.") + C.L(108) + QStringLiteral(" - w tym przypadku nie wypełnia")
+        C.Msg(TMessageKind::Error, QStringLiteral("Zaznaczono kwadrat nr 1 w poz.") + C.L(108) + QStringLiteral(" - w tym przypadku nie wypełnia")
                      + QStringLiteral(" się części K i L (poz.") + C.L(n) + QStringLiteral(")."));
     if (!C.E->ReportChecks)
         return;
@@ -730,7 +730,7 @@ void Checks(const Call& C)
         break;
     case 6:
         if (!C.Box(6, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono żadnego z kwadratów w poz.") + C.L(6) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono żadnego z kwadratów w poz.") + C.L(6) + QStringLiteral("."));
         break;
     case 11: case 12: case 13:
         if (C.T(n).isEmpty() && poland)
@@ -740,63 +740,63 @@ void Checks(const Call& C)
         if (C.T(18).isEmpty())
             Missing(C, 18);
         else if (poland && !IsValidPostCode(C.T(18)))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(18) + QStringLiteral(" wpisano niepoprawny kod pocztowy."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(18) + QStringLiteral(" wpisano niepoprawny kod pocztowy."));
         break;
     case 106:
         if (C.T(106).isEmpty() && IsPositive(C.A(107)) && !C.Box(108, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano roku objętego zwolnieniem w poz.") + C.L(106) + QStringLiteral(" pomimo podania kwoty ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano roku objętego zwolnieniem w poz.") + C.L(106) + QStringLiteral(" pomimo podania kwoty ")
                          + QStringLiteral("należnego ryczałtu w poz.") + C.L(107) + QStringLiteral("."));
         break;
     case 107:
         if (!C.T(106).isEmpty() && !IsPositive(C.A(107)) && !C.Box(108, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano kwoty należnego ryczałtu w poz.") + C.L(107) + QStringLiteral(" pomimo podania roku objętego ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano kwoty należnego ryczałtu w poz.") + C.L(107) + QStringLiteral(" pomimo podania roku objętego ")
                          + QStringLiteral("zwolnieniem w poz.") + C.L(106) + QStringLiteral("."));
         break;
     case 108:
         if (C.Box(108, {1, 2}) && IsPositive(C.A(107)))
-            C.Msg(TMsg::Error, QStringLiteral("Podano kwotę 20% należnego ryczałtu w poz.") + C.L(107) + QStringLiteral(" i jednocześnie zaznaczono kwadrat ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Podano kwotę 20% należnego ryczałtu w poz.") + C.L(107) + QStringLiteral(" i jednocześnie zaznaczono kwadrat ")
                          + QStringLiteral("nr 1 lub 2 w poz.") + C.L(108) + tail);
         if (C.Box(108, {1, 2}) && Currency(C.A(107)).units() == 0 && !C.T(106).isEmpty())
-            C.Msg(TMsg::Error, QStringLiteral("Podano rok zwolnienia w poz.") + C.L(106) + QStringLiteral(" i jednocześnie zaznaczono kwadrat ")
+            C.Msg(TMessageKind::Error, QStringLiteral("Podano rok zwolnienia w poz.") + C.L(106) + QStringLiteral(" i jednocześnie zaznaczono kwadrat ")
                          + QStringLiteral("nr 1 lub 2 w poz.") + C.L(108) + tail);
         if (!C.Box(108, {1, 2, 3}))
-            C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono żadnego z kwadratów w poz.") + C.L(108) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono żadnego z kwadratów w poz.") + C.L(108) + QStringLiteral("."));
         if (C.Box(108, {3}) && IsPositive(exempt))
-            C.Msg(TMsg::Error, QStringLiteral("Wpisano kwotę przychodu zwolnionego w części C i zaznaczono kwadrat nr 3 w poz.") + C.L(108)
+            C.Msg(TMessageKind::Error, QStringLiteral("Wpisano kwotę przychodu zwolnionego w części C i zaznaczono kwadrat nr 3 w poz.") + C.L(108)
                          + QStringLiteral("."));
         if (C.Box(108, {2}) && exempt < AmountTolerance)
-            C.Msg(TMsg::Hint, QStringLiteral("Zaznaczono kwadrat 2 w poz.") + C.L(108) + QStringLiteral(". Aby program mógł wyliczyć kwotę ryczałtu do ")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Zaznaczono kwadrat 2 w poz.") + C.L(108) + QStringLiteral(". Aby program mógł wyliczyć kwotę ryczałtu do ")
                          + QStringLiteral("zapłaty/nadpłaty należy wpisać kwotę przychodu zwolnionego we właściwe podpole w części C."));
         break;
     case 109:
         if (C.Box(108, {2, 3}) && C.T(109).isEmpty() && IsPositive(C.A(123)))
-            C.Msg(TMsg::Hint, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(109) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(109) + QStringLiteral("."));
         break;
     case 130:
         if (C.I(130) == 0 && IsPositive(C.Sum({65, 101})))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano liczby załączników PIT/O w poz.") + C.L(130) + QStringLiteral(", pomimo podania kwoty odliczenia w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT/O w poz.") + C.L(130) + QStringLiteral(", pomimo podania kwoty odliczenia w poz.")
                          + C.L(65) + QStringLiteral(" i/lub ") + C.L(101) + QStringLiteral("."));
         if (C.I(130) >= 1 && !C.E->PitOInSet && C.T(65).isEmpty() && C.T(101).isEmpty())
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano kwot odliczeń, chociaż w poz.") + C.L(130) + QStringLiteral(" wpisano ilość załączników PIT/O."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano kwot odliczeń, chociaż w poz.") + C.L(130) + QStringLiteral(" wpisano ilość załączników PIT/O."));
         break;
     case 131:
         if (C.I(131) == 0 && IsPositive(C.Sum({67, 69, 102})) && C.NoPitDBox())
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano liczby załączników PIT/D w poz.") + C.L(131) + QStringLiteral(" lub nie zaznaczono kwadratu w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT/D w poz.") + C.L(131) + QStringLiteral(" lub nie zaznaczono kwadratu w poz.")
                          + C.L(135) + QStringLiteral(", pomimo podania kwoty odliczenia w poz.") + C.L(67) + QStringLiteral(", ") + C.L(69)
                          + QStringLiteral(" lub ") + C.L(102) + QStringLiteral("."));
         if (C.I(131) >= 2)
-            C.Msg(TMsg::Error, QStringLiteral("Liczba załączników PIT/D w poz.") + C.L(131) + QStringLiteral(" jest większa niż 1."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Liczba załączników PIT/D w poz.") + C.L(131) + QStringLiteral(" jest większa niż 1."));
         if (C.I(131) == 1 && !C.E->PitDInSet && C.T(67).isEmpty() && C.T(69).isEmpty() && C.T(102).isEmpty())
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano kwot odliczeń, chociaż w poz.") + C.L(131) + QStringLiteral(" wpisano ilość załączników PIT/D."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano kwot odliczeń, chociaż w poz.") + C.L(131) + QStringLiteral(" wpisano ilość załączników PIT/D."));
         break;
     case 132:
         if (C.I(132) > 1)
-            C.Msg(TMsg::Error, QStringLiteral("Liczba załączników PIT-2K w poz.") + C.L(132) + QStringLiteral(" jest większa niż 1."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Liczba załączników PIT-2K w poz.") + C.L(132) + QStringLiteral(" jest większa niż 1."));
         if (C.I(132) > 0 && C.I(131) == 0)
-            C.Msg(TMsg::Error, QStringLiteral("Podano liczbę załączników PIT-2K (poz.") + C.L(132) + QStringLiteral("),")
+            C.Msg(TMessageKind::Error, QStringLiteral("Podano liczbę załączników PIT-2K (poz.") + C.L(132) + QStringLiteral("),")
                          + QStringLiteral(" pomimo nie podania liczby załączników PIT/D (poz.") + C.L(131) + QStringLiteral(")."));
         if (C.I(132) == 0 && IsPositive(C.A(67)) && C.NoPitDBox())
-            C.Msg(TMsg::Notice, QStringLiteral("Jeśli odliczenie wydatków na spłatę odsetek od kredytu wystąpiło pierwszy raz, to do zeznania należy dołączyć "
+            C.Msg(TMessageKind::Notice, QStringLiteral("Jeśli odliczenie wydatków na spłatę odsetek od kredytu wystąpiło pierwszy raz, to do zeznania należy dołączyć "
                                     "informację PIT-2K i w poz.")
                          + C.L(132) + QStringLiteral(" wpisać 1. Informację PIT-2K składa się do tego samego") + QStringLiteral(" zeznania co PIT/D."));
         break;
@@ -804,35 +804,35 @@ void Checks(const Call& C)
         const TAmount own = C.Sum({520, 521, 522, 523, 524, 525, 534});
         const TAmount whole = C.Sum({26, 35});
         if (C.I(133) == 0 && own < std::max(whole, -whole))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano liczby załączników PIT-28/A w poz.") + C.L(133) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT-28/A w poz.") + C.L(133) + QStringLiteral("."));
         const TAmount office = C.Sum({543, 544, 545, 546, 547, 548});
         if (C.I(133) == 0 && C.I(134) == 0 && office < std::max(C.A(49), -C.A(49)))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano liczby załączników PIT-28/A ani PIT-28/B pomimo podania przychodów określonych przez organ "
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT-28/A ani PIT-28/B pomimo podania przychodów określonych przez organ "
                                     "podatkowy."));
         break;
     }
     case 134:
         if (C.I(134) == 0 && C.Sum({527, 528, 529, 530, 531, 532}) < std::max(C.A(33), -C.A(33)))
-            C.Msg(TMsg::Error, QStringLiteral("Nie podano liczby załączników PIT-28/B w poz.") + C.L(134) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT-28/B w poz.") + C.L(134) + QStringLiteral("."));
         break;
     case 135:
         if (C.I(131) > 0 && C.Box(135, {1, 2}))
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(135) + QStringLiteral(" skoro w poz.") + C.L(131)
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat w poz.") + C.L(135) + QStringLiteral(" skoro w poz.") + C.L(131)
                          + QStringLiteral(" jest \"1\"."));
         if (C.I(131) == 0 && C.Box(136, {1, 2, 3}) && C.NoPitDBox())
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(135)
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(135)
                          + QStringLiteral(", pomimo zaznaczenia przełącznika w poz.") + C.L(136) + QStringLiteral("."));
         break;
     case 136:
         if (C.Box(135, {1, 2}) && !C.Box(136, {1, 2, 3}))
-            C.Msg(TMsg::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(136)
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono żadnego przełącznika w poz.") + C.L(136)
                          + QStringLiteral(", pomimo zaznaczenia przełącznika w poz.") + C.L(135) + QStringLiteral("."));
         break;
     case 137: case 440: case 441:
         if (C.T(n).isEmpty() && C.Box(135, {2}))
             Missing(C, n);
         else if (!C.T(n).isEmpty() && !C.Box(135, {2}))
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(n) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie wypełniono poz.") + C.L(n) + QStringLiteral("."));
         break;
     default: break;
     }
@@ -843,7 +843,7 @@ void RentOnlyCheck(const Call& C)
     const int n = C.N;
     const bool revenue = (n >= 220 && n <= 232) || (n >= 320 && n <= 332) || (n >= 520 && n <= 532);
     if (C.E->RentOnly && revenue && IsPositive(C.A(n)))
-        C.Msg(TMsg::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(n)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(n)
                      + QStringLiteral(", gdy PIT-28 wybrano jako zeznanie o wysokości uzyskanego przychodu z najmu lub dzierżawy."));
 }
 

@@ -89,11 +89,11 @@ void PersonalData(const TPitDCall& C)
 {
     const int F = C.No;
     const auto error = [&C, F](const char* Who) {
-        C.Msg(TMsg::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
+        C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
     };
     const auto postCode = [&C, F](int Country) {
         if (C.HasText(F) && C.Poland(Country) && !IsValidPostCode(C.T(F)))
-            C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(F) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz. ") + C.L(F) + QStringLiteral("."));
     };
     const auto spouseAddress = [&]() {
         if (C.Checking() && C.HasText(20) && C.HasText(7) && !C.HasText(F) && C.T(20) != C.T(7))
@@ -105,7 +105,7 @@ void PersonalData(const TPitDCall& C)
         CheckTaxIdMarks(C.E, 2, 19, QStringLiteral("małżonka"), false, 103, 104);
         const auto plain = [&C](int N) { return C.T(N).remove(QLatin1Char('-')).remove(QLatin1Char(' ')); };
         if (C.HasText(2) && plain(1) == plain(2))
-            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
+            C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić identyfikator "
                                     "podatkowy podatnika lub małżonka."));
         break;
     }
@@ -116,7 +116,7 @@ void PersonalData(const TPitDCall& C)
                 SetResultDate(C.E, serial);
         }
         if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0)
-            C.Msg(TMsg::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
         break;
     case 8: case 9: case 10:
         if (C.Checking() && !C.HasText(F) && C.Poland(7))
@@ -125,7 +125,7 @@ void PersonalData(const TPitDCall& C)
     case 15: postCode(7); break;
     case 18:
         if (C.HasText(18) && UpperCasePL(C.T(17) + C.T(18)) == UpperCasePL(C.T(4) + C.T(5)))
-            C.Msg(TMsg::Error, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."));
         break;
     case 21: case 22: case 23:
         if (C.Checking() && !C.HasText(F) && C.Poland(20))
@@ -158,16 +158,16 @@ void Interest(const TPitDCall& C)
     const int year = GetPozDatePart(C.E, 730, 1);
     const TAmount limit = InterestLimit(year);
     if (year == 0) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(30) + QStringLiteral(" nie wpisano roku zakończenia inwestycji."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(30) + QStringLiteral(" nie wpisano roku zakończenia inwestycji."));
         C.MoveTo(730);
     } else if (year < 2002 || year > 2012) {
-        C.Msg(TMsg::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
+        C.Msg(TMessageKind::Hint, QStringLiteral("Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalu mieszkalnego, "
                                 "którego budowa została zakończona w latach 2002 - 2012."));
         C.MoveTo(730);
     } else if (C.D->HasPit2K && !C.TOf(C.D->Pit2KAlias, 33).trimmed().isEmpty()) {
         int y = 0, m = 0, d = 0;
         if (DecodeDateSerial(GetPozDateOf(C.E, C.D->Pit2KAlias, 33), y, m, d) && y != year) {
-            C.Msg(TMsg::Hint, QStringLiteral("Rok zakończenia inwestycji wpisany w poz.") + C.L(30)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Rok zakończenia inwestycji wpisany w poz.") + C.L(30)
                          + QStringLiteral(" jest niezgodny z podanym w załączniku PIT-2K."));
             C.MoveTo(730);
         }
@@ -196,7 +196,7 @@ void Deducted(const TPitDCall& C)
         SetPozAmount(C.E, S, v);
     }
     if (Exceeds(v, C.A(B)))
-        C.Msg(TMsg::Hint, QStringLiteral("Kwota z poz.") + C.L(S) + QStringLiteral(" jest większa od kwoty odliczeń z poz.") + C.L(B)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Kwota z poz.") + C.L(S) + QStringLiteral(" jest większa od kwoty odliczeń z poz.") + C.L(B)
                      + QStringLiteral("! Należy zmniejszyć kwotę z poz.") + C.L(S) + QStringLiteral("."));
 }
 
@@ -231,19 +231,19 @@ void Share(const TPitDCall& C, int D, int R)
     const TAmount sum = C.A(P) + v;
     if (!NearZero(sum)) {
         if (Exceeds(sum, C.A(X)))
-            C.Msg(TMsg::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest większa od kwoty w poz.")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest większa od kwoty w poz.")
                          + C.L(X) + QStringLiteral(" o ") + C.Amt(sum - C.A(X)) + QStringLiteral(" zł. Kwoty należy skorygować."));
         else if (Exceeds(C.A(X), sum))
-            C.Msg(TMsg::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest mniejsza od kwoty w poz.")
+            C.Msg(TMessageKind::Hint, QStringLiteral("Suma kwot w poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" jest mniejsza od kwoty w poz.")
                          + C.L(X) + QStringLiteral(" o ") + C.Amt(C.A(X) - sum) + QStringLiteral(" zł. Kwoty należy skorygować."));
     }
     if (!deductedPair)
         return;
     if (C.D->Single && !NearZero(C.A(S)))
-        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(S)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + C.L(S)
                      + QStringLiteral(", mimo że rozliczenie jest osoby samotnie wychowującej dzieci (zaznaczony kwadrat 4 w poz.6 na zeznaniu)."));
     if ((C.D->Joint || (!C.OwnMain() && C.HasText(17))) && NearZero(C.A(P) + C.A(S)) && IsPositive(C.A(D))) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" nie wpisano kwot odliczenia z poz.")
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(P) + QStringLiteral(" i ") + C.L(S) + QStringLiteral(" nie wpisano kwot odliczenia z poz.")
                      + C.L(D) + QStringLiteral(" przypadających na podatnika i małżonka!"));
         C.MoveTo(P);
     }
@@ -259,7 +259,7 @@ void LimitedExpenses(const TPitDCall& C)
         const TAmount used = std::min(C.A(338), limit);
         C.Amount(std::min(C.A(438), limit - used));
     } else if (IsPositive(C.A(38))) {
-        C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(38) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(38) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
                      + C.L(438) + QStringLiteral("."));
     }
 }
@@ -276,7 +276,7 @@ void Savings(const TPitDCall& C)
         x = std::min(x, overall - z);
         C.Amount(x);
     } else if (IsPositive(C.A(47)) && IsPositive(C.Sum({247, 447, 347}))) {
-        C.Msg(TMsg::Error, QStringLiteral("Kwota w poz.") + C.L(47) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
+        C.Msg(TMessageKind::Error, QStringLiteral("Kwota w poz.") + C.L(47) + QStringLiteral(" zostanie obliczona przez program po wypełnieniu poz.")
                      + C.L(347) + QStringLiteral("."));
     }
 }
@@ -286,7 +286,7 @@ void FieldRules(const TPitDCall& C)
     const int F = C.No;
     const auto missing = [&C, F](const char* Who) {
         if (C.Checking() && !C.HasText(F))
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano danych ") + QString::fromUtf8(Who) + QStringLiteral(" w poz.") + C.L(F) + QStringLiteral("."));
     };
     switch (F) {
     case 0:
@@ -296,11 +296,11 @@ void FieldRules(const TPitDCall& C)
         break;
     case 1:
         if (C.Checking() && !C.HasText(1) && !C.OwnAny() && !(C.Box(101, {1}) && C.Box(102, {1})))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(1) + QStringLiteral(" nie wpisano identyfikatora podatkowego podatnika."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(1) + QStringLiteral(" nie wpisano identyfikatora podatkowego podatnika."));
         break;
     case 2:
         if (C.Checking() && !C.HasText(2) && !C.OwnAny() && C.SpouseWanted() && !(C.Box(103, {1}) && C.Box(104, {1})))
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" nie wpisano identyfikatora podatkowego małżonka."));
         break;
     case 4: case 5: case 6: case 7: case 12: case 14: case 15: missing("podatnika"); break;
     case 17: case 18: case 19:
@@ -319,7 +319,7 @@ void FieldRules(const TPitDCall& C)
     case 52: case 53: case 54: case 55: Share(C, 50, 51); break;
     case 37:
         if (!C.A(38).isZero() && !C.HasText(37))
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano rodzaju wydatków poniesionych w 2012 r. w poz.") + C.L(37)
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano rodzaju wydatków poniesionych w 2012 r. w poz.") + C.L(37)
                          + QStringLiteral(" pomimo wpisania kwoty wydatków."));
         break;
     case 38: LimitedExpenses(C); break;
@@ -328,33 +328,33 @@ void FieldRules(const TPitDCall& C)
     case 49: C.AmountBlank(C.Sum({47, 48})); break;
     case 338:
         if (C.A(338) - C.A(238) >= AmountTolerance)
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odliczeń z poz.") + C.L(338) + QStringLiteral(" przekracza limit ") + C.Amt(C.A(238))
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odliczeń z poz.") + C.L(338) + QStringLiteral(" przekracza limit ") + C.Amt(C.A(238))
                          + QStringLiteral(" zł wykazany w poz.") + C.L(238) + QStringLiteral("."));
         break;
     case 430:
         if (!C.A(430).isZero() && !C.A(530).isZero() && Exceeds(C.A(430), C.A(530)))
-            C.Msg(TMsg::Error, QStringLiteral("Kwota przeznaczona na wydatki niepodlegające odliczeniu sfinansowana częścią kredytu (pożyczki) w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Kwota przeznaczona na wydatki niepodlegające odliczeniu sfinansowana częścią kredytu (pożyczki) w poz.")
                          + C.L(430) + QStringLiteral(" jest większa od łącznej kwoty wydatków poniesionych w związku z inwestycją w poz.")
                          + C.L(530) + QStringLiteral("."));
         break;
     case 438:
         if (C.A(38).isZero() && C.A(438).isZero() && C.HasText(37))
-            C.Msg(TMsg::Error, QStringLiteral("Nie wpisano wydatków mieszkaniowych poniesionych w 2012 r. w poz.") + C.L(438)
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano wydatków mieszkaniowych poniesionych w 2012 r. w poz.") + C.L(438)
                          + QStringLiteral(" pomimo wpisania rodzaju wydatków."));
         if (!C.A(438).isZero() && C.A(238).isZero())
-            C.Msg(TMsg::Error, QStringLiteral("Wpisano kwotę wydatków poniesionych w 2012 r. pomimo niepodania limitu przysługującego w latach "
+            C.Msg(TMessageKind::Error, QStringLiteral("Wpisano kwotę wydatków poniesionych w 2012 r. pomimo niepodania limitu przysługującego w latach "
                                     "1992-2012 w poz.")
                          + C.L(238) + QStringLiteral("."));
         break;
     case 447:
         if (C.A(447) - C.A(438) >= AmountTolerance)
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota odsetek spłaconych w 2012 r. z poz.") + C.L(447)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota odsetek spłaconych w 2012 r. z poz.") + C.L(447)
                          + QStringLiteral(" jest większa od wydatków poniesionych w 2012 r. wykazanych w poz.") + C.L(438)
                          + QStringLiteral(" o ") + C.Amt(C.A(447) - C.A(438)) + QStringLiteral(" zł."));
         break;
     case 530:
         if (C.A(530).isZero() && !C.A(430).isZero())
-            C.Msg(TMsg::Error, QStringLiteral("Podano kwotę wydatków niepodlegających odliczeniu sfinansowaną częścią kredytu (pożyczki) w poz.")
+            C.Msg(TMessageKind::Error, QStringLiteral("Podano kwotę wydatków niepodlegających odliczeniu sfinansowaną częścią kredytu (pożyczki) w poz.")
                          + C.L(430)
                          + QStringLiteral(". Aby program mógł poprawnie obliczyć kwotę odsetek od kredytu (pożyczki) przypadającą do "
                                           "odliczenia w 2012 r., należy podać łączną kwotę wydatków w poz.")
@@ -372,10 +372,10 @@ void ClosingRule(const TPitDCall& C)
     if (NearZero(C.A(F)))
         return;
     if (C.D->Joint)
-        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(F) + QStringLiteral(", mimo że rozliczenie jest wspólne z małżonkiem (zaznaczony kwadrat 2 lub 3 w poz.")
+        C.Msg(TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + C.L(F) + QStringLiteral(", mimo że rozliczenie jest wspólne z małżonkiem (zaznaczony kwadrat 2 lub 3 w poz.")
                      + C.L(6) + QStringLiteral(" na zeznaniu)."));
     else if (C.D->Single)
-        C.Msg(TMsg::Hint, QStringLiteral("Wypełniono poz.") + C.L(F)
+        C.Msg(TMessageKind::Hint, QStringLiteral("Wypełniono poz.") + C.L(F)
                      + QStringLiteral(", mimo że rozliczenie jest osoby samotnie wychowującej dzieci (zaznaczony kwadrat 4 w poz.")
                      + C.L(6) + QStringLiteral(" na zeznaniu)."));
 }

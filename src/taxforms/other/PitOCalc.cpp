@@ -119,7 +119,7 @@ TAmount Limit(const TPitOCall& C, bool Spouse, std::initializer_list<int> Rows, 
         text += ByTax ? QStringLiteral(" pomniejszonego o odliczenia z wierszy powyższych części C.")
                       : QStringLiteral(" pomniejszonego o odliczenia z wierszy powyższych części B.");
     }
-    C.Msg(TMsg::Notice, (Spouse ? QStringLiteral("Skorygowano kwotę odliczenia małżonka z poz.")
+    C.Msg(TMessageKind::Notice, (Spouse ? QStringLiteral("Skorygowano kwotę odliczenia małżonka z poz.")
                      : QStringLiteral("Skorygowano kwotę odliczenia podatnika z poz."))
                  + C.L(C.No) + QStringLiteral(" do wysokości ") + text);
     return X;
@@ -137,7 +137,7 @@ TAmount LimitByTax(const TPitOCall& C, bool Spouse, std::initializer_list<int> R
 
 void LaterCopyHint(const TPitOCall& C, const QString& Label)
 {
-    C.Msg(TMsg::Hint, QStringLiteral("Kwoty odliczeń darowizn do poz.") + Label
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwoty odliczeń darowizn do poz.") + Label
                  + QStringLiteral(" należy wpisywać w części(-ach) D i następnie zsumować je w poz.") + Label
                  + QStringLiteral(" załącznika PIT/O nr 1."));
 }
@@ -156,7 +156,7 @@ void FillPartDHint(const TPitOCall& C, TAmount Other, TAmount Computed)
 {
     if (!NearZero(Computed) || NearZero(C.A(C.No)) || !NearZero(Other))
         return;
-    C.Msg(TMsg::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No)
+    C.Msg(TMessageKind::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No)
                  + QStringLiteral(" zostanie obliczona na podstawie kwot wpisanych w części(-ach) D. Proszę w PIT/O najpierw "
                                   "wypełnić część D!"));
     C.SkipVerify();
@@ -203,7 +203,7 @@ void IdentificationRules(const TPitOCall& C)
     const QString laterField = QStringLiteral("W kolejnych załącznikach PIT/O nie należy wypełniać poz.");
     const auto later = [&](const char* Name) {
         if (C.HasText(C.No) && C.Copy2OrMore())
-            C.Msg(TMsg::Error, laterField + C.L(C.No) + QStringLiteral(" \"") + QString::fromUtf8(Name) + QStringLiteral("\"."));
+            C.Msg(TMessageKind::Error, laterField + C.L(C.No) + QStringLiteral(" \"") + QString::fromUtf8(Name) + QStringLiteral("\"."));
     };
     switch (C.No) {
     case 1:
@@ -215,7 +215,7 @@ void IdentificationRules(const TPitOCall& C)
     case 2:
         CheckTaxIdMarks(C.E, 2, 10, QStringLiteral("małżonka"), false, 203, 204);
         if (SameIdentifier(C))
-            C.Msg(TMsg::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam, jak numer podatnika. Należy poprawić "
+            C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam, jak numer podatnika. Należy poprawić "
                                     "identyfikator podatkowy podatnika lub małżonka."));
         break;
     case 3: later("Rok"); break;
@@ -228,7 +228,7 @@ void IdentificationRules(const TPitOCall& C)
     case 9:
         later("Imię");
         if (C.I(4) == 1 && (C.HasText(6) || C.HasText(9)) && C.T(6) == C.T(9))
-            C.Msg(TMsg::Error, QStringLiteral("Imię małżonka jest takie samo jak imię podatnika?"));
+            C.Msg(TMessageKind::Error, QStringLiteral("Imię małżonka jest takie samo jak imię podatnika?"));
         break;
     case 7: case 10: later("Data urodzenia"); break;
     default: break;
@@ -243,24 +243,24 @@ void PartAFieldRules(const TPitOCall& C)
     case 0:
         C.E->RefreshTabOrder();
         if (O->ParentKnown && O->CopyNo > 1 && !HasDocument(C.E, ExpandAliasNumber(O->OwnPattern, 1)))
-            C.Msg(TMsg::Hint, QStringLiteral("W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."));
         break;
     case 2:
         if (C.HasText(2) && C.NoSpouse())
-            C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" niepotrzebnie wpisano Identyfikator podatkowy małżonka."));
+            C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" niepotrzebnie wpisano Identyfikator podatkowy małżonka."));
         break;
     case 3:
         if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0 && !(C.I(4) != 1 && O->CopyNo != 1))
-            C.Msg(TMsg::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
         break;
     case 5: case 6: case 7:
         if (C.Checking() && !C.Later() && !C.HasText(F))
-            C.Msg(TMsg::Error, QStringLiteral("Nie wypełniono danych podatnika w poz.") + C.L(F) + QStringLiteral("."));
+            C.Msg(TMessageKind::Error, QStringLiteral("Nie wypełniono danych podatnika w poz.") + C.L(F) + QStringLiteral("."));
         break;
     case 8: case 9: case 10:
         if (C.HasText(F)) {
             if (C.NoSpouse() && !C.Later())
-                C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(F) + QStringLiteral(" niepotrzebnie wpisano dane małżonka."));
+                C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(F) + QStringLiteral(" niepotrzebnie wpisano dane małżonka."));
             break;
         }
         {
@@ -270,10 +270,10 @@ void PartAFieldRules(const TPitOCall& C)
             };
             if (C.Checking() && O->Joint && !C.Later()
                 && !((d + C.A(29) + C.A(43)).isZero() && !C.HasText(2) && !C.HasText(8) && !C.HasText(10)))
-                C.Msg(TMsg::Error, missing());
+                C.Msg(TMessageKind::Error, missing());
             if (!O->ParentKnown && !C.Later()
                 && !((d + C.A(29) + C.A(41)).isZero() && !C.HasText(2) && !C.HasText(8) && !C.HasText(9) && !C.HasText(10)))
-                C.Msg(TMsg::Error, missing());
+                C.Msg(TMessageKind::Error, missing());
         }
         break;
     default: break;
@@ -305,7 +305,7 @@ void DonationRules(const TPitOCall& C)
         const bool spouse = F == 12;
         if (spouse && !O->Joint) {
             if (O->ParentIs28 && C.HasText(12))
-                C.Msg(TMsg::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
+                C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
             return;
         }
         if (C.Later() || (spouse && O->ParentIs28)) {
@@ -319,7 +319,7 @@ void DonationRules(const TPitOCall& C)
                 const TAmount cap = spouse ? TAmount(Currency::fromExtended(sixPercent)) : TAmount(RoundToGrosz(sixPercent));
                 if (Exceeds(x, cap)) {
                     x = Currency::fromExtended(sixPercent);
-                    C.Msg(TMsg::Notice, (spouse ? QStringLiteral("Skorygowano kwotę darowizny małżonka z poz.")
+                    C.Msg(TMessageKind::Notice, (spouse ? QStringLiteral("Skorygowano kwotę darowizny małżonka z poz.")
                                      : QStringLiteral("Skorygowano kwotę darowizny podatnika z poz."))
                                  + C.L(F) + QStringLiteral(" do wysokości 6% ")
                                  + BaseText(C, spouse ? Base::SpouseDonation : Base::TaxpayerDonation));
@@ -332,7 +332,7 @@ void DonationRules(const TPitOCall& C)
             FillPartDHint(C, C.Sum({spouse ? 361 : 360, spouse ? 381 : 380}), x);
         }
         if (spouse && O->ParentIs28 && C.HasText(12))
-            C.Msg(TMsg::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
+            C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
         return;
     }
     case 13: case 14: {
@@ -349,7 +349,7 @@ void DonationRules(const TPitOCall& C)
             FillPartDHint(C, C.Sum({a - 100, a - 80}), x);
         }
         if (spouse && O->ParentIs28 && C.HasText(14))
-            C.Msg(TMsg::Hint, QStringLiteral("Poz.") + C.L(14) + Pit28NotFilled);
+            C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(14) + Pit28NotFilled);
         return;
     }
     default: return;
@@ -391,7 +391,7 @@ void InternetChecks(const TPitOCall& C, TAmount X)
             continue;
         const int other = C.No == 20 ? 20 : 19 + row.OtherOffset;
         if (Exceeds(C.AOf(ExpandAliasNumber(row.Pattern, 1), other) + X, InternetLimit))
-            C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń \"internetowych\" na obu PIT/O ") + row.Person
+            C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń \"internetowych\" na obu PIT/O ") + row.Person
                          + QStringLiteral(" nie może przekraczać 760") + QString::fromUtf8(row.End));
     }
 }
@@ -409,7 +409,7 @@ void RehabilitationChecks(const TPitOCall& C)
             if (Exceeds(mine + theirs, RehabilitationItemLimit)) {
                 // this row's message has no blank before "zł"
                 const bool tight = C.No == 15 && row.Pattern == PitOTaxpayer28Pattern;
-                C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + row.Person
+                C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + row.Person
                              + QStringLiteral(" nie może przekraczać 2280") + (tight ? QStringLiteral("zł") : QStringLiteral(" zł"))
                              + QStringLiteral(". Odliczenia należy skorygować!"));
             }
@@ -428,7 +428,7 @@ void InternetRow(const TPitOCall& C)
     TAmount x = C.A(C.No + 200);
     if (Exceeds(x, InternetLimit)) {
         x = InternetLimit;
-        C.Msg(TMsg::Notice, QStringLiteral("Skorygowano kwotę wydatków poniesionych z tytułu użytkowania sieci Internet ")
+        C.Msg(TMessageKind::Notice, QStringLiteral("Skorygowano kwotę wydatków poniesionych z tytułu użytkowania sieci Internet ")
                      + (spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika")) + QStringLiteral(" do 760 zł."));
     }
     const TAmount unlimited = x;
@@ -489,13 +489,13 @@ void GroupRule(const TPitOCall& C)
     };
     if (O->ParentIs28 && C.HasText(F)) {
         if (F == 21 || F == 22 || F == 24 || F == 35 || F == 36) {
-            C.Msg(TMsg::Hint, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
+            C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
         } else if (C.Copy2OrMore()) {
-            C.Msg(TMsg::Hint, atFirst());
+            C.Msg(TMessageKind::Hint, atFirst());
             C.SkipVerify();
         }
     } else if (!O->ParentIs28 && C.Copy2OrMore() && !NearZero(C.A(F))) {
-        C.Msg(TMsg::Hint, atFirst());
+        C.Msg(TMessageKind::Hint, atFirst());
         C.SkipVerify();
     }
     if (C.Later())
@@ -509,7 +509,7 @@ void GroupRule(const TPitOCall& C)
             if (TFormulField* field = C.E->CurrentField())
                 field->Messages().Clear(QString());
             x = IkzeLimit;
-            C.Msg(TMsg::Notice, QStringLiteral("W poz.") + C.L(F)
+            C.Msg(TMessageKind::Notice, QStringLiteral("W poz.") + C.L(F)
                          + (F == 23 ? QStringLiteral(" kwotę wpłat podatnika na indywidualne konto zabezpieczenia emerytalnego (IKZE) ")
                                     : QStringLiteral(" kwotę wpłat małżonka na indywidualne konto zabezpieczenia emerytalnego (IKZE) "))
                          + QStringLiteral("skorygowano do górnego limitu ") + C.Amt(IkzeLimit) + QStringLiteral(" zł."));
@@ -525,7 +525,7 @@ void GroupRule(const TPitOCall& C)
         const int n = C.I(34);
         const TAmount max = Currency::fromExtended(n * ChildReliefPerYear.toExtended());
         if (n >= 1 && O->Joint && Exceeds(C.Sum({35, 36}), max))
-            C.Msg(TMsg::Hint, QStringLiteral("Suma odliczeń podatnika i małżonka z tytułu wychowywania dzieci (") + QString::number(n)
+            C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń podatnika i małżonka z tytułu wychowywania dzieci (") + QString::number(n)
                          + QStringLiteral(") nie może przekraczać ") + C.Amt(max)
                          + QStringLiteral(" zł. Należy skorygować kwoty odliczeń!"));
     }
@@ -565,11 +565,11 @@ void Totals(const TPitOCall& C)
         const TAmount both = C.A(29) + x;
         const bool moved = x.isZero();
         if (O->ParentIs28 && IsPositive(both)) {
-            C.Msg(TMsg::Hint, SpouseWith28);
+            C.Msg(TMessageKind::Hint, SpouseWith28);
             if (moved)
                 C.MoveTo(29);
         } else if ((O->ParentIs36 || O->ParentIs37) && !O->Joint && IsPositive(both)) {
-            C.Msg(TMsg::Hint, SpouseNotJoint);
+            C.Msg(TMessageKind::Hint, SpouseNotJoint);
             if (moved)
                 C.MoveTo(29);
         }
@@ -588,7 +588,7 @@ void AbolitionRelief(const TPitOCall& C)
     const bool is37 = taxpayer ? (O->ParentIs37 || O->Spouse37InSet) : O->ParentIs37;
     const QString form = is36 ? QStringLiteral("PIT-36") : QStringLiteral("PIT-37");
     if ((is36 || is37) && C.IsParent(box, {1}))
-        C.Msg(TMsg::Hint, who + QStringLiteral(" nie może odliczyć ulgi abolicyjnej, gdy w zeznaniu ") + form
+        C.Msg(TMessageKind::Hint, who + QStringLiteral(" nie może odliczyć ulgi abolicyjnej, gdy w zeznaniu ") + form
                      + QStringLiteral(" zaznaczono kwadrat w poz.") + C.L(box) + QStringLiteral("."));
 }
 
@@ -603,9 +603,9 @@ void RowRules(const TPitOCall& C)
     case 25:
         if (C.Later()) {
             if (C.Copy2OrMore() && C.HasText(25))
-                C.Msg(TMsg::Hint, QStringLiteral("Rodzaj ulgi z poz.") + C.L(25) + atFirst);
+                C.Msg(TMessageKind::Hint, QStringLiteral("Rodzaj ulgi z poz.") + C.L(25) + atFirst);
         } else if (!C.HasText(25) && IsPositive(C.Sum({26, 27}))) {
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(25) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(25) + QStringLiteral("."));
         }
         break;
     case 35: case 36: {
@@ -630,25 +630,25 @@ void RowRules(const TPitOCall& C)
     }
     case 39:
         if (!C.HasText(39) && IsPositive(C.Sum({40, 41})) && !C.Later())
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(39) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano rodzaju ulgi w poz.") + C.L(39) + QStringLiteral("."));
         if (C.Copy2OrMore() && C.HasText(39))
-            C.Msg(TMsg::Hint, QStringLiteral("Rodzaj ulgi z poz.") + C.L(39) + atFirst);
+            C.Msg(TMessageKind::Hint, QStringLiteral("Rodzaj ulgi z poz.") + C.L(39) + atFirst);
         break;
     case 226:
         if (!C.Checking())
             break;
         if (!O->Joint && C.HasText(25) && C.A(226) < AmountTolerance && !C.Later())
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(226) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(226) + QStringLiteral("."));
         if (!O->ParentIs28 && O->Joint && C.HasText(25) && C.Sum({226, 227}) < AmountTolerance && !C.Later())
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(26) + QStringLiteral(" lub/i poz.") + C.L(27) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(26) + QStringLiteral(" lub/i poz.") + C.L(27) + QStringLiteral("."));
         break;
     case 240:
         if (!C.Checking() || !C.HasText(39) || C.Later())
             break;
         if (O->Joint && !O->ParentIs28 && C.Sum({240, 241}).isZero())
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral(" i/lub poz.") + C.L(241) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral(" i/lub poz.") + C.L(241) + QStringLiteral("."));
         if (!O->Joint && C.A(240).isZero())
-            C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral("."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral("."));
         break;
     default: break;
     }
@@ -666,16 +666,16 @@ void NewTechnologies(const TPitOCall& C)
     const QString who = spouse ? QStringLiteral("małżonka") : QStringLiteral("podatnika");
     if (IsPositive(x) && Exceeds(x, business)) {
         if (O->ParentIs36)
-            C.Msg(TMsg::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No) + QStringLiteral(" przekracza kwotę dochodu uzyskanego przez ") + who
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwota w poz.") + C.L(C.No) + QStringLiteral(" przekracza kwotę dochodu uzyskanego przez ") + who
                          + QStringLiteral(" z pozarolniczej działalności gospodarczej (wykazaną w części ")
                          + (spouse ? QStringLiteral("D.2") : QStringLiteral("D.1")) + QStringLiteral(" na PIT-36)."));
         else if (O->ParentIs37)
-            C.Msg(TMsg::Hint, QStringLiteral("Kwotę wydatków ") + who
+            C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę wydatków ") + who
                          + QStringLiteral(" na nabycie nowych technologii można odliczyć tylko od dochodów osiągniętych z "
                                           "pozarolniczej działalności gospodarczej."));
     }
     if (IsPositive(x) && O->ParentIs36 && (spouse ? O->HasSpouseSser : O->HasSser))
-        C.Msg(TMsg::Hint, (spouse ? QStringLiteral("Małżonek") : QStringLiteral("Podatnik"))
+        C.Msg(TMessageKind::Hint, (spouse ? QStringLiteral("Małżonek") : QStringLiteral("Podatnik"))
                      + QStringLiteral(" nie powinien odliczać wydatków na nabycie nowych technologii, jeśli uzyskiwał dochody z "
                                       "pozarolniczej działalności gospodarczej prowadzonej na podstawie zezwolenia na terenie "
                                       "specjalnej strefy ekonomicznej."));
@@ -687,7 +687,7 @@ void ClosingRule(const TPitOCall& C)
     if (std::find(std::begin(fields), std::end(fields), C.No) == std::end(fields))
         return;
     if (C.HasText(C.No) && !C.Later() && C.NoSpouse())
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano odliczenia małżonka."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano odliczenia małżonka."));
 }
 
 } // namespace

@@ -236,13 +236,13 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
         const int spouseA = amountA + 1;  // 261 / 281
         if (F == first + 7) {
             if (C.HasText(F) && C.T(first + 1).trimmed().toUpper() == QStringLiteral("POLSKA") && !IsValidPostCode(C.T(F)))
-                C.Msg(TMsg::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
+                C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
             return;
         }
         if (F == amountA) {
             const QString both = QStringLiteral("Należy wypełnić tylko jedno z podpól, jedną z kwot darowizny należy wpisać w kolejnej części!");
             if (IsPositive(C.A(amountA)) && IsPositive(C.A(amountA + 100)))
-                C.Msg(TMsg::Hint, QStringLiteral("Jednocześnie wpisano kwotę przekazanej darowizny w poz.") + C.L(amountA) + QStringLiteral(" oraz ")
+                C.Msg(TMessageKind::Hint, QStringLiteral("Jednocześnie wpisano kwotę przekazanej darowizny w poz.") + C.L(amountA) + QStringLiteral(" oraz ")
                              + C.L(amountA + 100) + QStringLiteral(". ") + both);
             if (C.Checking()) {
                 bool anyText = false;
@@ -255,9 +255,9 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
                         const TAmount tested = four ? C.Sum({amountA, amountA + 100, spouseA, spouseA + 100})
                                                     : C.Sum({amountA, amountA + 100});
                         if (tested < AmountTolerance)
-                            C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty darowizny w poz.") + C.L(sumField) + QStringLiteral("."));
+                            C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty darowizny w poz.") + C.L(sumField) + QStringLiteral("."));
                     } else if (C.Sum({amountA, amountA + 100, spouseA, spouseA + 100}) < AmountTolerance) {
-                        C.Msg(TMsg::Hint, QStringLiteral("Nie podano kwoty darowizny w poz.") + C.L(sumField) + QStringLiteral(" lub/i poz.")
+                        C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty darowizny w poz.") + C.L(sumField) + QStringLiteral(" lub/i poz.")
                                      + C.L(sumField + 1) + QStringLiteral("."));
                     }
                 }
@@ -268,15 +268,15 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
             if (!IsPositive(C.A(spouseA)))
                 return;
             if (IsPositive(C.A(spouseA + 100)))
-                C.Msg(TMsg::Hint, QStringLiteral("w części małżonka jednocześnie wpisano kwotę przekazanej darowizny w poz.") + C.L(spouseA)
+                C.Msg(TMessageKind::Hint, QStringLiteral("w części małżonka jednocześnie wpisano kwotę przekazanej darowizny w poz.") + C.L(spouseA)
                              + QStringLiteral(" oraz ") + C.L(spouseA + 100)
                              + QStringLiteral(". Należy wypełnić tylko jedno z podpól, jedną z kwot darowizny należy wpisać w "
                                               "kolejnej części!"));
             if (O->ParentIs28)
-                C.Msg(TMsg::Hint, QStringLiteral("Nie należy wpisywać odliczeń małżonka, jeśli jest wypełniany PIT-28! Osobny PIT/O należy "
+                C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wpisywać odliczeń małżonka, jeśli jest wypełniany PIT-28! Osobny PIT/O należy "
                                         "dołączyć do oddzielnego zeznania małżonka PIT-28, 36 lub 37!"));
             else if ((O->ParentIs36 || O->ParentIs37) && !O->Joint)
-                C.Msg(TMsg::Hint, QStringLiteral("Nie należy wpisywać odliczeń małżonka, jeśli w zeznaniu PIT-36 lub PIT-37 w poz.6 nie "
+                C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wpisywać odliczeń małżonka, jeśli w zeznaniu PIT-36 lub PIT-37 w poz.6 nie "
                                         "zaznaczono kwadratu 2 lub 3. Jeśli małżonek składa osobne zeznanie, należy wypełnić "
                                         "oddzielny PIT/O i dołączyć do zeznania małżonka."));
             return;
@@ -310,7 +310,7 @@ void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
     case 7: ending = " nie wpisano kodu pocztowego."; break;
     default: return;
     }
-    C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(F) + QString::fromUtf8(ending));
+    C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(F) + QString::fromUtf8(ending));
 }
 
 // D3: the donee's amounts are the sums of their two sub-fields.
@@ -342,14 +342,14 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
                     any = any || C.HasText(c + k);
                 any = any || C.Box(95 + k, {1}) || C.Box(96 + k, {1}) || AnyMonth(C, 97 + k) || AnyMonth(C, 98 + k);
                 if (any) {
-                    C.Msg(TMsg::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
+                    C.Msg(TMessageKind::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
                     C.MoveTo(91);
                 }
             }
         }
         if (col == 91 && (O->ForTaxpayer || O->ForSpouse) && !C.T(F).trimmed().isEmpty()) {
             if (!(C.T(92 + j) + C.T(93 + j) + C.T(94 + j)).trimmed().isEmpty()) {
-                C.Msg(TMsg::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
+                C.Msg(TMessageKind::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
                 if (C.HasText(92 + j))
                     C.MoveTo(92 + j);
             }
@@ -367,21 +367,21 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
                 unmarked = unmarked && !AnyMonth(C, 98 + j) && !C.Box(96 + j, {1});
             const bool named = !(C.T(93 + j) + C.T(92 + j) + C.T(91 + j)).trimmed().isEmpty();
             if (unmarked && named) {
-                C.Msg(TMsg::Hint, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row());
+                C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu(-ów) w części E.") + row());
             } else if (!unmarked && !named) {
-                C.Msg(TMsg::Error, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row());
+                C.Msg(TMessageKind::Error, QStringLiteral("Nie wpisano danych dziecka mimo zaznaczenia kwadratu(-ów) w części E.") + row());
                 C.MoveTo(91 + j);
             } else if (!unmarked && C.T(91 + j).trimmed().isEmpty()) {
                 if (C.T(93 + j).trimmed().isEmpty()) {
-                    C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(93 + j) + QStringLiteral(" nie wpisano nazwiska dziecka."));
+                    C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(93 + j) + QStringLiteral(" nie wpisano nazwiska dziecka."));
                     C.MoveTo(93 + j);
                 }
                 if (C.T(92 + j).trimmed().isEmpty()) {
-                    C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(92 + j) + QStringLiteral(" nie wpisano imienia dziecka."));
+                    C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(92 + j) + QStringLiteral(" nie wpisano imienia dziecka."));
                     C.MoveTo(92 + j);
                 }
                 if (GetPozDate(C.E, 94 + j) == 0) {
-                    C.Msg(TMsg::Error, QStringLiteral("W poz.") + C.L(94 + j) + QStringLiteral(" nie wpisano daty urodzenia dziecka."));
+                    C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(94 + j) + QStringLiteral(" nie wpisano daty urodzenia dziecka."));
                     C.MoveTo(94 + j);
                 }
             }
@@ -392,7 +392,7 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
     }
     case 98:
         if (!O->Joint && (AnyMonth(C, 98 + j) || C.Box(96 + j, {1})))
-            C.Msg(TMsg::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row());
+            C.Msg(TMessageKind::Error, QStringLiteral("Niepotrzebnie zaznaczono kwadrat(-y) małżonka w części E.") + row());
         if (C.Trigger == 96 + j && C.Box(96 + j, {1}))
             SetPozText(C.E, 98 + j, QString());
         break;
@@ -420,21 +420,21 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
                     if (C.A(235).isZero())
                         SetPozText(C.E, 235, QStringLiteral("0,00"));
                 } else if (O->ForTaxpayer28 || O->ForSpouse28) {
-                    C.Msg(TMsg::Hint, QStringLiteral("Nie można odliczyć ulgi prorodzinnej od podatku wykazanego w PIT-28."));
+                    C.Msg(TMessageKind::Hint, QStringLiteral("Nie można odliczyć ulgi prorodzinnej od podatku wykazanego w PIT-28."));
                 }
             } else {
-                C.Msg(TMsg::Error, QStringLiteral("Automatyczne obliczanie ulgi prorodzinnej należy zaznaczyć na pierwszym załączniku PIT/O."));
+                C.Msg(TMessageKind::Error, QStringLiteral("Automatyczne obliczanie ulgi prorodzinnej należy zaznaczyć na pierwszym załączniku PIT/O."));
             }
         } else if (C.Checking()) {
             const TAmount limit = ChildReliefTotal(O);
             const QString over = QStringLiteral("Suma kwot ulgi na dzieci przekracza limit obliczony na podstawie danych w części(-ach) E.");
             if (O->Joint) {
                 if (C.A(235) > limit)
-                    C.Msg(TMsg::Hint, over);
+                    C.Msg(TMessageKind::Hint, over);
             } else if (O->ForTaxpayer || O->ForSpouse) {
                 const QString other = ExpandAliasNumber(O->ForTaxpayer ? PitOSpousePattern : PitOTaxpayerPattern, 1);
                 if (limit < C.A(235) + C.AOf(other, 235))
-                    C.Msg(TMsg::Hint, over);
+                    C.Msg(TMessageKind::Hint, over);
             }
         }
         return;
@@ -449,7 +449,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
         }
     }
     if (C.Checking() && O->Joint && IsPositive(C.A(236)) && TAmount(ChildReliefTotal(O)) < C.Sum({236, 235}))
-        C.Msg(TMsg::Hint, QStringLiteral("Suma kwot ulgi na dzieci przekracza limit obliczony na podstawie danych w części(-ach) E."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Suma kwot ulgi na dzieci przekracza limit obliczony na podstawie danych w części(-ach) E."));
     if (O->ForTaxpayer28 || O->ForSpouse28)
         return;
     for (const auto& [key, row] : O->Children) {
@@ -457,7 +457,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
             continue;
         const int box = 95 + 10 * (row.ChildNo - 1);
         const auto early = [&C](int Field) {
-            C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(Field) + QStringLiteral(" zaznaczono miesiące wcześniejsze od dnia urodzenia dziecka."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(Field) + QStringLiteral(" zaznaczono miesiące wcześniejsze od dnia urodzenia dziecka."));
             C.MoveTo(Field);
         };
         if (row.EarlyOwn)
@@ -473,12 +473,12 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
     const QString noCount = QStringLiteral(" nie wpisano liczby dzieci. Ilość dzieci jest obliczana na podstawie danych w części E "
                                            "załącznika(-ów) PIT/O. Należy poprawnie wpisać dane dzieci w części E.");
     if (O->ParentIs28 && C.I(34) > 0) {
-        C.Msg(TMsg::Hint, QStringLiteral("Poz.") + C.L(34) + QStringLiteral(" nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
+        C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(34) + QStringLiteral(" nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
         return;
     }
     if (C.I(4) >= 2) {
         if (C.I(34) >= 1) {
-            C.Msg(TMsg::Hint, QStringLiteral("Liczbę dzieci z poz.") + C.L(34) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1."));
+            C.Msg(TMessageKind::Hint, QStringLiteral("Liczbę dzieci z poz.") + C.L(34) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1."));
             C.SkipVerify();
         }
         return;
@@ -488,20 +488,20 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
     const int count = O->OwnChildCount;
     C.E->BlankZeroInteger = true;
     if (C.I(34) != count) {
-        C.Msg(TMsg::Hint, QStringLiteral("Ilość dzieci jest obliczana na podstawie danych w części E załącznika(-ów) PIT/O. Należy poprawnie "
+        C.Msg(TMessageKind::Hint, QStringLiteral("Ilość dzieci jest obliczana na podstawie danych w części E załącznika(-ów) PIT/O. Należy poprawnie "
                                 "wpisać dane dzieci w części E."));
         C.SkipVerify();
     }
     SetResultInteger(C.E, count);
     const TAmount relief = O->Joint ? C.Sum({235, 236}) : C.A(235);
     if (C.I(34) == 0 && IsPositive(relief)) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(34) + noCount);
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(34) + noCount);
         return;
     }
     // children listed and no relief, neither typed nor computed: said at every calculation, as
     // the relief is lost without a word otherwise
     if (C.I(34) >= 1 && relief < AmountTolerance && C.T(335) != QStringLiteral("2")) {
-        C.Msg(TMsg::Hint, QStringLiteral("W poz.") + C.L(235) + (O->Joint ? QStringLiteral(" i/lub ") + C.L(236) : QString())
+        C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(235) + (O->Joint ? QStringLiteral(" i/lub ") + C.L(236) : QString())
                      + QStringLiteral(" nie wpisano kwoty ulgi na dzieci."));
         C.MoveTo(235);
     }

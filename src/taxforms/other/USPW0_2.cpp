@@ -90,10 +90,10 @@ void PushOfficeToMainReturn(E_t* E, const QString& Office)
     SetPozTextOf(E, E->MainAlias, field, Office);
     PushPozLinksOf(E, E->MainAlias, field);
     if (TFormulCalcManager* manager = E->CalcManager())
-        manager->Recalculate(nullptr, false, false, nullptr, true, false);
+        manager->Recalculate(nullptr, {.Full = true});
 }
 
-void Required(E_t* E, int Kind, const QString& Text)
+void Required(E_t* E, TMessageKind Kind, const QString& Text)
 {
     if (E->ReportChecks)
         E->AddMessage(Kind, Text);
@@ -133,7 +133,7 @@ void OfficeRule(E_t* E, int Trigger)
         }
     }
     if (T(E, 1).isEmpty())
-        Required(E, 0, QStringLiteral("Nie wpisano nazwy organu podatkowego - zgodnie z właściwością miejscową."));
+        Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano nazwy organu podatkowego - zgodnie z właściwością miejscową."));
 }
 
 void OfficeFromTypedAccount(E_t* E, int Trigger, const QString& Account)
@@ -181,24 +181,24 @@ void AccountRule(E_t* E, int Trigger)
     if (!E->ReportChecks)
         return;
     if (t.isEmpty())
-        E->AddMessage(0, QStringLiteral("Nie wpisano numeru rachunku bankowego organu podatkowego."));
+        E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano numeru rachunku bankowego organu podatkowego."));
     const QString symbol = T(E, 12);
     if (!t.isEmpty() && !IsValidAccountNumber(t)) {
-        E->AddMessage(1, QStringLiteral("Numer rachunku bankowego w poz.") + GetPozLabel(E, 3)
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("Numer rachunku bankowego w poz.") + GetPozLabel(E, 3)
                              + QStringLiteral(" jest niepoprawny!"));
     } else if (CheckAccountNumber(t) == -2) {
         const QString code = SlipSubAccountCode(symbol, false);
         if (!nextToLastIsDash(t))
-            E->AddMessage(1, QStringLiteral("Konto urzędu należy uzupełnić o numer subkonta:  -1  dla podatku CIT;  -2  "
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Konto urzędu należy uzupełnić o numer subkonta:  -1  dla podatku CIT;  -2  "
                                             "dla podatku VAT, AKC i od gier;  -3  dla podatku PIT;  -5  dla dochodów "
                                             "państwowych jedn. budżet.;  -7  dla pozostałych dochodów z tyt. "
                                             "podatkowych i niepodat. należności budżet.."));
         else if (!code.isEmpty() && code != t.right(2))
-            E->AddMessage(1, QStringLiteral("Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."));
     } else if (t.size() == 26) {
         const QString code = SlipSubAccountCode(symbol, true);
         if (!code.isEmpty() && code != t.right(7))
-            E->AddMessage(1, QStringLiteral("Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."));
     }
 }
 
@@ -251,7 +251,7 @@ void PayerRule(E_t* E)
             SetResultText(E, p.Text);
     }
     if (T(E, 7).isEmpty())
-        Required(E, 0, QStringLiteral("Nie wpisano nazwy i adresu zobowiązanego."));
+        Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano nazwy i adresu zobowiązanego."));
 }
 
 void IdentifierRule(E_t* E)
@@ -288,7 +288,7 @@ void IdentifierRule(E_t* E)
             SetPozText(E, 10, QString());
     }
     if (T(E, 9).isEmpty())
-        Required(E, 0, QStringLiteral("Nie wpisano numeru NIP lub identyfikatora uzupełniającego zobowiązanego."));
+        Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano numeru NIP lub identyfikatora uzupełniającego zobowiązanego."));
 }
 
 void IdentifierTypeRule(E_t* E)
@@ -296,12 +296,12 @@ void IdentifierTypeRule(E_t* E)
     const QString type = T(E, 10), id = T(E, 9);
     if (type.isEmpty()) {
         if (!id.isEmpty())
-            Required(E, 0, QStringLiteral("Nie wpisano typu identyfikatora."));
+            Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano typu identyfikatora."));
         return;
     }
     const QChar c = type[0].toUpper();
     if (!QStringLiteral("123NPR").contains(c)) {
-        E->AddMessage(1, QStringLiteral("Niepoprawny typ identyfikatora dokumentu."));
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("Niepoprawny typ identyfikatora dokumentu."));
         return;
     }
     if (id.isEmpty())
@@ -314,7 +314,7 @@ void IdentifierTypeRule(E_t* E)
     else if (c == QLatin1Char('R') && !IsValidREGON(id))
         hint = QStringLiteral("Cyfra kontrolna w numerze REGON jest błędna.");
     if (!hint.isEmpty()) {
-        E->AddMessage(1, hint);
+        E->AddMessage(TMessageKind::Hint, hint);
         E->MoveMessageTo(9);
     }
 }
@@ -328,7 +328,7 @@ void PeriodRule(E_t* E)
         return;
     }
     for (const QString& hint : SlipPeriodHints(T(E, 11)))
-        E->AddMessage(1, hint);
+        E->AddMessage(TMessageKind::Hint, hint);
 }
 
 QString MainSymbol(int Index)
@@ -354,7 +354,7 @@ void FieldRule(E_t* E, int N, int Trigger)
             }
         }
         if (w || p)
-            E->AddMessage(0, QStringLiteral("Kwardatów W/P nie należy skreślać. Pola skreśla bank."));
+            E->AddMessage(TMessageKind::Error, QStringLiteral("Kwardatów W/P nie należy skreślać. Pola skreśla bank."));
         return;
     }
     case 5:
@@ -364,7 +364,7 @@ void FieldRule(E_t* E, int N, int Trigger)
             SetPozAmount(E, 910, due);
         }
         if (E->ReportChecks && GetPozAmount(E, 5).isZero())
-            E->AddMessage(1, QStringLiteral("Nie wpisano kwoty."));
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Nie wpisano kwoty."));
         return;
     case 6: {
         const QString t = Without(T(E, 6), {QLatin1Char(' '), QLatin1Char('-')});
@@ -374,10 +374,10 @@ void FieldRule(E_t* E, int N, int Trigger)
             SetResultText(E, t);
         if (E->Variant == 1) {
             if (!IsValidAccountNumber(T(E, 6)))
-                E->AddMessage(1, QStringLiteral("Numer rachunku bankowego w poz.") + GetPozLabel(E, 6)
+                E->AddMessage(TMessageKind::Hint, QStringLiteral("Numer rachunku bankowego w poz.") + GetPozLabel(E, 6)
                                      + QStringLiteral(" jest niepoprawny!"));
             if (T(E, 6).isEmpty())
-                Required(E, 0, QStringLiteral("Nie wpisano numeru rachunku bankowego zobowiązanego."));
+                Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano numeru rachunku bankowego zobowiązanego."));
         }
         return;
     }
@@ -389,7 +389,7 @@ void FieldRule(E_t* E, int N, int Trigger)
         if (E->HasMainReturn())
             SetResultText(E, MainSymbol(E->MainIndex));
         if (T(E, 12).isEmpty() || T(E, 12) == QLatin1String("?"))
-            Required(E, 0, QStringLiteral("Nie wpisano symbolu formularza lub płatności."));
+            Required(E, TMessageKind::Error, QStringLiteral("Nie wpisano symbolu formularza lub płatności."));
         return;
     case 801: case 802: case 803: case 804: case 805: case 810: case 811:
         // handed over once: the fields that take them are calculated first

@@ -119,9 +119,13 @@ const std::vector<Choice>& choices()
 
 class WizardDialog : public ::testing::Test {
 protected:
-    void TearDown() override { Tform_New2012::AvailableGeometry() = saved; }
+    void TearDown() override
+    {
+        if (saved)
+            Tform_New2012::InstallAvailableGeometry(std::move(saved));
+    }
     ScriptedUi ui;
-    std::function<QRect(QWidget*)> saved = Tform_New2012::AvailableGeometry();
+    Tform_New2012::TGeometryHook saved;
 };
 
 } // namespace
@@ -187,7 +191,7 @@ TEST_F(WizardDialog, TheButtonWithTheFocusShowsIt)
 
 TEST_F(WizardDialog, SingleParentRuleSeparationNoticeAndShortScreen)
 {
-    Tform_New2012::AvailableGeometry() = [](QWidget*) { return QRect(0, 0, 1024, 400); };
+    saved = Tform_New2012::InstallAvailableGeometry([](QWidget*) { return QRect(0, 0, 1024, 400); });
     Tform_New2012 w;
     w.show();
     QApplication::processEvents();
@@ -523,7 +527,8 @@ public:
 TEST_F(PITWindow, SendPreparationWarnsOfAttachmentsAndHandsTheReturnsOver)
 {
     std::vector<QString> seen;
-    SelectFormulToSendFactory() = [&](TForm_PITWindow*) { return std::make_unique<FakeSelection>(&seen); };
+    TSelectFormulToSendFactory previous =
+        InstallSelectFormulToSendFactory([&](TForm_PITWindow*) { return std::make_unique<FakeSelection>(&seen); });
     TDocumentList list;
     list.Add(QStringLiteral("PIT36_18"), QStringLiteral("PIT36_18"));
     for (int k = 1; k <= 3; ++k)
@@ -545,5 +550,5 @@ TEST_F(PITWindow, SendPreparationWarnsOfAttachmentsAndHandsTheReturnsOver)
     ui->answers = {ID::OK, ID::NO};  // go on past the warning and the list of errors
     PrepareSend(window);
     EXPECT_EQ(seen, std::vector<QString>({"PIT36_18 2013-04-30 0 1"}));
-    SelectFormulToSendFactory() = nullptr;
+    InstallSelectFormulToSendFactory(std::move(previous));
 }

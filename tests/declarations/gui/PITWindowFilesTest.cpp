@@ -110,7 +110,7 @@ protected:
         pit->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("90010100009"));
         pit->SetFieldValue(QStringLiteral("11"), QString(), QStringLiteral("KOWALSKI"));
         pit->SetFieldValue(QStringLiteral("12"), QString(), QStringLiteral("JAN"));
-        frame()->CalcManager().Recalculate(nullptr, false, false, nullptr, true, false);
+        frame()->CalcManager().Recalculate(nullptr, {.Full = true});
     }
     void TearDown() override
     {

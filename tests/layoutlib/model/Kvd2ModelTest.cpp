@@ -43,18 +43,28 @@ TEST(Kvd2Xml, ValueConversionKeepsItsTexts)
     }
 }
 
+// The one reader of comma texts: property values of layouts and the sheet setups of the print
+// window. The setups' reader once differed in two cases, marked below; the layouts' behaviour
+// was kept, since their values are what stored files hold, while a setup text is written only
+// by its own writer, which never puts text after a closing mark nor ends with a comma.
 TEST(Kvd2Xml, CommaTextItems)
 {
     const struct {
         const char* text;
         QStringList items;
     } rows[] = {
+        {"", {}},
         {"1,2,3", {"1", "2", "3"}},
         {"10 20", {"10", "20"}},
         {"\"a, b\",c", {"a, b", "c"}},
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-        {"1,", {"1", ""}},
+        {"\"\",x", {"", "x"}},
+        {"a,,b", {"a", "", "b"}},
+        {",a", {"", "a"}},
+        {"1,", {"1", ""}},  // the setups' reader gave {"1"}
+        {"\"a\"b,c", {"a", "b", "c"}},  // the setups' reader gave {"ab", "c"}
         {"  x  ,  y ", {"x", "y"}},
+        {"PA=900,\"FCID=a b\",SPC=1", {"PA=900", "FCID=a b", "SPC=1"}},
         {"\"unterminated", {"unterminated"}},
     };
     for (const auto& r : rows)

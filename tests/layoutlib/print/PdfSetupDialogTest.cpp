@@ -112,7 +112,7 @@ TEST(FormQelPrintPdfDialog, AFolderThatIsNotThereIsMadeOnlyWhenTheUserSaysSo)
     int answer = ID_NOANSWER;
     LibSeams().MessageBox = [&](const QString&, const QString&, int) { return answer; };
     const QString wanted = QDir(PrintTestDir()).filePath(QStringLiteral("pdf/nowy"));
-    LibFolderChooser() = [&](QWidget*, const QString&) { return wanted; };
+    InstallLibFolderChooser([&](QWidget*, const QString&) { return wanted; });
     TPDFPrinterSetupForm form;
     form.b_FolderName->click();
     EXPECT_TRUE(form.e_FolderName->text().isEmpty());
@@ -124,7 +124,7 @@ TEST(FormQelPrintPdfDialog, AFolderThatIsNotThereIsMadeOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(form.rb_Folder->isChecked());
     EXPECT_TRUE(QDir(wanted).exists());
     LibSeams() = savedLib;
-    LibFolderChooser() = savedChooser;
+    InstallLibFolderChooser(savedChooser);
 }
 
 TEST(FormQelPrintPdfDialog, ThePrinterTakesTheSettingsOnAcceptAndKeepsItsOwnOnCancel)
@@ -134,23 +134,23 @@ TEST(FormQelPrintPdfDialog, ThePrinterTakesTheSettingsOnAcceptAndKeepsItsOwnOnCa
     pdf.Margins2.sheetWidth = 14800;
     pdf.Margins2.sheetHeight = 21000;
     const QByteArray before = pdf.PrinterData();
-    LibDialogRunner() = [](QDialog& D) {
+    InstallLibDialogRunner([](QDialog& D) {
         auto& form = static_cast<TPDFPrinterSetupForm&>(D);
         EXPECT_EQ(form.PaperSize(), QStringLiteral("Dowolny rozmiar"));  // 148 mm is no named size
         form.e_MargLeft->setValue(12);
         return int(QDialog::Rejected);
-    };
+    });
     EXPECT_FALSE(pdf.SetupDialogExecute(nullptr));
     EXPECT_EQ(pdf.PrinterData(), before);
 
-    LibDialogRunner() = [](QDialog& D) {
+    InstallLibDialogRunner([](QDialog& D) {
         auto& form = static_cast<TPDFPrinterSetupForm&>(D);
         form.SelectPaperSize(QStringLiteral("A3"));
         form.e_MargLeft->setValue(12);
         form.c_emailAttached->setChecked(true);
         form.c_OpenFolder->setChecked(false);
         return int(QDialog::Accepted);
-    };
+    });
     EXPECT_TRUE(pdf.SetupDialogExecute(nullptr));
     const TPrinterMargins m = pdf.PrinterMargins();
     EXPECT_EQ(m.sheetWidth, 29700);
@@ -159,7 +159,7 @@ TEST(FormQelPrintPdfDialog, ThePrinterTakesTheSettingsOnAcceptAndKeepsItsOwnOnCa
     EXPECT_TRUE(pdf.SendEmail);
     EXPECT_FALSE(pdf.OpenFolderAfterSave);
     EXPECT_FALSE(pdf.UsePrinter);
-    LibDialogRunner() = saved;
+    InstallLibDialogRunner(saved);
 }
 
 // The library's file dialogs list a file's date and size in Polish whatever the locale.

@@ -482,7 +482,7 @@ struct ProfileEditorAnswers {
     ProfileEditorAnswers()
     {
         saved = LibDialogRunner();
-        LibDialogRunner() = [this](QDialog& Dialog) {
+        InstallLibDialogRunner([this](QDialog& Dialog) {
             auto* editor = dynamic_cast<TKVD2VCLProfileEditorForm*>(&Dialog);
             if (!editor)
                 return int(QDialog::Rejected);
@@ -495,9 +495,9 @@ struct ProfileEditorAnswers {
                 editor->c_Printers->setCurrentIndex(printer);
             editor->b_OK->click();
             return editor->result();
-        };
+        });
     }
-    ~ProfileEditorAnswers() { LibDialogRunner() = saved; }
+    ~ProfileEditorAnswers() { InstallLibDialogRunner(saved); }
     std::function<int(QDialog&)> saved;
     QString name;
     int printer = -1;
@@ -680,12 +680,12 @@ TEST(FormQelFrameProfiles, TheResetForgetsTheFormsSetupsOfBothModesAndTheCancell
     const auto before = host.store;
     const auto savedRunner = LibDialogRunner();
     int dialogs = 0;
-    LibDialogRunner() = [&](QDialog&) {
+    InstallLibDialogRunner([&](QDialog&) {
         ++dialogs;
         return int(QDialog::Rejected);
-    };
+    });
     d.child<QPushButton>("b_printerSetup")->click();
-    LibDialogRunner() = savedRunner;
+    InstallLibDialogRunner(savedRunner);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(host.store, before);
     d.frame.ResetProfile();
@@ -923,7 +923,7 @@ TEST(FormQelCorrections, TheEditorOpenedFromThePrintWindowStoresTheNewCorrection
     host.attach(*form->PrinterFrame());
     form->PrinterFrame()->SetFormuls(&formuls);
     const auto saved = LibDialogRunner();
-    LibDialogRunner() = [](QDialog& Dialog) {
+    InstallLibDialogRunner([](QDialog& Dialog) {
         auto* editor = dynamic_cast<TFieldsCorrectPositionForm*>(&Dialog);
         if (!editor)
             return int(QDialog::Rejected);
@@ -932,9 +932,9 @@ TEST(FormQelCorrections, TheEditorOpenedFromThePrintWindowStoresTheNewCorrection
         f->e_TopPosition->setValue(420);
         f->b_ok->click();
         return int(QDialog::Accepted);
-    };
+    });
     form->PrinterFrame()->NewFieldsCorrect(false);
-    LibDialogRunner() = saved;
+    InstallLibDialogRunner(saved);
     const QString stored = host.text(QStringLiteral("2:FieldsCorrects_ZAL_A_2"));
     EXPECT_TRUE(stored.contains(QStringLiteral("<XY>1500,4200,10000,4800</XY>"))) << stored.toStdString();
     EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cb_CorrectFieldList"))->currentText(),

@@ -368,11 +368,11 @@ TEST(FormQelPrintPdf, AMailedPdfLiesInThePrivateFolderAndAFailedMailKeepsIt)
     QStringList arguments;
     int answer = 0;
     auto saved = MailProgramSeam();
-    MailProgramSeam() = [&](const QString& Program, const QStringList& Arguments) {
+    InstallMailProgramSeam([&](const QString& Program, const QStringList& Arguments) {
         EXPECT_EQ(Program, QStringLiteral("xdg-email"));
         arguments = Arguments;
         return answer;
-    };
+    });
     QStringList files;
     for (int code : {0, 3, -1}) {
         answer = code;
@@ -404,7 +404,7 @@ TEST(FormQelPrintPdf, AMailedPdfLiesInThePrivateFolderAndAFailedMailKeepsIt)
     EXPECT_FALSE(QFileInfo::exists(files[0]));
     EXPECT_TRUE(QFileInfo::exists(files[1]));
     EXPECT_TRUE(QFileInfo::exists(files[2]));
-    MailProgramSeam() = saved;
+    InstallMailProgramSeam(saved);
 }
 
 // A print system may give margins that reach past the paper or together are wider than it:
@@ -554,7 +554,7 @@ TEST(FormQelPrintDocument, APrinterGivesAJobPerDocumentAndAStopEndsTheJobAndAsks
     const QString folder = freshDir(QStringLiteral("jobs"));
     int run = 0;
     auto saved = PrinterJobFileSeam();
-    PrinterJobFileSeam() = [&](int Job) { return QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(Job)); };
+    InstallPrinterJobFileSeam([&](int Job) { return QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(Job)); });
     const auto jobs = [&] {
         QList<int> pages;
         for (int j = 1; QFileInfo::exists(QDir(folder).filePath(QStringLiteral("run%1-job%2.pdf").arg(run).arg(j))); ++j)
@@ -591,7 +591,7 @@ TEST(FormQelPrintDocument, APrinterGivesAJobPerDocumentAndAStopEndsTheJobAndAsks
     EXPECT_TRUE(d.doc.PrintPagesToPrinter());
     EXPECT_TRUE(lib.shown.isEmpty());
     EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), 4);
-    PrinterJobFileSeam() = saved;
+    InstallPrinterJobFileSeam(saved);
 }
 
 TEST(FormQelPrintSetup, AHeldDesignIsFreedWithItsComponentAndForgottenWhenFreedElsewhere)
