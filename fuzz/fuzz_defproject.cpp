@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         for (const TDefinitionText& d : p.Definitions)
             for (const TDefinitionMessage& m : d.Messages)
-                if (m.Kind < 7 || m.Kind > 9 || m.Text.isEmpty())
+                if (m.Kind < TMessageKind::Error || m.Kind > TMessageKind::Severe || m.Text.isEmpty())
                     abort();
     } catch (const EQelError&) {
     }
