@@ -157,8 +157,20 @@ public:
     QWidget* Owner() const { return m_owner; }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Watched == m_owner && Event->type() == QEvent::WindowActivate && m_form->isVisible())
+        if (Watched != m_owner)
+            return false;
+        if (Event->type() == QEvent::WindowActivate && m_form->isVisible())
             m_form->raise();
+        // the owner goes (a dialog closed): the window stays open, owned by the window the
+        // user is back in (the window system would take it away with its owner)
+        if ((Event->type() == QEvent::Hide || Event->type() == QEvent::Close) && m_form->isVisible()) {
+            QPointer<QWidget> form = m_form;
+            QPointer<QWidget> gone = m_owner;
+            QTimer::singleShot(0, form, [form, gone] {
+                if (form && (!gone || !gone->isVisible()))
+                    ShowInFront(form, nullptr, false);
+            });
+        }
         return false;
     }
 

@@ -127,7 +127,8 @@ void TEditPodpis_Form::SetJointReturn(bool Value)
 void TEditPodpis_Form::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    ShowRaport();
+    // the report of the XML just made beside it, under the amount the user is asked for
+    ShowRaport(false);
 }
 
 std::optional<Currency> TEditPodpis_Form::ParseAmount(const QString& Text)

@@ -617,6 +617,9 @@ public:
         case 2:
             form->move(0, 0);
             form->show();
+            // a dialog shown inside another window is placed by the dialog's own rules: the
+            // embedded window stands at the parent's corner whatever its size
+            form->move(0, 0);
             break;
         case 3:
             if (auto* area = mdiAreaOf(QWidget::find(WId(FParentWindowHandle)))) {

@@ -276,11 +276,16 @@ void TRaport::PushToWindow()
     w->Timer1->start();
 }
 
-void ShowRaport()
+void ShowRaport(bool OverTheDialogComingUp)
 {
     Tform_Raport* w = windowPtr();
     if (!w)
         return;
+    if (!OverTheDialogComingUp) {
+        // over the window in front now; the dialog mapped after it stands over it
+        ShowInFront(w, nullptr, false);
+        return;
+    }
     ShowInFront(w);
     // asked while a dialog comes up (the sending dialog shows the report as it opens): once
     // the dialog runs, the report belongs to it, or the dialog would keep it from the mouse

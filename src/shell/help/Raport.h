@@ -52,7 +52,9 @@ public:
     bool NewReport = false;
 };
 
-void ShowRaport();
+// Shows the report in front of the window the user works in. A dialog that shows it while it
+// comes up itself and asks for input passes false: the report stands under that dialog.
+void ShowRaport(bool OverTheDialogComingUp = true);
 void BeginRaport();
 void AddToRaport(const QString& Line);
 void UpdateRaport();
