@@ -6,6 +6,7 @@
 #include "base/QelIni.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 
 #include <QCoreApplication>
@@ -521,11 +522,7 @@ void TZQFFile::ReadNext(QIODevice* Dest, QString& EntryName)
         EntryName = CurrentEntry.Name;
         return;
     }
-    struct NameOnExit {
-        QString& out;
-        const TZQFEntryHeader& entry;
-        ~NameOnExit() { out = entry.Name; }
-    } nameOnExit{EntryName, CurrentEntry};
+    const Finally nameOnExit{[this, &EntryName] { EntryName = CurrentEntry.Name; }};
 
     const QByteArray head = peek(kEntryHeaderMax);
     const qsizetype lf = head.indexOf('\n');

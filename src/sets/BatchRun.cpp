@@ -9,7 +9,7 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/fields/FormulField.h"
-#include "formmodel/engine/ScopeExit.h"
+#include "base/ScopeExit.h"
 #include "sets/BatchText.h"
 #include "sets/DocumentSet.h"
 #include "sets/HandleException.h"

@@ -12,6 +12,7 @@ void HandleException(const std::exception_ptr& Failure)
     try {
         std::rethrow_exception(Failure);
     } catch (const EAbort&) {
+        // an abort is silent: whoever raised it has told the user already, or had nothing to tell
     } catch (const EQelError& e) {
         ShowMessageBox(e.message(), caption, MB::OK | MB::ICONERROR);
     } catch (const std::bad_alloc&) {

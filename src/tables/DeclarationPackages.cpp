@@ -115,6 +115,7 @@ TPackageResult ReadEditionPackages(const QString& InfoPackageFile)
             if (archive.HasMember(QStringLiteral("dodajOPP.txt")))
                 ReadAddedOppBytes(archive.Extract(QStringLiteral("dodajOPP.txt")));
         } catch (const std::exception&) {
+            // the edition's extra pages are optional: a damaged archive only leaves them out
         }
     }
     if (InfoPackageFile.isEmpty() || !QFileInfo::exists(InfoPackageFile))
@@ -141,6 +142,7 @@ TPackageResult ReadEditionPackages(const QString& InfoPackageFile)
                 if (archive.HasMember(QStringLiteral("INFOEx.htm")))
                     ReadInfoExBytes(archive.Extract(QStringLiteral("INFOEx.htm")));
             } catch (const std::exception&) {
+                // the edition's extra pages are optional: a damaged archive only leaves them out
             }
         }
         if (!container.Eof()) {
@@ -154,6 +156,7 @@ TPackageResult ReadEditionPackages(const QString& InfoPackageFile)
             }
         }
     } catch (const std::exception&) {
+        // the edition's extra pages are optional: a damaged archive only leaves them out
     }
     return result;
 }

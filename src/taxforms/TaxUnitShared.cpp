@@ -2,6 +2,7 @@
 
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/document/DataText.h"
@@ -107,17 +108,9 @@ void SetLinksForPitDOwner(TPITFormulCalc* E)
 
 bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read)
 {
-    const bool wasDisabled = E->GetCalcDisabled();
+    const Finally restore{[E, wasDisabled = E->GetCalcDisabled()] { E->SetCalcDisabled(wasDisabled); }};
     E->SetCalcDisabled(true);
-    bool result = false;
-    try {
-        result = Read();
-    } catch (...) {
-        E->SetCalcDisabled(wasDisabled);
-        throw;
-    }
-    E->SetCalcDisabled(wasDisabled);
-    return result;
+    return Read();
 }
 
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)

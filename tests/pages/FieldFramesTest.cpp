@@ -5,6 +5,7 @@
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
 
+#include "base/QelError.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
@@ -284,6 +285,34 @@ TEST_F(FieldFramesAuto, TheCloseButtonClosesAndAFailedFrameLeavesNoHook)
     EXPECT_THROW(MakeFieldFrame<TFailing>(manager, QRect(), master, nullptr), std::runtime_error);
     EXPECT_EQ(AppMessageHandlerCount(), before);
     EXPECT_TRUE(manager->Tabs);
+}
+
+// An edit left whose value cannot be stored says so, and the frame is free for the next one:
+// neither the message nor the busy mark is lost on the way out.
+TEST_F(FieldFramesAuto, AValueThatCannotBeStoredWhenAnEditIsLeftIsReported)
+{
+    struct TStoreFails : TFrame_FormulField {
+        int stores = 0;
+        bool StoreValues() override
+        {
+            if (++stores == 1)
+                throw EQelError(QStringLiteral("Nie można zapisać wartości."));
+            return true;
+        }
+    };
+    ScriptedUi ui;
+    TStoreFails* frame = MakeFieldFrame<TStoreFails>(manager, QRect(), master, nullptr);
+    auto* typed = new QLineEdit(frame);
+    typed->setModified(true);
+    frame->EditExit(typed);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown.front().text, QStringLiteral("Nie można zapisać wartości."));
+    EXPECT_FALSE(frame->Busy());
+    typed->setModified(true);
+    frame->EditExit(typed);
+    EXPECT_EQ(frame->stores, 2);
+    EXPECT_EQ(ui->shown.size(), 1u);
+    delete frame;
 }
 
 // Each kind of frame answers the field editor's calls: the editor takes it for a sub-field

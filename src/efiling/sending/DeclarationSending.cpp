@@ -6,6 +6,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Resources.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "tables/UrzedySkarbowe.h"
 #include "efiling/core/DigxDefinition.h"
@@ -269,15 +270,11 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
         if (m_stopRequested.load())
             generator.StopRequested.store(true);
     }
-    struct TReset {
-        TSelectFormulToSendCore* Core;
-        ~TReset()
-        {
-            const std::lock_guard lock(Core->m_runMutex);
-            Core->Generator = nullptr;
-            Core->Interpreter = nullptr;
-        }
-    } reset{this};
+    const Finally reset{[this] {
+        const std::lock_guard lock(m_runMutex);
+        Generator = nullptr;
+        Interpreter = nullptr;
+    }};
 
     LoadDefinition(Return->FormSymbol, generator);
     if (generator.HTTPXSDFileName.isEmpty()) {
@@ -544,12 +541,7 @@ void TSelectFormulToSendCore::HandleGetCondition(TXSDClass*, const QString& ACon
     if (Interpreter)
         Interpreter->Pas().clear();
     CurrentIndex = AItemIndex;
-    TFormulData* saved = ScriptDocument;
-    struct TRestore {
-        TSelectFormulToSendCore* Core;
-        TFormulData* Doc;
-        ~TRestore() { Core->ScriptDocument = Doc; }
-    } restore{this, saved};
+    const Finally restore{[this, saved = ScriptDocument] { ScriptDocument = saved; }};
     ScriptDocument = CurrentReturn;
     const QString upper = UpperCasePL(ACondition.trimmed());
     if (upper.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/fields/DefFields.h"
@@ -20,18 +21,6 @@
 #include <unordered_set>
 
 namespace {
-
-// Sets a re-entry flag for a scope.
-class ReentryGuard {
-public:
-    explicit ReentryGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~ReentryGuard() { m_flag = false; }
-    ReentryGuard(const ReentryGuard&) = delete;
-    ReentryGuard& operator=(const ReentryGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 void removeFrom(TAliasedDatas& list, const TFormulData* doc)
 {
@@ -817,7 +806,7 @@ void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
     if (!Deep) {
         if (m_inResetCalcState)
             return;
-        ReentryGuard guard(m_inResetCalcState);
+        const auto guard = RaiseFlag(m_inResetCalcState);
         resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
         return;
     }
@@ -830,7 +819,7 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
 {
     if (m_inResetCalcState || Reset.contains(this))
         return;
-    ReentryGuard guard(m_inResetCalcState);
+    const auto guard = RaiseFlag(m_inResetCalcState);
     resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
     // Every document reachable through sub, main and linked relations, each once: a reset
     // changes nothing that a second one would, and walking back into documents already reset
@@ -852,7 +841,7 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
         if (d != this) {
             if (d->m_inResetCalcState)
                 continue;
-            ReentryGuard inner(d->m_inResetCalcState);
+            const auto inner = RaiseFlag(d->m_inResetCalcState);
             resetOwnCalcState(d, KeepAllowNegative, KeepErrorCodes, Tag);
         }
         reach(d->m_subDatas);
@@ -932,7 +921,7 @@ void TFormulData::AddLinkedData(TFormulData* Other)
     ++g_relationsGeneration;
     if (!Other || m_inAddLinkedData || IndexOfLinkedData(Other) >= 0)
         return;
-    ReentryGuard guard(m_inAddLinkedData);
+    const auto guard = RaiseFlag(m_inAddLinkedData);
     Other->AddLinkedData(this);
     m_linkedDatas.Add(Other->GetAlias(), Other);
 }

@@ -97,6 +97,7 @@ int DocumentsToSetExchange(TFormulData* Data, QStringList* Lines, bool Canonical
         Lines->append(out);
         return 1;
     } catch (...) {
+        // the caller is told by the 0; the lines are left as they were
         return 0;
     }
 }

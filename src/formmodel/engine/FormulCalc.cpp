@@ -2,10 +2,10 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
+#include "base/ScopeExit.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
-#include "formmodel/engine/ScopeExit.h"
 
 #include <QVarLengthArray>
 
@@ -78,16 +78,10 @@ template <class TVisit>
 void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
 {
     Path.Documents.push_back(Data);
-    struct Leave {
-        const TWalkPath& Path;
-        TFormulData* Data;
-        const void* Owner;
-        ~Leave()
-        {
-            Path.Documents.pop_back();
-            Data->WalkOwner[Path.Kind] = Owner;
-        }
-    } leave{Path, Data, Data->WalkOwner[Path.Kind]};
+    const Finally leave{[&Path, Data, owner = Data->WalkOwner[Path.Kind]] {
+        Path.Documents.pop_back();
+        Data->WalkOwner[Path.Kind] = owner;
+    }};
     Data->WalkOwner[Path.Kind] = Path.Owner;
     // taken before the visits, which may change the relations
     QVarLengthArray<TFormulData*, 16> related;
@@ -888,6 +882,7 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
         try {
             field->SetNumber(Value);
         } catch (const EAbort&) {
+            // a number out of the field's range is marked on the field itself (its error code)
         }
     }
     CheckWritten(held);

@@ -4,7 +4,7 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/engine/PITFormulCalc.h"
 #include "formmodel/engine/PITUnitManager.h"
-#include "formmodel/engine/ScopeExit.h"
+#include "base/ScopeExit.h"
 #include "formmodel/engine/UpperKeys.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
-#include "formmodel/engine/ScopeExit.h"
+#include "base/ScopeExit.h"
 
 #include <QSet>
 

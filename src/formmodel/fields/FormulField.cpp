@@ -5,6 +5,7 @@
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
 #include "base/Rounding.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
@@ -77,18 +78,6 @@ QString applyCurrencyFormat(const QString& number, bool negative, quint8 currenc
         return number;
     return a.Before + number + a.After;
 }
-
-// Sets a re-entry or mode flag for a scope; cleared again however the scope ends.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 QString chopTrailingSpaces(QString s)
 {
@@ -348,7 +337,7 @@ void TFormulField::SetHelpTopic(const QString& Text)
 {
     if (m_inHelpTopic)
         return;  // a ring of linked fields
-    FlagGuard guard(m_inHelpTopic);
+    const auto guard = RaiseFlag(m_inHelpTopic);
     setRareText(&TRare::HelpTopic, Text);
     for (TFormulField* f : std::vector<TFormulField*>(group().Linked))
         if (f->HelpTopic().isEmpty())
@@ -602,7 +591,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
     }
     if (!m_reformatting)
         newText = FieldVarToText(NewValue);
-    FlagGuard guard(m_inSetValue);
+    const auto guard = RaiseFlag(m_inSetValue);
 
     takeReference();
     const TRffCaches old = extras().Caches;
@@ -892,7 +881,7 @@ void TFormulField::ClearValue()
 
 void TFormulField::Reformat()
 {
-    FlagGuard guard(m_reformatting);
+    const auto guard = RaiseFlag(m_reformatting);
     switch (m_dataType) {
     case fdt_Amount: SetAmount(extras().Caches.Amount); break;
     case fdt_Number:
@@ -922,8 +911,8 @@ void TFormulField::Reapply()
         if (m_dataType == fdt_Amount) {
             if (m_inSetValue || m_adderBlock > 0)
                 return;
-            FlagGuard reformatting(m_reformatting);
-            FlagGuard inSetValue(m_inSetValue);
+            const auto reformatting = RaiseFlag(m_reformatting);
+            const auto inSetValue = RaiseFlag(m_inSetValue);
             takeReference();
             const Currency before = extras().Caches.Amount;
             const Currency amount = ParseAmount(text);
@@ -936,7 +925,7 @@ void TFormulField::Reapply()
     } else if (!m_value.isValid()) {
         return;
     }
-    FlagGuard guard(m_reformatting);
+    const auto guard = RaiseFlag(m_reformatting);
     const QVariant v = m_value;
     SetValue(v);
 }
@@ -971,6 +960,7 @@ void TFormulField::SetAmount(Currency A)
         A = RoundAmount(A);
         SetValue(!A.isZero() || m_showZero ? FormatNumber(A.toExtended()) : QString());
     } catch (const EAbort&) {
+        // an amount out of range is marked on the field itself (its error code)
     }
 }
 
@@ -1113,8 +1103,8 @@ void TFormulField::Reannounce()
         return;
     if (m_inSetValue || m_adderBlock > 0)
         return;
-    FlagGuard reformatting(m_reformatting);
-    FlagGuard inSetValue(m_inSetValue);
+    const auto reformatting = RaiseFlag(m_reformatting);
+    const auto inSetValue = RaiseFlag(m_inSetValue);
     // the value stays: the reference (the value as tracking started) needs no copy aside
     AnnounceValueChange(false, true);
 }
@@ -1711,7 +1701,7 @@ void TFormulField::Change()
     }
     // a ring of masters is cut at the field whose notice is already on its way
     if (m_linkField && m_linkField != this && !m_inChange) {
-        FlagGuard guard(m_inChange);
+        const auto guard = RaiseFlag(m_inChange);
         m_linkField->Change();
     }
 }

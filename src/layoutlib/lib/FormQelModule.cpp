@@ -21,6 +21,7 @@ __attribute__((visibility("default"))) HResult FormQelMainInterface(IFeedBack* H
         *Main = main;
         return S_Ok;
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return E_Unexpected;
     }
 }
@@ -40,6 +41,7 @@ __attribute__((visibility("default"))) HResult FormQelMainInterface_ver1_1(IMain
         *Main = main->Interface11();
         return S_Ok;
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return E_Unexpected;
     }
 }

@@ -36,6 +36,7 @@ HResult guarded(F&& Run)
         Run();
         return S_Ok;
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return E_Unexpected;
     }
 }
@@ -299,6 +300,7 @@ TKVD2FormulDefinition* LoadRegisteredDefinition(const QString& Text, const QStri
             if (def->LoadFromStrings(wrapped))
                 return def;
         } catch (...) {
+            // a definition that cannot be read is no definition: the caller is told by the null
         }
         delete def;
         return nullptr;
@@ -325,6 +327,7 @@ std::int32_t TLibObject::ErrorCount()
     try {
         return TTarvikMainObject::ErrorCount();
     } catch (...) {
+        // no exception crosses the library's interface: no errors are counted for the host
         return 0;
     }
 }
@@ -475,6 +478,7 @@ public:
         try {
             return FFieldData ? OleFromText(FFieldData->Symbol) : OleVariant();
         } catch (...) {
+            // no exception crosses the library's interface: the result tells the host it failed
             return OleVariant();
         }
     }
@@ -560,6 +564,7 @@ public:
         try {
             return Cardinal(EnsureForm()->winId());
         } catch (...) {
+            // no exception crosses the library's interface: the host gets no window handle
             return 0;
         }
     }
@@ -993,6 +998,7 @@ IForm_ver1_0* TSetFormsObject::NewForm(const OleVariant& FormSymbol)
     try {
         return MakeForm(FormSymbol);
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1010,6 +1016,7 @@ IPrintWindow_ver1_0* TSetFormsObject::NewPrintWindow()
     try {
         return MakePrintWindow();
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1019,6 +1026,7 @@ IForm_ver1_1* TSetFormsObject::V11::NewForm(const OleVariant& FormSymbol)
     try {
         return Owner->MakeForm(FormSymbol);
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1028,6 +1036,7 @@ IPrintWindow_ver1_1* TSetFormsObject::V11::NewPrintWindow()
     try {
         return Owner->MakePrintWindow()->Interface11();
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1050,6 +1059,7 @@ HResult TSetFormsObject::Batch::PrintSheetsToPdf(const QString& Sheets, WordBool
         if (Error)
             *Error = QString::fromUtf8(e.what());
     } catch (...) {
+        // no exception crosses the library's interface: E_Unexpected below, with no text known
     }
     return E_Unexpected;
 }
@@ -1084,6 +1094,7 @@ HResult TSetFormsObject::Batch::ShowDocumentsEditor(std::int32_t Columns, const 
         }
         return S_Ok;
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return E_Unexpected;
     }
 }
@@ -1174,6 +1185,7 @@ ISetForms_ver1_0* TMainObject::NewSetForms()
         set->TTarvikMainObject::AddRef();
         return set;
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1185,6 +1197,7 @@ ISetForms_ver1_1* TMainObject::V11::NewSetForms()
         set->TTarvikMainObject::AddRef();
         return set->Interface11();
     } catch (...) {
+        // no exception crosses the library's interface: the result tells the host it failed
         return nullptr;
     }
 }
@@ -1199,6 +1212,7 @@ std::int32_t TMainObject::RegisterFormsDefinitionsFromData(const OleVariant& Dat
     try {
         return RegisterData(OleText(Data));
     } catch (...) {
+        // no exception crosses the library's interface: no definition is registered
         return 0;
     }
 }
@@ -1275,6 +1289,7 @@ void TMainObject::RequestDefinition(const QString& Symbol)
         r = FEvents->RequestDefinition(copy);
         VariantClear(&copy);
     } catch (...) {
+        // the host's failure is the host's; the request counts as failed below
         r = E_Unexpected;
     }
     --FRequesting;

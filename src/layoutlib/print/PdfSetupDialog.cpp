@@ -220,6 +220,7 @@ void TPDFPrinterSetupForm::SetUsePrinter(bool Value)
             SelectByValues();
         }
     } catch (...) {
+        // a printer that cannot be asked leaves the sizes shown as they were
     }
 }
 
@@ -282,6 +283,7 @@ void TPDFPrinterSetupForm::UpdateForm()
             e_MargRight->setValue(mm(landscape ? m.BottomMarg : m.RightMarg));
             e_MargBottom->setValue(mm(landscape ? m.RightMarg : m.BottomMarg));
         } catch (...) {
+            // a printer that cannot be asked: the sizes are typed in instead
             FUsePrinter = false;
         }
     }
@@ -333,6 +335,7 @@ bool TPDFPrinterSetupForm::ExecuteFor(TTARVIKLIBPDFPrinter& P, QWidget* Parent)
             model->SetOrientation(P.Orientation());
             form.SelectPrinter(model->ID());
         } catch (...) {
+            // a printer that cannot be asked: the sizes are typed in instead
             usePrinter = false;
         }
     }

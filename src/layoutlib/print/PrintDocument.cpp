@@ -286,6 +286,7 @@ bool TKVD2VCLPrintDocument::PrintPagesToPrinter()
             try {
                 printer->AbortDoc();
             } catch (...) {
+                // the failure that stopped the job is the one passed on below
             }
         }
         throw;

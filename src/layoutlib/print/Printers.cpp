@@ -412,6 +412,7 @@ void TTARVIKLIBPDFPrinter::SetSourcePrinter(TTARVIKLIBCustomPrinter* P)
         UsePrinter = true;
         FPrinterMargins = {};
     } catch (...) {
+        // a printer that cannot be asked gives no page: the PDF keeps its own sheet and margins
     }
 }
 

@@ -2,6 +2,7 @@
 #include "pages/editing/CalcMark.h"
 
 #include "base/ExprParser.h"
+#include "base/ScopeExit.h"
 #include "base/ApliParams.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
@@ -848,6 +849,7 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
                 if (StopEdit() && m_box)
                     m_box->setFocus(Qt::OtherFocusReason);
             } catch (const std::exception&) {
+                // Escape gives the edit up: a value the field refuses is not kept
             }
             return true;
         }
@@ -1308,11 +1310,7 @@ bool TFormulEditor::StoreValue(QWidget* Source)
         Source = m_control;
     if (!Source || !Source->parentWidget())
         return true;
-    m_storing = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{m_storing};
+    const auto reset = RaiseFlag(m_storing);
     if (Source == m_memo) {
         if (!IsModified())
             return true;
@@ -1366,6 +1364,7 @@ bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, 
             try {
                 Field->SetValue(text);
             } catch (const std::exception&) {
+                // the field keeps its value and is marked with the parser's error below
             }
             if (Field->ErrorCode() == TFieldError::None)
                 Field->SetErrorCode(TFieldError::Severe);

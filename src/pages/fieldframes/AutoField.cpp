@@ -1,6 +1,7 @@
 #include "pages/fieldframes/AutoField.h"
 #include "pages/editing/CalcMark.h"
 
+#include "base/ScopeExit.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 #include "pages/editing/FieldToolbar.h"
@@ -206,15 +207,10 @@ void TFrame_AutoField::build()
 {
     if (m_noRebuild || !m_document || !Field())
         return;
-    QPointer<QWidget> focused = QApplication::focusWidget();
-    struct TRefocus {
-        QPointer<QWidget>& W;
-        ~TRefocus()
-        {
-            if (W && QApplication::focusWidget() != W)
-                W->setFocus(Qt::OtherFocusReason);
-        }
-    } refocus{focused};
+    const Finally refocus{[focused = QPointer<QWidget>(QApplication::focusWidget())] {
+        if (focused && QApplication::focusWidget() != focused)
+            focused->setFocus(Qt::OtherFocusReason);
+    }};
     if (!m_scrollBox) {
         m_scrollBox = new QScrollArea(P_Background);
         m_scrollBox->setObjectName(QStringLiteral("FScrollBox"));
@@ -511,14 +507,8 @@ void TFrame_AutoField::UpdatePosition()
 
 void TFrame_AutoField::EditEnter(QWidget* Control)
 {
-    m_noRebuild = true;
-    try {
-        TFrame_FormulField::EditEnter(Control);
-    } catch (...) {
-        m_noRebuild = false;
-        throw;
-    }
-    m_noRebuild = false;
+    const auto noRebuild = RaiseFlag(m_noRebuild);
+    TFrame_FormulField::EditEnter(Control);
 }
 
 void TFrame_AutoField::SetFocusToField()

@@ -1,6 +1,7 @@
 #include "pages/fieldframes/FieldFrame.h"
 #include "pages/editing/CalcMark.h"
 
+#include "base/ScopeExit.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/engine/FormulCalc.h"
@@ -10,6 +11,7 @@
 #include "pages/editing/FormulEditor.h"
 #include "pages/fieldframes/FieldFrames.h"
 #include "pages/fieldframes/FrameFit.h"
+#include "sets/HandleException.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -201,14 +203,10 @@ void TFrame_FormulField::attachManager(TFormulEditManager* Manager)
     });
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget* Old, QWidget* Now) { focusChanged(Old, Now); });
-    m_busy = true;
-    try {
+    {
+        const auto busy = RaiseFlag(m_busy);
         LoadValues();
-    } catch (...) {
-        m_busy = false;
-        throw;
     }
-    m_busy = false;
     SetModified(false);
 }
 
@@ -329,6 +327,7 @@ bool TFrame_FormulField::UpdateValues()
         LoadValues();
         return true;
     } catch (...) {
+        // the caller is told by the false
         return false;
     }
 }
@@ -443,7 +442,8 @@ bool TFrame_FormulField::StoreFramed(const std::function<bool()>& Body)
     try {
         result = Body();
     } catch (...) {
-        manager->HoldChangeValue = false;
+        if (manager)
+            manager->HoldChangeValue = false;
         throw;
     }
     if (!manager)
@@ -460,15 +460,9 @@ bool TFrame_FormulField::StoreFramed(const std::function<bool()>& Body)
 
 void TFrame_FormulField::StoreAndReload()
 {
-    m_busy = true;
-    try {
-        StoreValues();
-        LoadValues();
-    } catch (...) {
-        m_busy = false;
-        throw;
-    }
-    m_busy = false;
+    const auto busy = RaiseFlag(m_busy);
+    StoreValues();
+    LoadValues();
 }
 
 // ---- entering and leaving controls ---------------------------------------------------------------
@@ -510,8 +504,8 @@ void TFrame_FormulField::EditExit(QWidget* Control)
         try {
             StoreAndReload();
         } catch (...) {
-            if (self)
-                m_busy = false;
+            // the value typed was not stored: the user is told, leaving the control goes on
+            HandleException(std::current_exception());
         }
         if (!self)
             return;
@@ -532,11 +526,7 @@ void TFrame_FormulField::CheckBoxClick(QObject* Sender)
 {
     if (m_inClick)
         return;
-    m_inClick = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{m_inClick};
+    const auto reset = RaiseFlag(m_inClick);
     RadioButtonClick(Sender);
 }
 

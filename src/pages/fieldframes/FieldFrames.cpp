@@ -127,6 +127,7 @@ bool ShowFrameFieldHelp(QWidget* Owner, TFormulField* Field)
         if (const TFieldHelpProc& hook = fieldHelpHook())
             return hook(Owner, Field);
     } catch (...) {
+        // the notice below tells the user that the text cannot be shown
     }
     ShowTextNotAvailable();
     return false;

@@ -267,6 +267,7 @@ bool TFrame_RehabilitacyjneField_2012::UpdateValues()
     try {
         RecalcTotal();
     } catch (...) {
+        // the caller is told by the false
         return false;
     }
     return TFrame_FormulField::UpdateValues();

@@ -1,5 +1,6 @@
 #include "pages/fieldframes/ReliefFrames.h"
 
+#include "base/ScopeExit.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 #include "pages/editing/FormulEditor.h"
@@ -159,11 +160,7 @@ void TFrame_ReliefMode::LoadValues()
     TFormulData* d = GetFormulData();
     if (m_inLoad || !d || !Field() || (Manager() && Manager()->HoldChangeValue))
         return;
-    m_inLoad = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{m_inLoad};
+    const auto reset = RaiseFlag(m_inLoad);
     const int n = Field()->GetSymbolNo();
     const QString symbol = Field()->Symbol();
     switch (m_kind) {
@@ -236,11 +233,7 @@ bool TFrame_ReliefMode::StoreValues()
     TFormulEditor* editor = Manager() ? Manager()->Editor() : nullptr;
     if (!editor || m_inStore || m_inLoad || !m_amountField)
         return false;
-    m_inStore = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{m_inStore};
+    const auto reset = RaiseFlag(m_inStore);
     return StoreFramed([&] {
         editor->StoreSubFieldValue(e_kw1->text(), m_amountField->Symbol(), m_amountField->SubSymbol());
         if (m_kind == TReliefKind::Abolicyjna && e_kw2)

@@ -416,6 +416,7 @@ void Tform_New2012::buildHome(QWidget* Tab)
                 if (ShowHTMLHelp(this, QString::fromLatin1(Archive), QString::fromLatin1(Page)))
                     return;
             } catch (const std::exception&) {
+                // the notice below tells the user that the text cannot be shown
             }
             ShowTextNotAvailable();
         };
@@ -445,6 +446,7 @@ void Tform_New2012::buildHome(QWidget* Tab)
             m_portal->OpenDocument(QStringLiteral("portal.hta"), QStringLiteral("index.html"), QString());
             m_portal->setVisible(true);
         } catch (const std::exception&) {
+            // the portal pane stays hidden when its page cannot be shown
         }
     }
     // the taxpayer's and the spouse's data from the accounting-office program
@@ -893,12 +895,14 @@ void Tform_New2012::ShowFormHelp(const QString& Symbol)
         if (FormWindowList().first()->FormulWindowFrame()->ShowDefinitionHelp(Symbol, this, QString()))
             return;
     } catch (const std::exception&) {
+        // a definition whose own help cannot be shown falls to the program's page below
     }
     // a definition without help of its own: the program's page on the wizard, at the form
     try {
         if (ShowHTMLHelp(this, ProgramHelpArchive(), QString::fromLatin1(WizardHelpPage), Symbol))
             return;
     } catch (const std::exception&) {
+        // the notice below tells the user that the text cannot be shown
     }
     ShowTextNotAvailable();
 }

@@ -4,6 +4,7 @@
 #include "shell/declarations/SpisOPPWindow.h"
 
 #include "base/HTAFile.h"
+#include "base/ScopeExit.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "tables/DeclarationPackages.h"
@@ -132,10 +133,12 @@ TForm_PITWindow::TForm_PITWindow()
     try {
         LocateKZProgram(2012);
     } catch (...) {
+        // an optional part that cannot be read leaves the program without it; nothing else depends on it
     }
     try {
         ReadPackages(EditionInfoPackageFile());
     } catch (...) {
+        // an optional part that cannot be read leaves the program without it; nothing else depends on it
     }
     FormulsChanged();
 }
@@ -189,6 +192,7 @@ void TForm_PITWindow::showText(const QString& Archive, const QString& Page)
         if (ShowHTMLHelp(this, Archive, Page))
             return;
     } catch (const std::exception&) {
+        // the notice below tells the user that the text cannot be shown
     }
     ShowTextNotAvailable();
 }
@@ -526,6 +530,7 @@ void TForm_PITWindow::ReadPackages(const QString& InfoPackageFile)
             infoTop()->OpenDocument(QStringLiteral("infoTop.hta"), QStringLiteral("index.html"), QString());
             m_infoTop->setVisible(true);
         } catch (const std::exception&) {
+            // the information pane stays hidden when its page cannot be shown
         }
         Item(QStringLiteral("m_QVL"))->setVisible(false);
         for (const char* name : {"l_InformacjeOPP", "l_NazwaOPP", "l_SpisOpp"})
@@ -646,6 +651,7 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
                 }
             }
         } catch (const std::exception&) {
+            // a return whose situation cannot be read opens the wizard with none chosen
         }
     }
     TSituationFlags flags;
@@ -685,10 +691,7 @@ void TForm_PITWindow::OtworzFormularze(TDocumentList* List, bool KeepData, const
         return;
     TWaitCursor wait;
     setEnabled(false);
-    struct Restore {
-        QWidget* w;
-        ~Restore() { w->setEnabled(true); }
-    } restore{this};
+    const Finally restore{[this] { setEnabled(true); }};
 
     TListOpening open;
     open.List = List;

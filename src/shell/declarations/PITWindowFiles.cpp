@@ -9,6 +9,7 @@
 #include "base/DesktopMail.h"
 #include "base/Folders.h"
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "declarations/TaxpayerIndex.h"
 #include "shell/declarations/SavedFilesChooser.h"
@@ -235,14 +236,10 @@ void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
     frame->StopEditing();
-    struct TClear {
-        TForm_PITWindow* W;
-        ~TClear()
-        {
-            W->FormulWindowFrame()->SaveAsMode = false;
-            W->UpdateCaption();
-        }
-    } clear{this};
+    const Finally clear{[this] {
+        FormulWindowFrame()->SaveAsMode = false;
+        UpdateCaption();
+    }};
     frame->SaveAsMode = true;
     frame->SaveData(nullptr, {});
 }
@@ -250,19 +247,14 @@ void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
 void TForm_PITWindow::menu_SaveToFileClick()
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
-    struct TRestore {
-        TForm_PITWindow* W;
-        QString Name = W->FormulWindowFrame()->FormulData1()->GetVariable(kDataFileName).toString();
-        decltype(TFrame_FormulWindow::OnSaveForm) Handler = W->FormulWindowFrame()->OnSaveForm;
-        ~TRestore()
-        {
-            TFrame_FormulWindow* f = W->FormulWindowFrame();
-            f->SaveAsMode = false;
-            f->OnSaveForm = Handler;
-            setVariable(f, kDataFileName, Name);
-            W->UpdateCaption();
-        }
-    } restore{this};
+    const Finally restore{[this, name = frame->FormulData1()->GetVariable(kDataFileName).toString(),
+                           handler = frame->OnSaveForm] {
+        TFrame_FormulWindow* f = FormulWindowFrame();
+        f->SaveAsMode = false;
+        f->OnSaveForm = handler;
+        setVariable(f, kDataFileName, name);
+        UpdateCaption();
+    }};
     frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
     frame->SaveAsMode = true;
     frame->StopEditing();
@@ -405,16 +397,11 @@ void TForm_PITWindow::m_mailWithDataClick()
     bool saved = false;
     {
         // Whatever happens, the set keeps its own file name and stays an ordinary set.
-        struct TRestore {
-            TFrame_FormulWindow* Frame;
-            QString Name;
-            ~TRestore()
-            {
-                setVariable(Frame, kDataFileName, Name);
-                setVariable(Frame, kForMail, QString());
-                Frame->RestartMenuUpdate(false);
-            }
-        } restore{frame, old};
+        const Finally restore{[frame, old] {
+            setVariable(frame, kDataFileName, old);
+            setVariable(frame, kForMail, QString());
+            frame->RestartMenuUpdate(false);
+        }};
         setVariable(frame, kDataFileName, copy);
         setVariable(frame, kForMail, QStringLiteral("1"));
         RunGuarded([&] { saved = frame->SaveData(nullptr, {.KeepModified = true}); });

@@ -168,7 +168,12 @@ void TFrame_FormulWindow::menu_ExpFormulQELClick()
         return;
     TFormulData* start = CurrentData->MainDataCount() > 0 ? CurrentData->GetMainData(0) : CurrentData;
     QStringList lines;
-    DocumentsToSetExchange(start, &lines, true, true);
+    if (DocumentsToSetExchange(start, &lines, true, true) != 1) {
+        ShowMessageBox(QStringLiteral("Nie udało się przygotować danych formularzy do eksportu. Plik \"%1\" nie został zapisany.")
+                           .arg(fileName),
+                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+        return;
+    }
     // the previous file stays whole when the new one cannot be written
     const int failure = SafeWriteFile(fileName, WideToCp1250(ClipboardTextOf(lines)));
     if (failure != 0) {

@@ -7,6 +7,7 @@
 #include "base/Currency.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/gui/WindowRoutines.h"
 #include "base/Seams.h"
 #include "formmodel/fields/ErrorList.h"
@@ -462,18 +463,15 @@ void TFrame_FormulWindow::DoAdderFieldExec(TFormulField* Field, bool& Handled)
                 // The total is read as the editor reads a typed text; the set is then
                 // recalculated once, by the road every stored value takes (the editor's own
                 // notice is held: whether it came depended on the editor's state).
-                const int block = Field->AdderBlock();
-                Field->SetAdderBlock(0);
-                manager->HoldChangeValue = true;
-                try {
+                {
+                    const Finally release{[manager, Field, block = Field->AdderBlock()] {
+                        manager->HoldChangeValue = false;
+                        Field->SetAdderBlock(block);
+                    }};
+                    Field->SetAdderBlock(0);
+                    manager->HoldChangeValue = true;
                     editor->StoreFieldValue(Field, total, nullptr);
-                } catch (...) {
-                    manager->HoldChangeValue = false;
-                    Field->SetAdderBlock(block);
-                    throw;
                 }
-                manager->HoldChangeValue = false;
-                Field->SetAdderBlock(block);
                 // the editor shows the total; nothing of its old text is left to store
                 editor->LoadValue();
                 editor->SetModified(false);

@@ -6,6 +6,7 @@
 #include "base/ApliParams.h"
 #include "base/DesktopMail.h"
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
@@ -37,14 +38,11 @@ QString withSlash(const QString& Folder)
     return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
 }
 
-// The set's variables restored at the end of a mail, whatever happens in between.
-struct TKeepVariable {
-    TFormulData* Set;
-    QString Name;
-    QVariant Kept;
-    TKeepVariable(TFormulData* S, const QString& N) : Set(S), Name(N), Kept(S->GetVariable(N)) {}
-    ~TKeepVariable() { Set->SetVariable(Name, Kept); }
-};
+// The set's variable put back at the end of a mail, whatever happens in between.
+auto KeepVariable(TFormulData* Set, const QString& Name)
+{
+    return Finally{[Set, Name, kept = Set->GetVariable(Name)] { Set->SetVariable(Name, kept); }};
+}
 
 } // namespace
 
@@ -214,19 +212,13 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     bool saved = false;
     {
         // the set keeps its file, its history and its modified marks
-        const TKeepVariable keepName(set, QStringLiteral("DataFileName"));
-        const TKeepVariable keepMail(set, QStringLiteral("dowysylki"));
+        const auto keepName = KeepVariable(set, QStringLiteral("DataFileName"));
+        const auto keepMail = KeepVariable(set, QStringLiteral("dowysylki"));
         set->SetVariable(QStringLiteral("dowysylki"), QStringLiteral("1"));
         set->SetVariable(QStringLiteral("DataFileName"), path);
-        const bool backup = MakeBackup;
+        const Finally keepBackup{[this, backup = MakeBackup] { MakeBackup = backup; }};
         MakeBackup = false;
-        try {
-            saved = SaveData(nullptr, {.KeepModified = true});
-        } catch (...) {
-            MakeBackup = backup;
-            throw;
-        }
-        MakeBackup = backup;
+        saved = SaveData(nullptr, {.KeepModified = true});
     }
     UpdateMenus();
     if (!saved || !QFileInfo(path).isFile())

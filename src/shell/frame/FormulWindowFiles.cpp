@@ -9,6 +9,7 @@
 #include "base/QelUtils.h"
 #include "base/Resources.h"
 #include "base/SafeFile.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "base/ZQF.h"
 #include "formmodel/document/DataText.h"
@@ -55,13 +56,6 @@ void makeBackup(const QString& FileName)
         SafeWriteFile(backup, content, bits);
 }
 
-// Resets the reference flag when leaving the scope.
-struct TFlagHold {
-    bool& Flag;
-    explicit TFlagHold(bool& F) : Flag(F) { Flag = true; }
-    ~TFlagHold() { Flag = false; }
-};
-
 } // namespace
 
 bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Options)
@@ -76,7 +70,7 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
 
     bool saved = false;
     {
-        TFlagHold saving(Saving);
+        const auto saving = RaiseFlag(Saving);
         TWaitCursor wait;
         try {
             if (Strings) {

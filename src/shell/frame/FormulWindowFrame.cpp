@@ -445,6 +445,7 @@ void TFrame_FormulWindow::GoToErrorObject(bool Flag, const QVariantList& Objects
             if (field && frame->SelectView(manager->FormulScrollBox()))
                 manager->GoToField(field->Symbol(), field->SubSymbol());
         } catch (...) {
+            // a field that cannot be opened leaves the user where the document is shown
         }
         return;
     }

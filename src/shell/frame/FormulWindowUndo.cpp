@@ -5,6 +5,7 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include "base/FormUtils.h"
+#include "base/ScopeExit.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
@@ -36,15 +37,6 @@ QStringList entryLines(const QString& Entry)
         lines.removeLast();
     return lines;
 }
-
-// Clears a flag on every way out.
-struct TFlagSet {
-    bool& Flag;
-    explicit TFlagSet(bool& F) : Flag(F) { Flag = true; }
-    ~TFlagSet() { Flag = false; }
-    TFlagSet(const TFlagSet&) = delete;
-    TFlagSet& operator=(const TFlagSet&) = delete;
-};
 
 } // namespace
 
@@ -100,7 +92,7 @@ bool TFrame_FormulWindow::restoreUndoEntry()
 {
     if (UndoIndex < 0 || UndoList.isEmpty())
         return true;
-    TFlagSet restoring(UndoRestoring);
+    const auto restoring = RaiseFlag(UndoRestoring);
     if (CurrentEditManager && !CurrentEditManager->StopEdit())
         return false;
     const QString& entry = UndoList.at(UndoIndex);

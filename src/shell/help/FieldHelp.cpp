@@ -167,6 +167,7 @@ bool ShowFieldHelp(QWidget* Frame, TFormulField* Field)
         try {
             index = LoadHelpIndex();
         } catch (const EQelError&) {
+            // without the index the sub-field is explained by its own entry, below
         }
         const QString page = HelpIndexLookup(index, doc->FormSymbol) + QLatin1Char('_') + Field->Symbol() + QStringLiteral(".htm");
         if (HelpIndexLookup(index, page) == page)
@@ -222,6 +223,7 @@ void ShowDoubleTaxTreatiesHelp(QWidget* Owner, int Year)
             if (ShowHTMLHelp(Owner, QStringLiteral("pzg_4A.hta"), QStringLiteral("wp_12in.htm"), QStringLiteral("wykpa")))
                 return;
         } catch (const std::exception&) {
+            // the notice below tells the user that the text cannot be shown
         }
     }
     ShowTextNotAvailable();

@@ -408,6 +408,7 @@ bool TFrame_HTML::HandleLink(const QString& Link)
                 } catch (const EQelError& e) {
                     ShowMessageBox(e.message(), QStringLiteral("Błąd"), MB::ICONERROR);
                 } catch (const EAbort&) {
+                    // an abort is the command's own way to stop; it has said what it had to
                 }
             }
         }

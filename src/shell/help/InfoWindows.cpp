@@ -465,6 +465,7 @@ void TForm_Tips::NextTip()
     try {
         HTMLFrame->ShowPage(next);
     } catch (const std::exception&) {
+        // a tip that cannot be shown leaves the current one in view
     }
     enablePageButtons();
 }
@@ -479,6 +480,7 @@ void TForm_Tips::PrevTip()
     try {
         HTMLFrame->ShowPage(prev);
     } catch (const std::exception&) {
+        // a tip that cannot be shown leaves the current one in view
     }
     enablePageButtons();
 }

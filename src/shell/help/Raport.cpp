@@ -238,6 +238,7 @@ int TRaport::Add(const QString& Line)
         PushToWindow();
         return index;
     } catch (...) {
+        // the report only shows how a run goes: the caller is told by the -1 and goes on
         return -1;
     }
 }
@@ -248,6 +249,7 @@ void TRaport::AddStrings(const QStringList& Lines)
         append(Lines);
         PushToWindow();
     } catch (...) {
+        // the report only shows how a run goes: a line it cannot show stops nothing
     }
 }
 

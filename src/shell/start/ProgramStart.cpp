@@ -163,6 +163,7 @@ int RunWindowlessBatch()
     try {
         ReadEditionPackages(EditionInfoPackageFile());
     } catch (...) {
+        // an optional part that cannot be read leaves the program without it; nothing else depends on it
     }
     int rc = 0;
     {

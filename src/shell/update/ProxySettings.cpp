@@ -162,6 +162,7 @@ bool SaveProxySettings(const TProxyData& Data, QString& Error)
         try {
             params->SaveParams(params->ToIniFile);
         } catch (...) {
+            // reported with the other failures below, in Error
             ok = false;
         }
     }

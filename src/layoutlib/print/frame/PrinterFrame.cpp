@@ -1,5 +1,6 @@
 #include "layoutlib/print/frame/PrinterFrame.h"
 
+#include "base/ScopeExit.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PrintDocument.h"
 #include "layoutlib/print/frame/PagesOrder.h"
@@ -914,6 +915,7 @@ bool TKVD2VCLCustomPrinterFrame::SheetIsPadding(TKVD2FormulDefinition* Def, int 
         const TRDefaultPage p = Def->GetDefaultPage(Sheet);
         return p.EmptyPage || p.ID == 0;
     } catch (...) {
+        // a sheet the definition cannot describe has nothing to print
         return true;
     }
 }
@@ -1432,20 +1434,14 @@ void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
             pdf->SetSourcePrinter(viewerPrinter);
         }
         // what the job changes on the profile's printer comes back afterwards, failed or not
-        struct Remembered {
-            TTARVIKLIBPDFPrinter* P;
-            bool SendEmail, AutoLaunch, OpenFolder;
-            QString FileName;
-            ~Remembered()
-            {
-                P->SendEmail = SendEmail;
-                P->AutoLaunch = AutoLaunch;
-                P->OpenFolderAfterSave = OpenFolder;
-                P->SetPDFFileName(FileName);
-            }
-        } remembered{pdf, pdf->SendEmail, pdf->AutoLaunch, pdf->OpenFolderAfterSave, pdf->PDFFileName()};
-        if (!pdfProfile)
-            remembered.FileName.clear();
+        const Finally remembered{[pdf, sendEmail = pdf->SendEmail, autoLaunch = pdf->AutoLaunch,
+                                  openFolder = pdf->OpenFolderAfterSave,
+                                  fileName = pdfProfile ? pdf->PDFFileName() : QString()] {
+            pdf->SendEmail = sendEmail;
+            pdf->AutoLaunch = autoLaunch;
+            pdf->OpenFolderAfterSave = openFolder;
+            pdf->SetPDFFileName(fileName);
+        }};
         if (Mail) {
             pdf->SendEmail = true;
             pdf->AutoLaunch = false;

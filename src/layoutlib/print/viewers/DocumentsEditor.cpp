@@ -1,5 +1,6 @@
 #include "layoutlib/print/viewers/DocumentsEditor.h"
 
+#include "base/ScopeExit.h"
 #include "layoutlib/print/editors/FieldEditors.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
@@ -261,11 +262,7 @@ void TKVD2VCLCustomDocumentsEditor::StoreEditorValue()
     TKVD2FormulData* doc = Formuls()->FormulDataByID(FEditPagePanel->FormulDataID());
     if (!doc)
         return;
-    FStoring = true;
-    struct Done {
-        bool& F;
-        ~Done() { F = false; }
-    } done{FStoring};
+    const auto done = RaiseFlag(FStoring);
     doc->ClearModified();
     if (TKVD2FormulDesign* design = FEditPagePanel->GraphicsDefs())
         if (TKVD2DataFieldsDefinitions* defs = design->FieldsDefinitions())

@@ -46,6 +46,7 @@ TPrinterMargins TKVD2VCLPrintDocumentViewer::PrinterMargins()
     try {
         return Printer()->PrinterMargins();
     } catch (...) {
+        // a printer that cannot be asked has no margins of its own to keep
         return {};
     }
 }

@@ -218,6 +218,7 @@ private:
             Run();
             return S_Ok;
         } catch (...) {
+            // no exception crosses the library's interface: the result tells the library the call failed
             return E_Unexpected;
         }
     }
@@ -254,6 +255,7 @@ int bind()
             main = nullptr;
         }
     } catch (...) {
+        // a library whose entry fails is no library: the caller is told by the 0
         main = nullptr;
     }
     s.Main = main;

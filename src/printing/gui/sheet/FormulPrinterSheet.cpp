@@ -2,6 +2,7 @@
 
 #include "base/QelUtils.h"
 #include "base/QelUtils2.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/Scaler.h"
@@ -109,17 +110,6 @@ protected:
 private:
     TFormulPrinterSheet* m_sheet;
 };
-
-namespace {
-
-// Holds the print depth raised for as long as it lives.
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& D) : depth(D) { ++depth; }
-    ~DepthGuard() { --depth; }
-};
-
-}  // namespace
 
 TFormulPrinterSheet::TFormulPrinterSheet(QWidget* Parent) : QWidget(Parent), m_metrics(NoPrinterMetrics())
 {
@@ -1020,7 +1010,8 @@ void TFormulPrinterSheet::Print(TPrintJob& Job, const QVector<int>& LogPages, in
     m_printBreak = false;
     if (Job.Aborted() || !Job.Printing())
         return;
-    DepthGuard depth(m_printDepth);
+    ++m_printDepth;
+    const Finally depth{[this] { --m_printDepth; }};
 
     const TPrinterMetrics metrics = Job.Metrics();
     const auto scaler = CreateDeviceScaler(DeviceMetricsForDpi(metrics.Resolution), false, 100);
