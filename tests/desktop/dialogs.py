@@ -93,12 +93,7 @@ def main():
         modal_whole(d, "Drukowanie", "PrinterFrame", "library-print")
 
         d.step("the sending dialog opens whole (for a set saved first)")
-        d.key("ctrl+s")
-        d.wait_state("modal", "Zapisz formularze")
-        d.key("ctrl+a")
-        d.type("KOWALSKI")
-        d.click_rect(d.wait_rect("button Zapisz"))
-        d.wait(lambda: d.state()["modal"] == "-", "the save dialog to close")
+        walk.save_as(d, "KOWALSKI")
         walk.menu(d, "Plik", "Wyślij >>", "Zeznania do Urzędu")
         modal_whole(d, "Wysyłanie zeznania", "Panel2", "sending")
 

@@ -218,14 +218,7 @@ def family_return(d):
     d.shot("totals")
 
     d.step("Ctrl+S saves the set")
-    d.key("ctrl+s")
-    d.wait_state("modal", "Zapisz formularze")
-    d.key("ctrl+a")
-    d.type("KOWALSCY")
-    d.click_rect(d.wait_rect("button Zapisz"))
-    d.wait(lambda: d.state()["modal"] == "-", "the save dialog to close")
-    saved = os.path.join(d.home, "Documents", "Dokumenty KVd", "KOWALSCY.TAVO2012NG")
-    d.wait(lambda: os.path.exists(saved), saved)
+    walk.save_as(d, "KOWALSCY")
 
 
 # ---- printing ----

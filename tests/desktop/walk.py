@@ -269,18 +269,25 @@ def errors_and_undo(d):
     d.wait_value("1", "90010100009")
 
 
-def save_and_reopen(d, edekxml):
-    d.step("Ctrl+S saves the set under the taxpayer's name")
-    d.key("Escape")
+def save_as(d, name, shot=None):
+    """Ctrl+S in a set never saved: the file name typed in the save dialog; the saved file's path."""
     d.key("ctrl+s")
     d.wait_state("modal", "Zapisz formularze")
     d.key("ctrl+a")
-    d.type("KOWALSKI")
-    d.shot("save")
+    d.type(name)
+    if shot:
+        d.shot(shot)
     d.click_rect(d.wait_rect("button Zapisz"))
     d.wait(lambda: d.state()["modal"] == "-", "the save dialog to close")
-    saved = os.path.join(d.home, "Documents", "Dokumenty KVd", "KOWALSKI.TAVO2012NG")
+    saved = os.path.join(d.home, "Documents", "Dokumenty KVd", name + ".TAVO2012NG")
     d.wait(lambda: os.path.exists(saved), saved)
+    return saved
+
+
+def save_and_reopen(d, edekxml):
+    d.step("Ctrl+S saves the set under the taxpayer's name")
+    d.key("Escape")
+    saved = save_as(d, "KOWALSKI", "save")
 
     d.step("the saved file read without a window gives the figures of the page")
     run = subprocess.run([edekxml, saved], capture_output=True, env=dict(d.env, QT_QPA_PLATFORM="offscreen"))
