@@ -548,6 +548,35 @@ void Tform_New2012::buildButtonItem(const QString& Name, bool Upper, const QStri
         ++Row;
 }
 
+// The copy count of the last button, beside its label.
+void Tform_New2012::buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
+                                   QHBoxLayout* LastLine)
+{
+    auto* edit = new QSpinBox(Body);
+    edit->setObjectName(Name);
+    edit->setRange(1, Item.Max);
+    edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
+    auto* countLabel = new QLabel(countCaption(Name), Body);
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setObjectName(QStringLiteral("l_") + Name.mid(2));
+    m_widgets.insert(Name, edit);
+    m_widgets.insert(countLabel->objectName(), countLabel);
+    if (LastHidden) {
+        edit->hide();
+        countLabel->hide();
+        return;
+    }
+    if (LastLine) {
+        LastLine->insertWidget(1, edit);
+        LastLine->insertWidget(2, countLabel);
+    }
+    QObject::connect(edit, &QSpinBox::valueChanged, this, [this, Name](int Value) {
+        if (m_model.Page())
+            if (TWizardCount* c = m_model.Page()->Count(Name))
+                c->Value = Value;
+    });
+}
+
 QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                                       QWidget* StepPanel)
 {
@@ -657,29 +686,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             continue;
         }
         if (item.kind == TPageItem::Count) {
-            auto* edit = new QSpinBox(body);
-            edit->setObjectName(name);
-            edit->setRange(1, item.Max);
-            edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
-            auto* countLabel = new QLabel(countCaption(name), body);
-            countLabel->setTextFormat(Qt::PlainText);
-            countLabel->setObjectName(QStringLiteral("l_") + name.mid(2));
-            m_widgets.insert(name, edit);
-            m_widgets.insert(countLabel->objectName(), countLabel);
-            if (lastHidden) {
-                edit->hide();
-                countLabel->hide();
-                continue;
-            }
-            if (lastLine) {
-                lastLine->insertWidget(1, edit);
-                lastLine->insertWidget(2, countLabel);
-            }
-            QObject::connect(edit, &QSpinBox::valueChanged, this, [this, name](int Value) {
-                if (m_model.Page())
-                    if (TWizardCount* c = m_model.Page()->Count(name))
-                        c->Value = Value;
-            });
+            buildCountItem(item, name, body, lastHidden, lastLine);
             continue;
         }
         auto* combo = new QComboBox(body);

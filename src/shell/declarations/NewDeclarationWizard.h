@@ -65,6 +65,8 @@ private:
     void syncTab();
     void buildButtonItem(const QString& Name, bool Upper, const QString& Section, QWidget* Body, QGridLayout* Grid,
                          int& Row, bool& LastHidden, QHBoxLayout*& LastLine);
+    void buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
+                        QHBoxLayout* LastLine);
     QWidget* buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                            QWidget* StepPanel);
 
