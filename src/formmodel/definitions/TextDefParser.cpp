@@ -186,10 +186,6 @@ private:
     T* newElement();
     void place(std::unique_ptr<TSourceElement> Element, int Group);
     void applyKey(int Id, QStringView Value);
-    // Each true when Id is one of its keys.
-    bool applyShapeKey(int Id, QStringView Value);
-    bool applyFieldKey(int Id, QStringView Value);
-    bool applyFormKey(int Id, QStringView Value);
     void helpLine(const QString& Name, const QString& Value);
     void paletteLine(const QString& Name, const QString& Value);
     void defaultColourLine(const QString& Name, const QString& Value);
@@ -490,14 +486,6 @@ void Parser::pictureLine(const QString& Name, const QString& Value)
 
 void Parser::applyKey(int Id, QStringView Value)
 {
-    // unknown names are ignored
-    if (!applyShapeKey(Id, Value) && !applyFieldKey(Id, Value))
-        applyFormKey(Id, Value);
-}
-
-// The place, size, lines, colours and filling of an element.
-bool Parser::applyShapeKey(int Id, QStringView Value)
-{
     TSourceElement& e = *m_current;
     TDigTempRec& rec = tempRec(e);
     const int section = m_section;
@@ -579,18 +567,6 @@ bool Parser::applyShapeKey(int Id, QStringView Value)
             rec.DrawAsEllipse = true;
         break;
     }
-    case kKat: e.Angle = number(Value); break;
-    default: return false;
-    }
-    return true;
-}
-
-// The texts, fields, pictures and their formats.
-bool Parser::applyFieldKey(int Id, QStringView Value)
-{
-    TSourceElement& e = *m_current;
-    TDigTempRec& rec = tempRec(e);
-    switch (Id) {
     case kId: e.Id = Value.toString(); break;
     case kNrStr: e.Page = number(Value); break;
     case kNapis: e.Text = Value.toString(); break;
@@ -607,6 +583,7 @@ bool Parser::applyFieldKey(int Id, QStringView Value)
         else if (Value == QLatin1String("2"))
             e.Alignment = 1;
         break;
+    case kKat: e.Angle = number(Value); break;
     case kStrKod: e.Charset = number(Value); break;
     case kNrOdPola: e.FromFieldNo = number(Value); break;
     case kNrDoPola:
@@ -700,23 +677,6 @@ bool Parser::applyFieldKey(int Id, QStringView Value)
         if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
             e.HoldsPictureReference = AddHexPicture(Value.toString(), quint8(rec.PictureKind), e.PictureName);
         break;
-    case kTloBiale:
-        if (Value == QLatin1String("1") && e.CombLineWidth > 0)
-            e.FillColor = clWhite;
-        break;
-    case kNrAkapit: e.ParagraphNo = Value.toString(); break;
-    case kNrGr: e.GroupNo = Value.toString(); break;
-    case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;
-    default: return false;
-    }
-    return true;
-}
-
-// The form's own description and folders.
-bool Parser::applyFormKey(int Id, QStringView Value)
-{
-    TSourceElement& e = *m_current;
-    switch (Id) {
     case kSymbol: e.WritableForm().FormSymbol = Value.toString(); break;
     case kOpis: e.WritableForm().Caption = Value.toString(); break;
     case kOpisK: e.WritableForm().ShortCaption = Value.toString(); break;
@@ -738,11 +698,17 @@ bool Parser::applyFormKey(int Id, QStringView Value)
         if (m_data)
             m_data->DateFormat = m_dateFormat;
         break;
+    case kTloBiale:
+        if (Value == QLatin1String("1") && e.CombLineWidth > 0)
+            e.FillColor = clWhite;
+        break;
     case kAutor: e.WritableForm().Author = Value.toString(); break;
     case kOpisK2: e.WritableForm().ShortCaption2 = Value.toString(); break;
-    default: return false;
+    case kNrAkapit: e.ParagraphNo = Value.toString(); break;
+    case kNrGr: e.GroupNo = Value.toString(); break;
+    case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;
+    default: break;  // unknown names are ignored
     }
-    return true;
 }
 
 void Parser::shownDateFormat(TSourceElement& Field) const
