@@ -402,6 +402,153 @@ int TCustomFormulCalc::PushLinksOf(const QString& Alias, const QString& Symbol, 
     return 1;
 }
 
+// A position number is found by number, anything else by its symbols.
+TFormulField* TCustomFormulCalc::PullPartnerField(TCustomFormulCalc* Calc, int Line)
+{
+    const int position = Calc->m_fieldLinks.PositionAt(Line);
+    return position >= 0 ? Calc->FindPositionField(position)
+                         : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
+                                           QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
+}
+
+// The stamps of what a pull's partners are found by, as they stand.
+TCustomFormulCalc::TPullPartners TCustomFormulCalc::PullStamp()
+{
+    TPullPartners now;
+    now.Manager = m_calcManager;
+    if (m_calcManager) {
+        const TFormulCalcManager::TLinkIndexStamp links = m_calcManager->LinkIndexStamp();
+        now.Engines = links.Engines;
+        now.Links = links.Links;
+    }
+    now.Relations = TFormulData::RelationsGeneration();
+    now.Structure = TFormulField::StructureGeneration();
+    return now;
+}
+
+// True while nothing P's partners were found by has changed.
+bool TCustomFormulCalc::PullPartnersUnchanged(const TPullPartners& P)
+{
+    TFormulCalcManager::TLinkIndexStamp links;
+    if (m_calcManager)
+        links = m_calcManager->LinkIndexStamp();
+    return P.Manager == m_calcManager && P.Engines == links.Engines && P.Links == links.Links
+        && P.Relations == TFormulData::RelationsGeneration()
+        && P.Structure == TFormulField::StructureGeneration();
+}
+
+// The holders of the link kept by the first partner that pulled it since the set last
+// changed, read in this pull's order, when they are this pull's partners and one holder
+// more; none when they do not fit or are Own already.
+std::shared_ptr<TCustomFormulCalc::TPullOrder> TCustomFormulCalc::SharedPullOrder(
+    int LinkId, const std::vector<TLinkHolder>& Found, const std::vector<TLinkHolder>* Own)
+{
+    // The places of Partners among Holders (each the same document, engine and field, each
+    // place once); none when one is missing.
+    const auto holderPlaces = [](const std::vector<TLinkHolder>& Holders, const std::vector<TLinkHolder>& Partners) {
+        using TKey = std::pair<quintptr, quintptr>;
+        std::vector<std::pair<TKey, quint32>> byKey;
+        byKey.reserve(Holders.size());
+        for (size_t i = 0; i < Holders.size(); ++i)
+            byKey.push_back({{quintptr(Holders[i].Calc), quintptr(Holders[i].Doc)}, quint32(i)});
+        std::sort(byKey.begin(), byKey.end());
+        std::vector<bool> taken(Holders.size());
+        std::vector<quint32> places;
+        places.reserve(Partners.size());
+        for (const TLinkHolder& partner : Partners) {
+            const TKey key{quintptr(partner.Calc), quintptr(partner.Doc)};
+            const auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(key, quint32(0)));
+            if (it == byKey.end() || it->first != key || taken[it->second] || Holders[it->second].Field != partner.Field)
+                return std::vector<quint32>();
+            taken[it->second] = true;
+            places.push_back(it->second);
+        }
+        return places;
+    };
+    std::shared_ptr<TPullOrder> order;
+    for (const TLinkHolder& partner : Found) {
+        const TCustomFormulCalc* calc = partner.Calc;
+        const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
+        if (at < 0 || calc->m_pullPartners.size() != size_t(calc->m_fieldLinks.Count()))
+            continue;
+        const TPullPartners& theirs = calc->m_pullPartners[size_t(at)];
+        if (!theirs.List || !theirs.Manager || !PullPartnersUnchanged(theirs))
+            continue;
+        if (theirs.List->Holders.get() == Own || theirs.List->Holders->size() > Found.size() + 1)
+            break;
+        std::vector<quint32> places = holderPlaces(*theirs.List->Holders, Found);
+        if (places.empty())
+            break;
+        order = std::make_shared<TPullOrder>();
+        order->Holders = theirs.List->Holders;
+        order->Count = Found.size();
+        // the own place is the one no partner takes (none when the own document is
+        // among the partners); places in order are kept as none
+        std::vector<bool> taken(order->Holders->size());
+        for (const quint32 place : places)
+            taken[place] = true;
+        order->Self = size_t(std::find(taken.begin(), taken.end(), false) - taken.begin());
+        bool inOrder = true;
+        for (size_t i = 0; i < places.size() && inOrder; ++i)
+            inOrder = places[i] == i + (i >= order->Self ? 1 : 0);
+        if (!inOrder)
+            order->Order = std::move(places);
+        break;
+    }
+    return order;
+}
+
+// The partners of a pull of Line, found again when what they were found by has changed.
+void TCustomFormulCalc::FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents,
+                                         TPullPartners& Now, TPullPartners& Kept)
+{
+    if (!Kept.Manager || !PullPartnersUnchanged(Kept)) {
+        // as ForLinkPartners finds them, without the visits
+        std::vector<TLinkHolder> found;
+        for (qsizetype i = 0; i < Documents.size(); ++i) {
+            TCustomFormulCalc* calc = CalcOf(Documents.at(i));
+            if (!calc || !calc->m_formulData)
+                continue;
+            const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
+            if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
+                found.push_back({Documents.at(i), calc, PullPartnerField(calc, at)});
+        }
+        for (const TLinkHolder& partner : found)
+            if (partner.Field)
+                partner.Field->MarkLinkedValue();
+        Now.List = SharedPullOrder(LinkId, found, nullptr);
+        Now.Shared = Now.List != nullptr;
+        if (!Now.List) {
+            // this engine first, unless its document is among its partners (the relations
+            // lead back to it)
+            const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
+                return Partner.Calc == this && Partner.Doc == m_formulData;
+            });
+            auto holders = std::make_shared<TLinkHolders>();
+            holders->reserve(found.size() + 1);
+            if (!ownAmong)
+                holders->push_back({m_formulData, this, PullPartnerField(this, Line)});
+            holders->insert(holders->end(), found.begin(), found.end());
+            auto order = std::make_shared<TPullOrder>();
+            order->Self = ownAmong ? holders->size() : 0;
+            order->Holders = std::move(holders);
+            order->Count = found.size();
+            Now.List = std::move(order);
+        }
+        Kept = Now;
+    } else if (!Kept.Shared) {
+        // Found while the set was changing, the holders are this engine's own: once the set
+        // stands, a partner's may serve instead.
+        Kept.Shared = true;
+        std::vector<TLinkHolder> found;
+        found.reserve(Kept.List->Count);
+        for (size_t i = 0; i < Kept.List->Count; ++i)
+            found.push_back(Kept.List->At(i));
+        if (std::shared_ptr<const TPullOrder> order = SharedPullOrder(LinkId, found, Kept.List->Holders.get()))
+            Kept.List = std::move(order);
+    }
+}
+
 void TCustomFormulCalc::PullLinks(TFormulField* Field)
 {
     if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
@@ -453,35 +600,6 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
             if (Field != TriggerField())
                 Field->SetValue(text);
         };
-        // a position number is found by number, anything else by its symbols
-        const auto partnerField = [](TCustomFormulCalc* Calc, int Line) {
-            const int position = Calc->m_fieldLinks.PositionAt(Line);
-            return position >= 0 ? Calc->FindPositionField(position)
-                                 : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
-                                                   QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
-        };
-        // The places of Partners among Holders (each the same document, engine and field, each
-        // place once); none when one is missing.
-        const auto holderPlaces = [](const std::vector<TLinkHolder>& Holders, const std::vector<TLinkHolder>& Partners) {
-            using TKey = std::pair<quintptr, quintptr>;
-            std::vector<std::pair<TKey, quint32>> byKey;
-            byKey.reserve(Holders.size());
-            for (size_t i = 0; i < Holders.size(); ++i)
-                byKey.push_back({{quintptr(Holders[i].Calc), quintptr(Holders[i].Doc)}, quint32(i)});
-            std::sort(byKey.begin(), byKey.end());
-            std::vector<bool> taken(Holders.size());
-            std::vector<quint32> places;
-            places.reserve(Partners.size());
-            for (const TLinkHolder& partner : Partners) {
-                const TKey key{quintptr(partner.Calc), quintptr(partner.Doc)};
-                const auto it = std::lower_bound(byKey.begin(), byKey.end(), std::make_pair(key, quint32(0)));
-                if (it == byKey.end() || it->first != key || taken[it->second] || Holders[it->second].Field != partner.Field)
-                    return std::vector<quint32>();
-                taken[it->second] = true;
-                places.push_back(it->second);
-            }
-            return places;
-        };
         // held here: a visit calculates the partner, which may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         const int linkId = m_fieldLinks.LinkIdAt(line);
@@ -489,107 +607,11 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         // The partners are found once and kept until anything they were found by changes (the
         // engines, the link lists, the relations, the fields); what a visit changes leaves the
         // rest of the partners to be found as the visits go, as they were before.
-        TPullPartners now;
-        now.Manager = m_calcManager;
-        if (m_calcManager) {
-            const TFormulCalcManager::TLinkIndexStamp links = m_calcManager->LinkIndexStamp();
-            now.Engines = links.Engines;
-            now.Links = links.Links;
-        }
-        now.Relations = TFormulData::RelationsGeneration();
-        now.Structure = TFormulField::StructureGeneration();
-        const auto unchanged = [&](const TPullPartners& P) {
-            TFormulCalcManager::TLinkIndexStamp links;
-            if (m_calcManager)
-                links = m_calcManager->LinkIndexStamp();
-            return P.Manager == m_calcManager && P.Engines == links.Engines && P.Links == links.Links
-                && P.Relations == TFormulData::RelationsGeneration()
-                && P.Structure == TFormulField::StructureGeneration();
-        };
-        // The holders of the link kept by the first partner that pulled it since the set last
-        // changed, read in this pull's order, when they are this pull's partners and one holder
-        // more; none when they do not fit or are Own already.
-        const auto sharedOrder = [&](const std::vector<TLinkHolder>& Found, const std::vector<TLinkHolder>* Own) {
-            std::shared_ptr<TPullOrder> order;
-            for (const TLinkHolder& partner : Found) {
-                const TCustomFormulCalc* calc = partner.Calc;
-                const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
-                if (at < 0 || calc->m_pullPartners.size() != size_t(calc->m_fieldLinks.Count()))
-                    continue;
-                const TPullPartners& theirs = calc->m_pullPartners[size_t(at)];
-                if (!theirs.List || !theirs.Manager || !unchanged(theirs))
-                    continue;
-                if (theirs.List->Holders.get() == Own || theirs.List->Holders->size() > Found.size() + 1)
-                    break;
-                std::vector<quint32> places = holderPlaces(*theirs.List->Holders, Found);
-                if (places.empty())
-                    break;
-                order = std::make_shared<TPullOrder>();
-                order->Holders = theirs.List->Holders;
-                order->Count = Found.size();
-                // the own place is the one no partner takes (none when the own document is
-                // among the partners); places in order are kept as none
-                std::vector<bool> taken(order->Holders->size());
-                for (const quint32 place : places)
-                    taken[place] = true;
-                order->Self = size_t(std::find(taken.begin(), taken.end(), false) - taken.begin());
-                bool inOrder = true;
-                for (size_t i = 0; i < places.size() && inOrder; ++i)
-                    inOrder = places[i] == i + (i >= order->Self ? 1 : 0);
-                if (!inOrder)
-                    order->Order = std::move(places);
-                break;
-            }
-            return order;
-        };
+        TPullPartners now = PullStamp();
         if (m_pullPartners.size() != size_t(m_fieldLinks.Count()))
             m_pullPartners.assign(size_t(m_fieldLinks.Count()), TPullPartners());
         TPullPartners& kept = m_pullPartners[size_t(line)];
-        if (!kept.Manager || !unchanged(kept)) {
-            // as ForLinkPartners finds them, without the visits
-            std::vector<TLinkHolder> found;
-            for (qsizetype i = 0; i < documents.size(); ++i) {
-                TCustomFormulCalc* calc = CalcOf(documents.at(i));
-                if (!calc || !calc->m_formulData)
-                    continue;
-                const int at = calc->m_fieldLinks.IndexOfLinkId(linkId);
-                if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
-                    found.push_back({documents.at(i), calc, partnerField(calc, at)});
-            }
-            for (const TLinkHolder& partner : found)
-                if (partner.Field)
-                    partner.Field->MarkLinkedValue();
-            now.List = sharedOrder(found, nullptr);
-            now.Shared = now.List != nullptr;
-            if (!now.List) {
-                // this engine first, unless its document is among its partners (the relations
-                // lead back to it)
-                const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
-                    return Partner.Calc == this && Partner.Doc == m_formulData;
-                });
-                auto holders = std::make_shared<TLinkHolders>();
-                holders->reserve(found.size() + 1);
-                if (!ownAmong)
-                    holders->push_back({m_formulData, this, partnerField(this, line)});
-                holders->insert(holders->end(), found.begin(), found.end());
-                auto order = std::make_shared<TPullOrder>();
-                order->Self = ownAmong ? holders->size() : 0;
-                order->Holders = std::move(holders);
-                order->Count = found.size();
-                now.List = std::move(order);
-            }
-            kept = now;
-        } else if (!kept.Shared) {
-            // Found while the set was changing, the holders are this engine's own: once the set
-            // stands, a partner's may serve instead.
-            kept.Shared = true;
-            std::vector<TLinkHolder> found;
-            found.reserve(kept.List->Count);
-            for (size_t i = 0; i < kept.List->Count; ++i)
-                found.push_back(kept.List->At(i));
-            if (std::shared_ptr<const TPullOrder> order = sharedOrder(found, kept.List->Holders.get()))
-                kept.List = std::move(order);
-        }
+        FindPullPartners(line, linkId, documents, now, kept);
         // held here: a visit may change the kept lists
         const std::shared_ptr<const TPullOrder> held = kept.List;
         const TPullOrder& partners = *held;
@@ -643,19 +665,19 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
                 && readsValueText(holder.Calc))
                 continue;
             take(holder.Calc, holder.Field, i);
-            if (i + 1 < partners.Count && !unchanged(now)) {
+            if (i + 1 < partners.Count && !PullPartnersUnchanged(now)) {
                 known = false;
                 quiet = false;
                 ForLinkPartners(documents.mid(documents.indexOf(holder.Doc) + 1), upper, linkId,
                                 [&](TCustomFormulCalc* Calc, int Line) {
-                                    take(Calc, partnerField(Calc, Line), size_t(-1));
+                                    take(Calc, PullPartnerField(Calc, Line), size_t(-1));
                                 });
                 break;
             }
             if (keepsSettled)
                 settledCount = settledFromFirst();
         }
-        if (quiet && own->LinkedWrites() == ownBefore && unchanged(now)) {
+        if (quiet && own->LinkedWrites() == ownBefore && PullPartnersUnchanged(now)) {
             // found again, as a visit may have replaced the lists
             if (m_pullPartners.size() == size_t(m_fieldLinks.Count())
                 && m_pullPartners[size_t(line)].List == held) {

@@ -389,6 +389,16 @@ private:
         quint64 QuietAll = 0;
     };
     std::vector<TPullPartners> m_pullPartners;
+    // The parts of a pull (FieldLinks.cpp): a partner's field of a link line, the stamps the
+    // partners are found by, whether they still stand, the holders a partner already keeps,
+    // and the partners kept for a line, found again when those stamps have changed.
+    static TFormulField* PullPartnerField(TCustomFormulCalc* Calc, int Line);
+    TPullPartners PullStamp();
+    bool PullPartnersUnchanged(const TPullPartners& P);
+    std::shared_ptr<TPullOrder> SharedPullOrder(int LinkId, const std::vector<TLinkHolder>& Found,
+                                                const std::vector<TLinkHolder>* Own);
+    void FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, TPullPartners& Now,
+                          TPullPartners& Kept);
 };
 
 // The flags the manager holds, read for nearly every field of every pass.

@@ -83,6 +83,19 @@ TRect PointsBoundsRect(const TPoints& points)
     return r;
 }
 
+TRect RectOfTwo(const TPoints& p)
+{
+    if (p.size() < 2)
+        return PointsBoundsRect(p);
+    return {std::min(p[0].x(), p[1].x()), std::min(p[0].y(), p[1].y()), std::max(p[0].x(), p[1].x()),
+            std::max(p[0].y(), p[1].y())};
+}
+
+bool IsString(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
 TPoints RectToPoints(const TRect& rect, bool close)
 {
     TPoints p{{rect.Left, rect.Top}, {rect.Right, rect.Top}, {rect.Right, rect.Bottom}, {rect.Left, rect.Bottom}};

@@ -49,6 +49,10 @@ struct TRect {
 };
 TRect PointsBoundsRect(const TPoints& points);
 TPoints RectToPoints(const TRect& rect, bool close);
+// The rectangle of the first two points as corners (the bounds of fewer).
+TRect RectOfTwo(const TPoints& p);
+// A value held as a string.
+bool IsString(const QVariant& v);
 QPoint PointsCenter(const TPoints& points);
 bool PointInPolygon(const QPoint& point, const TPoints& polygon);
 int LineAngle(const QPoint& p1, const QPoint& p2);

@@ -295,6 +295,9 @@ private:
 // The text up to the first line break (CR LF, else LF, else CR).
 QString FirstLine(const QString& Text);
 
+// The lines the definition gives Field (1 without one).
+int definitionLines(const TFormulField* Field);
+
 // A key that would change the text of an edit: a printable character without Ctrl, Delete or
 // Backspace (what a read-only field refuses).
 bool KeyChangesText(const QKeyEvent* Key);

@@ -459,6 +459,126 @@ void Tform_New2012::buildHome(QWidget* Tab)
     grid->addWidget(kz, row + 1, 0, 1, 2);
 }
 
+// A form button of a section with its label, the headings before it and its help; the row
+// moves on unless the button is hidden on the page.
+void Tform_New2012::buildButtonItem(const QString& Name, bool Upper, const QString& Section, QWidget* Body,
+                                    QGridLayout* Grid, int& Row, bool& LastHidden, QHBoxLayout*& LastLine)
+{
+    const TWizardButton* shown = m_model.Page() ? m_model.Page()->Button(Name) : nullptr;
+    if (!Upper && !(shown && !shown->Visible))
+        for (const THeading* h : headingsOf(Name)) {
+            auto* heading = new QLabel(QString::fromUtf8(h->Text), Body);
+            heading->setTextFormat(Qt::RichText);
+            heading->setContentsMargins(0, 4, 0, 0);
+            if (h->Person) {
+                QFont f = heading->font();
+                f.setBold(true);
+                f.setUnderline(true);
+                heading->setFont(f);
+                QPalette hp = heading->palette();
+                hp.setColor(QPalette::WindowText, QColor(0, 0, 192));
+                heading->setPalette(hp);
+            }
+            Grid->addWidget(heading, Row++, 0, 1, -1);
+        }
+    const auto [caption, label] = buttonCaption(Name);
+    auto* button = new QToolButton(Body);
+    button->setObjectName(Name);
+    button->setText(caption);
+    button->setCheckable(true);
+    button->setProperty("formButton", true);
+    button->setMinimumWidth(Upper ? 86 : 110);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (Name.startsWith(QLatin1String("b_Prz")))
+        button->setToolTip(QStringLiteral("Przelew lub wpłata podatku"));
+    m_widgets.insert(Name, button);
+    auto* text = new QLabel(label, Body);
+    text->setObjectName(QStringLiteral("l_") + Name.mid(2));
+    text->setTextFormat(Qt::RichText);
+    m_widgets.insert(text->objectName(), text);
+    const TWizardButton* state = m_model.Page() ? m_model.Page()->Button(Name) : nullptr;
+    LastHidden = state && !state->Visible;
+    if (LastHidden) {
+        button->hide();
+        text->hide();
+        LastLine = nullptr;
+    } else {
+        Grid->addWidget(button, Row, 0);
+        // the label, then the copy count and an attachment's help with its pointer
+        LastLine = new QHBoxLayout;
+        LastLine->setSpacing(6);
+        LastLine->addWidget(text);
+        LastLine->addStretch(1);
+        Grid->addLayout(LastLine, Row, 2);
+    }
+    const QString pointer = helpPointer(Name);
+    if (Upper || Section == QLatin1String("r_zeznania") || !pointer.isEmpty()) {
+        // the help of the form's definition
+        // (the wife's PIT/D has no row of its own: that of the husband's serves)
+        QString symbol;
+        for (const TLinkRow& r : LinkRows(m_model.ActiveTab()))
+            if (Name == QLatin1String(r.Button) || (symbol.isEmpty() && baseName(Name) == baseName(QLatin1String(r.Button))))
+                symbol = QString::fromLatin1(r.Symbol);
+        auto* h = new QToolButton(Body);
+        h->setObjectName(QStringLiteral("h_") + Name.mid(2));
+        h->setText(QStringLiteral("?"));
+        h->setToolTip(QStringLiteral("Pomoc"));
+        h->setAutoRaise(true);
+        m_widgets.insert(h->objectName(), h);
+        if (LastHidden) {
+            h->hide();
+        } else if (pointer.isEmpty()) {
+            Grid->addWidget(h, Row, 1);
+        } else {
+            auto* pointing = new QLabel(pointer, Body);
+            pointing->setTextFormat(Qt::PlainText);
+            LastLine->insertSpacing(LastLine->count() - 1, 12);
+            LastLine->insertWidget(LastLine->count() - 1, h);
+            LastLine->insertWidget(LastLine->count() - 1, pointing);
+        }
+        QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
+    }
+    QObject::connect(button, &QToolButton::clicked, this, [this, Name](bool Checked) {
+        RunGuarded([this, Name, Checked] {
+            if (!m_model.Page())
+                return;
+            m_model.Page()->SetDown(Name, Checked);
+            ButtonClicked(Name);
+        });
+    });
+    if (!LastHidden)
+        ++Row;
+}
+
+// The copy count of the last button, beside its label.
+void Tform_New2012::buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
+                                   QHBoxLayout* LastLine)
+{
+    auto* edit = new QSpinBox(Body);
+    edit->setObjectName(Name);
+    edit->setRange(1, Item.Max);
+    edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
+    auto* countLabel = new QLabel(countCaption(Name), Body);
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setObjectName(QStringLiteral("l_") + Name.mid(2));
+    m_widgets.insert(Name, edit);
+    m_widgets.insert(countLabel->objectName(), countLabel);
+    if (LastHidden) {
+        edit->hide();
+        countLabel->hide();
+        return;
+    }
+    if (LastLine) {
+        LastLine->insertWidget(1, edit);
+        LastLine->insertWidget(2, countLabel);
+    }
+    QObject::connect(edit, &QSpinBox::valueChanged, this, [this, Name](int Value) {
+        if (m_model.Page())
+            if (TWizardCount* c = m_model.Page()->Count(Name))
+                c->Value = Value;
+    });
+}
+
 QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                                       QWidget* StepPanel)
 {
@@ -564,116 +684,11 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             continue;
         }
         if (item.kind == TPageItem::Button) {
-            const TWizardButton* shown = m_model.Page() ? m_model.Page()->Button(name) : nullptr;
-            if (!upper && !(shown && !shown->Visible))
-                for (const THeading* h : headingsOf(name)) {
-                    auto* heading = new QLabel(QString::fromUtf8(h->Text), body);
-                    heading->setTextFormat(Qt::RichText);
-                    heading->setContentsMargins(0, 4, 0, 0);
-                    if (h->Person) {
-                        QFont f = heading->font();
-                        f.setBold(true);
-                        f.setUnderline(true);
-                        heading->setFont(f);
-                        QPalette hp = heading->palette();
-                        hp.setColor(QPalette::WindowText, QColor(0, 0, 192));
-                        heading->setPalette(hp);
-                    }
-                    grid->addWidget(heading, row++, 0, 1, -1);
-                }
-            const auto [caption, label] = buttonCaption(name);
-            auto* button = new QToolButton(body);
-            button->setObjectName(name);
-            button->setText(caption);
-            button->setCheckable(true);
-            button->setProperty("formButton", true);
-            button->setMinimumWidth(upper ? 86 : 110);
-            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            if (name.startsWith(QLatin1String("b_Prz")))
-                button->setToolTip(QStringLiteral("Przelew lub wpłata podatku"));
-            m_widgets.insert(name, button);
-            auto* text = new QLabel(label, body);
-            text->setObjectName(QStringLiteral("l_") + name.mid(2));
-            text->setTextFormat(Qt::RichText);
-            m_widgets.insert(text->objectName(), text);
-            const TWizardButton* state = m_model.Page() ? m_model.Page()->Button(name) : nullptr;
-            lastHidden = state && !state->Visible;
-            if (lastHidden) {
-                button->hide();
-                text->hide();
-                lastLine = nullptr;
-            } else {
-                grid->addWidget(button, row, 0);
-                // the label, then the copy count and an attachment's help with its pointer
-                lastLine = new QHBoxLayout;
-                lastLine->setSpacing(6);
-                lastLine->addWidget(text);
-                lastLine->addStretch(1);
-                grid->addLayout(lastLine, row, 2);
-            }
-            const QString pointer = helpPointer(name);
-            if (upper || section == QLatin1String("r_zeznania") || !pointer.isEmpty()) {
-                // the help of the form's definition
-                // (the wife's PIT/D has no row of its own: that of the husband's serves)
-                QString symbol;
-                for (const TLinkRow& r : LinkRows(m_model.ActiveTab()))
-                    if (name == QLatin1String(r.Button) || (symbol.isEmpty() && baseName(name) == baseName(QLatin1String(r.Button))))
-                        symbol = QString::fromLatin1(r.Symbol);
-                auto* h = new QToolButton(body);
-                h->setObjectName(QStringLiteral("h_") + name.mid(2));
-                h->setText(QStringLiteral("?"));
-                h->setToolTip(QStringLiteral("Pomoc"));
-                h->setAutoRaise(true);
-                m_widgets.insert(h->objectName(), h);
-                if (lastHidden) {
-                    h->hide();
-                } else if (pointer.isEmpty()) {
-                    grid->addWidget(h, row, 1);
-                } else {
-                    auto* pointing = new QLabel(pointer, body);
-                    pointing->setTextFormat(Qt::PlainText);
-                    lastLine->insertSpacing(lastLine->count() - 1, 12);
-                    lastLine->insertWidget(lastLine->count() - 1, h);
-                    lastLine->insertWidget(lastLine->count() - 1, pointing);
-                }
-                QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
-            }
-            QObject::connect(button, &QToolButton::clicked, this, [this, name](bool Checked) {
-                RunGuarded([this, name, Checked] {
-                    if (!m_model.Page())
-                        return;
-                    m_model.Page()->SetDown(name, Checked);
-                    ButtonClicked(name);
-                });
-            });
-            if (!lastHidden)
-                ++row;
+            buildButtonItem(name, upper, section, body, grid, row, lastHidden, lastLine);
             continue;
         }
         if (item.kind == TPageItem::Count) {
-            auto* edit = new QSpinBox(body);
-            edit->setObjectName(name);
-            edit->setRange(1, item.Max);
-            edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
-            auto* countLabel = new QLabel(countCaption(name), body);
-            countLabel->setTextFormat(Qt::PlainText);
-            countLabel->setObjectName(QStringLiteral("l_") + name.mid(2));
-            m_widgets.insert(name, edit);
-            m_widgets.insert(countLabel->objectName(), countLabel);
-            if (lastHidden) {
-                edit->hide();
-                countLabel->hide();
-                continue;
-            }
-            if (lastLine) {
-                lastLine->insertWidget(1, edit);
-                lastLine->insertWidget(2, countLabel);
-            }
-            QObject::connect(edit, &QSpinBox::valueChanged, this, [this, name](int Value) {
-                if (m_model.Page())
-                    if (TWizardCount* c = m_model.Page()->Count(name))
-                        c->Value = Value;
-            });
+            buildCountItem(item, name, body, lastHidden, lastLine);
             continue;
         }
         auto* combo = new QComboBox(body);

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QScrollArea;
 class QTabWidget;
+class QGridLayout;
+class QHBoxLayout;
 class QWidget;
 class TForm_PITWindow;
 class TFrame_HTML;
@@ -61,6 +63,10 @@ private:
     void buildHome(QWidget* Tab);
     void buildPage();
     void syncTab();
+    void buildButtonItem(const QString& Name, bool Upper, const QString& Section, QWidget* Body, QGridLayout* Grid,
+                         int& Row, bool& LastHidden, QHBoxLayout*& LastLine);
+    void buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
+                        QHBoxLayout* LastLine);
     QWidget* buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                            QWidget* StepPanel);
 

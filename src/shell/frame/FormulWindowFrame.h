@@ -427,6 +427,15 @@ private:
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
     void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildDocumentMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    // A menu of the menu bar (no Parent) or a sub-menu, known by its name among the items.
+    QMenu* addMenu(QMenu* Parent, const char* Name, const QString& Caption);
+    // Item runs Run guarded and has the menus brought up to date afterwards.
+    void addGuarded(QAction* Item, std::function<void()> Run);
     void buildStatusBarMenu();
     void buildToolBars();
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),

@@ -219,193 +219,35 @@ QToolBar* TFrame_FormulWindow::ToolBar(const QString& Name) const
     return nullptr;
 }
 
+QMenu* TFrame_FormulWindow::addMenu(QMenu* Parent, const char* Name, const QString& Caption)
+{
+    QMenu* m = Parent ? Parent->addMenu(Caption) : m_menuBar->addMenu(Caption);
+    m->setObjectName(QString::fromLatin1(Name));
+    m->menuAction()->setObjectName(QString::fromLatin1(Name));
+    m_items.insert(m->objectName(), m->menuAction());
+    // the run-time state is right whenever a menu opens
+    QObject::connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
+    return m;
+}
+
+void TFrame_FormulWindow::addGuarded(QAction* Item, std::function<void()> Run)
+{
+    QObject::connect(Item, &QAction::triggered, this, [this, Run] {
+        RunGuarded(Run);
+        RestartMenuUpdate();
+    });
+}
+
 void TFrame_FormulWindow::buildMenus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    const auto menu = [&](QMenu* Parent, const char* Name, const QString& Caption) {
-        QMenu* m = Parent ? Parent->addMenu(Caption) : m_menuBar->addMenu(Caption);
-        m->setObjectName(QString::fromLatin1(Name));
-        m->menuAction()->setObjectName(QString::fromLatin1(Name));
-        m_items.insert(m->objectName(), m->menuAction());
-        // the run-time state is right whenever a menu opens
-        QObject::connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
-        return m;
-    };
-    const auto guarded = [this](QAction* Item, auto Run) {
-        QObject::connect(Item, &QAction::triggered, this, [this, Run] {
-            RunGuarded(Run);
-            RestartMenuUpdate();
-        });
-    };
 
-    QMenu* files = menu(nullptr, "menu_Files", QStringLiteral("&Plik"));
-    guarded(addItem(files, "menu_New", QStringLiteral("&Nowy"), QStringLiteral("Nowy formularz")), [this] { menu_NewClick(); });
-    guarded(addItem(files, "menu_Open", QStringLiteral("&Otwórz"), QStringLiteral("Otwarcie zapisanego dokumentu")),
-            [this] { menu_OpenClick(); });
-    addItem(files, "menu_NewWindow", QStringLiteral("Nowe okno"), QStringLiteral("Otwiera nowe okno dla dokumentów"));
-    guarded(addItem(files, "menu_Add", QStringLiteral("Dołącz"), QStringLiteral("Dołącza zapisane dokumenty do otwartych")),
-            [this] { menu_AddClick(); });
-    files->addSeparator();
-    guarded(addItem(files, "menu_Save", QStringLiteral("&Zapisz"), QStringLiteral("Zapisuje dane"),
-                    QKeySequence(Qt::CTRL | Qt::Key_S)),
-            [this] { menu_SaveClick(); });
-    guarded(addItem(files, "menu_SaveAs", QStringLiteral("Zapisz jako"), QStringLiteral("Zapisuje dane pod nową nazwą")),
-            [this] { menu_SaveAsClick(); });
-    guarded(addItem(files, "menu_CloseDoc", QStringLiteral("Zamknij dokumenty")), [this] { menu_CloseDocClick(); });
-    files->addSeparator();
-    QMenu* import = menu(files, "menu_Import", QStringLiteral("Importuj"));
-    addItem(import, "menu_ImportClipboard", QStringLiteral("Ze schowka"),
-            QStringLiteral("Tworzy nowe dokumenty na podstawie danych ze schowka "));
-    addItem(import, "menu_ImpFormulQEL", QStringLiteral("Z Formularzy QEL"),
-            QStringLiteral("Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QEL"));
-    QMenu* exportMenu = menu(files, "menu_Export", QStringLiteral("Eksportuj"));
-    addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
-    addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
-    guarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
-    guarded(addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)")), [this] { exportEmf(this); });
-    QMenu* mail = menu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
-    addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
-            QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));
-    guarded(addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
-                    QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF.")),
-            [this] { mailPdf(this); });
-    mail->menuAction()->setEnabled(false);
-    files->addSeparator();
-    guarded(addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"),
-                    QKeySequence(Qt::CTRL | Qt::Key_P)),
-            [this] { print(this); });
-    files->addSeparator();
-    guarded(addItem(files, "menu_Exit", QStringLiteral("Koniec"), QStringLiteral("Kończy pracę programu")),
-            [this] { menu_ExitClick(); });
-
-    QMenu* edit = menu(nullptr, "menu_Edit", QStringLiteral("&Edycja"));
-    UndoCaption = QStringLiteral("Cofnij dane");
-    RedoCaption = QStringLiteral("Przywróć dane");
-    addItem(edit, "menu_UndoData", UndoCaption);
-    addItem(edit, "menu_RedoData", RedoCaption);
-    edit->addSeparator();
-    addItem(edit, "menu_Undo", QStringLiteral("Cofnij"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    edit->addSeparator();
-    addItem(edit, "menu_Cut", QStringLiteral("Wytnij"));
-    addItem(edit, "menu_Copy", QStringLiteral("Kopiuj"), QString(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, "menu_Paste", QStringLiteral("Wklej"), QString(), QKeySequence(Qt::CTRL | Qt::Key_V));
-    addItem(edit, "menu_Del", QStringLiteral("Usuń"));
-    addItem(edit, "menu_SelectAll", QStringLiteral("Zaznacz wszystko"));
-    edit->addSeparator();
-    addItem(edit, "menu_CopyData", QStringLiteral("Kopiuj dane"), QStringLiteral("Kopiuje dane z otwartego formularza do schowka"));
-    addItem(edit, "menu_PasteData", QStringLiteral("Wklej dane"), QStringLiteral("Wkleja ze schowka dane do otwartego formularza"));
-    // the editor's own Ctrl+Z, C and V stay the editor's: these keys are for the menu's text only
-    m_previewKeys.erase(std::remove_if(m_previewKeys.begin(), m_previewKeys.end(),
-                                       [](const auto& K) {
-                                           const QString n = K.second->objectName();
-                                           return n == QLatin1String("menu_Undo") || n == QLatin1String("menu_Copy") ||
-                                                  n == QLatin1String("menu_Paste");
-                                       }),
-                        m_previewKeys.end());
-
-    QMenu* doc = menu(nullptr, "menu_Doc", QStringLiteral("&Dokument"));
-    guarded(addItem(doc, "menu_GoToField", QStringLiteral("Idź do pola"), QStringLiteral("Otwiera pole do edycji.")),
-            [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_GoToField"))); });
-    guarded(addItem(doc, "menu_StopEdit", QStringLiteral("Zakończ edycję pola"), QStringLiteral("Kończy edycję pola (lub Esc lub Tab)")),
-            [this] {
-                if (CurrentEditManager)
-                    CurrentEditManager->StopEdit();
-            });
-    doc->addSeparator();
-    addItem(doc, "menu_SetNoCalc", QStringLiteral("Zablokuj obliczanie pola"),
-            QStringLiteral("Blokuje obliczenia - wymusza zawartość wpisaną przez użytkownika"))
-        ->setCheckable(true);
-    addItem(doc, "menu_OpenAdder", QStringLiteral("Otwórz sumator"), QStringLiteral("Otwiera okno sumatora"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
-    guarded(addItem(doc, "menu_Calendar", QStringLiteral("Wybór daty"), QStringLiteral("Otwiera kalendarz do wyboru daty"),
-                    QKeySequence(Qt::CTRL | Qt::Key_D)),
-            [this] {
-                if (CurrentEditManager && CurrentEditManager->Editor())
-                    CurrentEditManager->ShowCalendar(CurrentEditManager->Editor());
-            });
-    addItem(doc, "menu_Notes", QStringLiteral("Notatka"), QStringLiteral("Otwiera okno notatek"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    doc->addSeparator();
-    addItem(doc, "menu_CalcDoc", QStringLiteral("Przeliczaj i wykrywaj wszystkie błędy"),
-            QStringLiteral("Włącza lub wyłącza wykrywnie wszystkich znanych błędów."), QKeySequence(Qt::CTRL | Qt::Key_O))
-        ->setCheckable(true);
-    addItem(doc, "menu_UpperCase", QStringLiteral("Teksty WIELKIMI literami"),
-            QStringLiteral("Powoduje że wszystkie teksty w dokumencie są wyświetlane WIELKIMI literami."))
-        ->setCheckable(true);
-    addItem(doc, "menu_FontDoc", QStringLiteral("Właściwości"), QStringLiteral("Zmiana czcionki danych, przekreśleń ..."));
-    guarded(addItem(doc, "menu_HelpToDoc1", QStringLiteral("Pomoc do dokumentu"),
-                    QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
-            [this] { menu_HelpToDocClick(); });
-    doc->addSeparator();
-    addItem(doc, "m_AddPage", QStringLiteral("Dołącz stronę"))->setVisible(false);
-    guarded(addItem(doc, "menu_ConnectToMainForm", QStringLiteral("Załącz do głównego")),
-            [this] { menu_ConnectToMainFormClick(); });
-    addItem(doc, "menu_DisconnectSubForm", QStringLiteral("Odłącz od głównego"));
-    addItem(doc, "menu_DocDelete", QStringLiteral("Usuń"));
-    doc->addSeparator();
-    addItem(doc, "menu_ScriptEdit", QStringLiteral("Edycja skryptów"), QString(), QKeySequence(Qt::Key_F12));
-
-    QMenu* view = menu(nullptr, "m_View", QStringLiteral("&Widok"));
-    QObject::connect(view, &QMenu::aboutToShow, this, [this] { BuildViewMenuItems(); });
-    guarded(addItem(view, "m_ZoomIn", QStringLiteral("Powiększ"), QStringLiteral("Powiększa widok")), [this] { ZoomStep(1); });
-    guarded(addItem(view, "m_ZoomOut", QStringLiteral("Pomniejsz"), QStringLiteral("Pomniejsza widok")), [this] { ZoomStep(-1); });
-    guarded(addItem(view, "m_AdjustW", QStringLiteral("Dopasuj szerokość"), QStringLiteral("Dopasowuje widok do szerokości okna")),
-            [this] { AdjustWidth(); });
-    guarded(addItem(view, "m_Scale", QStringLiteral("Skala")),
-            [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_Scale"))); });
-    guarded(addItem(view, "m_GotoPage", QStringLiteral("Pokaż stronę")),
-            [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_GoToPage"))); });
-    view->addSeparator();
-    QAction* twoCols = addItem(view, "m_2Cols", QStringLiteral("Dwie kolumny"));
-    twoCols->setCheckable(true);
-    guarded(twoCols, [this] { SetColCount(Item(QStringLiteral("m_2Cols"))->isChecked() ? 2 : 1); });
-    QAction* hints = addItem(view, "m_FieldHint", QStringLiteral("Opisy pól"));
-    hints->setCheckable(true);
-    hints->setChecked(true);
-    guarded(hints, [this] { SetFieldsHints(Item(QStringLiteral("m_FieldHint"))->isChecked()); });
-    QMenu* icons = menu(view, "m_IconsMenu", QStringLiteral("Miniaturki"));
-    addItem(icons, "m_Icons", QStringLiteral("Widoczne"))->setCheckable(true);
-    QMenu* toolbars = menu(view, "m_Toolbars", QStringLiteral("Paski narzędziowe"));
-    Q_UNUSED(toolbars);
-    QAction* hideStatus = addItem(view, "m_HideStatusbar", QStringLiteral("Ukryj stopkę"), QStringLiteral("Ukrywa pasek na dole okna"));
-    hideStatus->setCheckable(true);
-    guarded(hideStatus, [this] { SetStatusBarHidden(Item(QStringLiteral("m_HideStatusbar"))->isChecked()); });
-    view->addSeparator();
-    QAction* hidden = addItem(view, "m_HiddenErr", QStringLiteral("Wyświetlanie błędów ukrytych"));
-    hidden->setCheckable(true);
-    guarded(hidden, [this] { ErrPanel()->SetShowHidden(Item(QStringLiteral("m_HiddenErr"))->isChecked()); });
-    QAction* info = addItem(view, "m_InfoErr", QStringLiteral("Informacje w okienku błędów"));
-    info->setCheckable(true);
-    guarded(info, [this] { ErrPanel()->SetShowInfo(Item(QStringLiteral("m_InfoErr"))->isChecked()); });
-    view->addSeparator();
-    guarded(addItem(view, "menu_ApliParams", QStringLiteral("Właściwości programu")), [this] {
-        // one dialog for the program, shown without waiting; its apply reaches every window
-        TForm_ApliParams* dialog = OpenApliParams(window());
-        QPointer<TFrame_FormulWindow> self(this);
-        dialog->SetOnApply([self](QObject*) {
-            if (self)
-                self->ApplyParamsToAllFrames();
-        });
-        dialog->show();
-        dialog->raise();
-    });
-
-    QMenu* help = menu(nullptr, "menu_Help", QStringLiteral("Pomo&c"));
-    guarded(addItem(help, "m_Help", QStringLiteral("Pomoc do programu")), [this] {
-        if (!ShowProgramHelp(true, this, true))
-            ShowMessageBox(QStringLiteral("Pomoc do programu jest jeszcze niedostępna. Sprawdź czy jest nowsza wersja programu."),
-                           QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
-    });
-    guarded(addItem(help, "menu_HelpToDoc2", QStringLiteral("Pomoc do dokumentu"),
-                    QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
-            [this] { menu_HelpToDocClick(); });
-    help->addSeparator();
-    guarded(addItem(help, "menu_HistAppl", QStringLiteral("Historia aktualizacji"),
-                    QStringLiteral("Otwiera historię aktualizacji programu")),
-            [this] { ShowUpdateHistory(this); });
-    guarded(addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
-                    QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu")),
-            [this] { m_ActualAppClick(); });
+    buildFileMenu();
+    buildEditMenu();
+    buildDocumentMenu();
+    buildViewMenu();
+    buildHelpMenu();
 
     // the automatic update check a second after the start, once the window is active; only
     // where the program turned it on (never in tests or hidden runs)
@@ -440,6 +282,189 @@ void TFrame_FormulWindow::buildMenus()
     AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         RunGuarded([&] { appMessage(Receiver, Event, Handled); });
     });
+}
+
+void TFrame_FormulWindow::buildFileMenu()
+{
+    QMenu* files = addMenu(nullptr, "menu_Files", QStringLiteral("&Plik"));
+    addGuarded(addItem(files, "menu_New", QStringLiteral("&Nowy"), QStringLiteral("Nowy formularz")), [this] { menu_NewClick(); });
+    addGuarded(addItem(files, "menu_Open", QStringLiteral("&Otwórz"), QStringLiteral("Otwarcie zapisanego dokumentu")),
+               [this] { menu_OpenClick(); });
+    addItem(files, "menu_NewWindow", QStringLiteral("Nowe okno"), QStringLiteral("Otwiera nowe okno dla dokumentów"));
+    addGuarded(addItem(files, "menu_Add", QStringLiteral("Dołącz"), QStringLiteral("Dołącza zapisane dokumenty do otwartych")),
+               [this] { menu_AddClick(); });
+    files->addSeparator();
+    addGuarded(addItem(files, "menu_Save", QStringLiteral("&Zapisz"), QStringLiteral("Zapisuje dane"),
+                       QKeySequence(Qt::CTRL | Qt::Key_S)),
+               [this] { menu_SaveClick(); });
+    addGuarded(addItem(files, "menu_SaveAs", QStringLiteral("Zapisz jako"), QStringLiteral("Zapisuje dane pod nową nazwą")),
+               [this] { menu_SaveAsClick(); });
+    addGuarded(addItem(files, "menu_CloseDoc", QStringLiteral("Zamknij dokumenty")), [this] { menu_CloseDocClick(); });
+    files->addSeparator();
+    QMenu* import = addMenu(files, "menu_Import", QStringLiteral("Importuj"));
+    addItem(import, "menu_ImportClipboard", QStringLiteral("Ze schowka"),
+            QStringLiteral("Tworzy nowe dokumenty na podstawie danych ze schowka "));
+    addItem(import, "menu_ImpFormulQEL", QStringLiteral("Z Formularzy QEL"),
+            QStringLiteral("Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QEL"));
+    QMenu* exportMenu = addMenu(files, "menu_Export", QStringLiteral("Eksportuj"));
+    addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
+    addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
+    addGuarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
+    addGuarded(addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)")), [this] { exportEmf(this); });
+    QMenu* mail = addMenu(files, "menu_Sendmail", QStringLiteral("Wyślij >>"));
+    addItem(mail, "m_mailWithData", QStringLiteral("e-mail z plikiem danych"),
+            QStringLiteral("Tworzy e-mail z załaczonym plikiem danych, który będzie można po odebraniu otworzyć tym programem."));
+    addGuarded(addItem(mail, "m_mailPDF", QStringLiteral("e-mail z PDF"),
+                       QStringLiteral("Tworzy e-mail z formularzami w załączonym plikiu PDF.")),
+               [this] { mailPdf(this); });
+    mail->menuAction()->setEnabled(false);
+    files->addSeparator();
+    addGuarded(addItem(files, "menu_Print", QStringLiteral("Drukuj"), QStringLiteral("Drukuje dokumenty"),
+                       QKeySequence(Qt::CTRL | Qt::Key_P)),
+               [this] { print(this); });
+    files->addSeparator();
+    addGuarded(addItem(files, "menu_Exit", QStringLiteral("Koniec"), QStringLiteral("Kończy pracę programu")),
+               [this] { menu_ExitClick(); });
+}
+
+void TFrame_FormulWindow::buildEditMenu()
+{
+    QMenu* edit = addMenu(nullptr, "menu_Edit", QStringLiteral("&Edycja"));
+    UndoCaption = QStringLiteral("Cofnij dane");
+    RedoCaption = QStringLiteral("Przywróć dane");
+    addItem(edit, "menu_UndoData", UndoCaption);
+    addItem(edit, "menu_RedoData", RedoCaption);
+    edit->addSeparator();
+    addItem(edit, "menu_Undo", QStringLiteral("Cofnij"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addSeparator();
+    addItem(edit, "menu_Cut", QStringLiteral("Wytnij"));
+    addItem(edit, "menu_Copy", QStringLiteral("Kopiuj"), QString(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, "menu_Paste", QStringLiteral("Wklej"), QString(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    addItem(edit, "menu_Del", QStringLiteral("Usuń"));
+    addItem(edit, "menu_SelectAll", QStringLiteral("Zaznacz wszystko"));
+    edit->addSeparator();
+    addItem(edit, "menu_CopyData", QStringLiteral("Kopiuj dane"), QStringLiteral("Kopiuje dane z otwartego formularza do schowka"));
+    addItem(edit, "menu_PasteData", QStringLiteral("Wklej dane"), QStringLiteral("Wkleja ze schowka dane do otwartego formularza"));
+    // the editor's own Ctrl+Z, C and V stay the editor's: these keys are for the menu's text only
+    m_previewKeys.erase(std::remove_if(m_previewKeys.begin(), m_previewKeys.end(),
+                                       [](const auto& K) {
+                                           const QString n = K.second->objectName();
+                                           return n == QLatin1String("menu_Undo") || n == QLatin1String("menu_Copy") ||
+                                                  n == QLatin1String("menu_Paste");
+                                       }),
+                        m_previewKeys.end());
+}
+
+void TFrame_FormulWindow::buildDocumentMenu()
+{
+    QMenu* doc = addMenu(nullptr, "menu_Doc", QStringLiteral("&Dokument"));
+    addGuarded(addItem(doc, "menu_GoToField", QStringLiteral("Idź do pola"), QStringLiteral("Otwiera pole do edycji.")),
+               [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_GoToField"))); });
+    addGuarded(addItem(doc, "menu_StopEdit", QStringLiteral("Zakończ edycję pola"), QStringLiteral("Kończy edycję pola (lub Esc lub Tab)")),
+               [this] {
+                   if (CurrentEditManager)
+                       CurrentEditManager->StopEdit();
+               });
+    doc->addSeparator();
+    addItem(doc, "menu_SetNoCalc", QStringLiteral("Zablokuj obliczanie pola"),
+            QStringLiteral("Blokuje obliczenia - wymusza zawartość wpisaną przez użytkownika"))
+        ->setCheckable(true);
+    addItem(doc, "menu_OpenAdder", QStringLiteral("Otwórz sumator"), QStringLiteral("Otwiera okno sumatora"),
+            QKeySequence(Qt::CTRL | Qt::Key_A));
+    addGuarded(addItem(doc, "menu_Calendar", QStringLiteral("Wybór daty"), QStringLiteral("Otwiera kalendarz do wyboru daty"),
+                       QKeySequence(Qt::CTRL | Qt::Key_D)),
+               [this] {
+                   if (CurrentEditManager && CurrentEditManager->Editor())
+                       CurrentEditManager->ShowCalendar(CurrentEditManager->Editor());
+               });
+    addItem(doc, "menu_Notes", QStringLiteral("Notatka"), QStringLiteral("Otwiera okno notatek"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    doc->addSeparator();
+    addItem(doc, "menu_CalcDoc", QStringLiteral("Przeliczaj i wykrywaj wszystkie błędy"),
+            QStringLiteral("Włącza lub wyłącza wykrywnie wszystkich znanych błędów."), QKeySequence(Qt::CTRL | Qt::Key_O))
+        ->setCheckable(true);
+    addItem(doc, "menu_UpperCase", QStringLiteral("Teksty WIELKIMI literami"),
+            QStringLiteral("Powoduje że wszystkie teksty w dokumencie są wyświetlane WIELKIMI literami."))
+        ->setCheckable(true);
+    addItem(doc, "menu_FontDoc", QStringLiteral("Właściwości"), QStringLiteral("Zmiana czcionki danych, przekreśleń ..."));
+    addGuarded(addItem(doc, "menu_HelpToDoc1", QStringLiteral("Pomoc do dokumentu"),
+                       QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
+               [this] { menu_HelpToDocClick(); });
+    doc->addSeparator();
+    addItem(doc, "m_AddPage", QStringLiteral("Dołącz stronę"))->setVisible(false);
+    addGuarded(addItem(doc, "menu_ConnectToMainForm", QStringLiteral("Załącz do głównego")),
+               [this] { menu_ConnectToMainFormClick(); });
+    addItem(doc, "menu_DisconnectSubForm", QStringLiteral("Odłącz od głównego"));
+    addItem(doc, "menu_DocDelete", QStringLiteral("Usuń"));
+    doc->addSeparator();
+    addItem(doc, "menu_ScriptEdit", QStringLiteral("Edycja skryptów"), QString(), QKeySequence(Qt::Key_F12));
+}
+
+void TFrame_FormulWindow::buildViewMenu()
+{
+    QMenu* view = addMenu(nullptr, "m_View", QStringLiteral("&Widok"));
+    QObject::connect(view, &QMenu::aboutToShow, this, [this] { BuildViewMenuItems(); });
+    addGuarded(addItem(view, "m_ZoomIn", QStringLiteral("Powiększ"), QStringLiteral("Powiększa widok")), [this] { ZoomStep(1); });
+    addGuarded(addItem(view, "m_ZoomOut", QStringLiteral("Pomniejsz"), QStringLiteral("Pomniejsza widok")), [this] { ZoomStep(-1); });
+    addGuarded(addItem(view, "m_AdjustW", QStringLiteral("Dopasuj szerokość"), QStringLiteral("Dopasowuje widok do szerokości okna")),
+               [this] { AdjustWidth(); });
+    addGuarded(addItem(view, "m_Scale", QStringLiteral("Skala")),
+               [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_Scale"))); });
+    addGuarded(addItem(view, "m_GotoPage", QStringLiteral("Pokaż stronę")),
+               [this] { m_controlBarManager->ShowToolBarWindow(ToolBar(QStringLiteral("tb_GoToPage"))); });
+    view->addSeparator();
+    QAction* twoCols = addItem(view, "m_2Cols", QStringLiteral("Dwie kolumny"));
+    twoCols->setCheckable(true);
+    addGuarded(twoCols, [this] { SetColCount(Item(QStringLiteral("m_2Cols"))->isChecked() ? 2 : 1); });
+    QAction* hints = addItem(view, "m_FieldHint", QStringLiteral("Opisy pól"));
+    hints->setCheckable(true);
+    hints->setChecked(true);
+    addGuarded(hints, [this] { SetFieldsHints(Item(QStringLiteral("m_FieldHint"))->isChecked()); });
+    QMenu* icons = addMenu(view, "m_IconsMenu", QStringLiteral("Miniaturki"));
+    addItem(icons, "m_Icons", QStringLiteral("Widoczne"))->setCheckable(true);
+    QMenu* toolbars = addMenu(view, "m_Toolbars", QStringLiteral("Paski narzędziowe"));
+    Q_UNUSED(toolbars);
+    QAction* hideStatus = addItem(view, "m_HideStatusbar", QStringLiteral("Ukryj stopkę"), QStringLiteral("Ukrywa pasek na dole okna"));
+    hideStatus->setCheckable(true);
+    addGuarded(hideStatus, [this] { SetStatusBarHidden(Item(QStringLiteral("m_HideStatusbar"))->isChecked()); });
+    view->addSeparator();
+    QAction* hidden = addItem(view, "m_HiddenErr", QStringLiteral("Wyświetlanie błędów ukrytych"));
+    hidden->setCheckable(true);
+    addGuarded(hidden, [this] { ErrPanel()->SetShowHidden(Item(QStringLiteral("m_HiddenErr"))->isChecked()); });
+    QAction* info = addItem(view, "m_InfoErr", QStringLiteral("Informacje w okienku błędów"));
+    info->setCheckable(true);
+    addGuarded(info, [this] { ErrPanel()->SetShowInfo(Item(QStringLiteral("m_InfoErr"))->isChecked()); });
+    view->addSeparator();
+    addGuarded(addItem(view, "menu_ApliParams", QStringLiteral("Właściwości programu")), [this] {
+        // one dialog for the program, shown without waiting; its apply reaches every window
+        TForm_ApliParams* dialog = OpenApliParams(window());
+        QPointer<TFrame_FormulWindow> self(this);
+        dialog->SetOnApply([self](QObject*) {
+            if (self)
+                self->ApplyParamsToAllFrames();
+        });
+        dialog->show();
+        dialog->raise();
+    });
+}
+
+void TFrame_FormulWindow::buildHelpMenu()
+{
+    QMenu* help = addMenu(nullptr, "menu_Help", QStringLiteral("Pomo&c"));
+    addGuarded(addItem(help, "m_Help", QStringLiteral("Pomoc do programu")), [this] {
+        if (!ShowProgramHelp(true, this, true))
+            ShowMessageBox(QStringLiteral("Pomoc do programu jest jeszcze niedostępna. Sprawdź czy jest nowsza wersja programu."),
+                           QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
+    });
+    addGuarded(addItem(help, "menu_HelpToDoc2", QStringLiteral("Pomoc do dokumentu"),
+                       QStringLiteral("Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)")),
+               [this] { menu_HelpToDocClick(); });
+    help->addSeparator();
+    addGuarded(addItem(help, "menu_HistAppl", QStringLiteral("Historia aktualizacji"),
+                       QStringLiteral("Otwiera historię aktualizacji programu")),
+               [this] { ShowUpdateHistory(this); });
+    addGuarded(addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
+                       QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu")),
+               [this] { m_ActualAppClick(); });
 }
 
 void TFrame_FormulWindow::SetClipboardHasText(bool Value)

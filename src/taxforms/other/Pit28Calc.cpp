@@ -466,44 +466,45 @@ void LumpSumExempt(const Call& C)
         C.Amount(FromExtended(x));
 }
 
-void FieldRule(const Call& C)
+// The positions computed alike in ranges; true when N is one of them.
+bool RangeFields(const Call& C)
 {
     E_t* E = C.E;
     const int n = C.N;
     if (IsRevenueParent(n)) {
         C.Blank(C.Sum({n + 200, n + 300, n + 500}));
-        return;
+        return true;
     }
     if (n >= 36 && n <= 41) {
         C.Blank(C.Sum({n + 200, n + 300}));
-        return;
+        return true;
     }
     if (n == 34 || (n >= 43 && n <= 48)) {
         C.Blank(C.Sum({n + 200, n + 500}));
-        return;
+        return true;
     }
     if (n == 236 || n == 237 || n == 239 || n == 240 || n == 241) {
         C.Amount(C.Sum({n - 16, n + 284, n - 9, n + 291}));
-        return;
+        return true;
     }
     if (n == 238) {
         C.Amount(C.Sum({222, 522, 229, 529, 34}));
-        return;
+        return true;
     }
     if (n >= 336 && n <= 341) {
         C.Amount(C.Sum({n - 16, n - 9}));
-        return;
+        return true;
     }
     if ((n >= 50 && n <= 55) || (n >= 56 && n <= 61)) {
         const TAmount total = C.Sum({42, 49});
         if (!IsPositive(total) && !IsPositive(-total)) {
             C.Amount(ZeroAmount);
-            return;
+            return true;
         }
         E->BlankZeroAmount = true;
         const int part = n <= 55 ? n - 14 : n - 13;
         SetResultFloat(E, 100 * C.A(part).toExtended() / total.toExtended());
-        return;
+        return true;
     }
     if (n >= 73 && n <= 78) {
         TAmount v = ShareOf(C, C.A(72), n - 23);
@@ -513,17 +514,24 @@ void FieldRule(const Call& C)
                          + C.L(n - 37) + QStringLiteral("."));
         }
         C.Amount(v);
-        return;
+        return true;
     }
     if (n >= 80 && n <= 85) {
         C.Amount(C.A(n - 44) - C.A(n - 7));
-        return;
+        return true;
     }
     if (n >= 88 && n <= 93) {
         C.Amount(TimesRate(C.A(n - 8), RatePerMille[n - 88]));
-        return;
+        return true;
     }
-    switch (n) {
+    return false;
+}
+
+// The taxpayer's data and the revenues. True when N is one of them.
+bool PersonAndRevenueFields(const Call& C)
+{
+    E_t* E = C.E;
+    switch (C.N) {
     case 9:
         if (C.T(9).isEmpty()) {
             const QString date = BirthDateFromPesel(C.T(1), QStringLiteral("dd-mm-yyyy"));
@@ -552,6 +560,17 @@ void FieldRule(const Call& C)
     case 35: C.Blank(C.A(34)); break;
     case 42: C.Blank(C.Sum({26, 33, 35})); break;
     case 49: C.Blank(C.Sum({43, 44, 45, 46, 47, 48})); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The deductions, the tax bases and the tax. True when N is one of them.
+bool DeductionsAndTaxFields(const Call& C)
+{
+    E_t* E = C.E;
+    const int n = C.N;
+    switch (n) {
     case 64:
         if (C.A(64) > ZeroAmount && Exceeds(C.A(64), C.A(63)))
             C.Msg(TMessageKind::Hint, QStringLiteral("Zagraniczne składki społeczne podatnika z poz.") + C.L(64) + QStringLiteral(" przekraczają składki z poz.")
@@ -609,6 +628,17 @@ void FieldRule(const Call& C)
                          + QStringLiteral(" i ") + C.L(96) + QStringLiteral("."));
         break;
     case 98: C.Amount(Max0(C.Sum({95, 96}) - C.A(97))); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The health contributions, the tax due and the advances. True when N is one of them.
+bool ContributionsAndDueFields(const Call& C)
+{
+    E_t* E = C.E;
+    const int n = C.N;
+    switch (n) {
     case 99: {
         TAmount v = C.A(199);
         if (v > C.A(98)) {
@@ -669,6 +699,16 @@ void FieldRule(const Call& C)
             C.Blank(ZeroAmount);
         }
         break;
+    default: return false;
+    }
+    return true;
+}
+
+// The contact details, the other person and the signature. True when N is one of them.
+bool OtherPersonAndSignatureFields(const Call& C)
+{
+    E_t* E = C.E;
+    switch (C.N) {
     case 129: {
         QString text;
         static const char16_t* const Lead[3] = {u"tel.: ", u"fax: ", u"e-mail: "};
@@ -693,8 +733,15 @@ void FieldRule(const Call& C)
         if (!C.T(139).isEmpty())
             C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(139) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
         break;
-    default: break;
+    default: return false;
     }
+    return true;
+}
+
+void FieldRule(const Call& C)
+{
+    if (!RangeFields(C) && !PersonAndRevenueFields(C) && !DeductionsAndTaxFields(C) && !ContributionsAndDueFields(C))
+        OtherPersonAndSignatureFields(C);
 }
 
 void IdentityRule(const Call& C)

@@ -48,6 +48,14 @@ QString fieldCaption(const TKVD2FieldDefinition* Field)
     return Field->DisplaySymbol;
 }
 
+QLabel* infoIcon(QWidget* Parent, const char* Hint)
+{
+    auto* l = new QLabel(Parent);
+    l->setPixmap(Parent->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
+    l->setToolTip(QString::fromUtf8(Hint));
+    return l;
+}
+
 }  // namespace
 
 // ---- the corrected fields' rectangles -------------------------------------------------------------
@@ -287,6 +295,20 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     FieldsCorrectPositionEditor->SetFormuls(&Formuls);
     root->addWidget(FieldsCorrectPositionEditor, 1);
 
+    root->addWidget(BuildSidePanel());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+
+    ConnectControls();
+    UpdateControls();
+}
+
+// The side panel: the correction's name, the field, its position and size, the buttons.
+QWidget* TKVD2VCLCustomFieldsCorrectFrame::BuildSidePanel()
+{
     auto* right = new QWidget(this);
     right->setObjectName(QStringLiteral("p_Right"));
     right->setFixedWidth(185 + 40);
@@ -296,12 +318,6 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     l_FormulName->setObjectName(QStringLiteral("l_FormulName"));
     l_FormulName->setWordWrap(true);
     column->addWidget(l_FormulName);
-    const auto help = [right](const char* Hint) {
-        auto* l = new QLabel(right);
-        l->setPixmap(right->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
-        l->setToolTip(QString::fromUtf8(Hint));
-        return l;
-    };
     const auto labelled = [&](const QString& Text, QWidget* Buddy, const char* Hint) {
         auto* row = new QHBoxLayout;
         auto* l = new QLabel(Text, right);
@@ -309,7 +325,7 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
         row->addWidget(l);
         row->addStretch();
         if (Hint)
-            row->addWidget(help(Hint));
+            row->addWidget(infoIcon(right, Hint));
         column->addLayout(row);
         column->addWidget(Buddy);
     };
@@ -325,40 +341,7 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
              "2. Wybierz pole formularza, którego pozycja będzie korygowana.\nWyboru można dokonać także klikając na "
              "rysunku formularza.\nWybrane pole będzie zaznaczone kolorem zielonym,\na po skorygowaniu będzie widoczne "
              "na niebiesko.");
-    auto* place = new QGridLayout;
-    const auto spin = [&](const char* Name) {
-        auto* s = new QSpinBox(right);
-        s->setObjectName(QString::fromLatin1(Name));
-        s->setRange(INT_MIN / 10, INT_MAX / 10);  // 0.1 mm as the layout's 0.01 mm allow
-        s->setSingleStep(5);
-        return s;
-    };
-    e_LeftPosition = spin("e_LeftPosition");
-    e_TopPosition = spin("e_TopPosition");
-    e_Width = spin("e_Width");
-    e_Height = spin("e_Height");
-    auto* title = new QHBoxLayout;
-    title->addWidget(new QLabel(QStringLiteral("Pozycja pola:"), right));
-    title->addStretch();
-    title->addWidget(help("3. Skoryguj pozycję i/lub wielkość pola formularza.\nWszystkie pola skorygowane będą "
-                          "wyświetlane jako niebieskie prostokąty.\n\nNastępnie wybierz kolejne pole do skorygowania "
-                          "lub zapisz korektę."));
-    column->addLayout(title);
-    int row = 0;
-    const auto line = [&](const QString& Text, QSpinBox* Box) {
-        auto* l = new QLabel(Text, right);
-        l->setBuddy(Box);
-        place->addWidget(l, row, 0);
-        place->addWidget(Box, row, 1);
-        place->addWidget(new QLabel(QStringLiteral("0,1 mm"), right), row++, 2);
-        FFieldControls << l << Box;
-    };
-    line(QStringLiteral("&X"), e_LeftPosition);
-    line(QStringLiteral("&Y"), e_TopPosition);
-    place->addWidget(new QLabel(QStringLiteral("Wielkość pola:"), right), row++, 0, 1, 3);
-    line(QStringLiteral("&Szerokość"), e_Width);
-    line(QStringLiteral("&Wysokość"), e_Height);
-    column->addLayout(place);
+    BuildPositionControls(right, column);
     b_FieldOK = new QToolButton(right);
     b_FieldOK->setObjectName(QStringLiteral("b_FieldOK"));
     b_FieldOK->setText(QStringLiteral("O&K"));
@@ -376,7 +359,7 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     auto* last = new QHBoxLayout;
     last->addWidget(new QLabel(QStringLiteral("4."), right));
     last->addStretch();
-    last->addWidget(help("4. Zapisz korektę lub anuluj."));
+    last->addWidget(infoIcon(right, "4. Zapisz korektę lub anuluj."));
     column->addLayout(last);
     auto* buttons = new QHBoxLayout;
     b_ok = new QPushButton(QStringLiteral("Zapamiętaj"), right);
@@ -386,13 +369,50 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
     buttons->addWidget(b_ok);
     buttons->addWidget(b_Cancel);
     column->addLayout(buttons);
-    root->addWidget(right);
+    return right;
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    Timer1->setSingleShot(true);
+// The field's position and size in 0.1 mm.
+void TKVD2VCLCustomFieldsCorrectFrame::BuildPositionControls(QWidget* Right, QVBoxLayout* Column)
+{
+    auto* place = new QGridLayout;
+    const auto spin = [&](const char* Name) {
+        auto* s = new QSpinBox(Right);
+        s->setObjectName(QString::fromLatin1(Name));
+        s->setRange(INT_MIN / 10, INT_MAX / 10);  // 0.1 mm as the layout's 0.01 mm allow
+        s->setSingleStep(5);
+        return s;
+    };
+    e_LeftPosition = spin("e_LeftPosition");
+    e_TopPosition = spin("e_TopPosition");
+    e_Width = spin("e_Width");
+    e_Height = spin("e_Height");
+    auto* title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("Pozycja pola:"), Right));
+    title->addStretch();
+    title->addWidget(infoIcon(Right, "3. Skoryguj pozycję i/lub wielkość pola formularza.\nWszystkie pola skorygowane "
+                                     "będą wyświetlane jako niebieskie prostokąty.\n\nNastępnie wybierz kolejne pole do "
+                                     "skorygowania lub zapisz korektę."));
+    Column->addLayout(title);
+    int row = 0;
+    const auto line = [&](const QString& Text, QSpinBox* Box) {
+        auto* l = new QLabel(Text, Right);
+        l->setBuddy(Box);
+        place->addWidget(l, row, 0);
+        place->addWidget(Box, row, 1);
+        place->addWidget(new QLabel(QStringLiteral("0,1 mm"), Right), row++, 2);
+        FFieldControls << l << Box;
+    };
+    line(QStringLiteral("&X"), e_LeftPosition);
+    line(QStringLiteral("&Y"), e_TopPosition);
+    place->addWidget(new QLabel(QStringLiteral("Wielkość pola:"), Right), row++, 0, 1, 3);
+    line(QStringLiteral("&Szerokość"), e_Width);
+    line(QStringLiteral("&Wysokość"), e_Height);
+    Column->addLayout(place);
+}
 
+void TKVD2VCLCustomFieldsCorrectFrame::ConnectControls()
+{
     TKVD2VCLFieldsCorrectPositionEditor* editor = FieldsCorrectPositionEditor;
     editor->OnEditOpen = [this](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition*) { UpdateControls(); };
     editor->OnEditClose = [this](TKVD2VCLCustomPagePanel*, TKVD2FieldDefinition*) { UpdateControls(); };
@@ -438,7 +458,6 @@ TKVD2VCLCustomFieldsCorrectFrame::TKVD2VCLCustomFieldsCorrectFrame(QWidget* Pare
         if (QWidget* w = window(); w != this)
             w->close();
     });
-    UpdateControls();
 }
 
 void TKVD2VCLCustomFieldsCorrectFrame::SetFieldsCorrect(TKVD2CustomFieldsCorrect* Correct)

@@ -24,6 +24,7 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace formqel {
 
@@ -127,6 +128,9 @@ public:
     void UpdateControls();
 
 private:
+    QWidget* BuildSidePanel();
+    void BuildPositionControls(QWidget* Right, QVBoxLayout* Column);
+    void ConnectControls();
     void PositionChanged();
     KRef<TKVD2FormulData> FSource;
     bool IsUpdateFrame = false;

@@ -20,6 +20,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -193,6 +194,13 @@ protected:
 private:
     struct Controls;
     void BuildControls();
+    QLayout* BuildProfileBar();
+    QLayout* BuildPreview();
+    QWidget* BuildPageSettings();
+    QLayout* BuildPagesBar();
+    QLayout* BuildButtonsBar();
+    void ConnectPagesControls();
+    void ConnectSettingsAndButtons();
     void BuildMenus();
     void BuildProfileMenus(QMenu* Profile);
     void FillProfileDeleteMenu(QMenu* Menu);

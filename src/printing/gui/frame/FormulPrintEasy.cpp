@@ -29,6 +29,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+QWidget* named(QWidget* W, const char* Name)
+{
+    W->setObjectName(QString::fromLatin1(Name));
+    return W;
+}
+
+}  // namespace
+
 void TFrame_FormulPrint::buildEasyPanel()
 {
     EasyPanel = new QWidget(this);
@@ -47,105 +57,10 @@ void TFrame_FormulPrint::buildEasyPanel()
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
-    const auto named = [](QWidget* W, const char* Name) {
-        W->setObjectName(QString::fromLatin1(Name));
-        return W;
-    };
-    const auto spin = [&](const char* Name, int Min, int Max) {
-        auto* s = new QSpinBox(EasyPanel);
-        named(s, Name);
-        s->setRange(Min, Max);
-        return s;
-    };
 
-    auto* printer = new QGroupBox(QStringLiteral("Drukarka:"), EasyPanel);
-    auto* printerRows = new QVBoxLayout(printer);
-    c_PrinterList2 = new QComboBox(printer);
-    named(c_PrinterList2, "c_PrinterList2");
-    c_PrinterList2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c_PrinterList2->setMinimumContentsLength(12);
-    b_PrinterParam2 = new QPushButton(QStringLiteral("Parametry drukarki"), printer);
-    named(b_PrinterParam2, "b_PrinterParam2");
-    auto* orientation = new QHBoxLayout;
-    b_Portrait2 = new QPushButton(QStringLiteral("Pionowo"), printer);
-    b_Landscape2 = new QPushButton(QStringLiteral("Poziomo"), printer);
-    named(b_Portrait2, "b_Portrait2");
-    named(b_Landscape2, "b_Landscape2");
-    auto* orientationGroup = new QButtonGroup(printer);
-    for (QPushButton* b : {b_Portrait2, b_Landscape2}) {
-        b->setCheckable(true);
-        orientationGroup->addButton(b);
-        orientation->addWidget(b);
-    }
-    b_Portrait2->setChecked(true);
-    printerRows->addWidget(c_PrinterList2);
-    printerRows->addWidget(b_PrinterParam2);
-    printerRows->addLayout(orientation);
-    column->addWidget(printer);
-
-    auto* pages = new QFormLayout;
-    e_Copies2 = spin("e_Copies2", 1, 1000);
-    e_Page2 = spin("e_Page2", 1, 1000);
-    e_ToPage2 = spin("e_ToPage2", 1, 1000);
-    pages->addRow(QStringLiteral("ile kopii:"), e_Copies2);
-    pages->addRow(QStringLiteral("od strony:"), e_Page2);
-    pages->addRow(QStringLiteral("do strony:"), e_ToPage2);
-    column->addLayout(pages);
-
-    c_TwoPages = new QCheckBox(QStringLiteral("Dwie strony obok siebie"), EasyPanel);
-    c_Recto = new QCheckBox(QStringLiteral("Najpierw nieparzyste"), EasyPanel);
-    c_RectoRev = new QCheckBox(QStringLiteral("Parzyste odwrotnie"), EasyPanel);
-    named(c_TwoPages, "c_TwoPages");
-    named(c_Recto, "c_Recto");
-    named(c_RectoRev, "c_RectoRev");
-    c_RectoRev->setEnabled(false);
-    column->addWidget(c_TwoPages);
-    column->addWidget(c_Recto);
-    column->addWidget(c_RectoRev);
-
-    auto* layers = new QFormLayout;
-    c_Layers2 = new TQELCheckedComboBox(EasyPanel);
-    named(c_Layers2, "c_Layers2");
-    c_Corrects2 = new QComboBox(EasyPanel);
-    named(c_Corrects2, "c_Corrects2");
-    c_Corrects2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c_Corrects2->setMinimumContentsLength(10);
-    l_Corrects2 = new QLabel(QStringLiteral("Korekty: "), EasyPanel);
-    named(l_Corrects2, "l_Corrects2");
-    c_Corrects2->setEnabled(false);
-    l_Corrects2->setEnabled(false);
-    layers->addRow(QStringLiteral("Do druku:"), c_Layers2);
-    layers->addRow(l_Corrects2, c_Corrects2);
-    column->addLayout(layers);
-
-    auto* size = new QGroupBox(EasyPanel);
-    auto* sizeRows = new QVBoxLayout(size);
-    r_AdjustToPage = new QRadioButton(QStringLiteral("Dopasuj do marginesów"), size);
-    c_Ratio = new QCheckBox(QStringLiteral("Zachowaj proporcje"), size);
-    r_Scale = new QRadioButton(QStringLiteral("Rozmiar wg skali:"), size);
-    named(r_AdjustToPage, "r_AdjustToPage");
-    named(c_Ratio, "c_Ratio");
-    named(r_Scale, "r_Scale");
-    r_Scale->setChecked(true);
-    c_Ratio->setEnabled(false);
-    auto* scaleRow = new QHBoxLayout;
-    e_Scale2 = new QSpinBox(size);
-    named(e_Scale2, "e_Scale2");
-    e_Scale2->setRange(10, 1000);
-    e_Scale2->setSuffix(QStringLiteral("%"));
-    e_Scale2->setValue(100);
-    b_100b = new QPushButton(QStringLiteral("100"), size);
-    named(b_100b, "b_100b");
-    scaleRow->addWidget(e_Scale2);
-    scaleRow->addWidget(b_100b);
-    sizeRows->addWidget(r_AdjustToPage);
-    auto* ratioRow = new QHBoxLayout;
-    ratioRow->addSpacing(18);
-    ratioRow->addWidget(c_Ratio);
-    sizeRows->addLayout(ratioRow);
-    sizeRows->addWidget(r_Scale);
-    sizeRows->addLayout(scaleRow);
-    column->addWidget(size);
+    column->addWidget(buildEasyPrinterGroup());
+    buildEasyPageChoices(column);
+    column->addWidget(buildEasySizeGroup());
 
     auto* position = new QHBoxLayout;
     const auto positionEdit = [&](const char* Name, const QString& Caption) {
@@ -175,7 +90,120 @@ void TFrame_FormulPrint::buildEasyPanel()
     outer->addLayout(foot);
     EasyPanel->hide();
 
-    // ---- each control through its twin
+    connectEasyPanel();
+}
+
+// The printer, its parameters and the orientation.
+QWidget* TFrame_FormulPrint::buildEasyPrinterGroup()
+{
+    auto* printer = new QGroupBox(QStringLiteral("Drukarka:"), EasyPanel);
+    auto* printerRows = new QVBoxLayout(printer);
+    c_PrinterList2 = new QComboBox(printer);
+    named(c_PrinterList2, "c_PrinterList2");
+    c_PrinterList2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_PrinterList2->setMinimumContentsLength(12);
+    b_PrinterParam2 = new QPushButton(QStringLiteral("Parametry drukarki"), printer);
+    named(b_PrinterParam2, "b_PrinterParam2");
+    auto* orientation = new QHBoxLayout;
+    b_Portrait2 = new QPushButton(QStringLiteral("Pionowo"), printer);
+    b_Landscape2 = new QPushButton(QStringLiteral("Poziomo"), printer);
+    named(b_Portrait2, "b_Portrait2");
+    named(b_Landscape2, "b_Landscape2");
+    auto* orientationGroup = new QButtonGroup(printer);
+    for (QPushButton* b : {b_Portrait2, b_Landscape2}) {
+        b->setCheckable(true);
+        orientationGroup->addButton(b);
+        orientation->addWidget(b);
+    }
+    b_Portrait2->setChecked(true);
+    printerRows->addWidget(c_PrinterList2);
+    printerRows->addWidget(b_PrinterParam2);
+    printerRows->addLayout(orientation);
+    return printer;
+}
+
+// The copies and the range, the order of the pages, the layers and the correction.
+void TFrame_FormulPrint::buildEasyPageChoices(QVBoxLayout* Column)
+{
+    const auto spin = [&](const char* Name, int Min, int Max) {
+        auto* s = new QSpinBox(EasyPanel);
+        named(s, Name);
+        s->setRange(Min, Max);
+        return s;
+    };
+
+    auto* pages = new QFormLayout;
+    e_Copies2 = spin("e_Copies2", 1, 1000);
+    e_Page2 = spin("e_Page2", 1, 1000);
+    e_ToPage2 = spin("e_ToPage2", 1, 1000);
+    pages->addRow(QStringLiteral("ile kopii:"), e_Copies2);
+    pages->addRow(QStringLiteral("od strony:"), e_Page2);
+    pages->addRow(QStringLiteral("do strony:"), e_ToPage2);
+    Column->addLayout(pages);
+
+    c_TwoPages = new QCheckBox(QStringLiteral("Dwie strony obok siebie"), EasyPanel);
+    c_Recto = new QCheckBox(QStringLiteral("Najpierw nieparzyste"), EasyPanel);
+    c_RectoRev = new QCheckBox(QStringLiteral("Parzyste odwrotnie"), EasyPanel);
+    named(c_TwoPages, "c_TwoPages");
+    named(c_Recto, "c_Recto");
+    named(c_RectoRev, "c_RectoRev");
+    c_RectoRev->setEnabled(false);
+    Column->addWidget(c_TwoPages);
+    Column->addWidget(c_Recto);
+    Column->addWidget(c_RectoRev);
+
+    auto* layers = new QFormLayout;
+    c_Layers2 = new TQELCheckedComboBox(EasyPanel);
+    named(c_Layers2, "c_Layers2");
+    c_Corrects2 = new QComboBox(EasyPanel);
+    named(c_Corrects2, "c_Corrects2");
+    c_Corrects2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c_Corrects2->setMinimumContentsLength(10);
+    l_Corrects2 = new QLabel(QStringLiteral("Korekty: "), EasyPanel);
+    named(l_Corrects2, "l_Corrects2");
+    c_Corrects2->setEnabled(false);
+    l_Corrects2->setEnabled(false);
+    layers->addRow(QStringLiteral("Do druku:"), c_Layers2);
+    layers->addRow(l_Corrects2, c_Corrects2);
+    Column->addLayout(layers);
+}
+
+// Fitting to the margins or a scale.
+QWidget* TFrame_FormulPrint::buildEasySizeGroup()
+{
+    auto* size = new QGroupBox(EasyPanel);
+    auto* sizeRows = new QVBoxLayout(size);
+    r_AdjustToPage = new QRadioButton(QStringLiteral("Dopasuj do marginesów"), size);
+    c_Ratio = new QCheckBox(QStringLiteral("Zachowaj proporcje"), size);
+    r_Scale = new QRadioButton(QStringLiteral("Rozmiar wg skali:"), size);
+    named(r_AdjustToPage, "r_AdjustToPage");
+    named(c_Ratio, "c_Ratio");
+    named(r_Scale, "r_Scale");
+    r_Scale->setChecked(true);
+    c_Ratio->setEnabled(false);
+    auto* scaleRow = new QHBoxLayout;
+    e_Scale2 = new QSpinBox(size);
+    named(e_Scale2, "e_Scale2");
+    e_Scale2->setRange(10, 1000);
+    e_Scale2->setSuffix(QStringLiteral("%"));
+    e_Scale2->setValue(100);
+    b_100b = new QPushButton(QStringLiteral("100"), size);
+    named(b_100b, "b_100b");
+    scaleRow->addWidget(e_Scale2);
+    scaleRow->addWidget(b_100b);
+    sizeRows->addWidget(r_AdjustToPage);
+    auto* ratioRow = new QHBoxLayout;
+    ratioRow->addSpacing(18);
+    ratioRow->addWidget(c_Ratio);
+    sizeRows->addLayout(ratioRow);
+    sizeRows->addWidget(r_Scale);
+    sizeRows->addLayout(scaleRow);
+    return size;
+}
+
+// Each control through its twin.
+void TFrame_FormulPrint::connectEasyPanel()
+{
     connect(c_PrinterList2, &QComboBox::activated, this, [this](int Index) {
         const QSignalBlocker block(c_PrinterList);
         c_PrinterList->setCurrentIndex(c_PrinterList->findText(c_PrinterList2->itemText(Index)));

@@ -55,6 +55,32 @@ TPrinterMetrics noPrinterMetrics(int Orientation)
     return m;
 }
 
+void label(QToolBar* Bar, const QString& Text)
+{
+    Bar->addWidget(new QLabel(Text, Bar));
+}
+
+QComboBox* combo(QToolBar* Bar, const char* Name, bool Editable = false)
+{
+    auto* c = new QComboBox(Bar);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->setEditable(Editable);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(4);
+    Bar->addWidget(c);
+    return c;
+}
+
+QSpinBox* spin(QToolBar* Bar, const char* Name, int Min, int Max, const QString& Suffix = QString())
+{
+    auto* s = new QSpinBox(Bar);
+    s->setObjectName(QString::fromLatin1(Name));
+    s->setRange(Min, Max);
+    s->setSuffix(Suffix);
+    Bar->addWidget(s);
+    return s;
+}
+
 }  // namespace
 
 TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
@@ -110,6 +136,28 @@ QAction* TFrame_FormulPrint::Item(const QString& Name) const
 
 // ---- building ---------------------------------------------------------------------------------------
 
+QToolBar* TFrame_FormulPrint::AddToolBar(const char* Name, const QString& Caption)
+{
+    auto* b = new TQELToolBar(Caption, ControlBar);
+    b->setObjectName(QString::fromLatin1(Name));
+    ControlBar->addToolBar(Qt::TopToolBarArea, b);
+    ControlBarManager->AddToolBar(b);
+    return b;
+}
+
+QAction* TFrame_FormulPrint::AddToolAction(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint, bool Checkable,
+                                                  QStyle::StandardPixmap Icon)
+{
+    QAction* a = Icon == QStyle::SP_CustomBase ? Bar->addAction(Caption) : Bar->addAction(style()->standardIcon(Icon), Caption);
+    a->setObjectName(QString::fromLatin1(Name));
+    a->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    a->setCheckable(Checkable);
+    // the frame owns its commands: a tool bar shown in a window of its own takes its
+    // buttons along, and the frame still finds them by name
+    a->setParent(this);
+    return a;
+}
+
 void TFrame_FormulPrint::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
@@ -138,8 +186,27 @@ void TFrame_FormulPrint::buildControls()
     body->setSpacing(0);
     layout->addWidget(m_body, 1);
 
-    ScrollSheet = new QScrollArea(m_body);
+    buildSheet();
     body->addWidget(ScrollSheet, 1);
+    buildTimers();
+
+    buildPrintBars();
+    buildPageBars();
+    buildPlacementBars();
+
+    buildMenu();
+
+    SetAdjustViewType(3);
+    ++m_scaleLock;
+    e_Scale->setValue(100);
+    e_ScaleHeight->setValue(100);
+    --m_scaleLock;
+}
+
+// The sheet in its scroll area and what it tells the frame.
+void TFrame_FormulPrint::buildSheet()
+{
+    ScrollSheet = new QScrollArea(m_body);
     ScrollSheet->setObjectName(QStringLiteral("ScrollSheet"));
     ScrollSheet->setWidgetResizable(true);
     ScrollSheet->setBackgroundRole(QPalette::Dark);
@@ -169,7 +236,10 @@ void TFrame_FormulPrint::buildControls()
         UpdatePositionEdits();
         UpdateAngleControls();
     };
+}
 
+void TFrame_FormulPrint::buildTimers()
+{
     const auto timer = [this](const char* Name, int Ms) {
         auto* t = new QTimer(this);
         t->setObjectName(QString::fromLatin1(Name));
@@ -197,64 +267,31 @@ void TFrame_FormulPrint::buildControls()
         // in the simplified view a fitted sheet stays fitted
         ReapplyEasyFit(Timer5);
     });
+}
 
-    const auto bar = [this](const char* Name, const QString& Caption) {
-        auto* b = new TQELToolBar(Caption, ControlBar);
-        b->setObjectName(QString::fromLatin1(Name));
-        ControlBar->addToolBar(Qt::TopToolBarArea, b);
-        ControlBarManager->AddToolBar(b);
-        return b;
-    };
-    const auto button = [this](QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint = QString(),
-                               bool Checkable = false, QStyle::StandardPixmap Icon = QStyle::SP_CustomBase) {
-        QAction* a = Icon == QStyle::SP_CustomBase ? Bar->addAction(Caption) : Bar->addAction(style()->standardIcon(Icon), Caption);
-        a->setObjectName(QString::fromLatin1(Name));
-        a->setToolTip(Hint.isEmpty() ? Caption : Hint);
-        a->setCheckable(Checkable);
-        // the frame owns its commands: a tool bar shown in a window of its own takes its
-        // buttons along, and the frame still finds them by name
-        a->setParent(this);
-        return a;
-    };
-    const auto label = [](QToolBar* Bar, const QString& Text) { Bar->addWidget(new QLabel(Text, Bar)); };
-    const auto combo = [](QToolBar* Bar, const char* Name, bool Editable = false) {
-        auto* c = new QComboBox(Bar);
-        c->setObjectName(QString::fromLatin1(Name));
-        c->setEditable(Editable);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(4);
-        Bar->addWidget(c);
-        return c;
-    };
-    const auto spin = [](QToolBar* Bar, const char* Name, int Min, int Max, const QString& Suffix = QString()) {
-        auto* s = new QSpinBox(Bar);
-        s->setObjectName(QString::fromLatin1(Name));
-        s->setRange(Min, Max);
-        s->setSuffix(Suffix);
-        Bar->addWidget(s);
-        return s;
-    };
-
+// The menu bar, the printer with its orientation, the range and the copies.
+void TFrame_FormulPrint::buildPrintBars()
+{
     // the menu bar first, as the frame has always had it
-    QToolBar* tbMenu = bar("tb_Menu", QStringLiteral("Menu"));
+    QToolBar* tbMenu = AddToolBar("tb_Menu", QStringLiteral("Menu"));
     MainMenu = new QMenuBar(tbMenu);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     MainMenu->setNativeMenuBar(false);
     tbMenu->addWidget(MainMenu);
 
-    QToolBar* tbPrint = bar("tb_Print", QStringLiteral("Drukuj"));
+    QToolBar* tbPrint = AddToolBar("tb_Print", QStringLiteral("Drukuj"));
     label(tbPrint, QStringLiteral("Drukuj: "));
     c_PrinterList = combo(tbPrint, "c_PrinterList");
     c_PrinterList->setMinimumContentsLength(24);
-    QAction* param = button(tbPrint, "b_PrinterParam", QStringLiteral("Parametry drukarki"), QString(), false, QStyle::SP_FileDialogDetailedView);
-    QAction* individual = button(tbPrint, "b_IndividualPrinterParam", QStringLiteral("Zapamiętaj parametry dla dokumentu"),
-                                 QString(), true, QStyle::SP_DialogSaveButton);
+    QAction* param = AddToolAction(tbPrint, "b_PrinterParam", QStringLiteral("Parametry drukarki"), QString(), false, QStyle::SP_FileDialogDetailedView);
+    QAction* individual = AddToolAction(tbPrint, "b_IndividualPrinterParam", QStringLiteral("Zapamiętaj parametry dla dokumentu"),
+                                        QString(), true, QStyle::SP_DialogSaveButton);
     // the icon alone: with its caption the row had no room for the range and the copies
     if (auto* b = qobject_cast<QToolButton*>(tbPrint->widgetForAction(individual)))
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QAction* print = button(tbPrint, "b_Print", QStringLiteral("Drukowanie"), QString(), false, QStyle::SP_DialogApplyButton);
-    QAction* portrait = button(tbPrint, "b_Portrait", QStringLiteral("Kartka pionowo"), QString(), true);
-    QAction* landscape = button(tbPrint, "b_Landscape", QStringLiteral("Kartka poziomo"), QString(), true);
+    QAction* print = AddToolAction(tbPrint, "b_Print", QStringLiteral("Drukowanie"), QString(), false, QStyle::SP_DialogApplyButton);
+    QAction* portrait = AddToolAction(tbPrint, "b_Portrait", QStringLiteral("Kartka pionowo"), QString(), true);
+    QAction* landscape = AddToolAction(tbPrint, "b_Landscape", QStringLiteral("Kartka poziomo"), QString(), true);
     auto* orientation = new QActionGroup(this);
     orientation->addAction(portrait);
     orientation->addAction(landscape);
@@ -271,7 +308,7 @@ void TFrame_FormulPrint::buildControls()
     connect(portrait, &QAction::triggered, this, [this] { SetOrientation(0); });
     connect(landscape, &QAction::triggered, this, [this] { SetOrientation(1); });
 
-    QToolBar* tbMinMax = bar("tb_minmax", QStringLiteral("Drukuj od .. do"));
+    QToolBar* tbMinMax = AddToolBar("tb_minmax", QStringLiteral("Drukuj od .. do"));
     label(tbMinMax, QStringLiteral("od: "));
     l_Page = combo(tbMinMax, "l_Page");
     label(tbMinMax, QStringLiteral(" do "));
@@ -279,37 +316,41 @@ void TFrame_FormulPrint::buildControls()
     connect(l_Page, &QComboBox::activated, this, [this] { l_PageClick(); });
     connect(l_ToPage, &QComboBox::activated, this, [this] { l_ToPageClick(); });
 
-    QToolBar* tbCopies = bar("tb_Copies", QStringLiteral("Ilość kopii"));
+    QToolBar* tbCopies = AddToolBar("tb_Copies", QStringLiteral("Ilość kopii"));
     label(tbCopies, QStringLiteral("ile kopii:"));
     e_Copies = spin(tbCopies, "e_Copies", 1, 1000);
     connect(e_Copies, &QSpinBox::valueChanged, this, [this](int N) { SetCopies(N); });
+}
 
+// The pages to print, the visible page and the fitting of the view and the pages.
+void TFrame_FormulPrint::buildPageBars()
+{
     ControlBar->addToolBarBreak(Qt::TopToolBarArea);
-    QToolBar* tbPages = bar("tb_Pages", QStringLiteral("Strony dokumentu"));
+    QToolBar* tbPages = AddToolBar("tb_Pages", QStringLiteral("Strony dokumentu"));
     label(tbPages, QStringLiteral("Strony: "));
     c_Pages = combo(tbPages, "c_Pages", true);
     c_Pages->setMinimumContentsLength(20);
-    QAction* apply = button(tbPages, "b_PagesApply", QStringLiteral("Zastosuj"));
-    QAction* make = button(tbPages, "b_MakePages", QStringLiteral("Generuj"));
+    QAction* apply = AddToolAction(tbPages, "b_PagesApply", QStringLiteral("Zastosuj"));
+    QAction* make = AddToolAction(tbPages, "b_MakePages", QStringLiteral("Generuj"));
     connect(apply, &QAction::triggered, this, [this] { b_PagesApplyClick(); });
     connect(make, &QAction::triggered, this, [this] { b_MakePagesClick(); });
     connect(c_Pages->lineEdit(), &QLineEdit::editingFinished, this, [this] { b_PagesApplyClick(); });
 
-    QToolBar* tbPage = bar("tb_Page", QStringLiteral("Strona widoczna"));
+    QToolBar* tbPage = AddToolBar("tb_Page", QStringLiteral("Strona widoczna"));
     label(tbPage, QStringLiteral("Pokaż stronę: "));
     c_PagesList = combo(tbPage, "c_PagesList");
     c_PagesList->setMinimumContentsLength(12);
-    QAction* wait = button(tbPage, "b_WaitPrint", QStringLiteral("S"), QStringLiteral("Włącza oczekiwanie przed wydrukiem wybranej strony"), true);
+    QAction* wait = AddToolAction(tbPage, "b_WaitPrint", QStringLiteral("S"), QStringLiteral("Włącza oczekiwanie przed wydrukiem wybranej strony"), true);
     connect(c_PagesList, &QComboBox::activated, this, [this] { c_PagesListClick(); });
     connect(wait, &QAction::triggered, this, [this](bool On) {
         if (TLogPagesRec* rec = FormulPrinterSheet1->LogPages().FindByNumber(FormulPrinterSheet1->CurrentLogPage()))
             rec->WaitBefore = On;
     });
 
-    QToolBar* tbAdjust = bar("tb_Adjust", QStringLiteral("Wyrównywanie"));
-    QAction* toWidth = button(tbAdjust, "b_ToWidth", QStringLiteral("do szerokości"), QString(), true);
-    QAction* toHeight = button(tbAdjust, "b_ToHeight", QStringLiteral("do wysokości"), QString(), true);
-    QAction* toWindow = button(tbAdjust, "b_SizeToWindow", QStringLiteral("do okna"), QString(), true);
+    QToolBar* tbAdjust = AddToolBar("tb_Adjust", QStringLiteral("Wyrównywanie"));
+    QAction* toWidth = AddToolAction(tbAdjust, "b_ToWidth", QStringLiteral("do szerokości"), QString(), true);
+    QAction* toHeight = AddToolAction(tbAdjust, "b_ToHeight", QStringLiteral("do wysokości"), QString(), true);
+    QAction* toWindow = AddToolAction(tbAdjust, "b_SizeToWindow", QStringLiteral("do okna"), QString(), true);
     auto* view = new QActionGroup(this);
     for (QAction* a : {toWidth, toHeight, toWindow})
         view->addAction(a);
@@ -317,24 +358,28 @@ void TFrame_FormulPrint::buildControls()
     connect(toHeight, &QAction::triggered, this, [this] { SetAdjustViewType(2); });
     connect(toWindow, &QAction::triggered, this, [this] { SetAdjustViewType(3); });
     tbAdjust->addSeparator();
-    QAction* widthToMarg = button(tbAdjust, "b_WidthToMarg", QStringLiteral("Szerokość"), QStringLiteral("Dopasuj szerokość do marginesów"));
-    QAction* heightToMarg = button(tbAdjust, "b_HeightToMarg", QStringLiteral("Wysokość"), QStringLiteral("Dopasuj wysokość do marginesów"));
-    QAction* whToMarg = button(tbAdjust, "b_WHToMarg", QStringLiteral("Marginesy"), QStringLiteral("Dopasuj do marginesów"));
-    QAction* adjAll = button(tbAdjust, "b_AdjAllPages", QStringLiteral("Wszystkie"), QStringLiteral("Dopasuj na wszystkich stronach"), true);
+    QAction* widthToMarg = AddToolAction(tbAdjust, "b_WidthToMarg", QStringLiteral("Szerokość"), QStringLiteral("Dopasuj szerokość do marginesów"));
+    QAction* heightToMarg = AddToolAction(tbAdjust, "b_HeightToMarg", QStringLiteral("Wysokość"), QStringLiteral("Dopasuj wysokość do marginesów"));
+    QAction* whToMarg = AddToolAction(tbAdjust, "b_WHToMarg", QStringLiteral("Marginesy"), QStringLiteral("Dopasuj do marginesów"));
+    QAction* adjAll = AddToolAction(tbAdjust, "b_AdjAllPages", QStringLiteral("Wszystkie"), QStringLiteral("Dopasuj na wszystkich stronach"), true);
     connect(widthToMarg, &QAction::triggered, this, [this] { FitCommand(pad_FitWidth); });
     connect(heightToMarg, &QAction::triggered, this, [this] { FitCommand(pad_FitHeight); });
     connect(whToMarg, &QAction::triggered, this, [this] { FitCommand(pad_Stretch); });
     connect(adjAll, &QAction::triggered, this, [this](bool On) { SetAdjustAllPages(On); });
+}
 
+// The scale, position, arrangement and angle of the pages.
+void TFrame_FormulPrint::buildPlacementBars()
+{
     ControlBar->addToolBarBreak(Qt::TopToolBarArea);
-    QToolBar* tbScale = bar("tb_Scale", QStringLiteral("Skalowanie"));
+    QToolBar* tbScale = AddToolBar("tb_Scale", QStringLiteral("Skalowanie"));
     label(tbScale, QStringLiteral("Skala: "));
     e_Scale = spin(tbScale, "e_Scale", 10, 1000, QStringLiteral("%"));
     e_Scale->setToolTip(QStringLiteral("Skala strony"));
     e_ScaleHeight = spin(tbScale, "e_ScaleHeight", 10, 1000, QStringLiteral("%"));
     e_ScaleHeight->setToolTip(QStringLiteral("Skala wysokości strony"));
-    QAction* b100 = button(tbScale, "b_100", QStringLiteral("100%"), QStringLiteral("Rozmiar oryginalny"));
-    QAction* scaleAll = button(tbScale, "b_ScaleAllPages", QStringLiteral("Wszystkie"), QStringLiteral("Skaluj na wszystkich stronach"), true);
+    QAction* b100 = AddToolAction(tbScale, "b_100", QStringLiteral("100%"), QStringLiteral("Rozmiar oryginalny"));
+    QAction* scaleAll = AddToolAction(tbScale, "b_ScaleAllPages", QStringLiteral("Wszystkie"), QStringLiteral("Skaluj na wszystkich stronach"), true);
     connect(e_Scale, &QSpinBox::valueChanged, this, [this] {
         if (m_scaleLock == 0)
             Timer3->start();
@@ -353,7 +398,7 @@ void TFrame_FormulPrint::buildControls()
     });
     connect(scaleAll, &QAction::triggered, this, [this](bool On) { SetScaleAllPages(On); });
 
-    QToolBar* tbPagePos = bar("tb_PagePos", QStringLiteral("Pozycja"));
+    QToolBar* tbPagePos = AddToolBar("tb_PagePos", QStringLiteral("Pozycja"));
     const auto position = [&](const char* Name, const QString& Caption) {
         label(tbPagePos, Caption);
         TSpinFloatEdit* e = NewPositionEdit(tbPagePos, Name);
@@ -364,28 +409,28 @@ void TFrame_FormulPrint::buildControls()
     e_PageLeft = position("e_PageLeft", QStringLiteral("X: "));
     e_PageTop = position("e_PageTop", QStringLiteral(" Y: "));
 
-    QToolBar* tbArrange = bar("tb_Arrange", QStringLiteral("Układanie"));
+    QToolBar* tbArrange = AddToolBar("tb_Arrange", QStringLiteral("Układanie"));
     e_ColsRows = spin(tbArrange, "e_ColsRows", 2, 128);
     e_ColsRows->setValue(2);
     e_ColsRows->setToolTip(QStringLiteral("Maksymalna ilość kolumn (układ od lewej do prawej)\nlub rzędów (układ od góry do dołu)"));
-    QAction* leftToRight = button(tbArrange, "b_LeftToRight", QStringLiteral("Poziomo"), QStringLiteral("Układ od lewej do prawej"));
-    QAction* upToDown = button(tbArrange, "b_UpToDown", QStringLiteral("Pionowo"), QStringLiteral("Układ od góry do dołu"));
-    QAction* toLeftTop = button(tbArrange, "b_ToLeftTop", QStringLiteral("Lewo"), QStringLiteral("Do lewego górnego rogu"));
-    QAction* toRightTop = button(tbArrange, "b_ToRightTop", QStringLiteral("Prawo"), QStringLiteral("Do prawego górnego rogu"));
-    QAction* allCalc = button(tbArrange, "b_AllCalcPos", QStringLiteral("Wszystkie"), QStringLiteral("Układaj na wszystkich stronach"), true);
+    QAction* leftToRight = AddToolAction(tbArrange, "b_LeftToRight", QStringLiteral("Poziomo"), QStringLiteral("Układ od lewej do prawej"));
+    QAction* upToDown = AddToolAction(tbArrange, "b_UpToDown", QStringLiteral("Pionowo"), QStringLiteral("Układ od góry do dołu"));
+    QAction* toLeftTop = AddToolAction(tbArrange, "b_ToLeftTop", QStringLiteral("Lewo"), QStringLiteral("Do lewego górnego rogu"));
+    QAction* toRightTop = AddToolAction(tbArrange, "b_ToRightTop", QStringLiteral("Prawo"), QStringLiteral("Do prawego górnego rogu"));
+    QAction* allCalc = AddToolAction(tbArrange, "b_AllCalcPos", QStringLiteral("Wszystkie"), QStringLiteral("Układaj na wszystkich stronach"), true);
     connect(leftToRight, &QAction::triggered, this, [this] { ArrangeCommand(pad_ArrangeLeftToRight); });
     connect(upToDown, &QAction::triggered, this, [this] { ArrangeCommand(pad_ArrangeTopToBottom); });
     connect(toLeftTop, &QAction::triggered, this, [this] { ArrangeCommand(pad_AlignLeft); });
     connect(toRightTop, &QAction::triggered, this, [this] { ArrangeCommand(pad_AlignRight); });
     connect(allCalc, &QAction::triggered, this, [this](bool On) { SetArrangeAllPages(On); });
 
-    QToolBar* tbAngle = bar("tb_PageAngle", QStringLiteral("Obracanie"));
-    QAction* rotate = button(tbAngle, "b_RotateLeft", QStringLiteral("Obróć"), QStringLiteral("Obraca wszystkie strony w lewo"), false,
-                             QStyle::SP_BrowserReload);
+    QToolBar* tbAngle = AddToolBar("tb_PageAngle", QStringLiteral("Obracanie"));
+    QAction* rotate = AddToolAction(tbAngle, "b_RotateLeft", QStringLiteral("Obróć"), QStringLiteral("Obraca wszystkie strony w lewo"), false,
+                                    QStyle::SP_BrowserReload);
     label(tbAngle, QStringLiteral("Kąt: "));
     l_PageAngle = combo(tbAngle, "l_PageAngle");
     l_PageAngle->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
-    QAction* angleAll = button(tbAngle, "b_AllPagesAngle", QStringLiteral("Wszystkie"), QStringLiteral("Obracaj wszystkie strony"), true);
+    QAction* angleAll = AddToolAction(tbAngle, "b_AllPagesAngle", QStringLiteral("Wszystkie"), QStringLiteral("Obracaj wszystkie strony"), true);
     connect(rotate, &QAction::triggered, this, [this] {
         FormulPrinterSheet1->RotatePages(true, 0, 90);
         RelayoutSheet();
@@ -393,14 +438,6 @@ void TFrame_FormulPrint::buildControls()
     });
     connect(l_PageAngle, &QComboBox::activated, this, [this] { l_PageAngleClick(); });
     connect(angleAll, &QAction::triggered, this, [this](bool On) { SetAngleAllPages(On); });
-
-    buildMenu();
-
-    SetAdjustViewType(3);
-    ++m_scaleLock;
-    e_Scale->setValue(100);
-    e_ScaleHeight->setValue(100);
-    --m_scaleLock;
 }
 
 // The menu bar: each item does what its tool-bar twin does (or shows that tool bar); the checks

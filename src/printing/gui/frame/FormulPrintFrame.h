@@ -4,6 +4,7 @@
 // arrangement, position and rotation. It prints through its print run.
 #pragma once
 
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ class QScrollArea;
 class QSpinBox;
 class QTimer;
 class QToolBar;
+class QVBoxLayout;
 class TControlBarManager;
 class TFormulData;
 class TFormulPrinterSheet;
@@ -184,6 +186,15 @@ protected:
 
 private:
     void buildControls();
+    void buildSheet();
+    void buildTimers();
+    void buildPrintBars();
+    void buildPageBars();
+    void buildPlacementBars();
+    QToolBar* AddToolBar(const char* Name, const QString& Caption);
+    // A tool-bar command the frame owns, found by its name.
+    QAction* AddToolAction(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint = QString(),
+                           bool Checkable = false, QStyle::StandardPixmap Icon = QStyle::SP_CustomBase);
     void buildMenu();
     void FillPageRangeLists();
     void FillVisiblePageList();
@@ -207,6 +218,10 @@ private:
     // an edit of a page's position in millimetres
     static TSpinFloatEdit* NewPositionEdit(QWidget* Parent, const char* Name);
     void buildEasyPanel();
+    QWidget* buildEasyPrinterGroup();
+    void buildEasyPageChoices(QVBoxLayout* Column);
+    QWidget* buildEasySizeGroup();
+    void connectEasyPanel();
     void SetCopies(int N);
     // the simplified view's range edits bounded by the logical pages
     void syncEasyRange();

@@ -1,0 +1,272 @@
+// The edit manager's share of the input: clicks and hovering on the pages, the keys it takes
+// before the editor, and the application's messages it handles.
+
+#include "pages/editing/FormulEditor.h"
+
+#include "formmodel/fields/FormulField.h"
+#include "pages/editing/AutoComplement.h"
+#include "pages/view/FormulPanel.h"
+#include "pages/view/FormulScrollBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+bool TFormulEditManager::isOnPage(const QWidget* W) const
+{
+    // the view's window, its page panels and the texts and fields drawn on them; the
+    // editor's own control, its tool bar and a sub-field frame take their clicks themselves
+    QWidget* viewport = m_box ? m_box->viewport() : nullptr;
+    return W && viewport && (W == viewport || viewport->isAncestorOf(W)) && !IsEditorWidget(W);
+}
+
+void TFormulEditManager::clickAt(QPoint Global)
+{
+    if (!m_box || !m_box->widget())
+        return;
+    const QPoint p = m_box->widget()->mapFromGlobal(Global);
+    TFormulField* f = m_box->FieldAtPoint(p, 0, 0);
+    if (!f)
+        f = m_box->FieldAtPoint(p, 20, 20);
+    TFormulPanel* panel = m_box->PanelAtPoint(p, 0, 0);
+    if (f && panel && (!f->NoEdit() || f->LinkedCount() > 0) && !f->Hidden() && StopEdit())
+        OpenEditor(panel, f, true);
+}
+
+void TFormulEditManager::hoverTick()
+{
+    m_hoverTimer->stop();
+    if (m_pressPending || !m_box || !m_box->widget())
+        return;
+    const QPoint p = m_box->widget()->mapFromGlobal(m_hoverPoint);
+    TFormulPanel* panel = m_box->PanelAtPoint(p, 0, 0);
+    if (!panel)
+        return;
+    const auto clear = [this] {
+        m_box->viewport()->unsetCursor();
+        m_box->UnmarkAll();
+    };
+    const QPoint inView = m_box->viewport()->mapFromGlobal(m_hoverPoint);
+    if (IsEditorWidget(m_hoverWindow) || !m_box->viewport()->rect().contains(inView)) {
+        clear();
+        return;
+    }
+    TFormulField* f = m_box->FieldAtPoint(p, 0, 0);
+    if (!f)
+        f = m_box->FieldAtPoint(p, 20, 20);
+    if (!f || f == GetEditedField() || f->NoEdit() || f->Hidden()) {
+        clear();
+        return;
+    }
+    m_box->viewport()->setCursor(Qt::PointingHandCursor);
+    if (!m_box->IsMarked(f)) {
+        m_box->UnmarkAll();
+        m_box->MarkField(f, true);
+    }
+}
+
+bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
+{
+    const bool active = containerActive();
+    QWidget* control = m_editor ? m_editor->Control() : nullptr;
+    // a control of a sub-field frame stands for the frame
+    const auto withinControl = [control](QObject* O) {
+        auto* w = qobject_cast<QWidget*>(O);
+        return control && w && (w == control || control->isAncestorOf(w));
+    };
+    const bool controlFocused = control && withinControl(QApplication::focusWidget());
+    const Qt::KeyboardModifiers mods = Key->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int key = Key->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QScrollBar* v = m_box ? m_box->verticalScrollBar() : nullptr;
+    QScrollBar* h = m_box ? m_box->horizontalScrollBar() : nullptr;
+
+    // an open completion list takes Esc and Enter itself
+    if ((enter || key == Qt::Key_Escape) && active && m_editor && m_editor->AutoComplete() &&
+        Receiver == m_editor->Memo() && m_editor->AutoComplete()->KeyDown(Key))
+        return true;
+    if (enter && !EnterTab && active)
+        StoreIfModified();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || enter) && active && m_editor && Tabs) {
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && ctrl)
+            return false;
+        if (enter && controlFocused && (!EnterTab || ctrl)) {
+            // Enter stays in the field: a one-line field types no line break
+            return definitionLines(m_editor->Field()) <= 1;
+        }
+        if (!controlFocused) {
+            m_editor->FocusEditor();
+            return true;
+        }
+        TabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+        return true;
+    }
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && active && !m_editor && Tabs && !ctrl) {
+        // Tab on the page itself goes on from the field edited last (the first field of the
+        // document at first), so that the keyboard stays on the page
+        const bool backward = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        TFormulField* from = m_data && !m_lastSymbol.isEmpty() ? m_data->FindField(m_lastSymbol, m_lastSubSymbol) : nullptr;
+        TFormulField* next = from ? NextTabField(from, false, backward) : firstTabField();
+        if (next)
+            GoToField(next->Symbol(), next->SubSymbol());
+        return true;
+    }
+    if (!active)
+        return false;
+    const bool editing = IsEditing();
+    switch (key) {
+    case Qt::Key_Escape:
+        if (controlFocused && withinControl(Receiver)) {
+            try {
+                if (StopEdit() && m_box)
+                    m_box->setFocus(Qt::OtherFocusReason);
+            } catch (const std::exception&) {
+                // Escape gives the edit up: a value the field refuses is not kept
+            }
+            return true;
+        }
+        return false;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // eight tenths of the container's own height, frame and scroll bar included
+        const int step = (m_box->height() / 10) * 8;
+        v->setValue(v->value() + (key == Qt::Key_PageUp ? -step : step));
+        // the step above is the page's whole move: the view must not page once more; a
+        // multi-line editor still moves its caret
+        return !qobject_cast<QPlainTextEdit*>(QApplication::focusWidget()) || definitionLines(GetEditedField()) <= 1;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!editing || ctrl)
+            v->setValue(key == Qt::Key_Home ? 0 : v->maximum());
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!editing || ctrl) {
+            v->setValue(v->value() + (key == Qt::Key_Up ? -10 : 10));
+            return true;
+        }
+        return false;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!editing) {
+            const int step = ctrl ? (m_box->viewport()->width() / 10) * 8 : 10;
+            h->setValue(h->value() + (key == Qt::Key_Left ? -step : step));
+            return true;
+        }
+        return false;
+    case Qt::Key_F2:
+        if (m_editor)
+            ShowSelectList(m_editor.get());
+        return false;
+    case Qt::Key_D:
+        if (ctrl && m_editor) {
+            TFormulField* current = GetCurrentField() ? GetCurrentField() : GetEditedField();
+            // a read-only field or document refuses the calendar as it refuses typing
+            if (ReadOnly() || FieldReadOnly(current, false))
+                return true;
+            if (Receiver == control) {
+                ShowCalendar(m_editor.get());
+                return true;
+            }
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void TFormulEditManager::HandleAppMessage(QObject* Receiver, QEvent* Event, bool& Handled)
+{
+    if (!m_data)
+        return;
+    switch (Event->type()) {
+    case QEvent::ShortcutOverride: {
+        // the keys of the walk and the editor go to the editor, not to a window's shortcut
+        if (Receiver != QApplication::focusWidget() || !m_editor || !containerActive())
+            return;
+        auto* k = static_cast<QKeyEvent*>(Event);
+        const int key = k->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+            key == Qt::Key_Backtab || key == Qt::Key_F2 || (key == Qt::Key_D && (k->modifiers() & Qt::ControlModifier))) {
+            k->accept();
+            Handled = true;
+        }
+        return;
+    }
+    case QEvent::KeyPress: {
+        // a key that the focused widget passes on reaches its parents too: act once
+        if (Receiver != QApplication::focusWidget())
+            return;
+        if (handleKey(Receiver, static_cast<QKeyEvent*>(Event)))
+            Handled = true;
+        return;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressPoint = e->globalPosition().toPoint();
+            m_pressPending = true;
+        }
+        return;
+    }
+    case QEvent::MouseButtonRelease: {
+        // The window system hands the release to the native window first and then to the
+        // widget that took the press (a text or a field of the page, the page panel or the
+        // view's window), from which it travels up to the view: the first widget of the page
+        // that sees it decides the click, once.
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        auto* e = static_cast<QMouseEvent*>(Event);
+        if (!w || e->button() != Qt::LeftButton || !m_pressPending)
+            return;
+        m_pressPending = false;
+        if (isOnPage(w)) {
+            const QPoint d = e->globalPosition().toPoint() - m_pressPoint;
+            if (std::abs(d.x()) < 3 && std::abs(d.y()) < 3)
+                clickAt(e->globalPosition().toPoint());
+        }
+        return;
+    }
+    case QEvent::MouseMove: {
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        if (!w || !containerActive() || !m_box)
+            return;
+        if (m_pressPending) {
+            if (m_hoverTimer)
+                m_hoverTimer->stop();
+            return;
+        }
+        auto* e = static_cast<QMouseEvent*>(Event);
+        m_hoverWindow = w;
+        m_hoverPoint = e->globalPosition().toPoint();
+        if (!m_hoverTimer) {
+            m_hoverTimer = new QTimer(this);
+            m_hoverTimer->setSingleShot(true);
+            m_hoverTimer->setInterval(10);
+            connect(m_hoverTimer, &QTimer::timeout, this, [this] { hoverTick(); });
+        }
+        m_hoverTimer->start();
+        return;
+    }
+    case QEvent::Leave:
+        if (m_box && Receiver == m_box->viewport()) {
+            if (m_hoverTimer)
+                m_hoverTimer->stop();
+            m_box->viewport()->unsetCursor();
+            m_box->UnmarkAll();
+        }
+        return;
+    case QEvent::Wheel:
+        if (m_editor && Receiver == m_editor->Control() && m_box) {
+            // the page scrolls under the editor as well
+            auto* e = static_cast<QWheelEvent*>(Event);
+            QScrollBar* v = m_box->verticalScrollBar();
+            v->setValue(v->value() - e->angleDelta().y() / 120 * v->singleStep() * 3);
+        }
+        return;
+    default: return;
+    }
+}
