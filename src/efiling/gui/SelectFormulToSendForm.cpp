@@ -248,7 +248,6 @@ QString htmlEscapedLines(QString S)
     return S;
 }
 
-constexpr int kJointReturn = 2;  // so_wspolneMalzonkow
 
 const QStringList kUnsignedForms = {QStringLiteral("P28_16A"), QStringLiteral("PIT36_18"), QStringLiteral("PIT36L_8"),
                                     QStringLiteral("PIT37_18"), QStringLiteral("PIT38_8"), QStringLiteral("PIT39_4")};

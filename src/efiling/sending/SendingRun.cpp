@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kJointReturn = 2;  // so_wspolneMalzonkow
-
 // The XML text decoding of the readable copy (each throughout, in this order).
 QString readableXml(QString Text)
 {

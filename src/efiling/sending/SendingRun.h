@@ -53,6 +53,8 @@ public:
 // The longest identifier of a sending that is taken from the gateway (the history keeps 40
 // characters of it).
 inline constexpr int kMaxSendingIdentifier = 40;
+// The filing situation of a joint return (the answer of OnGetSposobOpodatkowania).
+inline constexpr int kJointReturn = 2;  // so_wspolneMalzonkow
 // Empty when IdRef can be an identifier of a sending: 1 to kMaxSendingIdentifier printable
 // ASCII characters, no blank and none of "<", ">", "&" (what is left of markup the reply was
 // not read through). Else the Polish reason.
