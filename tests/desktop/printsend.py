@@ -149,8 +149,9 @@ def type_text(d, text):
     character set of its locale, which must be one of UTF-8 (the walk's Polish locale may not
     be installed)."""
     holds = lambda: (d.ask("text")[1:] if d.ask("text").startswith("=") else "").upper() == text.upper()
-    for _ in range(3):
-        subprocess.run(["xdotool", "type", "--delay", "25", text], env=dict(d.env, LC_ALL="C.UTF-8"), check=True)
+    # each try types slower: a loaded machine needs the lent key to stay in the map longer
+    for delay in (25, 120, 300, 600):
+        subprocess.run(["xdotool", "type", "--delay", str(delay), text], env=dict(d.env, LC_ALL="C.UTF-8"), check=True)
         try:
             d.wait(holds, "the editor to hold %r" % text, 10)
             return
