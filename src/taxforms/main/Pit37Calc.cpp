@@ -495,13 +495,10 @@ void AmountBlankWhenZero(const TPit37Call& C, TAmount Value, TAmount Source)
     C.Amount(Value);
 }
 
-void AmountRule(const TPit37Call& C)
+// The incomes of each source of revenue and their totals, the taxpayer's and the spouse's.
+void IncomeTotalsRule(const TPit37Call& C)
 {
     const int n = C.No;
-    if ((n >= 87 && n <= 90) || n == 96)
-        if (!C.Joint())
-            C.E->BlankZeroAmount = true;
-
     switch (n) {
     case 39: case 47: case 52: case 57: case 66: case 74: case 79: case 84:
         C.AmountBlank(Max0(C.A(n - 2) - C.A(n - 1)));
@@ -538,6 +535,16 @@ void AmountRule(const TPit37Call& C)
         C.AmountBlank(total);
         break;
     }
+    default:
+        break;
+    }
+}
+
+// The contributions and deductions taken from the income, down to the income after them.
+void IncomeDeductionsRule(const TPit37Call& C)
+{
+    const int n = C.No;
+    switch (n) {
     case 91: SocialContribution(C, 291, 62, QStringLiteral("podatnika")); break;
     case 92: SocialContribution(C, 392, 89, QStringLiteral("małżonka")); break;
     case 93:
@@ -576,6 +583,16 @@ void AmountRule(const TPit37Call& C)
         C.Amount(value);
         break;
     }
+    default:
+        break;
+    }
+}
+
+// The tax: its base, the scale, the deductions from it, and what is left to pay or overpaid.
+void TaxDueRule(const TPit37Call& C)
+{
+    const int n = C.No;
+    switch (n) {
     case 104: TaxBase(C); break;
     case 105: TaxByTheScale(C); break;
     case 107: C.Amount(C.A(105) + C.A(106)); break;
@@ -613,6 +630,16 @@ void AmountRule(const TPit37Call& C)
     case 119: C.Amount(C.A(63) + C.A(90)); break;
     case 120: C.Amount(Max0(C.A(118) - C.A(119))); break;
     case 121: C.Amount(Max0(C.A(119) - C.A(118))); break;
+    default:
+        break;
+    }
+}
+
+// The 1% for a public benefit organisation and its contact text.
+void OppRule(const TPit37Call& C)
+{
+    const int n = C.No;
+    switch (n) {
     case 0: case 123: case 124: case 125: case 126: case 324: case 723:
         CalcOppField(C.E, n, C.Trigger, 125, 126, 324, 118, 124, 123, 723);
         break;
@@ -622,6 +649,23 @@ void AmountRule(const TPit37Call& C)
     default:
         break;
     }
+}
+
+void AmountRule(const TPit37Call& C)
+{
+    const int n = C.No;
+    if ((n >= 87 && n <= 90) || n == 96)
+        if (!C.Joint())
+            C.E->BlankZeroAmount = true;
+
+    if (n >= 39 && n <= 90)
+        IncomeTotalsRule(C);
+    else if (n >= 91 && n <= 103)
+        IncomeDeductionsRule(C);
+    else if (n >= 104 && n <= 121)
+        TaxDueRule(C);
+    else
+        OppRule(C);
 }
 
 } // namespace
