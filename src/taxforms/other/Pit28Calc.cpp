@@ -181,7 +181,8 @@ int AttachedHere(const Call& C)
     return C.E->FirstSide && C.NoPitDBox() && !C.Box(136, {2, 3}) ? 1 : 0;
 }
 
-bool AttachmentRule(const Call& C)
+// The revenues copied from the attachments PIT-28/A and PIT-28/B.
+bool RevenueFromAttachments(const Call& C)
 {
     E_t* E = C.E;
     const int n = C.N;
@@ -211,6 +212,14 @@ bool AttachmentRule(const Call& C)
         }
         return true;
     }
+    return false;
+}
+
+// The deductions taken over from the PIT/O and the PIT/D of the set.
+bool DeductionsFromAttachments(const Call& C)
+{
+    E_t* E = C.E;
+    const int n = C.N;
     switch (n) {
     case 65: {
         if (!E->PitOInSet) {
@@ -270,6 +279,16 @@ bool AttachmentRule(const Call& C)
     case 102:
         HousingFromPitD(C, 50, 53, 52, QStringLiteral("Kwotę odliczeń mieszkaniowych od ryczałtu wpisuje się na załączniku PIT/D."));
         return true;
+    default: return false;
+    }
+}
+
+// How many attachments of each kind the return has.
+bool AttachmentCounts(const Call& C)
+{
+    E_t* E = C.E;
+    const int n = C.N;
+    switch (n) {
     case 130:
         if (E->PitOInSet)
             SetResultInteger(E, E->PitOCount);
@@ -303,6 +322,11 @@ bool AttachmentRule(const Call& C)
     }
     default: return false;
     }
+}
+
+bool AttachmentRule(const Call& C)
+{
+    return RevenueFromAttachments(C) || DeductionsFromAttachments(C) || AttachmentCounts(C);
 }
 
 // ---- where the PIT/D is filed -----------------------------------------------------------
@@ -759,16 +783,10 @@ void Missing(const Call& C, int N)
     C.Msg(TMessageKind::Error, MissingPositionText(C.L(N)));
 }
 
-void Checks(const Call& C)
+// The taxpayer's identification and address.
+void TaxpayerChecks(const Call& C)
 {
     const int n = C.N;
-    if (n >= 109 && n <= 124 && IsPositive(C.A(n)) && C.Box(108, {1}))
-        C.Msg(TMessageKind::Error, QStringLiteral("Zaznaczono kwadrat nr 1 w poz.") + C.L(108) + QStringLiteral(" - w tym przypadku nie wypełnia")
-                     + QStringLiteral(" się części K i L (poz.") + C.L(n) + QStringLiteral(")."));
-    if (!C.E->ReportChecks)
-        return;
-    const TAmount exempt = C.Sum({336, 337, 338, 339, 340, 341});
-    const QString tail = QStringLiteral(". Zwolnienie z art.21 ust.6-13 ustawy przysługuje podatnikowi rozpoczynającemu pozarol. dział. gospodarczą.");
     const bool poland = UpperCasePL(C.T(10)) == QLatin1String("POLSKA");
     switch (n) {
     case 4: case 5: case 7: case 8: case 9: case 10: case 15: case 17:
@@ -789,6 +807,17 @@ void Checks(const Call& C)
         else if (poland && !IsValidPostCode(C.T(18)))
             C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(18) + QStringLiteral(" wpisano niepoprawny kod pocztowy."));
         break;
+    default: break;
+    }
+}
+
+// The exemption of a newly started business and how the lump sum was paid.
+void ExemptionChecks(const Call& C)
+{
+    const int n = C.N;
+    const TAmount exempt = C.Sum({336, 337, 338, 339, 340, 341});
+    const QString tail = QStringLiteral(". Zwolnienie z art.21 ust.6-13 ustawy przysługuje podatnikowi rozpoczynającemu pozarol. dział. gospodarczą.");
+    switch (n) {
     case 106:
         if (C.T(106).isEmpty() && IsPositive(C.A(107)) && !C.Box(108, {1, 2}))
             C.Msg(TMessageKind::Error, QStringLiteral("Nie podano roku objętego zwolnieniem w poz.") + C.L(106) + QStringLiteral(" pomimo podania kwoty ")
@@ -819,6 +848,15 @@ void Checks(const Call& C)
         if (C.Box(108, {2, 3}) && C.T(109).isEmpty() && IsPositive(C.A(123)))
             C.Msg(TMessageKind::Hint, QStringLiteral("Nie wpisano kwoty w poz.") + C.L(109) + QStringLiteral("."));
         break;
+    default: break;
+    }
+}
+
+// The numbers of attachments and where the PIT/D is filed.
+void AttachmentChecks(const Call& C)
+{
+    const int n = C.N;
+    switch (n) {
     case 130:
         if (C.I(130) == 0 && IsPositive(C.Sum({65, 101})))
             C.Msg(TMessageKind::Error, QStringLiteral("Nie podano liczby załączników PIT/O w poz.") + C.L(130) + QStringLiteral(", pomimo podania kwoty odliczenia w poz.")
@@ -883,6 +921,19 @@ void Checks(const Call& C)
         break;
     default: break;
     }
+}
+
+void Checks(const Call& C)
+{
+    const int n = C.N;
+    if (n >= 109 && n <= 124 && IsPositive(C.A(n)) && C.Box(108, {1}))
+        C.Msg(TMessageKind::Error, QStringLiteral("Zaznaczono kwadrat nr 1 w poz.") + C.L(108) + QStringLiteral(" - w tym przypadku nie wypełnia")
+                     + QStringLiteral(" się części K i L (poz.") + C.L(n) + QStringLiteral(")."));
+    if (!C.E->ReportChecks)
+        return;
+    TaxpayerChecks(C);
+    ExemptionChecks(C);
+    AttachmentChecks(C);
 }
 
 void RentOnlyCheck(const Call& C)
