@@ -246,10 +246,10 @@ void TImport2011::SetNewFormul(bool On)
     SetCurrentSituation(CurrentSituation);
 }
 
-void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, const QString& Alias)
+// The filing situation of the source's return.
+void TImport2011::mapSituation(const QStringList& Fields, const QString& Alias)
 {
     const auto value = [&](int N) { return GetSourceFieldValue(Fields, N); };
-    // 1. The filing situation.
     if (isOneOf(Alias, {"PIT36_17", "PIT37_17", "PIT36_17_M", "PIT37_17_M"})) {
         const QString code = value(1005);
         if (!code.isEmpty()) {
@@ -270,8 +270,12 @@ void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, 
         if (const QString code = value(1005); !code.isEmpty())
             SituationCode = leadingInt(code);
     }
+}
 
-    // 2. Identification.
+// The identification of the taxpayer, and of the spouse in a joint return.
+void TImport2011::mapIdentity(const QStringList& Fields, const QString& Alias)
+{
+    const auto value = [&](int N) { return GetSourceFieldValue(Fields, N); };
     const auto addTable = [&](const auto& Table, const char* Prefix) {
         for (const TKeyField& kf : Table)
             AddIdentityLine(Fields, kf.Field, QLatin1String(Prefix) + QLatin1String(kf.Key));
@@ -292,8 +296,11 @@ void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, 
     } else if (isOneOf(Alias, {"PIT36L_7_M", "PIT38_7_M", "PIT39_3_M"})) {
         addTable(kOtherL, "2_");
     }
+}
 
-    // 3. Business and child keys of the attachments.
+// The business and child keys of the attachments.
+void TImport2011::mapAttachmentKeys(const QStringList& Fields, const QString& Alias)
+{
     const auto key = [](char P, const QString& Rest) { return QString(QLatin1Char(P)) + QLatin1Char('_') + Rest; };
     int k = 0;
     char p = 0;
@@ -342,8 +349,11 @@ void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, 
             }
         }
     }
+}
 
-    // 4. Housing relief still to deduct.
+// The housing relief still to deduct.
+void TImport2011::mapHousingCarryOver(const QStringList& Fields, const QString& Alias)
+{
     struct TCarry {
         const char* Alias;
         int First, Second;
@@ -358,8 +368,16 @@ void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, 
             AddCarryOver(Fields, c.First, (this->*c.Into).First);
             AddCarryOver(Fields, c.Second, (this->*c.Into).Second);
         }
+}
 
-    // 5. The analogous set of 2012.
+void TImport2011::MapDocument(const QStringList& Fields, const QString& Symbol, const QString& Alias)
+{
+    mapSituation(Fields, Alias);
+    mapIdentity(Fields, Alias);
+    mapAttachmentKeys(Fields, Alias);
+    mapHousingCarryOver(Fields, Alias);
+
+    // The analogous set of 2012.
     if (Options.NewFormul)
         mapNewDocuments(Symbol, Alias);
 }

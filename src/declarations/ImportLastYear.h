@@ -85,6 +85,10 @@ protected:
     QString SourceName;
 
 private:
+    void mapSituation(const QStringList& Fields, const QString& Alias);
+    void mapIdentity(const QStringList& Fields, const QString& Alias);
+    void mapAttachmentKeys(const QStringList& Fields, const QString& Alias);
+    void mapHousingCarryOver(const QStringList& Fields, const QString& Alias);
     void mapNewDocuments(const QString& Symbol, const QString& Alias);
 };
 
