@@ -62,6 +62,91 @@ int statusRank(int Status)
     }
 }
 
+// What each document holds of its entries as read, before the calculation: an entry the
+// calculation changed was replaced by it.
+struct TGiven {
+    TFormulData* Document;
+    TBatchEntry Entry;
+    QString Value;
+};
+
+// The entries of a data text as the documents took them, noted just before the calculation,
+// and what the reader passed over.
+struct TEntriesAsRead {
+    std::vector<TGiven> Given;
+    QStringList Unknown;
+    QStringList CutAtBlank;
+
+    void Note(const std::vector<TFormulData*>& Opened, const QList<TBatchBlock>& Typed)
+    {
+        for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d) {
+            TFormulData* doc = Opened[d];
+            QSet<QString> seen;
+            // the last line of a key is the one that holds
+            for (qsizetype e = Typed[d].Entries.size() - 1; e >= 0; --e) {
+                const TBatchEntry& entry = Typed[d].Entries[e];
+                if (seen.contains(entry.Key))
+                    continue;
+                seen.insert(entry.Key);
+                if (entry.CutAtBlank)
+                    CutAtBlank.prepend(QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem "
+                                                      "zapisz w cudzysłowie (%2=\"%3\").")
+                                           .arg(documentName(doc), entry.Key, entry.Written.trimmed(), entry.Text));
+                TFormulField* field = givenField(doc, entry);
+                if (!field)
+                    continue;
+                if (madeByReader(field)) {
+                    Unknown.prepend(QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
+                                                   "w obliczeniu.")
+                                        .arg(documentName(doc), entry.Key, entry.Text));
+                    continue;
+                }
+                if (IsReadError(field->ErrorCode()))
+                    continue;
+                Given.push_back({doc, entry, field->GetSysValueText()});
+            }
+        }
+    }
+
+    // Entries the calculation replaced: the position is computed, and what was typed there is
+    // lost. Compared as values, so a data text written by the program reads back with none.
+    QStringList Replaced()
+    {
+        QStringList replaced;
+        std::reverse(Given.begin(), Given.end());
+        for (const TGiven& g : Given) {
+            TFormulField* field = givenField(g.Document, g.Entry);
+            if (!field || field->GetSysValueText() == g.Value)
+                continue;
+            QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
+                               .arg(documentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
+            const QStringList subFields = subFieldsOf(g.Document, field);
+            if (!subFields.isEmpty())
+                line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
+            replaced << line + QLatin1Char('.');
+        }
+        return replaced;
+    }
+};
+
+// Why the set could not be opened, where it knows.
+QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList& Blocks, const QString& FileName)
+{
+    QString reason = Message;
+    const int read = Set.Documents().Count();
+    if (read > 0 && read < Blocks.size()) {
+        QStringList skipped;
+        for (int i = read; i < Blocks.size(); ++i)
+            skipped << QStringLiteral("%1 (%2)").arg(i + 1).arg(Blocks[i].isEmpty() ? QStringLiteral("bez symbolu") : Blocks[i]);
+        reason += (reason.isEmpty() ? QString() : QStringLiteral("\n"))
+                  + QStringLiteral("Tekst danych %1 wczytano tylko w części: pominięto bloki %2.")
+                        .arg(FileName, skipped.join(QStringLiteral(", ")));
+    }
+    if (reason.isEmpty())
+        reason = QStringLiteral("Nie wczytano tekstu danych z pliku %1.").arg(FileName);
+    return reason;
+}
+
 } // namespace
 
 bool TBatchRun::Load(TDocumentSet& Set)
@@ -106,45 +191,8 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     const QStringList blocks = BatchBlockSymbols(text.Lines);
     const QList<TBatchBlock> typed = BatchBlocks(text.Lines);
 
-    // What each document holds of its entries as read, before the calculation: an entry the
-    // calculation changed was replaced by it.
-    struct TGiven {
-        TFormulData* Document;
-        TBatchEntry Entry;
-        QString Value;
-    };
-    std::vector<TGiven> given;
-    QStringList unknown;
-    QStringList cutAtBlank;
-    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
-        for (size_t d = 0; d < Opened.size() && d < size_t(typed.size()); ++d) {
-            TFormulData* doc = Opened[d];
-            QSet<QString> seen;
-            // the last line of a key is the one that holds
-            for (qsizetype e = typed[d].Entries.size() - 1; e >= 0; --e) {
-                const TBatchEntry& entry = typed[d].Entries[e];
-                if (seen.contains(entry.Key))
-                    continue;
-                seen.insert(entry.Key);
-                if (entry.CutAtBlank)
-                    cutAtBlank.prepend(QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem "
-                                                      "zapisz w cudzysłowie (%2=\"%3\").")
-                                           .arg(documentName(doc), entry.Key, entry.Written.trimmed(), entry.Text));
-                TFormulField* field = givenField(doc, entry);
-                if (!field)
-                    continue;
-                if (madeByReader(field)) {
-                    unknown.prepend(QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
-                                                   "w obliczeniu.")
-                                        .arg(documentName(doc), entry.Key, entry.Text));
-                    continue;
-                }
-                if (IsReadError(field->ErrorCode()))
-                    continue;
-                given.push_back({doc, entry, field->GetSysValueText()});
-            }
-        }
-    };
+    TEntriesAsRead asRead;
+    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) { asRead.Note(Opened, typed); };
     Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
 
     TOpenResult opened;
@@ -153,20 +201,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
                               {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
     });
     if (!run || !opened.Ok()) {
-        // Why the set could not be opened, where it knows.
-        QString reason = opened.Message;
-        const int read = Set.Documents().Count();
-        if (read > 0 && read < blocks.size()) {
-            QStringList skipped;
-            for (int i = read; i < blocks.size(); ++i)
-                skipped << QStringLiteral("%1 (%2)").arg(i + 1).arg(blocks[i].isEmpty() ? QStringLiteral("bez symbolu") : blocks[i]);
-            reason += (reason.isEmpty() ? QString() : QStringLiteral("\n"))
-                      + QStringLiteral("Tekst danych %1 wczytano tylko w części: pominięto bloki %2.")
-                            .arg(fileName, skipped.join(QStringLiteral(", ")));
-        }
-        if (reason.isEmpty())
-            reason = QStringLiteral("Nie wczytano tekstu danych z pliku %1.").arg(fileName);
-        failure(reason, QStringLiteral("UWAGA!"));
+        failure(openFailure(Set, opened.Message, blocks, fileName), QStringLiteral("UWAGA!"));
         return false;
     }
     // Entries the documents could not take as typed are kept as text and listed: the run
@@ -178,25 +213,10 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
             m_unheldText = m_unheldText || !IsCp1250Text(field.Text);
         }
     report(QStringLiteral("Nie można odczytać wpisów z pliku %1:").arg(fileName), unreadable, 2);
-    report(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:").arg(fileName), cutAtBlank, 2);
-    report(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:").arg(fileName), unknown, 2);
+    report(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:").arg(fileName), asRead.CutAtBlank, 2);
+    report(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:").arg(fileName), asRead.Unknown, 2);
 
-    // Entries the calculation replaced: the position is computed, and what was typed there is
-    // lost. Compared as values, so a data text written by the program reads back with none.
-    QStringList replaced;
-    std::reverse(given.begin(), given.end());
-    for (const TGiven& g : given) {
-        TFormulField* field = givenField(g.Document, g.Entry);
-        if (!field || field->GetSysValueText() == g.Value)
-            continue;
-        QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
-                           .arg(documentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
-        const QStringList subFields = subFieldsOf(g.Document, field);
-        if (!subFields.isEmpty())
-            line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
-        replaced << line + QLatin1Char('.');
-    }
-    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), replaced, 2);
+    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), asRead.Replaced(), 2);
     m_loaded = true;
     return true;
 }
