@@ -57,6 +57,75 @@ void report(const QString& Line) { AddToRaport(Line); }
 // history entry.
 void recalculate(TFrame_FormulWindow* Frame) { Frame->ValuesStored(nullptr, nullptr, false); }
 
+// The documents the import made: opened in the set's window when it is empty, else in a
+// window of their own, which becomes Target; the set is scanned again.
+void openImportedDocuments(TImport2011& Imp, TFrame_FormulWindow* Frame, TForm_PITWindow*& Target, TSetScan& S)
+{
+    if (Imp.Documents && Imp.Documents->Count() > 0) {
+        QStringList lines;
+        Imp.Documents->AppendDataText(lines);
+        if (Frame->Documents().Count() == 0) {
+            if (Frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true}))
+                S = scan(Frame);
+        } else {
+            AuxiliaryPITWindow().clear();
+            if (TForm_PITWindow* made =
+                    OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true})) {
+                Target = made;
+                S = scan(made->FormulWindowFrame());
+            }
+        }
+        TFrame_FormulWindow* tf = Target->FormulWindowFrame();
+        const int code = Imp.SituationCode;
+        for (int i = 0; i < tf->Documents().Count(); ++i)
+            SetRoleShortCaption(tf->Documents().GetData(i), code == 3 || code == 6, code == 4 || code == 5);
+        tf->UpdateTabCaptions();
+        for (int i = 0; i < tf->TabControl()->count(); ++i)
+            report(QStringLiteral("Utworzono: ") + tf->TabControl()->tabText(i));
+    }
+}
+
+// The identification read goes into every document of the set.
+void loadIdentityLines(TImport2011& Imp, TFrame_FormulWindow* Frame, const TSetScan& S)
+{
+    if (!Imp.IdentityLines.isEmpty()) {
+        QStringList lines = Imp.IdentityLines;
+        EditImportIdentityLines(lines, Imp.SituationCode, S.Current, Imp.Options);
+        for (int i = 0; i < Frame->Documents().Count(); ++i)
+            if (TCustomFormulCalc* calc = Frame->CalcManager().CalcOfData(Frame->Documents().GetData(i)))
+                calc->LoadLinkValues(lines);
+        for (const QString& line : ImportIdentityReport(lines))
+            report(line);
+    }
+}
+
+// The housing relief carried over goes into the PIT/D of the set; Written when it did.
+void carryHousingRelief(TImport2011& Imp, TFrame_FormulWindow* Frame, const TSetScan& S, bool& Written)
+{
+    if (Imp.HousingTotal < Currency::fromUnits(10)) {
+        recalculate(Frame);
+        return;
+    }
+    TCustomFormulCalc* pitd = S.PitD ? S.PitD : S.PitDP;
+    if (!pitd) {
+        // the identity lines went in all the same
+        recalculate(Frame);
+        if (!S.PitDM) {
+            report(ImportNoPitdMessage());
+            ShowMessageBox(ImportNoPitdMessage(), QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
+        }
+        return;
+    }
+    const TPitdTransfer t = ImportPitdTransfer(Imp, S.Current);
+    if (t.Write) {
+        SetPozAmount(pitd, 39, t.Pos39);
+        SetPozAmount(pitd, 48, t.Pos48);
+        report(t.ReportText);
+        Written = true;
+    }
+    recalculate(Frame);
+}
+
 } // namespace
 
 TForm_Import2011* MakeImportDialog(TImportKind Kind, QWidget* Parent)
@@ -126,62 +195,12 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
                 frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true});
         },
         [&] {
-            if (imp.Documents && imp.Documents->Count() > 0) {
-                QStringList lines;
-                imp.Documents->AppendDataText(lines);
-                if (frame->Documents().Count() == 0) {
-                    if (frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true}))
-                        s = scan(frame);
-                } else {
-                    AuxiliaryPITWindow().clear();
-                    if (TForm_PITWindow* made =
-                            OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true})) {
-                        target = made;
-                        s = scan(made->FormulWindowFrame());
-                    }
-                }
-                TFrame_FormulWindow* tf = target->FormulWindowFrame();
-                const int code = imp.SituationCode;
-                for (int i = 0; i < tf->Documents().Count(); ++i)
-                    SetRoleShortCaption(tf->Documents().GetData(i), code == 3 || code == 6, code == 4 || code == 5);
-                tf->UpdateTabCaptions();
-                for (int i = 0; i < tf->TabControl()->count(); ++i)
-                    report(QStringLiteral("Utworzono: ") + tf->TabControl()->tabText(i));
-            }
+            openImportedDocuments(imp, frame, target, s);
             TFrame_FormulWindow* tf = target->FormulWindowFrame();
             if (imp.SituationCode == 0)
                 imp.SituationCode = 1;
-            if (!imp.IdentityLines.isEmpty()) {
-                QStringList lines = imp.IdentityLines;
-                EditImportIdentityLines(lines, imp.SituationCode, s.Current, imp.Options);
-                for (int i = 0; i < tf->Documents().Count(); ++i)
-                    if (TCustomFormulCalc* calc = tf->CalcManager().CalcOfData(tf->Documents().GetData(i)))
-                        calc->LoadLinkValues(lines);
-                for (const QString& line : ImportIdentityReport(lines))
-                    report(line);
-            }
-            if (imp.HousingTotal < Currency::fromUnits(10)) {
-                recalculate(tf);
-                return;
-            }
-            TCustomFormulCalc* pitd = s.PitD ? s.PitD : s.PitDP;
-            if (!pitd) {
-                // the identity lines went in all the same
-                recalculate(tf);
-                if (!s.PitDM) {
-                    report(ImportNoPitdMessage());
-                    ShowMessageBox(ImportNoPitdMessage(), QStringLiteral("UWAGA !"), MB::OK | MB::ICONINFORMATION);
-                }
-                return;
-            }
-            const TPitdTransfer t = ImportPitdTransfer(imp, s.Current);
-            if (t.Write) {
-                SetPozAmount(pitd, 39, t.Pos39);
-                SetPozAmount(pitd, 48, t.Pos48);
-                report(t.ReportText);
-                written = true;
-            }
-            recalculate(tf);
+            loadIdentityLines(imp, tf, s);
+            carryHousingRelief(imp, tf, s, written);
         });
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
