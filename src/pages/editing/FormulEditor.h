@@ -178,6 +178,7 @@ private:
     void hoverTick();
     void freeEditor();
     bool handleKey(QObject* Receiver, QKeyEvent* Key);
+    bool handleViewKey(QObject* Receiver, QKeyEvent* Key, QWidget* Control, bool ControlFocused);
 
     TFormulData* m_data = nullptr;
     QPointer<TFormulScrollBox> m_box;

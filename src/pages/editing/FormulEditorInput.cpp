@@ -15,6 +15,17 @@
 #include <QScrollBar>
 #include <QTimer>
 
+namespace {
+
+// O is Control or lies within it: a control of a sub-field frame stands for the frame.
+bool withinControl(const QWidget* Control, QObject* O)
+{
+    auto* w = qobject_cast<QWidget*>(O);
+    return Control && w && (w == Control || Control->isAncestorOf(w));
+}
+
+} // namespace
+
 bool TFormulEditManager::isOnPage(const QWidget* W) const
 {
     // the view's window, its page panels and the texts and fields drawn on them; the
@@ -72,18 +83,11 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
 {
     const bool active = containerActive();
     QWidget* control = m_editor ? m_editor->Control() : nullptr;
-    // a control of a sub-field frame stands for the frame
-    const auto withinControl = [control](QObject* O) {
-        auto* w = qobject_cast<QWidget*>(O);
-        return control && w && (w == control || control->isAncestorOf(w));
-    };
-    const bool controlFocused = control && withinControl(QApplication::focusWidget());
+    const bool controlFocused = control && withinControl(control, QApplication::focusWidget());
     const Qt::KeyboardModifiers mods = Key->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const int key = Key->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    QScrollBar* v = m_box ? m_box->verticalScrollBar() : nullptr;
-    QScrollBar* h = m_box ? m_box->horizontalScrollBar() : nullptr;
 
     // an open completion list takes Esc and Enter itself
     if ((enter || key == Qt::Key_Escape) && active && m_editor && m_editor->AutoComplete() &&
@@ -117,10 +121,20 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     }
     if (!active)
         return false;
+    return handleViewKey(Receiver, Key, control, controlFocused);
+}
+
+// The keys that move the view, and those of the open editor it answers itself.
+bool TFormulEditManager::handleViewKey(QObject* Receiver, QKeyEvent* Key, QWidget* Control, bool ControlFocused)
+{
+    const bool ctrl = Key->modifiers() & Qt::ControlModifier;
+    const int key = Key->key();
+    QScrollBar* v = m_box ? m_box->verticalScrollBar() : nullptr;
+    QScrollBar* h = m_box ? m_box->horizontalScrollBar() : nullptr;
     const bool editing = IsEditing();
     switch (key) {
     case Qt::Key_Escape:
-        if (controlFocused && withinControl(Receiver)) {
+        if (ControlFocused && withinControl(Control, Receiver)) {
             try {
                 if (StopEdit() && m_box)
                     m_box->setFocus(Qt::OtherFocusReason);
@@ -169,7 +183,7 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
             // a read-only field or document refuses the calendar as it refuses typing
             if (ReadOnly() || FieldReadOnly(current, false))
                 return true;
-            if (Receiver == control) {
+            if (Receiver == Control) {
                 ShowCalendar(m_editor.get());
                 return true;
             }
