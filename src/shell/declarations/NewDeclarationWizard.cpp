@@ -579,6 +579,100 @@ void Tform_New2012::buildCountItem(const TPageItem& Item, const QString& Name, Q
     });
 }
 
+// The upper panel of main returns, with the scroll box of the roll-outs and the step panel
+// below it; Grid takes its rows.
+QWidget* Tform_New2012::buildUpperSection(QWidget* Column, QVBoxLayout* Layout, QScrollArea* Scroll, const QString& Name,
+                                          bool Joint, QWidget* StepPanel, QGridLayout*& Grid)
+{
+    QWidget* body = new QFrame(Column);
+    body->setObjectName(Name);
+    auto* box = new QVBoxLayout(body);
+    box->setContentsMargins(0, 0, 0, 4);
+    box->addWidget(headingBar(body, QString(), sectionCaption(Name)));
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Grid = new QGridLayout;
+    Grid->setContentsMargins(6, 2, 6, 2);
+    Grid->setHorizontalSpacing(8);
+    Grid->setVerticalSpacing(2);
+    box->addLayout(Grid);
+    Layout->addWidget(body);
+    // the joint page heads its attachments inside the scroll box
+    if (!Joint)
+        Layout->addWidget(new QLabel(QStringLiteral("<b>Załączniki:</b>"), Column));
+    Layout->addWidget(Scroll, 1);
+    if (StepPanel)
+        Layout->addWidget(StepPanel);
+    return body;
+}
+
+// A roll-out: its header button and the body it opens; Grid takes the body's rows.
+QWidget* Tform_New2012::buildRollOut(QWidget* Rolls, QVBoxLayout* RollLayout, const TPageItem& Item, const QString& Name,
+                                     bool Joint, QWidget* StepPanel, QGridLayout*& Grid)
+{
+    if (Joint)
+        if (const TCaption* bar = findCaption(HeadingRollOuts, std::size(HeadingRollOuts), Name))
+            RollLayout->addWidget(headingBar(Rolls, QString::fromLatin1(bar->Caption), QString::fromUtf8(bar->Label)));
+    auto* header = new QToolButton(Rolls);
+    header->setObjectName(Name);
+    header->setText(sectionCaption(Name));
+    header->setToolTip(QStringLiteral("Kliknij, aby otworzyć lub zamknąć"));
+    header->setCheckable(true);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    header->setAutoRaise(false);
+    QWidget* body = new QWidget(Rolls);
+    body->setObjectName(Name + QStringLiteral("_body"));
+    body->setVisible(false);
+    Grid = new QGridLayout(body);
+    Grid->setContentsMargins(24, 4, 6, 6);
+    Grid->setHorizontalSpacing(8);
+    Grid->setVerticalSpacing(3);
+    Grid->setColumnStretch(2, 1);
+    RollLayout->addWidget(header);
+    RollLayout->addWidget(body);
+    header->setVisible(!Item.Hidden);
+    if (Item.Hidden)
+        header->setEnabled(false);
+    m_widgets.insert(Name, header);
+    QObject::connect(header, &QToolButton::toggled, this, [this, header, body, StepPanel, Name](bool Open) {
+        body->setVisible(Open);
+        if (Open)  // group 1: one roll-out open at a time
+            for (QToolButton* other : header->parentWidget()->findChildren<QToolButton*>())
+                if (other != header && m_widgets.value(other->objectName()) == other && other->isChecked())
+                    other->setChecked(false);
+        if (StepPanel && Name != QLatin1String("r_zeznania")) {
+            bool anyOpen = false;
+            for (QToolButton* b : header->parentWidget()->findChildren<QToolButton*>())
+                if (m_widgets.value(b->objectName()) == b && b->isChecked() &&
+                    b->objectName() != QLatin1String("r_zeznania"))
+                    anyOpen = true;
+            StepPanel->setVisible(!anyOpen);
+        }
+        Refresh();
+    });
+    return body;
+}
+
+// The print format of a payment slip.
+void Tform_New2012::buildFormatItem(const QString& Name, QWidget* Body, QGridLayout* Grid, int& Row)
+{
+    auto* combo = new QComboBox(Body);
+    combo->setObjectName(Name);
+    combo->addItems(PaymentSlipFormats());
+    m_widgets.insert(Name, combo);
+    auto* h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("Format wydruku"), Body));
+    h->addWidget(combo);
+    h->addStretch(1);
+    Grid->addLayout(h, Row, 2);
+    ++Row;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, Name](int Index) {
+        if (m_model.Page())
+            if (TWizardFormat* f = m_model.Page()->Format(Name))
+                f->Index = Index;
+    });
+}
+
 QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                                       QWidget* StepPanel)
 {
@@ -601,7 +695,6 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     rollLayout->setContentsMargins(2, 2, 2, 2);
     rollLayout->setSpacing(1);
     scroll->setWidget(rolls);
-    std::vector<std::pair<QToolButton*, QWidget*>> rollOuts;
     QGridLayout* grid = nullptr;
     QWidget* body = nullptr;
     int row = 0;
@@ -617,68 +710,10 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
         if (item.kind == TPageItem::Section) {
             section = name;
             if (upper && i == First) {
-                body = new QFrame(column);
-                body->setObjectName(name);
-                auto* box = new QVBoxLayout(body);
-                box->setContentsMargins(0, 0, 0, 4);
-                box->addWidget(headingBar(body, QString(), sectionCaption(name)));
-                body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-                grid = new QGridLayout;
-                grid->setContentsMargins(6, 2, 6, 2);
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(2);
-                box->addLayout(grid);
-                v->addWidget(body);
-                // the joint page heads its attachments inside the scroll box
-                if (!joint)
-                    v->addWidget(new QLabel(QStringLiteral("<b>Załączniki:</b>"), column));
-                v->addWidget(scroll, 1);
-                if (StepPanel)
-                    v->addWidget(StepPanel);
+                body = buildUpperSection(column, v, scroll, name, joint, StepPanel, grid);
             } else {
                 upper = false;
-                if (joint)
-                    if (const TCaption* bar = findCaption(HeadingRollOuts, std::size(HeadingRollOuts), name))
-                        rollLayout->addWidget(headingBar(rolls, QString::fromLatin1(bar->Caption), QString::fromUtf8(bar->Label)));
-                auto* header = new QToolButton(rolls);
-                header->setObjectName(name);
-                header->setText(sectionCaption(name));
-                header->setToolTip(QStringLiteral("Kliknij, aby otworzyć lub zamknąć"));
-                header->setCheckable(true);
-                header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-                header->setAutoRaise(false);
-                body = new QWidget(rolls);
-                body->setObjectName(name + QStringLiteral("_body"));
-                body->setVisible(false);
-                grid = new QGridLayout(body);
-                grid->setContentsMargins(24, 4, 6, 6);
-                grid->setHorizontalSpacing(8);
-                grid->setVerticalSpacing(3);
-                grid->setColumnStretch(2, 1);
-                rollLayout->addWidget(header);
-                rollLayout->addWidget(body);
-                header->setVisible(!item.Hidden);
-                if (item.Hidden)
-                    header->setEnabled(false);
-                rollOuts.push_back({header, body});
-                m_widgets.insert(name, header);
-                QObject::connect(header, &QToolButton::toggled, this, [this, header, body, StepPanel, name](bool Open) {
-                    body->setVisible(Open);
-                    if (Open)  // group 1: one roll-out open at a time
-                        for (QToolButton* other : header->parentWidget()->findChildren<QToolButton*>())
-                            if (other != header && m_widgets.value(other->objectName()) == other && other->isChecked())
-                                other->setChecked(false);
-                    if (StepPanel && name != QLatin1String("r_zeznania")) {
-                        bool anyOpen = false;
-                        for (QToolButton* b : header->parentWidget()->findChildren<QToolButton*>())
-                            if (m_widgets.value(b->objectName()) == b && b->isChecked() &&
-                                b->objectName() != QLatin1String("r_zeznania"))
-                                anyOpen = true;
-                        StepPanel->setVisible(!anyOpen);
-                    }
-                    Refresh();
-                });
+                body = buildRollOut(rolls, rollLayout, item, name, joint, StepPanel, grid);
             }
             row = 0;
             continue;
@@ -691,21 +726,7 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
             buildCountItem(item, name, body, lastHidden, lastLine);
             continue;
         }
-        auto* combo = new QComboBox(body);
-        combo->setObjectName(name);
-        combo->addItems(PaymentSlipFormats());
-        m_widgets.insert(name, combo);
-        auto* h = new QHBoxLayout;
-        h->addWidget(new QLabel(QStringLiteral("Format wydruku"), body));
-        h->addWidget(combo);
-        h->addStretch(1);
-        grid->addLayout(h, row, 2);
-        ++row;
-        QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, name](int Index) {
-            if (m_model.Page())
-                if (TWizardFormat* f = m_model.Page()->Format(name))
-                    f->Index = Index;
-        });
+        buildFormatItem(name, body, grid, row);
     }
     rollLayout->addStretch(1);
     if (grid && upper)

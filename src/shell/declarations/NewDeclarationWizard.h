@@ -14,6 +14,7 @@ class QScrollArea;
 class QTabWidget;
 class QGridLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 class TForm_PITWindow;
 class TFrame_HTML;
@@ -67,6 +68,11 @@ private:
                          int& Row, bool& LastHidden, QHBoxLayout*& LastLine);
     void buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
                         QHBoxLayout* LastLine);
+    QWidget* buildUpperSection(QWidget* Column, QVBoxLayout* Layout, QScrollArea* Scroll, const QString& Name, bool Joint,
+                               QWidget* StepPanel, QGridLayout*& Grid);
+    QWidget* buildRollOut(QWidget* Rolls, QVBoxLayout* RollLayout, const TPageItem& Item, const QString& Name, bool Joint,
+                          QWidget* StepPanel, QGridLayout*& Grid);
+    void buildFormatItem(const QString& Name, QWidget* Body, QGridLayout* Grid, int& Row);
     QWidget* buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                            QWidget* StepPanel);
 
