@@ -12,8 +12,6 @@ namespace pas {
 
 // Limits of the compiler: a text may be anything, but its tree must stay small enough to
 // walk without exhausting the stack.
-// ---------------------------------------------------------------------------------------
-
 inline constexpr int kMaxNesting = 200;      // statements and brackets inside each other
 inline constexpr int kMaxExprDepth = 1000;   // operators chained in one expression
 inline constexpr int kMaxArgs = 33;          // arguments of one call
