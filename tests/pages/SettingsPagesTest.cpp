@@ -3,7 +3,7 @@
 #include "base/Folders.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/ImportFolders.h"
-#include "efiling/gateway/EDeklaracje.h"
+#include "base/network/GatewaySettings.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/ScaleForm.h"
 #include "pages/editing/SpinFloatEdit.h"

@@ -616,119 +616,148 @@ void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, 
 {
     const int callNo = std::max(i, Index);
     const bool named = !Class->Name.isEmpty();
-    QString text;
-    if (Class->IsChoice) {
-        bool selected = false;
-        for (const auto& child : Class->Children) {
-            if (selected) {
-                m_choiceSelected[child.get()] = false;
-                continue;
-            }
-            const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, Prefix, child.get());
-            if (Conditions.FindNotBlank(key, text)) {
-                Use = true;
-                if (OnGetCondition)
-                    OnGetCondition(child.get(), text, callNo, Use);
-                m_choiceSelected[child.get()] = Use;
-                selected = Use;
-            }
-        }
-    }
+    if (Class->IsChoice)
+        selectChoice(Class, Prefix, callNo, Use);
     OutNode* node = nullptr;
     bool madeNode = false;
     if (named) {
-        const QString key = m_currentPath;
+        node = generateElement(Class, ParentNode, Index, Prefix, i, callNo, Use, Stop);
+        if (Stop)
+            return;
+        madeNode = node != nullptr;
+    } else {
+        useGroup(Class, Prefix, callNo, Use);
+        node = ParentNode;
+    }
+    if (Use && node)
+        generateChildren(Class, node, callNo, Prefix, Depth);
+    if (named && Class->IsUnique && madeNode)
+        checkUnique(Class, node, Prefix, i);
+}
+
+// The first alternative of a choice whose condition holds is the one written.
+void TQelXSDXML::selectChoice(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use)
+{
+    QString text;
+    bool selected = false;
+    for (const auto& child : Class->Children) {
+        if (selected) {
+            m_choiceSelected[child.get()] = false;
+            continue;
+        }
+        const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, Prefix, child.get());
+        if (Conditions.FindNotBlank(key, text)) {
+            Use = true;
+            if (OnGetCondition)
+                OnGetCondition(child.get(), text, callNo, Use);
+            m_choiceSelected[child.get()] = Use;
+            selected = Use;
+        }
+    }
+}
+
+// The element itself with its value and attributes, or nullptr when it is not written (Stop
+// when its condition or choice leaves it out).
+TQelXSDXML::OutNode* TQelXSDXML::generateElement(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix,
+                                                int i, int callNo, bool& Use, bool& Stop)
+{
+    QString text;
+    OutNode* node = nullptr;
+    const QString key = m_currentPath;
+    if (Conditions.FindNotBlank(key, text)) {
+        Use = true;
+        if (OnGetCondition)
+            OnGetCondition(Class, text, callNo, Use);
+    } else {
+        Use = true;
+    }
+    if (Class->Parent && Class->Parent->IsChoice)
+        Use = choiceSelected(Class);
+    if (!Use) {
+        Stop = true;
+        return nullptr;
+    }
+    QVariant value;
+    if (Values.Find(key, text) && OnGetValue)
+        OnGetValue(Class, text, Class->TypeCode(), callNo, Use, value);
+    // Required occurrences are always written.
+    if (Class->MinOccurs >= callNo + 1 || Class->MinOccurs == -1)
+        Use = true;
+    QString elementText;
+    m_currentPrefix = Prefix;
+    m_pass = i;
+    if (Use)
+        ValidateElementValue(Class, value, elementText);
+    if (Use) {
+        node = Index == -1 ? ParentNode : ParentNode->Append(Prefix + Class->Name);
+        if (value.isValid())
+            node->Text = elementText;
+    }
+    if (node) {
+        for (const auto& a : Class->Attributes) {
+            QVariant attrValue;
+            if (Values.Find(DefinitionKey(TDefinitionKeyKind::Attribute, key, Prefix, Class, a->Name), text)) {
+                if (OnGetValue)
+                    OnGetValue(Class, text, a->TypeCode(), callNo, Use, attrValue);
+                ValidateAttribute(Class, *a, attrValue);
+            }
+            if (attrValue.isValid())
+                node->SetAttribute(a->Name, ValueText(attrValue));
+        }
+    }
+    return node;
+}
+
+// An optional sequence or choice without a name is written when its condition holds.
+void TQelXSDXML::useGroup(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use)
+{
+    QString text;
+    if (Class->MinOccurs == 0 && (Class->IsSequence || Class->IsChoice)) {
+        const QString key = DefinitionKey(Class->IsSequence ? TDefinitionKeyKind::OptionalSequence
+                                                            : TDefinitionKeyKind::OptionalChoice,
+                                          m_currentPath, Prefix, Class);
         if (Conditions.FindNotBlank(key, text)) {
             Use = true;
             if (OnGetCondition)
                 OnGetCondition(Class, text, callNo, Use);
-        } else {
-            Use = true;
-        }
-        if (Class->Parent && Class->Parent->IsChoice)
-            Use = choiceSelected(Class);
-        if (!Use) {
-            Stop = true;
-            return;
-        }
-        QVariant value;
-        if (Values.Find(key, text) && OnGetValue)
-            OnGetValue(Class, text, Class->TypeCode(), callNo, Use, value);
-        // Required occurrences are always written.
-        if (Class->MinOccurs >= callNo + 1 || Class->MinOccurs == -1)
-            Use = true;
-        QString elementText;
-        m_currentPrefix = Prefix;
-        m_pass = i;
-        if (Use)
-            ValidateElementValue(Class, value, elementText);
-        if (Use) {
-            node = Index == -1 ? ParentNode : ParentNode->Append(Prefix + Class->Name);
-            madeNode = true;
-            if (value.isValid())
-                node->Text = elementText;
-        }
-        if (node) {
-            for (const auto& a : Class->Attributes) {
-                QVariant attrValue;
-                if (Values.Find(DefinitionKey(TDefinitionKeyKind::Attribute, key, Prefix, Class, a->Name), text)) {
-                    if (OnGetValue)
-                        OnGetValue(Class, text, a->TypeCode(), callNo, Use, attrValue);
-                    ValidateAttribute(Class, *a, attrValue);
-                }
-                if (attrValue.isValid())
-                    node->SetAttribute(a->Name, ValueText(attrValue));
-            }
         }
     } else {
-        if (Class->MinOccurs == 0 && (Class->IsSequence || Class->IsChoice)) {
-            const QString key = DefinitionKey(Class->IsSequence ? TDefinitionKeyKind::OptionalSequence
-                                                                : TDefinitionKeyKind::OptionalChoice,
-                                              m_currentPath, Prefix, Class);
-            if (Conditions.FindNotBlank(key, text)) {
-                Use = true;
-                if (OnGetCondition)
-                    OnGetCondition(Class, text, callNo, Use);
-            }
-        } else {
-            Use = true;
-        }
-        node = ParentNode;
+        Use = true;
     }
+}
+
+void TQelXSDXML::generateChildren(TXSDClass* Class, OutNode* node, int callNo, const QString& Prefix, int Depth)
+{
     QString childPrefix = prefixOf(Class->DeclaredTypeName);
     if (childPrefix.isEmpty())
         childPrefix = prefixOf(!Class->Ref.isEmpty() ? Class->Ref : Class->ResolvedRef);
     if (childPrefix.isEmpty())
         childPrefix = Prefix;
-    if (Use && node) {
-        // Children may be shared with other classes: walk a copy of the list.
-        const std::vector<TXSDClassPtr> children = Class->Children;
-        for (const auto& child : children) {
-            if (m_stopped)
-                break;
-            if (Class->IsChoice && !choiceSelected(child.get()))
-                continue;
-            const QString path = m_currentPath;
-            const QStringList stack = m_pathStack;
-            try {
-                generateNode(child.get(), node, callNo, childPrefix, Depth + 1);
-            } catch (const std::exception& e) {
-                // The child's output is incomplete: say so and go on with the next child.
-                m_currentPath = path;
-                m_pathStack = stack;
-                const QString what = dynamic_cast<const EQelError*>(&e) ? static_cast<const EQelError&>(e).message()
-                                                                        : QString::fromLocal8Bit(e.what());
-                const QString childName = childPrefix + (child->Name.isEmpty() ? child->Kind : child->Name);
-                addFinding(child.get(), childName, callNo,
-                           QStringLiteral("Nazwa: %1, Nr Wywołania: %2 Komunikat: Błąd podczas tworzenia elementu: %3.")
-                               .arg(m_currentPath.isEmpty() ? childName : m_currentPath + u'.' + childName,
-                                    QString::number(callNo), what));
-            }
+    // Children may be shared with other classes: walk a copy of the list.
+    const std::vector<TXSDClassPtr> children = Class->Children;
+    for (const auto& child : children) {
+        if (m_stopped)
+            break;
+        if (Class->IsChoice && !choiceSelected(child.get()))
+            continue;
+        const QString path = m_currentPath;
+        const QStringList stack = m_pathStack;
+        try {
+            generateNode(child.get(), node, callNo, childPrefix, Depth + 1);
+        } catch (const std::exception& e) {
+            // The child's output is incomplete: say so and go on with the next child.
+            m_currentPath = path;
+            m_pathStack = stack;
+            const QString what = dynamic_cast<const EQelError*>(&e) ? static_cast<const EQelError&>(e).message()
+                                                                    : QString::fromLocal8Bit(e.what());
+            const QString childName = childPrefix + (child->Name.isEmpty() ? child->Kind : child->Name);
+            addFinding(child.get(), childName, callNo,
+                       QStringLiteral("Nazwa: %1, Nr Wywołania: %2 Komunikat: Błąd podczas tworzenia elementu: %3.")
+                           .arg(m_currentPath.isEmpty() ? childName : m_currentPath + u'.' + childName,
+                                QString::number(callNo), what));
         }
-        m_currentPrefix = Prefix;
     }
-    if (named && Class->IsUnique && madeNode)
-        checkUnique(Class, node, Prefix, i);
+    m_currentPrefix = Prefix;
 }
 
 void TQelXSDXML::checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i)
@@ -1181,25 +1210,22 @@ QString TQelXSDXML::serialize() const
     return out;
 }
 
-QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent)
-{
-    const QString b = Indent ? kCRLF : QString();
-    const QString u = Indent ? QStringLiteral("  ") : QString();
-    QString text = Text;
-    if (!b.isEmpty())
-        text.remove(b);
-    text = text.trimmed();
+namespace {
+namespace xmltext {
 
-    enum Kind { TextPart, Open, Empty, Close, Decl, Comment };
-    struct Part {
-        Kind kind;
-        qsizetype from, len; // a span of text, or of the tag
-        QString expanded;    // an empty element written out as start and end tag
-    };
+enum Kind { TextPart, Open, Empty, Close, Decl, Comment };
+struct Part {
+    Kind kind;
+    qsizetype from, len; // a span of text, or of the tag
+    QString expanded;    // an empty element written out as start and end tag
+};
+
+// The text cut into tags and the texts between them; anyTag tells whether it held a tag.
+std::vector<Part> SplitTags(const QString& text, bool ExpandEmpty, bool& anyTag)
+{
     std::vector<Part> parts;
     parts.reserve(static_cast<std::size_t>(text.count(u'<')) * 2 + 1);
     qsizetype pos = 0;
-    bool anyTag = false;
     while (pos < text.size()) {
         const qsizetype lt = text.indexOf(u'<', pos);
         const qsizetype gt = lt < 0 ? -1 : text.indexOf(u'>', lt);
@@ -1236,9 +1262,13 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
         parts.push_back(std::move(p));
         pos = gt + 1;
     }
-    if (!anyTag)
-        return text;
+    return parts;
+}
 
+// The parts written again, each tag on a line of its own, indented by u a level (b the line
+// break; both empty for a text on one line).
+QString WriteParts(const QString& text, const std::vector<Part>& parts, const QString& b, const QString& u)
+{
     QString out;
     out.reserve(text.size() + static_cast<qsizetype>(parts.size()) * (2 + u.size() * 8));
     int level = 0;
@@ -1303,4 +1333,23 @@ QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent
         }
     }
     return out;
+}
+
+}  // namespace xmltext
+}  // namespace
+
+QString TQelXSDXML::FormatXML(const QString& Text, bool ExpandEmpty, bool Indent)
+{
+    const QString b = Indent ? kCRLF : QString();
+    const QString u = Indent ? QStringLiteral("  ") : QString();
+    QString text = Text;
+    if (!b.isEmpty())
+        text.remove(b);
+    text = text.trimmed();
+
+    bool anyTag = false;
+    const std::vector<xmltext::Part> parts = xmltext::SplitTags(text, ExpandEmpty, anyTag);
+    if (!anyTag)
+        return text;
+    return xmltext::WriteParts(text, parts, b, u);
 }

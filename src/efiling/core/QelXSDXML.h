@@ -116,6 +116,11 @@ private:
     void generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, QString Prefix, int Depth);
     void generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int Depth, int i,
                       bool& Use, bool& Stop);
+    void selectChoice(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use);
+    OutNode* generateElement(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int i, int callNo,
+                             bool& Use, bool& Stop);
+    void useGroup(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use);
+    void generateChildren(TXSDClass* Class, OutNode* node, int callNo, const QString& Prefix, int Depth);
     void checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i);
     void validate(TXSDClass* AElement, QVariant& AValue, QString& AText);
     void validateText(TXSDClass* C, QVariant& AValue, QString& T);

@@ -497,6 +497,157 @@ QString ScriptValueToPlainText(const TScriptVariant& Value)
 
 // ---- operators
 
+namespace {
+
+qint64 AsInt(const TScriptVariant& v)
+{
+    qint64 i = 0;
+    if (!ToInt64(v, i))
+        Overflow();
+    return i;
+}
+
+// Booleans: logic and comparison only
+TScriptVariant BooleanBinary(TScriptOp Op, const TScriptVariant& L, const TScriptVariant& R)
+{
+    if (L.Type() != R.Type())
+        BadOperation(L, R);
+    const bool a = L.BoolValue(), b = R.BoolValue();
+    switch (Op) {
+    case TScriptOp::And: return TScriptVariant(a && b);
+    case TScriptOp::Or: return TScriptVariant(a || b);
+    case TScriptOp::Xor: return TScriptVariant(a != b);
+    default:
+        if (IsComparison(Op))
+            return TScriptVariant(CompareResult(Op, int(a) - int(b)));
+        BadOperation(L, R);
+    }
+}
+
+// div and mod of any two numbers (as whole ones), the bit operators of two integers; false
+// for the other operators.
+bool WholeNumberBinary(TScriptOp Op, const TScriptVariant& L, const TScriptVariant& R, bool wide, TScriptVariant& Result)
+{
+    switch (Op) {
+    case TScriptOp::IntDiv:
+    case TScriptOp::Mod: {
+        const qint64 a = AsInt(L), b = AsInt(R);
+        if (b == 0)
+            DivisionByZero();
+        if (a == std::numeric_limits<qint64>::min() && b == -1)
+            Overflow();
+        Result = IntResult(Op == TScriptOp::IntDiv ? a / b : a % b, wide);
+        return true;
+    }
+    case TScriptOp::And:
+    case TScriptOp::Or:
+    case TScriptOp::Xor:
+    case TScriptOp::Shl:
+    case TScriptOp::Shr: {
+        if (!L.IsInteger() || !R.IsInteger())
+            BadOperation(L, R);
+        const qint64 a = L.IntValue(), b = R.IntValue();
+        switch (Op) {
+        case TScriptOp::And: Result = IntResult(a & b, wide); return true;
+        case TScriptOp::Or: Result = IntResult(a | b, wide); return true;
+        case TScriptOp::Xor: Result = IntResult(a ^ b, wide); return true;
+        default:
+            if (b < 0 || b > 63)
+                Overflow();
+            if (Op == TScriptOp::Shr) {
+                Result = IntResult(qint64(quint64(a) >> b), wide);
+                return true;
+            }
+            if (b > 0 && (a > (std::numeric_limits<qint64>::max() >> b) || a < (std::numeric_limits<qint64>::min() >> b)))
+                Overflow();
+            Result = IntResult(qint64(quint64(a) << b), wide);
+            return true;
+        }
+    }
+    default: return false;
+    }
+}
+
+TScriptVariant IntegerBinary(TScriptOp Op, qint64 a, qint64 b, bool wide)
+{
+    qint64 r = 0;
+    switch (Op) {
+    case TScriptOp::Add:
+        if (__builtin_add_overflow(a, b, &r))
+            Overflow();
+        return IntResult(r, wide);
+    case TScriptOp::Sub:
+        if (__builtin_sub_overflow(a, b, &r))
+            Overflow();
+        return IntResult(r, wide);
+    case TScriptOp::Mul:
+        if (__builtin_mul_overflow(a, b, &r))
+            Overflow();
+        return IntResult(r, wide);
+    case TScriptOp::Div:
+        if (b == 0)
+            DivisionByZero();
+        return FloatResult(static_cast<long double>(a) / static_cast<long double>(b));
+    default: return TScriptVariant(CompareResult(Op, a < b ? -1 : (a > b ? 1 : 0)));
+    }
+}
+
+// currency with currency or an integer: exact in whole units
+TScriptVariant CurrencyBinary(TScriptOp Op, const TScriptVariant& L, const TScriptVariant& R)
+{
+    const bool curL = L.Type() == vt::Currency, curR = R.Type() == vt::Currency;
+    Currency a, b;
+    if (!ToCurrency(L, a) || !ToCurrency(R, b))
+        Overflow();
+    qint64 r = 0;
+    switch (Op) {
+    case TScriptOp::Add:
+        if (__builtin_add_overflow(a.units(), b.units(), &r))
+            Overflow();
+        return TScriptVariant(Currency::fromUnits(r));
+    case TScriptOp::Sub:
+        if (__builtin_sub_overflow(a.units(), b.units(), &r))
+            Overflow();
+        return TScriptVariant(Currency::fromUnits(r));
+    case TScriptOp::Mul:
+        if (!curL || !curR) {
+            const qint64 factor = curL ? AsInt(R) : AsInt(L);
+            if (__builtin_mul_overflow(curL ? a.units() : b.units(), factor, &r))
+                Overflow();
+            return TScriptVariant(Currency::fromUnits(r));
+        } else {
+            const auto c = Currency::tryFromExtended(a.toExtended() * b.toExtended());
+            if (!c)
+                Overflow();
+            return TScriptVariant(*c);
+        }
+    case TScriptOp::Div:
+        if (b.isZero())
+            DivisionByZero();
+        return FloatResult(a.toExtended() / b.toExtended());
+    default: return TScriptVariant(CompareResult(Op, a.units() < b.units() ? -1 : (a.units() > b.units() ? 1 : 0)));
+    }
+}
+
+// floating point; a date moved by a number stays a date
+TScriptVariant FloatBinary(TScriptOp Op, const TScriptVariant& L, const TScriptVariant& R)
+{
+    const long double a = L.ToExtended(), b = R.ToExtended();
+    const bool dateL = L.Type() == vt::Date, dateR = R.Type() == vt::Date;
+    switch (Op) {
+    case TScriptOp::Add: return FloatResult(a + b, dateL != dateR ? vt::Date : vt::Double);
+    case TScriptOp::Sub: return FloatResult(a - b, dateL && !dateR ? vt::Date : vt::Double);
+    case TScriptOp::Mul: return FloatResult(a * b);
+    case TScriptOp::Div:
+        if (b == 0)
+            DivisionByZero();
+        return FloatResult(a / b);
+    default: return TScriptVariant(CompareResult(Op, Compare3(a, b)));
+    }
+}
+
+}  // namespace
+
 TScriptVariant ScriptBinary(TScriptOp Op, const TScriptVariant& L0, const TScriptVariant& R0, int MaxTextLength)
 {
     if (L0.IsArray() || R0.IsArray() || L0.IsNull() || R0.IsNull())
@@ -529,140 +680,19 @@ TScriptVariant ScriptBinary(TScriptOp Op, const TScriptVariant& L0, const TScrip
         return L.IsText() ? ScriptBinary(Op, TextAsNumber(L, R), R, MaxTextLength)
                           : ScriptBinary(Op, L, TextAsNumber(R, L), MaxTextLength);
     }
-
-    // Booleans: logic and comparison only
-    if (L.Type() == vt::Boolean || R.Type() == vt::Boolean) {
-        if (L.Type() != R.Type())
-            BadOperation(L, R);
-        const bool a = L.BoolValue(), b = R.BoolValue();
-        switch (Op) {
-        case TScriptOp::And: return TScriptVariant(a && b);
-        case TScriptOp::Or: return TScriptVariant(a || b);
-        case TScriptOp::Xor: return TScriptVariant(a != b);
-        default:
-            if (IsComparison(Op))
-                return TScriptVariant(CompareResult(Op, int(a) - int(b)));
-            BadOperation(L, R);
-        }
-    }
+    if (L.Type() == vt::Boolean || R.Type() == vt::Boolean)
+        return BooleanBinary(Op, L, R);
 
     // numbers from here on
-    const bool ints = L.IsInteger() && R.IsInteger();
     const bool wide = L.Type() == vt::Int64 || R.Type() == vt::Int64;
-    const auto asInt = [&](const TScriptVariant& v) {
-        qint64 i = 0;
-        if (!ToInt64(v, i))
-            Overflow();
-        return i;
-    };
-    switch (Op) {
-    case TScriptOp::IntDiv:
-    case TScriptOp::Mod: {
-        const qint64 a = asInt(L), b = asInt(R);
-        if (b == 0)
-            DivisionByZero();
-        if (a == std::numeric_limits<qint64>::min() && b == -1)
-            Overflow();
-        return IntResult(Op == TScriptOp::IntDiv ? a / b : a % b, wide);
-    }
-    case TScriptOp::And:
-    case TScriptOp::Or:
-    case TScriptOp::Xor:
-    case TScriptOp::Shl:
-    case TScriptOp::Shr: {
-        if (!ints)
-            BadOperation(L, R);
-        const qint64 a = L.IntValue(), b = R.IntValue();
-        switch (Op) {
-        case TScriptOp::And: return IntResult(a & b, wide);
-        case TScriptOp::Or: return IntResult(a | b, wide);
-        case TScriptOp::Xor: return IntResult(a ^ b, wide);
-        default:
-            if (b < 0 || b > 63)
-                Overflow();
-            if (Op == TScriptOp::Shr)
-                return IntResult(qint64(quint64(a) >> b), wide);
-            if (b > 0 && (a > (std::numeric_limits<qint64>::max() >> b) || a < (std::numeric_limits<qint64>::min() >> b)))
-                Overflow();
-            return IntResult(qint64(quint64(a) << b), wide);
-        }
-    }
-    default: break;
-    }
-
-    if (ints) {
-        const qint64 a = L.IntValue(), b = R.IntValue();
-        qint64 r = 0;
-        switch (Op) {
-        case TScriptOp::Add:
-            if (__builtin_add_overflow(a, b, &r))
-                Overflow();
-            return IntResult(r, wide);
-        case TScriptOp::Sub:
-            if (__builtin_sub_overflow(a, b, &r))
-                Overflow();
-            return IntResult(r, wide);
-        case TScriptOp::Mul:
-            if (__builtin_mul_overflow(a, b, &r))
-                Overflow();
-            return IntResult(r, wide);
-        case TScriptOp::Div:
-            if (b == 0)
-                DivisionByZero();
-            return FloatResult(static_cast<long double>(a) / static_cast<long double>(b));
-        default: return TScriptVariant(CompareResult(Op, a < b ? -1 : (a > b ? 1 : 0)));
-        }
-    }
-
-    const bool curL = L.Type() == vt::Currency, curR = R.Type() == vt::Currency;
-    if ((curL || curR) && !L.IsFloat() && !R.IsFloat()) {
-        // currency with currency or an integer: exact in whole units
-        Currency a, b;
-        if (!ToCurrency(L, a) || !ToCurrency(R, b))
-            Overflow();
-        qint64 r = 0;
-        switch (Op) {
-        case TScriptOp::Add:
-            if (__builtin_add_overflow(a.units(), b.units(), &r))
-                Overflow();
-            return TScriptVariant(Currency::fromUnits(r));
-        case TScriptOp::Sub:
-            if (__builtin_sub_overflow(a.units(), b.units(), &r))
-                Overflow();
-            return TScriptVariant(Currency::fromUnits(r));
-        case TScriptOp::Mul:
-            if (!curL || !curR) {
-                const qint64 factor = curL ? asInt(R) : asInt(L);
-                if (__builtin_mul_overflow(curL ? a.units() : b.units(), factor, &r))
-                    Overflow();
-                return TScriptVariant(Currency::fromUnits(r));
-            } else {
-                const auto c = Currency::tryFromExtended(a.toExtended() * b.toExtended());
-                if (!c)
-                    Overflow();
-                return TScriptVariant(*c);
-            }
-        case TScriptOp::Div:
-            if (b.isZero())
-                DivisionByZero();
-            return FloatResult(a.toExtended() / b.toExtended());
-        default: return TScriptVariant(CompareResult(Op, a.units() < b.units() ? -1 : (a.units() > b.units() ? 1 : 0)));
-        }
-    }
-
-    // floating point; a date moved by a number stays a date
-    const long double a = L.ToExtended(), b = R.ToExtended();
-    const bool dateL = L.Type() == vt::Date, dateR = R.Type() == vt::Date;
-    switch (Op) {
-    case TScriptOp::Add: return FloatResult(a + b, dateL != dateR ? vt::Date : vt::Double);
-    case TScriptOp::Sub: return FloatResult(a - b, dateL && !dateR ? vt::Date : vt::Double);
-    case TScriptOp::Mul: return FloatResult(a * b);
-    case TScriptOp::Div:
-        if (b == 0)
-            DivisionByZero();
-        return FloatResult(a / b);
-    default: return TScriptVariant(CompareResult(Op, Compare3(a, b)));
-    }
+    TScriptVariant result;
+    if (WholeNumberBinary(Op, L, R, wide, result))
+        return result;
+    if (L.IsInteger() && R.IsInteger())
+        return IntegerBinary(Op, L.IntValue(), R.IntValue(), wide);
+    if ((L.Type() == vt::Currency || R.Type() == vt::Currency) && !L.IsFloat() && !R.IsFloat())
+        return CurrencyBinary(Op, L, R);
+    return FloatBinary(Op, L, R);
 }
 
 TScriptVariant ScriptNegate(const TScriptVariant& V)

@@ -339,40 +339,11 @@ void TXSDModel::parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Dep
         if (!file.isEmpty() && !Included.contains(file, Qt::CaseInsensitive))
             Included.append(file);
     } else if (isNode(Node, "element") || isNode(Node, "complexType")) {
-        const bool element = isNode(Node, "element");
-        auto c = newClass(element ? QStringLiteral("element") : QStringLiteral("complex"));
-        if (element)
-            c->Fixed = attrVariant(Node, "fixed");
-        c->TypeName = c->DeclaredTypeName = attr(Node, "type");
-        c->Ref = attr(Node, "ref");
-        readOccursAndFacetAttributes(Node, *c);
-        const QString name = attr(Node, "name");
-        if (!name.trimmed().isEmpty()) {
-            c->Name = name;
-            enterType(c);
-        }
-        linkUnder(c, Parent);
-        current = c.get();
+        current = readElement(Node, Parent);
     } else if (isNode(Node, "choice") || isNode(Node, "sequence")) {
-        const bool choice = isNode(Node, "choice");
-        auto c = newClass(choice ? QStringLiteral("choice") : QStringLiteral("sequence"));
-        c->IsChoice = choice;
-        c->IsSequence = !choice;
-        readOccursAndFacetAttributes(Node, *c);
-        linkUnder(c, Parent);
-        current = c.get();
+        current = readGroup(Node, Parent);
     } else if (isNode(Node, "simpleType")) {
-        const QString name = attr(Node, "name");
-        if (!name.isEmpty()) {
-            auto c = newClass(QString());
-            c->Name = name;
-            c->TypeName = c->DeclaredTypeName = attr(Node, "type");
-            c->Ref = attr(Node, "ref");
-            readOccursAndFacetAttributes(Node, *c);
-            linkUnder(c, Parent);
-            enterType(c);
-            current = c.get();
-        }
+        current = readSimpleType(Node, Parent);
     } else if (isNode(Node, "documentation")) {
         // an enumeration's own text (one office of a code list) does not describe its element
         const pugi::xml_node owner = Node.parent().parent();
@@ -387,45 +358,11 @@ void TXSDModel::parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Dep
                 Parent->TypeName = Parent->DeclaredTypeName = attr(Node, "base");
         }
     } else if (isNode(Node, "extension")) {
-        if (Parent && hasAttr(Node, "base")) {
-            TXSDClass* named = nullptr;
-            for (TXSDClass* p = Parent->Parent; p && !named; p = p->Parent)
-                if (!p->Name.trimmed().isEmpty())
-                    named = p;
-            if (!named && !Parent->Name.trimmed().isEmpty())
-                named = Parent;
-            if (named) {
-                named->TypeName = named->DeclaredTypeName = attr(Node, "base");
-                named->IsExtension = true;
-            }
-        }
+        readExtension(Node, Parent);
     } else if (isNode(Node, "attribute")) {
-        auto a = std::make_shared<TXSDAttribute>();
-        a->Name = attr(Node, "name");
-        a->Fixed = attrVariant(Node, "fixed");
-        a->Required = attr(Node, "use") == QLatin1String("required");
-        if (hasAttr(Node, "type"))
-            a->BaseType = XSDTypeIndex(attr(Node, "type"));
-        TXSDClass* owner = nullptr;
-        if (Parent) {
-            for (TXSDClass* p = Parent->Parent; p && !owner; p = p->Parent)
-                if (!p->Name.trimmed().isEmpty())
-                    owner = p;
-            if (!owner)
-                owner = Parent;
-        }
-        if (owner)
-            owner->AddAttribute(a);
+        readAttribute(Node, Parent);
     } else if (isNode(Node, "unique")) {
-        auto u = std::make_shared<TXSDUnique>();
-        u->Name = attr(Node, "name");
-        for (const pugi::xml_node child : Node.children()) {
-            if (isNode(child, "selector"))
-                u->Selector = attr(child, "xpath");
-            else if (isNode(child, "field"))
-                u->Fields.append(attr(child, "xpath"));
-        }
-        Uniques.emplace(u->Name, u);
+        readUnique(Node);
     }
     for (const pugi::xml_node child : Node.children()) {
         try {
@@ -434,6 +371,104 @@ void TXSDModel::parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Dep
             // a subtree that cannot be read is skipped; the next sibling follows
         }
     }
+}
+
+// An element or a complex type: a class of the tree, and a type others name when it has a name.
+TXSDClass* TXSDModel::readElement(const pugi::xml_node& Node, TXSDClass* Parent)
+{
+    const bool element = isNode(Node, "element");
+    auto c = newClass(element ? QStringLiteral("element") : QStringLiteral("complex"));
+    if (element)
+        c->Fixed = attrVariant(Node, "fixed");
+    c->TypeName = c->DeclaredTypeName = attr(Node, "type");
+    c->Ref = attr(Node, "ref");
+    readOccursAndFacetAttributes(Node, *c);
+    const QString name = attr(Node, "name");
+    if (!name.trimmed().isEmpty()) {
+        c->Name = name;
+        enterType(c);
+    }
+    linkUnder(c, Parent);
+    return c.get();
+}
+
+TXSDClass* TXSDModel::readGroup(const pugi::xml_node& Node, TXSDClass* Parent)
+{
+    const bool choice = isNode(Node, "choice");
+    auto c = newClass(choice ? QStringLiteral("choice") : QStringLiteral("sequence"));
+    c->IsChoice = choice;
+    c->IsSequence = !choice;
+    readOccursAndFacetAttributes(Node, *c);
+    linkUnder(c, Parent);
+    return c.get();
+}
+
+// A named simple type is a class of its own; an unnamed one describes its parent.
+TXSDClass* TXSDModel::readSimpleType(const pugi::xml_node& Node, TXSDClass* Parent)
+{
+    const QString name = attr(Node, "name");
+    if (!name.isEmpty()) {
+        auto c = newClass(QString());
+        c->Name = name;
+        c->TypeName = c->DeclaredTypeName = attr(Node, "type");
+        c->Ref = attr(Node, "ref");
+        readOccursAndFacetAttributes(Node, *c);
+        linkUnder(c, Parent);
+        enterType(c);
+        return c.get();
+    }
+    return Parent;
+}
+
+// The base type of an extension is the type of the named class it stands in.
+void TXSDModel::readExtension(const pugi::xml_node& Node, TXSDClass* Parent)
+{
+    if (Parent && hasAttr(Node, "base")) {
+        TXSDClass* named = nullptr;
+        for (TXSDClass* p = Parent->Parent; p && !named; p = p->Parent)
+            if (!p->Name.trimmed().isEmpty())
+                named = p;
+        if (!named && !Parent->Name.trimmed().isEmpty())
+            named = Parent;
+        if (named) {
+            named->TypeName = named->DeclaredTypeName = attr(Node, "base");
+            named->IsExtension = true;
+        }
+    }
+}
+
+// An attribute belongs to the nearest named class above it.
+void TXSDModel::readAttribute(const pugi::xml_node& Node, TXSDClass* Parent)
+{
+    auto a = std::make_shared<TXSDAttribute>();
+    a->Name = attr(Node, "name");
+    a->Fixed = attrVariant(Node, "fixed");
+    a->Required = attr(Node, "use") == QLatin1String("required");
+    if (hasAttr(Node, "type"))
+        a->BaseType = XSDTypeIndex(attr(Node, "type"));
+    TXSDClass* owner = nullptr;
+    if (Parent) {
+        for (TXSDClass* p = Parent->Parent; p && !owner; p = p->Parent)
+            if (!p->Name.trimmed().isEmpty())
+                owner = p;
+        if (!owner)
+            owner = Parent;
+    }
+    if (owner)
+        owner->AddAttribute(a);
+}
+
+void TXSDModel::readUnique(const pugi::xml_node& Node)
+{
+    auto u = std::make_shared<TXSDUnique>();
+    u->Name = attr(Node, "name");
+    for (const pugi::xml_node child : Node.children()) {
+        if (isNode(child, "selector"))
+            u->Selector = attr(child, "xpath");
+        else if (isNode(child, "field"))
+            u->Fields.append(attr(child, "xpath"));
+    }
+    Uniques.emplace(u->Name, u);
 }
 
 TXSDClass* TXSDModel::findByName(const QString& Name) const

@@ -173,6 +173,14 @@ private:
     static bool lessNoCase(const QString& a, const QString& b);
     TXSDClassPtr newClass(const QString& Kind);
     void parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Depth);
+    // The readers of the kinds of node parseNode hands on; the first three return the class the
+    // node's children go under.
+    TXSDClass* readElement(const pugi::xml_node& Node, TXSDClass* Parent);
+    TXSDClass* readGroup(const pugi::xml_node& Node, TXSDClass* Parent);
+    TXSDClass* readSimpleType(const pugi::xml_node& Node, TXSDClass* Parent);
+    void readExtension(const pugi::xml_node& Node, TXSDClass* Parent);
+    void readAttribute(const pugi::xml_node& Node, TXSDClass* Parent);
+    void readUnique(const pugi::xml_node& Node);
     void readOccursAndFacetAttributes(const pugi::xml_node& Node, TXSDClass& Class);
     void parseFacets(pugi::xml_node First, TXSDClass& Class, TXSDRestriction& Restriction);
     void linkUnder(const TXSDClassPtr& Class, TXSDClass* Parent);

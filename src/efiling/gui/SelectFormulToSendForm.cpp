@@ -295,6 +295,20 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
+    makeReturnPanel();
+    makeButtons();
+    makeHistoryGrid();
+    layOut();
+    connectControls();
+    ControlsEnabled = true;
+    HideRaport();
+    UpdateButtons();
+}
+
+// What the selected return needs before it is sent: the joint return's note, the reason of a
+// correction.
+void TSelectFormulToSend_Form::makeReturnPanel()
+{
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     l_InfoUPL = new THtmlLabel(Panel4);
@@ -314,7 +328,10 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     panel4->addWidget(p_UzasadnienieKorekty);
     panel4->addWidget(e_uzasadnienieKorekty, 1);
     Panel4->hide();
+}
 
+void TSelectFormulToSend_Form::makeButtons()
+{
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     b_Wyslij = pushButton(Panel2, "b_Wyslij", QStringLiteral("&Wyślij >>"),
@@ -333,7 +350,11 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     c_BramkaTestowa->hide();
     Label9->hide();
     Label10->hide();
+}
 
+// The sendings of the selected return, one row each.
+void TSelectFormulToSend_Form::makeHistoryGrid()
+{
     m_model = new THistoryModel(Data, this);
     DBGrid1 = new QTableView(Panel2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -347,7 +368,10 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     DBGrid1->setColumnWidth(1, 140);
     DBGrid1->setColumnWidth(2, 240);
     DBGrid1->setColumnWidth(3, 60);
+}
 
+void TSelectFormulToSend_Form::layOut()
+{
     // the texts beside the buttons fold rather than widen the dialog past a small screen
     auto* sendRow = new QHBoxLayout;
     sendRow->addWidget(b_Wyslij);
@@ -383,7 +407,10 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
     layout->addWidget(Label9);
     layout->addWidget(Label10);
     layout->addLayout(bottom);
+}
 
+void TSelectFormulToSend_Form::connectControls()
+{
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
         if (!b_GetStatus->isEnabled())
@@ -399,9 +426,6 @@ TSelectFormulToSend_Form::TSelectFormulToSend_Form(QWidget* Parent)
         if (Url.scheme() == QLatin1String("https") || Url.scheme() == QLatin1String("http"))
             ShellOpen(Url.toString());
     });
-    ControlsEnabled = true;
-    HideRaport();
-    UpdateButtons();
 }
 
 TSelectFormulToSend_Form::~TSelectFormulToSend_Form()

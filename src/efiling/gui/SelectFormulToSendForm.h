@@ -135,6 +135,12 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // The parts of the dialog, made in this order (which is also the order of the Tab key).
+    void makeReturnPanel();
+    void makeButtons();
+    void makeHistoryGrid();
+    void layOut();
+    void connectControls();
     TFormulData* selectedReturn() const;
     void LoadStatusHistory(TFormulData* Doc);
     void SaveStatusHistory(TFormulData* Doc);

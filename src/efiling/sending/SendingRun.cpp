@@ -174,7 +174,6 @@ bool TSendingRun::MaySend(const QDate& Deadline, const QDate& Today)
 
 void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gateway)
 {
-    TFormulData* R = CurrentReturn;
     const bool test = Gateway.test();
     // the generator's text is sent as it is; the readable copy is shown and kept
     QString xml = Generated.XML;
@@ -182,6 +181,26 @@ void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gatew
     report(QStringLiteral("Trwa podpisywanie danych i wysyłanie."));
 
     bool unsignedSending = false;
+    if (!chooseSigning(Generated, test, xml, logical, unsignedSending))
+        return;
+    const TSendOutcome out = transmit(xml, logical, unsignedSending, Gateway);
+    xml.clear();
+    // what is kept never holds the authorising data
+    const QString kept = RemoveAuthorisation(logical);
+    logical.clear();
+    if (!recordOutcome(out, kept, Gateway))
+        return;
+    report(test ? QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName() +
+                      QStringLiteral(" do <font color=\"Red\">TESTOWEGO</font> systemu e-Deklaracje.</u></b>")
+                : QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName() +
+                      QStringLiteral(" do systemu e-Deklaracje.</u></b>"));
+}
+
+// The way of signing when the return may go without a qualified signature: the authorising
+// data go into both texts for an unsigned sending. False when the sending stops here.
+bool TSendingRun::chooseSigning(const TReturnXml& Generated, bool test, QString& xml, QString& logical, bool& unsignedSending)
+{
+    TFormulData* R = CurrentReturn;
     const auto exported = Generated.Exports.find(QStringLiteral("JESTBEZPODPISU"));
     if (exported != Generated.Exports.end()) {
         const auto description = Generated.Exports.find(QStringLiteral("OPISBEZPODPISU"));
@@ -193,7 +212,7 @@ void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gatew
             report(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zostało przerwane przez użytkownika!</font></b>"));
             message(QStringLiteral("Wysłanie zeznania \"") + shortName() + QStringLiteral("\" zostało przerwane przez użytkownika!"),
                     SendingModeCaption(test), MB::OK | MB::ICONERROR);
-            return;
+            return false;
         }
         if (signing == TSendingWindows::TSigning::Unsigned) {
             // the amount lives only here, for this one sending
@@ -204,45 +223,52 @@ void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gatew
                                         .arg(shortName());
                 report(QStringLiteral("<b><font color=\"Red\">%1</font></b>").arg(why.toHtmlEscaped()));
                 message(why, SendingModeCaption(test), MB::OK | MB::ICONERROR);
-                return;
+                return false;
             }
             InsertAuthorisingElement(logical, AuthorisingElement(data, false));
             logical = TQelXSDXML::FormatXML(logical, true, true);
             unsignedSending = true;
         }
     }
+    return true;
+}
 
-    bool ok = false;
-    QString idRef, statusText, errorText;
-    QByteArray response;
+TSendingRun::TSendOutcome TSendingRun::transmit(const QString& xml, const QString& logical, bool unsignedSending,
+                                                TSendingGateway& Gateway)
+{
+    TSendOutcome Out;
+    const bool test = Gateway.test();
     if (unsignedSending) {
         const bool sent = m_windows.RunUnsignedWizard(xml.toUtf8(), logical, test, [&](QString& Error) {
             int statusNo = 0;
-            ok = Gateway.SendUnsigned(xml.toUtf8(), idRef, statusNo, statusText, response, errorText);
-            Error = errorText;
-            return ok;
+            Out.Ok = Gateway.SendUnsigned(xml.toUtf8(), Out.IdRef, statusNo, Out.StatusText, Out.Response, Out.ErrorText);
+            Error = Out.ErrorText;
+            return Out.Ok;
         });
         if (!sent) {
-            ok = false;
-            idRef.clear();
-            statusText.clear();
-            errorText.clear();
+            Out.Ok = false;
+            Out.IdRef.clear();
+            Out.StatusText.clear();
+            Out.ErrorText.clear();
         }
     } else {
-        ok = m_windows.SendSigned(xml, logical, idRef, statusText);
+        Out.Ok = m_windows.SendSigned(xml, logical, Out.IdRef, Out.StatusText);
     }
-    xml.clear();
-    // what is kept never holds the authorising data
-    const QString kept = RemoveAuthorisation(logical);
-    logical.clear();
+    return Out;
+}
 
-    const QString badIdentifier = ok && !idRef.isEmpty() ? CheckSendingIdentifier(idRef) : QString();
-    if (ok && !idRef.isEmpty() && badIdentifier.isEmpty()) {
+// The identifier recorded and its status polled, or the user told why the sending failed.
+// False when the sending was broken off (no closing line in the report then).
+bool TSendingRun::recordOutcome(const TSendOutcome& Out, const QString& kept, TSendingGateway& Gateway)
+{
+    const bool test = Gateway.test();
+    const QString badIdentifier = Out.Ok && !Out.IdRef.isEmpty() ? CheckSendingIdentifier(Out.IdRef) : QString();
+    if (Out.Ok && !Out.IdRef.isEmpty() && badIdentifier.isEmpty()) {
         TStatusRecord rec;
         rec.DataCzas = DateTimeToNumber(Now());
         rec.Test = test;
-        rec.Identyfikator = idRef;
-        rec.StatusTx = statusText;
+        rec.Identyfikator = Out.IdRef;
+        rec.StatusTx = Out.StatusText;
         rec.XML = kept;
         rec.CzyKorekta = IsCorrectionReturn ? 1 : 0;
         rec.Uzasadnienie = IsCorrectionReturn ? CorrectionReason : QString();
@@ -250,45 +276,42 @@ void TSendingRun::SendReturn(const TReturnXml& Generated, TSendingGateway& Gatew
         // on disk before anything else is asked or shown
         record(int(m_history.size()) - 1);
         QString pollError;
-        if (!PollStatus(Gateway, idRef, pollError)) {
+        if (!PollStatus(Gateway, Out.IdRef, pollError)) {
             report(QStringLiteral("<b><font color=\"Red\">Wystąpił nieznany błąd w czasie odczytywania numeru statusu !</font></b>"));
             message(QStringLiteral("Wystapił nieznany błąd w czasie odczytywania numeru statusu !"), SendingModeCaption(test),
                     MB::OK | MB::ICONINFORMATION);
         }
-    } else if (ok && !badIdentifier.isEmpty()) {
+    } else if (Out.Ok && !badIdentifier.isEmpty()) {
         // answered, but with nothing the status could ever be asked for with: not sent as far
         // as the program can tell
         report(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zeznania nie powiodło się !</font></b>"));
         report(QStringLiteral("<font color=\"Red\">%1</font>").arg(badIdentifier.toHtmlEscaped()));
-        report(QStringLiteral("Pełna odpowiedź z serwera e-Deklaracje: \"%1\"").arg(QString::fromUtf8(response.left(4096)).toHtmlEscaped()));
+        report(QStringLiteral("Pełna odpowiedź z serwera e-Deklaracje: \"%1\"").arg(QString::fromUtf8(Out.Response.left(4096)).toHtmlEscaped()));
         message(QStringLiteral("Wysłanie zeznania \"") + shortName() + QStringLiteral("\" nie powiodło się !\n\n") + badIdentifier +
                     QStringLiteral("\nDane nie zostały zapisane jako wysłane; prawdopodobnie należy powtórzyć wysłanie danych."),
                 SendingModeCaption(test), MB::OK | MB::ICONERROR);
-    } else if (ok) {
+    } else if (Out.Ok) {
         // answered without an identifier: nothing to record, the sending has to be repeated
         report(QStringLiteral("Wystąpił nieznany problem z wysyłką danych (przeciążony serwer?). Brak identyfikatora danych.<br>"
                               "Prawdopodobnie należy powtórzyć wysłanie danych"));
-        report(QStringLiteral("Status po wysłaniu dokumentu: \"%1\"").arg(statusText.toHtmlEscaped()));
-        report(QStringLiteral("Pełna odpowiedź z serwera e-Deklaracje: \"%1\"").arg(QString::fromUtf8(response).toHtmlEscaped()));
+        report(QStringLiteral("Status po wysłaniu dokumentu: \"%1\"").arg(Out.StatusText.toHtmlEscaped()));
+        report(QStringLiteral("Pełna odpowiedź z serwera e-Deklaracje: \"%1\"").arg(QString::fromUtf8(Out.Response).toHtmlEscaped()));
         message(QStringLiteral("Wystąpił nieznany problem z wysyłką danych (przeciążony serwer?). Brak identyfikatora "
                                "danych.\n\nPrawdopodobnie należy powtórzyć wysłanie danych."),
                 SendingModeCaption(test), MB::OK | MB::ICONERROR);
-    } else if (idRef.isEmpty() && statusText.isEmpty() && errorText.isEmpty()) {
+    } else if (Out.IdRef.isEmpty() && Out.StatusText.isEmpty() && Out.ErrorText.isEmpty()) {
         report(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zostało przerwane!</font></b>"));
         message(QStringLiteral("Wysłanie zeznania \"") + shortName() + QStringLiteral("\" zostało przerwane!"), SendingModeCaption(test),
                 MB::OK | MB::ICONERROR);
-        return;
+        return false;
     } else {
         report(QStringLiteral("<b><font color=\"Red\">Wysłanie danych zeznania nie powiodło się !</font></b>"));
-        if (!errorText.isEmpty())
-            report(QStringLiteral("<font color=\"Red\">%1</font>").arg(errorText.toHtmlEscaped()));
+        if (!Out.ErrorText.isEmpty())
+            report(QStringLiteral("<font color=\"Red\">%1</font>").arg(Out.ErrorText.toHtmlEscaped()));
         message(QStringLiteral("Wysłanie zeznania \"") + shortName() + QStringLiteral("\" nie powiodło się !"), SendingModeCaption(test),
                 MB::OK | MB::ICONERROR);
     }
-    report(test ? QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName() +
-                      QStringLiteral(" do <font color=\"Red\">TESTOWEGO</font> systemu e-Deklaracje.</u></b>")
-                : QStringLiteral("<b><u>KONIEC wysyłania danych zeznania: ") + shortName() +
-                      QStringLiteral(" do systemu e-Deklaracje.</u></b>"));
+    return true;
 }
 
 bool TSendingRun::PollStatus(TSendingGateway& Gateway, const QString& IdRef, QString& ErrorText)

@@ -119,6 +119,15 @@ public:
     void ReportStatusDetails(const TStatusRecord& Record, bool Test);
 
 private:
+    // What one sending brought back.
+    struct TSendOutcome {
+        bool Ok = false;
+        QString IdRef, StatusText, ErrorText;
+        QByteArray Response;
+    };
+    bool chooseSigning(const TReturnXml& Generated, bool test, QString& xml, QString& logical, bool& unsignedSending);
+    TSendOutcome transmit(const QString& xml, const QString& logical, bool unsignedSending, TSendingGateway& Gateway);
+    bool recordOutcome(const TSendOutcome& Out, const QString& kept, TSendingGateway& Gateway);
     QString shortName() const;
     void report(const QString& Line);
     int message(const QString& Text, const QString& Caption, int Flags);

@@ -1,10 +1,10 @@
 // The page "e-Deklaracje": the gateway addresses, the receipt page and the time-out of
-// electronic filing. The sender reads the same settings (efiling/gateway).
+// electronic filing. The sender reads the same settings (base/network/GatewaySettings.h).
 
 #include "pages/settings/SettingsPages.h"
 
 #include "base/ApliParams.h"
-#include "efiling/gateway/EDeklaracje.h"
+#include "base/network/GatewaySettings.h"
 #include "pages/settings/ApliParamsForm.h"
 
 #include <QFormLayout>

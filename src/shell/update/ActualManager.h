@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sets/UpdateInfo.h"
-#include "efiling/gateway/SslChoice.h"
+#include "base/network/SslChoice.h"
 #include "shell/update/DownloadTarget.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "efiling/gateway/SslChoice.h"
+#include "base/network/SslChoice.h"
 
 #include <QByteArray>
 #include <QObject>
