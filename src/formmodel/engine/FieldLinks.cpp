@@ -610,11 +610,9 @@ struct TCustomFormulCalc::TPullRun {
 // first, is kept with the holders for every pull of the link, until a field may stop being
 // settled: so a pull does not ask each partner again, as the calculation goes down the set
 // through the pulls and back.
-[[gnu::always_inline]] inline void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partners,
-                                                                        quint64 QuietAll,
-                                                                        const QList<TFormulData*>& Documents,
-                                                                        const QString& Upper, int LinkId,
-                                                                        const TPullPartners& Now)
+void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partners, quint64 QuietAll,
+                                         const QList<TFormulData*>& Documents, const QString& Upper, int LinkId,
+                                         const TPullPartners& Now)
 {
     const TLinkHolders& shared = *Partners.Holders;
     const bool keepsSettled = shared.size() >= 8;
@@ -639,6 +637,12 @@ struct TCustomFormulCalc::TPullRun {
     };
     size_t settledCount = keepsSettled ? settledFromFirst() : 0;
     for (size_t i = 0; i < Partners.Count && settledCount < shared.size(); ++i) {
+        // partners read in the holders' order go straight to the first one past the settled
+        if (!places && i < settledCount) {
+            i = settledCount <= Partners.Self ? settledCount : settledCount - 1;
+            if (i >= Partners.Count)
+                break;
+        }
         const size_t place = places ? places[i] : i + (i >= Partners.Self ? 1 : 0);
         if (place < settledCount)
             continue;
