@@ -2,9 +2,9 @@
 // stored set text take the same edits, one with every pass of the recalculation kept (the
 // manager's KeepEveryPass): every field of every document is typed with a text of its kind
 // (an amount negative and with grosze, a date, a short text, one box) and then given back what
-// it held, and after each edit both copies hold the same values, proposals, errors, messages
-// and data texts. A joint PIT-37 with its attachments, and a PIT-37 and a PIT-28 linked, each
-// with attachments of its own.
+// it held in the all-errors mode, and after each edit both copies hold the same values,
+// proposals, errors, messages and data texts. A joint PIT-37 with its attachments, and a
+// PIT-37 and a PIT-28 linked, each with attachments of its own.
 
 #include "TaxUnitTestSupport.h"
 #include "TestSupport.h"
@@ -84,8 +84,9 @@ struct StoredSet {
 
     QStringList State() const { return CalculatedState(*Set, Docs); }
 
-    // The window's recalculation after Change was made to field Index of document Doc.
-    void Edit(size_t Doc, int Index, const std::function<void(TFormulField*)>& Change)
+    // The window's recalculation after Change was made to field Index of document Doc, in
+    // the all-errors mode when AllErrors.
+    void Edit(size_t Doc, int Index, bool AllErrors, const std::function<void(TFormulField*)>& Change)
     {
         TFormulField* field = Docs[Doc]->Fields().GetField(Index);
         Change(field);
@@ -93,7 +94,7 @@ struct StoredSet {
         TCustomFormulCalc* calc = manager->CalcOfData(Docs[Doc]);
         manager->BeginCalc();
         calc->ResetCache();
-        calc->Recalc(field, {.Full = true});
+        calc->Recalc(field, {.ReportChecks = AllErrors, .Full = true});
         manager->EndCalc();
     }
 };
@@ -106,14 +107,16 @@ void ExpectSameState(const StoredSet& Fast, const StoredSet& Full, const std::st
         ASSERT_EQ(fast[i], full[i]) << Step;
 }
 
-// Every field typed and given back, on both copies; the number of edits made.
+// Every field typed (in the window's usual mode) and given back (in the all-errors mode), on
+// both copies; the number of edits made.
 int SweepBoth(StoredSet& Fast, StoredSet& Full)
 {
     int edits = 0;
     const auto both = [&](size_t Doc, int Index, const std::string& Step,
                           const std::function<void(TFormulField*)>& Change) {
-        Fast.Edit(Doc, Index, Change);
-        Full.Edit(Doc, Index, Change);
+        const bool givenBack = edits % 2 == 1;
+        Fast.Edit(Doc, Index, givenBack, Change);
+        Full.Edit(Doc, Index, givenBack, Change);
         ExpectSameState(Fast, Full, Step);
         ++edits;
     };
