@@ -62,30 +62,9 @@ struct JointSet {
         TFormulData* const docs[] = {Set.Return(), PitO, PitD, Pit2K};
         return docs[Which];
     }
-    // Every field of every document: value, proposal, error and messages; then the
-    // documents' own messages.
-    QStringList State() const
-    {
-        QStringList out;
-        for (int d = 0; d < 4; ++d) {
-            const TFormulData* doc = Doc(d);
-            for (int i = 0; i < doc->Fields().Count(); ++i) {
-                const TFormulField* f = doc->Fields().GetField(i);
-                QString line = doc->GetAlias() + QLatin1Char(' ') + f->Symbol() + QLatin1Char('/') + f->SubSymbol()
-                               + QStringLiteral(" value=") + f->GetValueText();
-                if (f->HasVisibleText())
-                    line += QStringLiteral(" shown=") + f->GetVisibleText();
-                if (f->ErrorCode() != TFieldError::None)
-                    line += QStringLiteral(" error=%1 ").arg(int(f->ErrorCode())) + f->GetErrorText();
-                for (int m = 0; m < f->Messages().Count(); ++m)
-                    line += QStringLiteral(" msg=%1:").arg(int(f->Messages().GetKind(m))) + f->Messages().GetText(m);
-                out << line;
-            }
-            for (const QString& message : Set.DocumentMessages(Doc(d)))
-                out << doc->GetAlias() + QStringLiteral(" document ") + message;
-        }
-        return out;
-    }
+    // Every field of every document as the calculation left it, with the documents' own
+    // messages and data texts.
+    QStringList State() const { return CalculatedState(Set, {Doc(0), Doc(1), Doc(2), Doc(3)}); }
 };
 
 void ExpectSameState(const JointSet& Left, const JointSet& Right, const std::string& Step)

@@ -154,6 +154,29 @@ QStringList TaxFormSet::DocumentMessages(TFormulData* Doc) const
     return ListOf((Doc ? Doc : m_return)->Messages());
 }
 
+QStringList CalculatedState(const TaxFormSet& Set, const std::vector<TFormulData*>& Docs)
+{
+    QStringList out;
+    for (TFormulData* doc : Docs) {
+        for (int i = 0; i < doc->Fields().Count(); ++i) {
+            const TFormulField* f = doc->Fields().GetField(i);
+            QString line = doc->GetAlias() + QLatin1Char(' ') + f->Symbol() + QLatin1Char('/') + f->SubSymbol()
+                           + QStringLiteral(" value=") + f->GetValueText();
+            if (f->HasVisibleText())
+                line += QStringLiteral(" shown=") + f->GetVisibleText();
+            if (f->ErrorCode() != TFieldError::None)
+                line += QStringLiteral(" error=%1 ").arg(int(f->ErrorCode())) + f->GetErrorText();
+            for (int m = 0; m < f->Messages().Count(); ++m)
+                line += QStringLiteral(" msg=%1:").arg(int(f->Messages().GetKind(m))) + f->Messages().GetText(m);
+            out << line;
+        }
+        for (const QString& message : Set.DocumentMessages(doc))
+            out << doc->GetAlias() + QStringLiteral(" document ") + message;
+        doc->SaveDataToStrings(&out, {.AllFields = true, .SysValues = true});
+    }
+    return out;
+}
+
 Currency Zl(const char* Text)
 {
     // an empty text is an empty position, which reads as 0; a mistyped expectation must stop

@@ -99,6 +99,10 @@ private:
     TFormulData* m_return = nullptr;
 };
 
+// Everything a calculation leaves in Docs of Set, one line each: every field's value, proposal,
+// error and messages, each document's own messages and its data text as a save writes it.
+QStringList CalculatedState(const TaxFormSet& Set, const std::vector<TFormulData*>& Docs);
+
 // An amount written as the tests write amounts: "1234.56" ("" is 0); anything else stops the test.
 Currency Zl(const char* Text);
 

@@ -549,6 +549,125 @@ void TCustomFormulCalc::FindPullPartners(int Line, int LinkId, const QList<TForm
     }
 }
 
+// A value held as a text, or no value at all (an empty field), reads as the same text for as
+// long as nothing writes it.
+static bool HeldAsText(const TFormulField* F)
+{
+    const QVariant& value = F->GetValue();
+    return value.metaType() == QMetaType::fromType<QString>() || !value.isValid();
+}
+
+// An engine that reads a partner's value text (not its suggestion).
+static bool ReadsValueText(const TCustomFormulCalc* Calc)
+{
+    return Calc->UseValueText || !Calc->GetSuggestMode();
+}
+
+// One pull of a linked field: its value before and as pulled so far, and the linked writes of
+// each partner's document as the partner was read, while every partner read held the field's
+// own value as its value text ("quiet"). Were the last pull of the line quiet ("known"), a
+// partner whose document has written no linked value since still holds it: only its
+// calculation (or mark) is left to do.
+struct TCustomFormulCalc::TPullRun {
+    static constexpr quint64 NotHeldAsText = ~quint64(0);
+    TFormulField* Field = nullptr;
+    QString Original;
+    QString Pulled;
+    const TFormulData* Own = nullptr;
+    quint64 OwnBefore = 0;
+    std::vector<quint64> Stamps;
+    bool Quiet = false;
+    bool Known = false;
+};
+
+// The partner read (calculated first) and, when it holds another value, taken into the field.
+[[gnu::always_inline]] inline void TCustomFormulCalc::PullTake(TPullRun& Run, TCustomFormulCalc* Calc,
+                                                                TFormulField* Partner, size_t At)
+{
+    TFormulField* read = Calc->FieldForRead(Partner);
+    const TFormulData* doc = read ? read->Document() : nullptr;
+    const bool asText = doc && HeldAsText(read) && ReadsValueText(Calc);
+    const quint64 stamp = doc ? doc->LinkedWrites() : 0;
+    const bool listed = At < Run.Stamps.size();
+    if (Run.Known && asText && listed && Run.Stamps[At] == stamp)
+        return;
+    if (listed)
+        Run.Stamps[At] = asText ? stamp : TPullRun::NotHeldAsText;
+    if (!asText || !listed)
+        Run.Quiet = false;
+    const QString text = read ? Calc->ReadText(read) : QString();
+    if (text == Run.Original)
+        return;
+    Run.Quiet = false;
+    Run.Pulled = text;
+    if (Run.Field != TriggerField())
+        Run.Field->SetValue(text);
+}
+
+// The partners of the line read in their order. While no document has written a linked value
+// since the last pull of the field found every partner holding its value, a partner settled in
+// its pass has nothing left for this pull, just as below. Which holders are settled, from the
+// first, is kept with the holders for every pull of the link, until a field may stop being
+// settled: so a pull does not ask each partner again, as the calculation goes down the set
+// through the pulls and back.
+void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partners, quint64 QuietAll,
+                                         const QList<TFormulData*>& Documents, const QString& Upper, int LinkId,
+                                         const TPullPartners& Now)
+{
+    const TLinkHolders& shared = *Partners.Holders;
+    const bool keepsSettled = shared.size() >= 8;
+    const TLinkHolder* const holders = shared.data();
+    const quint32* const places = Partners.Order.empty() ? nullptr : Partners.Order.data();
+    const auto settled = [](const TLinkHolder& H) {
+        const TFormulField* f = H.Field;
+        return f && f->ReadInPass() && (f->Calculated() || f->TrackReference()) && f->Document()
+            && ReadsValueText(H.Calc);
+    };
+    const auto settledFromFirst = [&]() -> size_t {
+        if (QuietAll == 0 || QuietAll != TFormulData::AllLinkedWrites())
+            return 0;
+        const quint64 generation = TFormulField::SettledGeneration();
+        if (shared.SettledAt != generation) {
+            shared.SettledAt = generation;
+            shared.Settled = 0;
+        }
+        while (shared.Settled < shared.size() && settled(shared[shared.Settled]))
+            ++shared.Settled;
+        return shared.Settled;
+    };
+    size_t settledCount = keepsSettled ? settledFromFirst() : 0;
+    for (size_t i = 0; i < Partners.Count && settledCount < shared.size(); ++i) {
+        // partners read in the holders' order go straight to the first one past the settled
+        if (!places && i < settledCount) {
+            i = settledCount <= Partners.Self ? settledCount : settledCount - 1;
+            if (i >= Partners.Count)
+                break;
+        }
+        const size_t place = places ? places[i] : i + (i >= Partners.Self ? 1 : 0);
+        if (place < settledCount)
+            continue;
+        const TLinkHolder& holder = holders[place];
+        // Already calculated (or kept as typed) and read in this pass, the partner has
+        // nothing left to calculate or mark; were its document to have written no linked
+        // value since it last held the field's value, the read would find that value.
+        if (const TFormulField* partner = holder.Field; Run.Known && settled(holder)
+            && Run.Stamps[i] == partner->Document()->LinkedWrites())
+            continue;
+        PullTake(Run, holder.Calc, holder.Field, i);
+        if (i + 1 < Partners.Count && !PullPartnersUnchanged(Now)) {
+            Run.Known = false;
+            Run.Quiet = false;
+            ForLinkPartners(Documents.mid(Documents.indexOf(holder.Doc) + 1), Upper, LinkId,
+                            [&](TCustomFormulCalc* Calc, int Line) {
+                                PullTake(Run, Calc, PullPartnerField(Calc, Line), size_t(-1));
+                            });
+            break;
+        }
+        if (keepsSettled)
+            settledCount = settledFromFirst();
+    }
+}
+
 void TCustomFormulCalc::PullLinks(TFormulField* Field)
 {
     if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
@@ -560,46 +679,12 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         return;
     try {
         Field->MarkLinkedValue();
-        const QString original = Field->GetValueText();
-        QString pulled = original;
-        // a value held as a text, or no value at all (an empty field), reads as the same text
-        // for as long as nothing writes it
-        const auto heldAsText = [](const TFormulField* F) {
-            const QVariant& value = F->GetValue();
-            return value.metaType() == QMetaType::fromType<QString>() || !value.isValid();
-        };
-        // an engine that reads a partner's value text (not its suggestion)
-        const auto readsValueText = [](const TCustomFormulCalc* Calc) { return Calc->UseValueText || !Calc->m_suggestMode; };
-        // The linked writes of each partner's document as the partner was read, while every
-        // partner read held the field's own value as its value text ("quiet"). Were the last
-        // pull of the line quiet ("known"), a partner whose document has written no linked
-        // value since still holds it: only its calculation (or mark) is left to do.
-        const TFormulData* own = Field->Document();
-        const quint64 ownBefore = own ? own->LinkedWrites() : 0;
-        std::vector<quint64> stamps;
-        constexpr quint64 NotHeldAsText = ~quint64(0);
-        bool quiet = own != nullptr;
-        bool known = false;
-        const auto take = [&](TCustomFormulCalc* Calc, TFormulField* Partner, size_t At) {
-            TFormulField* read = Calc->FieldForRead(Partner);
-            const TFormulData* doc = read ? read->Document() : nullptr;
-            const bool asText = doc && heldAsText(read) && readsValueText(Calc);
-            const quint64 stamp = doc ? doc->LinkedWrites() : 0;
-            const bool listed = At < stamps.size();
-            if (known && asText && listed && stamps[At] == stamp)
-                return;
-            if (listed)
-                stamps[At] = asText ? stamp : NotHeldAsText;
-            if (!asText || !listed)
-                quiet = false;
-            const QString text = read ? Calc->ReadText(read) : QString();
-            if (text == original)
-                return;
-            quiet = false;
-            pulled = text;
-            if (Field != TriggerField())
-                Field->SetValue(text);
-        };
+        TPullRun run;
+        run.Field = Field;
+        run.Original = run.Pulled = Field->GetValueText();
+        run.Own = Field->Document();
+        run.OwnBefore = run.Own ? run.Own->LinkedWrites() : 0;
+        run.Quiet = run.Own != nullptr;
         // held here: a visit calculates the partner, which may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         const int linkId = m_fieldLinks.LinkIdAt(line);
@@ -615,82 +700,30 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         // held here: a visit may change the kept lists
         const std::shared_ptr<const TPullOrder> held = kept.List;
         const TPullOrder& partners = *held;
-        known = kept.Quiet && kept.QuietField == Field && own && kept.QuietOwn == ownBefore && heldAsText(Field)
-            && kept.QuietStamps.size() == partners.Count;
-        stamps = std::move(kept.QuietStamps);
-        stamps.resize(partners.Count);
-        const TLinkHolders& shared = *partners.Holders;
+        run.Known = kept.Quiet && kept.QuietField == Field && run.Own && kept.QuietOwn == run.OwnBefore
+            && HeldAsText(Field) && kept.QuietStamps.size() == partners.Count;
+        run.Stamps = std::move(kept.QuietStamps);
+        run.Stamps.resize(partners.Count);
         // (a link of a few holders is asked holder by holder: keeping the count would cost more)
-        const bool keepsSettled = shared.size() >= 8;
-        const quint64 quietAll = known && keepsSettled ? kept.QuietAll : 0;
+        const bool keepsSettled = partners.Holders->size() >= 8;
+        const quint64 quietAll = run.Known && keepsSettled ? kept.QuietAll : 0;
         const quint64 allBefore = keepsSettled ? TFormulData::AllLinkedWrites() : 0;
         kept.Quiet = false;
-        const TLinkHolder* const holders = shared.data();
-        const quint32* const places = partners.Order.empty() ? nullptr : partners.Order.data();
-        // While no document has written a linked value since the last pull of the field found
-        // every partner holding its value, a partner settled in its pass has nothing left for
-        // this pull, just as below. Which holders are settled, from the first, is kept with the
-        // holders for every pull of the link, until a field may stop being settled: so a pull
-        // does not ask each partner again, as the calculation goes down the set through the
-        // pulls and back.
-        const auto settled = [&](const TLinkHolder& H) {
-            const TFormulField* f = H.Field;
-            return f && f->ReadInPass() && (f->Calculated() || f->TrackReference()) && f->Document()
-                && readsValueText(H.Calc);
-        };
-        const auto settledFromFirst = [&]() -> size_t {
-            if (quietAll == 0 || quietAll != TFormulData::AllLinkedWrites())
-                return 0;
-            const quint64 generation = TFormulField::SettledGeneration();
-            if (shared.SettledAt != generation) {
-                shared.SettledAt = generation;
-                shared.Settled = 0;
-            }
-            while (shared.Settled < shared.size() && settled(shared[shared.Settled]))
-                ++shared.Settled;
-            return shared.Settled;
-        };
-        size_t settledCount = keepsSettled ? settledFromFirst() : 0;
-        for (size_t i = 0; i < partners.Count && settledCount < shared.size(); ++i) {
-            const size_t place = places ? places[i] : i + (i >= partners.Self ? 1 : 0);
-            if (place < settledCount)
-                continue;
-            const TLinkHolder& holder = holders[place];
-            // Already calculated (or kept as typed) and read in this pass, the partner has
-            // nothing left to calculate or mark; were its document to have written no linked
-            // value since it last held the field's value, the read would find that value.
-            if (const TFormulField* partner = holder.Field; known && partner && partner->ReadInPass()
-                && (partner->Calculated() || partner->TrackReference()) && partner->Document()
-                && stamps[i] == partner->Document()->LinkedWrites()
-                && readsValueText(holder.Calc))
-                continue;
-            take(holder.Calc, holder.Field, i);
-            if (i + 1 < partners.Count && !PullPartnersUnchanged(now)) {
-                known = false;
-                quiet = false;
-                ForLinkPartners(documents.mid(documents.indexOf(holder.Doc) + 1), upper, linkId,
-                                [&](TCustomFormulCalc* Calc, int Line) {
-                                    take(Calc, PullPartnerField(Calc, Line), size_t(-1));
-                                });
-                break;
-            }
-            if (keepsSettled)
-                settledCount = settledFromFirst();
-        }
-        if (quiet && own->LinkedWrites() == ownBefore && PullPartnersUnchanged(now)) {
+        PullFromPartners(run, partners, quietAll, documents, upper, linkId, now);
+        if (run.Quiet && run.Own->LinkedWrites() == run.OwnBefore && PullPartnersUnchanged(now)) {
             // found again, as a visit may have replaced the lists
             if (m_pullPartners.size() == size_t(m_fieldLinks.Count())
                 && m_pullPartners[size_t(line)].List == held) {
                 TPullPartners& after = m_pullPartners[size_t(line)];
                 after.Quiet = true;
-                after.QuietOwn = ownBefore;
+                after.QuietOwn = run.OwnBefore;
                 after.QuietField = Field;
-                after.QuietStamps = std::move(stamps);
+                after.QuietStamps = std::move(run.Stamps);
                 after.QuietAll = keepsSettled && TFormulData::AllLinkedWrites() == allBefore ? allBefore : 0;
             }
         }
-        if (pulled != original && Field != TriggerField()) {
-            Field->SetValue(pulled);
+        if (run.Pulled != run.Original && Field != TriggerField()) {
+            Field->SetValue(run.Pulled);
             if (m_calcManager)
                 m_calcManager->PulledFields.insert(Field);
         }

@@ -345,8 +345,6 @@ void TCustomFormulCalc::CalculateAll(bool ClearErrors)
 
 void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
 {
-    const bool Verify = Options.Verify, ReportChecks_ = Options.ReportChecks;
-    const bool Full = Options.Full, SuggestOnly = Options.SuggestOnly;
     if (m_busy || !m_formulData || !m_calcManager)
         return;
     TFormulCalcManager* manager = m_calcManager;
@@ -376,53 +374,13 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
             m_busy = false;
         }};
         try {
-            // a set context reads the trigger fields of the engines it asks about, and no other
-            if (Sender != m_triggerField && m_triggerAsked)
-                manager->ContextChanged();
-            m_triggerField = Sender;
-            if (ReportChecks != ReportChecks_ && manager->CheckingWhileWriting)
-                manager->CheckingNeeded = true;
-            ReportChecks = ReportChecks_;
-            if (Full) {
-                // a nested full recalculation resets the set under the pass recording checks
-                if (manager->CheckingWhileWriting)
-                    manager->CheckingNeeded = true;
-                m_formulData->ResetCalcState({.Deep = true}, CalcTag);
-                manager->JustReset = m_formulData;
-                bool checked = false;
-                if (!Verify) {
-                    // The checking pass goes through the engines a writing pass of one round
-                    // went through, from the values that pass leaves. When nothing read in
-                    // that round changed after the read, it reads the same values, so it
-                    // gives the same results, messages and marks: where every engine of the
-                    // set gives its checks in a writing pass too, the writing pass records
-                    // them and the checking pass is left out. Only the outermost
-                    // recalculation does so (a nested one runs inside a pass not yet over).
-                    const bool record =
-                        outermost && manager->AllCheckWhileWriting() && manager->AllSuggestTextOnly();
-                    manager->CheckingWhileWriting = record;
-                    if (record)
-                        manager->CheckingNeeded = false;
-                    const bool settled = CalculationPass(Sender, false, true, passes);
-                    manager->CheckingWhileWriting = savedChecking;
-                    checked = record && settled && !manager->CheckingNeeded;
-                    // Suggestions that are only texts are given again by the checking
-                    // suggestion pass, from the values as the checking pass leaves them: the
-                    // checking passes read no suggestion (a calculation reads values; the
-                    // checking pass clears the marks of this one), so the set ends as it would
-                    // with this pass. Another suggestion may write a value the checking pass
-                    // must see first.
-                    if (!manager->AllSuggestTextOnly())
-                        SuggestionPass(Sender, false);
-                }
-                if (!checked)
-                    CalculationPass(Sender, true, true, passes);
-                SuggestionPass(Sender, true);
-            } else if (SuggestOnly) {
-                SuggestionPass(Sender, Verify);
-            } else {
-                CalculationPass(Sender, Verify, false, passes);
-            }
+            BeginRecalc(Sender, Options.ReportChecks);
+            if (Options.Full)
+                FullPasses(Sender, Options.Verify, outermost, passes);
+            else if (Options.SuggestOnly)
+                SuggestionPass(Sender, Options.Verify);
+            else
+                CalculationPass(Sender, Options.Verify, false, passes);
         } catch (const EQelOverflow&) {
             if (!outermost)
                 throw;
@@ -433,15 +391,70 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
             failed = true;
         }
     }
-    if (outermost) {
+    EndRecalc(outermost ? manager : nullptr, failed, passes);
+}
+
+void TCustomFormulCalc::BeginRecalc(TFormulField* Sender, bool WantChecks)
+{
+    TFormulCalcManager* manager = m_calcManager;
+    // a set context reads the trigger fields of the engines it asks about, and no other
+    if (Sender != m_triggerField && m_triggerAsked)
+        manager->ContextChanged();
+    m_triggerField = Sender;
+    if (ReportChecks != WantChecks && manager->CheckingWhileWriting)
+        manager->CheckingNeeded = true;
+    ReportChecks = WantChecks;
+}
+
+void TCustomFormulCalc::FullPasses(TFormulField* Sender, bool Verify, bool Outermost, int& Passes)
+{
+    TFormulCalcManager* manager = m_calcManager;
+    const bool savedChecking = manager->CheckingWhileWriting;
+    // a nested full recalculation resets the set under the pass recording checks
+    if (manager->CheckingWhileWriting)
+        manager->CheckingNeeded = true;
+    m_formulData->ResetCalcState({.Deep = true}, CalcTag);
+    manager->JustReset = m_formulData;
+    bool checked = false;
+    if (!Verify) {
+        // The checking pass goes through the engines a writing pass of one round went
+        // through, from the values that pass leaves. When nothing read in that round changed
+        // after the read, it reads the same values, so it gives the same results, messages
+        // and marks: where every engine of the set gives its checks in a writing pass too,
+        // the writing pass records them and the checking pass is left out. Only the outermost
+        // recalculation does so (a nested one runs inside a pass not yet over).
+        const bool record = Outermost && !manager->KeepEveryPass && manager->AllCheckWhileWriting()
+            && manager->AllSuggestTextOnly();
+        manager->CheckingWhileWriting = record;
+        if (record)
+            manager->CheckingNeeded = false;
+        const bool settled = CalculationPass(Sender, false, true, Passes);
+        manager->CheckingWhileWriting = savedChecking;
+        checked = record && settled && !manager->CheckingNeeded;
+        // Suggestions that are only texts are given again by the checking suggestion pass,
+        // from the values as the checking pass leaves them: the checking passes read no
+        // suggestion (a calculation reads values; the checking pass clears the marks of this
+        // one), so the set ends as it would with this pass. Another suggestion may write a
+        // value the checking pass must see first.
+        if (manager->KeepEveryPass || !manager->AllSuggestTextOnly())
+            SuggestionPass(Sender, false);
+    }
+    if (!checked)
+        CalculationPass(Sender, true, true, Passes);
+    SuggestionPass(Sender, true);
+}
+
+void TCustomFormulCalc::EndRecalc(TFormulCalcManager* Outermost, bool Failed, int Passes)
+{
+    if (Outermost) {
         // also a failure that a pull of linked values swallowed
-        TCustomFormulCalc* culprit = manager->FailedCalc;
-        manager->FailedCalc = nullptr;
+        TCustomFormulCalc* culprit = Outermost->FailedCalc;
+        Outermost->FailedCalc = nullptr;
         TFormulData* data = culprit && culprit->FormulData() ? culprit->FormulData() : m_formulData;
-        if ((failed || culprit) && data)
+        if ((Failed || culprit) && data)
             data->Messages().Add(OverflowMessage, TMessageKind::Severe, CalcTag);
     }
-    if (passes >= MaxFullPasses && m_formulData)
+    if (Passes >= MaxFullPasses && m_formulData)
         m_formulData->Messages().Add(UnsettledMessage.arg(MaxFullPasses), TMessageKind::Notice, CalcTag);
     if (OnAfterCalc)
         OnAfterCalc(this);

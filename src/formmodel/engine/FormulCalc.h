@@ -298,6 +298,11 @@ protected:
     bool m_savedAutoCalc = false;
 
 private:
+    // The parts of a recalculation: the trigger and checks asked for, the passes of a full
+    // one, and what it reports when it ends (the manager given to the outermost one).
+    void BeginRecalc(TFormulField* Sender, bool WantChecks);
+    void FullPasses(TFormulField* Sender, bool Verify, bool Outermost, int& Passes);
+    void EndRecalc(TFormulCalcManager* Outermost, bool Failed, int Passes);
     // Whether a full writing pass went through the set once and read every value as it ends
     // (nothing read in it changed after the read).
     bool CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
@@ -399,6 +404,12 @@ private:
                                                 const std::vector<TLinkHolder>* Own);
     void FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, TPullPartners& Now,
                           TPullPartners& Kept);
+    // One pull under way, the read of one partner, and the partners read in their order.
+    struct TPullRun;
+    void PullTake(TPullRun& Run, TCustomFormulCalc* Calc, TFormulField* Partner, size_t At);
+    void PullFromPartners(TPullRun& Run, const TPullOrder& Partners, quint64 QuietAll,
+                          const QList<TFormulData*>& Documents, const QString& Upper, int LinkId,
+                          const TPullPartners& Now);
 };
 
 // The flags the manager holds, read for nearly every field of every pass.

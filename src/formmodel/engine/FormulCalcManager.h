@@ -92,6 +92,9 @@ public:
     // an input check that would change its field, a nested full recalculation.
     bool CheckingNeeded = false;
     TCustomFormulCalc* LastEngine = nullptr;
+    // Every pass of a full recalculation runs, also one the set would end the same without
+    // (what the engines leave out is checked against it).
+    bool KeepEveryPass = false;
     int RecalcDepth() const { return m_recalcDepth; }
 
     // Per round: the fields pulled through links, and the engines a related engine has

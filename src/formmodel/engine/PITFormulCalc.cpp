@@ -164,91 +164,69 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
         FormulData()->Fields().ClearFlags();
 }
 
-void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
-{
-    if (m_calcDisabled)
-        return;
-    if (Field && (Field->TrackReference() || (!Force && SettledInPass(Field))))
-        return;
-    if (!IsPrepared()) {
-        Prepare(false);
-        CalcField(nullptr, false);
-    }
-    // a check box is never calculated (its choice field is), nor marked
-    if (Field && Field->DataType() == fdt_CheckBox)
-        return;
-    if (GetSuggestMode() && !MaySuggest(Field) && HoldsTurn()) {
-        if (Field)
-            Field->SetSuggested(true);
-        return;
-    }
-    // A rule reads other positions, which calculates them first: the flags and number format
-    // of the field being calculated must survive that, or a read would switch off its blank
-    // zero or hand it the other field's SkipVerify. The frame puts them back however the
-    // calculation ends (a throw included) and leaves the field its marks. Kept in one object
-    // rather than closures over locals: it is made for every field of every pass.
-    struct TFieldFrame {
-        TPITFormulCalc& E;
-        TFormulField* const Field;
-        TFormulField* const SavedCurrent;
-        TFormulField* const SavedMessage;
-        const TCalcNumberFormat SavedNumberFormat;
-        const bool SavedSkipVerify;
-        const bool SavedBlankZeroAmount;
-        const bool SavedBlankZeroInteger;
-        bool WasTriggered = false;
-        bool WasCalculated = false;
-        bool Armed = false;
-        TRffCaches Before;
-        ~TFieldFrame()
-        {
-            if (!Armed)
-                return;
-            E.SetCurrentFields(SavedCurrent, SavedMessage);
-            E.SetSkipVerify(SavedSkipVerify);
-            E.BlankZeroAmount = SavedBlankZeroAmount;
-            E.BlankZeroInteger = SavedBlankZeroInteger;
-            E.NumberFormat = SavedNumberFormat;
-            if (!Field)
-                return;
-            const bool repeatCandidate = Field->Modified() && !E.GetRepeatPass();
-            // a reader that took the value before this calculation changed it saw a stale value
-            const bool staleCandidate = Field->ReadInPass() || WasCalculated;
-            if ((repeatCandidate || staleCandidate) && !(Before == Field->ValueCaches())) {
-                if (repeatCandidate)
-                    E.SetRepeatPass(true);
-                if (staleCandidate)
-                    TFormulField::NoteStaleChange();
-            }
-            // (never a check box here, so the flag is the field's own)
-            if (Field->IsTriggered() != WasTriggered)
-                Field->SetTriggered(WasTriggered);
-            if (E.GetSuggestMode())
-                Field->SetSuggested(true);
-            else
-                Field->SetCalculated(true);
-            Field->SetTrackReference(false);
+// A rule reads other positions, which calculates them first: the flags and number format of
+// the field being calculated must survive that, or a read would switch off its blank zero or
+// hand it the other field's SkipVerify. The frame puts them back however the calculation ends
+// (a throw included) and leaves the field its marks. Kept in one object rather than closures
+// over locals: it is made for every field of every pass.
+struct TPITFormulCalc::TFieldFrame {
+    TPITFormulCalc& E;
+    TFormulField* const Field;
+    TFormulField* const SavedCurrent;
+    TFormulField* const SavedMessage;
+    const TCalcNumberFormat SavedNumberFormat;
+    const bool SavedSkipVerify;
+    const bool SavedBlankZeroAmount;
+    const bool SavedBlankZeroInteger;
+    bool WasTriggered = false;
+    bool WasCalculated = false;
+    bool Armed = false;
+    TRffCaches Before;
+    ~TFieldFrame()
+    {
+        if (!Armed)
+            return;
+        E.SetCurrentFields(SavedCurrent, SavedMessage);
+        E.SetSkipVerify(SavedSkipVerify);
+        E.BlankZeroAmount = SavedBlankZeroAmount;
+        E.BlankZeroInteger = SavedBlankZeroInteger;
+        E.NumberFormat = SavedNumberFormat;
+        if (!Field)
+            return;
+        const bool repeatCandidate = Field->Modified() && !E.GetRepeatPass();
+        // a reader that took the value before this calculation changed it saw a stale value
+        const bool staleCandidate = Field->ReadInPass() || WasCalculated;
+        if ((repeatCandidate || staleCandidate) && !(Before == Field->ValueCaches())) {
+            if (repeatCandidate)
+                E.SetRepeatPass(true);
+            if (staleCandidate)
+                TFormulField::NoteStaleChange();
         }
-    } frame{.E = *this,
-            .Field = Field,
-            .SavedCurrent = CurrentFieldToRestore(),
-            .SavedMessage = MessageField(),
-            .SavedNumberFormat = NumberFormat,
-            .SavedSkipVerify = GetSkipVerify(),
-            .SavedBlankZeroAmount = BlankZeroAmount,
-            .SavedBlankZeroInteger = BlankZeroInteger,
-            .WasTriggered = false,
-            .WasCalculated = false,
-            .Armed = false,
-            .Before = {}};
+        // (never a check box here, so the flag is the field's own)
+        if (Field->IsTriggered() != WasTriggered)
+            Field->SetTriggered(WasTriggered);
+        if (E.GetSuggestMode())
+            Field->SetSuggested(true);
+        else
+            Field->SetCalculated(true);
+        Field->SetTrackReference(false);
+    }
+};
+
+// The field becomes the current one, with its number format, and is marked as being
+// calculated; the set's context is refreshed when another engine calculated last. (Both
+// parts are taken into CalcField, which runs for every field of every pass.)
+[[gnu::always_inline]] inline void TPITFormulCalc::EnterField(TFieldFrame& Frame)
+{
+    TFormulField* const Field = Frame.Field;
     if (Field) {
         SetSkipVerify(false);
         NumberFormat.RoundingStep = Field->Rounding();
         NumberFormat.Decimals = Field->Decimals();
         NumberFormat.Trunc = Field->Trunc();
-        frame.WasTriggered = Field->IsTriggered();
-        frame.WasCalculated = Field->Calculated();
-        frame.Before = Field->ValueCaches();
+        Frame.WasTriggered = Field->IsTriggered();
+        Frame.WasCalculated = Field->Calculated();
+        Frame.Before = Field->ValueCaches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
@@ -257,19 +235,18 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     SetCurrentFields(Field, Field);
     BlankZeroAmount = false;
     BlankZeroInteger = false;
-    frame.Armed = true;
+    Frame.Armed = true;
     if (TFormulCalcManager* manager = CalcManager()) {
         if (manager->LastEngine != this)
             RefreshSetContext();
         manager->LastEngine = this;
     }
-    if (!m_unitRecord) {
-        // a form without a unit of its own still shares the set's identification; left out
-        // of the pull it would keep stale values and hand them back to the other documents
-        if (!GetSuggestMode())
-            PullLinks(Field);
-        return;
-    }
+}
+
+// The unit's routine for the field (its suggestion in a suggestion pass, else its linked
+// values pulled and its calculation), then the input checks of a value it did not write.
+[[gnu::always_inline]] inline void TPITFormulCalc::RunUnit(TFormulField* Field)
+{
     const quint16 no = FieldNo(Field);
     TFormulField* trigger = TriggerField();
     const quint16 triggerNo = trigger && trigger->Document() == FormulData() ? FieldNo(trigger) : 0;
@@ -303,6 +280,47 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                 CalcManager()->CheckingNeeded = true;
         }
     }
+}
+
+void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
+{
+    if (m_calcDisabled)
+        return;
+    if (Field && (Field->TrackReference() || (!Force && SettledInPass(Field))))
+        return;
+    if (!IsPrepared()) {
+        Prepare(false);
+        CalcField(nullptr, false);
+    }
+    // a check box is never calculated (its choice field is), nor marked
+    if (Field && Field->DataType() == fdt_CheckBox)
+        return;
+    if (GetSuggestMode() && !MaySuggest(Field) && HoldsTurn()) {
+        if (Field)
+            Field->SetSuggested(true);
+        return;
+    }
+    TFieldFrame frame{.E = *this,
+                      .Field = Field,
+                      .SavedCurrent = CurrentFieldToRestore(),
+                      .SavedMessage = MessageField(),
+                      .SavedNumberFormat = NumberFormat,
+                      .SavedSkipVerify = GetSkipVerify(),
+                      .SavedBlankZeroAmount = BlankZeroAmount,
+                      .SavedBlankZeroInteger = BlankZeroInteger,
+                      .WasTriggered = false,
+                      .WasCalculated = false,
+                      .Armed = false,
+                      .Before = {}};
+    EnterField(frame);
+    if (!m_unitRecord) {
+        // a form without a unit of its own still shares the set's identification; left out
+        // of the pull it would keep stale values and hand them back to the other documents
+        if (!GetSuggestMode())
+            PullLinks(Field);
+        return;
+    }
+    RunUnit(Field);
 }
 
 void TPITFormulCalc::NoteFailure()

@@ -136,6 +136,10 @@ private:
         return Field && GetSuggestMode() && !m_calcDisabled && IsPrepared() && Field->DataType() != fdt_CheckBox
                && !MaySuggest(Field) && HoldsTurn();
     }
+    // The parts of CalcField: what is put back after a field, the field entered, the unit run.
+    struct TFieldFrame;
+    void EnterField(TFieldFrame& Frame);
+    void RunUnit(TFormulField* Field);
     QVariant Ask(quint8 Code, quint16 Arg);
     void NoteFailure();
     void PrepareInfoCall();
