@@ -214,3 +214,25 @@ TEST(PageViewText, SpreadCaptionsKeepTheirWordsWhole)
         }
     }
 }
+
+// The width handed back with a spread stretch is the one the text has at that stretch: the
+// label scales its line by it to end where its box ends.
+TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
+{
+    const QFont font = FontForCellHeight(QStringLiteral("Arial"), 19);
+    const struct {
+        QString text;
+        int percent;
+    } cases[] = {{QStringLiteral("38."), 112}, {QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"), 95},
+                 {QStringLiteral("Urząd skarbowy"), 104}, {QStringLiteral("ab"), 1}};
+    for (const auto& c : cases) {
+        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(c.text) * c.percent / 100));
+        qreal spreadWidth = -1;
+        const int stretch = SpreadStretch(font, c.text, width, &spreadWidth);
+        QFont at(font);
+        at.setStretch(stretch);
+        EXPECT_EQ(spreadWidth, QFontMetricsF(at).horizontalAdvance(c.text)) << c.text.toStdString();
+        if (stretch > 1)
+            EXPECT_LE(spreadWidth, width) << c.text.toStdString();
+    }
+}

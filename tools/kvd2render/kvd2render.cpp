@@ -2,9 +2,9 @@
 //            [--correction ID] [--png OUT] [--pdf OUT] [--info]
 // Loads a layout, fills a document with field texts and draws one page.
 #include "layoutlib/model/Kvd2Limits.h"
+#include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/model/Kvd2Render.h"
 #include "ValuesFile.h"
-#include "WholeFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,6 +27,16 @@ int fail(const QString& msg)
 {
     QTextStream(stderr) << "kvd2render: " << msg << Qt::endl;
     return 2;
+}
+
+// An output replaces its file whole or not at all: a failed or killed run leaves the previous
+// file as it was. Through a link the file it names gets the bytes; a replaced file keeps its
+// mode. Empty on success, else the Polish reason.
+QString writeWholeFile(const QString& path, const QByteArray& data)
+{
+    if (const int error = LibReplaceFile(path, data, LibUsualMode))
+        return QStringLiteral("nie udało się zapisać %1: %2").arg(path, LibFileErrorText(error));
+    return {};
 }
 
 QString OneLine(QString s)
@@ -239,7 +249,7 @@ int main(int argc, char** argv)
         QBuffer buffer(&bytes);
         if (img.isNull() || !buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG"))
             return fail(QStringLiteral("nie udało się narysować strony do %1").arg(pngOut));
-        if (const QString err = WriteWholeFile(pngOut, bytes); !err.isEmpty())
+        if (const QString err = writeWholeFile(pngOut, bytes); !err.isEmpty())
             return fail(err);
     }
     if (!pdfOut.isEmpty()) {
@@ -247,7 +257,7 @@ int main(int argc, char** argv)
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !renderer.RenderPdf(&buffer, o))
             return fail(QStringLiteral("nie udało się narysować strony do %1").arg(pdfOut));
-        if (const QString err = WriteWholeFile(pdfOut, bytes); !err.isEmpty())
+        if (const QString err = writeWholeFile(pdfOut, bytes); !err.isEmpty())
             return fail(err);
     }
     return 0;

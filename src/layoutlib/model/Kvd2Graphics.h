@@ -665,6 +665,11 @@ public:
     std::vector<std::vector<int>> FTabPitch;
     std::vector<QPoint> PStart;
     std::vector<int> FLineWidths;
+
+private:
+    void GiveWayMargins(TKVD2TextAlign A, int W, int tw, int& ML, int& MR) const;
+    void PlaceLines(TKVD2CustomCanvas& C, TKVD2TextAlign A, bool Empty, int DecimalWidth, int W, int ML, int MR,
+                    double LineStep);
 };
 
 // Reads the children of a container element: a key of the graphic registry makes an object

@@ -703,6 +703,17 @@ bool TKVD2MemoElement::Transform(TPaintParams* pp)
             tw = FitWidth(*c, lf, T, V, false, true);
         }
     }
+    GiveWayMargins(A, W, tw, ML, MR);
+    if (!T.isEmpty())
+        InternalFont()->LogFont = lf;
+    PlaceLines(*c, A, T.isEmpty(), A == ata_Decimal ? c->TextWidth(I) : 0, W, ML, MR, s);
+    Include(bgs_transform);
+    return res;
+}
+
+// Margins the text is too wide for give way, as far as they may (a fixed one keeps).
+void TKVD2MemoElement::GiveWayMargins(TKVD2TextAlign A, int W, int tw, int& ML, int& MR) const
+{
     const auto adjust = [&](int k) {
         int& M = k == 0 ? ML : MR;
         if (FMargin[k] < 1 || FMarginType[k] == 1)
@@ -724,33 +735,36 @@ bool TKVD2MemoElement::Transform(TPaintParams* pp)
         break;
     default: adjust(1); adjust(0);
     }
-    if (!T.isEmpty())
-        InternalFont()->LogFont = lf;
+}
+
+// Each line's pitches, width and start, LineStep apart.
+void TKVD2MemoElement::PlaceLines(TKVD2CustomCanvas& C, TKVD2TextAlign A, bool Empty, int DecimalWidth, int W, int ML, int MR,
+                                  double LineStep)
+{
     const int n = int(FText.size());
     FTabPitch.assign(size_t(n), {});
     FLineWidths.assign(size_t(n), 0);
     PStart.assign(size_t(std::max(1, n)), FXY[0]);
-    const int widthI = A == ata_Decimal ? c->TextWidth(I) : 0;
     for (int i = 0; i < n; ++i) {
         const QString& line = FText[i];
         std::vector<int>& pitch = FTabPitch[size_t(i)];
-        if (!T.isEmpty()) {
+        if (!Empty) {
             pitch.assign(size_t(line.size()) + 1, 0);
             if (A == ata_Justify && i < n - 1)
-                c->CalcAddPitch(line, W - ML - MR, pitch, true);
+                C.CalcAddPitch(line, W - ML - MR, pitch, true);
             else
-                c->CalcAddPitch(line, 0, 0, pitch, false);
+                C.CalcAddPitch(line, 0, 0, pitch, false);
         }
         const int lw = SumPitch(pitch, size_t(line.size()));
         FLineWidths[size_t(i)] = lw;
         QPoint st = FXY[0];
         if (i > 0)
-            st.setY(ClampCoord(qint64(st.y()) + RoundEven(i * s)));
+            st.setY(ClampCoord(qint64(st.y()) + RoundEven(i * LineStep)));
         qint64 dx = 0;
         switch (A) {
         case ata_Right: dx = qint64(W) - MR - lw; break;
         case ata_Center: dx = (qint64(W) - ML - MR - lw) / 2 + ML; break;
-        case ata_Decimal: dx = qint64(W) - MR - widthI; break;
+        case ata_Decimal: dx = qint64(W) - MR - DecimalWidth; break;
         default: dx = ML;
         }
         st.setX(ClampCoord(st.x() + dx));
@@ -758,8 +772,6 @@ bool TKVD2MemoElement::Transform(TPaintParams* pp)
             st = RotatePoint(st, FXY[0], FAngle);
         PStart[size_t(i)] = st;
     }
-    Include(bgs_transform);
-    return res;
 }
 
 void TKVD2MemoElement::Paint(TPaintParams* pp)

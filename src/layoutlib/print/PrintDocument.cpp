@@ -52,21 +52,97 @@ int awayFromZero(int V)
     return V > 0 ? V + 1 : V - 1;
 }
 
-}  // namespace
-
-void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool DataLayerOnly, const TPrinterMargins& M,
-                 std::vector<TSheetPage>& Pages)
-{
-    const int dx = std::max(1, M.lpx), dy = std::max(1, M.lpy);
-    TScaleXY S = Setup.SheetScale(Index);
-    TPageScaleMethod method = Setup.LargePages(Index) ? Setup.LargePages(Index)->ScaleMethod : psm_auto;
-    const int SA = Setup.SheetAngle(Index);
+// One sheet being laid out: the pages' scales and rectangles (kept, pixels), in up to four
+// rounds (a second one for dual pages with a fitting scale, another when the pages are too
+// large for the printable area).
+struct TSheetLayout {
+    const TPagesSetup& Setup;
+    const int Index;
+    const bool DualPagesMode;
+    const TPrinterMargins& M;
+    std::vector<TSheetPage>& Pages;
+    const int dx, dy;
+    const int SA;
+    TScaleXY S;
+    TPageScaleMethod method;
     bool fit = false;
     int pass = 0;
-    QPoint shift(0, 0);  // 0.01 mm in the second dual pass, pixels at the end
-    std::vector<QRect> kept(Pages.size());
-    for (int round = 0; round < 4; ++round) {
-        QPoint firstP;
+    QPoint shift{0, 0};  // 0.01 mm in the second dual pass, pixels at the end
+    std::vector<QRect> kept;
+
+    TSheetLayout(const TPagesSetup& Setup, int Index, bool DualPagesMode, const TPrinterMargins& M,
+                 std::vector<TSheetPage>& Pages)
+        : Setup(Setup), Index(Index), DualPagesMode(DualPagesMode), M(M), Pages(Pages), dx(std::max(1, M.lpx)),
+          dy(std::max(1, M.lpy)), SA(Setup.SheetAngle(Index)), S(Setup.SheetScale(Index)),
+          method(Setup.LargePages(Index) ? Setup.LargePages(Index)->ScaleMethod : psm_auto), kept(Pages.size())
+    {
+    }
+
+    void scalePage(TSheetPage& page, const TRect& natural)
+    {
+        if (S.scaleX > 0 && S.scaleY > 0) {
+            page.Scale = S;
+            return;
+        }
+        fit = true;
+        if (DualPagesMode) {
+            page.Scale = {100, 100};
+            return;
+        }
+        const int w100 = scaled(natural.Right - natural.Left, 100, dx), h100 = scaled(natural.Bottom - natural.Top, 100, dy);
+        double fx = S.scaleX, fy = S.scaleY;
+        if (S.scaleX < 0)
+            fx = w100 > 0 ? double(LogToPix(M.sheetAreaW - M.sheetAreaW / 100, dx)) / w100 * 100 : 100;
+        if (S.scaleY < 0)
+            fy = h100 > 0 ? double(LogToPix(M.sheetAreaH - M.sheetAreaH / 100, dy)) / h100 * 100 : 100;
+        combine(S.scaleX, S.scaleY, fx, fy);
+        page.Scale = {fx, fy};
+    }
+
+    // A page of a dual pair: placed after the one before it, turned with the sheet.
+    QPoint dualPosition(const TSheetPage& page, int A, bool first, int previousSmall, QRect& R) const
+    {
+        QPoint P = first && fit ? QPoint(0, 0) : Setup.SmallPagePosition(Index, page.Small, method, true);
+        if (!first && !fit && previousSmall >= 0)
+            P += Setup.SmallPagePosition(Index, previousSmall, method, true);
+        if (A != 0 && SA != 0) {
+            switch (((SA % 3600) + 3600) % 3600) {
+            case 900:
+                R.translate(0, -R.height());
+                break;
+            case 1800:
+                R.translate(-R.width(), -R.height());
+                break;
+            case 2700:
+                R.translate(-R.width(), 0);
+                break;
+            default:
+                break;
+            }
+        }
+        if (SA != 0)
+            P = RotatePoint(P, QPoint(0, 0), SA);
+        if (pass == 1)
+            P = QPoint(int(std::trunc(P.x() * S.scaleX / 100)), int(std::trunc(P.y() * S.scaleY / 100))) +
+                QPoint(M.LeftMarg, M.TopMarg) + Setup.SmallPageCorrection(Index, 0) + shift;
+        return P;
+    }
+
+    QPoint singlePosition(const TSheetPage& page) const
+    {
+        QPoint P = Setup.SmallPagePosition(Index, page.Small, method, false);
+        if (S.scaleX < 0)
+            P.setX(M.LeftMarg + M.sheetAreaW / 200);
+        if (S.scaleY < 0)
+            P.setY(M.TopMarg + M.sheetAreaH / 200);
+        if (fit)
+            P += Setup.SmallPageCorrection(Index, 0);
+        return P;
+    }
+
+    // One round: every page's turn, scale and rectangle.
+    void placePages()
+    {
         bool first = true;
         int previousSmall = -1;
         for (size_t i = 0; i < Pages.size(); ++i) {
@@ -76,113 +152,65 @@ void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool D
             const int A = Setup.SmallPageAngle(Index, page.Small);
             page.RotateAngle = A + SA;
             const TRect natural = turned(page.PageRect, page.RotateAngle);
-            const int w100 = scaled(natural.Right - natural.Left, 100, dx), h100 = scaled(natural.Bottom - natural.Top, 100, dy);
-            if (S.scaleX > 0 && S.scaleY > 0) {
-                page.Scale = S;
-            } else {
-                fit = true;
-                if (DualPagesMode) {
-                    page.Scale = {100, 100};
-                } else {
-                    double fx = S.scaleX, fy = S.scaleY;
-                    if (S.scaleX < 0)
-                        fx = w100 > 0 ? double(LogToPix(M.sheetAreaW - M.sheetAreaW / 100, dx)) / w100 * 100 : 100;
-                    if (S.scaleY < 0)
-                        fy = h100 > 0 ? double(LogToPix(M.sheetAreaH - M.sheetAreaH / 100, dy)) / h100 * 100 : 100;
-                    combine(S.scaleX, S.scaleY, fx, fy);
-                    page.Scale = {fx, fy};
-                }
-            }
+            scalePage(page, natural);
             QRect R(0, 0, scaled(natural.Right - natural.Left, page.Scale.scaleX, dx) + 1,
                     scaled(natural.Bottom - natural.Top, page.Scale.scaleY, dy) + 1);
-            QPoint P;
-            if (DualPagesMode) {
-                P = first && fit ? QPoint(0, 0) : Setup.SmallPagePosition(Index, page.Small, method, true);
-                if (!first && !fit && previousSmall >= 0)
-                    P += Setup.SmallPagePosition(Index, previousSmall, method, true);
-                if (A != 0 && SA != 0) {
-                    switch (((SA % 3600) + 3600) % 3600) {
-                    case 900:
-                        R.translate(0, -R.height());
-                        break;
-                    case 1800:
-                        R.translate(-R.width(), -R.height());
-                        break;
-                    case 2700:
-                        R.translate(-R.width(), 0);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-                if (SA != 0)
-                    P = RotatePoint(P, QPoint(0, 0), SA);
-                if (pass == 1)
-                    P = QPoint(int(std::trunc(P.x() * S.scaleX / 100)), int(std::trunc(P.y() * S.scaleY / 100))) +
-                        QPoint(M.LeftMarg, M.TopMarg) + Setup.SmallPageCorrection(Index, 0) + shift;
-                if (first)
-                    firstP = P;
-            } else {
-                P = Setup.SmallPagePosition(Index, page.Small, method, false);
-                if (S.scaleX < 0)
-                    P.setX(M.LeftMarg + M.sheetAreaW / 200);
-                if (S.scaleY < 0)
-                    P.setY(M.TopMarg + M.sheetAreaH / 200);
-                if (fit)
-                    P += Setup.SmallPageCorrection(Index, 0);
-            }
+            const QPoint P = DualPagesMode ? dualPosition(page, A, first, previousSmall, R) : singlePosition(page);
             R.translate(LogToPix(P.x(), dx), LogToPix(P.y(), dy));
             kept[i] = R;
             first = false;
             previousSmall = page.Small;
         }
-        Q_UNUSED(firstP);
-        const auto unite = [&] {
-            QRect u;
-            for (size_t i = 0; i < Pages.size(); ++i)
-                if (Pages[i].PageDefID)
-                    u = u.isNull() ? kept[i] : u.united(kept[i]);
-            return u;
-        };
-        // dual pages turned together: their common corner goes where the first page belongs
-        if (DualPagesMode && SA != 0 && !(fit && pass == 0)) {
-            const QPoint Q = !fit ? Setup.SmallPagePosition(Index, 0, method, true)
-                                  : QPoint(M.LeftMarg, M.TopMarg) + Setup.SmallPageCorrection(Index, 0) + shift;
-            const QRect u = unite();
-            const QPoint by = QPoint(LogToPix(Q.x(), dx), LogToPix(Q.y(), dy)) - u.topLeft();
-            for (size_t i = 0; i < Pages.size(); ++i)
-                if (Pages[i].PageDefID)
-                    kept[i].translate(by);
+    }
+
+    QRect unite() const
+    {
+        QRect u;
+        for (size_t i = 0; i < Pages.size(); ++i)
+            if (Pages[i].PageDefID)
+                u = u.isNull() ? kept[i] : u.united(kept[i]);
+        return u;
+    }
+
+    // dual pages turned together: their common corner goes where the first page belongs
+    void placeTurnedPair()
+    {
+        const QPoint Q = !fit ? Setup.SmallPagePosition(Index, 0, method, true)
+                              : QPoint(M.LeftMarg, M.TopMarg) + Setup.SmallPageCorrection(Index, 0) + shift;
+        const QRect u = unite();
+        const QPoint by = QPoint(LogToPix(Q.x(), dx), LogToPix(Q.y(), dy)) - u.topLeft();
+        for (size_t i = 0; i < Pages.size(); ++i)
+            if (Pages[i].PageDefID)
+                kept[i].translate(by);
+    }
+
+    // Pages that fit the printable area keep 1 mm from its edges (shift, pixels); false
+    // when they are too large for it.
+    bool shiftIntoArea(const QRect& u)
+    {
+        const int W = PixToLog(u.width() + 1, dx), H = PixToLog(u.height() + 1, dy);
+        if (W > M.sheetAreaW || H > M.sheetAreaH)
+            return false;
+        QPoint O(PixToLog(u.left(), dx), PixToLog(u.top(), dy));
+        if (M.sheetWidth - M.RightMarg < O.x() + W + 100)
+            shift.setX(M.sheetWidth - M.RightMarg - O.x() - W - 100);
+        if (M.sheetHeight - M.BottomMarg < O.y() + H + 100)
+            shift.setY(M.sheetHeight - M.BottomMarg - O.y() - H - 100);
+        O += shift;
+        if (O.x() - 100 < M.LeftMarg)
+            shift.setX(M.LeftMarg + shift.x() - O.x() + 100);
+        if (O.y() - 100 < M.TopMarg)
+            shift.setY(M.TopMarg + shift.y() - O.y() + 100);
+        if (!shift.isNull()) {
+            shift = QPoint(LogToPix(shift.x(), dx), LogToPix(shift.y(), dy));
+            shift = QPoint(awayFromZero(shift.x()), awayFromZero(shift.y()));
         }
-        if (!DualPagesMode || (S.scaleX >= 0 && S.scaleY >= 0)) {
-            shift = QPoint(0, 0);
-            const QRect u = unite();
-            if (fit || method != psm_auto || DataLayerOnly || u.isNull())
-                break;
-            const int W = PixToLog(u.width() + 1, dx), H = PixToLog(u.height() + 1, dy);
-            if (W <= M.sheetAreaW && H <= M.sheetAreaH) {
-                QPoint O(PixToLog(u.left(), dx), PixToLog(u.top(), dy));
-                if (M.sheetWidth - M.RightMarg < O.x() + W + 100)
-                    shift.setX(M.sheetWidth - M.RightMarg - O.x() - W - 100);
-                if (M.sheetHeight - M.BottomMarg < O.y() + H + 100)
-                    shift.setY(M.sheetHeight - M.BottomMarg - O.y() - H - 100);
-                O += shift;
-                if (O.x() - 100 < M.LeftMarg)
-                    shift.setX(M.LeftMarg + shift.x() - O.x() + 100);
-                if (O.y() - 100 < M.TopMarg)
-                    shift.setY(M.TopMarg + shift.y() - O.y() + 100);
-                if (!shift.isNull()) {
-                    shift = QPoint(LogToPix(shift.x(), dx), LogToPix(shift.y(), dy));
-                    shift = QPoint(awayFromZero(shift.x()), awayFromZero(shift.y()));
-                }
-                break;
-            }
-            // too large for the printable area: fitted keeping the proportions
-            S = {-2, -2};
-            method = psm_ProportionalJustify;
-            continue;
-        }
-        // dual pages with a fitting scale: the pair measured at 100 % sets the factors
+        return true;
+    }
+
+    // dual pages with a fitting scale: the pair measured at 100 % sets the factors
+    void scaleDualPair()
+    {
         const QRect u = unite();
         const int Wl = PixToLog(u.width(), dx), Hl = PixToLog(u.height(), dy);
         double fx = S.scaleX, fy = S.scaleY;
@@ -198,9 +226,33 @@ void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool D
         S = {fx, fy};
         pass = 1;
     }
+};
+
+}  // namespace
+
+void LayoutSheet(const TPagesSetup& Setup, int Index, bool DualPagesMode, bool DataLayerOnly, const TPrinterMargins& M,
+                 std::vector<TSheetPage>& Pages)
+{
+    TSheetLayout l(Setup, Index, DualPagesMode, M, Pages);
+    for (int round = 0; round < 4; ++round) {
+        l.placePages();
+        if (DualPagesMode && l.SA != 0 && !(l.fit && l.pass == 0))
+            l.placeTurnedPair();
+        if (!DualPagesMode || (l.S.scaleX >= 0 && l.S.scaleY >= 0)) {
+            l.shift = QPoint(0, 0);
+            const QRect u = l.unite();
+            if (l.fit || l.method != psm_auto || DataLayerOnly || u.isNull() || l.shiftIntoArea(u))
+                break;
+            // too large for the printable area: fitted keeping the proportions
+            l.S = {-2, -2};
+            l.method = psm_ProportionalJustify;
+            continue;
+        }
+        l.scaleDualPair();
+    }
     for (size_t i = 0; i < Pages.size(); ++i)
         if (Pages[i].PageDefID)
-            Pages[i].Bounds = kept[i].translated(shift.x(), shift.y());
+            Pages[i].Bounds = l.kept[i].translated(l.shift.x(), l.shift.y());
 }
 
 // ---- the print document ---------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "base/DesktopLauncher.h"
 #include "layoutlib/model/Kvd2Base.h"
-#include "layoutlib/print/LibSafeFile.h"
+#include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/PdfSetupDialog.h"
 
 #include <QBuffer>

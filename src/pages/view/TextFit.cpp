@@ -206,7 +206,7 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
     }
 }
 
-int SpreadStretch(const QFont& Font, const QString& Text, int Width)
+int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth)
 {
     const int base = Font.stretch() > 0 ? Font.stretch() : 100;
     const auto widthAt = [&](int Stretch) {
@@ -215,15 +215,21 @@ int SpreadStretch(const QFont& Font, const QString& Text, int Width)
         return QFontMetricsF(f).horizontalAdvance(Text);
     };
     const qreal natural = widthAt(base);
-    if (!(natural > 0) || Width <= 0)
+    if (!(natural > 0) || Width <= 0) {
+        if (SpreadWidth)
+            *SpreadWidth = natural;
         return base;
+    }
     // the width follows the stretch closely but not exactly (hinted advances): from the
     // proportional guess to the widest stretch that still fits
     int stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
-    while (stretch > 1 && widthAt(stretch) > Width)
-        --stretch;
-    while (stretch < kMaxStretch && widthAt(stretch + 1) <= Width)
-        ++stretch;
+    qreal width = widthAt(stretch);
+    while (stretch > 1 && width > Width)
+        width = widthAt(--stretch);
+    for (qreal wider = 0; stretch < kMaxStretch && (wider = widthAt(stretch + 1)) <= Width; ++stretch)
+        width = wider;
+    if (SpreadWidth)
+        *SpreadWidth = width;
     return stretch;
 }
 
@@ -259,13 +265,13 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
         const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
         if (Mem.Text.size() > 1) {
             if (Mem.SpreadStretch <= 0)
-                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width());
+                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth);
             QFont spread = Painter.font();
             spread.setStretch(Mem.SpreadStretch);
             Painter.setFont(spread);
             // the stretch goes in whole per cents: what is left of the box (under one per cent
             // of it) is taken up by scaling the line, so that it ends where the box ends
-            const qreal width = QFontMetricsF(spread).horizontalAdvance(Mem.Text);
+            const qreal width = Mem.SpreadWidth;
             if (width > 0 && width < box.width()) {
                 Painter.save();
                 Painter.translate(baseline);

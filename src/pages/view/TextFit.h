@@ -20,6 +20,7 @@ using TTextFormat = int;
 struct TLabelMemValues {
     // The stretch at which the text spans its box (a label that spans it); 0 until drawn.
     int SpreadStretch = 0;
+    qreal SpreadWidth = 0; // the text's width at SpreadStretch
     QFont Font;           // the fitted font
     bool FontSet = false; // Font holds a fit
     QRect FitRect;        // empty until the first fit
@@ -50,7 +51,8 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
 
 // The stretch of Font at which Text spans Width pixels without running past it: the text is
 // widened or narrowed as a whole, so its letters keep their spacing and its words their gaps.
-int SpreadStretch(const QFont& Font, const QString& Text, int Width);
+// SpreadWidth, when given, receives the text's width at the stretch returned.
+int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth = nullptr);
 
 // Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call; with
 // AutoAdjust a one-line text of more than one character spans the box (SpreadStretch).

@@ -5,7 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
-#include "layoutlib/print/LibSafeFile.h"
+#include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/frame/PagesOrder.h"
 #include "layoutlib/print/PdfSetupDialog.h"

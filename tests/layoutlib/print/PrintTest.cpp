@@ -6,7 +6,7 @@
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/print/Kvd2GraphicsDefinitions.h"
-#include "layoutlib/print/LibSafeFile.h"
+#include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/PagesSetup.h"
 #include "layoutlib/print/PrintDocument.h"

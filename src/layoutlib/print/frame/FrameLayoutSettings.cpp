@@ -98,11 +98,6 @@ void TKVD2VCLCustomPrinterFrame::FillTabsMenu(QMenu* Menu)
 
 void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, QMenu* Page, QMenu* Run)
 {
-    const auto item = [](QMenu* Menu, const QString& Text, const char* Name) {
-        QAction* a = Menu->addAction(Text);
-        a->setObjectName(QString::fromLatin1(Name));
-        return a;
-    };
     const auto focus = [this](QWidget* W) { return [this, W] { FocusMarked(W); }; };
     QMenu* tabs = new QMenu(QStringLiteral("Zakładka formularza"), Window);
     tabs->setObjectName(QStringLiteral("m_tabs"));
@@ -126,15 +121,30 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
 
     if (QMenu* angle = Page->findChild<QMenu*>(QStringLiteral("m_PageAngle"))) {
         angle->addSeparator();
-        QAction* all = item(angle, QStringLiteral("Zastosuj do wszystkich stron"), "m_AnglePageForAll");
+        QAction* all = menuItem(angle, QStringLiteral("Zastosuj do wszystkich stron"), "m_AnglePageForAll");
         all->setCheckable(true);
         connect(all, &QAction::triggered, C->cb_AnglePageForAll, &QCheckBox::click);
         connect(angle, &QMenu::aboutToShow, this, [this, all] { all->setChecked(C->cb_AnglePageForAll->isChecked()); });
     }
     QAction* before = Page->findChild<QMenu*>(QStringLiteral("m_CorrectFields"))->menuAction();
+    BuildSizeMenu(Page, before);
+    BuildPositionMenu(Page, before);
+
+    for (QAction* of : {C->m_LaunchPDF, C->m_OpenFolderPDF}) {
+        QAction* twin = Run->addAction(of->text().trimmed());
+        twin->setObjectName(of == C->m_LaunchPDF ? QStringLiteral("m2_LaunchPDF") : QStringLiteral("m2_OpenFolderPDF"));
+        twin->setCheckable(true);
+        connect(twin, &QAction::triggered, of, [of] { of->trigger(); });
+        connect(Run, &QMenu::aboutToShow, twin, [twin, of] { twin->setChecked(of->isChecked()); });
+    }
+}
+
+// "Rozmiar rysunku": the page's scale method, as the radio buttons set it.
+void TKVD2VCLCustomPrinterFrame::BuildSizeMenu(QMenu* Page, QAction* Before)
+{
     QMenu* size = new QMenu(QStringLiteral("Rozmiar rysunku"), Page);
     size->setObjectName(QStringLiteral("m_PageSize"));
-    Page->insertMenu(before, size);
+    Page->insertMenu(Before, size);
     const struct {
         const char* text;
         const char* name;
@@ -147,7 +157,7 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
                  {"Dopasowany z zachowaniem proporcji", "m_fitToPagesProportional", C->rb_fitToPages, 1}};
     QList<QAction*> sizeItems;
     for (const auto& s : sizes) {
-        QAction* a = item(size, QString::fromUtf8(s.text), s.name);
+        QAction* a = menuItem(size, QString::fromUtf8(s.text), s.name);
         a->setCheckable(true);
         sizeItems << a;
         QRadioButton* button = s.button;
@@ -162,7 +172,7 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
         });
     }
     size->addSeparator();
-    QAction* sizeAll = item(size, QStringLiteral("Zastosuj do wszystkich stron"), "m_SizePageForAll");
+    QAction* sizeAll = menuItem(size, QStringLiteral("Zastosuj do wszystkich stron"), "m_SizePageForAll");
     sizeAll->setCheckable(true);
     connect(sizeAll, &QAction::triggered, C->cb_SizePageForAll, &QCheckBox::click);
     connect(size, &QMenu::aboutToShow, this, [this, sizeItems, sizeAll] {
@@ -174,19 +184,23 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
         sizeItems[4]->setChecked(fit && C->c_proportional->isChecked());
         sizeAll->setChecked(C->cb_SizePageForAll->isChecked());
     });
+}
 
+// "Pozycja rysunku": the shifts of the page, and of the second page of a pair.
+void TKVD2VCLCustomPrinterFrame::BuildPositionMenu(QMenu* Page, QAction* Before)
+{
     QMenu* position = new QMenu(QStringLiteral("Pozycja rysunku"), Page);
     position->setObjectName(QStringLiteral("m_PositionPage"));
-    Page->insertMenu(before, position);
-    connect(item(position, QStringLiteral("W poziomie"), "m_MoveHorz"), &QAction::triggered, this, focus(C->e_MoveHorz));
-    connect(item(position, QStringLiteral("W pionie"), "m_MoveVert"), &QAction::triggered, this, focus(C->e_MoveVert));
-    QAction* positionAll = item(position, QStringLiteral("Zastosuj do wszystkich stron"), "m_PositionPageForAll");
+    Page->insertMenu(Before, position);
+    connect(menuItem(position, QStringLiteral("W poziomie"), "m_MoveHorz"), &QAction::triggered, this, [this] { FocusMarked(C->e_MoveHorz); });
+    connect(menuItem(position, QStringLiteral("W pionie"), "m_MoveVert"), &QAction::triggered, this, [this] { FocusMarked(C->e_MoveVert); });
+    QAction* positionAll = menuItem(position, QStringLiteral("Zastosuj do wszystkich stron"), "m_PositionPageForAll");
     positionAll->setCheckable(true);
     connect(positionAll, &QAction::triggered, C->cb_PositionPageForAll, &QCheckBox::click);
     position->addSeparator();
-    QAction* horz2 = item(position, QStringLiteral("Drugiej strony w poziomie"), "m_MoveHorzDuoPage");
-    QAction* vert2 = item(position, QStringLiteral("Drugiej strony w pionie"), "m_MoveVertDuoPage");
-    QAction* close2 = item(position, QStringLiteral("Zamknij ustawienia drugiej strony"), "m_CloseDualPageParams");
+    QAction* horz2 = menuItem(position, QStringLiteral("Drugiej strony w poziomie"), "m_MoveHorzDuoPage");
+    QAction* vert2 = menuItem(position, QStringLiteral("Drugiej strony w pionie"), "m_MoveVertDuoPage");
+    QAction* close2 = menuItem(position, QStringLiteral("Zamknij ustawienia drugiej strony"), "m_CloseDualPageParams");
     connect(horz2, &QAction::triggered, this, [this] {
         ShowSecondPagePanel(true);
         C->e_MoveHorzDuoPage->setFocus();
@@ -202,14 +216,6 @@ void TKVD2VCLCustomPrinterFrame::BuildPageMenus(QMenu* Window, QMenu* Profile, Q
         vert2->setEnabled(FDualPagesMode);
         close2->setEnabled(SecondPagePanelShown());
     });
-
-    for (QAction* of : {C->m_LaunchPDF, C->m_OpenFolderPDF}) {
-        QAction* twin = Run->addAction(of->text().trimmed());
-        twin->setObjectName(of == C->m_LaunchPDF ? QStringLiteral("m2_LaunchPDF") : QStringLiteral("m2_OpenFolderPDF"));
-        twin->setCheckable(true);
-        connect(twin, &QAction::triggered, of, [of] { of->trigger(); });
-        connect(Run, &QMenu::aboutToShow, twin, [twin, of] { twin->setChecked(of->isChecked()); });
-    }
 }
 
 }  // namespace formqel

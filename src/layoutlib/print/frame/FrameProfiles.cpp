@@ -464,19 +464,14 @@ void TKVD2VCLCustomPrinterFrame::FillProfileDeleteMenu(QMenu* Menu)
 
 void TKVD2VCLCustomPrinterFrame::BuildProfileMenus(QMenu* Profile)
 {
-    const auto item = [](QMenu* Menu, const QString& Text, const char* Name) {
-        QAction* a = Menu->addAction(Text);
-        a->setObjectName(QString::fromLatin1(Name));
-        return a;
-    };
     C->ProfileMenu = new QMenu(this);
     C->ProfileMenu->setObjectName(QStringLiteral("ProfileMenu"));
-    C->m_ProfileNew = item(C->ProfileMenu, QStringLiteral("Nowy profil drukowania"), "m_ProfileNew");
-    C->m_ProfileEdit = item(C->ProfileMenu, QStringLiteral("Edytuj aktualny profil"), "m_ProfileEdit");
+    C->m_ProfileNew = menuItem(C->ProfileMenu, QStringLiteral("Nowy profil drukowania"), "m_ProfileNew");
+    C->m_ProfileEdit = menuItem(C->ProfileMenu, QStringLiteral("Edytuj aktualny profil"), "m_ProfileEdit");
     C->m_ProfileDelete = C->ProfileMenu->addMenu(QStringLiteral("Usuń profil"));
     C->m_ProfileDelete->setObjectName(QStringLiteral("m_ProfileDelete"));
     C->ProfileMenu->addSeparator();
-    C->m_ProfileReset = item(C->ProfileMenu, QStringLiteral("Resetuj ustawienia aktualnego profilu i formularzy"),
+    C->m_ProfileReset = menuItem(C->ProfileMenu, QStringLiteral("Resetuj ustawienia aktualnego profilu i formularzy"),
                              "Resetujustawieniaaktualnegoprofilu1");
     connect(C->m_ProfileNew, &QAction::triggered, this, Posted([](auto* F) { F->NewProfile(); }));
     connect(C->m_ProfileEdit, &QAction::triggered, this, Posted([](auto* F) { F->EditProfile(); }));
@@ -487,9 +482,9 @@ void TKVD2VCLCustomPrinterFrame::BuildProfileMenus(QMenu* Profile)
     });
     connect(C->b_printerSetup, &QPushButton::clicked, this, [this] { Guarded([this] { PrinterSetup(); }); });
 
-    C->m2_ProfileEdit = item(Profile, QStringLiteral("Edytuj wybrany profil"), "m2_ProfileEdit");
+    C->m2_ProfileEdit = menuItem(Profile, QStringLiteral("Edytuj wybrany profil"), "m2_ProfileEdit");
     connect(C->m2_ProfileEdit, &QAction::triggered, this, Posted([](auto* F) { F->EditProfile(); }));
-    C->m_PrinterSetup = item(Profile, QStringLiteral("Ustawienia drukarki wybranego profilu"), "m_PrinterSetup");
+    C->m_PrinterSetup = menuItem(Profile, QStringLiteral("Ustawienia drukarki wybranego profilu"), "m_PrinterSetup");
     connect(C->m_PrinterSetup, &QAction::triggered, this, Posted([](auto* F) { F->PrinterSetup(); }));
     C->m2_ProfileDelete = Profile->addMenu(QStringLiteral("Usuń profil"));
     C->m2_ProfileDelete->setObjectName(QStringLiteral("m2_ProfileDelete"));

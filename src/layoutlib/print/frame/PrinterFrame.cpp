@@ -98,19 +98,52 @@ void TKVD2VCLCustomPrinterFrame::changeEvent(QEvent* Event)
 
 void TKVD2VCLCustomPrinterFrame::BuildMenus()
 {
+    BuildPrintMenu();
+    QMenu* window = C->MainMenu->addMenu(QStringLiteral("&Okno"));
+    window->setObjectName(QStringLiteral("m_Window"));
+    QAction* maximize = menuItem(window, QStringLiteral("Na cały ekran"), "m_maximize");
+    connect(maximize, &QAction::triggered, this, [this] { FViewer->OnDoubleClick(); });
+    QAction* close = menuItem(window, QStringLiteral("Zamknij"), "m_Close");
+    connect(close, &QAction::triggered, this, [this] { CloseWindow(); });
+    QMenu* profile = BuildProfileMenu();
+    QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
+    page->setObjectName(QStringLiteral("PageMenu"));
+    connect(menuItem(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
+        FocusMarked(C->e_VisiblePage);
+    });
+    QMenu* angle = page->addMenu(QStringLiteral("Obrót rysunku strony"));
+    angle->setObjectName(QStringLiteral("m_PageAngle"));
+    const char* const angleNames[] = {"m_AnglePage0", "m_AnglePage90", "m_AnglePage180", "m_AnglePage270"};
+    for (int i = 0; i < 4; ++i)
+        connect(menuItem(angle, QStringLiteral("%1 st.").arg(i * 90), angleNames[i]), &QAction::triggered, this, [this, i] {
+            C->cb_PageAngle->setCurrentIndex(i);
+            C->cb_PageAngle->activated(i);
+        });
+    BuildCorrectionMenus(page);
+    connect(menuItem(page, QStringLiteral("Zapamiętaj ustawienia"), "m_Apply"), &QAction::triggered, C->b_Apply,
+            &QPushButton::click);
+    QMenu* run = C->MainMenu->addMenu(QStringLiteral("&Wykonaj"));
+    run->setObjectName(QStringLiteral("PrintMenu2"));
+    connect(menuItem(run, QStringLiteral("Drukowanie"), "m2_Print"), &QAction::triggered, C->m_Print, &QAction::trigger);
+    connect(menuItem(run, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m2_SendMailPDF"), &QAction::triggered,
+            C->m_SendMailPDF, &QAction::trigger);
+    connect(menuItem(run, QStringLiteral("Tworzenie pliku PDF"), "m2_SaveToPDF"), &QAction::triggered, C->m_SaveToPDF,
+            &QAction::trigger);
+    BuildPageMenus(window, profile, page, run);
+    SetDefaultPrintAction(dpa_Print);
+}
+
+// The menu of the print button: print, mail, PDF and what follows a PDF.
+void TKVD2VCLCustomPrinterFrame::BuildPrintMenu()
+{
     C->PrintMenu = new QMenu(this);
     C->PrintMenu->setObjectName(QStringLiteral("PrintMenu"));
-    const auto item = [](QMenu* Menu, const QString& Text, const char* Name) {
-        QAction* a = Menu->addAction(Text);
-        a->setObjectName(QString::fromLatin1(Name));
-        return a;
-    };
-    C->m_Print = item(C->PrintMenu, QStringLiteral("Drukowanie"), "m_Print");
-    C->m_SendMailPDF = item(C->PrintMenu, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m_SendMailPDF");
+    C->m_Print = menuItem(C->PrintMenu, QStringLiteral("Drukowanie"), "m_Print");
+    C->m_SendMailPDF = menuItem(C->PrintMenu, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m_SendMailPDF");
     C->PrintMenu->addSeparator();
-    C->m_SaveToPDF = item(C->PrintMenu, QStringLiteral("Tworzenie pliku PDF"), "m_SaveToPDF");
-    C->m_LaunchPDF = item(C->PrintMenu, QStringLiteral("- w domyślnej przeglądarce"), "m_LaunchPDF");
-    C->m_OpenFolderPDF = item(C->PrintMenu, QStringLiteral("- pokazuj w folderze "), "m_OpenFolderPDF");
+    C->m_SaveToPDF = menuItem(C->PrintMenu, QStringLiteral("Tworzenie pliku PDF"), "m_SaveToPDF");
+    C->m_LaunchPDF = menuItem(C->PrintMenu, QStringLiteral("- w domyślnej przeglądarce"), "m_LaunchPDF");
+    C->m_OpenFolderPDF = menuItem(C->PrintMenu, QStringLiteral("- pokazuj w folderze "), "m_OpenFolderPDF");
     C->m_LaunchPDF->setCheckable(true);
     C->m_OpenFolderPDF->setCheckable(true);
     const QPointer<TKVD2VCLCustomPrinterFrame> self(this);
@@ -142,63 +175,36 @@ void TKVD2VCLCustomPrinterFrame::BuildMenus()
     connect(C->b_PrintMenu, &QToolButton::clicked, this, [this] {
         C->PrintMenu->popup(C->b_Print->mapToGlobal(QPoint(0, C->b_Print->height())));
     });
+}
 
-    QMenu* window = C->MainMenu->addMenu(QStringLiteral("&Okno"));
-    window->setObjectName(QStringLiteral("m_Window"));
-    QAction* maximize = item(window, QStringLiteral("Na cały ekran"), "m_maximize");
-    connect(maximize, &QAction::triggered, this, [this] { FViewer->OnDoubleClick(); });
-    QAction* close = item(window, QStringLiteral("Zamknij"), "m_Close");
-    connect(close, &QAction::triggered, this, [this] { CloseWindow(); });
+QMenu* TKVD2VCLCustomPrinterFrame::BuildProfileMenu()
+{
     QMenu* profile = C->MainMenu->addMenu(QStringLiteral("&Profil"));
     profile->setObjectName(QStringLiteral("m_Printer"));
-    connect(item(profile, QStringLiteral("Wybierz profil drukowania"), "m_Printers"), &QAction::triggered, this, [this] {
+    connect(menuItem(profile, QStringLiteral("Wybierz profil drukowania"), "m_Printers"), &QAction::triggered, this, [this] {
         FocusMarked(C->c_Printers);
     });
     BuildProfileMenus(profile);
-    QAction* portrait = item(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
+    QAction* portrait = menuItem(profile, QStringLiteral("Orientacja wydruku - pionowa"), "m_portrait");
     connect(portrait, &QAction::triggered, C->r_Portrait, &QRadioButton::click);
-    QAction* landscape = item(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
+    QAction* landscape = menuItem(profile, QStringLiteral("Orientacja wydruku - pozioma"), "m_landscape");
     C->m_landscape = landscape;
     connect(landscape, &QAction::triggered, C->r_Landscape, &QRadioButton::click);
     QMenu* pages = profile->addMenu(QStringLiteral("Układ stron do drukowania"));
     pages->setObjectName(QStringLiteral("m_Pages"));
-    connect(item(pages, QStringLiteral("Edycja stron do druku"), "m_PagesToPrint"), &QAction::triggered, this,
+    connect(menuItem(pages, QStringLiteral("Edycja stron do druku"), "m_PagesToPrint"), &QAction::triggered, this,
             [this] { FocusMarked(C->e_Pages); });
-    connect(item(pages, QStringLiteral("Dwie strony razem"), "m_DualModePage"), &QAction::triggered, C->c_DualModePage,
+    connect(menuItem(pages, QStringLiteral("Dwie strony razem"), "m_DualModePage"), &QAction::triggered, C->c_DualModePage,
             &QCheckBox::click);
-    connect(item(pages, QStringLiteral("Najpierw nieparzyste"), "m_OddFirst"), &QAction::triggered, C->c_OddFirst,
+    connect(menuItem(pages, QStringLiteral("Najpierw nieparzyste"), "m_OddFirst"), &QAction::triggered, C->c_OddFirst,
             &QCheckBox::click);
-    connect(item(pages, QStringLiteral("Parzyste w odwrotnej kolejności"), "m_EvenInReverseOrder"), &QAction::triggered,
+    connect(menuItem(pages, QStringLiteral("Parzyste w odwrotnej kolejności"), "m_EvenInReverseOrder"), &QAction::triggered,
             C->c_EvenInReverseOrder, &QCheckBox::click);
-    connect(item(pages, QStringLiteral("Stop po każdej stronie"), "m_StopPages"), &QAction::triggered, C->c_StopPages,
+    connect(menuItem(pages, QStringLiteral("Stop po każdej stronie"), "m_StopPages"), &QAction::triggered, C->c_StopPages,
             &QCheckBox::click);
-    connect(item(profile, QStringLiteral("Zapamiętaj ustawienia"), "m2_Apply"), &QAction::triggered, C->b_Apply,
+    connect(menuItem(profile, QStringLiteral("Zapamiętaj ustawienia"), "m2_Apply"), &QAction::triggered, C->b_Apply,
             &QPushButton::click);
-    QMenu* page = C->MainMenu->addMenu(QStringLiteral("&Strona"));
-    page->setObjectName(QStringLiteral("PageMenu"));
-    connect(item(page, QStringLiteral("Widoczna strona"), "m_VisiblePage"), &QAction::triggered, this, [this] {
-        FocusMarked(C->e_VisiblePage);
-    });
-    QMenu* angle = page->addMenu(QStringLiteral("Obrót rysunku strony"));
-    angle->setObjectName(QStringLiteral("m_PageAngle"));
-    const char* const angleNames[] = {"m_AnglePage0", "m_AnglePage90", "m_AnglePage180", "m_AnglePage270"};
-    for (int i = 0; i < 4; ++i)
-        connect(item(angle, QStringLiteral("%1 st.").arg(i * 90), angleNames[i]), &QAction::triggered, this, [this, i] {
-            C->cb_PageAngle->setCurrentIndex(i);
-            C->cb_PageAngle->activated(i);
-        });
-    BuildCorrectionMenus(page);
-    connect(item(page, QStringLiteral("Zapamiętaj ustawienia"), "m_Apply"), &QAction::triggered, C->b_Apply,
-            &QPushButton::click);
-    QMenu* run = C->MainMenu->addMenu(QStringLiteral("&Wykonaj"));
-    run->setObjectName(QStringLiteral("PrintMenu2"));
-    connect(item(run, QStringLiteral("Drukowanie"), "m2_Print"), &QAction::triggered, C->m_Print, &QAction::trigger);
-    connect(item(run, QStringLiteral("Wysłanie e-mail z plikiem PDF"), "m2_SendMailPDF"), &QAction::triggered,
-            C->m_SendMailPDF, &QAction::trigger);
-    connect(item(run, QStringLiteral("Tworzenie pliku PDF"), "m2_SaveToPDF"), &QAction::triggered, C->m_SaveToPDF,
-            &QAction::trigger);
-    BuildPageMenus(window, profile, page, run);
-    SetDefaultPrintAction(dpa_Print);
+    return profile;
 }
 
 void TKVD2VCLCustomPrinterFrame::SetDefaultPrintAction(TDefaultPrintAction A)
@@ -733,7 +739,32 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
         if ((d.isValid() ? d.toInt() : -1) == FFormulDataIndex || C->tc_Document->count() == 1)
             C->tc_Document->setCurrentIndex(t);
     }
-    // size, angle and shifts of the sheet shown
+    UpdateSheetControls();
+    if (!FDualPagesMode)
+        ShowSecondPagePanel(false);
+    C->m_LaunchPDF->setChecked(PDFAutoLaunch);
+    C->m_OpenFolderPDF->setChecked(PDFOpenFolder);
+    C->c_DualModePage->setChecked(FDualPagesMode);
+    C->c_OddFirst->setEnabled(!FDualPagesMode);
+    C->c_EvenInReverseOrder->setEnabled(!FDualPagesMode);
+    C->c_DocsSeparate->setChecked(FormulsSeparate);
+    C->b_DuoPageMarg->setEnabled(FDualPagesMode);
+    UpdateOrderBoxes();
+    // the shown page is not printed: a note in place of the preview
+    const bool listed = FPageVisible.PageNo == 0 || IsPageToPrint(FPageVisible);
+    C->l_Info1->setText(QStringLiteral("Strona %1 nie jest wymieniona\nw stronach do druku.").arg(FPageVisible.PageNo));
+    C->l_Info1->setVisible(!listed);
+    FViewer->setVisible(listed);
+    SetDefaultPrintAction(FDefaultPrintAction);
+    UpdatePrinterCapabilities(printer);
+    C->tc_Document->update();
+    IsUpdateFrame = false;
+    UpdateCorrectionMenus();
+}
+
+// The scale, angle and shifts of the sheet shown.
+void TKVD2VCLCustomPrinterFrame::UpdateSheetControls()
+{
     const TRLargePages* setup = VisibleSetup();
     const TPageScaleMethod method = setup ? setup->ScaleMethod : psm_auto;
     C->rb_AutoAdjust->setChecked(method == psm_auto);
@@ -757,16 +788,11 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     const QPoint second = setup && setup->SmallPages.size() > 1 ? setup->SmallPages[1].PagePosCorrect : QPoint();
     C->e_MoveHorzDuoPage->setValue(second.x() / 100);
     C->e_MoveVertDuoPage->setValue(second.y() / 100);
-    if (!FDualPagesMode)
-        ShowSecondPagePanel(false);
-    C->m_LaunchPDF->setChecked(PDFAutoLaunch);
-    C->m_OpenFolderPDF->setChecked(PDFOpenFolder);
-    C->c_DualModePage->setChecked(FDualPagesMode);
-    C->c_OddFirst->setEnabled(!FDualPagesMode);
-    C->c_EvenInReverseOrder->setEnabled(!FDualPagesMode);
-    C->c_DocsSeparate->setChecked(FormulsSeparate);
-    C->b_DuoPageMarg->setEnabled(FDualPagesMode);
-    // the order boxes from the order of the list
+}
+
+// The order boxes, from the order of the list to print.
+void TKVD2VCLCustomPrinterFrame::UpdateOrderBoxes()
+{
     const TPagesToPrint& list = PagesToPrint();
     const TPagesToPrint full = MakePagesToPrint(FFormulDataIndex, false);
     const QString T = OrderText(list);
@@ -798,14 +824,12 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     C->c_StopPages->setCheckState(list.empty() || stops == 0 ? Qt::Unchecked
                                   : size_t(stops) == list.size() ? Qt::Checked
                                                                  : (StopAllPages ? Qt::Checked : Qt::Unchecked));
-    // the shown page is not printed: a note in place of the preview
-    const bool listed = FPageVisible.PageNo == 0 || IsPageToPrint(FPageVisible);
-    C->l_Info1->setText(QStringLiteral("Strona %1 nie jest wymieniona\nw stronach do druku.").arg(FPageVisible.PageNo));
-    C->l_Info1->setVisible(!listed);
-    FViewer->setVisible(listed);
-    SetDefaultPrintAction(FDefaultPrintAction);
-    // only what the printer can change is offered
-    const int caps = printer->Capabilities();
+}
+
+// Only what the printer can change is offered.
+void TKVD2VCLCustomPrinterFrame::UpdatePrinterCapabilities(TTARVIKLIBCustomPrinter* Printer)
+{
+    const int caps = Printer->Capabilities();
     const bool canTurn = caps & pcOrientation;
     C->r_Landscape->setEnabled(canTurn);
     C->m_landscape->setEnabled(canTurn);
@@ -820,9 +844,6 @@ void TKVD2VCLCustomPrinterFrame::UpdateFrame()
     if (!canCopy)
         C->e_CopiesCount->setValue(1);
     C->c_Collate->setEnabled((caps & pcCollation) && C->e_CopiesCount->value() > 1);
-    C->tc_Document->update();
-    IsUpdateFrame = false;
-    UpdateCorrectionMenus();
 }
 
 void TKVD2VCLCustomPrinterFrame::RepaintViewer(bool Repaint)

@@ -202,6 +202,11 @@ private:
     void ConnectPagesControls();
     void ConnectSettingsAndButtons();
     void BuildMenus();
+    void BuildPrintMenu();
+    QMenu* BuildProfileMenu();
+    void UpdateSheetControls();
+    void UpdateOrderBoxes();
+    void UpdatePrinterCapabilities(TTARVIKLIBCustomPrinter* Printer);
     void BuildProfileMenus(QMenu* Profile);
     void FillProfileDeleteMenu(QMenu* Menu);
     void FillPrinterList();
@@ -210,6 +215,8 @@ private:
     void BuildCorrectionMenus(QMenu* Page);
     void BuildSecondPagePanel(QWidget* RightBox);
     void BuildPageMenus(QMenu* Window, QMenu* Profile, QMenu* Page, QMenu* Run);
+    void BuildSizeMenu(QMenu* Page, QAction* Before);
+    void BuildPositionMenu(QMenu* Page, QAction* Before);
     void FillTabsMenu(QMenu* Menu);
     // A command run later (a menu closes first) under Guarded; nothing once the frame is gone.
     std::function<void()> Posted(std::function<void(TKVD2VCLCustomPrinterFrame*)> Command);

@@ -53,6 +53,14 @@ inline QString commaItem(const QString& Item)
     return QLatin1Char('"') + QString(Item).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+// A menu item found by its object name (the walks and tests click items by name).
+inline QAction* menuItem(QMenu* Menu, const QString& Text, const char* Name)
+{
+    QAction* a = Menu->addAction(Text);
+    a->setObjectName(QString::fromLatin1(Name));
+    return a;
+}
+
 inline QHash<QString, QString> keyedLines(const QString& Text)
 {
     QHash<QString, QString> values;

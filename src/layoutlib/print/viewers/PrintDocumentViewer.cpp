@@ -86,6 +86,16 @@ void TKVD2VCLPrintDocumentViewer::UpdateAndRepaint(bool Repaint)
         update();
 }
 
+struct TKVD2VCLPrintDocumentViewer::TSheetContent {
+    const TPagesSetup* setup = nullptr;
+    int pageIndex = -1;
+    QString dataID;
+    TKVD2FormulDefinition* def = nullptr;
+    // the pages of the sheet, an empty side as a placeholder of the size of the page beside it
+    std::vector<TSheetPage> pages;
+    std::vector<int> sizeIDs;
+};
+
 void TKVD2VCLPrintDocumentViewer::UpdatePanels()
 {
     BeginWaitCursor();
@@ -93,6 +103,13 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
         ~EndWait() { EndWaitCursor(); }
     } endWait;
     const TPrinterMargins M = PrinterMargins();
+    PlaceSheet(M);
+    const TSheetContent c = SheetContent(M);
+    ShowPanels(c, KeepPanels(c));
+}
+
+void TKVD2VCLPrintDocumentViewer::PlaceSheet(const TPrinterMargins& M)
+{
     FSheetRect = QRect();
     FDpi = 0;
     // the whole sheet fits and is centred, at a whole number of dots per inch so that the
@@ -103,50 +120,57 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
         const int w = LogToPix(M.sheetWidth, FDpi), h = LogToPix(M.sheetHeight, FDpi);
         FSheetRect = QRect(QPoint((width() - w) / 2, (height() - h) / 2), QSize(w, h));
     }
-    int pageNum = 0, pageIndex = -1;
+}
+
+TKVD2VCLPrintDocumentViewer::TSheetContent TKVD2VCLPrintDocumentViewer::SheetContent(const TPrinterMargins& M)
+{
+    TSheetContent c;
+    int pageNum = 0;
     if (OnGetPageToPrint)
-        OnGetPageToPrint(pageNum, pageIndex);
+        OnGetPageToPrint(pageNum, c.pageIndex);
     const TPagesSetup* setup = OnGetPagesSetup ? OnGetPagesSetup() : &BasicPagesSetup();
-    // the pages of the sheet, an empty side as a placeholder of the size of the page beside it
-    std::vector<TSheetPage> pages;
-    QString dataID;
-    TKVD2FormulDefinition* def = nullptr;
+    c.setup = setup;
+    const int pageIndex = c.pageIndex;
     if (FDpi > 0 && FVCLFormuls && setup && pageNum > 0 && pageIndex >= 0 && pageIndex < setup->Count()) {
-        dataID = setup->DataID(pageIndex);
-        TKVD2FormulData* doc = FVCLFormuls->FormulDataByID(dataID);
-        def = doc ? doc->FormulDefinition() : nullptr;
+        c.dataID = setup->DataID(pageIndex);
+        TKVD2FormulData* doc = FVCLFormuls->FormulDataByID(c.dataID);
+        c.def = doc ? doc->FormulDefinition() : nullptr;
     }
-    std::vector<int> sizeIDs;
-    if (def) {
-        const int n = setup->PageCount(pageIndex);
-        for (int s = 0; s < n; ++s) {
-            TSheetPage page;
-            page.Small = s;
-            const int id = setup->SmallPage(pageIndex, s).PageDefID;
-            if (TKVD2PageDefinition* pd = id ? def->PageDefByID(id) : nullptr) {
-                page.PageDefID = id;
-                page.PageRect = pd->GetRect(nullptr, false);
-            }
-            pages.push_back(page);
-            sizeIDs.push_back(page.PageDefID);
+    if (!c.def)
+        return c;
+    const int n = setup->PageCount(pageIndex);
+    for (int s = 0; s < n; ++s) {
+        TSheetPage page;
+        page.Small = s;
+        const int id = setup->SmallPage(pageIndex, s).PageDefID;
+        if (TKVD2PageDefinition* pd = id ? c.def->PageDefByID(id) : nullptr) {
+            page.PageDefID = id;
+            page.PageRect = pd->GetRect(nullptr, false);
         }
-        if (DualPagesMode)
-            for (int s = 0; s < n; ++s)
-                if (!sizeIDs[size_t(s)] && n > 1)
-                    sizeIDs[size_t(s)] = setup->SmallPage(pageIndex, s == 0 ? 1 : s - 1).PageDefID;
-        TPrinterMargins screen = M;
-        screen.lpx = screen.lpy = FDpi;
-        LayoutSheet(*setup, pageIndex, DualPagesMode, OnlyDataLayer(), screen, pages);
+        c.pages.push_back(page);
+        c.sizeIDs.push_back(page.PageDefID);
     }
-    // panels of other pages go; those of these pages stay
-    std::vector<TKVD2VCLCustomPagePanel*> wanted(pages.size(), nullptr);
+    if (DualPagesMode)
+        for (int s = 0; s < n; ++s)
+            if (!c.sizeIDs[size_t(s)] && n > 1)
+                c.sizeIDs[size_t(s)] = setup->SmallPage(pageIndex, s == 0 ? 1 : s - 1).PageDefID;
+    TPrinterMargins screen = M;
+    screen.lpx = screen.lpy = FDpi;
+    LayoutSheet(*setup, pageIndex, DualPagesMode, OnlyDataLayer(), screen, c.pages);
+    return c;
+}
+
+// panels of other pages go; those of these pages stay
+std::vector<TKVD2VCLCustomPagePanel*> TKVD2VCLPrintDocumentViewer::KeepPanels(const TSheetContent& C)
+{
+    std::vector<TKVD2VCLCustomPagePanel*> wanted(C.pages.size(), nullptr);
     for (int i = FPagePanels.Count() - 1; i >= 0; --i) {
         TKVD2VCLCustomPagePanel* panel = FPagePanels.Items(i);
         bool keep = false;
-        for (size_t k = 0; k < pages.size() && !keep; ++k)
-            if (!wanted[k] && panel->FormulDataID().compare(dataID, Qt::CaseInsensitive) == 0 &&
-                panel->FormulDef() == def && panel->IsPlaceholder() == (pages[k].PageDefID == 0) &&
-                panel->StoredPageDefID() == sizeIDs[k]) {
+        for (size_t k = 0; k < C.pages.size() && !keep; ++k)
+            if (!wanted[k] && panel->FormulDataID().compare(C.dataID, Qt::CaseInsensitive) == 0 &&
+                panel->FormulDef() == C.def && panel->IsPlaceholder() == (C.pages[k].PageDefID == 0) &&
+                panel->StoredPageDefID() == C.sizeIDs[k]) {
                 wanted[k] = panel;
                 keep = true;
             }
@@ -156,22 +180,28 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
             panel->deleteLater();
         }
     }
+    return wanted;
+}
+
+void TKVD2VCLPrintDocumentViewer::ShowPanels(const TSheetContent& C, const std::vector<TKVD2VCLCustomPagePanel*>& Wanted)
+{
     const double screenDpi = std::max(1, logicalDpiX());
     const QString layers = VisibleLayersSymbols;
-    const QString correction = OnlyDataLayer() && setup && pageIndex >= 0 ? setup->FieldCorrectIDByDataID(dataID) : QString();
-    for (size_t k = 0; k < pages.size(); ++k) {
-        const TSheetPage& page = pages[k];
-        if (!page.PageDefID && !(DualPagesMode && sizeIDs[k]))
+    const QString correction =
+        OnlyDataLayer() && C.setup && C.pageIndex >= 0 ? C.setup->FieldCorrectIDByDataID(C.dataID) : QString();
+    for (size_t k = 0; k < C.pages.size(); ++k) {
+        const TSheetPage& page = C.pages[k];
+        if (!page.PageDefID && !(DualPagesMode && C.sizeIDs[k]))
             continue;
-        TKVD2VCLCustomPagePanel* panel = wanted[k];
+        TKVD2VCLCustomPagePanel* panel = Wanted[k];
         if (!panel) {
             panel = page.PageDefID ? static_cast<TKVD2VCLCustomPagePanel*>(new TKVD2VCLPagePanel(this))
                                    : new TKVD2VCLSimulatingPagePanel(this);
             panel->hide();
             panel->SetVCLFormuls(FVCLFormuls);
-            panel->SetFormulDefSymbol(def->Symbol);
-            panel->SetFormulDefVersion(def->Version);
-            panel->SetFormulDataID(dataID);
+            panel->SetFormulDefSymbol(C.def->Symbol);
+            panel->SetFormulDefVersion(C.def->Version);
+            panel->SetFormulDataID(C.dataID);
             panel->setMouseTracking(true);
             FPagePanels.Add(panel);
         } else {
@@ -179,10 +209,10 @@ void TKVD2VCLPrintDocumentViewer::UpdatePanels()
             FPagePanels.Add(panel);
         }
         panel->SetPageNum(int(page.Small) + 1);
-        panel->SetPageDefID(sizeIDs[k]);
+        panel->SetPageDefID(C.sizeIDs[k]);
         panel->SetFieldsCorrectID(correction);
         panel->SetVisibleLayersSymbols(layers);
-        if (!wanted[k])
+        if (!Wanted[k])
             panel->AppendFieldsRectangle();  // every field can be found on the page
         if (page.PageDefID) {
             panel->SetScaleX(page.Scale.scaleX * FDpi / screenDpi);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace formqel {
 
@@ -60,6 +61,11 @@ protected:
 private:
     // Fits the sheet into the control and makes, places and shows the panels of its pages.
     void UpdatePanels();
+    struct TSheetContent;  // the sheet's pages laid out, and the document they come from
+    void PlaceSheet(const TPrinterMargins& M);
+    TSheetContent SheetContent(const TPrinterMargins& M);
+    std::vector<TKVD2VCLCustomPagePanel*> KeepPanels(const TSheetContent& C);
+    void ShowPanels(const TSheetContent& C, const std::vector<TKVD2VCLCustomPagePanel*>& Wanted);
     TKVD2VCLFormuls* FVCLFormuls = nullptr;
     TPagePanelList FPagePanels;
     int FDpi = 0;

@@ -1,4 +1,4 @@
-#include "layoutlib/print/LibSafeFile.h"
+#include "layoutlib/model/LibSafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +31,11 @@ QByteArray native(const QString& Path)
 int writeFresh(const QByteArray& Path, const QByteArray& Data, int Mode)
 {
     TLibFileLayer& layer = LibFileLayer();
-    const int fd = layer.Open(Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+    const int fd = layer.Open(Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode < 0 ? 0666 : Mode);
     if (fd < 0)
         return -fd;
     // the umask takes bits away at creation: the file gets exactly the ones asked for
-    int error = ::fchmod(fd, mode_t(Mode)) == 0 ? 0 : errno;
+    int error = Mode < 0 || ::fchmod(fd, mode_t(Mode)) == 0 ? 0 : errno;
     for (qint64 done = 0; !error && done < Data.size();) {
         const qint64 n = layer.Write(fd, Data.constData() + done, Data.size() - done);
         if (n < 0)
@@ -162,6 +162,8 @@ int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode)
             return EISDIR;
         if (!S_ISREG(st.st_mode))
             return ELIBNOTREGULAR;
+        if (Mode == LibUsualMode)
+            Mode = int(st.st_mode & 07777);
     } else if (errno != ENOENT) {
         return errno;
     }

@@ -1,5 +1,5 @@
-// Whole-or-nothing saving for the files the layout library writes itself (PDF files), with no
-// library of the program beneath it (QtCore and POSIX only). The data goes into a temporary
+// Whole-or-nothing saving for the files the layout library and its tools write themselves (PDF
+// files, rendered pages), with no library of the program beneath it (QtCore and POSIX only). The data goes into a temporary
 // file beside the target, made exclusively (never through a link left at its name) with the
 // final permission bits, flushed to disk and only then put in place: a failure at any step
 // removes the temporary file and leaves whatever was at the target as it was. The file
@@ -37,6 +37,10 @@ constexpr int ELIBNOTPRIVATE = 0x7E13;  // a folder at the name that is not the 
 // Writes Data as the new file FileName with exactly the permission bits Mode. Nothing at that
 // name is replaced or followed, a symbolic link to nothing included: EEXIST then. 0 or an errno.
 int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode);
+// Mode of LibReplaceFile: a replaced file keeps its own bits, a new one gets those any new
+// file gets (0666 less the umask).
+constexpr int LibUsualMode = -1;
+
 // Makes or replaces FileName by Data with exactly the bits Mode. A symbolic link to a file
 // stays a link and the file it names is replaced; a link to nothing, a folder (EISDIR) and any
 // other kind of file are refused and left alone. 0 or an errno.
