@@ -487,6 +487,14 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                 });
         }
         CalculateAll(false);
+        // Every related engine runs, also one that reads nothing changed since its last run.
+        // Leaving such an engine out would take knowing all it reads from outside its document
+        // (other documents' fields read or pulled through links, what its unit looks up for the
+        // set context, the trigger field, ReportChecks) before the round has calculated them,
+        // and its fields keeping values, marks and messages through the deep reset while other
+        // engines still calculate them on demand or write into them. In a joint PIT-37 set the
+        // edit of a wage changes the income the deductions attachment reads, so only the other
+        // two attachments could stay: under a quarter of the edit's cost.
         // once every engine of the set has run in this round the walk would run none
         if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
             Walk(m_formulData,
