@@ -45,7 +45,7 @@ public:
     {
         TFormulData* doc = TDocumentSet::NewDocument(Show);
         if (Show)
-            m_frame->makeDocumentView(doc);
+            m_frame->addDocumentTab(doc);
         return doc;
     }
     void CloseDocument(TFormulData* Data, bool WithAttachments) override { m_frame->CloseDocument(Data, WithAttachments); }

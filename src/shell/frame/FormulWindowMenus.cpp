@@ -1042,7 +1042,7 @@ bool TFrame_FormulWindow::SelectView(TFormulScrollBox* View)
     if (!View)
         return false;
     for (int i = 0; i < TabCount(); ++i)
-        if (DocumentView(TabDocument(i)) == View) {
+        if (DocumentViewIfMade(TabDocument(i)) == View) {
             if (i != SelectedTab())
                 m_tabControl->setCurrentIndex(i);
             return true;
@@ -1052,7 +1052,12 @@ bool TFrame_FormulWindow::SelectView(TFormulScrollBox* View)
 
 bool TFrame_FormulWindow::SelectDocumentTab(TFormulData* Data)
 {
-    return Data && SelectView(DocumentView(Data));
+    const int tab = Data ? tabOf(Data) : -1;
+    if (tab < 0)
+        return false;
+    if (tab != SelectedTab())
+        m_tabControl->setCurrentIndex(tab);
+    return true;
 }
 
 void TFrame_FormulWindow::SelectNextTab(bool Backward)
