@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QList>
 #include <QString>
+#include <QStyle>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QTreeWidget;
+class QVBoxLayout;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -431,6 +433,12 @@ private:
     bool writeFile(TSaveDataOptions Options);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
+    // The control bar with the tab bar, the page views' panel and the error panel's slot.
+    void buildBody(QVBoxLayout* Layout);
+    // The template every document's view copies.
+    void buildTemplateView();
+    // The frame's hooks on its set and calculation manager.
+    void bindSet();
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
@@ -443,6 +451,14 @@ private:
     void addGuarded(QAction* Item, std::function<void()> Run);
     void buildStatusBarMenu();
     void buildToolBars();
+    QToolBar* addToolBar(const char* Name, const QString& Caption);
+    // A button of Bar, the same as the menu item Same when given.
+    QAction* addToolButton(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint, QAction* Same,
+                           QStyle::StandardPixmap Icon);
+    QToolBar* buildButtonsBar();
+    QToolBar* buildPagesBar();
+    QToolBar* buildFieldsBar();
+    QToolBar* buildScaleBar();
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
                      const QKeySequence& Key = QKeySequence());
     void bindEditManager(TFormulEditManager* Manager);
