@@ -138,7 +138,8 @@ TOpenedPit37Set::TOpenedPit37Set(const QString& Fixture)
     Window->show();
     QApplication::processEvents();
     // the set fills the window once it is shown
-    QTest::qWaitFor([this] { return !Main->SetPending(); });
+    if (!QTest::qWaitFor([this] { return !Main->SetPending(); }))
+        Window = nullptr;
 }
 
 // Closes the windows and leaves the program's state as a fresh test finds it.

@@ -121,11 +121,9 @@ void TForm_MainFormFormul::loadCommandLineSet()
         batch.SaveDataText = [frame](QStringList& Lines) {
             return frame->SaveData(&Lines, {.AllFields = true, .SysValues = true});
         };
-        {
-            const TWaitCursor wait;
-            if (batch.Load(frame->DocumentSet()))
-                frame->ClearUndo();
-        }
+        // the set's opening shows the busy cursor while it reads
+        if (batch.Load(frame->DocumentSet()))
+            frame->ClearUndo();
         batch.Write(frame->DocumentSet());
         m_exitCode = batch.ExitCode();
     }
@@ -169,8 +167,14 @@ bool TForm_MainFormFormul::event(QEvent* Event)
         return true;
     }
     if (Event->type() == WM_LoadSet) {
-        if (m_setPending)
+        if (m_setPending) {
             loadCommandLineSet();
+            // the set read after the window's first show is checked as that show checks it
+            if (TForm_FormWindow* first = m_firstWindow.data()) {
+                RunGuarded([first] { first->FormulWindowFrame()->TabControlChange(); });
+                first->CheckShownSet();
+            }
+        }
         return true;
     }
     return QObject::event(Event);

@@ -410,11 +410,12 @@ void TFrame_FormulWindow::showLoadedDocument(TFormulData* Data)
 {
     showTabBarForDocuments();
     TabControlChange();
-    if (tabOf(Data) >= 0 && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
+    TFormulScrollBox* view = DocumentViewIfMade(Data);
+    // a document with a tab has its view or the scale to make it with
+    if ((view || m_viewScales.contains(Data)) && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
         // the last scale of the form, taken now: the view may be made later
         const QString key = LastDocScaleKey(Data->FormSymbol);
         const double stored = ApliParams()->GetParam(key).toDouble();
-        TFormulScrollBox* view = DocumentViewIfMade(Data);
         if (stored != 0) {
             const double scale = stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0);
             if (view)
