@@ -32,6 +32,9 @@ struct TBenchWindow {
         SetCmdLineParams(arguments);
         Main = std::make_unique<TForm_MainFormFormul>(arguments);
         Main->FormCreate();
+        // the set fills the window once it is shown
+        while (Main->SetPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (FormWindowList().size() != 1)
             return;
         Window = FormWindowList().at(0);

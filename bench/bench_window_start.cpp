@@ -157,8 +157,9 @@ double median(std::vector<double> Values)
     return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
-// Both programs in turn, so that the machine's load falls on both alike.
-void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
+// Both programs in turn, so that the machine's load falls on both alike; the program with
+// Arguments, a set data text (SetText, when given) written as set.txt in its home first.
+void firstWindowAgainstBare(benchmark::State& State, const QStringList& Arguments, const char* SetText)
 {
     const QString program = QDir::cleanPath(benchDir() + QStringLiteral("/../src/app/Tavo2012NG"));
     const QString bare = benchDir() + QStringLiteral("/qt_bare_window");
@@ -172,13 +173,23 @@ void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
         return;
     }
     QTemporaryDir home;
+    QStringList arguments;
+    for (const QString& a : Arguments)
+        arguments << QString(a).replace(QStringLiteral("%HOME%"), home.path());
+    if (SetText) {
+        QFile set(home.filePath(QStringLiteral("set.txt")));
+        if (!set.open(QIODevice::WriteOnly) || set.write(SetText) < 0) {
+            State.SkipWithError("the set was not written");
+            return;
+        }
+    }
     std::vector<double> programTimes, bareTimes;
     // a first run of each warms the disk cache
     x.TimeToFirstWindow(bare, {}, home.path());
-    x.TimeToFirstWindow(program, {}, home.path());
+    x.TimeToFirstWindow(program, arguments, home.path());
     for (auto _ : State) {
         const std::optional<double> b = x.TimeToFirstWindow(bare, {}, home.path());
-        const std::optional<double> p = x.TimeToFirstWindow(program, {}, home.path());
+        const std::optional<double> p = x.TimeToFirstWindow(program, arguments, home.path());
         if (!b || !p) {
             State.SkipWithError("no window was shown");
             return;
@@ -191,6 +202,19 @@ void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
     State.counters["bare_ms"] = median(bareTimes) * 1000;
     State.counters["ratio"] = median(bareTimes) > 0 ? median(programTimes) / median(bareTimes) : 0;
 }
+
+void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
+{
+    firstWindowAgainstBare(State, {}, nullptr);
+}
 BENCHMARK(BM_FirstWindowAgainstBareQMainWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with a PIT-37 set given on the command line: the window shows before the set is read.
+void BM_FirstWindowWithASetAgainstBareQMainWindow(benchmark::State& State)
+{
+    firstWindowAgainstBare(State, {QStringLiteral("DTX=%HOME%/set.txt")},
+                           "[BEGINDATA]\n[Files]\nProjectSymbol=PIT37_18\n[FormulData]\n11=NOWAK\n37=\"45000,50\"\n[ENDDATA]\n");
+}
+BENCHMARK(BM_FirstWindowWithASetAgainstBareQMainWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -379,6 +379,70 @@ TEST(FrameWindow, TabsOfASetOpenedAtOnceFitTheirCaptions)
     }
 }
 
+// A set opened at once makes a document's page view and edit manager when the document is
+// first selected; every road to a document (tab keys, the tree, an error line's jump, closing,
+// saving) works on the documents never shown, and a view made late takes the scale of its load.
+TEST(FrameWindow, DocumentViewsAreMadeAtTheirFirstSelection)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    ApliParams()->SetParam(QStringLiteral("BeginDocScaleId"), 3);
+    ApliParams()->SetParam(LastDocScaleKey(QStringLiteral("PIT37_18")), 150);
+    QStringList set;
+    const QStringList surnames = {QStringLiteral("NOWAK"), QStringLiteral("KOWALSKA"), QStringLiteral("WIŚNIEWSKI"),
+                                  QStringLiteral("ZIELIŃSKI"), QStringLiteral("LEWANDOWSKA")};
+    for (const QString& surname : surnames)
+        set << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
+            << QStringLiteral("[FormulData]") << QStringLiteral("11=") + surname << QStringLiteral("[ENDDATA]");
+    ASSERT_TRUE(frame->OpenData(QString(), &set, {.Show = true}));
+    ASSERT_EQ(frame->TabCount(), 5);
+    const auto made = [&] {
+        QString marks;
+        for (int i = 0; i < frame->TabCount(); ++i)
+            marks += frame->DocumentViewIfMade(frame->TabDocument(i)) ? QLatin1Char('V') : QLatin1Char('-');
+        return marks;
+    };
+    EXPECT_EQ(made(), QStringLiteral("V----"));
+    ApliParams()->SetParam(LastDocScaleKey(QStringLiteral("PIT37_18")), 80);
+
+    // the keys, the tree and an error line's jump each select a document never shown
+    QTest::keyClick(frame->CurrentView, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(frame->SelectedTab(), 1);
+    EXPECT_EQ(made(), QStringLiteral("VV---"));
+    EXPECT_EQ(frame->CurrentView->Scale(), 150);
+    EXPECT_EQ(frame->CurrentView->FormulData(), frame->TabDocument(1));
+    EXPECT_NE(frame->CurrentEditManager, nullptr);
+    frame->FillDocumentTree();
+    QTreeWidget* tree = frame->DocumentTree();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == frame->TabControl()->tabText(3))
+            emit tree->itemClicked(*it, 0);
+    EXPECT_EQ(frame->SelectedTab(), 3);
+    EXPECT_EQ(made(), QStringLiteral("VV-V-"));
+    TFormulData* last = frame->TabDocument(4);
+    TFormulField* field = last->Fields().FindField(QStringLiteral("11"), QString(), {.FirstSub = true});
+    ASSERT_NE(field, nullptr);
+    TFrame_FormulWindow::GoToErrorObject(false, {QVariant::fromValue(field), QVariant::fromValue(field)});
+    QApplication::processEvents();
+    EXPECT_EQ(frame->CurrentData, last);
+    EXPECT_EQ(frame->CurrentEditManager->GetEditedField(), field);
+    frame->CurrentEditManager->StopEdit();
+    EXPECT_EQ(made(), QStringLiteral("VV-VV"));
+
+    // a document never shown closes, and a save writes the others in tab order
+    ASSERT_TRUE(frame->CloseDocument(frame->TabDocument(2), false));
+    EXPECT_EQ(made(), QStringLiteral("VVVV"));
+    QStringList saved;
+    ASSERT_TRUE(frame->SaveData(&saved, {.KeepModified = true}));
+    QStringList names;
+    for (const QString& line : saved)
+        if (line.startsWith(QStringLiteral("11=")))
+            names << line.mid(3);
+    EXPECT_EQ(names, (QStringList{surnames[0], surnames[1], surnames[3], surnames[4]}));
+}
+
 TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 {
     ViewSettingsReset reset;

@@ -137,6 +137,9 @@ TOpenedPit37Set::TOpenedPit37Set(const QString& Fixture)
     Window->resize(1280, 900);
     Window->show();
     QApplication::processEvents();
+    // the set fills the window once it is shown
+    if (!QTest::qWaitFor([this] { return !Main->SetPending(); }))
+        Window = nullptr;
 }
 
 // Closes the windows and leaves the program's state as a fresh test finds it.

@@ -115,6 +115,17 @@ protected:
         main = std::make_unique<TForm_MainFormFormul>(Arguments);
         main->FormCreate();
     }
+    // in.txt: a set data text of one TSTA_1 document, "Łódź" in field 1, More after it.
+    void writeSetText(const char* More)
+    {
+        registerTestUnit();
+        WriteTestProject(path("TSTA_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
+        SetDefinitionsDir(dir.path());
+        QFile in(path("in.txt"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write(QByteArray("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[FormulData]\r\n1=\xA3\xF3\x64\x9F\r\n") + More
+                 + "[ENDDATA]\r\n");
+    }
     QString path(const char* Name) const { return dir.path() + QLatin1Char('/') + QLatin1String(Name); }
     static int documentsOf(int Window) { return FormWindowList().at(Window)->FormulWindowFrame()->Documents().Count(); }
 
@@ -195,13 +206,7 @@ TEST_F(StartUp, TheLastWindowToGoEndsTheProgram)
 
 TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
 {
-    registerTestUnit();
-    WriteTestProject(path("TSTA_1.KVDDef"), {TestDefinitionBlock(QStringLiteral("TSTA_1"))});
-    SetDefinitionsDir(dir.path());
-    QFile in(path("in.txt"));
-    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[FormulData]\r\n1=\xA3\xF3\x64\x9F\r\n2=\"12,50\"\r\n[ENDDATA]\r\n");
-    in.close();
+    writeSetText("2=\"12,50\"\r\n");
 
     const auto batch = [&](bool Calculate) {
         QStringList arguments{"DTX=" + path("in.txt"), "DTXOUT=" + path("out.txt"), "HIDE=1"};
@@ -225,6 +230,26 @@ TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
     lines = batch(false);
     EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
     EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
+}
+
+// A shown start is on the screen before the set given with DTX is read; the set then fills the
+// first window, and the files named beside it open after it, as in a hidden run.
+TEST_F(StartUp, TheWindowShowsBeforeItsSetAndTheFilesOpenAfterIt)
+{
+    writeSetText("");
+    start({"DTX=" + path("in.txt"), path("a.TAVO2012NG")});
+    ASSERT_EQ(FormWindowList().size(), 1);
+    EXPECT_TRUE(FormWindowList().at(0)->isVisible());
+    EXPECT_TRUE(main->SetPending());
+    EXPECT_EQ(documentsOf(0), 0);
+    EXPECT_EQ(main->PendingOpenCount(), 0) << "the files wait for the set";
+    while (main->SetPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(documentsOf(0), 1);
+    EXPECT_EQ(FormWindowList().at(0)->FormulWindowFrame()->Documents().GetData(0)->GetFieldValue(QStringLiteral("1")).toString(),
+              QStringLiteral("Łódź"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(RecordingWindow::Opened(), QStringList({"0:a.TAVO2012NG"}));
 }
 
 // A hidden run that opens nothing in a window takes the windowless road; whatever opens a

@@ -166,6 +166,12 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
         return;
     RunGuarded([this] { m_frame->ControlBarManager()->LoadParams(); });
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab)));
+    CheckShownSet();
+    m_firstShowDone = true;
+}
+
+void TForm_FormWindow::CheckShownSet()
+{
     m_frame->DoChangeFormuls();
     TFormulCalcManager& calc = m_frame->CalcManager();
     calc.SetCalcState(TFormulCalcManager::csCreating);
@@ -180,7 +186,6 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
     });
     m_frame->SetModified(false);
     UpdateAllCaptions();
-    m_firstShowDone = true;
 }
 
 bool TForm_FormWindow::event(QEvent* Event)

@@ -36,6 +36,9 @@ public:
     // Opens a data file; the main window of declaration sets gives it. Why the file could not
     // be opened, when it could not (the user was told as the window tells him).
     virtual TOpenResult OpenFile(const QString& FileName);
+    // What the first show does with the set: every check run, the errors listed, the set
+    // unmodified. Run again when a set given on the command line was read after the show.
+    void CheckShownSet();
 
     // UpdateCaption of every document window that shows a frame.
     static void UpdateAllCaptions();

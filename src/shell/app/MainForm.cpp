@@ -16,6 +16,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 TForm_MainFormFormul* TForm_MainFormFormul::s_instance = nullptr;
 
@@ -68,7 +72,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
     m_firstWindow = first;
     for (const TCommandLineOpen& open : CommandLineOpens(m_arguments)) {
         if (open.Kind == TCommandLineOpen::Data) {
-            queueOpen(open.FileName, open.NewWindow);
+            m_afterSet.push_back({open.FileName, open.NewWindow});
         } else {
             TForm_FormWindow* window = open.NewWindow ? CreateFormWindow() : first;
             RunGuarded([&] { window->FormulWindowFrame()->LoadDefinition(open.FileName, nullptr, {.Show = true}); });
@@ -78,25 +82,54 @@ void TForm_MainFormFormul::ProcessCommandLine()
     DefaultDataFileName = HasCmdLineParam(QStringLiteral("DN")) ? GetCmdLineParam(QStringLiteral("DN")) : QString();
     m_hidden = HasCmdLineParam(QStringLiteral("HIDE"));
 
-    // The batch steps go to the first window's set; its frame saves the output.
-    TFrame_FormulWindow* frame = first->FormulWindowFrame();
-    TBatchRun batch(m_hidden);
-    batch.SaveDataText = [frame](QStringList& Lines) {
-        return frame->SaveData(&Lines, {.AllFields = true, .SysValues = true});
-    };
-    if (batch.Load(frame->DocumentSet()))
-        frame->ClearUndo();
-    batch.Write(frame->DocumentSet());
-    m_exitCode = batch.ExitCode();
-
     if (m_hidden) {
+        loadCommandLineSet();
         // A quit asked before the message loop runs would be lost: queue it behind the opens
         // posted above, which are still handled first.
         QMetaObject::invokeMethod(this, [this] { QCoreApplication::exit(m_exitCode); }, Qt::QueuedConnection);
-    } else {
-        for (TForm_FormWindow* window : FormWindowList())
-            window->show();
+        return;
     }
+    for (TForm_FormWindow* window : FormWindowList())
+        window->show();
+    if (!HasCmdLineParam(QStringLiteral("DTX"))) {
+        loadCommandLineSet();
+        return;
+    }
+    // The window is on the screen before the set given on the command line is read: the set
+    // fills it once it is first shown (exposed), or soon after when it is not (minimised).
+    m_setPending = true;
+    if (QWindow* handle = first->windowHandle())
+        handle->installEventFilter(this);
+    QTimer::singleShot(kSetWaitMs, this, [this] { postSetLoad(); });
+}
+
+void TForm_MainFormFormul::postSetLoad()
+{
+    if (!m_setPending || m_setPosted)
+        return;
+    m_setPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(WM_LoadSet));
+}
+
+void TForm_MainFormFormul::loadCommandLineSet()
+{
+    m_setPending = false;
+    // The batch steps go to the first window's set; its frame saves the output.
+    if (TForm_FormWindow* first = m_firstWindow.data()) {
+        TFrame_FormulWindow* frame = first->FormulWindowFrame();
+        TBatchRun batch(m_hidden);
+        batch.SaveDataText = [frame](QStringList& Lines) {
+            return frame->SaveData(&Lines, {.AllFields = true, .SysValues = true});
+        };
+        // the set's opening shows the busy cursor while it reads
+        if (batch.Load(frame->DocumentSet()))
+            frame->ClearUndo();
+        batch.Write(frame->DocumentSet());
+        m_exitCode = batch.ExitCode();
+    }
+    // files named on the command line open after the set, each in its turn
+    for (const TPendingOpen& open : std::exchange(m_afterSet, {}))
+        queueOpen(open.FileName, open.NewWindow);
 }
 
 void TForm_MainFormFormul::queueOpen(const QString& FileName, bool NewWindow)
@@ -133,12 +166,27 @@ bool TForm_MainFormFormul::event(QEvent* Event)
         WMOpenFile();
         return true;
     }
+    if (Event->type() == WM_LoadSet) {
+        if (m_setPending) {
+            loadCommandLineSet();
+            // the set read after the window's first show is checked as that show checks it
+            if (TForm_FormWindow* first = m_firstWindow.data()) {
+                RunGuarded([first] { first->FormulWindowFrame()->TabControlChange(); });
+                first->CheckShownSet();
+            }
+        }
+        return true;
+    }
     return QObject::event(Event);
 }
 
 bool TForm_MainFormFormul::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == QCoreApplication::instance()) {
+    if (Event->type() == QEvent::Expose && m_setPending && m_firstWindow && Watched == m_firstWindow->windowHandle()) {
+        Watched->removeEventFilter(this);
+        // posted: the window paints what the expose asks for first
+        postSetLoad();
+    } else if (Watched == QCoreApplication::instance()) {
         if (Event->type() == QEvent::ApplicationActivate)
             applicationActivate();
         else if (Event->type() == QEvent::ApplicationDeactivate)

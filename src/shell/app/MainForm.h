@@ -41,9 +41,13 @@ public:
     // The first document window made by ProcessCommandLine.
     TForm_FormWindow* FirstWindow() const { return m_firstWindow; }
     int PendingOpenCount() const { return int(m_pending.size()); }
+    // A set given with DTX waits for the first window to be shown; true until it was read.
+    bool SetPending() const { return m_setPending; }
 
     // WM_USER + 101: one pending open of a command-line file.
     static constexpr QEvent::Type WM_OpenFile = QEvent::Type(QEvent::User + 101);
+    // The set given with DTX is read, then the files of the command line are queued.
+    static constexpr QEvent::Type WM_LoadSet = QEvent::Type(QEvent::User + 102);
 
 protected:
     bool event(QEvent* Event) override;
@@ -55,7 +59,13 @@ private:
         bool NewWindow = false;
     };
 
+    // The longest a shown window's set waits for the window to be exposed.
+    static constexpr int kSetWaitMs = 1000;
+
     void queueOpen(const QString& FileName, bool NewWindow);
+    // The batch steps on the first window's set (DTX, CALC, DTXOUT), then the files' opens.
+    void loadCommandLineSet();
+    void postSetLoad();
     void WMOpenFile();
     void applicationActivate();
     void applicationDeactivate();
@@ -63,6 +73,10 @@ private:
     static TForm_MainFormFormul* s_instance;
     QStringList m_arguments;
     std::deque<TPendingOpen> m_pending;
+    // The data files of the command line, queued once the set is read.
+    std::vector<TPendingOpen> m_afterSet;
+    bool m_setPending = false;
+    bool m_setPosted = false;
     QPointer<TForm_FormWindow> m_firstWindow;
     bool m_hidden = false;
     bool m_showHint = true;

@@ -63,7 +63,7 @@ void InitializeProgramUnits(bool BackgroundTables)
                 continue;
             for (int i = 0; i < Frame->Documents().Count(); ++i) {
                 TFormulData* Data = Frame->Documents().GetData(i);
-                TFormulScrollBox* View = Frame->DocumentView(Data);
+                TFormulScrollBox* View = Frame->DocumentViewIfMade(Data);
                 Visit({Data, View ? std::function<void()>([View] { View->UpdateFields(); }) : std::function<void()>()});
             }
         }

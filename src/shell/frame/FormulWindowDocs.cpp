@@ -70,8 +70,19 @@ TFormulData* TFrame_FormulWindow::NewDocumentTab(bool Show)
     return m_set->NewDocument(Show);
 }
 
+void TFrame_FormulWindow::addDocumentTab(TFormulData* Data)
+{
+    // The tab alone stands for the document until it is first selected: a file of a thousand
+    // returns opens without a thousand page views and edit managers.
+    m_viewScales.insert(Data, beginScale());
+    const QSignalBlocker quiet(m_tabControl);
+    const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
+    m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(Data)));
+}
+
 void TFrame_FormulWindow::makeDocumentView(TFormulData* doc)
 {
+    const double scale = m_viewScales.contains(doc) ? m_viewScales.take(doc) : beginScale();
     auto* view = new TFormulScrollBox(m_windowPanel);
     const TFormulScrollBox* t = m_formulWindow1;
     view->setVisible(false);
@@ -85,7 +96,7 @@ void TFrame_FormulWindow::makeDocumentView(TFormulData* doc)
     view->OnResize = t->OnResize;
     view->OnScroll = t->OnScroll;
     view->OnChangeControlFrame = t->OnChangeControlFrame;
-    view->SetScale(beginScale());
+    view->SetScale(scale);
     view->SetFormulData(doc);
     m_views->addWidget(view);
     m_docViews.emplace_back(doc, view);
@@ -100,12 +111,9 @@ void TFrame_FormulWindow::makeDocumentView(TFormulData* doc)
         OnBeforeOpenEditor(M, view, F, R, Control);
     };
     m_docManagers.emplace_back(doc, manager);
-    const QSignalBlocker quiet(m_tabControl);
-    const int index = m_tabControl->addTab(QString::number(m_tabControl->count() + 1));
-    m_tabControl->setTabData(index, QVariant::fromValue(static_cast<void*>(doc)));
 }
 
-TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data) const
+TFormulScrollBox* TFrame_FormulWindow::DocumentViewIfMade(const TFormulData* Data) const
 {
     for (const auto& [doc, view] : m_docViews)
         if (doc == Data)
@@ -113,8 +121,20 @@ TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data) con
     return nullptr;
 }
 
-TFormulEditManager* TFrame_FormulWindow::DocumentEditManager(const TFormulData* Data) const
+TFormulScrollBox* TFrame_FormulWindow::DocumentView(const TFormulData* Data)
 {
+    if (TFormulScrollBox* view = DocumentViewIfMade(Data))
+        return view;
+    const int tab = tabOf(Data);
+    if (tab < 0)
+        return nullptr;
+    makeDocumentView(TabDocument(tab));
+    return DocumentViewIfMade(Data);
+}
+
+TFormulEditManager* TFrame_FormulWindow::DocumentEditManager(const TFormulData* Data)
+{
+    DocumentView(Data);
     for (const auto& [doc, manager] : m_docManagers)
         if (doc == Data)
             return manager;
@@ -171,6 +191,7 @@ void TFrame_FormulWindow::OnBeforeOpenEditor(TFormulEditManager* Manager, TFormu
 
 void TFrame_FormulWindow::freeView(TFormulData* Data)
 {
+    m_viewScales.remove(Data);
     const auto m = std::find_if(m_docManagers.begin(), m_docManagers.end(), [&](const auto& v) { return v.first == Data; });
     if (m != m_docManagers.end()) {
         if (CurrentEditManager == m->second)
@@ -292,7 +313,8 @@ void TFrame_FormulWindow::TabControlChange()
         CurrentEditManager->StoreIfModified();
     const int index = m_tabControl->currentIndex();
     CurrentData = index >= 0 ? tabData(m_tabControl, index) : nullptr;
-    CurrentView = DocumentView(CurrentData);
+    // the document's view and edit manager are made when it is first selected
+    CurrentView = CurrentData ? DocumentView(CurrentData) : nullptr;
     CurrentEditManager = DocumentEditManager(CurrentData);
     if (CurrentView) {
         m_views->setCurrentWidget(CurrentView);
@@ -388,14 +410,21 @@ void TFrame_FormulWindow::showLoadedDocument(TFormulData* Data)
 {
     showTabBarForDocuments();
     TabControlChange();
-    if (TFormulScrollBox* view = DocumentView(Data);
-        view && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
+    TFormulScrollBox* view = DocumentViewIfMade(Data);
+    // a document with a tab has its view or the scale to make it with
+    if ((view || m_viewScales.contains(Data)) && ApliParams()->GetParam(QStringLiteral("BeginDocScaleId")).toInt() == 3) {
+        // the last scale of the form, taken now: the view may be made later
         const QString key = LastDocScaleKey(Data->FormSymbol);
         const double stored = ApliParams()->GetParam(key).toDouble();
-        if (stored != 0)
-            view->SetScale(stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0));
-        else
-            ApliParams()->SetParam(key, view->Scale());
+        if (stored != 0) {
+            const double scale = stored == TFormulScrollBox::Fit ? stored : std::clamp(stored, 10.0, 1000.0);
+            if (view)
+                view->SetScale(scale);
+            else
+                m_viewScales.insert(Data, scale);
+        } else {
+            ApliParams()->SetParam(key, view ? view->Scale() : m_viewScales.value(Data, beginScale()));
+        }
     }
     applyDocParams(Data);
 }
@@ -520,11 +549,11 @@ void TFrame_FormulWindow::ArrangeTabs()
 void TFrame_FormulWindow::RebindFields()
 {
     for (int i = 0; i < m_tabControl->count(); ++i)
-        if (TFormulScrollBox* view = DocumentView(tabData(m_tabControl, i)))
+        if (TFormulScrollBox* view = DocumentViewIfMade(tabData(m_tabControl, i)))
             view->UpdateFields();
 }
 
-QObject* TFrame_FormulWindow::GetFormulWindowOfCalc(TCustomFormulCalc* Sender) const
+QObject* TFrame_FormulWindow::GetFormulWindowOfCalc(TCustomFormulCalc* Sender)
 {
     for (int i = 0; Sender && i < m_tabControl->count(); ++i)
         if (TFormulData* d = tabData(m_tabControl, i); d && m_calcManager->CalcOfData(d) == Sender)

@@ -45,7 +45,7 @@ public:
     {
         TFormulData* doc = TDocumentSet::NewDocument(Show);
         if (Show)
-            m_frame->makeDocumentView(doc);
+            m_frame->addDocumentTab(doc);
         return doc;
     }
     void CloseDocument(TFormulData* Data, bool WithAttachments) override { m_frame->CloseDocument(Data, WithAttachments); }
@@ -108,13 +108,33 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildBody(layout);
+    buildTemplateView();
+    QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
+    bindSet();
+    buildMenus();
+    // Made after the menus: the status bar measures its text as it is made, the first text a
+    // window measures, which waits for the font database read on a thread since the start.
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    layout->addWidget(m_statusBar);
+    buildStatusBarMenu();
+    buildToolBars();
+    bindEditingCommands();
+    buildFileCommands();
+    layout->setMenuBar(m_menuBar);
+}
+
+void TFrame_FormulWindow::buildBody(QVBoxLayout* Layout)
+{
     // the inner main window's tool-bar areas stand for the control bar
     m_controlBar = new QMainWindow(this);
     // a main window is made a window of its own; this one is a child of the frame
     m_controlBar->setWindowFlags(Qt::Widget);
     m_controlBar->setVisible(true);
     m_controlBar->setObjectName(QStringLiteral("ControlBar"));
-    layout->addWidget(m_controlBar, 1);
+    Layout->addWidget(m_controlBar, 1);
     auto* body = new QWidget(m_controlBar);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +186,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
             ErrPanel()->StoreErrors();
         });
     });
+}
+
+void TFrame_FormulWindow::buildTemplateView()
+{
     m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
     m_formulWindow1->SetTopMarg(30);
     m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
@@ -192,8 +216,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         }
         BalloonSuppressed = false;
     };
-    QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
+}
 
+void TFrame_FormulWindow::bindSet()
+{
     FormulWindowList().append(this);
     ApliParams()->LoadParams(ApliParams()->ToIniFile);
     m_calcManager->ControlWindow = this;
@@ -208,18 +234,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         RestartMenuUpdate();
     };
     m_formulData1->OnAfterDeactivate = [this](TFormulData*) { RestartMenuUpdate(); };
-    buildMenus();
-    // Made after the menus: the status bar measures its text as it is made, the first text a
-    // window measures, which waits for the font database read on a thread since the start.
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
-    m_statusBar->setSizeGripEnabled(false);
-    layout->addWidget(m_statusBar);
-    buildStatusBarMenu();
-    buildToolBars();
-    bindEditingCommands();
-    buildFileCommands();
-    layout->setMenuBar(m_menuBar);
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QList>
 #include <QString>
+#include <QStyle>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QTreeWidget;
+class QVBoxLayout;
 class QLabel;
 class QMainWindow;
 class QMenu;
@@ -88,12 +90,15 @@ public:
     TFormulScrollBox* CurrentView = nullptr;
     // The template of every document's page view (never shown itself).
     TFormulScrollBox* FormulWindow1() const { return m_formulWindow1; }
-    // The page view of a shown document, or nullptr.
-    TFormulScrollBox* DocumentView(const TFormulData* Data) const;
+    // The page view of a document shown in a tab, made now when the document was never
+    // selected; nullptr for a document without a tab.
+    TFormulScrollBox* DocumentView(const TFormulData* Data);
+    // The page view when it was made, else nullptr: walks over all tabs make no views.
+    TFormulScrollBox* DocumentViewIfMade(const TFormulData* Data) const;
     // The field edit manager of the selected tab, or nullptr.
     TFormulEditManager* CurrentEditManager = nullptr;
-    // The field edit manager of a shown document, or nullptr.
-    TFormulEditManager* DocumentEditManager(const TFormulData* Data) const;
+    // The field edit manager of a document shown in a tab (made with its view), or nullptr.
+    TFormulEditManager* DocumentEditManager(const TFormulData* Data);
 
     int TabCount() const;
     TFormulData* TabDocument(int Index) const;
@@ -213,7 +218,7 @@ public:
     // Every view refreshes its field elements from its document.
     void RebindFields();
     // The view showing the engine's document (the calculation manager asks it).
-    QObject* GetFormulWindowOfCalc(TCustomFormulCalc* Sender) const;
+    QObject* GetFormulWindowOfCalc(TCustomFormulCalc* Sender);
     virtual void MakeDefaultFileName(QString& FileName);
     // Leaves the program-wide list of frames (the window does it first when it goes).
     void RemoveFromFrameList();
@@ -275,7 +280,7 @@ public:
     void ClearViewMenuItems();
     bool SelectView(TFormulScrollBox* View);
     bool SelectDocumentTab(TFormulData* Data);
-    TFormulScrollBox* FindScrollBox(TFormulData* Data) const { return DocumentView(Data); }
+    TFormulScrollBox* FindScrollBox(TFormulData* Data) { return DocumentView(Data); }
     void FocusCurrentDocument();
     // The next tab (the previous with Backward), round.
     void SelectNextTab(bool Backward);
@@ -417,7 +422,9 @@ public:
 private:
     friend class TFrameDocumentSet;
     int tabOf(const TFormulData* Data) const;
-    // The tab, page view and edit manager of a new shown document.
+    // The tab of a new shown document; its page view and edit manager wait for its first
+    // selection (makeDocumentView).
+    void addDocumentTab(TFormulData* Data);
     void makeDocumentView(TFormulData* Data);
     // A document leaves the set: its tab, view and the frame's references to it go.
     void documentDropped(TFormulData* Data);
@@ -426,6 +433,12 @@ private:
     bool writeFile(TSaveDataOptions Options);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
+    // The control bar with the tab bar, the page views' panel and the error panel's slot.
+    void buildBody(QVBoxLayout* Layout);
+    // The template every document's view copies.
+    void buildTemplateView();
+    // The frame's hooks on its set and calculation manager.
+    void bindSet();
     void buildMenus();
     void buildFileMenu();
     void buildEditMenu();
@@ -438,6 +451,14 @@ private:
     void addGuarded(QAction* Item, std::function<void()> Run);
     void buildStatusBarMenu();
     void buildToolBars();
+    QToolBar* addToolBar(const char* Name, const QString& Caption);
+    // A button of Bar, the same as the menu item Same when given.
+    QAction* addToolButton(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint, QAction* Same,
+                           QStyle::StandardPixmap Icon);
+    QToolBar* buildButtonsBar();
+    QToolBar* buildPagesBar();
+    QToolBar* buildFieldsBar();
+    QToolBar* buildScaleBar();
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint = QString(),
                      const QKeySequence& Key = QKeySequence());
     void bindEditManager(TFormulEditManager* Manager);
@@ -476,6 +497,8 @@ private:
     TFormulScrollBox* m_formulWindow1 = nullptr;  // child of m_windowPanel
     QLabel* m_pageCaption = nullptr;              // the template of the page captions
     std::vector<std::pair<TFormulData*, TFormulScrollBox*>> m_docViews;
+    // The scale a tab's view is to be made with, while it is not made.
+    QHash<const TFormulData*, double> m_viewScales;
     // Children of the frame, freed with their document's view.
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;

@@ -27,9 +27,10 @@ constexpr Qt::DockWidgetArea kAreas[] = {Qt::LeftDockWidgetArea, Qt::TopDockWidg
                                          Qt::BottomDockWidgetArea};
 const char* const kPosItems[] = {"m_IconLeft", "m_IconTop", "m_IconRight", "m_IconBottom"};
 
-TFormulScrollBox* nodeView(const QTreeWidgetItem* Node)
+// A node stands for a document: its view is made only when the document is selected.
+TFormulData* nodeDocument(const QTreeWidgetItem* Node)
 {
-    return Node ? static_cast<TFormulScrollBox*>(Node->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    return Node ? static_cast<TFormulData*>(Node->data(0, Qt::UserRole).value<void*>()) : nullptr;
 }
 
 } // namespace
@@ -49,7 +50,7 @@ void TFrame_FormulWindow::buildIcons()
     m_tree->setVisible(false);
     QObject::connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
         try {
-            SelectView(nodeView(Node));
+            SelectDocumentTab(nodeDocument(Node));
         } catch (...) {
             // a node whose view went is no tab to select
         }
@@ -268,7 +269,7 @@ void TFrame_FormulWindow::FillDocumentTree()
         if (!d || d->MainDataCount() > 0)
             continue;
         auto* node = new QTreeWidgetItem(QStringList{m_tabControl->tabText(i)});
-        node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(DocumentView(d))));
+        node->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(d)));
         roots.emplace_back(d, node);
     }
     std::vector<std::pair<QTreeWidgetItem*, QString>> children;  // with their form symbols
@@ -278,7 +279,7 @@ void TFrame_FormulWindow::FillDocumentTree()
             for (auto& [main, node] : roots)
                 if (main == d->GetMainData(m)) {
                     auto* child = new QTreeWidgetItem(QStringList{m_tabControl->tabText(i)});
-                    child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(DocumentView(d))));
+                    child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(d)));
                     child->setData(0, Qt::UserRole + 1, d->FormSymbol);
                     node->addChild(child);
                 }
@@ -306,10 +307,11 @@ void TFrame_FormulWindow::FillDocumentTree()
 
 void TFrame_FormulWindow::SelectTreeNode(TFormulScrollBox* View)
 {
-    if (!View || nodeView(m_tree->currentItem()) == View)
+    TFormulData* data = View ? View->FormulData() : nullptr;
+    if (!data || nodeDocument(m_tree->currentItem()) == data)
         return;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if (nodeView(*it) == View) {
+        if (nodeDocument(*it) == data) {
             const QSignalBlocker quiet(m_tree);
             m_tree->setCurrentItem(*it);
             return;

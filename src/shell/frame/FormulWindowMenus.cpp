@@ -581,6 +581,29 @@ void TFrame_FormulWindow::buildStatusBarMenu()
 
 // ---- tool bars ----------------------------------------------------------------------------------
 
+QToolBar* TFrame_FormulWindow::addToolBar(const char* Name, const QString& Caption)
+{
+    auto* b = new TQELToolBar(Caption, m_controlBar);
+    b->setObjectName(QString::fromLatin1(Name));
+    m_controlBar->addToolBar(Qt::TopToolBarArea, b);
+    return b;
+}
+
+QAction* TFrame_FormulWindow::addToolButton(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint,
+                                            QAction* Same, QStyle::StandardPixmap Icon)
+{
+    auto* b = Bar->addAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption);
+    b->setObjectName(QString::fromLatin1(Name));
+    m_items.insert(b->objectName(), b);
+    b->setToolTip(Hint.isEmpty() ? QString(Caption).remove(QLatin1Char('&')) : Hint);
+    b->setStatusTip(Hint);
+    if (Same)
+        QObject::connect(b, &QAction::triggered, Same, &QAction::trigger);
+    if (pendingItems().contains(b->objectName()))
+        b->setEnabled(false);
+    return b;
+}
+
 void TFrame_FormulWindow::buildToolBars()
 {
     m_controlBar->setIconSize(QSize(16, 16));
@@ -589,47 +612,47 @@ void TFrame_FormulWindow::buildToolBars()
     m_controlBarManager->Caption = QStringLiteral("Narzędzia edytora");
     m_controlBarManager->SectionName = QStringLiteral("WindowParam");
     m_controlBarManager->ApliParams = ApliParams();
-    const auto bar = [this](const char* Name, const QString& Caption) {
-        auto* b = new TQELToolBar(Caption, m_controlBar);
-        b->setObjectName(QString::fromLatin1(Name));
-        m_controlBar->addToolBar(Qt::TopToolBarArea, b);
-        return b;
-    };
-    const auto button = [this](QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint,
-                               QAction* Same, QStyle::StandardPixmap Icon) {
-        auto* b = Bar->addAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption);
-        b->setObjectName(QString::fromLatin1(Name));
-        m_items.insert(b->objectName(), b);
-        b->setToolTip(Hint.isEmpty() ? QString(Caption).remove(QLatin1Char('&')) : Hint);
-        b->setStatusTip(Hint);
-        if (Same)
-            QObject::connect(b, &QAction::triggered, Same, &QAction::trigger);
-        if (pendingItems().contains(b->objectName()))
-            b->setEnabled(false);
-        return b;
-    };
+    for (QToolBar* b : {buildButtonsBar(), buildPagesBar(), buildFieldsBar(), buildScaleBar()})
+        m_controlBarManager->AddToolBar(b);
+    m_controlBarManager->BuildMenu(Menu(QStringLiteral("m_Toolbars")));
+    buildIcons();
 
-    QToolBar* buttons = bar("tb_Buttons", QStringLiteral("Przyciski"));
-    button(buttons, "btn_New", QStringLiteral("&Nowy formularz"), QString(), Item(QStringLiteral("menu_New")),
+    // settings the frame reads once it is made; a value out of range gives the design's
+    TApliParams* settings = ApliParams();
+    SetColCount(settings->GetParam(QStringLiteral("ColCount")).toInt());
+    m_statusBar->setVisible(!settings->GetParam(QStringLiteral("StatBarHide")).toBool());
+    FillScaleList();
+    UpdateMenus();
+}
+
+QToolBar* TFrame_FormulWindow::buildButtonsBar()
+{
+    QToolBar* buttons = addToolBar("tb_Buttons", QStringLiteral("Przyciski"));
+    addToolButton(buttons, "btn_New", QStringLiteral("&Nowy formularz"), QString(), Item(QStringLiteral("menu_New")),
            QStyle::SP_FileIcon);
-    button(buttons, "btn_Open", QStringLiteral("&Wczytaj dane"), QString(), Item(QStringLiteral("menu_Open")),
+    addToolButton(buttons, "btn_Open", QStringLiteral("&Wczytaj dane"), QString(), Item(QStringLiteral("menu_Open")),
            QStyle::SP_DialogOpenButton);
-    QAction* add = button(buttons, "btn_Add", QStringLiteral("Dołącz"), QStringLiteral("Dołącza zapisane dokumenty"), nullptr,
+    QAction* add = addToolButton(buttons, "btn_Add", QStringLiteral("Dołącz"), QStringLiteral("Dołącza zapisane dokumenty"), nullptr,
                           QStyle::SP_FileDialogNewFolder);
     QObject::connect(add, &QAction::triggered, this, [this] {
         RunGuarded([this] { menu_AddClick(); });
         FocusCurrentDocument();
     });
-    button(buttons, "btn_Save", QStringLiteral("&Zapisz dane"), QString(), Item(QStringLiteral("menu_Save")),
+    addToolButton(buttons, "btn_Save", QStringLiteral("&Zapisz dane"), QString(), Item(QStringLiteral("menu_Save")),
            QStyle::SP_DialogSaveButton);
-    button(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), Item(QStringLiteral("menu_Print")),
+    addToolButton(buttons, "btn_Print", QStringLiteral("Drukuj"), QString(), Item(QStringLiteral("menu_Print")),
            QStyle::SP_FileDialogDetailedView);
-    button(buttons, "btn_mail", QStringLiteral("Wyślij"), QStringLiteral("Wysyłanie formularzy"), nullptr,
+    addToolButton(buttons, "btn_mail", QStringLiteral("Wyślij"), QStringLiteral("Wysyłanie formularzy"), nullptr,
            QStyle::SP_ArrowForward);
 
-    QToolBar* pages = bar("tb_GoToPage", QStringLiteral("Strona"));
+    return buttons;
+}
+
+QToolBar* TFrame_FormulWindow::buildPagesBar()
+{
+    QToolBar* pages = addToolBar("tb_GoToPage", QStringLiteral("Strona"));
     pages->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QObject::connect(button(pages, "b_PrevPage", QStringLiteral("Poprzednia strona"), QString(), nullptr, QStyle::SP_ArrowUp),
+    QObject::connect(addToolButton(pages, "b_PrevPage", QStringLiteral("Poprzednia strona"), QString(), nullptr, QStyle::SP_ArrowUp),
                      &QAction::triggered, this, [this] { RunGuarded([this] { b_PrevPageClick(); }); });
     m_lPages = new QComboBox(pages);
     m_lPages->setObjectName(QStringLiteral("l_Pages"));
@@ -638,16 +661,21 @@ void TFrame_FormulWindow::buildToolBars()
     m_lPages->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     pages->addWidget(m_lPages);
     QObject::connect(m_lPages, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_PagesClick(); }); });
-    QObject::connect(button(pages, "b_NextPage", QStringLiteral("Następna strona"), QString(), nullptr, QStyle::SP_ArrowDown),
+    QObject::connect(addToolButton(pages, "b_NextPage", QStringLiteral("Następna strona"), QString(), nullptr, QStyle::SP_ArrowDown),
                      &QAction::triggered, this, [this] { RunGuarded([this] { b_NextPageClick(); }); });
-    QAction* cols = button(pages, "b_ColCount", QStringLiteral("Dwie kolumny"), QStringLiteral("Przełącza wyświetlanie 1 / 2 kolumny"),
+    QAction* cols = addToolButton(pages, "b_ColCount", QStringLiteral("Dwie kolumny"), QStringLiteral("Przełącza wyświetlanie 1 / 2 kolumny"),
                            nullptr, QStyle::SP_FileDialogListView);
     cols->setCheckable(true);
     QObject::connect(cols, &QAction::triggered, this, [this](bool Checked) { RunGuarded([&] { SetColCount(Checked ? 2 : 1); }); });
-    button(pages, "b_Icons", QStringLiteral("Miniaturki"), QStringLiteral("Wyświetla lub chowa widok miniaturek"), nullptr,
+    addToolButton(pages, "b_Icons", QStringLiteral("Miniaturki"), QStringLiteral("Wyświetla lub chowa widok miniaturek"), nullptr,
            QStyle::SP_FileDialogContentsView);
 
-    QToolBar* fields = bar("tb_GoToField", QStringLiteral("Pole"));
+    return pages;
+}
+
+QToolBar* TFrame_FormulWindow::buildFieldsBar()
+{
+    QToolBar* fields = addToolBar("tb_GoToField", QStringLiteral("Pole"));
     fields->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_lFields = new QComboBox(fields);
     m_lFields->setObjectName(QStringLiteral("l_Fields"));
@@ -660,14 +688,19 @@ void TFrame_FormulWindow::buildToolBars()
     QObject::connect(m_lFields, &QComboBox::activated, this, [this](int) { RunGuarded([this] { GoToTypedField(); }); });
     // a number typed into the box replaces the one shown there
     SelectAllOnFocus(m_lFields, m_lFields->lineEdit());
-    button(fields, "btn_adder", QStringLiteral("Sumator"), QStringLiteral("Otwiera okno sumatora"), nullptr,
+    addToolButton(fields, "btn_adder", QStringLiteral("Sumator"), QStringLiteral("Otwiera okno sumatora"), nullptr,
            QStyle::SP_FileDialogInfoView);
-    button(fields, "b_note", QStringLiteral("Notatki"), QStringLiteral("Otwiera okno notatek"), nullptr,
+    addToolButton(fields, "b_note", QStringLiteral("Notatki"), QStringLiteral("Otwiera okno notatek"), nullptr,
            QStyle::SP_FileDialogContentsView);
-    button(fields, "btn_lock", QStringLiteral("Blokuj"), QStringLiteral("Blokuje obliczanie pola"), nullptr,
+    addToolButton(fields, "btn_lock", QStringLiteral("Blokuj"), QStringLiteral("Blokuje obliczanie pola"), nullptr,
            QStyle::SP_BrowserStop);
 
-    QToolBar* scale = bar("tb_Scale", QStringLiteral("Skala"));
+    return fields;
+}
+
+QToolBar* TFrame_FormulWindow::buildScaleBar()
+{
+    QToolBar* scale = addToolBar("tb_Scale", QStringLiteral("Skala"));
     m_lScale = new QComboBox(scale);
     m_lScale->setObjectName(QStringLiteral("l_Scale"));
     m_lScale->setToolTip(QStringLiteral("Skalowanie widoku"));
@@ -676,14 +709,14 @@ void TFrame_FormulWindow::buildToolBars()
     scale->addWidget(m_lScale);
     QObject::connect(m_lScale, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_ScaleClick(); }); });
     scale->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button(scale, "b_ZoomOut", QStringLiteral("Pomniejsz"), QStringLiteral("Pomniejsza widok"), Item(QStringLiteral("m_ZoomOut")),
+    addToolButton(scale, "b_ZoomOut", QStringLiteral("Pomniejsz"), QStringLiteral("Pomniejsza widok"), Item(QStringLiteral("m_ZoomOut")),
            QStyle::SP_ArrowLeft);
-    button(scale, "b_ZoomIn", QStringLiteral("Powiększ"), QStringLiteral("Powiększa widok"), Item(QStringLiteral("m_ZoomIn")),
+    addToolButton(scale, "b_ZoomIn", QStringLiteral("Powiększ"), QStringLiteral("Powiększa widok"), Item(QStringLiteral("m_ZoomIn")),
            QStyle::SP_ArrowRight);
-    QAction* fit = button(scale, "b_AdjustW", QStringLiteral("Dopasuj"), QStringLiteral("Dopasowuje widok do szerokości okna"),
+    QAction* fit = addToolButton(scale, "b_AdjustW", QStringLiteral("Dopasuj"), QStringLiteral("Dopasowuje widok do szerokości okna"),
                           Item(QStringLiteral("m_AdjustW")), QStyle::SP_TitleBarMaxButton);
     fit->setCheckable(true);
-    QAction* hint = button(scale, "b_FieldHint", QStringLiteral("Opisy pól"), QStringLiteral("Otwiera lub zamyka opisy pól"),
+    QAction* hint = addToolButton(scale, "b_FieldHint", QStringLiteral("Opisy pól"), QStringLiteral("Otwiera lub zamyka opisy pól"),
                            nullptr, QStyle::SP_MessageBoxInformation);
     hint->setCheckable(true);
     hint->setChecked(true);
@@ -692,17 +725,7 @@ void TFrame_FormulWindow::buildToolBars()
         ApliParams()->SetParam(QStringLiteral("FieldsHints"), m_fieldsHints);
     });
 
-    for (QToolBar* b : {buttons, pages, fields, scale})
-        m_controlBarManager->AddToolBar(b);
-    m_controlBarManager->BuildMenu(Menu(QStringLiteral("m_Toolbars")));
-    buildIcons();
-
-    // settings the frame reads once it is made; a value out of range gives the design's
-    TApliParams* settings = ApliParams();
-    SetColCount(settings->GetParam(QStringLiteral("ColCount")).toInt());
-    m_statusBar->setVisible(!settings->GetParam(QStringLiteral("StatBarHide")).toBool());
-    FillScaleList();
-    UpdateMenus();
+    return scale;
 }
 
 // ---- selectors ----------------------------------------------------------------------------------
@@ -1042,7 +1065,7 @@ bool TFrame_FormulWindow::SelectView(TFormulScrollBox* View)
     if (!View)
         return false;
     for (int i = 0; i < TabCount(); ++i)
-        if (DocumentView(TabDocument(i)) == View) {
+        if (DocumentViewIfMade(TabDocument(i)) == View) {
             if (i != SelectedTab())
                 m_tabControl->setCurrentIndex(i);
             return true;
@@ -1052,7 +1075,12 @@ bool TFrame_FormulWindow::SelectView(TFormulScrollBox* View)
 
 bool TFrame_FormulWindow::SelectDocumentTab(TFormulData* Data)
 {
-    return Data && SelectView(DocumentView(Data));
+    const int tab = Data ? tabOf(Data) : -1;
+    if (tab < 0)
+        return false;
+    if (tab != SelectedTab())
+        m_tabControl->setCurrentIndex(tab);
+    return true;
 }
 
 void TFrame_FormulWindow::SelectNextTab(bool Backward)
