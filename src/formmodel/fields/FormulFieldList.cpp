@@ -7,10 +7,11 @@
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
 
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 
 #include <algorithm>
+#include <new>
 #include <typeinfo>
 
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
@@ -76,32 +77,65 @@ void roomForOne(List& Items)
         Items.reserve(size + size / 4 + 4);
 }
 
-// The keys of the sub-symbol index are the same texts in every document of a form: one copy of
-// each is kept for all of them instead of one per document.
-QString sharedKey(const QString& Key)
+// The keys of the indexes, each text once, by number. A key is never dropped: the keys are those
+// of the forms' fields (and of the few a data text adds), so the pool stays small; its texts
+// never move, as a key number is read without the lock.
+class TKeyPool {
+public:
+    quint32 Intern(const QString& Key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto held = m_ids.constFind(Key);
+        if (held != m_ids.cend())
+            return held.value();
+        const quint32 id = m_count;
+        if (id >= kBlockSize * kBlocks)
+            throw std::bad_alloc();  // more keys than fields fit in any memory
+        std::unique_ptr<QString[]>& block = m_blocks[id / kBlockSize];
+        if (!block)
+            block = std::make_unique<QString[]>(kBlockSize);
+        block[id % kBlockSize] = Key;
+        m_ids.insert(Key, id);
+        m_count = id + 1;
+        return id;
+    }
+    const QString& Text(quint32 Id) const { return m_blocks[Id / kBlockSize][Id % kBlockSize]; }
+
+private:
+    static constexpr quint32 kBlockSize = 1024;
+    static constexpr quint32 kBlocks = 8192;
+    QMutex m_mutex;
+    QHash<QString, quint32> m_ids;
+    quint32 m_count = 0;
+    std::unique_ptr<QString[]> m_blocks[kBlocks];
+};
+
+TKeyPool& keyPool()
 {
-    static QMutex mutex;
-    static QSet<QString> keys;
-    const QMutexLocker lock(&mutex);
-    const auto held = keys.constFind(Key);
-    return held != keys.cend() ? *held : *keys.insert(Key);
+    static TKeyPool* const pool = new TKeyPool;  // read by fields freed at exit: never freed
+    return *pool;
 }
 
 } // namespace
 
+const QString& TFieldIndex::KeyText(quint32 Id)
+{
+    return keyPool().Text(Id);
+}
+
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
-                                     [](const Entry& e, const QString& k) { return keyLess(e.Key, k); });
+                                     [](const Entry& e, const QString& k) { return keyLess(e.Key(), k); });
     return int(it - m_entries.begin());
 }
 
 void TFieldIndex::Add(const QString& Key, TFormulField* Field)
 {
-    QString upper = upperKey(Key);
+    const QString upper = upperKey(Key);
     const int at = lowerBound(upper);
     roomForOne(m_entries);
-    m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
+    m_entries.insert(m_entries.begin() + at, Entry{Field, keyPool().Intern(upper)});
 }
 
 bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
@@ -117,13 +151,13 @@ int TFieldIndex::FindFirst(const QString& Key) const
 {
     const QString upper = upperKey(Key);
     const int i = lowerBound(upper);
-    return i < Count() && m_entries[i].Key == upper ? i : -1;
+    return i < Count() && m_entries[i].Key() == upper ? i : -1;
 }
 
 int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
 {
     const QString upper = upperKey(Key);
-    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key == upper; ++i)
+    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key() == upper; ++i)
         if (m_entries[i].Field == Field)
             return i;
     return -1;
@@ -142,7 +176,7 @@ TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubS
 
 QString TSubSymbolList::GetSymbolAt(int Index) const
 {
-    const QString& key = At(Index).Key;
+    const QString& key = At(Index).Key();
     const qsizetype bang = key.indexOf(QLatin1Char('!'));
     return bang < 0 ? key : key.left(bang);
 }
@@ -202,7 +236,7 @@ int TFormulFieldList::addEntry(TFormulField* Field)
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
-        m_subSymbols.Add(sharedKey(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol())), Field);
+        m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
         if (size_t(n) >= m_positions.size()) {
             if (size_t(n) >= m_positions.capacity())
@@ -308,8 +342,8 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
         if (usable(last))
             return last;
     }
-    const QString key = m_symbols.At(first).Key;
-    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key == key; ++i) {
+    const QString& key = m_symbols.At(first).Key();
+    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key() == key; ++i) {
         last = m_symbols.FieldAt(i);
         if (usable(last))
             return last;

@@ -24,10 +24,15 @@ int PlainPositionNumber(const QString& Symbol);
 // letters; among equal keys the field added last comes first.
 class TFieldIndex {
 public:
+    // The key is kept once for the whole run, as the same keys come back in every document of
+    // a form; an entry holds its number.
     struct Entry {
-        QString Key;
         TFormulField* Field;
+        quint32 KeyId;
+        const QString& Key() const { return KeyText(KeyId); }
     };
+    // The text of a key number an entry holds.
+    static const QString& KeyText(quint32 Id);
 
     void Add(const QString& Key, TFormulField* Field);
     // Removes the entry of Field under Key; false when there is none.
