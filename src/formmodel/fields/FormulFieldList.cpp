@@ -163,6 +163,27 @@ int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
     return -1;
 }
 
+std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const QHash<const TFormulField*, quint32>& Place) const
+{
+    std::vector<TFieldListPlan::TEntry> places;
+    places.reserve(size_t(m_entries.size()));
+    for (const Entry& e : m_entries) {
+        const auto at = Place.constFind(e.Field);
+        if (at == Place.cend())
+            return {};  // a field of another list: no plan
+        places.push_back({at.value(), e.KeyId});
+    }
+    return places;
+}
+
+void TFieldIndex::TakePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields)
+{
+    m_entries.clear();
+    m_entries.reserve(qsizetype(Entries.size()));
+    for (const TFieldListPlan::TEntry& e : Entries)
+        m_entries.append(Entry{Fields[e.Place], e.KeyId});
+}
+
 QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
 {
     return Symbol + QLatin1Char('!') + SubSymbol;
@@ -233,6 +254,14 @@ int TFormulFieldList::addEntry(TFormulField* Field)
     TFormulField::StructureChanged();
     roomForOne(m_items);
     m_items.push_back(Field);
+    if (!m_deferred)
+        indexEntry(Field, quint32(m_items.size()));
+    return Count() - 1;
+}
+
+// Place: the field's index in m_items plus one.
+void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place)
+{
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
@@ -243,14 +272,62 @@ int TFormulFieldList::addEntry(TFormulField* Field)
                 m_positions.reserve(size_t(n) + 1 + size_t(n) / 8);
             m_positions.resize(size_t(n) + 1, 0);
         }
-        m_positions[size_t(n)] = quint32(m_items.size());
+        m_positions[size_t(n)] = Place;
     }
     const QString ext = Field->GetExtKey();
     if (!ext.isEmpty())
         AddExtKey(ext, Field);
     if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
         m_tabs.Add(TabOrderKey(Field), Field);
-    return Count() - 1;
+}
+
+void TFormulFieldList::IndexDeferred()
+{
+    if (!m_deferred)
+        return;
+    m_deferred = false;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        indexEntry(m_items[i], quint32(i + 1));
+}
+
+bool TFormulFieldList::FollowPlan(const TFieldListPlan& Plan)
+{
+    if (!m_deferred)
+        return false;
+    if (Plan.Count != Count() || m_borrowed != 0) {
+        IndexDeferred();
+        return false;
+    }
+    m_deferred = false;
+    m_symbols.TakePlaces(Plan.Symbols, m_items);
+    m_subSymbols.TakePlaces(Plan.SubSymbols, m_items);
+    m_extKeys.TakePlaces(Plan.ExtKeys, m_items);
+    m_tabs.TakePlaces(Plan.Tabs, m_items);
+    m_positions = Plan.Positions;
+    return true;
+}
+
+std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields) const
+{
+    QHash<const TFormulField*, quint32> place;
+    place.reserve(qsizetype(m_items.size()));
+    for (size_t i = 0; i < m_items.size(); ++i)
+        place.insert(m_items[i], quint32(i));
+    auto plan = std::make_shared<TFieldListPlan>();
+    plan->Count = Count();
+    plan->ChoiceFields = std::move(ChoiceFields);
+    plan->Symbols = m_symbols.Places(place);
+    plan->SubSymbols = m_subSymbols.Places(place);
+    plan->ExtKeys = m_extKeys.Places(place);
+    plan->Tabs = m_tabs.Places(place);
+    plan->Positions = m_positions;
+    const auto complete = [](const TFieldIndex& Index, const std::vector<TFieldListPlan::TEntry>& Places) {
+        return size_t(Index.Count()) == Places.size();
+    };
+    if (!complete(m_symbols, plan->Symbols) || !complete(m_subSymbols, plan->SubSymbols) ||
+        !complete(m_extKeys, plan->ExtKeys) || !complete(m_tabs, plan->Tabs))
+        return nullptr;
+    return plan;
 }
 
 int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
@@ -447,6 +524,7 @@ void TFormulFieldList::Clear()
     TFormulField::StructureChanged();
     m_items.clear();
     m_borrowed = 0;
+    m_deferred = false;
     m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -467,12 +545,16 @@ void TFormulFieldList::FreeFields()
 
 void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
+    if (m_deferred)
+        return;  // the plan's index has it
     if (m_extKeys.IndexOf(Key, Field) < 0)
         m_extKeys.Add(Key, Field);
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
+    if (m_deferred)
+        IndexDeferred();
     m_extKeys.Remove(Key, Field);
 }
 
@@ -553,12 +635,10 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
     return f;
 }
 
-// The field of the check box's position without SubSymbol; made hidden and read-only when the
-// definition has none, so that the boxes have a choice field to keep their set.
-TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+// The hidden, read-only choice field made for a check box whose position has none in the
+// definition, so that the boxes have a choice field to keep their set.
+TFormulField* makeChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
 {
-    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
-        return choice;
     auto f = std::make_unique<TFormulField>();
     f->SetDataType(fdt_Choices);
     f->SetSymbol(Box->Symbol());
@@ -570,6 +650,26 @@ TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TForm
         f->SetExtSymbol(Box->GetExtKey());
     TFormulField* raw = f.get();
     return List->Add(std::move(f)) >= 0 ? raw : nullptr;
+}
+
+// The field of the check box's position without SubSymbol, made where the definition has none.
+TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+{
+    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
+        return choice;
+    return makeChoiceField(Document, List, Box);
+}
+
+// The choice field the plan gives the check box (Place: where the first build found or made
+// it); nullptr where the list does not follow the plan there.
+TFormulField* plannedChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box, quint32 Place)
+{
+    if (Place == quint32(List->Count()))
+        return makeChoiceField(Document, List, Box);
+    if (Place > quint32(List->Count()))
+        return nullptr;
+    TFormulField* choice = List->GetField(int(Place));
+    return choice->Symbol() == Box->Symbol() && choice->SubSymbol().isEmpty() ? choice : nullptr;
 }
 
 template <class F>
@@ -594,6 +694,13 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     for (int i = 0; i < elements.Count(); ++i)
         fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
     List->Reserve(fieldElements);
+    // The first fresh build from these elements makes their plan; the next ones follow it.
+    std::shared_ptr<const TFieldListPlan> plan = fresh ? elements.FieldListPlan() : nullptr;
+    const bool planning = fresh && !plan;
+    std::vector<quint32> choicePlaces;
+    size_t boxes = 0;
+    if (plan)
+        List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
         if (isFormElement(e)) {
@@ -613,10 +720,28 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         f->SetStrikeOutType(Document->StrikeOutType());
         f->SetMarkChar(QLatin1Char('X'));
         if (f->DataType() == fdt_CheckBox) {
-            f->SetParent(choiceFieldOf(Document, List, f));
+            TFormulField* choice = nullptr;
+            if (plan) {
+                choice = boxes < plan->ChoiceFields.size()
+                             ? plannedChoiceField(Document, List, f, plan->ChoiceFields[boxes++])
+                             : nullptr;
+                if (!choice) {
+                    List->IndexDeferred();
+                    plan.reset();
+                }
+            }
+            if (!plan)
+                choice = choiceFieldOf(Document, List, f);
+            if (planning)
+                choicePlaces.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
+            f->SetParent(choice);
             f->SetNotStored(true);
         }
     }
+    if (plan && !List->FollowPlan(*plan))
+        plan.reset();
+    if (planning)
+        elements.FieldListPlan() = List->MakePlan(std::move(choicePlaces));
     List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
