@@ -672,6 +672,34 @@ TFormulField* plannedChoiceField(TFormulData* Document, TFormulFieldList* List, 
     return choice->Symbol() == Box->Symbol() && choice->SubSymbol().isEmpty() ? choice : nullptr;
 }
 
+// The choice fields of the check boxes of a build: by the plan while the build follows one (a
+// build that leaves it has its fields indexed and goes on looking them up), and noted where
+// the build makes the plan.
+struct TChoiceFields {
+    std::shared_ptr<const TFieldListPlan> Plan;
+    bool Planning = false;
+    std::vector<quint32> Places;
+    size_t Boxes = 0;
+
+    TFormulField* For(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+    {
+        TFormulField* choice = nullptr;
+        if (Plan) {
+            if (Boxes < Plan->ChoiceFields.size())
+                choice = plannedChoiceField(Document, List, Box, Plan->ChoiceFields[Boxes++]);
+            if (!choice) {
+                List->IndexDeferred();
+                Plan.reset();
+            }
+        }
+        if (!Plan)
+            choice = choiceFieldOf(Document, List, Box);
+        if (Planning)
+            Places.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
+        return choice;
+    }
+};
+
 template <class F>
 void forFieldAndBoxes(TFormulField* Field, F Action)
 {
@@ -695,11 +723,9 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
     List->Reserve(fieldElements);
     // The first fresh build from these elements makes their plan; the next ones follow it.
-    std::shared_ptr<const TFieldListPlan> plan = fresh ? elements.FieldListPlan() : nullptr;
-    const bool planning = fresh && !plan;
-    std::vector<quint32> choicePlaces;
-    size_t boxes = 0;
-    if (plan)
+    TChoiceFields choices{.Plan = fresh ? elements.FieldListPlan() : nullptr};
+    choices.Planning = fresh && !choices.Plan;
+    if (choices.Plan)
         List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
@@ -720,28 +746,14 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         f->SetStrikeOutType(Document->StrikeOutType());
         f->SetMarkChar(QLatin1Char('X'));
         if (f->DataType() == fdt_CheckBox) {
-            TFormulField* choice = nullptr;
-            if (plan) {
-                choice = boxes < plan->ChoiceFields.size()
-                             ? plannedChoiceField(Document, List, f, plan->ChoiceFields[boxes++])
-                             : nullptr;
-                if (!choice) {
-                    List->IndexDeferred();
-                    plan.reset();
-                }
-            }
-            if (!plan)
-                choice = choiceFieldOf(Document, List, f);
-            if (planning)
-                choicePlaces.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
-            f->SetParent(choice);
+            f->SetParent(choices.For(Document, List, f));
             f->SetNotStored(true);
         }
     }
-    if (plan && !List->FollowPlan(*plan))
-        plan.reset();
-    if (planning)
-        elements.FieldListPlan() = List->MakePlan(std::move(choicePlaces));
+    if (choices.Plan)
+        List->FollowPlan(*choices.Plan);
+    if (choices.Planning)
+        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places));
     List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
