@@ -241,3 +241,77 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
     EXPECT_TRUE(changed.FindByKey(QStringLiteral("41"))->GetHintText().contains(QStringLiteral("Kwota dochodu")));
     EXPECT_EQ(changed.FindByKey(QStringLiteral("5/2"))->Descriptions(), box2->Descriptions());
 }
+
+namespace {
+
+// What a list's look-ups find for each of its fields, by place: two lists built from one
+// definition answer alike.
+QStringList lookupPlaces(const TFormulFieldList& list)
+{
+    QStringList found;
+    const auto place = [&list](const TFormulField* f) { return QString::number(list.IndexOf(f)) + QLatin1Char(' '); };
+    for (int i = 0; i < list.Count(); ++i) {
+        const TFormulField* f = list.GetField(i);
+        found << place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
+                     place(list.FindField(f->Symbol(), QString(), {.FirstSub = true})) +
+                     place(list.FindField(f->Symbol(), QString(), {.SkipLocked = true})) +
+                     place(list.NextInTabOrder(f)) + place(list.PrevInTabOrder(f)) + place(f->Parent()) +
+                     place(list.PositionField(f->Symbol().toInt()));
+    }
+    return found;
+}
+
+} // namespace
+
+// The first list built from a form's elements is indexed field by field; the next ones take
+// the indexes it left and must answer every look-up as it does. Where the elements no longer
+// fit what the first build found, the build indexes field by field again.
+TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
+{
+    TFormulData doc;
+    struct Element {
+        const char* Symbol;
+        const char* Sub;
+        quint8 Kind;
+        int Tab;
+        const char* Ext;
+        bool NoEdit;
+    };
+    const Element elements[] = {
+        {"1", "", fdt_Text, 2, "", false},     {"2", "", fdt_Amount, 1, "x2", true},
+        {"2", "", fdt_Amount, 3, "", false},   {"7", "", fdt_Choices, 4, "", false},
+        {"7", "1", fdt_CheckBox, 5, "", false}, {"7", "2", fdt_CheckBox, 5, "p7", false},
+        {"8", "1", fdt_CheckBox, 6, "", false}, {"8", "2", fdt_CheckBox, 7, "", false},
+        {"kraj", "", fdt_Text, 0, "", false},   {"07", "", fdt_Integer, 8, "", false},
+    };
+    for (const Element& e : elements) {
+        auto* made = e.Kind == fdt_CheckBox
+                         ? static_cast<TSourceElement*>(addElement<TSourceCheckBox>(doc, QLatin1String(e.Symbol),
+                                                                                    QLatin1String(e.Sub), e.Kind))
+                         : addElement<TSourceField>(doc, QLatin1String(e.Symbol), QLatin1String(e.Sub), e.Kind);
+        made->TabOrder = e.Tab;
+        made->ExtSymbol = QLatin1String(e.Ext);
+        made->NoEdit = e.NoEdit;
+    }
+
+    TFormulFieldList first, next;
+    BuildFieldList(&doc, &first);
+    BuildFieldList(&doc, &next);
+    ASSERT_EQ(first.Count(), 11);  // with the choice field made for the boxes of 8
+    EXPECT_EQ(lookupPlaces(next), lookupPlaces(first));
+    // a field added after the build is found as ever
+    TFormulField* added = addField(next, QStringLiteral("2"), QString(), 9);
+    EXPECT_EQ(next.FindByKey(QStringLiteral("2")), added);
+    EXPECT_EQ(next.NextInTabOrder(next.FindByKey(QStringLiteral("07"))), added);
+
+    // a box moved to a position of its own: its choice field is no longer the one found before
+    doc.Elements().GetElement(7)->Symbol = QStringLiteral("9");
+    TFormulFieldList moved;
+    BuildFieldList(&doc, &moved);
+    for (auto& e : doc.Elements().TakeAll())
+        doc.Elements().AddElement(std::move(e));
+    TFormulFieldList anew;
+    BuildFieldList(&doc, &anew);
+    ASSERT_EQ(anew.Count(), 12);
+    EXPECT_EQ(lookupPlaces(moved), lookupPlaces(anew));
+}

@@ -68,7 +68,7 @@ TSourceElementList::~TSourceElementList()
     FreeTempRecs();
 }
 
-// The field descriptions kept with the elements belong to exactly these elements: any change
+// The field descriptions and the field list plan kept with the elements belong to exactly these elements: any change
 // of the list forgets them.
 int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
 {
@@ -80,6 +80,7 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
         m_names.insert(UpperCasePL(Element->Symbol), Element.get());
     m_items.push_back(std::move(Element));
     m_fieldDescriptions.clear();
+    m_fieldListPlan.reset();
     return int(m_items.size()) - 1;
 }
 
@@ -102,6 +103,7 @@ std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
     taken.swap(m_items);
     m_names.clear();
     m_fieldDescriptions.clear();
+    m_fieldListPlan.reset();
     m_maxPage = 0;
     return taken;
 }
@@ -118,5 +120,6 @@ void TSourceElementList::FreeAll()
     m_items.clear();
     m_names.clear();
     m_fieldDescriptions.clear();
+    m_fieldListPlan.reset();
     m_maxPage = 0;
 }

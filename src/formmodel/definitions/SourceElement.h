@@ -196,6 +196,8 @@ TAVO_SOURCE_ELEMENT(TSourceCheckBox);
 // (letter case ignored, duplicates kept). The list owns its elements; FreeAll destroys them
 // (the document does so when it reloads its definition), TakeAll hands them over. A list
 // parsed from a project is shared by the documents of that form: they read it only.
+struct TFieldListPlan;
+
 class TSourceElementList {
 public:
     TSourceElementList() = default;
@@ -222,10 +224,14 @@ public:
     // The field descriptions (hints) a document built from these elements, by field position:
     // the next documents share equal lists instead of holding copies of their own.
     std::vector<std::shared_ptr<QStringList>>& FieldDescriptions() const { return m_fieldDescriptions; }
+    // How the field list of a document is built from these elements: made by the first
+    // document's build, followed by the next ones' (read-only once made).
+    std::shared_ptr<const TFieldListPlan>& FieldListPlan() const { return m_fieldListPlan; }
 
 private:
     std::vector<std::unique_ptr<TSourceElement>> m_items;
     int m_maxPage = 0;
     mutable std::vector<std::shared_ptr<QStringList>> m_fieldDescriptions;
+    mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
     QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

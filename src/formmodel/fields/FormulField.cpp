@@ -37,55 +37,6 @@ bool isChoice(int n)
     return n >= 0 && n <= 255;
 }
 
-// Where a minus goes for the negative currency format codes; "$" stands for the (empty)
-// currency sign and "n" for the number.
-const char* const kNegativeFormats[] = {"($n)", "-$n", "$-n", "$n-", "(n$)", "-n$", "n-$", "n$-",
-                                        "-n $", "-$ n", "n $-", "$ n-", "$ -n", "n- $", "($ n)", "(n $)"};
-const char* const kPositiveFormats[] = {"$n", "n$", "$ n", "n $"};
-
-// A format's text before and after the number, its (empty) currency sign left out; every
-// pattern holds the number once. The blanks that end a pattern are left out too: the text is
-// cut at its last non-blank anyway. Made once: an amount is written on every calculated write.
-struct TCurrencyAffixes {
-    QString Before, After;
-};
-using TAffixTable = std::array<TCurrencyAffixes, 20>;  // the 16 negative formats, then the 4 positive
-
-TAffixTable makeAffixes()
-{
-    TAffixTable table;
-    const auto split = [](const char* Pattern) {
-        QString text = QLatin1String(Pattern);
-        text.remove(QLatin1Char('$'));
-        const qsizetype at = text.indexOf(QLatin1Char('n'));
-        QString after = text.mid(at + 1);
-        while (after.endsWith(QLatin1Char(' ')))
-            after.chop(1);
-        return TCurrencyAffixes{text.left(at), after};
-    };
-    for (int i = 0; i < 16; ++i)
-        table[size_t(i)] = split(kNegativeFormats[i]);
-    for (int i = 0; i < 4; ++i)
-        table[size_t(16 + i)] = split(kPositiveFormats[i]);
-    return table;
-}
-
-QString applyCurrencyFormat(const QString& number, bool negative, quint8 currencyFormat, quint8 negCurrFormat)
-{
-    static const TAffixTable affixes = makeAffixes();
-    const TCurrencyAffixes& a = affixes[negative ? size_t(negCurrFormat % 16) : size_t(16 + currencyFormat % 4)];
-    if (a.Before.isEmpty() && a.After.isEmpty())
-        return number;
-    return a.Before + number + a.After;
-}
-
-QString chopTrailingSpaces(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 // Set while a date is read when the reading needed the clock's year (a year left out).
 thread_local bool t_dateAskedTheClock = false;
 
@@ -571,6 +522,64 @@ void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
     }
 }
 
+// A date value's text read into its cache; a date read is held as the field writes it.
+void TFormulField::readDate(const QString& NewText)
+{
+    if (NewText.isEmpty()) {
+        setCache(&TRffCaches::DateValue, 0);
+        SetErrorCode(TFieldError::None);
+        return;
+    }
+    const QString visible = VisibleDateFormat();
+    const QChar separator = DateSeparator();
+    TDateReading& kept = dateReadingSlot(NewText);
+    if (kept.Text == NewText && kept.Separator == separator && kept.Visible == visible && kept.Stored == DateFormat()) {
+        // the codes and values ParseDate and FormatDate give for it
+        if (kept.Read)
+            SetErrorCode(TFieldError::None);
+        else
+            FailParse(TFieldError::BadDate);
+        setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
+        if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
+            noteValueWrite(std::exchange(m_value, kept.Shown));
+        }
+        return;
+    }
+    t_dateAskedTheClock = false;
+    setCache(&TRffCaches::DateValue, ParseDate(NewText));
+    // the codes tell a reading from a failure unless only calculation errors are taken
+    const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
+    const bool read = m_errorCode == TFieldError::None;
+    QString shown;
+    if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
+        shown = FormatDate(extras().Caches.DateValue);
+        noteValueWrite(std::exchange(m_value, shown));
+    }
+    if (keep)
+        kept = {NewText, visible, DateFormat(), separator, read, extras().Caches.DateValue, shown};
+}
+
+// A check box's value (not empty) read into its state, and passed to its choice field.
+void TFormulField::readCheckBox(const QVariant& NewValue)
+{
+    bool ok = false;
+    // an unreadable text counts as an unticked box
+    setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
+    if (!m_parent || !isChoice(m_choiceNo))
+        return;
+    TChoiceSet set;
+    if (extras().Caches.CheckState == fcs_Unchecked) {
+        set = m_parent->GetChoices();
+        set.reset(size_t(m_choiceNo));
+    } else if (m_singleChoice == 1) {
+        set.set(size_t(m_choiceNo));
+    } else {
+        set = m_parent->GetChoices();
+        set.set(size_t(m_choiceNo));
+    }
+    m_parent->SetChoices(set);
+}
+
 void TFormulField::SetValue(const QVariant& NewValue)
 {
     if (m_inSetValue || m_adderBlock > 0)
@@ -629,39 +638,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         changed = extras().Caches.IntValue != old.IntValue;
         break;
     case fdt_Date:
-        if (!newText.isEmpty()) {
-            const QString visible = VisibleDateFormat();
-            const QChar separator = DateSeparator();
-            TDateReading& kept = dateReadingSlot(newText);
-            if (kept.Text == newText && kept.Separator == separator && kept.Visible == visible &&
-                kept.Stored == DateFormat()) {
-                // the codes and values ParseDate and FormatDate give for it
-                if (kept.Read)
-                    SetErrorCode(TFieldError::None);
-                else
-                    FailParse(TFieldError::BadDate);
-                setCache(&TRffCaches::DateValue, kept.Read ? kept.Serial : 0);
-                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
-                    noteValueWrite(std::exchange(m_value, kept.Shown));
-                }
-            } else {
-                t_dateAskedTheClock = false;
-                setCache(&TRffCaches::DateValue, ParseDate(newText));
-                // the codes tell a reading from a failure unless only calculation errors are taken
-                const bool keep = !t_dateAskedTheClock && !m_calcErrorsOnly;
-                const bool read = m_errorCode == TFieldError::None;
-                QString shown;
-                if (extras().Caches.DateValue != 0 && m_errorCode == TFieldError::None) {
-                    shown = FormatDate(extras().Caches.DateValue);
-                    noteValueWrite(std::exchange(m_value, shown));
-                }
-                if (keep)
-                    kept = {newText, visible, DateFormat(), separator, read, extras().Caches.DateValue, shown};
-            }
-        } else {
-            setCache(&TRffCaches::DateValue, 0);
-            SetErrorCode(TFieldError::None);
-        }
+        readDate(newText);
         changed = extras().Caches.DateValue != old.DateValue;
         break;
     case fdt_Choices: {
@@ -674,22 +651,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
     }
     case fdt_CheckBox:
         if (!newText.isEmpty()) {
-            bool ok = false;
-            // an unreadable text counts as an unticked box
-            setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
-            if (m_parent && isChoice(m_choiceNo)) {
-                TChoiceSet set;
-                if (extras().Caches.CheckState == fcs_Unchecked) {
-                    set = m_parent->GetChoices();
-                    set.reset(size_t(m_choiceNo));
-                } else if (m_singleChoice == 1) {
-                    set.set(size_t(m_choiceNo));
-                } else {
-                    set = m_parent->GetChoices();
-                    set.set(size_t(m_choiceNo));
-                }
-                m_parent->SetChoices(set);
-            }
+            readCheckBox(NewValue);
             changed = extras().Caches.CheckState != old.CheckState;
             break;
         }
@@ -1297,123 +1259,6 @@ double TFormulField::ParseDate(const QString& Text)
     return 0;
 }
 
-// --- formatting -------------------------------------------------------------------------
-
-QString TFormulField::FormatNumber(long double X) const
-{
-    TNumberFormat fs = NumberFormat();
-    if (fs.ThousandSeparator == fs.DecimalSeparator)
-        fs.ThousandSeparator = QLatin1Char(' ');
-    int decimals = m_decimals;
-    if (m_element && defined().Decimals == 10) {
-        const QString general = FloatToGeneralText(X, 18, fs.DecimalSeparator);
-        if (fs.ThousandSeparator.isNull())
-            return chopTrailingSpaces(general);
-        const qsizetype point = general.indexOf(fs.DecimalSeparator);
-        decimals = point < 0 ? 0 : int(general.size() - point - 1);
-    }
-    bool negative = false;
-    const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
-    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs.CurrencyFormat, fs.NegCurrFormat));
-}
-
-QString TFormulField::FormatInteger(qint32 N) const
-{
-    TNumberFormat fs = NumberFormat();
-    if (fs.ThousandSeparator == fs.DecimalSeparator)
-        fs.ThousandSeparator = QLatin1Char(' ');
-    bool negative = false;
-    const QString number = FloatToFixedText(N, 18, 0, fs.DecimalSeparator, fs.ThousandSeparator, negative);
-    return chopTrailingSpaces(negative ? QLatin1Char('-') + number : number);
-}
-
-QString TFormulField::FormatDate(double D) const
-{
-    return FormatDateText(D, VisibleDateFormat(), DateSeparator());
-}
-
-// --- rounding ---------------------------------------------------------------------------
-
-Currency TFormulField::RoundAmount(Currency A)
-{
-    if (m_decimals == 10)
-        return A;
-    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
-    if (digits > 9 || digits <= -4)
-        return A;  // no step, or a step finer than the amount holds
-    // Amounts are exact: they are cut and rounded in whole units, so that 2.10 truncated to
-    // grosze stays 2.10 instead of becoming 2.09 through the binary value 2.0999...
-    qint64 step = 1;
-    for (int k = 0; k < digits + 4; ++k)
-        step *= 10;
-    const qint64 units = A.units();
-    qint64 q = units / step;
-    const qint64 r = units % step;
-    const qint64 sign = units < 0 ? -1 : 1;
-    if (r != 0 && !m_trunc && (m_roundUp || (r < 0 ? -r : r) >= step - (r < 0 ? -r : r)))
-        q += sign;
-    qint64 result = 0;
-    if (__builtin_mul_overflow(q, step, &result)) {
-        SetErrorCode(TFieldError::BadAmount);
-        changeRare().ErrorOwner = this;
-        throw EAbort();
-    }
-    return Currency::fromUnits(result);
-}
-
-long double TFormulField::RoundNumber(long double X)
-{
-    if (m_decimals == 10)
-        return X;
-    const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
-    if (digits > 9)
-        return X;
-    try {
-        if (m_trunc)
-            return TruncToDigits(digits, X);
-        if (m_roundUp)
-            return RoundUpToDigits(digits, X);
-        return RoundToDigits(digits, X);
-    } catch (const EQelOverflow&) {
-        SetErrorCode(TFieldError::BadNumber);
-        changeRare().ErrorOwner = this;
-        throw EAbort();
-    }
-}
-
-// --- choices ----------------------------------------------------------------------------
-
-QString TFormulField::ChoicesToText(const TChoiceSet& Set)
-{
-    int last = -1;
-    for (int i = 255; i >= 0; --i) {
-        if (Set.test(size_t(i))) {
-            last = i;
-            break;
-        }
-    }
-    QString text;
-    for (int i = 0; i <= last; ++i)
-        text += Set.test(size_t(i)) ? QLatin1Char('1') : QLatin1Char('0');
-    return text;
-}
-
-TChoiceSet TFormulField::TextToChoices(const QString& Text)
-{
-    SetErrorCode(TFieldError::None);
-    TChoiceSet set;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (Text[i] == QLatin1Char('1')) {
-            if (i <= 255)
-                set.set(size_t(i));
-        } else if (Text[i] != QLatin1Char('0')) {
-            FailParse(TFieldError::BadText);
-            break;
-        }
-    }
-    return set;
-}
-
 QString TFormulField::GetFormulaOrText() const
 {
     const QString& formula = extras().Formula;
@@ -1493,132 +1338,6 @@ void TFormulField::RemoveChild(TFormulField* Child)
     StructureChanged();
     if (m_group)
         std::erase_if(m_group->Children, [Child](const auto& e) { return e.second == Child; });
-}
-
-// --- errors and hints -------------------------------------------------------------------
-
-void TFormulField::SetErrorCode(TFieldError Code)
-{
-    if (m_calcErrorsOnly && !IsCalcError(Code))
-        return;
-    if (Code != TFieldError::None) {
-        touchCalcState();
-        setMark(fmResetWork, true);
-    }
-    m_errorCode = Code;
-}
-
-void TFormulField::touchCalcState() const
-{
-    if (m_document)
-        m_document->CalcStateTouched();
-}
-
-QString TFormulField::GetErrorText() const
-{
-    switch (m_errorCode) {
-    case TFieldError::BadText: return ErrInvalidText;
-    case TFieldError::BadDate: return ErrInvalidDate;
-    case TFieldError::BadNumber: return ErrInvalidNumber;
-    case TFieldError::BadAmount: return ErrInvalidAmount;
-    case TFieldError::Mismatch: return ErrorText().isEmpty() ? ErrMismatch : ErrorText();
-    case TFieldError::Notice:
-    case TFieldError::Hint:
-    case TFieldError::Error:
-    case TFieldError::Severe: return ErrorText();
-    case TFieldError::TooLong: return ErrorText().isEmpty() ? ErrTooLong : ErrorText();
-    case TFieldError::None:
-    case TFieldError::Reserved10:
-    case TFieldError::Reserved11: return QString();
-    }
-    return QString();
-}
-
-std::optional<TMessageWeight> FieldErrorWeight(TFieldError Code)
-{
-    switch (Code) {
-    case TFieldError::None: return std::nullopt;
-    case TFieldError::BadText:
-    case TFieldError::BadDate:
-    case TFieldError::BadNumber:
-    case TFieldError::BadAmount: return TMessageWeight::High;
-    case TFieldError::Mismatch: return TMessageWeight::Mid;
-    case TFieldError::Notice:
-    case TFieldError::Error:
-    case TFieldError::Hint:
-    case TFieldError::Severe: return MessageKindInfo(TMessageKind(Code)).Weight;
-    case TFieldError::TooLong: return TMessageWeight::Low;
-    case TFieldError::Reserved10:
-    case TFieldError::Reserved11: break;
-    }
-    return TMessageWeight::Info;
-}
-
-void PrintTo(TFieldError Code, std::ostream* Out)
-{
-    *Out << int(Code);
-}
-
-bool TFormulField::HasError() const
-{
-    if (m_errorCode != TFieldError::None)
-        return true;
-    for (int i = 0; i < m_messages.Count(); ++i)
-        if (MessageKindInfo(m_messages.GetKind(i)).CountsAsError)
-            return true;
-    return false;
-}
-
-void TFormulField::AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo,
-                                  bool IsDescription)
-{
-    const QString group = PadLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
-    const QString paragraph = PadLeftZeros(ParagraphNo, 3);
-    // the same text in the same group and paragraph is kept once (compared in place: a form's
-    // definition adds thousands of descriptions each time it is loaded)
-    for (const QString& e : Descriptions()) {
-        const QStringView entry(e);
-        if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
-            return;
-    }
-    if (!m_descriptions)
-        m_descriptions = std::make_shared<QStringList>();
-    else if (m_descriptions.use_count() > 1)
-        m_descriptions = std::make_shared<QStringList>(*m_descriptions);
-    m_descriptions->append(group + paragraph + PadLeftZeros(QString::number(m_descriptions->size()), 3) + Text);
-}
-
-const QStringList& TFormulField::Descriptions() const
-{
-    static const QStringList none;
-    return m_descriptions ? *m_descriptions : none;
-}
-
-QString TFormulField::GetHintText() const
-{
-    QStringList entries = Descriptions();
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const QString& a, const QString& b) { return a.left(9) < b.left(9); });
-    QString text;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        text += entries[i].mid(9);
-        if (i + 1 < entries.size())
-            text += QStringLiteral("\r\n");
-        if (i > 0 && entries[i].mid(3, 3) != entries[i - 1].mid(3, 3))
-            text += QStringLiteral("\r\n");
-    }
-    const auto section = [&text](const QString& s) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\n\n");
-        text += s;
-    };
-    if (!Note().isEmpty())
-        section(QStringLiteral("Notatka:\n") + Note());
-    if (!AdderData().isEmpty())
-        section(QStringLiteral("To pole posiada dane w sumatorze lub oknie obliczeniowym."));
-    if (m_noCalc)
-        section(QStringLiteral("Użytkownik zablokował obliczanie tego pola."));
-    return text;
 }
 
 // --- links ------------------------------------------------------------------------------

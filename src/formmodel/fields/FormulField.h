@@ -537,6 +537,9 @@ private:
     bool ConvertDate(const QString& Text, const QString& Format, QChar Separator, double& Serial) const;
     QString PrepareNumberText(const QString& Text, const TNumberFormat& Format) const;
     void FailParse(TFieldError Code);
+    // The value kinds SetValue reads with more than one step.
+    void readDate(const QString& NewText);
+    void readCheckBox(const QVariant& NewValue);
     // The steps every typed setter starts with; false when the call has nothing to do.
     bool BeginTypedSet(bool SameAsCache);
     void AnnounceValueChange(bool ValueChanged, bool Force);

@@ -7,10 +7,11 @@
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
 
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 
 #include <algorithm>
+#include <new>
 #include <typeinfo>
 
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
@@ -76,32 +77,65 @@ void roomForOne(List& Items)
         Items.reserve(size + size / 4 + 4);
 }
 
-// The keys of the sub-symbol index are the same texts in every document of a form: one copy of
-// each is kept for all of them instead of one per document.
-QString sharedKey(const QString& Key)
+// The keys of the indexes, each text once, by number. A key is never dropped: the keys are those
+// of the forms' fields (and of the few a data text adds), so the pool stays small; its texts
+// never move, as a key number is read without the lock.
+class TKeyPool {
+public:
+    quint32 Intern(const QString& Key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto held = m_ids.constFind(Key);
+        if (held != m_ids.cend())
+            return held.value();
+        const quint32 id = m_count;
+        if (id >= kBlockSize * kBlocks)
+            throw std::bad_alloc();  // more keys than fields fit in any memory
+        std::unique_ptr<QString[]>& block = m_blocks[id / kBlockSize];
+        if (!block)
+            block = std::make_unique<QString[]>(kBlockSize);
+        block[id % kBlockSize] = Key;
+        m_ids.insert(Key, id);
+        m_count = id + 1;
+        return id;
+    }
+    const QString& Text(quint32 Id) const { return m_blocks[Id / kBlockSize][Id % kBlockSize]; }
+
+private:
+    static constexpr quint32 kBlockSize = 1024;
+    static constexpr quint32 kBlocks = 8192;
+    QMutex m_mutex;
+    QHash<QString, quint32> m_ids;
+    quint32 m_count = 0;
+    std::unique_ptr<QString[]> m_blocks[kBlocks];
+};
+
+TKeyPool& keyPool()
 {
-    static QMutex mutex;
-    static QSet<QString> keys;
-    const QMutexLocker lock(&mutex);
-    const auto held = keys.constFind(Key);
-    return held != keys.cend() ? *held : *keys.insert(Key);
+    static TKeyPool* const pool = new TKeyPool;  // read by fields freed at exit: never freed
+    return *pool;
 }
 
 } // namespace
 
+const QString& TFieldIndex::KeyText(quint32 Id)
+{
+    return keyPool().Text(Id);
+}
+
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
-                                     [](const Entry& e, const QString& k) { return keyLess(e.Key, k); });
+                                     [](const Entry& e, const QString& k) { return keyLess(e.Key(), k); });
     return int(it - m_entries.begin());
 }
 
 void TFieldIndex::Add(const QString& Key, TFormulField* Field)
 {
-    QString upper = upperKey(Key);
+    const QString upper = upperKey(Key);
     const int at = lowerBound(upper);
     roomForOne(m_entries);
-    m_entries.insert(m_entries.begin() + at, Entry{std::move(upper), Field});
+    m_entries.insert(m_entries.begin() + at, Entry{Field, keyPool().Intern(upper)});
 }
 
 bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
@@ -117,16 +151,37 @@ int TFieldIndex::FindFirst(const QString& Key) const
 {
     const QString upper = upperKey(Key);
     const int i = lowerBound(upper);
-    return i < Count() && m_entries[i].Key == upper ? i : -1;
+    return i < Count() && m_entries[i].Key() == upper ? i : -1;
 }
 
 int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
 {
     const QString upper = upperKey(Key);
-    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key == upper; ++i)
+    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key() == upper; ++i)
         if (m_entries[i].Field == Field)
             return i;
     return -1;
+}
+
+std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const QHash<const TFormulField*, quint32>& Place) const
+{
+    std::vector<TFieldListPlan::TEntry> places;
+    places.reserve(size_t(m_entries.size()));
+    for (const Entry& e : m_entries) {
+        const auto at = Place.constFind(e.Field);
+        if (at == Place.cend())
+            return {};  // a field of another list: no plan
+        places.push_back({at.value(), e.KeyId});
+    }
+    return places;
+}
+
+void TFieldIndex::TakePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields)
+{
+    m_entries.clear();
+    m_entries.reserve(qsizetype(Entries.size()));
+    for (const TFieldListPlan::TEntry& e : Entries)
+        m_entries.append(Entry{Fields[e.Place], e.KeyId});
 }
 
 QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
@@ -142,7 +197,7 @@ TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubS
 
 QString TSubSymbolList::GetSymbolAt(int Index) const
 {
-    const QString& key = At(Index).Key;
+    const QString& key = At(Index).Key();
     const qsizetype bang = key.indexOf(QLatin1Char('!'));
     return bang < 0 ? key : key.left(bang);
 }
@@ -199,24 +254,80 @@ int TFormulFieldList::addEntry(TFormulField* Field)
     TFormulField::StructureChanged();
     roomForOne(m_items);
     m_items.push_back(Field);
+    if (!m_deferred)
+        indexEntry(Field, quint32(m_items.size()));
+    return Count() - 1;
+}
+
+// Place: the field's index in m_items plus one.
+void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place)
+{
     if (!Field->Symbol().isEmpty())
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
-        m_subSymbols.Add(sharedKey(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol())), Field);
+        m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
         if (size_t(n) >= m_positions.size()) {
             if (size_t(n) >= m_positions.capacity())
                 m_positions.reserve(size_t(n) + 1 + size_t(n) / 8);
             m_positions.resize(size_t(n) + 1, 0);
         }
-        m_positions[size_t(n)] = quint32(m_items.size());
+        m_positions[size_t(n)] = Place;
     }
     const QString ext = Field->GetExtKey();
     if (!ext.isEmpty())
         AddExtKey(ext, Field);
     if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
         m_tabs.Add(TabOrderKey(Field), Field);
-    return Count() - 1;
+}
+
+void TFormulFieldList::IndexDeferred()
+{
+    if (!m_deferred)
+        return;
+    m_deferred = false;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        indexEntry(m_items[i], quint32(i + 1));
+}
+
+bool TFormulFieldList::FollowPlan(const TFieldListPlan& Plan)
+{
+    if (!m_deferred)
+        return false;
+    if (Plan.Count != Count() || m_borrowed != 0) {
+        IndexDeferred();
+        return false;
+    }
+    m_deferred = false;
+    m_symbols.TakePlaces(Plan.Symbols, m_items);
+    m_subSymbols.TakePlaces(Plan.SubSymbols, m_items);
+    m_extKeys.TakePlaces(Plan.ExtKeys, m_items);
+    m_tabs.TakePlaces(Plan.Tabs, m_items);
+    m_positions = Plan.Positions;
+    return true;
+}
+
+std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields) const
+{
+    QHash<const TFormulField*, quint32> place;
+    place.reserve(qsizetype(m_items.size()));
+    for (size_t i = 0; i < m_items.size(); ++i)
+        place.insert(m_items[i], quint32(i));
+    auto plan = std::make_shared<TFieldListPlan>();
+    plan->Count = Count();
+    plan->ChoiceFields = std::move(ChoiceFields);
+    plan->Symbols = m_symbols.Places(place);
+    plan->SubSymbols = m_subSymbols.Places(place);
+    plan->ExtKeys = m_extKeys.Places(place);
+    plan->Tabs = m_tabs.Places(place);
+    plan->Positions = m_positions;
+    const auto complete = [](const TFieldIndex& Index, const std::vector<TFieldListPlan::TEntry>& Places) {
+        return size_t(Index.Count()) == Places.size();
+    };
+    if (!complete(m_symbols, plan->Symbols) || !complete(m_subSymbols, plan->SubSymbols) ||
+        !complete(m_extKeys, plan->ExtKeys) || !complete(m_tabs, plan->Tabs))
+        return nullptr;
+    return plan;
 }
 
 int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
@@ -308,8 +419,8 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
         if (usable(last))
             return last;
     }
-    const QString key = m_symbols.At(first).Key;
-    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key == key; ++i) {
+    const QString& key = m_symbols.At(first).Key();
+    for (int i = first; i < m_symbols.Count() && m_symbols.At(i).Key() == key; ++i) {
         last = m_symbols.FieldAt(i);
         if (usable(last))
             return last;
@@ -413,6 +524,7 @@ void TFormulFieldList::Clear()
     TFormulField::StructureChanged();
     m_items.clear();
     m_borrowed = 0;
+    m_deferred = false;
     m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -433,12 +545,16 @@ void TFormulFieldList::FreeFields()
 
 void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
+    if (m_deferred)
+        return;  // the plan's index has it
     if (m_extKeys.IndexOf(Key, Field) < 0)
         m_extKeys.Add(Key, Field);
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
+    if (m_deferred)
+        IndexDeferred();
     m_extKeys.Remove(Key, Field);
 }
 
@@ -519,12 +635,10 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
     return f;
 }
 
-// The field of the check box's position without SubSymbol; made hidden and read-only when the
-// definition has none, so that the boxes have a choice field to keep their set.
-TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+// The hidden, read-only choice field made for a check box whose position has none in the
+// definition, so that the boxes have a choice field to keep their set.
+TFormulField* makeChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
 {
-    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
-        return choice;
     auto f = std::make_unique<TFormulField>();
     f->SetDataType(fdt_Choices);
     f->SetSymbol(Box->Symbol());
@@ -537,6 +651,54 @@ TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TForm
     TFormulField* raw = f.get();
     return List->Add(std::move(f)) >= 0 ? raw : nullptr;
 }
+
+// The field of the check box's position without SubSymbol, made where the definition has none.
+TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+{
+    if (TFormulField* choice = List->FindField(Box->Symbol(), QString(), {.BySubSymbol = true}))
+        return choice;
+    return makeChoiceField(Document, List, Box);
+}
+
+// The choice field the plan gives the check box (Place: where the first build found or made
+// it); nullptr where the list does not follow the plan there.
+TFormulField* plannedChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box, quint32 Place)
+{
+    if (Place == quint32(List->Count()))
+        return makeChoiceField(Document, List, Box);
+    if (Place > quint32(List->Count()))
+        return nullptr;
+    TFormulField* choice = List->GetField(int(Place));
+    return choice->Symbol() == Box->Symbol() && choice->SubSymbol().isEmpty() ? choice : nullptr;
+}
+
+// The choice fields of the check boxes of a build: by the plan while the build follows one (a
+// build that leaves it has its fields indexed and goes on looking them up), and noted where
+// the build makes the plan.
+struct TChoiceFields {
+    std::shared_ptr<const TFieldListPlan> Plan;
+    bool Planning = false;
+    std::vector<quint32> Places;
+    size_t Boxes = 0;
+
+    TFormulField* For(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+    {
+        TFormulField* choice = nullptr;
+        if (Plan) {
+            if (Boxes < Plan->ChoiceFields.size())
+                choice = plannedChoiceField(Document, List, Box, Plan->ChoiceFields[Boxes++]);
+            if (!choice) {
+                List->IndexDeferred();
+                Plan.reset();
+            }
+        }
+        if (!Plan)
+            choice = choiceFieldOf(Document, List, Box);
+        if (Planning)
+            Places.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
+        return choice;
+    }
+};
 
 template <class F>
 void forFieldAndBoxes(TFormulField* Field, F Action)
@@ -560,6 +722,11 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     for (int i = 0; i < elements.Count(); ++i)
         fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
     List->Reserve(fieldElements);
+    // The first fresh build from these elements makes their plan; the next ones follow it.
+    TChoiceFields choices{.Plan = fresh ? elements.FieldListPlan() : nullptr};
+    choices.Planning = fresh && !choices.Plan;
+    if (choices.Plan)
+        List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
         if (isFormElement(e)) {
@@ -579,10 +746,14 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         f->SetStrikeOutType(Document->StrikeOutType());
         f->SetMarkChar(QLatin1Char('X'));
         if (f->DataType() == fdt_CheckBox) {
-            f->SetParent(choiceFieldOf(Document, List, f));
+            f->SetParent(choices.For(Document, List, f));
             f->SetNotStored(true);
         }
     }
+    if (choices.Plan)
+        List->FollowPlan(*choices.Plan);
+    if (choices.Planning)
+        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places));
     List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {

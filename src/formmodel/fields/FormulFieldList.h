@@ -2,6 +2,7 @@
 
 #include "formmodel/fields/FieldMarks.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,21 @@
 class TFormulData;
 class TFormulField;
 class TParamsRec;
+
+// What the first build of a document's field list from a form's elements gave, for the next
+// documents of the form: for each check box in the order the build meets it, the place in the
+// list of its choice field (the place of the next field where the build made it), and the
+// indexes and the position table by the places of their fields.
+struct TFieldListPlan {
+    struct TEntry {
+        quint32 Place;
+        quint32 KeyId;
+    };
+    int Count = 0;
+    std::vector<quint32> ChoiceFields;
+    std::vector<TEntry> Symbols, SubSymbols, ExtKeys, Tabs;
+    std::vector<quint32> Positions;
+};
 
 // The data key of a field: Symbol, or Symbol "/" SubSymbol.
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol);
@@ -24,10 +40,15 @@ int PlainPositionNumber(const QString& Symbol);
 // letters; among equal keys the field added last comes first.
 class TFieldIndex {
 public:
+    // The key is kept once for the whole run, as the same keys come back in every document of
+    // a form; an entry holds its number.
     struct Entry {
-        QString Key;
         TFormulField* Field;
+        quint32 KeyId;
+        const QString& Key() const { return KeyText(KeyId); }
     };
+    // The text of a key number an entry holds.
+    static const QString& KeyText(quint32 Id);
 
     void Add(const QString& Key, TFormulField* Field);
     // Removes the entry of Field under Key; false when there is none.
@@ -40,6 +61,9 @@ public:
     const Entry& At(int Index) const { return m_entries[Index]; }
     TFormulField* FieldAt(int Index) const { return m_entries[Index].Field; }
     void Clear() { m_entries.clear(); }
+    // The entries by the places of their fields (Place: a field's place in its list), and back.
+    std::vector<TFieldListPlan::TEntry> Places(const QHash<const TFormulField*, quint32>& Place) const;
+    void TakePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields);
     void Reserve(int Count) { m_entries.reserve(Count); }
     void Squeeze() { m_entries.squeeze(); }
 
@@ -124,6 +148,14 @@ public:
     void Reserve(int Count);
     // Gives back the room a finished list does not use.
     void Squeeze();
+    // A build that follows a plan: the list takes its fields without indexing them, until
+    // FollowPlan gives it the plan's indexes (or, where its fields are not those of the plan,
+    // IndexDeferred indexes them one by one, as they would have been while they came).
+    void DeferIndexes() { m_deferred = true; }
+    bool FollowPlan(const TFieldListPlan& Plan);
+    void IndexDeferred();
+    // The plan of this list as built, with the places of the check boxes' choice fields.
+    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields) const;
 
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, TFindFieldOptions Options = {}) const;
     // FindField(N in decimal, no SubSymbol, {.BySubSymbol = true}) for a plain position number N
@@ -180,6 +212,7 @@ public:
 
 private:
     int addEntry(TFormulField* Field);
+    void indexEntry(TFormulField* Field, quint32 Place);
     // Whether the marks of the fields in the list are all in the store: the list holds
     // exactly the fields it owns.
     bool marksStored() const { return m_borrowed == 0 && m_items.size() == m_owned.size(); }
@@ -190,6 +223,7 @@ private:
     std::vector<std::unique_ptr<TFormulField>> m_owned;
     // fields in the list that another list owns, since it was last cleared
     int m_borrowed = 0;
+    bool m_deferred = false;
     // The newest field without SubSymbol under each position number written plainly ("7",
     // not "07"): the engine looks positions up by number thousands of times a recalculation.
     // Kept as the field's index in m_items plus one (0: none), which is half a pointer: the
