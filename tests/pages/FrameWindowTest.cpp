@@ -367,8 +367,12 @@ TEST(FrameWindow, TabsOfASetOpenedAtOnceFitTheirCaptions)
         ASSERT_TRUE(frame->OpenData(QString(), &text, {.Add = add, .Show = true}));
         ASSERT_EQ(frame->TabCount(), add ? 4 : 3);
         EXPECT_TRUE(bar->isVisible());
+        // the first tab stays selected: the document shown before, or the first one opened
+        EXPECT_EQ(frame->SelectedTab(), 0);
+        EXPECT_EQ(frame->CurrentData, frame->TabDocument(0));
         int right = 0;
         for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_TRUE(bar->isTabVisible(i)) << i;
             const QRect tab = bar->tabRect(i);
             EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << bar->tabText(i).toStdString();
             EXPECT_GE(tab.height(), bar->fontMetrics().height());

@@ -130,6 +130,23 @@ TEST_F(FrameFiles, NoZipWritesPlainEntriesAndReadingDoesNotCare)
     EXPECT_EQ(other.FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), file("plain.TAVO2012NG"));
 }
 
+// A file added to a window that shows a document selects its first document; every tab is
+// shown once the file is read.
+TEST_F(FrameFiles, AFileAddedSelectsItsFirstDocumentAndShowsEveryTab)
+{
+    makeSet();
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    TFrame_FormulWindow other;
+    ASSERT_TRUE(other.LoadDefinition(project(QStringLiteral("TSTC_1")), nullptr, {.Show = true}));
+    ASSERT_TRUE(other.OpenData(file("zestaw.TAVO2012NG"), nullptr, {.Add = true, .Show = true}));
+    ASSERT_EQ(other.TabCount(), 4);
+    EXPECT_EQ(other.SelectedTab(), 1);
+    EXPECT_EQ(other.CurrentData, other.TabDocument(1));
+    EXPECT_EQ(fieldText(other.TabDocument(1), "1"), QStringLiteral("Łukasz Żółć"));
+    for (int i = 0; i < other.TabCount(); ++i)
+        EXPECT_TRUE(other.TabControl()->isTabVisible(i)) << i;
+}
+
 TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
 {
     makeSet();
