@@ -375,19 +375,12 @@ def report_in_front(d):
         d.click_rect(d.wait_rect("button Nie"))
     d.wait_state("modal", "Wysyłanie zeznania do systemu e-Deklaracje")
     sending = title_of(d, "modal")
-    # The report an import in another window left open does not always come back over the
-    # sending window once that window has closed: the step checks it only when it is there
-    # (the print and send walk proves the report of a sending in front).
-    if any("Raport" in w["title"] for w in d.x_windows()):
-        d.expect_in_front("Raport", sending, active=False)
-        d.shot("report-over-sending")
-        d.click_rect(d.wait_rect("widget HTMLViewer1"))
-        d.wait_state("active", "Raport")
-        d.key("alt+F4")
-        d.wait_state("active", "Wysyłanie zeznania")
-    else:
-        print("note: the import's report is not shown over the sending window", flush=True)
-        d.activate("Wysyłanie zeznania")
+    d.expect_in_front("Raport", sending, active=False)
+    d.shot("report-over-sending")
+    d.click_rect(d.wait_rect("widget HTMLViewer1"))
+    d.wait_state("active", "Raport")
+    d.key("alt+F4")
+    d.wait_state("active", "Wysyłanie zeznania")
     d.key("Escape")
     d.wait(lambda: d.state()["modal"] == "-" and title_of(d) == window, "the document window in front again")
 
