@@ -6,6 +6,7 @@
 
 #include "layoutlib/model/Kvd2Base.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,6 +22,18 @@ QMargins decorationOf(const QWidget* Window)
 {
     const QRect f = Window->frameGeometry(), g = Window->geometry();
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// What the window manager will draw around Window: while it has not decorated it, what it
+// draws around another shown window of the program (one manager decorates them all).
+QMargins expectedDecorationOf(const QWidget* Window)
+{
+    QMargins m = decorationOf(Window);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (m.isNull() && w != Window && w->isVisible() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            m = decorationOf(w);
+    return m;
 }
 
 }  // namespace
@@ -76,7 +89,10 @@ void TPrintForm::FitOnScreen(bool Centre)
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QMargins m = decorationOf(this);
+    // (placed before the window manager has decorated it, the window would come out taller
+    // than the screen by its decoration, were nothing to follow: on a loaded machine the
+    // window may be decorated with no move, resize or activation after it)
+    const QMargins m = expectedDecorationOf(this);
     const QSize outside(m.left() + m.right(), m.top() + m.bottom());
     const QRect area = screen->availableGeometry();
     // (the settings beside the preview unscrolled where the screen has the room)
