@@ -36,6 +36,12 @@ QMargins expectedDecorationOf(const QWidget* Window)
     return m;
 }
 
+bool wholeOnScreen(const QWidget* Window)
+{
+    const QScreen* screen = Window->screen();
+    return !screen || screen->availableGeometry().contains(Window->frameGeometry());
+}
+
 }  // namespace
 
 TPrintForm::TPrintForm(QWidget* Parent, bool Embedded) : QDialog(Parent, Embedded ? Qt::Widget : Qt::Window)
@@ -115,9 +121,14 @@ bool TPrintForm::event(QEvent* Event)
     const QEvent::Type type = Event->type();
     const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
     const bool done = QDialog::event(Event);
-    if (placing && FPlacePending && isVisible() && !decorationOf(this).isNull()) {
-        FPlacePending = false;
-        FitOnScreen(true);
+    if (placing && isVisible() && !decorationOf(this).isNull()) {
+        if (std::exchange(FPlacePending, false)) {
+            FitOnScreen(true);
+        } else if (type != QEvent::WindowActivate && !wholeOnScreen(this)) {
+            // the window manager may place the window again as it takes it (its own place
+            // for a new window wins on a loaded machine), or the window grow: back inside
+            FitOnScreen(false);
+        }
     }
     return done;
 }
