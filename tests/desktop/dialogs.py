@@ -1,5 +1,5 @@
-"""The dialogs of the program on a real X server with a window manager: the new-declaration
-wizard, the settings window, the layout library's print window and the sending dialog each
+"""The windows of the program on a real X server with a window manager: the main window, the
+new-declaration wizard, the settings window, the layout library's print window and the sending dialog each
 open with their frame whole on the screen, their texts whole and no control covering
 another, on a small screen as on a large one. Driven only through the X server; the frames
 are read from the X server too, what is cut from the program's test socket.
@@ -69,6 +69,10 @@ def main():
 
     def steps(d):
         walk.start(d)
+
+        d.step("the main window opens whole, its notice whole")
+        window_whole(d, walk.title_of(d), "Panel1")
+        d.shot("main-window")
 
         d.step("the wizard opens whole")
         d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))

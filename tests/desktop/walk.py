@@ -33,6 +33,26 @@ def start(d):
     d.wait(lambda: d.state()["modal"] == "-", "the question to close")
 
 
+def tips_and_welcome_in_front(d):
+    """The tips from the start panel and the welcome window from the menu come up in front of
+    the main window, transient for it and with the keyboard."""
+    d.step("the tips and the welcome window in front of the main window")
+    main = title_of(d)
+    # (the link's left end: the notice box stands over the middle of the start panel)
+    r = d.wait_rect("widget l_porady")
+    d.click(r[0] + 10, r[1] + r[3] // 2)
+    d.expect_in_front("Czy wiesz", main)
+    d.shot("tips")
+    d.key("alt+F4")
+    d.wait(lambda: not [w for w in d.x_windows() if "Czy wiesz" in w["title"]], "the tips to close")
+    menu(d, "Pomoc", "O programie", "Okno powitalne")
+    d.expect_in_front("Od autora", main)
+    d.shot("welcome-from-menu")
+    d.key("Escape")
+    d.wait(lambda: not [w for w in d.x_windows() if "Od autora" in w["title"]], "the welcome window to close")
+    d.wait(lambda: title_of(d) == main, "the main window in front again")
+
+
 def new_set(d, form, attachments=(), situation="Label10", help=False):
     d.step("wizard: %s %s" % (form, " ".join(a for _, a in attachments)))
     d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))
@@ -375,19 +395,12 @@ def report_in_front(d):
         d.click_rect(d.wait_rect("button Nie"))
     d.wait_state("modal", "Wysyłanie zeznania do systemu e-Deklaracje")
     sending = title_of(d, "modal")
-    # The report an import in another window left open does not always come back over the
-    # sending window once that window has closed: the step checks it only when it is there
-    # (the print and send walk proves the report of a sending in front).
-    if any("Raport" in w["title"] for w in d.x_windows()):
-        d.expect_in_front("Raport", sending, active=False)
-        d.shot("report-over-sending")
-        d.click_rect(d.wait_rect("widget HTMLViewer1"))
-        d.wait_state("active", "Raport")
-        d.key("alt+F4")
-        d.wait_state("active", "Wysyłanie zeznania")
-    else:
-        print("note: the import's report is not shown over the sending window", flush=True)
-        d.activate("Wysyłanie zeznania")
+    d.expect_in_front("Raport", sending, active=False)
+    d.shot("report-over-sending")
+    d.click_rect(d.wait_rect("widget HTMLViewer1"))
+    d.wait_state("active", "Raport")
+    d.key("alt+F4")
+    d.wait_state("active", "Wysyłanie zeznania")
     d.key("Escape")
     d.wait(lambda: d.state()["modal"] == "-" and title_of(d) == window, "the document window in front again")
 
@@ -499,6 +512,7 @@ def main():
 
     def steps(d):
         start(d)
+        tips_and_welcome_in_front(d)
         pit37(d)
         pito(d)
         question_by_mouse(d)

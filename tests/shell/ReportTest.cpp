@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +82,55 @@ TEST_F(ReportTest, ClosingTheWindowForgetsTheReport)
     HideRaport();
     EXPECT_FALSE(w->isVisible());
     ShowRaport();
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return w->isVisible(); }));
+}
+
+namespace {
+
+// A dialog that shows the report as it comes up, as the sending dialog does.
+class ShowsReportAsItOpens : public QDialog {
+protected:
+    void showEvent(QShowEvent* Event) override
+    {
+        QDialog::showEvent(Event);
+        ShowRaport();
+    }
+};
+
+// Counts the times its window is shown.
+class ShowCounter : public QObject {
+public:
+    int Shows = 0;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show)
+            ++Shows;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ReportTest, AHiddenReportComesUpOnceOwnedByTheDialogThatAsksAsItOpens)
+{
+    // the report an earlier run left, hidden by the dialog being made
+    AddToRaport(QStringLiteral("import"));
+    UpdateRaport();
+    Tform_Raport* w = RaportWindow();
+    HideRaport();
+    ShowCounter counter;
+    w->installEventFilter(&counter);
+
+    ShowsReportAsItOpens dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(PumpUntil([&] { return w->isVisible(); }));
+    // once, and owned by the dialog from the start: shown first for the window behind and
+    // owned again a moment later, it is mapped twice, which a window manager may lose
+    EXPECT_EQ(counter.Shows, 1);
+    ASSERT_TRUE(w->windowHandle());
+    EXPECT_EQ(w->windowHandle()->transientParent(), dialog.windowHandle());
+    dialog.hide();
 }
 
 TEST_F(ReportTest, CopiesTheSelectionElseTheWholeReport)

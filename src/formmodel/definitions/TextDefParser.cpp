@@ -186,6 +186,11 @@ private:
     T* newElement();
     void place(std::unique_ptr<TSourceElement> Element, int Group);
     void applyKey(int Id, QStringView Value);
+    // Each true when Id is one of its keys.
+    bool applyShapeKey(int Id, QStringView Value);
+    bool applyTextKey(int Id, QStringView Value);
+    bool applyFieldKey(int Id, QStringView Value);
+    bool applyFormKey(int Id, QStringView Value);
     void helpLine(const QString& Name, const QString& Value);
     void paletteLine(const QString& Name, const QString& Value);
     void defaultColourLine(const QString& Name, const QString& Value);
@@ -486,6 +491,14 @@ void Parser::pictureLine(const QString& Name, const QString& Value)
 
 void Parser::applyKey(int Id, QStringView Value)
 {
+    // unknown names are ignored
+    if (!applyShapeKey(Id, Value) && !applyTextKey(Id, Value) && !applyFieldKey(Id, Value))
+        applyFormKey(Id, Value);
+}
+
+// The place, size, lines, colours and filling of an element.
+bool Parser::applyShapeKey(int Id, QStringView Value)
+{
     TSourceElement& e = *m_current;
     TDigTempRec& rec = tempRec(e);
     const int section = m_section;
@@ -567,6 +580,22 @@ void Parser::applyKey(int Id, QStringView Value)
             rec.DrawAsEllipse = true;
         break;
     }
+    case kKat: e.Angle = number(Value); break;
+    case kTloBiale:
+        if (Value == QLatin1String("1") && e.CombLineWidth > 0)
+            e.FillColor = clWhite;
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+// The texts of an element, their font and alignment, and its pictures.
+bool Parser::applyTextKey(int Id, QStringView Value)
+{
+    TSourceElement& e = *m_current;
+    TDigTempRec& rec = tempRec(e);
+    switch (Id) {
     case kId: e.Id = Value.toString(); break;
     case kNrStr: e.Page = number(Value); break;
     case kNapis: e.Text = Value.toString(); break;
@@ -583,8 +612,27 @@ void Parser::applyKey(int Id, QStringView Value)
         else if (Value == QLatin1String("2"))
             e.Alignment = 1;
         break;
-    case kKat: e.Angle = number(Value); break;
     case kStrKod: e.Charset = number(Value); break;
+    case kNrAkapit: e.ParagraphNo = Value.toString(); break;
+    case kNrGr: e.GroupNo = Value.toString(); break;
+    case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;
+    case kNazwa: e.PictureName = Value.toString(); break;
+    case kDane:
+        // a picture without a name could never be found again
+        if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
+            e.HoldsPictureReference = AddHexPicture(Value.toString(), quint8(rec.PictureKind), e.PictureName);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+// The numbers, symbols, kind, number format and comb of a field.
+bool Parser::applyFieldKey(int Id, QStringView Value)
+{
+    TSourceElement& e = *m_current;
+    TDigTempRec& rec = tempRec(e);
+    switch (Id) {
     case kNrOdPola: e.FromFieldNo = number(Value); break;
     case kNrDoPola:
         e.ToFieldNo = number(Value);
@@ -671,12 +719,16 @@ void Parser::applyKey(int Id, QStringView Value)
         break;
     }
     case kPodz: rec.Division = Value.toString(); break;
-    case kNazwa: e.PictureName = Value.toString(); break;
-    case kDane:
-        // a picture without a name could never be found again
-        if (!Value.isEmpty() && !e.PictureName.isEmpty() && !e.HoldsPictureReference)
-            e.HoldsPictureReference = AddHexPicture(Value.toString(), quint8(rec.PictureKind), e.PictureName);
-        break;
+    default: return false;
+    }
+    return true;
+}
+
+// The form's own description, folders and date format.
+bool Parser::applyFormKey(int Id, QStringView Value)
+{
+    TSourceElement& e = *m_current;
+    switch (Id) {
     case kSymbol: e.WritableForm().FormSymbol = Value.toString(); break;
     case kOpis: e.WritableForm().Caption = Value.toString(); break;
     case kOpisK: e.WritableForm().ShortCaption = Value.toString(); break;
@@ -698,17 +750,11 @@ void Parser::applyKey(int Id, QStringView Value)
         if (m_data)
             m_data->DateFormat = m_dateFormat;
         break;
-    case kTloBiale:
-        if (Value == QLatin1String("1") && e.CombLineWidth > 0)
-            e.FillColor = clWhite;
-        break;
     case kAutor: e.WritableForm().Author = Value.toString(); break;
     case kOpisK2: e.WritableForm().ShortCaption2 = Value.toString(); break;
-    case kNrAkapit: e.ParagraphNo = Value.toString(); break;
-    case kNrGr: e.GroupNo = Value.toString(); break;
-    case kPustePolaPrzekr: e.StrikeOutEmpty = true; break;
-    default: break;  // unknown names are ignored
+    default: return false;
     }
+    return true;
 }
 
 void Parser::shownDateFormat(TSourceElement& Field) const

@@ -7,6 +7,7 @@
 #include "base/ScopeExit.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/FormPlacement.h"
 #include "tables/DeclarationPackages.h"
 #include "declarations/DocumentList.h"
 #include "declarations/ImportFolders.h"
@@ -118,6 +119,8 @@ QPointer<TForm_PITWindow>& AuxiliaryPITWindow()
 
 TForm_PITWindow::TForm_PITWindow()
 {
+    // whole on a small screen, at the place it was left or where the system puts it
+    new TScreenFit(this, [](QWidget* Window) { FitOnScreen(Window); });
     buildMenus();
     bindFileCommands();
     buildStartPanel();
@@ -226,7 +229,20 @@ void TForm_PITWindow::buildMenus()
     rebind("btn_Add", [this] { FormulWindowmenu_AddClick(); });
     rebind("menu_CloseDoc", [this] { menu_CloseDocClick(); });
     rebind("menu_ImpFormulQEL", [this] { ImportIntoSet(this, TImportKind::LastYear); });
+    buildFileItems();
+    buildTaxMenus();
+    buildHelpItems();
+}
 
+QAction* TForm_PITWindow::command(QAction* Item, std::function<void()> Run)
+{
+    QObject::connect(Item, &QAction::triggered, this, [Run = std::move(Run)] { RunGuarded(Run); });
+    return Item;
+}
+
+void TForm_PITWindow::buildFileItems()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
     QMenu* files = frame->findChild<QMenu*>(QStringLiteral("menu_Files"));
     QAction* orvel = addItem(files, "menu_Orvel", QStringLiteral("\"Orvel\""));
     orvel->setVisible(false);
@@ -271,7 +287,11 @@ void TForm_PITWindow::buildMenus()
         // the send submenu opens even while the mail items wait for their commands
         send->menuAction()->setEnabled(true);
     }
+}
 
+void TForm_PITWindow::buildTaxMenus()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
     // "O podatkach": law and information texts
     QMenuBar* bar = frame->MainMenu1();
     QMenu* help = frame->findChild<QMenu*>(QStringLiteral("menu_Help"));
@@ -280,10 +300,6 @@ void TForm_PITWindow::buildMenus()
     taxes->menuAction()->setObjectName(QStringLiteral("m_Podatki"));
     m_items.insert(QStringLiteral("m_Podatki"), taxes->menuAction());
     bar->insertMenu(help->menuAction(), taxes);
-    const auto command = [this](QAction* Item, std::function<void()> Run) {
-        QObject::connect(Item, &QAction::triggered, this, [Run] { RunGuarded(Run); });
-        return Item;
-    };
     command(addItem(taxes, "menu_PDOF", QStringLiteral("O podatku dochodowym od osób fizycznych")),
             [this] { showText(QStringLiteral("pdof2012.hta"), QStringLiteral("index.html")); });
     command(addItem(taxes, "menu_ZPD", QStringLiteral("O zryczałtowanym podatku dochodowym")),
@@ -319,7 +335,12 @@ void TForm_PITWindow::buildMenus()
     command(addItem(opp, "m_OPP", QStringLiteral("Strona informacji o O.P.P.")),
             [] { ShellOpen(QString::fromLatin1(SiteUrl) + QStringLiteral("/opp/")); });
     opp->menuAction()->setVisible(false);
+}
 
+void TForm_PITWindow::buildHelpItems()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    QMenu* help = frame->findChild<QMenu*>(QStringLiteral("menu_Help"));
     // Help: the program's pages, the forum, and "O programie"
     help->addSeparator();
     command(addItem(help, "m_homepage", QStringLiteral("Strona \"domowa\"")), [] { ShellOpen(QString::fromLatin1(SiteUrl)); });

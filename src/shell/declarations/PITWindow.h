@@ -111,7 +111,16 @@ private:
     void calculateListedDocuments(const TListOpening& Open, const QStringList& Carried);
     void showListedDocuments(const TListOpening& Open, const std::vector<TCustomFormulCalc*>& NewEngines);
 
+    // The frame's items renamed, hidden and bound to this window, then the groups below.
     void buildMenus();
+    // "Plik": the items of the set's files, its imports and its sending.
+    void buildFileItems();
+    // "O podatkach" and the O.P.P. menu, before "Pomoc".
+    void buildTaxMenus();
+    // "Pomoc": the program's pages, the forum, updates and "O programie".
+    void buildHelpItems();
+    // Item runs Run (guarded); Item again.
+    QAction* command(QAction* Item, std::function<void()> Run);
     void bindFileCommands();
     void buildStartPanel();
     void buildNoticeBox();

@@ -263,7 +263,8 @@ bool TForm_WyborFormularza::progressStep(const QString& FileName)
         return false;
     if (!ProgressBox)
         return false;
-    ProgressBox->show();
+    if (!ProgressBox->isVisible())
+        ShowInFront(ProgressBox, this);
     ProgressBox->Label1->setText(FileName);
     QApplication::processEvents();
     return ProgressBox->Abort;

@@ -320,7 +320,7 @@ void ShowOppInfo(const QString& Krs, QWidget* OwnerForm, bool Modal, const TSpis
     if (Modal) {
         window->hide();
         window->setWindowModality(Qt::ApplicationModal);
-        window->show();
+        ShowInFront(window, OwnerForm);
     }
 }
 

@@ -145,8 +145,7 @@ void THtmlLabel::ShowSectionInWindow(THTMLBank* Bank, const QString& Section)
     w->HTMLView->SetSectionName(QString());
     w->HTMLView->SetHTMLBank(Bank);
     w->HTMLView->SetSectionName(Section);
-    w->show();
-    w->raise();
+    ShowInFront(w);
 }
 
 TForm_HTMLWindow::TForm_HTMLWindow(QWidget* Parent) : QWidget(Parent, Qt::Tool)

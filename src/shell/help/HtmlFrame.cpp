@@ -485,9 +485,7 @@ void TFrame_HTML::showFindDialog()
         connect(next, &QPushButton::clicked, this, [this, edit, matchCase] { FindText(edit->text(), matchCase->isChecked()); });
         connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::hide);
     }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    ShowInFront(dialog, this);
 }
 
 void TFrame_HTML::Zoom(int Points)

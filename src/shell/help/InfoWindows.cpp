@@ -236,7 +236,7 @@ Tform_OdAutora::Tform_OdAutora(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(250);
-    connect(Timer1, &QTimer::timeout, this, [this] { show(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { ShowInFront(this); });
     setFixedSize(627, 422);
     if (QWidget* owner = QApplication::activeWindow())
         SetFormOwner(this, owner);
@@ -317,7 +317,7 @@ void Tform_OdAutora::HandleStartMessage(int WParam)
     if (WParam == 1)
         close();
     else if (WParam == 2)
-        show();
+        ShowInFront(this);
 }
 
 void Tform_OdAutora::linkClicked(const QString& Link, bool& Handled)
@@ -359,8 +359,7 @@ Tform_OdAutora* ShowOdAutora()
         g_odAutora = new Tform_OdAutora;
         g_odAutora->Loaded();
     }
-    g_odAutora->show();
-    g_odAutora->raise();
+    ShowInFront(g_odAutora);
     return g_odAutora;
 }
 
@@ -516,8 +515,7 @@ TForm_Tips* ShowTips()
 {
     if (!g_tips)
         g_tips = new TForm_Tips;
-    g_tips->show();
-    g_tips->raise();
+    ShowInFront(g_tips);
     return g_tips;
 }
 

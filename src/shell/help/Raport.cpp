@@ -288,13 +288,20 @@ void ShowRaport(bool OverTheDialogComingUp)
         ShowInFront(w, nullptr, false);
         return;
     }
-    ShowInFront(w);
-    // asked while a dialog comes up (the sending dialog shows the report as it opens): once
-    // the dialog runs, the report belongs to it, or the dialog would keep it from the mouse
-    QTimer::singleShot(0, w, [w] {
-        if (w->isVisible())
-            ShowInFront(w, nullptr, false);
-    });
+    // Asked while a dialog comes up (the sending dialog shows the report as it opens): once
+    // the dialog runs, the report belongs to it, or the dialog would keep it from the mouse.
+    if (w->isVisible()) {
+        ShowInFront(w);
+        QTimer::singleShot(0, w, [w] {
+            if (w->isVisible())
+                ShowInFront(w, nullptr, false);
+        });
+        return;
+    }
+    // A hidden report is shown only then, once, owned by the dialog already: shown at once,
+    // it would belong to the window behind and be mapped again a moment later, and a window
+    // manager handed a map, an unmap and a map in a moment may leave it unmanaged and unseen.
+    QTimer::singleShot(0, w, [w] { ShowInFront(w, nullptr, false); });
 }
 
 void BeginRaport()

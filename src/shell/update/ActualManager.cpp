@@ -329,7 +329,7 @@ bool TForm_AppActualProgress::Start()
     m_manager->OnStartRead = [this] {
         // every installer download is seen
         Silent = false;
-        show();
+        ShowInFront(this, m_window);
     };
     m_manager->Start();
     return true;
@@ -389,7 +389,7 @@ void TForm_AppActualProgress::updateFailed(TInetFileReader* Reader)
     if (retry) {
         if (m_window)
             m_window->setEnabled(false);
-        show();
+        ShowInFront(this, m_window);
         // the failing reader is still reporting: start again from the event loop
         QTimer::singleShot(0, this, [this] { restart(); });
         return;
@@ -440,16 +440,16 @@ bool StartUpdate(QWidget* Window, const QString& InfoURL, bool Silent, std::func
             current->Silent = false;
             if (current->Manager())
                 current->Manager()->Silent = false;
-            current->show();
         }
-        current->raise();
+        if (!current->Silent)
+            ShowInFront(current, Window);
         return false;
     }
     // the installer is only saved, nothing closes: no close question is needed
     auto* window = new TForm_AppActualProgress(Window);
     running() = window;
     if (!Silent)
-        window->show();
+        ShowInFront(window, Window);
     window->OnAfterRead = std::move(OnAfterRead);
     window->Silent = Silent;
     window->InfoURL = InfoURL;

@@ -15,6 +15,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A labelled row of Form: the label and its field.
+QPair<QWidget*, QWidget*> row(QFormLayout* Form, const QString& Caption, QWidget* Field)
+{
+    auto* label = new QLabel(Caption);
+    label->setBuddy(Field);
+    Form->addRow(label, Field);
+    return qMakePair(static_cast<QWidget*>(label), Field);
+}
+
+} // namespace
+
 TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FrmProxySetup"));
@@ -24,35 +37,46 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     PgcMain = new QTabWidget(this);
     PgcMain->setObjectName(QStringLiteral("PgcMain"));
     layout->addWidget(PgcMain);
+    buildHttpPage();
+    buildSocksPage();
 
-    const auto edit = [this](const char* Name, bool Port) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(Name));
-        if (Port) {
-            // digits only
-            e->setValidator(new QIntValidator(0, 99999, e));
-            e->setMaxLength(5);
-        }
-        connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
-        return e;
-    };
-    const auto combo = [this](const char* Name, const QStringList& Items) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(Name));
-        c->addItems(Items);
-        connect(c, &QComboBox::currentIndexChanged, this, [this] {
-            UpdateVisibility();
-            changed();
-        });
-        return c;
-    };
-    const auto row = [](QFormLayout* Form, const QString& Caption, QWidget* Field) {
-        auto* label = new QLabel(Caption);
-        label->setBuddy(Field);
-        Form->addRow(label, Field);
-        return qMakePair(static_cast<QWidget*>(label), Field);
-    };
+    // without a keyring the passwords last only as long as the program runs
+    LblKeyring = new QLabel(QStringLiteral("Brak systemowego portfela haseł: hasła będą pamiętane tylko do zamknięcia programu."), this);
+    LblKeyring->setObjectName(QStringLiteral("LblKeyring"));
+    LblKeyring->setWordWrap(true);
+    layout->addWidget(LblKeyring);
+    buildButtons(layout);
+    LoadProxySettings();
+    fill();
+}
 
+QLineEdit* TFrmProxySetup::edit(const char* Name, bool Port)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(Name));
+    if (Port) {
+        // digits only
+        e->setValidator(new QIntValidator(0, 99999, e));
+        e->setMaxLength(5);
+    }
+    connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
+    return e;
+}
+
+QComboBox* TFrmProxySetup::combo(const char* Name, const QStringList& Items)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->addItems(Items);
+    connect(c, &QComboBox::currentIndexChanged, this, [this] {
+        UpdateVisibility();
+        changed();
+    });
+    return c;
+}
+
+void TFrmProxySetup::buildHttpPage()
+{
     auto* http = new QWidget;
     http->setObjectName(QStringLiteral("TbsHTTPProxy"));
     auto* httpForm = new QFormLayout(http);
@@ -71,7 +95,10 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     EdtHTTPProxyPassword->setEchoMode(QLineEdit::Password);
     m_httpUserRows << row(httpForm, QStringLiteral("Hasło"), EdtHTTPProxyPassword);
     PgcMain->addTab(http, QStringLiteral("Proxy HTTP"));
+}
 
+void TFrmProxySetup::buildSocksPage()
+{
     auto* socks = new QWidget;
     socks->setObjectName(QStringLiteral("TbsSocks"));
     auto* socksForm = new QFormLayout(socks);
@@ -96,13 +123,10 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     EdtSocksPassword->setEchoMode(QLineEdit::Password);
     m_socksUserRows << row(socksForm, QStringLiteral("Hasło"), EdtSocksPassword);
     PgcMain->addTab(socks, QStringLiteral("Proxy SOCKS"));
+}
 
-    // without a keyring the passwords last only as long as the program runs
-    LblKeyring = new QLabel(QStringLiteral("Brak systemowego portfela haseł: hasła będą pamiętane tylko do zamknięcia programu."), this);
-    LblKeyring->setObjectName(QStringLiteral("LblKeyring"));
-    LblKeyring->setWordWrap(true);
-    layout->addWidget(LblKeyring);
-
+void TFrmProxySetup::buildButtons(QVBoxLayout* Layout)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -115,7 +139,7 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
     buttons->addWidget(BtnUse);
-    layout->addLayout(buttons);
+    Layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, [this] {
         if (Save())
             accept();
@@ -123,8 +147,6 @@ TFrmProxySetup::TFrmProxySetup(QWidget* Parent) : QDialog(Parent)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnUse, &QPushButton::clicked, this, [this] { Save(); });
 
-    LoadProxySettings();
-    fill();
 }
 
 void TFrmProxySetup::fill()

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 // "Ustawienia serwera proxy": the HTTP proxy and the SOCKS server of the program's transfers.
 // OK and "&Zastosuj" check and save the values; a failed check keeps the dialog open.
@@ -42,6 +43,13 @@ public:
     QPushButton* BtnUse = nullptr;
 
 private:
+    // The edits (a port takes digits only) and lists of the pages, bound to mark a change.
+    QLineEdit* edit(const char* Name, bool Port);
+    QComboBox* combo(const char* Name, const QStringList& Items);
+    void buildHttpPage();
+    void buildSocksPage();
+    // OK, "Anuluj" and "&Zastosuj" at the foot of Layout.
+    void buildButtons(QVBoxLayout* Layout);
     void fill();
     void changed();
     bool m_filling = false;

@@ -6,6 +6,7 @@
 
 #include "layoutlib/model/Kvd2Base.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -21,6 +22,24 @@ QMargins decorationOf(const QWidget* Window)
 {
     const QRect f = Window->frameGeometry(), g = Window->geometry();
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// What the window manager will draw around Window: while it has not decorated it, what it
+// draws around another shown window of the program (one manager decorates them all).
+QMargins expectedDecorationOf(const QWidget* Window)
+{
+    QMargins m = decorationOf(Window);
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (m.isNull() && w != Window && w->isVisible() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            m = decorationOf(w);
+    return m;
+}
+
+bool wholeOnScreen(const QWidget* Window)
+{
+    const QScreen* screen = Window->screen();
+    return !screen || screen->availableGeometry().contains(Window->frameGeometry());
 }
 
 }  // namespace
@@ -76,7 +95,10 @@ void TPrintForm::FitOnScreen(bool Centre)
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QMargins m = decorationOf(this);
+    // (placed before the window manager has decorated it, the window would come out taller
+    // than the screen by its decoration, were nothing to follow: on a loaded machine the
+    // window may be decorated with no move, resize or activation after it)
+    const QMargins m = expectedDecorationOf(this);
     const QSize outside(m.left() + m.right(), m.top() + m.bottom());
     const QRect area = screen->availableGeometry();
     // (the settings beside the preview unscrolled where the screen has the room)
@@ -99,9 +121,14 @@ bool TPrintForm::event(QEvent* Event)
     const QEvent::Type type = Event->type();
     const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
     const bool done = QDialog::event(Event);
-    if (placing && FPlacePending && isVisible() && !decorationOf(this).isNull()) {
-        FPlacePending = false;
-        FitOnScreen(true);
+    if (placing && isVisible() && !decorationOf(this).isNull()) {
+        if (std::exchange(FPlacePending, false)) {
+            FitOnScreen(true);
+        } else if (type != QEvent::WindowActivate && !wholeOnScreen(this)) {
+            // the window manager may place the window again as it takes it (its own place
+            // for a new window wins on a loaded machine), or the window grow: back inside
+            FitOnScreen(false);
+        }
     }
     return done;
 }
