@@ -107,12 +107,15 @@ void TPrintForm::FitOnScreen(bool Centre)
     if (fitting != size())
         resize(fitting);
     const QSize frame = fitting + outside;
+    const QPoint inside(m.left(), m.top());
     QPoint at = Centre ? area.topLeft() + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2)
-                       : pos();
+                       : geometry().topLeft() - inside;
     at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
     at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
-    if (at != pos())
-        move(at);
+    // placed by its inside: before the window manager has decorated it, a move would put the
+    // inside where the frame belongs, and the title bar would come out above the screen
+    if (at + inside != geometry().topLeft())
+        setGeometry(QRect(at + inside, fitting));
 }
 
 bool TPrintForm::event(QEvent* Event)
