@@ -28,12 +28,14 @@ QMargins decorationOf(const QWidget* Window)
 // draws around another shown window of the program (one manager decorates them all).
 QMargins expectedDecorationOf(const QWidget* Window)
 {
-    QMargins m = decorationOf(Window);
+    const QMargins own = decorationOf(Window);
+    if (!own.isNull())
+        return own;
     for (const QWidget* w : QApplication::topLevelWidgets())
-        if (m.isNull() && w != Window && w->isVisible() &&
-            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
-            m = decorationOf(w);
-    return m;
+        if (w != Window && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            if (const QMargins m = decorationOf(w); !m.isNull())
+                return m;
+    return own;
 }
 
 bool wholeOnScreen(const QWidget* Window)
