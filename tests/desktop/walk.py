@@ -490,18 +490,20 @@ def frames_whole(d):
             d.click_rect(d.wait_rect("widget l_Scale"))
             d.click_rect(d.wait_rect("item " + zoom))
             d.wait(lambda: d.state()["popup"] == "-", "the scale list to close")
-            time.sleep(0.3)
             # the go-to box opens the field: at 400 % the page is long for the wheel
             d.click_rect(d.wait_rect("widget l_Fields"))
             d.type(field)
             d.key("Return")
             d.wait_edit(field)
             d.wait_rect("widget " + frame)
-            time.sleep(0.3)
-            d.shot("frame-%s-%s" % (field, zoom.split()[0]))
-            got = d.ask("cut " + frame)
-            if got != "ok":
-                raise StepFailed("the frame of %s at %s: %s" % (field, zoom, got))
+            # the frame lays its texts out at the new zoom as it opens
+            got = []
+            try:
+                d.wait(lambda: got.append(d.ask("cut " + frame)) or got[-1] == "ok", "the frame whole", 20)
+            except StepFailed:
+                raise StepFailed("the frame of %s at %s: %s" % (field, zoom, got[-1]))
+            finally:
+                d.shot("frame-%s-%s" % (field, zoom.split()[0]))
             d.key("Escape")
             d.wait_edit("-")
 

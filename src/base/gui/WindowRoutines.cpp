@@ -179,6 +179,35 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// Raises a window mapped again for a new owner once it is exposed, if the owner has the
+// keyboard then: mapped without the keyboard, the window manager may stack it under the
+// window that has it, its owner included (the report an import left open, given to the
+// sending dialog as it opens); raised once the manager has placed it, it stays over its owner.
+// (A window first shown is left where the manager puts it: a dialog of its owner's coming up
+// at the same moment must stay in front of it.)
+class TRaiseWhenExposed : public QObject {
+public:
+    TRaiseWhenExposed(QWidget* Form, QWindow* Window) : QObject(Form), m_form(Form)
+    {
+        setObjectName(QStringLiteral("RaiseWhenExposed"));
+        Window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* window = static_cast<QWindow*>(Watched);
+        if (Event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            if (window->transientParent() && window->transientParent() == QGuiApplication::focusWindow())
+                m_form->raise();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+};
+
 } // namespace
 
 void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
@@ -198,8 +227,12 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
         if (now != owner->windowHandle()) {
             // the window system reads the owner when the window is mapped: a window shown
             // already is mapped again
-            if (Form->isVisible())
+            if (Form->isVisible()) {
                 Form->hide();
+                Form->winId();
+                if (!Form->findChild<TRaiseWhenExposed*>(QStringLiteral("RaiseWhenExposed"), Qt::FindDirectChildrenOnly))
+                    new TRaiseWhenExposed(Form, Form->windowHandle());
+            }
             SetFormOwner(Form, owner);
         }
         auto* keeper = Form->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly);
