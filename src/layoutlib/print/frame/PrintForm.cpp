@@ -38,10 +38,11 @@ QMargins expectedDecorationOf(const QWidget* Window)
     return own;
 }
 
+// Whole on its screen with the decoration the window manager draws or will draw around it.
 bool wholeOnScreen(const QWidget* Window)
 {
     const QScreen* screen = Window->screen();
-    return !screen || screen->availableGeometry().contains(Window->frameGeometry());
+    return !screen || screen->availableGeometry().contains(Window->geometry().marginsAdded(expectedDecorationOf(Window)));
 }
 
 }  // namespace
@@ -126,12 +127,14 @@ bool TPrintForm::event(QEvent* Event)
     const QEvent::Type type = Event->type();
     const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
     const bool done = QDialog::event(Event);
-    if (placing && isVisible() && !decorationOf(this).isNull()) {
-        if (std::exchange(FPlacePending, false)) {
+    if (placing && isVisible()) {
+        if (FPlacePending && !decorationOf(this).isNull()) {
+            FPlacePending = false;
             FitOnScreen(true);
         } else if (type != QEvent::WindowActivate && !wholeOnScreen(this)) {
             // the window manager may place the window again as it takes it (its own place
-            // for a new window wins on a loaded machine), or the window grow: back inside
+            // for a new window wins on a loaded machine, and it may come before the window
+            // is decorated), or the window grow: back inside
             FitOnScreen(false);
         }
     }
