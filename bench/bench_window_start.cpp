@@ -1,7 +1,9 @@
-// The program's first shown window against the smallest Qt program that shows a QMainWindow,
-// both started in turn on one private X server (Xvfb) of this benchmark: the time from the
-// start of the process to the mapping of its first top-level window, and their ratio. The
-// counter "ratio" is the median of the program over the median of the bare window.
+// The program's first shown window against the smallest Qt program that shows a QMainWindow and
+// against that window with the texts of the program's menu bar (the floor of any window that
+// shows text), all started in turn on one private X server (Xvfb) of this benchmark: the time
+// from the start of the process to the mapping of its first top-level window. The counter
+// "ratio" is the median of the program over the median of the bare window, "ratio_menus" over
+// the median of the window with the menu bar.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,14 +159,15 @@ double median(std::vector<double> Values)
     return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
-// Both programs in turn, so that the machine's load falls on both alike; the program with
+// The three programs in turn, so that the machine's load falls on all alike; the program with
 // Arguments, a set data text (SetText, when given) written as set.txt in its home first.
 void firstWindowAgainstBare(benchmark::State& State, const QStringList& Arguments, const char* SetText)
 {
     const QString program = QDir::cleanPath(benchDir() + QStringLiteral("/../src/app/Tavo2012NG"));
     const QString bare = benchDir() + QStringLiteral("/qt_bare_window");
-    if (!QFileInfo(program).isExecutable() || !QFileInfo(bare).isExecutable()) {
-        State.SkipWithError("the program or the bare window is not built");
+    const QString bareMenus = benchDir() + QStringLiteral("/qt_bare_menus_window");
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(bare).isExecutable() || !QFileInfo(bareMenus).isExecutable()) {
+        State.SkipWithError("the program or a bare window is not built");
         return;
     }
     TXServer x;
@@ -183,24 +186,31 @@ void firstWindowAgainstBare(benchmark::State& State, const QStringList& Argument
             return;
         }
     }
-    std::vector<double> programTimes, bareTimes;
+    std::vector<double> programTimes, bareTimes, bareMenusTimes;
     // a first run of each warms the disk cache
     x.TimeToFirstWindow(bare, {}, home.path());
+    x.TimeToFirstWindow(bareMenus, {}, home.path());
     x.TimeToFirstWindow(program, arguments, home.path());
     for (auto _ : State) {
         const std::optional<double> b = x.TimeToFirstWindow(bare, {}, home.path());
+        const std::optional<double> m = x.TimeToFirstWindow(bareMenus, {}, home.path());
         const std::optional<double> p = x.TimeToFirstWindow(program, arguments, home.path());
-        if (!b || !p) {
+        if (!b || !m || !p) {
             State.SkipWithError("no window was shown");
             return;
         }
         bareTimes.push_back(*b);
+        bareMenusTimes.push_back(*m);
         programTimes.push_back(*p);
         State.SetIterationTime(*p);
     }
-    State.counters["program_ms"] = median(programTimes) * 1000;
-    State.counters["bare_ms"] = median(bareTimes) * 1000;
-    State.counters["ratio"] = median(bareTimes) > 0 ? median(programTimes) / median(bareTimes) : 0;
+    const double programMedian = median(programTimes), bareMedian = median(bareTimes);
+    const double bareMenusMedian = median(bareMenusTimes);
+    State.counters["program_ms"] = programMedian * 1000;
+    State.counters["bare_ms"] = bareMedian * 1000;
+    State.counters["bare_menus_ms"] = bareMenusMedian * 1000;
+    State.counters["ratio"] = bareMedian > 0 ? programMedian / bareMedian : 0;
+    State.counters["ratio_menus"] = bareMenusMedian > 0 ? programMedian / bareMenusMedian : 0;
 }
 
 void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
