@@ -1,7 +1,9 @@
-// The program's first shown window against the smallest Qt program that shows a QMainWindow,
-// both started in turn on one private X server (Xvfb) of this benchmark: the time from the
-// start of the process to the mapping of its first top-level window, and their ratio. The
-// counter "ratio" is the median of the program over the median of the bare window.
+// The program's first shown window against the smallest Qt program that shows a QMainWindow and
+// against that window with the texts of the program's menu bar (the floor of any window that
+// shows text), all started in turn on one private X server (Xvfb) of this benchmark: the time
+// from the start of the process to the mapping of its first top-level window. The counter
+// "ratio" is the median of the program over the median of the bare window, "ratio_menus" over
+// the median of the window with the menu bar.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -35,26 +38,29 @@ QString benchDir()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-// A private X server for the run, and a connection that hears every top-level window mapped.
-class TXServer {
+// A server of the run, started with Args: "%FD%" in one of them stands for the descriptor it
+// writes its one line of answer to (the X display's number, the bus's address) once it
+// listens. The server is ended with the object.
+class TServer {
 public:
-    TXServer()
+    explicit TServer(std::vector<std::string> Args)
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1000x24", "-nolisten", "tcp",
-                                      "-noreset"};
         std::vector<char*> argv;
-        for (std::string& a : args)
+        for (std::string& a : Args) {
+            if (const size_t at = a.find("%FD%"); at != std::string::npos)
+                a.replace(at, 4, std::to_string(fds[1]));
             argv.push_back(a.data());
+        }
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
@@ -62,15 +68,45 @@ public:
             m_pid = 0;
             return;
         }
-        std::string number;
         char c = 0;
         pollfd wait{fds[0], POLLIN, 0};
         while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            m_answer += c;
         close(fds[0]);
-        if (number.empty())
+    }
+    ~TServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    TServer(const TServer&) = delete;
+    TServer& operator=(const TServer&) = delete;
+    const std::string& Answer() const { return m_answer; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_answer;
+};
+
+// A private X server for the run, and a connection that hears every top-level window mapped.
+// With SessionBus the programs find a private session bus of the run, as on a desktop; without
+// it they find none, and the bus library's attempt to start one is part of what they pay.
+class TXServer {
+public:
+    explicit TXServer(bool SessionBus)
+        : m_server({"Xvfb", "-displayfd", "%FD%", "-screen", "0", "1280x1000x24", "-nolisten", "tcp", "-noreset"})
+    {
+        if (SessionBus) {
+            m_bus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                                   "--print-address=%FD%"});
+            if (m_bus->Answer().empty())
+                return;
+        }
+        if (m_server.Answer().empty())
             return;
-        m_display = ":" + number;
+        m_display = ":" + m_server.Answer();
         m_connection = xcb_connect(m_display.c_str(), nullptr);
         if (xcb_connection_has_error(m_connection))
             return;
@@ -83,10 +119,6 @@ public:
     {
         if (m_connection)
             xcb_disconnect(m_connection);
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
     }
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
@@ -119,6 +151,8 @@ public:
              {"DISPLAY=" + m_display, std::string("QT_QPA_PLATFORM=xcb"), "HOME=" + home, "XDG_CONFIG_HOME=" + home,
               "XDG_DATA_HOME=" + home, "XDG_CACHE_HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_DIRS=" + home})
             env.push_back(entry);
+        if (m_bus)
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=" + m_bus->Answer());
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
@@ -146,7 +180,8 @@ public:
     }
 
 private:
-    pid_t m_pid = 0;
+    TServer m_server;
+    std::optional<TServer> m_bus;
     std::string m_display;
     xcb_connection_t* m_connection = nullptr;
 };
@@ -157,19 +192,21 @@ double median(std::vector<double> Values)
     return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
-// Both programs in turn, so that the machine's load falls on both alike; the program with
+// The three programs in turn, so that the machine's load falls on all alike; the program with
 // Arguments, a set data text (SetText, when given) written as set.txt in its home first.
-void firstWindowAgainstBare(benchmark::State& State, const QStringList& Arguments, const char* SetText)
+void firstWindowAgainstBare(benchmark::State& State, const QStringList& Arguments, const char* SetText,
+                            bool SessionBus = false)
 {
     const QString program = QDir::cleanPath(benchDir() + QStringLiteral("/../src/app/Tavo2012NG"));
     const QString bare = benchDir() + QStringLiteral("/qt_bare_window");
-    if (!QFileInfo(program).isExecutable() || !QFileInfo(bare).isExecutable()) {
-        State.SkipWithError("the program or the bare window is not built");
+    const QString bareMenus = benchDir() + QStringLiteral("/qt_bare_menus_window");
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(bare).isExecutable() || !QFileInfo(bareMenus).isExecutable()) {
+        State.SkipWithError("the program or a bare window is not built");
         return;
     }
-    TXServer x;
+    TXServer x(SessionBus);
     if (!x.Ready()) {
-        State.SkipWithError("Xvfb did not start");
+        State.SkipWithError(SessionBus ? "Xvfb or the session bus did not start" : "Xvfb did not start");
         return;
     }
     QTemporaryDir home;
@@ -183,24 +220,31 @@ void firstWindowAgainstBare(benchmark::State& State, const QStringList& Argument
             return;
         }
     }
-    std::vector<double> programTimes, bareTimes;
+    std::vector<double> programTimes, bareTimes, bareMenusTimes;
     // a first run of each warms the disk cache
     x.TimeToFirstWindow(bare, {}, home.path());
+    x.TimeToFirstWindow(bareMenus, {}, home.path());
     x.TimeToFirstWindow(program, arguments, home.path());
     for (auto _ : State) {
         const std::optional<double> b = x.TimeToFirstWindow(bare, {}, home.path());
+        const std::optional<double> m = x.TimeToFirstWindow(bareMenus, {}, home.path());
         const std::optional<double> p = x.TimeToFirstWindow(program, arguments, home.path());
-        if (!b || !p) {
+        if (!b || !m || !p) {
             State.SkipWithError("no window was shown");
             return;
         }
         bareTimes.push_back(*b);
+        bareMenusTimes.push_back(*m);
         programTimes.push_back(*p);
         State.SetIterationTime(*p);
     }
-    State.counters["program_ms"] = median(programTimes) * 1000;
-    State.counters["bare_ms"] = median(bareTimes) * 1000;
-    State.counters["ratio"] = median(bareTimes) > 0 ? median(programTimes) / median(bareTimes) : 0;
+    const double programMedian = median(programTimes), bareMedian = median(bareTimes);
+    const double bareMenusMedian = median(bareMenusTimes);
+    State.counters["program_ms"] = programMedian * 1000;
+    State.counters["bare_ms"] = bareMedian * 1000;
+    State.counters["bare_menus_ms"] = bareMenusMedian * 1000;
+    State.counters["ratio"] = bareMedian > 0 ? programMedian / bareMedian : 0;
+    State.counters["ratio_menus"] = bareMenusMedian > 0 ? programMedian / bareMenusMedian : 0;
 }
 
 void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
@@ -208,6 +252,15 @@ void BM_FirstWindowAgainstBareQMainWindow(benchmark::State& State)
     firstWindowAgainstBare(State, {}, nullptr);
 }
 BENCHMARK(BM_FirstWindowAgainstBareQMainWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same on a desktop with a session bus: Qt's accessibility bridge, started by the first widget
+// made with a text or a name (in the program and in the window with the menu bar, not in the
+// bare window), connects to it; without a bus the bus library forks to start one first.
+void BM_FirstWindowOnASessionBusAgainstBareQMainWindow(benchmark::State& State)
+{
+    firstWindowAgainstBare(State, {}, nullptr, true);
+}
+BENCHMARK(BM_FirstWindowOnASessionBusAgainstBareQMainWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same with a PIT-37 set given on the command line: the window shows before the set is read.
 void BM_FirstWindowWithASetAgainstBareQMainWindow(benchmark::State& State)
