@@ -3,8 +3,9 @@
 // manager's KeepEveryPass): every field of every document is typed with a text of its kind
 // (an amount negative and with grosze, a date, a short text, one box) and then given back what
 // it held in the all-errors mode, and after each edit both copies hold the same values,
-// proposals, errors, messages and data texts. A joint PIT-37 with its attachments, and a
-// PIT-37 and a PIT-28 linked, each with attachments of its own.
+// proposals, errors, messages and data texts. A joint PIT-37 with its attachments, a PIT-37
+// and a PIT-28 linked, each with attachments of its own, and a chain of three linked returns
+// (the taxpayer's PIT-37 with a PIT/O, the spouse's PIT-37, the spouse's PIT-28).
 
 #include "TaxUnitTestSupport.h"
 #include "TestSupport.h"
@@ -28,7 +29,8 @@
 namespace {
 
 // A set as its stored text lays it out: the first block's return, the blocks naming a main
-// document (MDID1) attached to it, the other returns linked with the first; then calculated.
+// document (MDID1) attached to it, the other returns linked with the return they name (LDID1),
+// or with the first; then calculated.
 struct StoredSet {
     std::unique_ptr<TaxFormSet> Set;
     std::vector<TFormulData*> Docs;
@@ -76,6 +78,12 @@ struct StoredSet {
         } else {
             const auto main = ById.find(param("MDID1"));
             doc = Set->Add(symbol, alias, main == ById.end() ? nullptr : main->second);
+            // a return linked with another than the first: the set is a chain
+            const auto linked = ById.find(param("LDID1"));
+            if (main == ById.end() && linked != ById.end() && linked->second != Set->Return()) {
+                doc->RemoveLinkedData(Set->Return());
+                doc->AddLinkedData(linked->second);
+            }
         }
         doc->LoadDataFromStrings(&Block, {.KeepSettings = true});
         ById[param("ID")] = doc;
@@ -164,6 +172,7 @@ TEST_P(EditSweep, EveryEditEndsAsWithEveryPass)
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredSets, EditSweep,
-                         testing::Values("deductions/joint_pit37.txt", "pit28/spouses_with_pit37.txt"));
+                         testing::Values("deductions/joint_pit37.txt", "pit28/spouses_with_pit37.txt",
+                                         "pit37/linked_chain.txt"));
 
 } // namespace
