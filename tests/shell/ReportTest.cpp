@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "base/Cp1250.h"
+#include "base/gui/WindowRoutines.h"
 #include "shell/help/Raport.h"
 
 #include <QApplication>
@@ -130,6 +131,42 @@ TEST_F(ReportTest, AHiddenReportComesUpOnceOwnedByTheDialogThatAsksAsItOpens)
     EXPECT_EQ(counter.Shows, 1);
     ASSERT_TRUE(w->windowHandle());
     EXPECT_EQ(w->windowHandle()->transientParent(), dialog.windowHandle());
+    dialog.hide();
+}
+
+namespace {
+
+// A dialog that gives a window to itself as it opens, before it is mapped.
+class OwnsAWindowAsItOpens : public QDialog {
+public:
+    QWidget* Window = nullptr;
+    void showEvent(QShowEvent* Event) override
+    {
+        QDialog::showEvent(Event);
+        ShowInFront(Window, this, false);
+    }
+};
+
+} // namespace
+
+TEST_F(ReportTest, AReportLeftOpenIsGivenToADialogOnlyOnceTheDialogIsMapped)
+{
+    // the report an import left open, given to the sending dialog as it opens
+    AddToRaport(QStringLiteral("import"));
+    UpdateRaport();
+    Tform_Raport* w = RaportWindow();
+    ASSERT_TRUE(PumpUntil([&] { return w->isVisible(); }));
+    OwnsAWindowAsItOpens dialog;
+    dialog.Window = w;
+    dialog.setModal(true);
+    dialog.show();
+    // an owner the window manager does not manage yet counts for none with it: the report
+    // would be stacked as a window of its own and the dialog go over it; it waits, untouched
+    ASSERT_FALSE(dialog.windowHandle()->isExposed());
+    EXPECT_NE(w->windowHandle()->transientParent(), dialog.windowHandle());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return w->windowHandle()->transientParent() == dialog.windowHandle() && w->isVisible(); }));
+    EXPECT_TRUE(dialog.windowHandle()->isExposed());
     dialog.hide();
 }
 

@@ -537,7 +537,10 @@ void CentreOnScreen(QWidget* Window)
     const QSize frame = Window->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
     const QWidget* from = QApplication::activeWindow();
     const QRect area = AvailableScreenRect(from ? from->frameGeometry().center() : QPoint(0, 0));
-    Window->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    // placed by its inside: before the window manager has decorated it, a move would put the
+    // inside where the decoration belongs, and the title bar would come out above the screen
+    const QPoint corner(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    Window->setGeometry(QRect(corner + QPoint(m.left(), m.top()), Window->size()));
 }
 
 void FitOnScreen(QWidget* Window, const QRect& Area)
@@ -554,7 +557,7 @@ void FitOnScreen(QWidget* Window, const QRect& Area)
     const QRect frame(Window->pos(), fitting + outside);
     const QRect fitted = FitRectInto(frame, area);
     if (fitted.topLeft() != frame.topLeft())
-        Window->move(fitted.topLeft());
+        Window->setGeometry(QRect(fitted.topLeft() + QPoint(m.left(), m.top()), fitting));  // by its inside, as above
 }
 
 void FitToContentsOnScreen(QWidget* Window)

@@ -179,33 +179,43 @@ private:
     QPointer<QWidget> m_owner;
 };
 
-// Raises a window mapped again for a new owner once it is exposed, if the owner has the
-// keyboard then: mapped without the keyboard, the window manager may stack it under the
-// window that has it, its owner included (the report an import left open, given to the
-// sending dialog as it opens); raised once the manager has placed it, it stays over its owner.
-// (A window first shown is left where the manager puts it: a dialog of its owner's coming up
-// at the same moment must stay in front of it.)
-class TRaiseWhenExposed : public QObject {
+// Shows a window in front of its owner once the owner is mapped: the window manager reads a
+// window's owner as the window maps, and an owner it does not manage yet counts for none (a
+// report given to the sending dialog while the dialog was still coming up was stacked as a
+// window of its own, and the dialog went over it). One pending show per window: the last
+// asked wins.
+class TShowWhenOwnerMapped : public QObject {
 public:
-    TRaiseWhenExposed(QWidget* Form, QWindow* Window) : QObject(Form), m_form(Form)
+    TShowWhenOwnerMapped(QWidget* Form, QWidget* Owner, bool Activate)
+        : QObject(Owner), Form(Form), Activate(Activate), m_owner(Owner)
     {
-        setObjectName(QStringLiteral("RaiseWhenExposed"));
-        Window->installEventFilter(this);
+        setObjectName(QStringLiteral("ShowWhenOwnerMapped"));
+        Owner->windowHandle()->installEventFilter(this);
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         auto* window = static_cast<QWindow*>(Watched);
         if (Event->type() == QEvent::Expose && window->isExposed()) {
             window->removeEventFilter(this);
-            if (window->transientParent() && window->transientParent() == QGuiApplication::focusWindow())
-                m_form->raise();
             deleteLater();
+            if (Form)
+                ShowInFront(Form, m_owner, Activate);
         }
         return false;
     }
+    static TShowWhenOwnerMapped* Pending(QWidget* Form, QWidget* Owner)
+    {
+        for (auto* p : Owner->findChildren<TShowWhenOwnerMapped*>(QStringLiteral("ShowWhenOwnerMapped"), Qt::FindDirectChildrenOnly))
+            if (p->Form == Form)
+                return p;
+        return nullptr;
+    }
+
+    QPointer<QWidget> Form;
+    bool Activate;
 
 private:
-    QWidget* m_form;
+    QWidget* m_owner;
 };
 
 } // namespace
@@ -215,6 +225,17 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
     if (!Form)
         return;
     QWidget* owner = OwnerWindowFor(Owner, Form);
+    if (owner) {
+        owner->winId();
+        const QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
+        if (now != owner->windowHandle() && !owner->windowHandle()->isExposed()) {
+            if (TShowWhenOwnerMapped* pending = TShowWhenOwnerMapped::Pending(Form, owner))
+                pending->Activate = Activate;
+            else
+                new TShowWhenOwnerMapped(Form, owner, Activate);
+            return;
+        }
+    }
     // the window system keeps only dialogs and tool windows above the window they belong to:
     // an owned window is a dialog with the buttons of a window (new flags hide a shown window;
     // it is shown again below)
@@ -227,12 +248,8 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
         if (now != owner->windowHandle()) {
             // the window system reads the owner when the window is mapped: a window shown
             // already is mapped again
-            if (Form->isVisible()) {
+            if (Form->isVisible())
                 Form->hide();
-                Form->winId();
-                if (!Form->findChild<TRaiseWhenExposed*>(QStringLiteral("RaiseWhenExposed"), Qt::FindDirectChildrenOnly))
-                    new TRaiseWhenExposed(Form, Form->windowHandle());
-            }
             SetFormOwner(Form, owner);
         }
         auto* keeper = Form->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly);

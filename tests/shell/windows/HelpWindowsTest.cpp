@@ -220,6 +220,8 @@ TEST_F(HelpWindows, HelpFromAModalWindowTakesTheUsersClicks)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    // (a window owned by the dialog comes up once the dialog is mapped)
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     pressF1(&dialog);
     QPointer<TForm_HTML> help = FindHTMLWindow(ProgramHelpArchive());
     ASSERT_TRUE(help);
