@@ -252,6 +252,7 @@ void TFieldMarkStore::ClearAll(quint8 Marks)
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
     TFormulField::StructureChanged();
+    m_standsFor.reset();
     roomForOne(m_items);
     m_items.push_back(Field);
     if (!m_deferred)
@@ -286,24 +287,32 @@ void TFormulFieldList::IndexDeferred()
     if (!m_deferred)
         return;
     m_deferred = false;
+    m_standsFor.reset();
+    // the fields indexed before the list was deferred are indexed again with the others
+    m_symbols.Clear();
+    m_subSymbols.Clear();
+    m_extKeys.Clear();
+    m_tabs.Clear();
+    m_positions.clear();
     for (size_t i = 0; i < m_items.size(); ++i)
         indexEntry(m_items[i], quint32(i + 1));
 }
 
-bool TFormulFieldList::FollowPlan(const TFieldListPlan& Plan)
+bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
 {
-    if (!m_deferred)
+    if (!m_deferred || !Plan)
         return false;
-    if (Plan.Count != Count() || m_borrowed != 0) {
+    if (Plan->Count != Count() || m_borrowed != 0) {
         IndexDeferred();
         return false;
     }
     m_deferred = false;
-    m_symbols.TakePlaces(Plan.Symbols, m_items);
-    m_subSymbols.TakePlaces(Plan.SubSymbols, m_items);
-    m_extKeys.TakePlaces(Plan.ExtKeys, m_items);
-    m_tabs.TakePlaces(Plan.Tabs, m_items);
-    m_positions = Plan.Positions;
+    m_symbols.TakePlaces(Plan->Symbols, m_items);
+    m_subSymbols.TakePlaces(Plan->SubSymbols, m_items);
+    m_extKeys.TakePlaces(Plan->ExtKeys, m_items);
+    m_tabs.TakePlaces(Plan->Tabs, m_items);
+    m_positions = Plan->Positions;
+    m_standsFor = std::move(Plan);
     return true;
 }
 
@@ -525,6 +534,7 @@ void TFormulFieldList::Clear()
     m_items.clear();
     m_borrowed = 0;
     m_deferred = false;
+    m_standsFor.reset();
     m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -547,15 +557,19 @@ void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
     if (m_deferred)
         return;  // the plan's index has it
-    if (m_extKeys.IndexOf(Key, Field) < 0)
+    if (m_extKeys.IndexOf(Key, Field) < 0) {
         m_extKeys.Add(Key, Field);
+        m_standsFor.reset();
+    }
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
+    // a deferred list indexes its fields' keys as they are when it is indexed
     if (m_deferred)
-        IndexDeferred();
-    m_extKeys.Remove(Key, Field);
+        return;
+    if (m_extKeys.Remove(Key, Field))
+        m_standsFor.reset();
 }
 
 // --- default parameters -----------------------------------------------------------------
@@ -751,9 +765,11 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         }
     }
     if (choices.Plan)
-        List->FollowPlan(*choices.Plan);
-    if (choices.Planning)
+        List->FollowPlan(choices.Plan);
+    if (choices.Planning) {
         elements.FieldListPlan() = List->MakePlan(std::move(choices.Places));
+        List->StandFor(elements.FieldListPlan());
+    }
     List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
