@@ -316,7 +316,8 @@ bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
     return true;
 }
 
-std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields) const
+std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields,
+                                                                  std::vector<quint8> ElementKinds) const
 {
     QHash<const TFormulField*, quint32> place;
     place.reserve(qsizetype(m_items.size()));
@@ -325,6 +326,7 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<qui
     auto plan = std::make_shared<TFieldListPlan>();
     plan->Count = Count();
     plan->ChoiceFields = std::move(ChoiceFields);
+    plan->ElementKinds = std::move(ElementKinds);
     plan->Symbols = m_symbols.Places(place);
     plan->SubSymbols = m_subSymbols.Places(place);
     plan->ExtKeys = m_extKeys.Places(place);
@@ -619,9 +621,21 @@ bool isFieldElement(const TSourceElement* e)
     return type == typeid(TSourceField) || type == typeid(TSourceCheckBox);
 }
 
-bool isFormElement(const TSourceElement* e)
+// What an element is to a build of a field list.
+enum TElementKind : quint8 { ekOther, ekForm, ekField };
+
+// The kinds of the elements, as the plan of the first build keeps them (the types are told
+// apart by their names, a comparison of texts for every element and type).
+std::vector<quint8> elementKinds(const TSourceElementList& Elements, const TFieldListPlan* Plan)
 {
-    return typeid(*e) == typeid(TSourceData);
+    if (Plan && Plan->ElementKinds.size() == size_t(Elements.Count()))
+        return Plan->ElementKinds;
+    std::vector<quint8> kinds(size_t(Elements.Count()), ekOther);
+    for (int i = 0; i < Elements.Count(); ++i) {
+        const TSourceElement* e = Elements.GetElement(i);
+        kinds[size_t(i)] = typeid(*e) == typeid(TSourceData) ? ekForm : isFieldElement(e) ? ekField : ekOther;
+    }
+    return kinds;
 }
 
 std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSourceElement* e)
@@ -732,22 +746,20 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     // A list built from nothing but these elements gets the same fields in the same order
     // every time, so their descriptions too.
     const bool fresh = List->Count() == 0;
-    int fieldElements = 0;
-    for (int i = 0; i < elements.Count(); ++i)
-        fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
-    List->Reserve(fieldElements);
     // The first fresh build from these elements makes their plan; the next ones follow it.
     TChoiceFields choices{.Plan = fresh ? elements.FieldListPlan() : nullptr};
     choices.Planning = fresh && !choices.Plan;
+    std::vector<quint8> kinds = elementKinds(elements, elements.FieldListPlan().get());
+    List->Reserve(int(std::count(kinds.begin(), kinds.end(), quint8(ekField))));
     if (choices.Plan)
         List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
-        if (isFormElement(e)) {
+        if (kinds[size_t(i)] == ekForm) {
             Document->ApplyFormElement(*static_cast<const TSourceData*>(e));
             continue;
         }
-        if (!isFieldElement(e) || e->Symbol.isEmpty())
+        if (kinds[size_t(i)] != ekField || e->Symbol.isEmpty())
             continue;
         auto owned = fieldFromElement(Document, e);
         TFormulField* f = owned.get();
@@ -767,7 +779,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     if (choices.Plan)
         List->FollowPlan(choices.Plan);
     if (choices.Planning) {
-        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places));
+        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places), std::move(kinds));
         List->StandFor(elements.FieldListPlan());
     }
     List->Squeeze();

@@ -23,6 +23,8 @@ struct TFieldListPlan {
         quint32 KeyId;
     };
     int Count = 0;
+    // what each of the form's elements is to the build (TElementKind), by its place
+    std::vector<quint8> ElementKinds;
     std::vector<quint32> ChoiceFields;
     std::vector<TEntry> Symbols, SubSymbols, ExtKeys, Tabs;
     std::vector<quint32> Positions;
@@ -157,7 +159,8 @@ public:
     // Indexes every field afresh, in the order of the list.
     void IndexDeferred();
     // The plan of this list as built, with the places of the check boxes' choice fields.
-    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields) const;
+    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields,
+                                                   std::vector<quint8> ElementKinds = {}) const;
     // The plan whose fields and indexes the list holds as they are: the one it followed, or
     // the one made of it and given to StandFor; none once a field was added or an index
     // changed since. Lists that stand for the same plan are alike, field for field.
