@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +242,32 @@ TEST_F(PageViewPanel, APressInsideAContainerNeitherSelectsNorDrags)
     alone.resize(50, 50);
     press(&alone, QEvent::MouseButtonPress, QPoint(5, 5));
     EXPECT_TRUE(alone.Selected());
+}
+
+// A page shown part by part (scrolled to) ends as the page painted whole, pixel for pixel,
+// texts fitted to their boxes included.
+TEST_F(PageViewPanel, APagePaintedPartByPartIsThePagePaintedWhole)
+{
+    const auto paint = [&](TFormulPanel& Panel, const std::vector<QRect>& Parts) {
+        Panel.resize(Panel.PagePixelSize() + QSize(1, 1));
+        QImage image(Panel.size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        for (const QRect& part : Parts) {
+            QPainter p(&image);
+            p.setClipRect(part.isNull() ? image.rect() : part);
+            Panel.PaintPage(p, part);
+        }
+        return image;
+    };
+    const QImage whole = paint(*panel, {QRect()});
+    TFormulPanel parted;
+    parted.SetActivePage(1);
+    parted.SetFormulData(doc.get());
+    parted.BuildElements();
+    const QSize size = parted.PagePixelSize() + QSize(1, 1);
+    const int w = size.width(), h = size.height();
+    const QImage pieces = paint(parted, {QRect(0, 0, w, h / 3), QRect(0, h / 4, w / 2, h / 2),
+                                         QRect(w / 3, h / 3, w - w / 3, h - h / 3), QRect(0, 0, w, h)});
+    EXPECT_EQ(pieces, whole);
+    EXPECT_NE(whole.pixel(w / 2, h / 2), QColor(Qt::black).rgb());
 }

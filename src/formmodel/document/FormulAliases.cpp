@@ -69,9 +69,13 @@ QString TAliases::GetSymbol(const QString& Alias) const
 QString TAliases::GetDescription(const QString& Alias) const
 {
     const QString name = QStringLiteral("opis_") + Alias;
-    for (const QString& line : Lines)
-        if (SameTextPL(ExtractNamePart(line), name))
+    // a name of another length is passed over without being cut out of its line
+    for (const QString& line : Lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype size = eq < 0 ? line.size() : eq;
+        if (size == name.size() && SameTextPL(line.left(size), name))
             return ExtractValuePart(line);
+    }
     return QString();
 }
 

@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/ScopeExit.h"
 #include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/engine/SetUpPlan.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
 
@@ -1101,9 +1102,22 @@ void TCustomFormulCalc::AddSubFields(const std::vector<TRTabPodpol>& Table)
 {
     if (!m_formulData)
         return;
+    if (m_setUp && m_setUp->TakeSubFields(Table))
+        return;
+    if (m_setUp)
+        m_setUp->BeginStep();
+    const int before = m_formulData->Fields().Count();
+    // the masters and the sub-fields, for a set-up that notes its steps
+    std::vector<std::pair<TFormulField*, TFormulField*>> made;
+    made.reserve(m_setUp && m_setUp->Noting() ? Table.size() : 0);
     for (const TRTabPodpol& row : Table) {
         TFormulField* master = FindField(QString::number(row.Field), QString());
-        m_formulData->AddSubField(QString::number(row.SubField), QString(), master, row.Label, row.Caption);
+        TFormulField* sub =
+            m_formulData->AddSubField(QString::number(row.SubField), QString(), master, row.Label, row.Caption);
+        if (m_setUp && m_setUp->Noting())
+            made.emplace_back(master, sub);
     }
+    if (m_setUp)
+        m_setUp->NoteSubFields(Table, made, before);
 }
 

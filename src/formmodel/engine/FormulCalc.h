@@ -14,6 +14,7 @@
 
 class TFormulCalcManager;
 class TFormulData;
+class TSetUpRun;
 
 // A row of a unit's sub-field table.
 struct TRTabPodpol {
@@ -296,6 +297,8 @@ protected:
     QString ReadText(const TFormulField* Field) const;
 
     bool m_savedAutoCalc = false;
+    // The set-up under way while the unit answers its set-up questions, or none.
+    TSetUpRun* m_setUp = nullptr;
 
 private:
     // The parts of a recalculation: the trigger and checks asked for, the passes of a full

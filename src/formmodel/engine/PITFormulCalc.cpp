@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/engine/SetUpPlan.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
 #include "base/ScopeExit.h"
@@ -74,6 +75,10 @@ void TPITFormulCalc::SetFormulData(TFormulData* Value)
     if (!Value || !m_unitRecord || !m_unitRecord->InfoFunc)
         return;
     PrepareInfoCall();
+    // the answers are those the form's first document got: it is set up as that one was
+    TSetUpRun setUp(m_unitRecord, Value);
+    m_setUp = &setUp;
+    Finally done{[this] { m_setUp = nullptr; }};
     Ask(PITInfo::SubFields, 0);
     m_calcOrderPending = true;
     Ask(PITInfo::CalcOrder, 0);
@@ -457,6 +462,12 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
         SetTabOrder(numbers);
         return;
     }
+    if (m_setUp && m_setUp->TakeCalcOrder(Ranges, CalcQueue())) {
+        m_calcOrderPending = false;
+        return;
+    }
+    if (m_setUp)
+        m_setUp->BeginStep();
     CalcQueue().Clear();
     // the field of position n, found without making its text
     const auto fieldAt = [&](quint16 n) { return FormulData() ? FormulData()->Fields().PositionField(n) : nullptr; };
@@ -474,6 +485,8 @@ void TPITFormulCalc::SetCalcOrder(const std::vector<TFieldRange>& Ranges)
                                                                                       : QString::number(n));
         });
     m_calcOrderPending = false;
+    if (m_setUp)
+        m_setUp->NoteCalcOrder(Ranges, CalcQueue());
 }
 
 void TPITFormulCalc::SetTabOrder(const std::vector<quint16>& Numbers)
@@ -496,6 +509,13 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
         return;
     const TTabOrderBuilt built{data, data->TabsQueueVersion(), TFormulField::StructureGeneration(), LinkedFieldTabs,
                                std::vector<quint16>(Numbers, end)};
+    if (m_setUp && m_setUp->TakeTabOrder(Numbers, Count, LinkedFieldTabs)) {
+        m_tabOrderBuilt = built;
+        m_tabOrderBuilt->QueueVersion = data->TabsQueueVersion();
+        return;
+    }
+    if (m_setUp)
+        m_setUp->BeginStep();
     struct Entry {
         QString Text;
         TFormulField* Field;
@@ -539,6 +559,8 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
     data->SetTabsQueue(queue);
     m_tabOrderBuilt = built;
     m_tabOrderBuilt->QueueVersion = data->TabsQueueVersion();
+    if (m_setUp)
+        m_setUp->NoteTabOrder(Numbers, Count, LinkedFieldTabs, queue);
 }
 
 void TPITFormulCalc::SetChoiceTableCount(const TTabWyboruRec* Items, int Count)

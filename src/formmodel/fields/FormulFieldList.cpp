@@ -252,6 +252,7 @@ void TFieldMarkStore::ClearAll(quint8 Marks)
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
     TFormulField::StructureChanged();
+    m_standsFor.reset();
     roomForOne(m_items);
     m_items.push_back(Field);
     if (!m_deferred)
@@ -286,28 +287,37 @@ void TFormulFieldList::IndexDeferred()
     if (!m_deferred)
         return;
     m_deferred = false;
+    m_standsFor.reset();
+    // the fields indexed before the list was deferred are indexed again with the others
+    m_symbols.Clear();
+    m_subSymbols.Clear();
+    m_extKeys.Clear();
+    m_tabs.Clear();
+    m_positions.clear();
     for (size_t i = 0; i < m_items.size(); ++i)
         indexEntry(m_items[i], quint32(i + 1));
 }
 
-bool TFormulFieldList::FollowPlan(const TFieldListPlan& Plan)
+bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
 {
-    if (!m_deferred)
+    if (!m_deferred || !Plan)
         return false;
-    if (Plan.Count != Count() || m_borrowed != 0) {
+    if (Plan->Count != Count() || m_borrowed != 0) {
         IndexDeferred();
         return false;
     }
     m_deferred = false;
-    m_symbols.TakePlaces(Plan.Symbols, m_items);
-    m_subSymbols.TakePlaces(Plan.SubSymbols, m_items);
-    m_extKeys.TakePlaces(Plan.ExtKeys, m_items);
-    m_tabs.TakePlaces(Plan.Tabs, m_items);
-    m_positions = Plan.Positions;
+    m_symbols.TakePlaces(Plan->Symbols, m_items);
+    m_subSymbols.TakePlaces(Plan->SubSymbols, m_items);
+    m_extKeys.TakePlaces(Plan->ExtKeys, m_items);
+    m_tabs.TakePlaces(Plan->Tabs, m_items);
+    m_positions = Plan->Positions;
+    m_standsFor = std::move(Plan);
     return true;
 }
 
-std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields) const
+std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields,
+                                                                  std::vector<quint8> ElementKinds) const
 {
     QHash<const TFormulField*, quint32> place;
     place.reserve(qsizetype(m_items.size()));
@@ -316,6 +326,7 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<qui
     auto plan = std::make_shared<TFieldListPlan>();
     plan->Count = Count();
     plan->ChoiceFields = std::move(ChoiceFields);
+    plan->ElementKinds = std::move(ElementKinds);
     plan->Symbols = m_symbols.Places(place);
     plan->SubSymbols = m_subSymbols.Places(place);
     plan->ExtKeys = m_extKeys.Places(place);
@@ -525,6 +536,7 @@ void TFormulFieldList::Clear()
     m_items.clear();
     m_borrowed = 0;
     m_deferred = false;
+    m_standsFor.reset();
     m_positions.clear();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -547,15 +559,19 @@ void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
     if (m_deferred)
         return;  // the plan's index has it
-    if (m_extKeys.IndexOf(Key, Field) < 0)
+    if (m_extKeys.IndexOf(Key, Field) < 0) {
         m_extKeys.Add(Key, Field);
+        m_standsFor.reset();
+    }
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
+    // a deferred list indexes its fields' keys as they are when it is indexed
     if (m_deferred)
-        IndexDeferred();
-    m_extKeys.Remove(Key, Field);
+        return;
+    if (m_extKeys.Remove(Key, Field))
+        m_standsFor.reset();
 }
 
 // --- default parameters -----------------------------------------------------------------
@@ -605,9 +621,21 @@ bool isFieldElement(const TSourceElement* e)
     return type == typeid(TSourceField) || type == typeid(TSourceCheckBox);
 }
 
-bool isFormElement(const TSourceElement* e)
+// What an element is to a build of a field list.
+enum TElementKind : quint8 { ekOther, ekForm, ekField };
+
+// The kinds of the elements, as the plan of the first build keeps them (the types are told
+// apart by their names, a comparison of texts for every element and type).
+std::vector<quint8> elementKinds(const TSourceElementList& Elements, const TFieldListPlan* Plan)
 {
-    return typeid(*e) == typeid(TSourceData);
+    if (Plan && Plan->ElementKinds.size() == size_t(Elements.Count()))
+        return Plan->ElementKinds;
+    std::vector<quint8> kinds(size_t(Elements.Count()), ekOther);
+    for (int i = 0; i < Elements.Count(); ++i) {
+        const TSourceElement* e = Elements.GetElement(i);
+        kinds[size_t(i)] = typeid(*e) == typeid(TSourceData) ? ekForm : isFieldElement(e) ? ekField : ekOther;
+    }
+    return kinds;
 }
 
 std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSourceElement* e)
@@ -718,22 +746,20 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     // A list built from nothing but these elements gets the same fields in the same order
     // every time, so their descriptions too.
     const bool fresh = List->Count() == 0;
-    int fieldElements = 0;
-    for (int i = 0; i < elements.Count(); ++i)
-        fieldElements += isFieldElement(elements.GetElement(i)) ? 1 : 0;
-    List->Reserve(fieldElements);
     // The first fresh build from these elements makes their plan; the next ones follow it.
     TChoiceFields choices{.Plan = fresh ? elements.FieldListPlan() : nullptr};
     choices.Planning = fresh && !choices.Plan;
+    std::vector<quint8> kinds = elementKinds(elements, elements.FieldListPlan().get());
+    List->Reserve(int(std::count(kinds.begin(), kinds.end(), quint8(ekField))));
     if (choices.Plan)
         List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
-        if (isFormElement(e)) {
+        if (kinds[size_t(i)] == ekForm) {
             Document->ApplyFormElement(*static_cast<const TSourceData*>(e));
             continue;
         }
-        if (!isFieldElement(e) || e->Symbol.isEmpty())
+        if (kinds[size_t(i)] != ekField || e->Symbol.isEmpty())
             continue;
         auto owned = fieldFromElement(Document, e);
         TFormulField* f = owned.get();
@@ -751,9 +777,11 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         }
     }
     if (choices.Plan)
-        List->FollowPlan(*choices.Plan);
-    if (choices.Planning)
-        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places));
+        List->FollowPlan(choices.Plan);
+    if (choices.Planning) {
+        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places), std::move(kinds));
+        List->StandFor(elements.FieldListPlan());
+    }
     List->Squeeze();
 
     if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {

@@ -23,6 +23,8 @@ struct TFieldListPlan {
         quint32 KeyId;
     };
     int Count = 0;
+    // what each of the form's elements is to the build (TElementKind), by its place
+    std::vector<quint8> ElementKinds;
     std::vector<quint32> ChoiceFields;
     std::vector<TEntry> Symbols, SubSymbols, ExtKeys, Tabs;
     std::vector<quint32> Positions;
@@ -151,11 +153,19 @@ public:
     // A build that follows a plan: the list takes its fields without indexing them, until
     // FollowPlan gives it the plan's indexes (or, where its fields are not those of the plan,
     // IndexDeferred indexes them one by one, as they would have been while they came).
+    // Fields added to a list already indexed are deferred the same way.
     void DeferIndexes() { m_deferred = true; }
-    bool FollowPlan(const TFieldListPlan& Plan);
+    bool FollowPlan(std::shared_ptr<const TFieldListPlan> Plan);
+    // Indexes every field afresh, in the order of the list.
     void IndexDeferred();
     // The plan of this list as built, with the places of the check boxes' choice fields.
-    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields) const;
+    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields,
+                                                   std::vector<quint8> ElementKinds = {}) const;
+    // The plan whose fields and indexes the list holds as they are: the one it followed, or
+    // the one made of it and given to StandFor; none once a field was added or an index
+    // changed since. Lists that stand for the same plan are alike, field for field.
+    const std::shared_ptr<const TFieldListPlan>& StandsFor() const { return m_standsFor; }
+    void StandFor(std::shared_ptr<const TFieldListPlan> Plan) { m_standsFor = std::move(Plan); }
 
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol, TFindFieldOptions Options = {}) const;
     // FindField(N in decimal, no SubSymbol, {.BySubSymbol = true}) for a plain position number N
@@ -224,6 +234,7 @@ private:
     // fields in the list that another list owns, since it was last cleared
     int m_borrowed = 0;
     bool m_deferred = false;
+    std::shared_ptr<const TFieldListPlan> m_standsFor;
     // The newest field without SubSymbol under each position number written plainly ("7",
     // not "07"): the engine looks positions up by number thousands of times a recalculation.
     // Kept as the field's index in m_items plus one (0: none), which is half a pointer: the

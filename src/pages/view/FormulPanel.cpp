@@ -495,8 +495,18 @@ void TFormulPanel::PaintPage(QPainter& P, const QRect& Exposed)
         if (m_cache.isNull() || m_cache.size() != size()) {
             m_cache = QImage(size(), QImage::Format_RGB32);
             m_cache.fill(m_sheetColor);
+            m_cached = QRegion();
+        }
+        // a part of the page gets its elements when it is first shown: a page opened shows
+        // its top, and the texts below wait for their fitting until they are scrolled to
+        const QRegion missing = QRegion(area.isNull() ? m_cache.rect() : (area & m_cache.rect())) - m_cached;
+        if (!missing.isEmpty()) {
             QPainter cp(&m_cache);
-            paintElements(cp, QRect(), false);
+            for (const QRect& part : missing) {
+                cp.setClipRect(part);
+                paintElements(cp, part, false);
+            }
+            m_cached += missing;
         }
         P.drawImage(area.isNull() ? QPoint(0, 0) : area.topLeft(), m_cache, area.isNull() ? m_cache.rect() : area);
     } else {

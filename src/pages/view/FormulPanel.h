@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QStringList>
 #include <QTransform>
 #include <QWidget>
@@ -144,6 +145,8 @@ private:
     bool m_selectedByPress = false, m_dragging = false, m_moved = false;
     QPoint m_lastMouse;
     QTimer* m_dragTimer = nullptr;
-    // The elements that do not change with the data, painted once per zoom.
+    // The elements that do not change with the data, painted once per zoom, each part of the
+    // page when it is first shown; m_cached: the parts painted.
     QImage m_cache;
+    QRegion m_cached;
 };
