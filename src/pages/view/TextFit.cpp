@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -110,6 +111,26 @@ void condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int
         else if (!(h & Qt::AlignHCenter))
             Rect.setLeft(Rect.left() + (LeftMargin < free ? LeftMargin : free - 1));
     }
+}
+
+// A text spanning Width on a device that takes glyphs as outlines (a PDF): its advances
+// are not hinted there, so its width follows the stretch in proportion and the stretch the
+// text would span its box at is its own stretch scaled by Width / natural width. The line is
+// drawn in the font as it is and scaled by that ratio, which is what the font at the spread
+// stretch, scaled to end where the box ends, draws, without a font made for each stretch.
+// False when no stretch spans the box (the text too wide even at the narrowest one).
+bool drawSpreadOutlines(QPainter& Painter, const QString& Text, int Width, const QPoint& Baseline)
+{
+    const int base = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
+    const qreal natural = QFontMetricsF(Painter.font()).horizontalAdvance(Text);
+    if (!(natural > 0) || Width <= 0 || base * Width / natural < 1)
+        return false;
+    Painter.save();
+    Painter.translate(Baseline);
+    Painter.scale(Width / natural, 1);
+    Painter.drawText(QPointF(0, 0), Text);
+    Painter.restore();
+    return true;
 }
 
 } // namespace
@@ -233,9 +254,19 @@ int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* Spre
     return stretch;
 }
 
+bool DrawsOutlines(const QPainter& Painter)
+{
+    const QPaintEngine* engine = Painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Pdf;
+}
+
 void ApplyAALevel(QPainter& Painter, int AALevel)
 {
     Painter.setRenderHint(QPainter::TextAntialiasing, AALevel >= 1);
+    // A device of outlines renders no pixels: the text keeps the font it was measured in, as
+    // the same font with another style strategy would only cost a font engine of its own.
+    if (DrawsOutlines(Painter))
+        return;
     QFont f = Painter.font();
     f.setStyleStrategy(AALevel >= 1 ? QFont::PreferAntialias : QFont::NoAntialias);
     Painter.setFont(f);
@@ -264,6 +295,8 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
         const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
         if (Mem.Text.size() > 1) {
+            if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline))
+                return;
             if (Mem.SpreadStretch <= 0)
                 Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth);
             QFont spread = Painter.font();

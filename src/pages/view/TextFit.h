@@ -62,6 +62,10 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
 // One character per cell, centred in it; right-aligned text fills the last cells.
 void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells);
 
+// Whether Painter draws on a device that takes glyphs as outlines (a PDF, a printout through
+// it), where text needs no font per pixel size or stretch: it is scaled as a whole.
+bool DrawsOutlines(const QPainter& Painter);
+
 // AA level 0 draws without anti-aliasing; 1 to 4 with it.
 void ApplyAALevel(QPainter& Painter, int AALevel);
 
