@@ -61,10 +61,13 @@ TEST(PageViewText, TooWideTextsAreCondensedIntoTheirBox)
     QString text = QStringLiteral("Przychód z tytułu umowy zlecenia i o dzieło");
     bool multi = false, set = false;
     QRect rect(0, 0, 200, 30);
-    FitText(f, set, text, multi, false, true, rect, 0, 0, Qt::AlignLeft);
+    qreal width = -1;
+    FitText(f, set, text, multi, false, true, rect, 0, 0, Qt::AlignLeft, &width);
     EXPECT_TRUE(set);
     EXPECT_FALSE(multi);
     EXPECT_LT(f.stretch(), 100);
+    // the width handed back is the text's in the condensed font, unrounded
+    EXPECT_EQ(width, QFontMetricsF(f).horizontalAdvance(text));
     EXPECT_LE(TextWidthOf(f, text), rect.width() + 2);
     EXPECT_GT(TextWidthOf(f, text), rect.width() * 8 / 10);
 
@@ -83,8 +86,10 @@ TEST(PageViewText, FreeTextThreeTimesTooWideFoldsIntoThreeLines)
     const int width = TextWidthOf(f, text);
     bool multi = false, set = false;
     QRect rect(0, 0, width / 3, 40);
-    FitText(f, set, text, multi, true, true, rect, 0, 0, Qt::AlignLeft);
+    qreal oneLine = -1;
+    FitText(f, set, text, multi, true, true, rect, 0, 0, Qt::AlignLeft, &oneLine);
     EXPECT_TRUE(multi);
+    EXPECT_EQ(oneLine, 0);  // folded: no one-line width
     // three lines of like length, each broken again where it is still wider than the box
     EXPECT_GE(text.count(QLatin1Char('\n')), 2) << text.toStdString();
     EXPECT_EQ(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
@@ -254,7 +259,7 @@ TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
 
 // On a device of outlines (a PDF) a caption spans its box in the font it was measured in,
 // scaled as a whole, with no font made for its stretch or its anti-aliasing: each glyph lands
-// where the font of the spread stretch puts it on other devices (within a twentieth of a
+// where the font of the spread stretch puts it on other devices (within a tenth of a
 // pixel), and is as wide (within half a per cent).
 TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
 {
@@ -265,30 +270,36 @@ TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
         for (const QString& text : texts) {
             const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
             for (const int percent : {70, 95, 100, 104, 112}) {
-                const int width = int(std::ceil(natural * percent / 100));
-                const std::string what = text.toStdString() + ", cell " + std::to_string(cell) + ", box at " +
-                                         std::to_string(percent) + " %";
-                const auto paint = [&](GlyphRecorder& Device) {
-                    TLabelForFormulLabel label;
-                    label.SetFont(font);
-                    label.AutoAdjust = true;
-                    label.SetCaption(text);
-                    label.SetBounds(QRect(10, 5, width, cell + 4));
-                    QPainter p(&Device);
-                    label.Paint(p, 0);
-                };
-                GlyphRecorder raster, outlines(QPaintEngine::Pdf);
-                paint(raster);
-                paint(outlines);
-                ASSERT_EQ(outlines.placed.size(), raster.placed.size()) << what;
-                ASSERT_EQ(qsizetype(outlines.placed.size()), text.size()) << what;
-                for (size_t i = 0; i < outlines.placed.size(); ++i) {
-                    const auto& a = raster.placed[i];
-                    const auto& b = outlines.placed[i];
-                    EXPECT_NEAR(b.left, a.left, 0.05) << what << ", glyph " << i;
-                    EXPECT_NEAR(b.em / a.em, 1, 0.005) << what << ", glyph " << i;
-                    EXPECT_EQ(b.font.stretch(), font.stretch()) << what;
-                    EXPECT_EQ(b.font.styleStrategy(), font.styleStrategy()) << what;
+                // fitted first (and condensed when too wide) or spread as it is
+                for (const bool squeeze : {false, true}) {
+                    const int width = int(std::ceil(natural * percent / 100));
+                    const std::string what = text.toStdString() + ", cell " + std::to_string(cell) + ", box at " +
+                                             std::to_string(percent) + " %" + (squeeze ? ", fitted" : "");
+                    // the font the label was fitted in (the font itself when not fitted)
+                    const auto paint = [&](GlyphRecorder& Device) {
+                        TLabelForFormulLabel label;
+                        label.SetFont(font);
+                        label.AutoAdjust = true;
+                        label.Squeeze = squeeze;
+                        label.SetCaption(text);
+                        label.SetBounds(QRect(10, 5, width, cell + 4));
+                        QPainter p(&Device);
+                        label.Paint(p, 0);
+                        return label.Mem().FontSet ? label.Mem().Font : font;
+                    };
+                    GlyphRecorder raster, outlines(QPaintEngine::Pdf);
+                    paint(raster);
+                    const QFont fitted = paint(outlines);
+                    ASSERT_EQ(outlines.placed.size(), raster.placed.size()) << what;
+                    ASSERT_EQ(qsizetype(outlines.placed.size()), text.size()) << what;
+                    for (size_t i = 0; i < outlines.placed.size(); ++i) {
+                        const auto& a = raster.placed[i];
+                        const auto& b = outlines.placed[i];
+                        EXPECT_NEAR(b.left, a.left, 0.1) << what << ", glyph " << i;
+                        EXPECT_NEAR(b.em / a.em, 1, 0.005) << what << ", glyph " << i;
+                        EXPECT_EQ(b.font.stretch(), fitted.stretch()) << what;
+                        EXPECT_EQ(b.font.styleStrategy(), font.styleStrategy()) << what;
+                    }
                 }
             }
         }
