@@ -3,42 +3,10 @@
 #include "base/Cp1250.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
+#include "pages/view/PainterGuard.h"
 
 #include <QPainter>
 #include <QPalette>
-
-namespace {
-
-// What drawing a label changes on the painter (its transform, font, pen and render hints),
-// put back when the guard goes: the painter's own save and restore would do it too, but on a
-// PDF each restore sends the painter's whole state (clip and all) to the file again.
-class TLabelStateGuard {
-public:
-    explicit TLabelStateGuard(QPainter& Painter)
-        : m_painter(Painter), m_transform(Painter.worldTransform()), m_font(Painter.font()), m_pen(Painter.pen()),
-          m_hints(Painter.renderHints())
-    {
-    }
-    ~TLabelStateGuard()
-    {
-        m_painter.setWorldTransform(m_transform);
-        m_painter.setFont(m_font);
-        m_painter.setPen(m_pen);
-        m_painter.setRenderHints(~m_hints, false);
-        m_painter.setRenderHints(m_hints, true);
-    }
-    TLabelStateGuard(const TLabelStateGuard&) = delete;
-    TLabelStateGuard& operator=(const TLabelStateGuard&) = delete;
-
-private:
-    QPainter& m_painter;
-    const QTransform m_transform;
-    const QFont m_font;
-    const QPen m_pen;
-    const QPainter::RenderHints m_hints;
-};
-
-} // namespace
 
 void TLabelForFormulLabel::SetBounds(const QRect& R)
 {
@@ -85,7 +53,7 @@ void TLabelForFormulLabel::Paint(QPainter& Painter, int AALevel)
 {
     if (!Visible)
         return;
-    const TLabelStateGuard guard(Painter);
+    const TPainterGuard guard(Painter);
     Painter.translate(m_bounds.topLeft());
     QRect rect(0, 0, m_bounds.width(), m_bounds.height());
     if (!Transparent)
@@ -115,7 +83,7 @@ void TLabelForFormulLabel::drawLabelText(QPainter& Painter, const QString& Capti
 
 void TLabelForFormulLabel::drawOnce(QPainter& Painter, const QString& Text, QRect Rect, int AALevel, const QColor& Colour)
 {
-    const TLabelStateGuard guard(Painter);
+    const TPainterGuard guard(Painter);
     QFont font = m_font;
     font.setWeight(QFont::Weight(std::clamp(FontWeight, 1, 1000)));
     Painter.setFont(font);
