@@ -61,10 +61,13 @@ TEST(PageViewText, TooWideTextsAreCondensedIntoTheirBox)
     QString text = QStringLiteral("Przychód z tytułu umowy zlecenia i o dzieło");
     bool multi = false, set = false;
     QRect rect(0, 0, 200, 30);
-    FitText(f, set, text, multi, false, true, rect, 0, 0, Qt::AlignLeft);
+    qreal width = -1;
+    FitText(f, set, text, multi, false, true, rect, 0, 0, Qt::AlignLeft, &width);
     EXPECT_TRUE(set);
     EXPECT_FALSE(multi);
     EXPECT_LT(f.stretch(), 100);
+    // the width handed back is the text's in the condensed font, unrounded
+    EXPECT_EQ(width, QFontMetricsF(f).horizontalAdvance(text));
     EXPECT_LE(TextWidthOf(f, text), rect.width() + 2);
     EXPECT_GT(TextWidthOf(f, text), rect.width() * 8 / 10);
 
@@ -83,8 +86,10 @@ TEST(PageViewText, FreeTextThreeTimesTooWideFoldsIntoThreeLines)
     const int width = TextWidthOf(f, text);
     bool multi = false, set = false;
     QRect rect(0, 0, width / 3, 40);
-    FitText(f, set, text, multi, true, true, rect, 0, 0, Qt::AlignLeft);
+    qreal oneLine = -1;
+    FitText(f, set, text, multi, true, true, rect, 0, 0, Qt::AlignLeft, &oneLine);
     EXPECT_TRUE(multi);
+    EXPECT_EQ(oneLine, 0);  // folded: no one-line width
     // three lines of like length, each broken again where it is still wider than the box
     EXPECT_GE(text.count(QLatin1Char('\n')), 2) << text.toStdString();
     EXPECT_EQ(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')),
@@ -119,14 +124,23 @@ TEST(PageViewText, CombCellsHoldOneCharacterEach)
 namespace {
 
 // A paint device that keeps where each character of the drawn texts stands: its left edge
-// and the edge its advance reaches, in device pixels.
+// and the edge its advance reaches, in device pixels; with the whole transform (Placed:
+// where the glyph lands on the device, the width of its em there, the font it was drawn in).
+// Its engine takes the type it is given: Pdf for a device of outlines.
 class GlyphRecorder : public QPaintDevice {
 public:
     struct Glyph {
         QChar c;
         qreal left, right;
     };
+    struct Placed {
+        qreal left, em;
+        QFont font;
+    };
     std::vector<Glyph> glyphs;
+    std::vector<Placed> placed;
+
+    explicit GlyphRecorder(QPaintEngine::Type Type = QPaintEngine::User) : m_engine(*this, Type) {}
 
     QPaintEngine* paintEngine() const override { return &m_engine; }
 
@@ -147,7 +161,7 @@ protected:
 private:
     class Engine : public QPaintEngine {
     public:
-        explicit Engine(GlyphRecorder& Owner) : m_owner(Owner) {}
+        Engine(GlyphRecorder& Owner, Type Kind) : m_owner(Owner), m_type(Kind) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
@@ -155,19 +169,25 @@ private:
         void drawTextItem(const QPointF& P, const QTextItem& Item) override
         {
             const QFontMetricsF fm(Item.font());
-            const qreal x = painter()->transform().map(P).x();
+            const QTransform& t = painter()->transform();
+            const qreal x = t.map(P).x();
             const QString text = Item.text();
+            const int stretch = Item.font().stretch() > 0 ? Item.font().stretch() : 100;
+            const qreal em = Item.font().pixelSize() * stretch / 100.0 * t.m11();
             for (qsizetype i = 0; i < text.size(); ++i) {
-                const qreal left = x + fm.horizontalAdvance(text.left(i));
+                const qreal advance = fm.horizontalAdvance(text.left(i));
+                const qreal left = x + advance;
                 m_owner.glyphs.push_back({text[i], left, left + fm.horizontalAdvance(text[i])});
+                m_owner.placed.push_back({t.map(QPointF(P.x() + advance, P.y())).x(), em, Item.font()});
             }
         }
-        Type type() const override { return User; }
+        Type type() const override { return m_type; }
 
     private:
         GlyphRecorder& m_owner;
+        Type m_type;
     };
-    mutable Engine m_engine{*this};
+    mutable Engine m_engine;
 };
 
 } // namespace
@@ -234,5 +254,54 @@ TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
         EXPECT_EQ(spreadWidth, QFontMetricsF(at).horizontalAdvance(c.text)) << c.text.toStdString();
         if (stretch > 1)
             EXPECT_LE(spreadWidth, width) << c.text.toStdString();
+    }
+}
+
+// On a device of outlines (a PDF) a caption spans its box in the font it was measured in,
+// scaled as a whole, with no font made for its stretch or its anti-aliasing: each glyph lands
+// where the font of the spread stretch puts it on other devices (within a tenth of a
+// pixel), and is as wide (within half a per cent).
+TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
+{
+    const QString texts[] = {QStringLiteral("INFORMACJA"), QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"),
+                             QStringLiteral("38."), QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie")};
+    for (const int cell : {9, 27, 84}) {  // screen sizes and those of a page at 300 dpi
+        const QFont font = FontForCellHeight(QStringLiteral("Arial"), cell);
+        for (const QString& text : texts) {
+            const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+            for (const int percent : {70, 95, 100, 104, 112}) {
+                // fitted first (and condensed when too wide) or spread as it is
+                for (const bool squeeze : {false, true}) {
+                    const int width = int(std::ceil(natural * percent / 100));
+                    const std::string what = text.toStdString() + ", cell " + std::to_string(cell) + ", box at " +
+                                             std::to_string(percent) + " %" + (squeeze ? ", fitted" : "");
+                    // the font the label was fitted in (the font itself when not fitted)
+                    const auto paint = [&](GlyphRecorder& Device) {
+                        TLabelForFormulLabel label;
+                        label.SetFont(font);
+                        label.AutoAdjust = true;
+                        label.Squeeze = squeeze;
+                        label.SetCaption(text);
+                        label.SetBounds(QRect(10, 5, width, cell + 4));
+                        QPainter p(&Device);
+                        label.Paint(p, 0);
+                        return label.Mem().FontSet ? label.Mem().Font : font;
+                    };
+                    GlyphRecorder raster, outlines(QPaintEngine::Pdf);
+                    paint(raster);
+                    const QFont fitted = paint(outlines);
+                    ASSERT_EQ(outlines.placed.size(), raster.placed.size()) << what;
+                    ASSERT_EQ(qsizetype(outlines.placed.size()), text.size()) << what;
+                    for (size_t i = 0; i < outlines.placed.size(); ++i) {
+                        const auto& a = raster.placed[i];
+                        const auto& b = outlines.placed[i];
+                        EXPECT_NEAR(b.left, a.left, 0.1) << what << ", glyph " << i;
+                        EXPECT_NEAR(b.em / a.em, 1, 0.005) << what << ", glyph " << i;
+                        EXPECT_EQ(b.font.stretch(), fitted.stretch()) << what;
+                        EXPECT_EQ(b.font.styleStrategy(), font.styleStrategy()) << what;
+                    }
+                }
+            }
+        }
     }
 }

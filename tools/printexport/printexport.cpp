@@ -27,7 +27,10 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
-#include "shell/app/Startup.h"
+#include "pages/editing/FieldEditing.h"
+#include "pages/settings/FormFontManager.h"
+#include "pages/settings/SettingsPages.h"
+#include "shell/start/ProgramStart.h"
 #include "sets/BatchText.h"
 #include "sets/DocumentSet.h"
 
@@ -195,7 +198,11 @@ int main(int argc, char** argv)
     }
     o.Data = parser.positionalArguments().constFirst();
 
-    InitializeProgramUnits(false);
+    // The program's units without its windows' hooks: the export opens no document window,
+    // and the program's start (its automation, keyring and network) is no part of it.
+    InitializeCoreUnits(false);
+    InitFieldEditing();
+    InitSettingsPages();
     RegisterPageViewDefaults();
     int rc = 0;
     try {
@@ -205,6 +212,8 @@ int main(int argc, char** argv)
         err() << (q ? q->message() : QString::fromLocal8Bit(e.what())) << Qt::endl;
         rc = 1;
     }
-    FinalizeProgramUnits();
+    FreeFormFontManager();
+    DoneFieldEditing();
+    FinalizeCoreUnits();
     return rc;
 }

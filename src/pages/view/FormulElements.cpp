@@ -5,6 +5,7 @@
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
+#include "pages/view/PainterGuard.h"
 #include "pages/view/Pictures.h"
 #include "pages/view/Scaler.h"
 
@@ -58,7 +59,7 @@ void TFormulShape::Paint(QPainter& Painter) const
 {
     if (!Visible || Bounds.width() <= 0 || Bounds.height() <= 0)
         return;
-    Painter.save();
+    const TPainterGuard guard(Painter);
     Painter.setBrushOrigin(0, 0);
     const int w = PenStyle == Qt::NoPen ? 0 : std::max(1, PenWidth);
     Painter.setPen(w == 0 ? QPen(Qt::NoPen) : QPen(PenColor, w, PenStyle, Qt::SquareCap, Qt::MiterJoin));
@@ -79,7 +80,6 @@ void TFormulShape::Paint(QPainter& Painter) const
         }
         }
     }
-    Painter.restore();
 }
 
 void TAdvLine::Paint(QPainter& Painter) const

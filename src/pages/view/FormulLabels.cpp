@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
+#include "pages/view/PainterGuard.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -52,13 +53,12 @@ void TLabelForFormulLabel::Paint(QPainter& Painter, int AALevel)
 {
     if (!Visible)
         return;
-    Painter.save();
+    const TPainterGuard guard(Painter);
     Painter.translate(m_bounds.topLeft());
     QRect rect(0, 0, m_bounds.width(), m_bounds.height());
     if (!Transparent)
         Painter.fillRect(rect, Color);
     DoDrawText(Painter, rect, AALevel);
-    Painter.restore();
 }
 
 void TLabelForFormulLabel::DoDrawText(QPainter& Painter, QRect& Rect, int AALevel)
@@ -83,7 +83,7 @@ void TLabelForFormulLabel::drawLabelText(QPainter& Painter, const QString& Capti
 
 void TLabelForFormulLabel::drawOnce(QPainter& Painter, const QString& Text, QRect Rect, int AALevel, const QColor& Colour)
 {
-    Painter.save();
+    const TPainterGuard guard(Painter);
     QFont font = m_font;
     font.setWeight(QFont::Weight(std::clamp(FontWeight, 1, 1000)));
     Painter.setFont(font);
@@ -122,7 +122,6 @@ void TLabelForFormulLabel::drawOnce(QPainter& Painter, const QString& Text, QRec
         ApplyAALevel(Painter, AALevel);
         Painter.drawText(Rect, format | Qt::AlignTop, Text);
     }
-    Painter.restore();
 }
 
 void TLabelForFormulFieldLabel::LoadText()

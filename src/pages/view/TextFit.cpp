@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,11 +65,17 @@ int horizontalFlags(TTextFormat Format)
 
 struct Extent {
     int width = 0, height = 0;
+    qreal exact = 0;  // a one-line text's width before rounding; 0 when not known
 };
 
 Extent measure(const QFont& Font, const QString& Text, bool MultiLine, int RectWidth, TTextFormat Format)
 {
     const QFontMetrics fm(Font);
+    // the width in whole pixels is this one rounded (as QFontMetrics rounds it)
+    if (!MultiLine && Text.size() > 1) {
+        const qreal exact = QFontMetricsF(Font).horizontalAdvance(Text);
+        return {qRound(exact), fm.height(), exact};
+    }
     if (!MultiLine)
         return {fm.horizontalAdvance(Text), fm.height()};
     const QRect b = fm.boundingRect(QRect(0, 0, std::max(1, RectWidth), 1 << 20),
@@ -76,8 +83,9 @@ Extent measure(const QFont& Font, const QString& Text, bool MultiLine, int RectW
     return {b.width(), b.height()};
 }
 
-void condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int LeftMargin, int RightMargin,
-              TTextFormat Format)
+// The extent of Text in the condensed font.
+Extent condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int LeftMargin, int RightMargin,
+                TTextFormat Format)
 {
     const int base = averageWidth(Font);
     int fontWidth = base;
@@ -110,6 +118,29 @@ void condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int
         else if (!(h & Qt::AlignHCenter))
             Rect.setLeft(Rect.left() + (LeftMargin < free ? LeftMargin : free - 1));
     }
+    return e;
+}
+
+// A text spanning Width on a device that takes glyphs as outlines (a PDF): its advances
+// are not hinted there, so its width follows the stretch in proportion and the stretch the
+// text would span its box at is its own stretch scaled by Width / natural width. The line is
+// drawn in the font as it is and scaled by that ratio, which is what the font at the spread
+// stretch, scaled to end where the box ends, draws, without a font made for each stretch.
+// Natural: the text's width in the painter's font when the fit measured it, else 0. False
+// when no stretch spans the box (the text too wide even at the narrowest one).
+bool drawSpreadOutlines(QPainter& Painter, const QString& Text, int Width, const QPoint& Baseline, qreal Natural)
+{
+    const int base = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
+    const qreal natural = Natural > 0 ? Natural : QFontMetricsF(Painter.font()).horizontalAdvance(Text);
+    if (!(natural > 0) || Width <= 0 || base * Width / natural < 1)
+        return false;
+    // only the transform changes: a saved state would send the whole state to the device again
+    const QTransform transform = Painter.worldTransform();
+    Painter.translate(Baseline);
+    Painter.scale(Width / natural, 1);
+    Painter.drawText(QPointF(0, 0), Text);
+    Painter.setWorldTransform(transform);
+    return true;
 }
 
 } // namespace
@@ -133,7 +164,7 @@ int TextWidthOf(const QFont& Font, const QString& Text)
 }
 
 void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fold, bool Shrink, QRect& Rect,
-             int LeftMargin, int RightMargin, TTextFormat Format)
+             int LeftMargin, int RightMargin, TTextFormat Format, qreal* Width)
 {
     if (FontSet)
         return;
@@ -165,14 +196,16 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
     }
     if (Shrink) {
         if (e.width > Rect.width()) {
-            condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+            e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
         } else if (MultiLine && Rect.height() < e.height && e.height > 0) {
             setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * Rect.height() / e.height)));
             e = measure(Font, Text, MultiLine, Rect.width(), Format);
             if (e.width > Rect.width())
-                condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+                e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
         }
     }
+    if (Width)
+        *Width = MultiLine ? 0 : e.exact;
     FontSet = true;
 }
 
@@ -233,9 +266,19 @@ int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* Spre
     return stretch;
 }
 
+bool DrawsOutlines(const QPainter& Painter)
+{
+    const QPaintEngine* engine = Painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Pdf;
+}
+
 void ApplyAALevel(QPainter& Painter, int AALevel)
 {
     Painter.setRenderHint(QPainter::TextAntialiasing, AALevel >= 1);
+    // A device of outlines renders no pixels: the text keeps the font it was measured in, as
+    // the same font with another style strategy would only cost a font engine of its own.
+    if (DrawsOutlines(Painter))
+        return;
     QFont f = Painter.font();
     f.setStyleStrategy(AALevel >= 1 ? QFont::PreferAntialias : QFont::NoAntialias);
     Painter.setFont(f);
@@ -253,7 +296,8 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             Mem.FitRect = Rect;
         if (!Mem.FontSet)
             Mem.Font = Painter.font();
-        FitText(Mem.Font, Mem.FontSet, Mem.Text, Mem.MultiLine, Fold, true, Mem.FitRect, LeftMargin, RightMargin, Format);
+        FitText(Mem.Font, Mem.FontSet, Mem.Text, Mem.MultiLine, Fold, true, Mem.FitRect, LeftMargin, RightMargin, Format,
+                &Mem.FitWidth);
         Painter.setFont(Mem.Font);
         if (Mem.MultiLine)
             Format |= Qt::TextWordWrap;
@@ -264,6 +308,10 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
         const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
         if (Mem.Text.size() > 1) {
+            // a fitted text is drawn in the font it was fitted in: its width is known
+            const qreal natural = Squeeze ? Mem.FitWidth : 0;
+            if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
+                return;
             if (Mem.SpreadStretch <= 0)
                 Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth);
             QFont spread = Painter.font();

@@ -23,6 +23,7 @@ struct TLabelMemValues {
     qreal SpreadWidth = 0; // the text's width at SpreadStretch
     QFont Font;           // the fitted font
     bool FontSet = false; // Font holds a fit
+    qreal FitWidth = 0;   // the one-line text's width in Font as the fit measured it; 0 if not
     QRect FitRect;        // empty until the first fit
     bool MultiLine = false;
     QString Text;
@@ -40,9 +41,10 @@ int TextWidthOf(const QFont& Font, const QString& Text);
 
 // Fits Text into Rect: folds it (Fold, into about width / rect-width lines), widens Rect
 // into the margins, and with Shrink lowers or condenses Font until it fits. Nothing but
-// the font is re-made when Font already holds a fit (FontSet).
+// the font is re-made when Font already holds a fit (FontSet). Width, when given, receives
+// the text's width in the fitted font unrounded (one line of two characters or more; else 0).
 void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fold, bool Shrink, QRect& Rect,
-             int LeftMargin, int RightMargin, TTextFormat Format);
+             int LeftMargin, int RightMargin, TTextFormat Format, qreal* Width = nullptr);
 
 // Advances of Text's characters so that it spans exactly Width pixels (Text length + 1
 // entries; a one-character text gets {0}). Whole pixels a letter: at small sizes the spare
@@ -61,6 +63,10 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
 
 // One character per cell, centred in it; right-aligned text fills the last cells.
 void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells);
+
+// Whether Painter draws on a device that takes glyphs as outlines (a PDF, a printout through
+// it), where text needs no font per pixel size or stretch: it is scaled as a whole.
+bool DrawsOutlines(const QPainter& Painter);
 
 // AA level 0 draws without anti-aliasing; 1 to 4 with it.
 void ApplyAALevel(QPainter& Painter, int AALevel);
