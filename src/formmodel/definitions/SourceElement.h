@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/fields/FieldIdentity.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -148,6 +150,9 @@ public:
     void SetP2(int X, int Y);
     void SetName(const QString& Text) { Symbol = Text; }
     void SetDataType(quint8 Kind) { DataType = Kind; }
+    // The identity of a field made from the element (its symbols, tab order, choice number,
+    // page and variable type): kept from the first field made, while the element says the same.
+    const TFieldIdentity* FieldIdentity() const;
 
     // Corners ordered so that X1 <= X2 and Y1 <= Y2.
     virtual void Normalize();
@@ -157,6 +162,9 @@ public:
     void ClearProperties();
 
     virtual const char* ClassName() const = 0;
+
+private:
+    mutable const TFieldIdentity* m_fieldIdentity = nullptr;
 };
 
 // The attributes of a field element that the form's default field parameters and the tax

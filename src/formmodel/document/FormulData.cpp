@@ -508,15 +508,18 @@ void TFormulData::SetFieldValue(const QString& Symbol, const QString& SubSymbol,
 }
 
 std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                          const TFormulField* Template)
+                                                          const TFormulField* Template, int TabOrder)
 {
     auto f = std::make_unique<TFormulField>();
     if (Template)
         f->AssignProperties(*Template);
     f->SetDocument(this);
-    f->SetSymbol(Symbol);
-    f->SetSubSymbol(SubSymbol);
-    f->SetTabOrder(0);
+    // the template's choice number and page, and no place in the tab order
+    TFieldIdentity identity = f->Identity();
+    identity.Symbol = Symbol;
+    identity.SubSymbol = SubSymbol;
+    identity.TabOrder = TabOrder;
+    f->SetIdentity(TFieldIdentity::Intern(identity));
     f->SetHidden(true);
     f->SetNoEdit(true);
     f->SetNoTab(true);
@@ -539,7 +542,7 @@ TFormulField* TFormulData::FindOrAddField(const QString& Symbol, const QString& 
         return f;
     if (!Create)
         return nullptr;
-    auto f = newHiddenField(Symbol, SubSymbol, Template);
+    auto f = newHiddenField(Symbol, SubSymbol, Template, 0);
     const QString key = f->GetKey();
     for (const QString& line : m_helpIndex) {
         if (SameTextPL(ExtractNamePart(line), key)) {
@@ -557,8 +560,7 @@ TFormulField* TFormulData::FindOrAddTypedField(const QString& Symbol, const QStr
         return f;
     if (!Create)
         return nullptr;
-    auto f = newHiddenField(Symbol, SubSymbol, nullptr);
-    f->SetTabOrder(TabOrder);
+    auto f = newHiddenField(Symbol, SubSymbol, nullptr, TabOrder);
     f->SetDataType(DataType);
     f->SetDecimals(10);
     f->SetTrunc(false);

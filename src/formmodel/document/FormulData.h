@@ -360,8 +360,9 @@ private:
     };
 
     void notifyLinks(bool Activate);
+    // TabOrder: the field's place in the tab order (0: none).
     std::unique_ptr<TFormulField> newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                 const TFormulField* Template);
+                                                 const TFormulField* Template, int TabOrder);
     // Applies the default parameters registered for the field, then adds it.
     TFormulField* addMadeField(std::unique_ptr<TFormulField> Field);
     void forAllFields(const std::function<void(TFormulField*)>& Action);

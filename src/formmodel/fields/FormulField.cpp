@@ -115,7 +115,7 @@ TRFF TFormulField::Rff() const
     copy.Formula = held.Formula;
     copy.VisibleText = held.VisibleText;
     copy.Amount = c.Amount;
-    copy.Page = m_page;
+    copy.Page = GetPage();
     copy.IntValue = c.IntValue;
     copy.Number = c.Number;
     copy.DateValue = c.DateValue;
@@ -226,20 +226,33 @@ TFormulField::~TFormulField()
 
 // --- identity ---------------------------------------------------------------------------
 
+void TFormulField::SetIdentity(const TFieldIdentity* Identity)
+{
+    if (Identity->Symbol != Symbol() || Identity->SubSymbol != SubSymbol())
+        StructureChanged();
+    if (Identity->Symbol != Symbol())
+        m_positionNoKnown = false;
+    m_identity = Identity;
+}
+
 void TFormulField::SetKey(const QString& Key)
 {
-    SplitFieldKey(Key, m_symbol, m_subSymbol);
+    TFieldIdentity changed = *m_identity;
+    SplitFieldKey(Key, changed.Symbol, changed.SubSymbol);
+    m_identity = TFieldIdentity::Intern(changed);
     m_positionNoKnown = false;
 }
 
 void TFormulField::SetExtSymbol(const QString& Text)
 {
-    if (Text == m_extSymbol)
+    if (Text == ExtSymbol())
         return;
     const QString oldKey = GetExtKey();
     if (m_document && !oldKey.isEmpty())
         m_document->Fields().RemoveExtKey(oldKey, this);
-    m_extSymbol = Text;
+    TFieldIdentity changed = *m_identity;
+    changed.ExtSymbol = Text;
+    m_identity = TFieldIdentity::Intern(changed);
     const QString newKey = GetExtKey();
     if (m_document && !newKey.isEmpty())
         m_document->Fields().AddExtKey(newKey, this);
@@ -247,28 +260,30 @@ void TFormulField::SetExtSymbol(const QString& Text)
 
 QString TFormulField::GetKey() const
 {
-    return ComposeFieldKey(m_symbol, m_subSymbol);
+    return ComposeFieldKey(Symbol(), SubSymbol());
 }
 
 QString TFormulField::GetExtKey() const
 {
-    if (!m_extSymbol.isEmpty())
-        return m_extSymbol;
-    if (!m_subSymbol.isEmpty())
-        return m_symbol + QLatin1Char('\\') + m_subSymbol;
-    return m_symbol;
+    const TFieldIdentity& id = *m_identity;
+    if (!id.ExtSymbol.isEmpty())
+        return id.ExtSymbol;
+    if (!id.SubSymbol.isEmpty())
+        return id.Symbol + QLatin1Char('\\') + id.SubSymbol;
+    return id.Symbol;
 }
 
 int TFormulField::GetSymbolNo() const
 {
     // the engine asks at every field it calculates: plain numbers of up to nine digits, what
     // nearly every symbol is, are read here; the rest as the run-time's Val reads them
-    const qsizetype size = m_symbol.size();
+    const QString& symbol = Symbol();
+    const qsizetype size = symbol.size();
     if (size > 0 && size <= 9) {
         int value = 0;
         qsizetype i = 0;
         for (; i < size; ++i) {
-            const char16_t c = m_symbol[i].unicode();
+            const char16_t c = symbol[i].unicode();
             if (c < u'0' || c > u'9')
                 break;
             value = value * 10 + int(c - u'0');
@@ -277,7 +292,7 @@ int TFormulField::GetSymbolNo() const
             return value;
     }
     qint64 n = 0;
-    if (ValInteger(m_symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
+    if (ValInteger(symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
         return 0;
     return int(n);
 }
@@ -394,8 +409,14 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_notifiesDocument = Other.m_notifiesDocument;
     m_document = Other.m_document;
     m_singleChoice = Other.m_singleChoice;
-    m_tabOrder = Other.m_tabOrder;
-    m_choiceNo = Other.m_choiceNo;
+    // tab order, choice number and page: the names stay this field's own
+    if (Other.TabOrder() != TabOrder() || Other.ChoiceNo() != ChoiceNo() || Other.GetPage() != GetPage()) {
+        TFieldIdentity changed = *m_identity;
+        changed.TabOrder = Other.TabOrder();
+        changed.ChoiceNo = Other.ChoiceNo();
+        changed.Page = Other.GetPage();
+        m_identity = TFieldIdentity::Intern(changed);
+    }
     m_showZero = Other.m_showZero;
     m_showZeroInteger = Other.m_showZeroInteger;
     m_strikeOut = Other.m_strikeOut;
@@ -404,7 +425,6 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     m_noTab = Other.m_noTab;
     m_hidden = Other.m_hidden;
     setRareText(&TRare::HelpTopic, Other.HelpTopic());
-    m_page = Other.m_page;
 }
 
 template <class F>
@@ -565,17 +585,17 @@ void TFormulField::readCheckBox(const QVariant& NewValue)
     bool ok = false;
     // an unreadable text counts as an unticked box
     setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
-    if (!m_parent || !isChoice(m_choiceNo))
+    if (!m_parent || !isChoice(ChoiceNo()))
         return;
     TChoiceSet set;
     if (extras().Caches.CheckState == fcs_Unchecked) {
         set = m_parent->GetChoices();
-        set.reset(size_t(m_choiceNo));
+        set.reset(size_t(ChoiceNo()));
     } else if (m_singleChoice == 1) {
-        set.set(size_t(m_choiceNo));
+        set.set(size_t(ChoiceNo()));
     } else {
         set = m_parent->GetChoices();
-        set.set(size_t(m_choiceNo));
+        set.set(size_t(ChoiceNo()));
     }
     m_parent->SetChoices(set);
 }
@@ -645,7 +665,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         setCache(&TRffCaches::Choices, TextToChoices(newText));
         const auto children = group().Children;
         for (const auto& child : children)
-            child.second->SetValue(isChoice(child.second->m_choiceNo) && extras().Caches.Choices.test(size_t(child.second->m_choiceNo)));
+            child.second->SetValue(isChoice(child.second->ChoiceNo()) && extras().Caches.Choices.test(size_t(child.second->ChoiceNo())));
         changed = extras().Caches.Choices != old.Choices;
         break;
     }
@@ -1118,7 +1138,7 @@ bool TFormulField::ReapplyKeepsState() const
         }
         // the boxes take their ticks again: each must hold its tick already
         for (const auto& child : group().Children) {
-            const bool ticked = isChoice(child.second->m_choiceNo) && read.Choices.test(size_t(child.second->m_choiceNo));
+            const bool ticked = isChoice(child.second->ChoiceNo()) && read.Choices.test(size_t(child.second->ChoiceNo()));
             bool failed = false;
             if (!FieldVarSame(QVariant(ticked), child.second->m_value, &failed) || failed)
                 return false;
@@ -1291,10 +1311,10 @@ void TFormulField::SetChecked(bool Checked)
     clearFormula();
     setCache(&TRffCaches::CheckState, Checked ? fcs_Checked : fcs_Unchecked);
     SetValue(Checked);
-    if (m_parent && isChoice(m_choiceNo)) {
+    if (m_parent && isChoice(ChoiceNo())) {
         bool ok = false;
         TChoiceSet set = m_parent->GetChoices();
-        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_value, ok));
+        set.set(size_t(ChoiceNo()), FieldVarToBoolean(m_value, ok));
         m_parent->SetChoices(set);
     }
 }
@@ -1312,7 +1332,7 @@ bool TFormulField::GetShownChecked()
 {
     const bool checked = GetChecked();
     if (m_parent && m_parent->GetValueText() != m_parent->GetVisibleText())
-        return isChoice(m_choiceNo) && m_parent->GetVisibleChoices().test(size_t(m_choiceNo));
+        return isChoice(ChoiceNo()) && m_parent->GetVisibleChoices().test(size_t(ChoiceNo()));
     return checked;
 }
 
@@ -1325,7 +1345,7 @@ void TFormulField::SetParent(TFormulField* Choice)
         m_parent->RemoveChild(this);
     m_parent = Choice;
     if (Choice) {
-        const QString key = PadLeftZeros(QString::number(m_choiceNo), 3);
+        const QString key = PadLeftZeros(QString::number(ChoiceNo()), 3);
         auto& children = Choice->changeGroup().Children;
         const auto at = std::upper_bound(children.begin(), children.end(), key,
                                          [](const QString& k, const auto& e) { return k < e.first; });

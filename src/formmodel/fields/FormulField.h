@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "base/QelError.h"
 #include "formmodel/fields/ErrorList.h"
+#include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FieldMarks.h"
 #include "formmodel/definitions/SourceElement.h"
 
@@ -125,21 +126,28 @@ public:
     TFormulField& operator=(const TFormulField&) = delete;
 
     // --- identity -------------------------------------------------------------------------
-    const QString& Symbol() const { return m_symbol; }
-    const QString& SubSymbol() const { return m_subSymbol; }
-    const QString& ExtSymbol() const { return m_extSymbol; }
+    const QString& Symbol() const { return m_identity->Symbol; }
+    const QString& SubSymbol() const { return m_identity->SubSymbol; }
+    const QString& ExtSymbol() const { return m_identity->ExtSymbol; }
+    // The field's names, tab order, choice number, page and variable type together.
+    const TFieldIdentity& Identity() const { return *m_identity; }
+    // All of them at once, for a field that is not yet in its document's list.
+    void SetIdentity(const TFieldIdentity* Identity);
     void SetSymbol(const QString& Text)
     {
-        if (Text != m_symbol)
-            StructureChanged();
-        m_symbol = Text;
-        m_positionNoKnown = false;
+        if (Text == Symbol())
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.Symbol = Text;
+        SetIdentity(TFieldIdentity::Intern(changed));
     }
     void SetSubSymbol(const QString& Text)
     {
-        if (Text != m_subSymbol)
-            StructureChanged();
-        m_subSymbol = Text;
+        if (Text == SubSymbol())
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.SubSymbol = Text;
+        SetIdentity(TFieldIdentity::Intern(changed));
     }
     // Splits a data key at the first "/" into Symbol and SubSymbol.
     void SetKey(const QString& Key);
@@ -179,15 +187,15 @@ public:
     quint8 SingleChoice() const { return m_singleChoice; }
     bool ShowZero() const { return m_showZero; }
     bool ShowZeroInteger() const { return m_showZeroInteger; }
-    int TabOrder() const { return m_tabOrder; }
-    int ChoiceNo() const { return m_choiceNo; }
+    int TabOrder() const { return m_identity->TabOrder; }
+    int ChoiceNo() const { return m_identity->ChoiceNo; }
     const QString& ComplementKeys() const
     {
         return elementText(&TSourceElement::ComplementKeys, &TRare::ComplementKeys);
     }
     const QString& KeySection() const { return elementText(&TSourceElement::KeySection, &TRare::KeySection); }
     const QString& VarNo() const { return rare().VarNo; }
-    int VarType() const { return m_varType; }
+    int VarType() const { return m_identity->VarType; }
     // The definition element the field was made from; shared by every document of the form,
     // so never changed through a field.
     const TSourceElement* Element() const { return m_element; }
@@ -223,10 +231,10 @@ public:
     void SetSingleChoice(quint8 Value) { m_singleChoice = Value; }
     void SetShowZero(bool Value) { m_showZero = Value; }
     void SetShowZeroInteger(bool Value) { m_showZeroInteger = Value; }
-    void SetTabOrder(int Value) { m_tabOrder = Value; }
-    void SetChoiceNo(int Value) { m_choiceNo = Value; }
-    void SetPage(int Value) { m_page = Value; }
-    int GetPage() const { return m_page; }
+    void SetTabOrder(int Value) { setPlacing(&TFieldIdentity::TabOrder, Value); }
+    void SetChoiceNo(int Value) { setPlacing(&TFieldIdentity::ChoiceNo, Value); }
+    void SetPage(int Value) { setPlacing(&TFieldIdentity::Page, Value); }
+    int GetPage() const { return m_identity->Page; }
     void SetDateFormat(const QString& Value) { setElementText(&TRare::DateFormat, Value, DateFormat()); }
     void SetDateFormatVisible(const QString& Value)
     {
@@ -238,7 +246,7 @@ public:
     }
     void SetKeySection(const QString& Value) { setElementText(&TRare::KeySection, Value, KeySection()); }
     void SetVarNo(const QString& Value) { setRareText(&TRare::VarNo, Value); }
-    void SetVarType(int Value) { m_varType = Value; }
+    void SetVarType(int Value) { setPlacing(&TFieldIdentity::VarType, Value); }
     // Passes the topic on to every linked field that has none yet.
     void SetHelpTopic(const QString& Text);
     void SetSubLabel(const QString& Text)
@@ -563,6 +571,14 @@ private:
     TElementAttributes defined() const;
     TElementAttributes* changeDefined();
     void RemoveChild(TFormulField* Child);
+    void setPlacing(int TFieldIdentity::*Member, int Value)
+    {
+        if (m_identity->*Member == Value)
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.*Member = Value;
+        m_identity = TFieldIdentity::Intern(changed);
+    }
     void RemoveLinked(TFormulField* Field);
 
     // Texts that few fields have, kept apart so that a field without them costs a pointer; a
@@ -657,14 +673,12 @@ private:
     TErrorList m_messages;
     TFormulField* m_parent = nullptr;
 
-    QString m_symbol, m_subSymbol, m_extSymbol;
+    // shared by the fields of every document of the form
+    const TFieldIdentity* m_identity = TFieldIdentity::Empty();
     const TSourceElement* m_element = nullptr;
     std::unique_ptr<TRare> m_rare;
     std::unique_ptr<TGroup> m_group;
-    int m_tabOrder = 0, m_choiceNo = 0;
-    int m_varType = 0;
     int m_adderBlock = 0;
-    int m_page = 0;
     quint8 m_singleChoice = 0;
     quint8 m_strikeOut = 0, m_strikeOutType = 0;
     QChar m_markChar;
