@@ -230,8 +230,8 @@ public:
     void FreeAll();
 
     // The field descriptions (hints) a document built from these elements, by field position:
-    // the next documents share equal lists instead of holding copies of their own.
-    std::vector<std::shared_ptr<QStringList>>& FieldDescriptions() const { return m_fieldDescriptions; }
+    // the next documents take them instead of adding the entries again.
+    std::vector<const QStringList*>& FieldDescriptions() const { return m_fieldDescriptions; }
     // How the field list of a document is built from these elements: made by the first
     // document's build, followed by the next ones' (read-only once made).
     std::shared_ptr<const TFieldListPlan>& FieldListPlan() const { return m_fieldListPlan; }
@@ -239,7 +239,7 @@ public:
 private:
     std::vector<std::unique_ptr<TSourceElement>> m_items;
     int m_maxPage = 0;
-    mutable std::vector<std::shared_ptr<QStringList>> m_fieldDescriptions;
+    mutable std::vector<const QStringList*> m_fieldDescriptions;
     mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
     QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

@@ -579,20 +579,20 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
     f->SetNoEdit(false);
     f->SetNoTab(false);
     f->SetLinkField(Master);
-    f->SetExtSymbol(ExtSymbol);
-    f->SetTabOrder(Master->TabOrder());
-    // most labels have no line break: they stay shared with the unit's table; one with a
-    // break is turned once for every document of the form and shared from then on (the
-    // labels come from the forms' own tables: the turned texts are few)
-    if (!Label.contains(DataTextLineBreak)) {
-        f->SetSubLabel(Label);
-        return f;
+    TFieldIdentity identity = f->Identity();
+    identity.ExtSymbol = ExtSymbol;
+    identity.TabOrder = Master->TabOrder();
+    // most labels have no line break; one with a break is turned once and kept (the labels
+    // come from the forms' own tables: the turned texts are few)
+    identity.SubLabel = Label;
+    if (Label.contains(DataTextLineBreak)) {
+        thread_local QHash<QString, QString> turned;
+        auto it = turned.constFind(Label);
+        if (it == turned.cend())
+            it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
+        identity.SubLabel = it.value();
     }
-    thread_local QHash<QString, QString> turned;
-    auto it = turned.constFind(Label);
-    if (it == turned.cend())
-        it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
-    f->SetSubLabel(it.value());
+    f->ChangeIdentity(identity);
     return f;
 }
 

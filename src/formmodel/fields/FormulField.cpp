@@ -247,11 +247,25 @@ void TFormulField::SetExtSymbol(const QString& Text)
 {
     if (Text == ExtSymbol())
         return;
+    TFieldIdentity changed = *m_identity;
+    changed.ExtSymbol = Text;
+    ChangeIdentity(changed);
+}
+
+void TFormulField::ChangeIdentity(const TFieldIdentity& Values)
+{
+    if (Values == *m_identity)
+        return;
+    TFieldIdentity changed = Values;
+    changed.Symbol = Symbol();
+    changed.SubSymbol = SubSymbol();
+    if (changed.ExtSymbol == ExtSymbol()) {
+        m_identity = TFieldIdentity::Intern(changed);
+        return;
+    }
     const QString oldKey = GetExtKey();
     if (m_document && !oldKey.isEmpty())
         m_document->Fields().RemoveExtKey(oldKey, this);
-    TFieldIdentity changed = *m_identity;
-    changed.ExtSymbol = Text;
     m_identity = TFieldIdentity::Intern(changed);
     const QString newKey = GetExtKey();
     if (m_document && !newKey.isEmpty())
@@ -408,20 +422,22 @@ void TFormulField::AssignProperties(const TFormulField& Other)
         m_rare->ChangeHandler = nullptr;
     m_notifiesDocument = Other.m_notifiesDocument;
     m_document = Other.m_document;
-    m_singleChoice = Other.m_singleChoice;
-    // tab order, choice number and page: the names stay this field's own
-    if (Other.TabOrder() != TabOrder() || Other.ChoiceNo() != ChoiceNo() || Other.GetPage() != GetPage()) {
+    {
+        // the choice group, tab order, choice number, page and mark: the names stay this field's own
+        const TFieldIdentity& other = Other.Identity();
         TFieldIdentity changed = *m_identity;
-        changed.TabOrder = Other.TabOrder();
-        changed.ChoiceNo = Other.ChoiceNo();
-        changed.Page = Other.GetPage();
-        m_identity = TFieldIdentity::Intern(changed);
+        changed.SingleChoice = other.SingleChoice;
+        changed.TabOrder = other.TabOrder;
+        changed.ChoiceNo = other.ChoiceNo;
+        changed.Page = other.Page;
+        changed.MarkChar = other.MarkChar;
+        if (!(changed == *m_identity))
+            m_identity = TFieldIdentity::Intern(changed);
     }
     m_showZero = Other.m_showZero;
     m_showZeroInteger = Other.m_showZeroInteger;
     m_strikeOut = Other.m_strikeOut;
     m_strikeOutType = Other.m_strikeOutType;
-    m_markChar = Other.m_markChar;
     m_noTab = Other.m_noTab;
     m_hidden = Other.m_hidden;
     setRareText(&TRare::HelpTopic, Other.HelpTopic());
@@ -465,9 +481,9 @@ void TFormulField::SetAdderData(const QString& Text)
     if (Text == AdderData())
         return;
     if (!AdderData().isEmpty())
-        --m_adderBlock;
+        --changeRare().AdderBlock;
     if (!Text.isEmpty())
-        ++m_adderBlock;
+        ++changeRare().AdderBlock;
     setRareText(&TRare::AdderData, Text);
 }
 
@@ -591,7 +607,7 @@ void TFormulField::readCheckBox(const QVariant& NewValue)
     if (extras().Caches.CheckState == fcs_Unchecked) {
         set = m_parent->GetChoices();
         set.reset(size_t(ChoiceNo()));
-    } else if (m_singleChoice == 1) {
+    } else if (SingleChoice() == 1) {
         set.set(size_t(ChoiceNo()));
     } else {
         set = m_parent->GetChoices();
@@ -602,7 +618,7 @@ void TFormulField::readCheckBox(const QVariant& NewValue)
 
 void TFormulField::SetValue(const QVariant& NewValue)
 {
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     bool force = m_reformatting;
     // the text is made only once it is needed: most values written are the ones held
@@ -742,7 +758,7 @@ QString TFormulField::GetSysValueText() const
 
 void TFormulField::SetSysValueText(const QString& Text)
 {
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_value))
         return;
@@ -847,7 +863,8 @@ void TFormulField::ClearValue()
     noteValueWrite(std::exchange(m_value, QString()));
     if (m_rare)
         m_rare->AdderData.clear();
-    m_adderBlock = 0;
+    if (m_rare)
+        m_rare->AdderBlock = 0;
     if (m_extras) {
         m_extras->Formula.clear();
         m_extras->VisibleText.clear();
@@ -891,7 +908,7 @@ void TFormulField::Reapply()
             return;
         }
         if (m_dataType == fdt_Amount) {
-            if (m_inSetValue || m_adderBlock > 0)
+            if (m_inSetValue || adderBlocked())
                 return;
             const auto reformatting = RaiseFlag(m_reformatting);
             const auto inSetValue = RaiseFlag(m_inSetValue);
@@ -1083,7 +1100,7 @@ void TFormulField::Reannounce()
     if (m_value.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(m_value.constData())->isEmpty()
                                                              : !m_value.isValid())
         return;
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     const auto reformatting = RaiseFlag(m_reformatting);
     const auto inSetValue = RaiseFlag(m_inSetValue);
@@ -1104,7 +1121,7 @@ bool TFormulField::ReapplyKeepsState() const
     TRffCaches read;
     switch (m_dataType) {
     case fdt_Amount: {
-        if (m_inSetValue || m_adderBlock > 0)
+        if (m_inSetValue || adderBlocked())
             return true;
         const TNumberFormat fs = NumberFormat();
         TAmountReading& kept = amountReadingSlot(text);
@@ -1345,12 +1362,18 @@ void TFormulField::SetParent(TFormulField* Choice)
         m_parent->RemoveChild(this);
     m_parent = Choice;
     if (Choice) {
-        const QString key = PadLeftZeros(QString::number(ChoiceNo()), 3);
         auto& children = Choice->changeGroup().Children;
-        const auto at = std::upper_bound(children.begin(), children.end(), key,
-                                         [](const QString& k, const auto& e) { return k < e.first; });
-        children.insert(at, {key, this});
+        const auto at = std::upper_bound(children.begin(), children.end(), ChoiceNo(),
+                                         [](int No, const auto& e) { return ChoiceKeyLess(No, e.first); });
+        children.insert(at, {ChoiceNo(), this});
     }
+}
+
+bool TFormulField::ChoiceKeyLess(int A, int B)
+{
+    if (A >= 0 && A <= 999 && B >= 0 && B <= 999)
+        return A < B;
+    return PadLeftZeros(QString::number(A), 3) < PadLeftZeros(QString::number(B), 3);
 }
 
 void TFormulField::RemoveChild(TFormulField* Child)

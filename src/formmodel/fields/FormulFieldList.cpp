@@ -151,7 +151,10 @@ void TFieldIndex::ownShared() const
     merged.reserve(shared.size() + m_entries.size());
     // the list's own entries are the newer ones: before shared ones of an equal key
     auto own = m_entries.cbegin();
-    for (const TFieldListPlan::TEntry& e : shared) {
+    for (size_t i = 0; i < shared.size(); ++i) {
+        if (hidden(i))
+            continue;
+        const TFieldListPlan::TEntry& e = shared[i];
         const QString& key = KeyText(e.KeyId);
         for (; own != m_entries.cend() && !keyLess(key, own->Key()); ++own)
             merged.push_back(*own);
@@ -161,6 +164,19 @@ void TFieldIndex::ownShared() const
         merged.push_back(*own);
     m_entries.swap(merged);
     m_shared = nullptr;
+    m_hidden.clear();
+}
+
+size_t TFieldIndex::sharedIndexOf(const QString& UpperKey, const TFormulField* Field) const
+{
+    const std::vector<TFieldListPlan::TEntry>& shared = *m_shared;
+    for (size_t i = lowerBoundIn(shared, UpperKey, [](const TFieldListPlan::TEntry& e) -> const QString& {
+             return KeyText(e.KeyId);
+         });
+         i < shared.size() && KeyText(shared[i].KeyId) == UpperKey; ++i)
+        if (!hidden(i) && (!Field || (*m_fields)[shared[i].Place] == Field))
+            return i;
+    return shared.size();
 }
 
 TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
@@ -170,11 +186,8 @@ TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
         return m_entries[i].Field;
     if (!m_shared)
         return nullptr;
-    const std::vector<TFieldListPlan::TEntry>& shared = *m_shared;
-    const size_t i = lowerBoundIn(shared, upper, [](const TFieldListPlan::TEntry& e) -> const QString& {
-        return KeyText(e.KeyId);
-    });
-    return i < shared.size() && KeyText(shared[i].KeyId) == upper ? (*m_fields)[shared[i].Place] : nullptr;
+    const size_t i = sharedIndexOf(upper, nullptr);
+    return i < m_shared->size() ? (*m_fields)[(*m_shared)[i].Place] : nullptr;
 }
 
 void TFieldIndex::Add(const QString& Key, TFormulField* Field)
@@ -198,30 +211,23 @@ bool TFieldIndex::Holds(const QString& Key, const TFormulField* Field) const
     const QString upper = upperKey(Key);
     if (ownIndexOf(upper, Field) >= 0)
         return true;
-    if (!m_shared)
-        return false;
-    const std::vector<TFieldListPlan::TEntry>& shared = *m_shared;
-    for (size_t i = lowerBoundIn(shared, upper, [](const TFieldListPlan::TEntry& e) -> const QString& {
-             return KeyText(e.KeyId);
-         });
-         i < shared.size() && KeyText(shared[i].KeyId) == upper; ++i)
-        if ((*m_fields)[shared[i].Place] == Field)
-            return true;
-    return false;
+    return m_shared && sharedIndexOf(upper, Field) < m_shared->size();
 }
 
 bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
 {
-    // an entry added since the plan goes without the shared ones being taken over
+    // a shared entry is hidden, not taken out: the plan's entries stay as they are
     const QString upper = upperKey(Key);
-    int i = ownIndexOf(upper, Field);
-    if (i < 0 && m_shared && Holds(Key, Field)) {
-        own();
-        i = ownIndexOf(upper, Field);
+    if (const int i = ownIndexOf(upper, Field); i >= 0) {
+        m_entries.erase(m_entries.begin() + i);
+        return true;
     }
-    if (i < 0)
+    if (!m_shared)
         return false;
-    m_entries.erase(m_entries.begin() + i);
+    const size_t i = sharedIndexOf(upper, Field);
+    if (i >= m_shared->size())
+        return false;
+    m_hidden.push_back(quint32(i));
     return true;
 }
 
@@ -257,6 +263,7 @@ void TFieldIndex::SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries
                               const std::vector<TFormulField*>& Fields)
 {
     std::vector<Entry>().swap(m_entries);
+    m_hidden.clear();
     m_shared = &Entries;
     m_fields = &Fields;
 }
@@ -881,7 +888,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
 
     // Every document of the form builds the same lists: the first fresh build keeps them with
     // the elements, the next ones share them instead of adding the descriptions again.
-    std::vector<std::shared_ptr<QStringList>>& shared = elements.FieldDescriptions();
+    std::vector<const QStringList*>& shared = elements.FieldDescriptions();
     if (fresh && !shared.empty() && shared.size() == size_t(List->Count())) {
         for (int i = 0; i < List->Count(); ++i)
             if (shared[size_t(i)])

@@ -83,6 +83,7 @@ public:
     {
         m_entries.clear();
         m_shared = nullptr;
+        m_hidden.clear();
     }
     // The entries by the places of their fields (Place: a field's place in its list), and back.
     std::vector<TFieldListPlan::TEntry> Places(const QHash<const TFormulField*, quint32>& Place) const;
@@ -103,10 +104,19 @@ private:
             ownShared();
     }
     void ownShared() const;
+    // The first shared entry under UpperKey (of Field, unless nullptr) that is not hidden; the
+    // number of shared entries where there is none.
+    size_t sharedIndexOf(const QString& UpperKey, const TFormulField* Field) const;
+    bool hidden(size_t SharedIndex) const
+    {
+        return !m_hidden.empty() && std::find(m_hidden.begin(), m_hidden.end(), quint32(SharedIndex)) != m_hidden.end();
+    }
     // plain entries: one added in the middle moves the others as one block; with shared
     // entries, only those added since
     mutable std::vector<Entry> m_entries;
     mutable const std::vector<TFieldListPlan::TEntry>* m_shared = nullptr;
+    // shared entries removed from this index (few: fields given another extended key)
+    mutable std::vector<quint32> m_hidden;
     const std::vector<TFormulField*>* m_fields = nullptr;
 };
 
