@@ -245,32 +245,21 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 namespace {
 
 // What a list's look-ups find for each of its fields, by place: two lists built from one
-// definition answer alike.
-QStringList lookupPlaces(const TFormulFieldList& list)
+// definition answer alike. Without Walks, only the look-ups by key, which walk no index in order.
+QStringList lookupPlaces(const TFormulFieldList& list, bool Walks = true)
 {
     QStringList found;
     const auto place = [&list](const TFormulField* f) { return QString::number(list.IndexOf(f)) + QLatin1Char(' '); };
     for (int i = 0; i < list.Count(); ++i) {
         const TFormulField* f = list.GetField(i);
-        found << place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
-                     place(list.FindField(f->Symbol(), QString(), {.FirstSub = true})) +
-                     place(list.FindField(f->Symbol(), QString(), {.SkipLocked = true})) +
-                     place(list.NextInTabOrder(f)) + place(list.PrevInTabOrder(f)) + place(f->Parent()) +
-                     place(list.PositionField(f->Symbol().toInt()));
-    }
-    return found;
-}
-
-// What a list's look-ups by key find for each of its fields, by place, without walking an index.
-QStringList keyLookupPlaces(const TFormulFieldList& list)
-{
-    QStringList found;
-    const auto place = [&list](const TFormulField* f) { return QString::number(list.IndexOf(f)) + QLatin1Char(' '); };
-    for (int i = 0; i < list.Count(); ++i) {
-        const TFormulField* f = list.GetField(i);
-        found << place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
-                     place(list.FindField(f->Symbol(), f->SubSymbol())) + place(list.FindField(f->Symbol(), QString())) +
-                     place(list.PositionField(f->Symbol().toInt()));
+        QString line = place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
+                       place(list.FindField(f->Symbol(), f->SubSymbol())) + place(list.FindField(f->Symbol(), QString())) +
+                       place(list.PositionField(f->Symbol().toInt())) + place(f->Parent());
+        if (Walks)
+            line += place(list.FindField(f->Symbol(), QString(), {.FirstSub = true})) +
+                    place(list.FindField(f->Symbol(), QString(), {.SkipLocked = true})) + place(list.NextInTabOrder(f)) +
+                    place(list.PrevInTabOrder(f));
+        found << line;
     }
     return found;
 }
@@ -364,7 +353,7 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
     // after it is walked in order
     growAsACalculation(first);
     growAsACalculation(grown);
-    EXPECT_EQ(keyLookupPlaces(grown), keyLookupPlaces(first));
+    EXPECT_EQ(lookupPlaces(grown, false), lookupPlaces(first, false));
     EXPECT_EQ(grown.IndexOf(grown.FindByExtKey(QStringLiteral("E1"))), 0);
     EXPECT_EQ(grown.FindByExtKey(QStringLiteral("1")), nullptr);
     EXPECT_EQ(grown.IndexOf(grown.PositionField(2)), 11);
