@@ -264,13 +264,19 @@ QStringList lookupPlaces(const TFormulFieldList& list, bool Walks = true)
     return found;
 }
 
-// What a calculation does to a built list: fields made at run time (a newer field of a
-// position the list has, one of a position it has not, a check box more) and a field of the
-// definition given another extended key.
-void growAsACalculation(TFormulFieldList& list)
+// What a calculation does to a built list, in two steps: fields made at run time under
+// positions the list has no field for (more than a few, some of them apart by a power of two),
+// a check box more and a field of the definition given another extended key; then a newer
+// field of a position the list has.
+void growAsACalculation(TFormulFieldList& list, int Step)
 {
-    addField(list, QStringLiteral("2"), QString(), 9);
+    if (Step == 2) {
+        addField(list, QStringLiteral("2"), QString(), 9);
+        return;
+    }
     addField(list, QStringLiteral("12"));
+    for (int n = 20; n <= 84; n += 4)
+        addField(list, QString::number(n));
     addField(list, QStringLiteral("7"), QStringLiteral("3"), 5, 3);
     TFormulField* first = list.FindByKey(QStringLiteral("1"));
     list.RemoveExtKey(first->GetExtKey(), first);
@@ -351,13 +357,17 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
     EXPECT_EQ(lookupPlaces(next), lookupPlaces(first));
     // a list that grows after the build answers as the first one grown alike, both before and
     // after it is walked in order
-    growAsACalculation(first);
-    growAsACalculation(grown);
-    EXPECT_EQ(lookupPlaces(grown, false), lookupPlaces(first, false));
+    for (int step : {1, 2}) {
+        growAsACalculation(first, step);
+        growAsACalculation(grown, step);
+        EXPECT_EQ(lookupPlaces(grown, false), lookupPlaces(first, false)) << step;
+    }
     EXPECT_EQ(grown.IndexOf(grown.FindByExtKey(QStringLiteral("E1"))), 0);
     EXPECT_EQ(grown.FindByExtKey(QStringLiteral("1")), nullptr);
-    EXPECT_EQ(grown.IndexOf(grown.PositionField(2)), 11);
-    EXPECT_EQ(grown.IndexOf(grown.PositionField(12)), 12);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(12)), 11);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(84)), 28);
+    EXPECT_EQ(grown.PositionField(83), nullptr);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(2)), 30);
     EXPECT_EQ(lookupPlaces(grown), lookupPlaces(first));
     EXPECT_EQ(grown.NextInTabOrder(grown.FindByKey(QStringLiteral("07"))), grown.FindByKey(QStringLiteral("2")));
 

@@ -73,11 +73,11 @@ const TFieldIdentity* TSourceElement::FieldIdentity() const
     const TFieldIdentity* held = m_fieldIdentity;
     if (held && sameText(held->Symbol, Symbol) && sameText(held->SubSymbol, SubSymbol) &&
         sameText(held->ExtSymbol, ExtSymbol) && held->TabOrder == TabOrder && held->ChoiceNo == ChoiceNo &&
-        held->Page == Page && held->VarType == VarType)
+        held->Page == Page && held->VarType == VarType && held->SingleChoice == SingleChoice)
         return held;
     m_fieldIdentity = TFieldIdentity::Intern({.Symbol = Symbol, .SubSymbol = SubSymbol, .ExtSymbol = ExtSymbol,
                                               .TabOrder = TabOrder, .ChoiceNo = ChoiceNo, .Page = Page,
-                                              .VarType = VarType});
+                                              .VarType = VarType, .SingleChoice = SingleChoice, .MarkChar = u'X'});
     return m_fieldIdentity;
 }
 

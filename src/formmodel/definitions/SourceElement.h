@@ -151,7 +151,8 @@ public:
     void SetName(const QString& Text) { Symbol = Text; }
     void SetDataType(quint8 Kind) { DataType = Kind; }
     // The identity of a field made from the element (its symbols, tab order, choice number,
-    // page and variable type): kept from the first field made, while the element says the same.
+    // page, choice group and variable type, and the mark "X"): kept from the first field made,
+    // while the element says the same.
     const TFieldIdentity* FieldIdentity() const;
 
     // Corners ordered so that X1 <= X2 and Y1 <= Y2.

@@ -399,7 +399,7 @@ void TFormulField::NotifyDocumentOfChanges()
         m_rare->ChangeHandler = nullptr;
 }
 
-void TFormulField::AssignProperties(const TFormulField& Other)
+void TFormulField::AssignProperties(const TFormulField& Other, TFieldIdentity* Identity)
 {
     m_dataType = Other.m_dataType;
     m_trunc = Other.m_trunc;
@@ -425,13 +425,15 @@ void TFormulField::AssignProperties(const TFormulField& Other)
     {
         // the choice group, tab order, choice number, page and mark: the names stay this field's own
         const TFieldIdentity& other = Other.Identity();
-        TFieldIdentity changed = *m_identity;
+        TFieldIdentity changed = Identity ? *Identity : *m_identity;
         changed.SingleChoice = other.SingleChoice;
         changed.TabOrder = other.TabOrder;
         changed.ChoiceNo = other.ChoiceNo;
         changed.Page = other.Page;
         changed.MarkChar = other.MarkChar;
-        if (!(changed == *m_identity))
+        if (Identity)
+            *Identity = changed;
+        else if (!(changed == *m_identity))
             m_identity = TFieldIdentity::Intern(changed);
     }
     m_showZero = Other.m_showZero;

@@ -274,8 +274,10 @@ public:
     void SetDefinedNoTab(bool Value);
     void SetStrikeOut(quint8 Value);
     void SetStrikeOutType(quint8 Value);
-    // Copies the definition attributes (not the value) of Other.
-    void AssignProperties(const TFormulField& Other);
+    // Copies the definition attributes (not the value) of Other. Its choice group, tab order,
+    // choice number, page and mark go into Identity where one is given (for a field that takes
+    // its identity afterwards), else into the field's own identity.
+    void AssignProperties(const TFormulField& Other, TFieldIdentity* Identity = nullptr);
 
     // --- user extras and state ------------------------------------------------------------
     bool AllowNegative() const { return mark(fmAllowNegative); }

@@ -360,10 +360,36 @@ void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place)
 
 quint32 TFormulFieldList::laterPosition(int N) const
 {
-    for (const auto& [n, place] : m_laterPositions)
+    // an open table by number, at most half full: the engine asks for these positions as
+    // often as for the others
+    const size_t mask = m_laterPositions.size() - 1;
+    for (size_t i = size_t(N) & mask;; i = (i + 1) & mask) {
+        const auto& [n, place] = m_laterPositions[i];
         if (n == quint32(N))
             return place;
-    return 0;
+        if (n == kNoPosition)
+            return 0;
+    }
+}
+
+void TFormulFieldList::setLaterPosition(int N, quint32 Place)
+{
+    if (size_t(m_laterCount + 1) * 2 > m_laterPositions.size()) {
+        std::vector<std::pair<quint32, quint32>> held(std::max<size_t>(16, m_laterPositions.size() * 2),
+                                                      {kNoPosition, 0});
+        held.swap(m_laterPositions);
+        m_laterCount = 0;
+        for (const auto& [n, place] : held)
+            if (n != kNoPosition)
+                setLaterPosition(int(n), place);
+    }
+    const size_t mask = m_laterPositions.size() - 1;
+    size_t i = size_t(N) & mask;
+    while (m_laterPositions[i].first != kNoPosition && m_laterPositions[i].first != quint32(N))
+        i = (i + 1) & mask;
+    if (m_laterPositions[i].first == kNoPosition)
+        ++m_laterCount;
+    m_laterPositions[i] = {quint32(N), Place};
 }
 
 void TFormulFieldList::notePosition(int N, quint32 Place)
@@ -372,20 +398,17 @@ void TFormulFieldList::notePosition(int N, quint32 Place)
     if (m_positionPlaces != m_positions.data()) {
         // the plan's table: a position it has no field for is noted beside it
         if (n >= m_positionCount || m_positionPlaces[n] == 0) {
-            const auto held = std::find_if(m_laterPositions.begin(), m_laterPositions.end(),
-                                           [&](const auto& p) { return p.first == quint32(N); });
-            if (held != m_laterPositions.end())
-                held->second = Place;
-            else
-                m_laterPositions.emplace_back(quint32(N), Place);
+            setLaterPosition(N, Place);
             return;
         }
         m_positions.assign(m_positionPlaces, m_positionPlaces + m_positionCount);
         const auto later = std::move(m_laterPositions);
         m_laterPositions.clear();
+        m_laterCount = 0;
         setPositionsFrom(m_positions);
         for (const auto& [at, place] : later)
-            notePosition(int(at), place);
+            if (at != kNoPosition)
+                notePosition(int(at), place);
     }
     if (n >= m_positions.size()) {
         if (n >= m_positions.capacity())
@@ -453,9 +476,9 @@ int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
     if (!Field)
         return -1;
     const int index = addEntry(Field.get());
-    roomForOne(m_owned);
+    m_owns.push_back(true);
     Field->KeepMarksAt(m_marks.Add());
-    m_owned.push_back(std::move(Field));
+    Field.release();  // freed by FreeFields
     return index;
 }
 
@@ -464,7 +487,9 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
         return -1;
     ++m_borrowed;
-    return addEntry(Field);
+    const int index = addEntry(Field);
+    m_owns.push_back(false);
+    return index;
 }
 
 void TFormulFieldList::Reserve(int Count)
@@ -473,7 +498,7 @@ void TFormulFieldList::Reserve(int Count)
         return;
     const size_t total = m_items.size() + size_t(Count);
     m_items.reserve(total);
-    m_owned.reserve(m_owned.size() + size_t(Count));
+    m_owns.reserve(total);
     m_marks.Reserve(Count);
     m_symbols.Reserve(Count);
     m_subSymbols.Reserve(Count);
@@ -482,7 +507,7 @@ void TFormulFieldList::Reserve(int Count)
 void TFormulFieldList::Squeeze()
 {
     m_items.shrink_to_fit();
-    m_owned.shrink_to_fit();
+    m_owns.shrink_to_fit();
     if (m_positionPlaces == m_positions.data()) {
         m_positions.shrink_to_fit();
         setPositionsFrom(m_positions);
@@ -640,12 +665,17 @@ void TFormulFieldList::ClearPassMarks(bool KeepAllowNegative)
 void TFormulFieldList::Clear()
 {
     TFormulField::StructureChanged();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_owns[i])
+            m_cleared.emplace_back(m_items[i]);
     m_items.clear();
+    m_owns.clear();
     m_borrowed = 0;
     m_deferred = false;
     m_positions.clear();
     setPositionsFrom(m_positions);
     m_laterPositions.clear();
+    m_laterCount = 0;
     m_plan.reset();
     m_symbols.Clear();
     m_subSymbols.Clear();
@@ -659,7 +689,7 @@ void TFormulFieldList::FreeFields()
     // Fields unlink themselves from each other when destroyed, so any order is safe; the
     // list is emptied first so that no field is reached through it while others go.
     std::vector<std::unique_ptr<TFormulField>> owned;
-    owned.swap(m_owned);
+    owned.swap(m_cleared);
     owned.clear();
     m_marks.Clear();
 }

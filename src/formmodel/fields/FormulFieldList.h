@@ -242,7 +242,7 @@ public:
         }
         m_marks.ForEach([&](quint8 Marks, int Index) {
             if (Marks & fmResetWork)
-                Visit(m_owned[size_t(Index)].get());
+                Visit(m_items[size_t(Index)]);
         });
     }
     void Clear();
@@ -263,12 +263,15 @@ private:
     void indexEntry(TFormulField* Field, quint32 Place);
     // Whether the marks of the fields in the list are all in the store: the list holds
     // exactly the fields it owns.
-    bool marksStored() const { return m_borrowed == 0 && m_items.size() == m_owned.size(); }
+    bool marksStored() const { return m_borrowed == 0 && m_cleared.empty(); }
 
     std::vector<TFormulField*> m_items;
     // declared before the fields it keeps the marks of, so that it goes after them
     TFieldMarkStore m_marks;
-    std::vector<std::unique_ptr<TFormulField>> m_owned;
+    // whether the list owns the field at each place (it frees them in FreeFields), and the
+    // fields it owns that Clear took out of it
+    std::vector<bool> m_owns;
+    std::vector<std::unique_ptr<TFormulField>> m_cleared;
     // fields in the list that another list owns, since it was last cleared
     int m_borrowed = 0;
     bool m_deferred = false;
@@ -285,11 +288,14 @@ private:
         m_positionPlaces = Places.data();
         m_positionCount = Places.size();
     }
-    // Positions the plan's table has no field for, taken by fields added after the build:
-    // few, and asked only where the table has none. A later field under a position the table
-    // has takes the table over.
-    std::vector<std::pair<quint32, quint32>> m_laterPositions;
+    // Positions the plan's table has no field for, taken by fields added after the build: few,
+    // and asked only where the table has none. A later field under a position the table has
+    // takes the table over.
+    static constexpr quint32 kNoPosition = 0xFFFFFFFF;
+    std::vector<std::pair<quint32, quint32>> m_laterPositions;  // number and place, or kNoPosition
+    int m_laterCount = 0;
     quint32 laterPosition(int N) const;
+    void setLaterPosition(int N, quint32 Place);
     void notePosition(int N, quint32 Place);
     // the plan whose entries the indexes and the position table share
     std::shared_ptr<const TFieldListPlan> m_plan;
