@@ -209,8 +209,11 @@ public:
     TFormulField* PositionField(int N) const
     {
         quint32 at = N >= 0 && size_t(N) < m_positionCount ? m_positionPlaces[size_t(N)] : 0;
-        if (!at && !m_laterPositions.empty())
-            at = laterPosition(N);
+        if (!at && !m_laterPositions.empty()) {
+            // the first place a later position can be at holds it mostly
+            const auto& [n, place] = m_laterPositions[size_t(N) & (m_laterPositions.size() - 1)];
+            at = n == quint32(N) ? place : n == kNoPosition ? 0 : laterPosition(N);
+        }
         return at ? m_items[at - 1] : nullptr;
     }
     // Exact look-up of a data key: a key without "/" finds only a field without SubSymbol.
