@@ -243,16 +243,24 @@ long ResidentKiB()
     return 0;
 }
 
+// The bytes malloc has handed out and not yet taken back (with its own bookkeeping).
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 // A set of unlinked PIT-37 returns loaded and calculated; the memory the documents hold while
-// the set is open, per document.
+// the set is open, per document: as the process's resident size grows, and as the heap in use
+// (malloc's statistics, which the resident size follows but for the heap's free gaps).
 void BM_LargeSetLoadAndCalculate(benchmark::State& State)
 {
     const int count = int(State.range(0));
-    double kibPerDocument = 0;
+    double kibPerDocument = 0, heapKibPerDocument = 0;
     for (auto _ : State) {
         // the heap an earlier benchmark freed goes back first, or the set would reuse it unseen
         malloc_trim(0);
         const long before = ResidentKiB();
+        const size_t heapBefore = HeapInUse();
         TSet set;
         std::vector<TFormulData*> returns;
         for (int i = 0; i < count; ++i) {
@@ -262,8 +270,10 @@ void BM_LargeSetLoadAndCalculate(benchmark::State& State)
         }
         set.Manager().CheckAll(false);
         kibPerDocument = double(ResidentKiB() - before) / count;
+        heapKibPerDocument = (double(HeapInUse()) - double(heapBefore)) / 1024.0 / count;
     }
     State.counters["KiB_per_document"] = kibPerDocument;
+    State.counters["heap_KiB_per_document"] = heapKibPerDocument;
     State.counters["per_document_us"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -245,20 +245,42 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 namespace {
 
 // What a list's look-ups find for each of its fields, by place: two lists built from one
-// definition answer alike.
-QStringList lookupPlaces(const TFormulFieldList& list)
+// definition answer alike. Without Walks, only the look-ups by key, which walk no index in order.
+QStringList lookupPlaces(const TFormulFieldList& list, bool Walks = true)
 {
     QStringList found;
     const auto place = [&list](const TFormulField* f) { return QString::number(list.IndexOf(f)) + QLatin1Char(' '); };
     for (int i = 0; i < list.Count(); ++i) {
         const TFormulField* f = list.GetField(i);
-        found << place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
-                     place(list.FindField(f->Symbol(), QString(), {.FirstSub = true})) +
-                     place(list.FindField(f->Symbol(), QString(), {.SkipLocked = true})) +
-                     place(list.NextInTabOrder(f)) + place(list.PrevInTabOrder(f)) + place(f->Parent()) +
-                     place(list.PositionField(f->Symbol().toInt()));
+        QString line = place(list.FindByKey(f->GetKey())) + place(list.FindByExtKey(f->GetExtKey())) +
+                       place(list.FindField(f->Symbol(), f->SubSymbol())) + place(list.FindField(f->Symbol(), QString())) +
+                       place(list.PositionField(f->Symbol().toInt())) + place(f->Parent());
+        if (Walks)
+            line += place(list.FindField(f->Symbol(), QString(), {.FirstSub = true})) +
+                    place(list.FindField(f->Symbol(), QString(), {.SkipLocked = true})) + place(list.NextInTabOrder(f)) +
+                    place(list.PrevInTabOrder(f));
+        found << line;
     }
     return found;
+}
+
+// What a calculation does to a built list, in two steps: fields made at run time under
+// positions the list has no field for (more than a few, some of them apart by a power of two),
+// a check box more and a field of the definition given another extended key; then a newer
+// field of a position the list has.
+void growAsACalculation(TFormulFieldList& list, int Step)
+{
+    if (Step == 2) {
+        addField(list, QStringLiteral("2"), QString(), 9);
+        return;
+    }
+    addField(list, QStringLiteral("12"));
+    for (int n = 20; n <= 84; n += 4)
+        addField(list, QString::number(n));
+    addField(list, QStringLiteral("7"), QStringLiteral("3"), 5, 3);
+    TFormulField* first = list.FindByKey(QStringLiteral("1"));
+    list.RemoveExtKey(first->GetExtKey(), first);
+    list.AddExtKey(QStringLiteral("e1"), first);
 }
 
 } // namespace
@@ -266,6 +288,39 @@ QStringList lookupPlaces(const TFormulFieldList& list)
 // The first list built from a form's elements is indexed field by field; the next ones take
 // the indexes it left and must answer every look-up as it does. Where the elements no longer
 // fit what the first build found, the build indexes field by field again.
+// The fields of every list built from one definition share their identities; a field given
+// another value of its identity has its own from then on.
+TEST(FormulFieldList, FieldsOfOneDefinitionShareTheirIdentities)
+{
+    TFormulData doc;
+    addElement<TSourceField>(doc, QStringLiteral("1"))->TabOrder = 3;
+    addElement<TSourceField>(doc, QStringLiteral("2"), QString(), fdt_Amount)->ExtSymbol = QStringLiteral("x2");
+    addElement<TSourceCheckBox>(doc, QStringLiteral("5"), QStringLiteral("1"), fdt_CheckBox);
+    TFormulFieldList first, next;
+    BuildFieldList(&doc, &first);
+    BuildFieldList(&doc, &next);
+    ASSERT_EQ(next.Count(), first.Count());
+    for (int i = 0; i < first.Count(); ++i)
+        EXPECT_EQ(&next.GetField(i)->Identity(), &first.GetField(i)->Identity()) << i;
+
+    TFormulField* one = next.FindByKey(QStringLiteral("1"));
+    one->SetTabOrder(7);
+    one->SetSubLabel(QStringLiteral("a"));
+    EXPECT_EQ(one->TabOrder(), 7);
+    EXPECT_EQ(first.FindByKey(QStringLiteral("1"))->TabOrder(), 3);
+    EXPECT_TRUE(first.FindByKey(QStringLiteral("1"))->SubLabel().isEmpty());
+    EXPECT_EQ(one->Symbol(), QStringLiteral("1"));
+    // back as it was: the record the others have
+    one->SetTabOrder(3);
+    one->SetSubLabel(QString());
+    EXPECT_EQ(&one->Identity(), &first.FindByKey(QStringLiteral("1"))->Identity());
+    // a changed element gives the next build fields of its new identity
+    doc.Elements().GetElement(0)->TabOrder = 4;
+    TFormulFieldList changed;
+    BuildFieldList(&doc, &changed);
+    EXPECT_EQ(changed.FindByKey(QStringLiteral("1"))->TabOrder(), 4);
+}
+
 TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
 {
     TFormulData doc;
@@ -294,15 +349,27 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
         made->NoEdit = e.NoEdit;
     }
 
-    TFormulFieldList first, next;
+    TFormulFieldList first, next, grown;
     BuildFieldList(&doc, &first);
     BuildFieldList(&doc, &next);
+    BuildFieldList(&doc, &grown);
     ASSERT_EQ(first.Count(), 11);  // with the choice field made for the boxes of 8
     EXPECT_EQ(lookupPlaces(next), lookupPlaces(first));
-    // a field added after the build is found as ever
-    TFormulField* added = addField(next, QStringLiteral("2"), QString(), 9);
-    EXPECT_EQ(next.FindByKey(QStringLiteral("2")), added);
-    EXPECT_EQ(next.NextInTabOrder(next.FindByKey(QStringLiteral("07"))), added);
+    // a list that grows after the build answers as the first one grown alike, both before and
+    // after it is walked in order
+    for (int step : {1, 2}) {
+        growAsACalculation(first, step);
+        growAsACalculation(grown, step);
+        EXPECT_EQ(lookupPlaces(grown, false), lookupPlaces(first, false)) << step;
+    }
+    EXPECT_EQ(grown.IndexOf(grown.FindByExtKey(QStringLiteral("E1"))), 0);
+    EXPECT_EQ(grown.FindByExtKey(QStringLiteral("1")), nullptr);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(12)), 11);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(84)), 28);
+    EXPECT_EQ(grown.PositionField(83), nullptr);
+    EXPECT_EQ(grown.IndexOf(grown.PositionField(2)), 30);
+    EXPECT_EQ(lookupPlaces(grown), lookupPlaces(first));
+    EXPECT_EQ(grown.NextInTabOrder(grown.FindByKey(QStringLiteral("07"))), grown.FindByKey(QStringLiteral("2")));
 
     // a box moved to a position of its own: its choice field is no longer the one found before
     doc.Elements().GetElement(7)->Symbol = QStringLiteral("9");

@@ -412,6 +412,16 @@ TEST_F(Fields, CheckBoxesAndTheirChoiceField)
     b1 = box(choice, 1, true);
     ASSERT_EQ(choice->ChildCount(), 2);
     EXPECT_EQ(choice->GetChild(0), b1);  // kept in box-number order
+    {
+        // the order is that of the numbers written with three digits: 1000 before 999
+        TFormulField* other = add(fdt_Choices, QStringLiteral("6"));
+        for (int no : {999, 20, 1000, 5})
+            box(other, no, false);
+        std::vector<int> order;
+        for (int i = 0; i < other->ChildCount(); ++i)
+            order.push_back(other->GetChild(i)->ChoiceNo());
+        EXPECT_EQ(order, (std::vector<int>{5, 20, 1000, 999}));
+    }
 
     b3->SetChecked(true);
     EXPECT_EQ(choice->GetValueText(), QStringLiteral("0001"));

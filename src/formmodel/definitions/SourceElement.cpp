@@ -58,6 +58,29 @@ void TSourceElement::AssignTo(TSourceElement& Dest)
         static_cast<TSourceProperties&>(Dest) = std::move(static_cast<TSourceProperties&>(*this));
 }
 
+namespace {
+
+// Texts copied from one another share their characters: compared by them first.
+bool sameText(const QString& A, const QString& B)
+{
+    return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
+} // namespace
+
+const TFieldIdentity* TSourceElement::FieldIdentity() const
+{
+    const TFieldIdentity* held = m_fieldIdentity;
+    if (held && sameText(held->Symbol, Symbol) && sameText(held->SubSymbol, SubSymbol) &&
+        sameText(held->ExtSymbol, ExtSymbol) && held->TabOrder == TabOrder && held->ChoiceNo == ChoiceNo &&
+        held->Page == Page && held->VarType == VarType && held->SingleChoice == SingleChoice)
+        return held;
+    m_fieldIdentity = TFieldIdentity::Intern({.Symbol = Symbol, .SubSymbol = SubSymbol, .ExtSymbol = ExtSymbol,
+                                              .TabOrder = TabOrder, .ChoiceNo = ChoiceNo, .Page = Page,
+                                              .VarType = VarType, .SingleChoice = SingleChoice, .MarkChar = u'X'});
+    return m_fieldIdentity;
+}
+
 void TSourceElement::ClearProperties()
 {
     static_cast<TSourceProperties&>(*this) = TSourceProperties();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formmodel/fields/FieldIdentity.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -148,6 +150,10 @@ public:
     void SetP2(int X, int Y);
     void SetName(const QString& Text) { Symbol = Text; }
     void SetDataType(quint8 Kind) { DataType = Kind; }
+    // The identity of a field made from the element (its symbols, tab order, choice number,
+    // page, choice group and variable type, and the mark "X"): kept from the first field made,
+    // while the element says the same.
+    const TFieldIdentity* FieldIdentity() const;
 
     // Corners ordered so that X1 <= X2 and Y1 <= Y2.
     virtual void Normalize();
@@ -157,6 +163,9 @@ public:
     void ClearProperties();
 
     virtual const char* ClassName() const = 0;
+
+private:
+    mutable const TFieldIdentity* m_fieldIdentity = nullptr;
 };
 
 // The attributes of a field element that the form's default field parameters and the tax
@@ -222,8 +231,8 @@ public:
     void FreeAll();
 
     // The field descriptions (hints) a document built from these elements, by field position:
-    // the next documents share equal lists instead of holding copies of their own.
-    std::vector<std::shared_ptr<QStringList>>& FieldDescriptions() const { return m_fieldDescriptions; }
+    // the next documents take them instead of adding the entries again.
+    std::vector<const QStringList*>& FieldDescriptions() const { return m_fieldDescriptions; }
     // How the field list of a document is built from these elements: made by the first
     // document's build, followed by the next ones' (read-only once made).
     std::shared_ptr<const TFieldListPlan>& FieldListPlan() const { return m_fieldListPlan; }
@@ -231,7 +240,7 @@ public:
 private:
     std::vector<std::unique_ptr<TSourceElement>> m_items;
     int m_maxPage = 0;
-    mutable std::vector<std::shared_ptr<QStringList>> m_fieldDescriptions;
+    mutable std::vector<const QStringList*> m_fieldDescriptions;
     mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
     QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

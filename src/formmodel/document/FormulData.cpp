@@ -508,15 +508,21 @@ void TFormulData::SetFieldValue(const QString& Symbol, const QString& SubSymbol,
 }
 
 std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                          const TFormulField* Template)
+                                                          const TFormulField* Template, const TFieldIdentity& Placing)
 {
     auto f = std::make_unique<TFormulField>();
+    // the template's choice group, choice number, page and mark, and the placing given: the
+    // identity is taken once
+    TFieldIdentity identity;
     if (Template)
-        f->AssignProperties(*Template);
+        f->AssignProperties(*Template, &identity);
     f->SetDocument(this);
-    f->SetSymbol(Symbol);
-    f->SetSubSymbol(SubSymbol);
-    f->SetTabOrder(0);
+    identity.Symbol = Symbol;
+    identity.SubSymbol = SubSymbol;
+    identity.ExtSymbol = Placing.ExtSymbol;
+    identity.TabOrder = Placing.TabOrder;
+    identity.SubLabel = Placing.SubLabel;
+    f->SetIdentity(TFieldIdentity::Intern(identity));
     f->SetHidden(true);
     f->SetNoEdit(true);
     f->SetNoTab(true);
@@ -537,9 +543,13 @@ TFormulField* TFormulData::FindOrAddField(const QString& Symbol, const QString& 
 {
     if (TFormulField* f = m_fields.SubSymbols().FindKey(Symbol, SubSymbol))
         return f;
-    if (!Create)
-        return nullptr;
-    auto f = newHiddenField(Symbol, SubSymbol, Template);
+    return Create ? addHiddenField(Symbol, SubSymbol, Template, TFieldIdentity()) : nullptr;
+}
+
+TFormulField* TFormulData::addHiddenField(const QString& Symbol, const QString& SubSymbol,
+                                          const TFormulField* Template, const TFieldIdentity& Placing)
+{
+    auto f = newHiddenField(Symbol, SubSymbol, Template, Placing);
     const QString key = f->GetKey();
     for (const QString& line : m_helpIndex) {
         if (SameTextPL(ExtractNamePart(line), key)) {
@@ -557,8 +567,7 @@ TFormulField* TFormulData::FindOrAddTypedField(const QString& Symbol, const QStr
         return f;
     if (!Create)
         return nullptr;
-    auto f = newHiddenField(Symbol, SubSymbol, nullptr);
-    f->SetTabOrder(TabOrder);
+    auto f = newHiddenField(Symbol, SubSymbol, nullptr, TFieldIdentity{.TabOrder = TabOrder});
     f->SetDataType(DataType);
     f->SetDecimals(10);
     f->SetTrunc(false);
@@ -571,26 +580,30 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
 {
     if (!Master)
         return nullptr;
-    TFormulField* f = FindOrAddField(Symbol, SubSymbol, true, Master);
-    if (!f)
+    TFieldIdentity placing{.ExtSymbol = ExtSymbol, .SubLabel = Label, .TabOrder = Master->TabOrder()};
+    // most labels have no line break; one with a break is turned once and kept (the labels
+    // come from the forms' own tables: the turned texts are few)
+    if (Label.contains(DataTextLineBreak)) {
+        thread_local QHash<QString, QString> turned;
+        auto it = turned.constFind(Label);
+        if (it == turned.cend())
+            it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
+        placing.SubLabel = it.value();
+    }
+    // a field made here takes its whole identity at once
+    TFormulField* f = m_fields.SubSymbols().FindKey(Symbol, SubSymbol);
+    if (f) {
+        TFieldIdentity identity = f->Identity();
+        identity.ExtSymbol = placing.ExtSymbol;
+        identity.TabOrder = placing.TabOrder;
+        identity.SubLabel = placing.SubLabel;
+        f->ChangeIdentity(identity);
+    } else if (!(f = addHiddenField(Symbol, SubSymbol, Master, placing))) {
         return nullptr;
+    }
     f->SetNoEdit(false);
     f->SetNoTab(false);
     f->SetLinkField(Master);
-    f->SetExtSymbol(ExtSymbol);
-    f->SetTabOrder(Master->TabOrder());
-    // most labels have no line break: they stay shared with the unit's table; one with a
-    // break is turned once for every document of the form and shared from then on (the
-    // labels come from the forms' own tables: the turned texts are few)
-    if (!Label.contains(DataTextLineBreak)) {
-        f->SetSubLabel(Label);
-        return f;
-    }
-    thread_local QHash<QString, QString> turned;
-    auto it = turned.constFind(Label);
-    if (it == turned.cend())
-        it = turned.insert(Label, QString(Label).replace(DataTextLineBreak, QLatin1Char('\n')));
-    f->SetSubLabel(it.value());
     return f;
 }
 

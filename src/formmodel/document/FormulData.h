@@ -360,8 +360,13 @@ private:
     };
 
     void notifyLinks(bool Activate);
+    // Placing: the field's extended symbol, tab order and sub label (the rest of its identity
+    // is Template's, or none).
     std::unique_ptr<TFormulField> newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                 const TFormulField* Template);
+                                                 const TFormulField* Template, const TFieldIdentity& Placing);
+    // A new hidden field, with its help topic and default parameters, added to the fields.
+    TFormulField* addHiddenField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
+                                 const TFieldIdentity& Placing);
     // Applies the default parameters registered for the field, then adds it.
     TFormulField* addMadeField(std::unique_ptr<TFormulField> Field);
     void forAllFields(const std::function<void(TFormulField*)>& Action);

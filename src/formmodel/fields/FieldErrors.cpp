@@ -94,11 +94,9 @@ void TFormulField::AddDescription(const QString& Text, const QString& ParagraphN
         if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
             return;
     }
-    if (!m_descriptions)
-        m_descriptions = std::make_shared<QStringList>();
-    else if (m_descriptions.use_count() > 1)
-        m_descriptions = std::make_shared<QStringList>(*m_descriptions);
-    m_descriptions->append(group + paragraph + PadLeftZeros(QString::number(m_descriptions->size()), 3) + Text);
+    QStringList entries = Descriptions();
+    entries.append(group + paragraph + PadLeftZeros(QString::number(entries.size()), 3) + Text);
+    m_descriptions = InternDescriptions(entries);
 }
 
 const QStringList& TFormulField::Descriptions() const

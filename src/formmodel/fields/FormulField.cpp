@@ -115,7 +115,7 @@ TRFF TFormulField::Rff() const
     copy.Formula = held.Formula;
     copy.VisibleText = held.VisibleText;
     copy.Amount = c.Amount;
-    copy.Page = m_page;
+    copy.Page = GetPage();
     copy.IntValue = c.IntValue;
     copy.Number = c.Number;
     copy.DateValue = c.DateValue;
@@ -226,20 +226,47 @@ TFormulField::~TFormulField()
 
 // --- identity ---------------------------------------------------------------------------
 
+void TFormulField::SetIdentity(const TFieldIdentity* Identity)
+{
+    if (Identity->Symbol != Symbol() || Identity->SubSymbol != SubSymbol())
+        StructureChanged();
+    if (Identity->Symbol != Symbol())
+        m_positionNoKnown = false;
+    m_identity = Identity;
+}
+
 void TFormulField::SetKey(const QString& Key)
 {
-    SplitFieldKey(Key, m_symbol, m_subSymbol);
+    TFieldIdentity changed = *m_identity;
+    SplitFieldKey(Key, changed.Symbol, changed.SubSymbol);
+    m_identity = TFieldIdentity::Intern(changed);
     m_positionNoKnown = false;
 }
 
 void TFormulField::SetExtSymbol(const QString& Text)
 {
-    if (Text == m_extSymbol)
+    if (Text == ExtSymbol())
         return;
+    TFieldIdentity changed = *m_identity;
+    changed.ExtSymbol = Text;
+    ChangeIdentity(changed);
+}
+
+void TFormulField::ChangeIdentity(const TFieldIdentity& Values)
+{
+    if (Values == *m_identity)
+        return;
+    TFieldIdentity changed = Values;
+    changed.Symbol = Symbol();
+    changed.SubSymbol = SubSymbol();
+    if (changed.ExtSymbol == ExtSymbol()) {
+        m_identity = TFieldIdentity::Intern(changed);
+        return;
+    }
     const QString oldKey = GetExtKey();
     if (m_document && !oldKey.isEmpty())
         m_document->Fields().RemoveExtKey(oldKey, this);
-    m_extSymbol = Text;
+    m_identity = TFieldIdentity::Intern(changed);
     const QString newKey = GetExtKey();
     if (m_document && !newKey.isEmpty())
         m_document->Fields().AddExtKey(newKey, this);
@@ -247,28 +274,30 @@ void TFormulField::SetExtSymbol(const QString& Text)
 
 QString TFormulField::GetKey() const
 {
-    return ComposeFieldKey(m_symbol, m_subSymbol);
+    return ComposeFieldKey(Symbol(), SubSymbol());
 }
 
 QString TFormulField::GetExtKey() const
 {
-    if (!m_extSymbol.isEmpty())
-        return m_extSymbol;
-    if (!m_subSymbol.isEmpty())
-        return m_symbol + QLatin1Char('\\') + m_subSymbol;
-    return m_symbol;
+    const TFieldIdentity& id = *m_identity;
+    if (!id.ExtSymbol.isEmpty())
+        return id.ExtSymbol;
+    if (!id.SubSymbol.isEmpty())
+        return id.Symbol + QLatin1Char('\\') + id.SubSymbol;
+    return id.Symbol;
 }
 
 int TFormulField::GetSymbolNo() const
 {
     // the engine asks at every field it calculates: plain numbers of up to nine digits, what
     // nearly every symbol is, are read here; the rest as the run-time's Val reads them
-    const qsizetype size = m_symbol.size();
+    const QString& symbol = Symbol();
+    const qsizetype size = symbol.size();
     if (size > 0 && size <= 9) {
         int value = 0;
         qsizetype i = 0;
         for (; i < size; ++i) {
-            const char16_t c = m_symbol[i].unicode();
+            const char16_t c = symbol[i].unicode();
             if (c < u'0' || c > u'9')
                 break;
             value = value * 10 + int(c - u'0');
@@ -277,7 +306,7 @@ int TFormulField::GetSymbolNo() const
             return value;
     }
     qint64 n = 0;
-    if (ValInteger(m_symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
+    if (ValInteger(symbol, n) != 0 || n < INT32_MIN || n > INT32_MAX)
         return 0;
     return int(n);
 }
@@ -370,7 +399,7 @@ void TFormulField::NotifyDocumentOfChanges()
         m_rare->ChangeHandler = nullptr;
 }
 
-void TFormulField::AssignProperties(const TFormulField& Other)
+void TFormulField::AssignProperties(const TFormulField& Other, TFieldIdentity* Identity)
 {
     m_dataType = Other.m_dataType;
     m_trunc = Other.m_trunc;
@@ -393,18 +422,27 @@ void TFormulField::AssignProperties(const TFormulField& Other)
         m_rare->ChangeHandler = nullptr;
     m_notifiesDocument = Other.m_notifiesDocument;
     m_document = Other.m_document;
-    m_singleChoice = Other.m_singleChoice;
-    m_tabOrder = Other.m_tabOrder;
-    m_choiceNo = Other.m_choiceNo;
+    {
+        // the choice group, tab order, choice number, page and mark: the names stay this field's own
+        const TFieldIdentity& other = Other.Identity();
+        TFieldIdentity changed = Identity ? *Identity : *m_identity;
+        changed.SingleChoice = other.SingleChoice;
+        changed.TabOrder = other.TabOrder;
+        changed.ChoiceNo = other.ChoiceNo;
+        changed.Page = other.Page;
+        changed.MarkChar = other.MarkChar;
+        if (Identity)
+            *Identity = changed;
+        else if (!(changed == *m_identity))
+            m_identity = TFieldIdentity::Intern(changed);
+    }
     m_showZero = Other.m_showZero;
     m_showZeroInteger = Other.m_showZeroInteger;
     m_strikeOut = Other.m_strikeOut;
     m_strikeOutType = Other.m_strikeOutType;
-    m_markChar = Other.m_markChar;
     m_noTab = Other.m_noTab;
     m_hidden = Other.m_hidden;
     setRareText(&TRare::HelpTopic, Other.HelpTopic());
-    m_page = Other.m_page;
 }
 
 template <class F>
@@ -445,9 +483,9 @@ void TFormulField::SetAdderData(const QString& Text)
     if (Text == AdderData())
         return;
     if (!AdderData().isEmpty())
-        --m_adderBlock;
+        --changeRare().AdderBlock;
     if (!Text.isEmpty())
-        ++m_adderBlock;
+        ++changeRare().AdderBlock;
     setRareText(&TRare::AdderData, Text);
 }
 
@@ -565,24 +603,24 @@ void TFormulField::readCheckBox(const QVariant& NewValue)
     bool ok = false;
     // an unreadable text counts as an unticked box
     setCache(&TRffCaches::CheckState, FieldVarToBoolean(NewValue, ok) ? fcs_Checked : fcs_Unchecked);
-    if (!m_parent || !isChoice(m_choiceNo))
+    if (!m_parent || !isChoice(ChoiceNo()))
         return;
     TChoiceSet set;
     if (extras().Caches.CheckState == fcs_Unchecked) {
         set = m_parent->GetChoices();
-        set.reset(size_t(m_choiceNo));
-    } else if (m_singleChoice == 1) {
-        set.set(size_t(m_choiceNo));
+        set.reset(size_t(ChoiceNo()));
+    } else if (SingleChoice() == 1) {
+        set.set(size_t(ChoiceNo()));
     } else {
         set = m_parent->GetChoices();
-        set.set(size_t(m_choiceNo));
+        set.set(size_t(ChoiceNo()));
     }
     m_parent->SetChoices(set);
 }
 
 void TFormulField::SetValue(const QVariant& NewValue)
 {
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     bool force = m_reformatting;
     // the text is made only once it is needed: most values written are the ones held
@@ -645,7 +683,7 @@ void TFormulField::SetValue(const QVariant& NewValue)
         setCache(&TRffCaches::Choices, TextToChoices(newText));
         const auto children = group().Children;
         for (const auto& child : children)
-            child.second->SetValue(isChoice(child.second->m_choiceNo) && extras().Caches.Choices.test(size_t(child.second->m_choiceNo)));
+            child.second->SetValue(isChoice(child.second->ChoiceNo()) && extras().Caches.Choices.test(size_t(child.second->ChoiceNo())));
         changed = extras().Caches.Choices != old.Choices;
         break;
     }
@@ -722,7 +760,7 @@ QString TFormulField::GetSysValueText() const
 
 void TFormulField::SetSysValueText(const QString& Text)
 {
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     if (!(m_reformatting && !Text.isEmpty()) && FieldVarSame(QVariant(Text), m_value))
         return;
@@ -827,7 +865,8 @@ void TFormulField::ClearValue()
     noteValueWrite(std::exchange(m_value, QString()));
     if (m_rare)
         m_rare->AdderData.clear();
-    m_adderBlock = 0;
+    if (m_rare)
+        m_rare->AdderBlock = 0;
     if (m_extras) {
         m_extras->Formula.clear();
         m_extras->VisibleText.clear();
@@ -871,7 +910,7 @@ void TFormulField::Reapply()
             return;
         }
         if (m_dataType == fdt_Amount) {
-            if (m_inSetValue || m_adderBlock > 0)
+            if (m_inSetValue || adderBlocked())
                 return;
             const auto reformatting = RaiseFlag(m_reformatting);
             const auto inSetValue = RaiseFlag(m_inSetValue);
@@ -1063,7 +1102,7 @@ void TFormulField::Reannounce()
     if (m_value.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(m_value.constData())->isEmpty()
                                                              : !m_value.isValid())
         return;
-    if (m_inSetValue || m_adderBlock > 0)
+    if (m_inSetValue || adderBlocked())
         return;
     const auto reformatting = RaiseFlag(m_reformatting);
     const auto inSetValue = RaiseFlag(m_inSetValue);
@@ -1084,7 +1123,7 @@ bool TFormulField::ReapplyKeepsState() const
     TRffCaches read;
     switch (m_dataType) {
     case fdt_Amount: {
-        if (m_inSetValue || m_adderBlock > 0)
+        if (m_inSetValue || adderBlocked())
             return true;
         const TNumberFormat fs = NumberFormat();
         TAmountReading& kept = amountReadingSlot(text);
@@ -1118,7 +1157,7 @@ bool TFormulField::ReapplyKeepsState() const
         }
         // the boxes take their ticks again: each must hold its tick already
         for (const auto& child : group().Children) {
-            const bool ticked = isChoice(child.second->m_choiceNo) && read.Choices.test(size_t(child.second->m_choiceNo));
+            const bool ticked = isChoice(child.second->ChoiceNo()) && read.Choices.test(size_t(child.second->ChoiceNo()));
             bool failed = false;
             if (!FieldVarSame(QVariant(ticked), child.second->m_value, &failed) || failed)
                 return false;
@@ -1291,10 +1330,10 @@ void TFormulField::SetChecked(bool Checked)
     clearFormula();
     setCache(&TRffCaches::CheckState, Checked ? fcs_Checked : fcs_Unchecked);
     SetValue(Checked);
-    if (m_parent && isChoice(m_choiceNo)) {
+    if (m_parent && isChoice(ChoiceNo())) {
         bool ok = false;
         TChoiceSet set = m_parent->GetChoices();
-        set.set(size_t(m_choiceNo), FieldVarToBoolean(m_value, ok));
+        set.set(size_t(ChoiceNo()), FieldVarToBoolean(m_value, ok));
         m_parent->SetChoices(set);
     }
 }
@@ -1312,7 +1351,7 @@ bool TFormulField::GetShownChecked()
 {
     const bool checked = GetChecked();
     if (m_parent && m_parent->GetValueText() != m_parent->GetVisibleText())
-        return isChoice(m_choiceNo) && m_parent->GetVisibleChoices().test(size_t(m_choiceNo));
+        return isChoice(ChoiceNo()) && m_parent->GetVisibleChoices().test(size_t(ChoiceNo()));
     return checked;
 }
 
@@ -1325,12 +1364,18 @@ void TFormulField::SetParent(TFormulField* Choice)
         m_parent->RemoveChild(this);
     m_parent = Choice;
     if (Choice) {
-        const QString key = PadLeftZeros(QString::number(m_choiceNo), 3);
         auto& children = Choice->changeGroup().Children;
-        const auto at = std::upper_bound(children.begin(), children.end(), key,
-                                         [](const QString& k, const auto& e) { return k < e.first; });
-        children.insert(at, {key, this});
+        const auto at = std::upper_bound(children.begin(), children.end(), ChoiceNo(),
+                                         [](int No, const auto& e) { return ChoiceKeyLess(No, e.first); });
+        children.insert(at, {ChoiceNo(), this});
     }
+}
+
+bool TFormulField::ChoiceKeyLess(int A, int B)
+{
+    if (A >= 0 && A <= 999 && B >= 0 && B <= 999)
+        return A < B;
+    return PadLeftZeros(QString::number(A), 3) < PadLeftZeros(QString::number(B), 3);
 }
 
 void TFormulField::RemoveChild(TFormulField* Child)

@@ -3,6 +3,7 @@
 #include "base/Currency.h"
 #include "base/QelError.h"
 #include "formmodel/fields/ErrorList.h"
+#include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FieldMarks.h"
 #include "formmodel/definitions/SourceElement.h"
 
@@ -125,21 +126,30 @@ public:
     TFormulField& operator=(const TFormulField&) = delete;
 
     // --- identity -------------------------------------------------------------------------
-    const QString& Symbol() const { return m_symbol; }
-    const QString& SubSymbol() const { return m_subSymbol; }
-    const QString& ExtSymbol() const { return m_extSymbol; }
+    const QString& Symbol() const { return m_identity->Symbol; }
+    const QString& SubSymbol() const { return m_identity->SubSymbol; }
+    const QString& ExtSymbol() const { return m_identity->ExtSymbol; }
+    // The field's names, tab order, choice number, page and variable type together.
+    const TFieldIdentity& Identity() const { return *m_identity; }
+    // All of them at once, for a field that is not yet in its document's list.
+    void SetIdentity(const TFieldIdentity* Identity);
+    // All of them but the symbols at once, keeping the document's extended-key index in step.
+    void ChangeIdentity(const TFieldIdentity& Values);
     void SetSymbol(const QString& Text)
     {
-        if (Text != m_symbol)
-            StructureChanged();
-        m_symbol = Text;
-        m_positionNoKnown = false;
+        if (Text == Symbol())
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.Symbol = Text;
+        SetIdentity(TFieldIdentity::Intern(changed));
     }
     void SetSubSymbol(const QString& Text)
     {
-        if (Text != m_subSymbol)
-            StructureChanged();
-        m_subSymbol = Text;
+        if (Text == SubSymbol())
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.SubSymbol = Text;
+        SetIdentity(TFieldIdentity::Intern(changed));
     }
     // Splits a data key at the first "/" into Symbol and SubSymbol.
     void SetKey(const QString& Key);
@@ -176,18 +186,18 @@ public:
     bool NoEdit() const { return m_noEdit; }
     bool Hidden() const { return m_hidden; }
     bool NoTab() const { return m_noTab; }
-    quint8 SingleChoice() const { return m_singleChoice; }
+    quint8 SingleChoice() const { return m_identity->SingleChoice; }
     bool ShowZero() const { return m_showZero; }
     bool ShowZeroInteger() const { return m_showZeroInteger; }
-    int TabOrder() const { return m_tabOrder; }
-    int ChoiceNo() const { return m_choiceNo; }
+    int TabOrder() const { return m_identity->TabOrder; }
+    int ChoiceNo() const { return m_identity->ChoiceNo; }
     const QString& ComplementKeys() const
     {
         return elementText(&TSourceElement::ComplementKeys, &TRare::ComplementKeys);
     }
     const QString& KeySection() const { return elementText(&TSourceElement::KeySection, &TRare::KeySection); }
     const QString& VarNo() const { return rare().VarNo; }
-    int VarType() const { return m_varType; }
+    int VarType() const { return m_identity->VarType; }
     // The definition element the field was made from; shared by every document of the form,
     // so never changed through a field.
     const TSourceElement* Element() const { return m_element; }
@@ -202,8 +212,8 @@ public:
     bool DefinedNoTab() const { return defined().NoTab; }
     TFormulData* Document() const { return m_document; }
     const QString& HelpTopic() const { return rare().HelpTopic; }
-    const QString& SubLabel() const { return group().SubLabel; }
-    QChar MarkChar() const { return m_markChar; }
+    const QString& SubLabel() const { return m_identity->SubLabel; }
+    QChar MarkChar() const { return QChar(m_identity->MarkChar); }
     quint8 StrikeOut() const { return m_strikeOut; }
     quint8 StrikeOutType() const { return m_strikeOutType; }
 
@@ -220,13 +230,13 @@ public:
     void SetNoEdit(bool Value) { m_noEdit = Value; }
     void SetHidden(bool Value) { m_hidden = Value; }
     void SetNoTab(bool Value) { m_noTab = Value; }
-    void SetSingleChoice(quint8 Value) { m_singleChoice = Value; }
+    void SetSingleChoice(quint8 Value) { setIdentityValue(&TFieldIdentity::SingleChoice, Value); }
     void SetShowZero(bool Value) { m_showZero = Value; }
     void SetShowZeroInteger(bool Value) { m_showZeroInteger = Value; }
-    void SetTabOrder(int Value) { m_tabOrder = Value; }
-    void SetChoiceNo(int Value) { m_choiceNo = Value; }
-    void SetPage(int Value) { m_page = Value; }
-    int GetPage() const { return m_page; }
+    void SetTabOrder(int Value) { setIdentityValue(&TFieldIdentity::TabOrder, Value); }
+    void SetChoiceNo(int Value) { setIdentityValue(&TFieldIdentity::ChoiceNo, Value); }
+    void SetPage(int Value) { setIdentityValue(&TFieldIdentity::Page, Value); }
+    int GetPage() const { return m_identity->Page; }
     void SetDateFormat(const QString& Value) { setElementText(&TRare::DateFormat, Value, DateFormat()); }
     void SetDateFormatVisible(const QString& Value)
     {
@@ -238,15 +248,11 @@ public:
     }
     void SetKeySection(const QString& Value) { setElementText(&TRare::KeySection, Value, KeySection()); }
     void SetVarNo(const QString& Value) { setRareText(&TRare::VarNo, Value); }
-    void SetVarType(int Value) { m_varType = Value; }
+    void SetVarType(int Value) { setIdentityValue(&TFieldIdentity::VarType, Value); }
     // Passes the topic on to every linked field that has none yet.
     void SetHelpTopic(const QString& Text);
-    void SetSubLabel(const QString& Text)
-    {
-        if (m_group || !Text.isEmpty())
-            changeGroup().SubLabel = Text;
-    }
-    void SetMarkChar(QChar C) { m_markChar = C; }
+    void SetSubLabel(const QString& Text) { setIdentityValue(&TFieldIdentity::SubLabel, Text); }
+    void SetMarkChar(QChar C) { setIdentityValue(&TFieldIdentity::MarkChar, C.unicode()); }
     void SetDocument(TFormulData* Document)
     {
         m_document = Document;
@@ -268,8 +274,10 @@ public:
     void SetDefinedNoTab(bool Value);
     void SetStrikeOut(quint8 Value);
     void SetStrikeOutType(quint8 Value);
-    // Copies the definition attributes (not the value) of Other.
-    void AssignProperties(const TFormulField& Other);
+    // Copies the definition attributes (not the value) of Other. Its choice group, tab order,
+    // choice number, page and mark go into Identity where one is given (for a field that takes
+    // its identity afterwards), else into the field's own identity.
+    void AssignProperties(const TFormulField& Other, TFieldIdentity* Identity = nullptr);
 
     // --- user extras and state ------------------------------------------------------------
     bool AllowNegative() const { return mark(fmAllowNegative); }
@@ -285,7 +293,7 @@ public:
     bool IsTriggered() const { return m_triggered; }
     bool CalcErrorsOnly() const { return m_calcErrorsOnly; }
     const QString& AdderData() const { return rare().AdderData; }
-    int AdderBlock() const { return m_adderBlock; }
+    int AdderBlock() const { return m_rare ? m_rare->AdderBlock : 0; }
     bool HasVisibleText() const { return m_hasVisibleText; }
     bool TrackReference() const { return mark(fmTrackReference); }
     // Read during the current calculation pass (cleared with Calculated). A value change of a
@@ -370,7 +378,11 @@ public:
     void SetCalcErrorsOnly(bool Value);
     // AdderBlock counts the presence of adder data; SetValue is blocked while it is above 0.
     void SetAdderData(const QString& Text);
-    void SetAdderBlock(int Value) { m_adderBlock = Value; }
+    void SetAdderBlock(int Value)
+    {
+        if (m_rare || Value != 0)
+            changeRare().AdderBlock = Value;
+    }
     // The reference is the value as tracking starts; it is copied aside only when the value
     // is about to change (most calculations leave it as it is).
     void SetTrackReference(bool On)
@@ -470,11 +482,11 @@ public:
     }
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
-    // The entries AddDescription made; documents of one form share equal lists (none while
+    // The entries AddDescription made; fields with equal entries share one list (none while
     // the field has no entry).
     const QStringList& Descriptions() const;
-    const std::shared_ptr<QStringList>& SharedDescriptions() const { return m_descriptions; }
-    void ShareDescriptions(std::shared_ptr<QStringList> Equal) { m_descriptions = std::move(Equal); }
+    const QStringList* SharedDescriptions() const { return m_descriptions; }
+    void ShareDescriptions(const QStringList* Equal) { m_descriptions = Equal; }
     QString GetHintText() const;
 
     // Grows with every change of any field's symbols, data type, choice group or links and of
@@ -563,6 +575,19 @@ private:
     TElementAttributes defined() const;
     TElementAttributes* changeDefined();
     void RemoveChild(TFormulField* Child);
+    // The order of the check boxes of a choice field: by their choice numbers written with
+    // three digits (numeric order from 0 to 999).
+    static bool ChoiceKeyLess(int A, int B);
+    bool adderBlocked() const { return m_rare && m_rare->AdderBlock > 0; }
+    template <class T>
+    void setIdentityValue(T TFieldIdentity::*Member, const std::type_identity_t<T>& Value)
+    {
+        if (m_identity->*Member == Value)
+            return;
+        TFieldIdentity changed = *m_identity;
+        changed.*Member = Value;
+        m_identity = TFieldIdentity::Intern(changed);
+    }
     void RemoveLinked(TFormulField* Field);
 
     // Texts that few fields have, kept apart so that a field without them costs a pointer; a
@@ -570,6 +595,7 @@ private:
     struct TRare {
         QString VarNo, HelpTopic, AdderData, Note, ErrorText;
         const void* ErrorOwner = nullptr;
+        int AdderBlock = 0;
         // the field's own element texts, which hold once OwnElementTexts is set
         QString DateFormat, DateFormatVisible, ComplementKeys, KeySection;
         bool OwnElementTexts = false;
@@ -588,12 +614,11 @@ private:
     void setElementText(QString TRare::*Own, const QString& Text, const QString& Current);
     void ownElementTexts();
 
-    // The check boxes of a choice field, the fields linked to a master and the sub label:
-    // few fields have any, so they too are kept apart and made with the first one.
+    // The check boxes of a choice field and the fields linked to a master: few fields have
+    // any, so they too are kept apart and made with the first one.
     struct TGroup {
-        std::vector<std::pair<QString, TFormulField*>> Children;  // sorted by ChoiceNo as 3 digits
+        std::vector<std::pair<int, TFormulField*>> Children;  // sorted by ChoiceNo as 3 digits
         std::vector<TFormulField*> Linked;
-        QString SubLabel;
     };
     static const TGroup& noGroup();
     const TGroup& group() const { return m_group ? *m_group : noGroup(); }
@@ -657,17 +682,12 @@ private:
     TErrorList m_messages;
     TFormulField* m_parent = nullptr;
 
-    QString m_symbol, m_subSymbol, m_extSymbol;
+    // shared by the fields of every document of the form
+    const TFieldIdentity* m_identity = TFieldIdentity::Empty();
     const TSourceElement* m_element = nullptr;
     std::unique_ptr<TRare> m_rare;
     std::unique_ptr<TGroup> m_group;
-    int m_tabOrder = 0, m_choiceNo = 0;
-    int m_varType = 0;
-    int m_adderBlock = 0;
-    int m_page = 0;
-    quint8 m_singleChoice = 0;
     quint8 m_strikeOut = 0, m_strikeOutType = 0;
-    QChar m_markChar;
     bool m_noEdit : 1 = false, m_hidden : 1 = false, m_noTab : 1 = false;
     bool m_showZero : 1 = false, m_showZeroInteger : 1 = false;
     bool m_storeAttributes : 1 = false, m_notStored : 1 = false;
@@ -678,6 +698,6 @@ private:
     bool m_inHelpTopic = false;
 
     TFormulField* m_linkField = nullptr;
-    // shared by the fields of every document of the form; copied before it is added to
-    std::shared_ptr<QStringList> m_descriptions;
+    // shared by the fields of every document of the form
+    const QStringList* m_descriptions = nullptr;
 };

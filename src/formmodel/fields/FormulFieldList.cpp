@@ -123,11 +123,71 @@ const QString& TFieldIndex::KeyText(quint32 Id)
     return keyPool().Text(Id);
 }
 
+namespace {
+
+// The first entry of Entries whose key is not below UpperKey.
+template <class Entries, class KeyOf>
+size_t lowerBoundIn(const Entries& Items, const QString& UpperKey, KeyOf Key)
+{
+    const auto it = std::lower_bound(Items.begin(), Items.end(), UpperKey,
+                                     [&](const auto& e, const QString& k) { return keyLess(Key(e), k); });
+    return size_t(it - Items.begin());
+}
+
+} // namespace
+
 int TFieldIndex::lowerBound(const QString& UpperKey) const
 {
     const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), UpperKey,
                                      [](const Entry& e, const QString& k) { return keyLess(e.Key(), k); });
     return int(it - m_entries.begin());
+}
+
+void TFieldIndex::ownShared() const
+{
+    const std::vector<TFieldListPlan::TEntry>& shared = *m_shared;
+    const std::vector<TFormulField*>& fields = *m_fields;
+    std::vector<Entry> merged;
+    merged.reserve(shared.size() + m_entries.size());
+    // the list's own entries are the newer ones: before shared ones of an equal key
+    auto own = m_entries.cbegin();
+    for (size_t i = 0; i < shared.size(); ++i) {
+        if (hidden(i))
+            continue;
+        const TFieldListPlan::TEntry& e = shared[i];
+        const QString& key = KeyText(e.KeyId);
+        for (; own != m_entries.cend() && !keyLess(key, own->Key()); ++own)
+            merged.push_back(*own);
+        merged.push_back(Entry{fields[e.Place], e.KeyId});
+    }
+    for (; own != m_entries.cend(); ++own)
+        merged.push_back(*own);
+    m_entries.swap(merged);
+    m_shared = nullptr;
+    m_hidden.clear();
+}
+
+size_t TFieldIndex::sharedIndexOf(const QString& UpperKey, const TFormulField* Field) const
+{
+    const std::vector<TFieldListPlan::TEntry>& shared = *m_shared;
+    for (size_t i = lowerBoundIn(shared, UpperKey, [](const TFieldListPlan::TEntry& e) -> const QString& {
+             return KeyText(e.KeyId);
+         });
+         i < shared.size() && KeyText(shared[i].KeyId) == UpperKey; ++i)
+        if (!hidden(i) && (!Field || (*m_fields)[shared[i].Place] == Field))
+            return i;
+    return shared.size();
+}
+
+TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
+{
+    const QString upper = upperKey(Key);
+    if (const size_t i = size_t(lowerBound(upper)); i < m_entries.size() && m_entries[i].Key() == upper)
+        return m_entries[i].Field;
+    if (!m_shared)
+        return nullptr;
+    const size_t i = sharedIndexOf(upper, nullptr);
+    return i < m_shared->size() ? (*m_fields)[(*m_shared)[i].Place] : nullptr;
 }
 
 void TFieldIndex::Add(const QString& Key, TFormulField* Field)
@@ -138,17 +198,42 @@ void TFieldIndex::Add(const QString& Key, TFormulField* Field)
     m_entries.insert(m_entries.begin() + at, Entry{Field, keyPool().Intern(upper)});
 }
 
+int TFieldIndex::ownIndexOf(const QString& UpperKey, const TFormulField* Field) const
+{
+    for (int i = lowerBound(UpperKey); i < int(m_entries.size()) && m_entries[size_t(i)].Key() == UpperKey; ++i)
+        if (m_entries[i].Field == Field)
+            return i;
+    return -1;
+}
+
+bool TFieldIndex::Holds(const QString& Key, const TFormulField* Field) const
+{
+    const QString upper = upperKey(Key);
+    if (ownIndexOf(upper, Field) >= 0)
+        return true;
+    return m_shared && sharedIndexOf(upper, Field) < m_shared->size();
+}
+
 bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
 {
-    const int i = IndexOf(Key, Field);
-    if (i < 0)
+    // a shared entry is hidden, not taken out: the plan's entries stay as they are
+    const QString upper = upperKey(Key);
+    if (const int i = ownIndexOf(upper, Field); i >= 0) {
+        m_entries.erase(m_entries.begin() + i);
+        return true;
+    }
+    if (!m_shared)
         return false;
-    m_entries.erase(m_entries.begin() + i);
+    const size_t i = sharedIndexOf(upper, Field);
+    if (i >= m_shared->size())
+        return false;
+    m_hidden.push_back(quint32(i));
     return true;
 }
 
 int TFieldIndex::FindFirst(const QString& Key) const
 {
+    own();
     const QString upper = upperKey(Key);
     const int i = lowerBound(upper);
     return i < Count() && m_entries[i].Key() == upper ? i : -1;
@@ -156,15 +241,13 @@ int TFieldIndex::FindFirst(const QString& Key) const
 
 int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
 {
-    const QString upper = upperKey(Key);
-    for (int i = lowerBound(upper); i < Count() && m_entries[i].Key() == upper; ++i)
-        if (m_entries[i].Field == Field)
-            return i;
-    return -1;
+    own();
+    return ownIndexOf(upperKey(Key), Field);
 }
 
 std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const QHash<const TFormulField*, quint32>& Place) const
 {
+    own();
     std::vector<TFieldListPlan::TEntry> places;
     places.reserve(size_t(m_entries.size()));
     for (const Entry& e : m_entries) {
@@ -176,12 +259,13 @@ std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const QHash<const TFormu
     return places;
 }
 
-void TFieldIndex::TakePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields)
+void TFieldIndex::SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries,
+                              const std::vector<TFormulField*>& Fields)
 {
-    m_entries.clear();
-    m_entries.reserve(qsizetype(Entries.size()));
-    for (const TFieldListPlan::TEntry& e : Entries)
-        m_entries.append(Entry{Fields[e.Place], e.KeyId});
+    std::vector<Entry>().swap(m_entries);
+    m_hidden.clear();
+    m_shared = &Entries;
+    m_fields = &Fields;
 }
 
 QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
@@ -191,8 +275,7 @@ QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
 
 TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubSymbol) const
 {
-    const int i = FindFirst(MakeKey(Symbol, SubSymbol));
-    return i < 0 ? nullptr : FieldAt(i);
+    return FindFirstField(MakeKey(Symbol, SubSymbol));
 }
 
 QString TSubSymbolList::GetSymbolAt(int Index) const
@@ -267,19 +350,74 @@ void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place)
         m_symbols.Add(Field->Symbol(), Field);
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
         m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
-    if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty()) {
-        if (size_t(n) >= m_positions.size()) {
-            if (size_t(n) >= m_positions.capacity())
-                m_positions.reserve(size_t(n) + 1 + size_t(n) / 8);
-            m_positions.resize(size_t(n) + 1, 0);
-        }
-        m_positions[size_t(n)] = Place;
-    }
+    if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty())
+        notePosition(n, Place);
     const QString ext = Field->GetExtKey();
     if (!ext.isEmpty())
         AddExtKey(ext, Field);
     if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
         m_tabs.Add(TabOrderKey(Field), Field);
+}
+
+quint32 TFormulFieldList::laterPosition(int N) const
+{
+    // an open table by number, at most half full: the engine asks for these positions as
+    // often as for the others
+    const size_t mask = m_laterPositions.size() - 1;
+    for (size_t i = size_t(N) & mask;; i = (i + 1) & mask) {
+        const auto& [n, place] = m_laterPositions[i];
+        if (n == quint32(N))
+            return place;
+        if (n == kNoPosition)
+            return 0;
+    }
+}
+
+void TFormulFieldList::setLaterPosition(int N, quint32 Place)
+{
+    if (size_t(m_laterCount + 1) * 2 > m_laterPositions.size()) {
+        std::vector<std::pair<quint32, quint32>> held(std::max<size_t>(16, m_laterPositions.size() * 2),
+                                                      {kNoPosition, 0});
+        held.swap(m_laterPositions);
+        m_laterCount = 0;
+        for (const auto& [n, place] : held)
+            if (n != kNoPosition)
+                setLaterPosition(int(n), place);
+    }
+    const size_t mask = m_laterPositions.size() - 1;
+    size_t i = size_t(N) & mask;
+    while (m_laterPositions[i].first != kNoPosition && m_laterPositions[i].first != quint32(N))
+        i = (i + 1) & mask;
+    if (m_laterPositions[i].first == kNoPosition)
+        ++m_laterCount;
+    m_laterPositions[i] = {quint32(N), Place};
+}
+
+void TFormulFieldList::notePosition(int N, quint32 Place)
+{
+    const size_t n = size_t(N);
+    if (m_positionPlaces != m_positions.data()) {
+        // the plan's table: a position it has no field for is noted beside it
+        if (n >= m_positionCount || m_positionPlaces[n] == 0) {
+            setLaterPosition(N, Place);
+            return;
+        }
+        m_positions.assign(m_positionPlaces, m_positionPlaces + m_positionCount);
+        const auto later = std::move(m_laterPositions);
+        m_laterPositions.clear();
+        m_laterCount = 0;
+        setPositionsFrom(m_positions);
+        for (const auto& [at, place] : later)
+            if (at != kNoPosition)
+                notePosition(int(at), place);
+    }
+    if (n >= m_positions.size()) {
+        if (n >= m_positions.capacity())
+            m_positions.reserve(n + 1 + n / 8);
+        m_positions.resize(n + 1, 0);
+    }
+    m_positions[n] = Place;
+    setPositionsFrom(m_positions);
 }
 
 void TFormulFieldList::IndexDeferred()
@@ -294,6 +432,9 @@ void TFormulFieldList::IndexDeferred()
     m_extKeys.Clear();
     m_tabs.Clear();
     m_positions.clear();
+    setPositionsFrom(m_positions);
+    m_laterPositions.clear();
+    m_laterCount = 0;
     for (size_t i = 0; i < m_items.size(); ++i)
         indexEntry(m_items[i], quint32(i + 1));
 }
@@ -307,11 +448,13 @@ bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
         return false;
     }
     m_deferred = false;
-    m_symbols.TakePlaces(Plan->Symbols, m_items);
-    m_subSymbols.TakePlaces(Plan->SubSymbols, m_items);
-    m_extKeys.TakePlaces(Plan->ExtKeys, m_items);
-    m_tabs.TakePlaces(Plan->Tabs, m_items);
-    m_positions = Plan->Positions;
+    m_plan = Plan;
+    m_symbols.SharePlaces(m_plan->Symbols, m_items);
+    m_subSymbols.SharePlaces(m_plan->SubSymbols, m_items);
+    m_extKeys.SharePlaces(m_plan->ExtKeys, m_items);
+    m_tabs.SharePlaces(m_plan->Tabs, m_items);
+    std::vector<quint32>().swap(m_positions);
+    setPositionsFrom(m_plan->Positions);
     m_standsFor = std::move(Plan);
     return true;
 }
@@ -331,7 +474,7 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<qui
     plan->SubSymbols = m_subSymbols.Places(place);
     plan->ExtKeys = m_extKeys.Places(place);
     plan->Tabs = m_tabs.Places(place);
-    plan->Positions = m_positions;
+    plan->Positions.assign(m_positionPlaces, m_positionPlaces + m_positionCount);
     const auto complete = [](const TFieldIndex& Index, const std::vector<TFieldListPlan::TEntry>& Places) {
         return size_t(Index.Count()) == Places.size();
     };
@@ -347,9 +490,9 @@ int TFormulFieldList::Add(std::unique_ptr<TFormulField> Field)
     if (!Field)
         return -1;
     const int index = addEntry(Field.get());
-    roomForOne(m_owned);
+    m_owns.push_back(true);
     Field->KeepMarksAt(m_marks.Add());
-    m_owned.push_back(std::move(Field));
+    Field.release();  // freed by FreeFields
     return index;
 }
 
@@ -358,7 +501,9 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (!Field || FindField(Field->Symbol(), Field->SubSymbol()) == Field)
         return -1;
     ++m_borrowed;
-    return addEntry(Field);
+    const int index = addEntry(Field);
+    m_owns.push_back(false);
+    return index;
 }
 
 void TFormulFieldList::Reserve(int Count)
@@ -367,17 +512,20 @@ void TFormulFieldList::Reserve(int Count)
         return;
     const size_t total = m_items.size() + size_t(Count);
     m_items.reserve(total);
-    m_owned.reserve(m_owned.size() + size_t(Count));
+    m_owns.reserve(total);
     m_marks.Reserve(Count);
-    m_symbols.Reserve(int(total));
-    m_subSymbols.Reserve(int(total));
+    m_symbols.Reserve(Count);
+    m_subSymbols.Reserve(Count);
 }
 
 void TFormulFieldList::Squeeze()
 {
     m_items.shrink_to_fit();
-    m_owned.shrink_to_fit();
-    m_positions.shrink_to_fit();
+    m_owns.shrink_to_fit();
+    if (m_positionPlaces == m_positions.data()) {
+        m_positions.shrink_to_fit();
+        setPositionsFrom(m_positions);
+    }
     m_symbols.Squeeze();
     m_subSymbols.Squeeze();
     m_extKeys.Squeeze();
@@ -401,9 +549,8 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
     } else if (!SubSymbol.isEmpty() || BySubSymbol) {
         found = m_subSymbols.FindKey(Symbol, SubSymbol);
     } else {
-        const int i = m_symbols.FindFirst(Symbol);
-        if (i >= 0) {
-            found = m_symbols.FieldAt(i);
+        found = m_symbols.FindFirstField(Symbol);
+        if (found) {
             if (FirstSub && !found->SubSymbol().isEmpty()) {
                 // an empty SubSymbol sorts first: the run's first entry is the choice field
                 int j = m_subSymbols.IndexOf(TSubSymbolList::MakeKey(found->Symbol(), found->SubSymbol()), found);
@@ -448,8 +595,7 @@ TFormulField* TFormulFieldList::FindByKey(const QString& Key) const
 
 TFormulField* TFormulFieldList::FindByExtKey(const QString& Key) const
 {
-    const int i = m_extKeys.FindFirst(Key);
-    return i < 0 ? nullptr : m_extKeys.FieldAt(i);
+    return m_extKeys.FindFirstField(Key);
 }
 
 bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const
@@ -533,11 +679,19 @@ void TFormulFieldList::ClearPassMarks(bool KeepAllowNegative)
 void TFormulFieldList::Clear()
 {
     TFormulField::StructureChanged();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_owns[i])
+            m_cleared.emplace_back(m_items[i]);
     m_items.clear();
+    m_owns.clear();
     m_borrowed = 0;
     m_deferred = false;
     m_standsFor.reset();
     m_positions.clear();
+    setPositionsFrom(m_positions);
+    m_laterPositions.clear();
+    m_laterCount = 0;
+    m_plan.reset();
     m_symbols.Clear();
     m_subSymbols.Clear();
     m_extKeys.Clear();
@@ -550,7 +704,7 @@ void TFormulFieldList::FreeFields()
     // Fields unlink themselves from each other when destroyed, so any order is safe; the
     // list is emptied first so that no field is reached through it while others go.
     std::vector<std::unique_ptr<TFormulField>> owned;
-    owned.swap(m_owned);
+    owned.swap(m_cleared);
     owned.clear();
     m_marks.Clear();
 }
@@ -559,7 +713,7 @@ void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
     if (m_deferred)
         return;  // the plan's index has it
-    if (m_extKeys.IndexOf(Key, Field) < 0) {
+    if (!m_extKeys.Holds(Key, Field)) {
         m_extKeys.Add(Key, Field);
         m_standsFor.reset();
     }
@@ -643,12 +797,7 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
     auto f = std::make_unique<TFormulField>();
     f->SetDocument(Document);
     f->SetNegativeCheck(true);
-    f->SetSymbol(e->Symbol);
-    f->SetSubSymbol(e->SubSymbol);
-    f->SetTabOrder(e->TabOrder);
-    f->SetChoiceNo(e->ChoiceNo);
-    f->SetPage(e->Page);
-    f->SetExtSymbol(e->ExtSymbol);
+    f->SetIdentity(e->FieldIdentity());
     f->NotifyDocumentOfChanges();
     f->UseDefinitionElement(e);
     f->SetDataType(e->DataType);
@@ -766,7 +915,6 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         if (List->Add(std::move(owned)) < 0)
             continue;
         f->SetVarNo(e->VarNo);
-        f->SetVarType(e->VarType);
         f->SetStrikeOutType(1);
         f->SetStrikeOut(Document->StrikeOut());
         f->SetStrikeOutType(Document->StrikeOutType());
@@ -801,7 +949,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
 
     // Every document of the form builds the same lists: the first fresh build keeps them with
     // the elements, the next ones share them instead of adding the descriptions again.
-    std::vector<std::shared_ptr<QStringList>>& shared = elements.FieldDescriptions();
+    std::vector<const QStringList*>& shared = elements.FieldDescriptions();
     if (fresh && !shared.empty() && shared.size() == size_t(List->Count())) {
         for (int i = 0; i < List->Count(); ++i)
             if (shared[size_t(i)])

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TFormulData;
@@ -17,7 +19,7 @@ class TParamsRec;
 // documents of the form: for each check box in the order the build meets it, the place in the
 // list of its choice field (the place of the next field where the build made it), and the
 // indexes and the position table by the places of their fields.
-struct TFieldListPlan {
+struct TFieldListPlan : std::enable_shared_from_this<TFieldListPlan> {
     struct TEntry {
         quint32 Place;
         quint32 KeyId;
@@ -40,6 +42,11 @@ int PlainPositionNumber(const QString& Symbol);
 // A sorted index of fields under a text key, letter case ignored. Keys are kept in Polish
 // upper case and compared by character code, so blanks sort before digits and digits before
 // letters; among equal keys the field added last comes first.
+//
+// A list built by a form's plan shares the plan's entries (by the places of the fields in the
+// list) with every document of the form, and keeps only the entries of the fields added after
+// the build; a look-up asks those first, as they are the newer ones. What walks the entries in
+// order (At, FieldAt, Count, IndexOf, Remove) merges both into entries of the list's own first.
 class TFieldIndex {
 public:
     // The key is kept once for the whole run, as the same keys come back in every document of
@@ -55,26 +62,65 @@ public:
     void Add(const QString& Key, TFormulField* Field);
     // Removes the entry of Field under Key; false when there is none.
     bool Remove(const QString& Key, TFormulField* Field);
+    // The field of the first entry with Key (the newest of equal keys), or nullptr.
+    TFormulField* FindFirstField(const QString& Key) const;
     // The first entry with Key (the newest of equal keys), or -1.
     int FindFirst(const QString& Key) const;
     // The entry of Field under Key, or -1.
     int IndexOf(const QString& Key, const TFormulField* Field) const;
-    int Count() const { return int(m_entries.size()); }
-    const Entry& At(int Index) const { return m_entries[Index]; }
-    TFormulField* FieldAt(int Index) const { return m_entries[Index].Field; }
-    void Clear() { m_entries.clear(); }
+    // Whether Field has an entry under Key.
+    bool Holds(const QString& Key, const TFormulField* Field) const;
+    int Count() const
+    {
+        own();
+        return int(m_entries.size());
+    }
+    const Entry& At(int Index) const
+    {
+        own();
+        return m_entries[Index];
+    }
+    TFormulField* FieldAt(int Index) const { return At(Index).Field; }
+    void Clear()
+    {
+        m_entries.clear();
+        m_shared = nullptr;
+        m_hidden.clear();
+    }
     // The entries by the places of their fields (Place: a field's place in its list), and back.
     std::vector<TFieldListPlan::TEntry> Places(const QHash<const TFormulField*, quint32>& Place) const;
-    void TakePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields);
-    void Reserve(int Count) { m_entries.reserve(Count); }
-    void Squeeze() { m_entries.squeeze(); }
+    // Shares Entries (kept alive by the plan the list holds), read by the places of Fields.
+    void SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields);
+    // Room for Count more entries.
+    void Reserve(int Count) { m_entries.reserve(m_entries.size() + size_t(std::max(Count, 0))); }
+    void Squeeze() { m_entries.shrink_to_fit(); }
 
 private:
     int lowerBound(const QString& UpperKey) const;
-    // a list of movable entries: an entry added in the middle moves the others as one block
-    QList<Entry> m_entries;
+    // The list's own entry of Field under UpperKey, or -1.
+    int ownIndexOf(const QString& UpperKey, const TFormulField* Field) const;
+    // Merges the shared entries into the list's own ones, for good.
+    void own() const
+    {
+        if (m_shared)
+            ownShared();
+    }
+    void ownShared() const;
+    // The first shared entry under UpperKey (of Field, unless nullptr) that is not hidden; the
+    // number of shared entries where there is none.
+    size_t sharedIndexOf(const QString& UpperKey, const TFormulField* Field) const;
+    bool hidden(size_t SharedIndex) const
+    {
+        return !m_hidden.empty() && std::find(m_hidden.begin(), m_hidden.end(), quint32(SharedIndex)) != m_hidden.end();
+    }
+    // plain entries: one added in the middle moves the others as one block; with shared
+    // entries, only those added since
+    mutable std::vector<Entry> m_entries;
+    mutable const std::vector<TFieldListPlan::TEntry>* m_shared = nullptr;
+    // shared entries removed from this index (few: fields given another extended key)
+    mutable std::vector<quint32> m_hidden;
+    const std::vector<TFormulField*>* m_fields = nullptr;
 };
-Q_DECLARE_TYPEINFO(TFieldIndex::Entry, Q_RELOCATABLE_TYPE);
 
 // The index by Symbol "!" SubSymbol.
 class TSubSymbolList : public TFieldIndex {
@@ -172,7 +218,12 @@ public:
     // (0 to 65535), without making the text.
     TFormulField* PositionField(int N) const
     {
-        const quint32 at = N >= 0 && size_t(N) < m_positions.size() ? m_positions[size_t(N)] : 0;
+        quint32 at = N >= 0 && size_t(N) < m_positionCount ? m_positionPlaces[size_t(N)] : 0;
+        if (!at && !m_laterPositions.empty()) {
+            // the first place a later position can be at holds it mostly
+            const auto& [n, place] = m_laterPositions[size_t(N) & (m_laterPositions.size() - 1)];
+            at = n == quint32(N) ? place : n == kNoPosition ? 0 : laterPosition(N);
+        }
         return at ? m_items[at - 1] : nullptr;
     }
     // Exact look-up of a data key: a key without "/" finds only a field without SubSymbol.
@@ -204,7 +255,7 @@ public:
         }
         m_marks.ForEach([&](quint8 Marks, int Index) {
             if (Marks & fmResetWork)
-                Visit(m_owned[size_t(Index)].get());
+                Visit(m_items[size_t(Index)]);
         });
     }
     void Clear();
@@ -225,12 +276,15 @@ private:
     void indexEntry(TFormulField* Field, quint32 Place);
     // Whether the marks of the fields in the list are all in the store: the list holds
     // exactly the fields it owns.
-    bool marksStored() const { return m_borrowed == 0 && m_items.size() == m_owned.size(); }
+    bool marksStored() const { return m_borrowed == 0 && m_cleared.empty(); }
 
     std::vector<TFormulField*> m_items;
     // declared before the fields it keeps the marks of, so that it goes after them
     TFieldMarkStore m_marks;
-    std::vector<std::unique_ptr<TFormulField>> m_owned;
+    // whether the list owns the field at each place (it frees them in FreeFields), and the
+    // fields it owns that Clear took out of it
+    std::vector<bool> m_owns;
+    std::vector<std::unique_ptr<TFormulField>> m_cleared;
     // fields in the list that another list owns, since it was last cleared
     int m_borrowed = 0;
     bool m_deferred = false;
@@ -238,8 +292,27 @@ private:
     // The newest field without SubSymbol under each position number written plainly ("7",
     // not "07"): the engine looks positions up by number thousands of times a recalculation.
     // Kept as the field's index in m_items plus one (0: none), which is half a pointer: the
-    // list only grows until it is cleared.
+    // list only grows until it is cleared. A list built by a plan reads the plan's table
+    // until it adds a position of its own.
     std::vector<quint32> m_positions;
+    const quint32* m_positionPlaces = nullptr;
+    size_t m_positionCount = 0;
+    void setPositionsFrom(const std::vector<quint32>& Places)
+    {
+        m_positionPlaces = Places.data();
+        m_positionCount = Places.size();
+    }
+    // Positions the plan's table has no field for, taken by fields added after the build: few,
+    // and asked only where the table has none. A later field under a position the table has
+    // takes the table over.
+    static constexpr quint32 kNoPosition = 0xFFFFFFFF;
+    std::vector<std::pair<quint32, quint32>> m_laterPositions;  // number and place, or kNoPosition
+    int m_laterCount = 0;
+    quint32 laterPosition(int N) const;
+    void setLaterPosition(int N, quint32 Place);
+    void notePosition(int N, quint32 Place);
+    // the plan whose entries the indexes and the position table share
+    std::shared_ptr<const TFieldListPlan> m_plan;
     TFieldIndex m_symbols;
     TSubSymbolList m_subSymbols;
     TFieldIndex m_extKeys;
