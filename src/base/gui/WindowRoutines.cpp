@@ -139,6 +139,40 @@ QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
 
 namespace {
 
+// Raises a window once it is exposed, if its owner has the keyboard then. A raise asked for
+// before the window manager has taken the window (mapped again for a new owner, or still being
+// mapped) is lost: the manager places a window it takes where it sees fit, and under an owner
+// activated meanwhile (the report an import left open, given to the sending dialog as it comes
+// up). (Under another window of its owner's that has the keyboard, it stays where it is.)
+class TRaiseWhenExposed : public QObject {
+public:
+    static void Arm(QWidget* Form)
+    {
+        Form->winId();
+        if (!Form->findChild<TRaiseWhenExposed*>(QStringLiteral("RaiseWhenExposed"), Qt::FindDirectChildrenOnly))
+            new TRaiseWhenExposed(Form);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* window = static_cast<QWindow*>(Watched);
+        if (Event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            if (window->transientParent() && window->transientParent() == QGuiApplication::focusWindow())
+                m_form->raise();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    explicit TRaiseWhenExposed(QWidget* Form) : QObject(Form), m_form(Form)
+    {
+        setObjectName(QStringLiteral("RaiseWhenExposed"));
+        Form->windowHandle()->installEventFilter(this);
+    }
+    QWidget* m_form;
+};
+
 // Raises an owned window whenever its owner comes to the front: the window manager may put
 // the owner over it when the owner maps or activates after it (a dialog that shows the
 // window while it opens).
@@ -159,8 +193,12 @@ public:
     {
         if (Watched != m_owner)
             return false;
-        if (Event->type() == QEvent::WindowActivate && m_form->isVisible())
-            m_form->raise();
+        if (Event->type() == QEvent::WindowActivate && m_form->isVisible()) {
+            if (m_form->windowHandle() && m_form->windowHandle()->isExposed())
+                m_form->raise();
+            else
+                TRaiseWhenExposed::Arm(m_form);
+        }
         // the owner goes (a dialog closed): the window stays open, owned by the window the
         // user is back in (the window system would take it away with its owner)
         if ((Event->type() == QEvent::Hide || Event->type() == QEvent::Close) && m_form->isVisible()) {
@@ -248,8 +286,10 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
         if (now != owner->windowHandle()) {
             // the window system reads the owner when the window is mapped: a window shown
             // already is mapped again
-            if (Form->isVisible())
+            if (Form->isVisible()) {
                 Form->hide();
+                TRaiseWhenExposed::Arm(Form);
+            }
             SetFormOwner(Form, owner);
         }
         auto* keeper = Form->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly);
