@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,39 +140,57 @@ QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
 
 namespace {
 
-// Raises a window once it is exposed, if its owner has the keyboard then. A raise asked for
-// before the window manager has taken the window (mapped again for a new owner, or still being
-// mapped) is lost: the manager places a window it takes where it sees fit, and under an owner
-// activated meanwhile (the report an import left open, given to the sending dialog as it comes
-// up). (Under another window of its owner's that has the keyboard, it stays where it is.)
-class TRaiseWhenExposed : public QObject {
+// Takes a step once, when a window is next exposed (mapped, and taken by the window manager);
+// it goes with its holder before that. A step asked for again for the same key replaces the
+// one waiting.
+class TWhenExposed : public QObject {
 public:
-    static void Arm(QWidget* Form)
+    using TStep = std::function<void()>;
+    static void Ask(QObject* Holder, QWindow* Window, const QString& Name, QObject* Key, TStep Step)
     {
-        Form->winId();
-        if (!Form->findChild<TRaiseWhenExposed*>(QStringLiteral("RaiseWhenExposed"), Qt::FindDirectChildrenOnly))
-            new TRaiseWhenExposed(Form);
+        for (auto* w : Holder->findChildren<TWhenExposed*>(Name, Qt::FindDirectChildrenOnly))
+            if (w->m_key == Key) {
+                w->m_step = std::move(Step);
+                return;
+            }
+        new TWhenExposed(Holder, Window, Name, Key, std::move(Step));
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        auto* window = static_cast<QWindow*>(Watched);
-        if (Event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            if (window->transientParent() && window->transientParent() == QGuiApplication::focusWindow())
-                m_form->raise();
+        if (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed()) {
+            Watched->removeEventFilter(this);
+            setObjectName(QString());  // taken: a step asked for from here on waits anew
             deleteLater();
+            m_step();
         }
         return false;
     }
 
 private:
-    explicit TRaiseWhenExposed(QWidget* Form) : QObject(Form), m_form(Form)
+    TWhenExposed(QObject* Holder, QWindow* Window, const QString& Name, QObject* Key, TStep Step)
+        : QObject(Holder), m_key(Key), m_step(std::move(Step))
     {
-        setObjectName(QStringLiteral("RaiseWhenExposed"));
-        Form->windowHandle()->installEventFilter(this);
+        setObjectName(Name);
+        Window->installEventFilter(this);
     }
-    QWidget* m_form;
+    QPointer<QObject> m_key;
+    TStep m_step;
 };
+
+// Raises a window once it is exposed, if its owner has the keyboard then. A raise asked for
+// before the window manager has taken the window (mapped again for a new owner, or still being
+// mapped) is lost: the manager places a window it takes where it sees fit, and under an owner
+// activated meanwhile (the report an import left open, given to the sending dialog as it comes
+// up). (Under another window of its owner's that has the keyboard, it stays where it is.)
+void raiseWhenExposed(QWidget* Form)
+{
+    Form->winId();
+    TWhenExposed::Ask(Form, Form->windowHandle(), QStringLiteral("RaiseWhenExposed"), Form, [Form] {
+        const QWindow* window = Form->windowHandle();
+        if (window && window->transientParent() && window->transientParent() == QGuiApplication::focusWindow())
+            Form->raise();
+    });
+}
 
 // Raises an owned window whenever its owner comes to the front: the window manager may put
 // the owner over it when the owner maps or activates after it (a dialog that shows the
@@ -197,7 +216,7 @@ public:
             if (m_form->windowHandle() && m_form->windowHandle()->isExposed())
                 m_form->raise();
             else
-                TRaiseWhenExposed::Arm(m_form);
+                raiseWhenExposed(m_form);
         }
         // the owner goes (a dialog closed): the window stays open, owned by the window the
         // user is back in (the window system would take it away with its owner)
@@ -217,45 +236,6 @@ private:
     QPointer<QWidget> m_owner;
 };
 
-// Shows a window in front of its owner once the owner is mapped: the window manager reads a
-// window's owner as the window maps, and an owner it does not manage yet counts for none (a
-// report given to the sending dialog while the dialog was still coming up was stacked as a
-// window of its own, and the dialog went over it). One pending show per window: the last
-// asked wins.
-class TShowWhenOwnerMapped : public QObject {
-public:
-    TShowWhenOwnerMapped(QWidget* Form, QWidget* Owner, bool Activate)
-        : QObject(Owner), Form(Form), Activate(Activate), m_owner(Owner)
-    {
-        setObjectName(QStringLiteral("ShowWhenOwnerMapped"));
-        Owner->windowHandle()->installEventFilter(this);
-    }
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        auto* window = static_cast<QWindow*>(Watched);
-        if (Event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            deleteLater();
-            if (Form)
-                ShowInFront(Form, m_owner, Activate);
-        }
-        return false;
-    }
-    static TShowWhenOwnerMapped* Pending(QWidget* Form, QWidget* Owner)
-    {
-        for (auto* p : Owner->findChildren<TShowWhenOwnerMapped*>(QStringLiteral("ShowWhenOwnerMapped"), Qt::FindDirectChildrenOnly))
-            if (p->Form == Form)
-                return p;
-        return nullptr;
-    }
-
-    QPointer<QWidget> Form;
-    bool Activate;
-
-private:
-    QWidget* m_owner;
-};
-
 } // namespace
 
 void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
@@ -263,16 +243,21 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
     if (!Form)
         return;
     QWidget* owner = OwnerWindowFor(Owner, Form);
-    if (owner) {
+    if (owner)
         owner->winId();
-        const QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
-        if (now != owner->windowHandle() && !owner->windowHandle()->isExposed()) {
-            if (TShowWhenOwnerMapped* pending = TShowWhenOwnerMapped::Pending(Form, owner))
-                pending->Activate = Activate;
-            else
-                new TShowWhenOwnerMapped(Form, owner, Activate);
-            return;
-        }
+    const QWindow* ownerNow = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
+    const bool newOwner = owner && ownerNow != owner->windowHandle();
+    // the window manager reads a window's owner as the window maps, and an owner it does not
+    // manage yet counts for none (a report given to the sending dialog while the dialog was
+    // still coming up was stacked as a window of its own, and the dialog went over it): the
+    // window is given to its owner once the owner is mapped; the last show asked for wins
+    if (newOwner && !owner->windowHandle()->isExposed()) {
+        TWhenExposed::Ask(owner, owner->windowHandle(), QStringLiteral("ShowWhenOwnerMapped"), Form,
+                          [form = QPointer<QWidget>(Form), owner, Activate] {
+                              if (form)
+                                  ShowInFront(form, owner, Activate);
+                          });
+        return;
     }
     // the window system keeps only dialogs and tool windows above the window they belong to:
     // an owned window is a dialog with the buttons of a window (new flags hide a shown window;
@@ -281,14 +266,14 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
         Form->setWindowFlags((Form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     if (owner) {
+        // (read again: new flags may have made the window anew)
         QWindow* now = Form->windowHandle() ? Form->windowHandle()->transientParent() : nullptr;
-        owner->winId();
         if (now != owner->windowHandle()) {
             // the window system reads the owner when the window is mapped: a window shown
             // already is mapped again
             if (Form->isVisible()) {
                 Form->hide();
-                TRaiseWhenExposed::Arm(Form);
+                raiseWhenExposed(Form);
             }
             SetFormOwner(Form, owner);
         }
