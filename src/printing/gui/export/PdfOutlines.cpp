@@ -9,12 +9,13 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 // Qt's writer leaves a plain file: a classic cross-reference table, every object uncompressed
 // but for the streams. The file is written again object by object: the objects kept as they
 // are, the catalogue, the document information and the fonts given their new entries, the
-// outline's objects added and a new table written. Loading a general PDF library for this cost
-// more than the rest of the export's writing.
+// outline's objects added and a new table written. Loading a general PDF library for this, with
+// the cryptography it brings along, was a fifteenth of an export.
 
 namespace {
 
