@@ -7,16 +7,19 @@
 // a document's corrections (the rest) and offered for the layers printed, 6 the printers of the
 // system as the print system lists them (a count byte, eleven capability bytes per printer as
 // PrinterBytes.h reads them and a colour byte, then the names, one a line, the first line the
-// printer the user picks) and a page layout of theirs measured.
+// printer the user picks) and a page layout of theirs measured, 7 a PDF file given its outline
+// and document information (as Qt's writer leaves the exported file).
 // Bad input must give some text (or none), never a crash.
 
 #include "printing/CorrectionSets.h"
 #include "printing/PrintLayouts.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
+#include "printing/gui/export/PdfOutlines.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/sheet/PageLists.h"
 #include "base/QelClasses.h"
+#include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Cp1250.h"
 #include "formmodel/definitions/FormulLayers.h"
@@ -84,6 +87,27 @@ void systemPrinters(const QByteArray& Bytes)
     PlatformPrinters::SetFakePrinters({});
 }
 
+// A file that takes the outline is a file that takes it again; any other gives the Polish
+// message.
+void pdfOutline(const QByteArray& Bytes)
+{
+    const std::vector<TPdfOutlineEntry> outline{{QStringLiteral("PIT-37"), 0, 0}, {QStringLiteral(" Strona:2"), 1, 1}};
+    const TPdfDocumentInfo info{QStringLiteral("Autor"), QStringLiteral("Program"), QStringLiteral("Zeznanie (ąę)")};
+    QByteArray written;
+    try {
+        written = AddPdfOutlinesAndInfo(Bytes, outline, info);
+    } catch (const EQelError& e) {
+        if (!e.message().startsWith(QStringLiteral("Nie można utworzyć pliku PDF: ")))
+            abort();
+        return;
+    }
+    try {
+        AddPdfOutlinesAndInfo(written, outline, info);
+    } catch (const EQelError&) {
+        abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -91,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0:
         PrepareLayoutText(bytes);
         break;
@@ -189,6 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 6:
         systemPrinters(bytes);
+        break;
+    case 7:
+        pdfOutline(bytes);
         break;
     }
     return 0;

@@ -11,9 +11,12 @@
 #include "printing/gui/export/PdfExport.h"
 #include "printing/gui/export/PdfOutlines.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -170,6 +173,96 @@ TEST_F(PdfExport, FailuresLeaveThePreviousFileAndSayWhy)
     const TPdfWriteResult r = WritePdfFile({doc.get()}, file("no/such/folder/x.pdf"));
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Nie można zapisać pliku"))) << r.Error.toStdString();
+}
+
+namespace {
+
+// What Qt's writer leaves before the outline is added: two pages with a text each.
+QByteArray qtPdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Zażółć"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("gęślą jaźń"));
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(PdfOutlines, TheFileKeepsQtsObjectsAndGetsTheOutlineAndInformation)
+{
+    const QByteArray pdf = AddPdfOutlinesAndInfo(qtPdf(),
+                                                 {{QStringLiteral("PIT-37 (a\\b)"), 0, 0},
+                                                  {QStringLiteral("Strona:1"), 0, 1},
+                                                  {QStringLiteral("Strona:2 – ąę"), 1, 1},
+                                                  {QStringLiteral("PIT/O"), 1, 0},
+                                                  {QStringLiteral("poza plikiem"), 2, 1}},
+                                                 {QStringLiteral("Autor"), QStringLiteral("Program 1.0"), QStringLiteral("Zeznanie żółte")});
+    EXPECT_EQ(ReadPdfOutline(pdf), (QStringList{QStringLiteral("0|PIT-37 (a\\b)|0"), QStringLiteral("1|Strona:1|0"),
+                                                QStringLiteral("1|Strona:2 – ąę|1"), QStringLiteral("0|PIT/O|1")}));
+    const QString file = TestRootDir() + QStringLiteral("/outlined.pdf");
+    ASSERT_TRUE(WriteFileBytes(file, pdf));
+    const QString info = PdfTool(QStringLiteral("pdfinfo"), {file});
+    if (info.isEmpty())
+        GTEST_SKIP() << "no pdfinfo";
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: +Zeznanie żółte\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Producer: +Program 1.0\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +2\\n")))) << info.toStdString();
+    const QString text = PdfTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Zażółć")) && text.contains(QStringLiteral("gęślą jaźń"))) << text.toStdString();
+    const QString fonts = PdfTool(QStringLiteral("pdffonts"), {file});
+    EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("\\n[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes +yes"))))
+        << fonts.toStdString();
+}
+
+TEST(PdfOutlines, ADamagedFileGivesAPolishErrorAndNoFile)
+{
+    const QByteArray good = qtPdf();
+    const qsizetype table = good.lastIndexOf("\nxref\n") + 1;
+    const qsizetype pages = good.indexOf("/Type /Pages");
+    const auto replaced = [&good](QByteArrayView What, QByteArrayView With) { return QByteArray(good).replace(What, With); };
+    // the first object's entry moved one byte into it
+    QByteArray moved = good;
+    const qsizetype entry = moved.indexOf(" 00000 n", table) - 10;
+    moved.replace(entry, 10, QByteArray::number(moved.mid(entry, 10).toLongLong() + 1).rightJustified(10, '0'));
+    // two entries at one place
+    QByteArray twice = good;
+    const qsizetype second = twice.indexOf(" 00000 n", entry + 20) - 10;
+    twice.replace(second, 10, twice.mid(entry, 10));
+    // the page tree holds itself in the place of its first page (the places of the objects kept)
+    const QByteArray selfNumber = good.left(good.lastIndexOf(" 0 obj", pages)).split('\n').last();
+    QByteArray loop = good;
+    const qsizetype kid = loop.indexOf("[", pages) + 2;
+    const qsizetype kidLength = loop.indexOf(" 0 R", kid) - kid;
+    ASSERT_LE(selfNumber.size(), kidLength);
+    loop.replace(kid, kidLength, selfNumber.rightJustified(kidLength, ' '));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        {"cut in half", good.left(good.size() / 2)},
+        {"table's place past the end", replaced(QByteArray("startxref\n") + QByteArray::number(table), "startxref\n99999999")},
+        {"table's place inside an object", replaced(QByteArray("startxref\n") + QByteArray::number(table), "startxref\n20")},
+        {"an object off its place", moved},
+        {"two objects at one place", twice},
+        {"no catalogue", replaced("/Root", "/Rooo")},
+        {"a page tree holding itself", loop},
+        {"an earlier version", replaced("/Size", "/Prev 9 /Size")},
+        {"too small a size", replaced(QByteArray("/Size ") + good.mid(good.indexOf("/Size ") + 6, 2), "/Size 2 ")},
+    };
+    for (const auto& row : rows) {
+        try {
+            AddPdfOutlinesAndInfo(row.bytes, {{QStringLiteral("x"), 0, 0}}, {});
+            ADD_FAILURE() << "no error: " << row.what;
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie można utworzyć pliku PDF: "))) << row.what << ": " << e.message().toStdString();
+        }
+    }
 }
 
 TEST(PdfOutlines, BadBytesGiveAPolishErrorAndNoOutline)

@@ -17,6 +17,7 @@
 // printed as a new profile NAME. Prints the files
 // written; a failure gives a Polish message and a non-zero exit.
 
+#include "base/ApliParams.h"
 #include "base/QelError.h"
 #include "formmodel/document/FormulData.h"
 #include "pages/view/PageView.h"
@@ -212,6 +213,10 @@ int main(int argc, char** argv)
         err() << (q ? q->message() : QString::fromLocal8Bit(e.what())) << Qt::endl;
         rc = 1;
     }
+    // A file export changes no setting: the settings read are not written back at the end
+    // (the own print window stores its settings and profiles).
+    if (!o.Print)
+        ApliParams()->AutoSave = false;
     FreeFormFontManager();
     DoneFieldEditing();
     FinalizeCoreUnits();
