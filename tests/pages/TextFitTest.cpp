@@ -236,7 +236,9 @@ TEST(PageViewText, SpreadCaptionsKeepTheirWordsWhole)
 }
 
 // The width handed back with a spread stretch is the one the text has at that stretch: the
-// label scales its line by it to end where its box ends.
+// label scales its line by it to end where its box ends. The stretch is foreseen from the
+// width in the font as it is: at it the text reaches its box within the rounding of its
+// glyphs' advances (a per cent, or an eighth of a pixel in a box of a few pixels).
 TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
 {
     const QFont font = FontForCellHeight(QStringLiteral("Arial"), 19);
@@ -252,8 +254,7 @@ TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
         QFont at(font);
         at.setStretch(stretch);
         EXPECT_EQ(spreadWidth, QFontMetricsF(at).horizontalAdvance(c.text)) << c.text.toStdString();
-        if (stretch > 1)
-            EXPECT_LE(spreadWidth, width) << c.text.toStdString();
+        EXPECT_NEAR(spreadWidth, width, std::max(width / 100.0, 0.125)) << c.text.toStdString();
     }
 }
 

@@ -58,6 +58,18 @@ void setCharWidth(QFont& Font, int Width, int BaseAverage)
     Font.setStretch(int(std::clamp<long>(stretch, 1, kMaxStretch)));
 }
 
+// The horizontal size a font engine is made at for Stretch, in 64ths of a pixel: the pixel
+// size stretched and cut to whole 64ths, as the engine keeps it. Unhinted advances follow it
+// in proportion; hinting moves a text's width by a little less than a per cent of the
+// stretch (its glyphs' advances are rounded one by one). A font sized in points follows the
+// stretch itself.
+qreal horizontalSize64(const QFont& Font, int Stretch)
+{
+    if (Font.pixelSize() <= 0)
+        return Stretch;
+    return qreal(std::max<qint64>(1, qint64(Font.pixelSize()) * 64 * Stretch / 100));
+}
+
 int horizontalFlags(TTextFormat Format)
 {
     return Format & Qt::AlignHorizontal_Mask;
@@ -239,30 +251,26 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
     }
 }
 
-int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth)
+int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth, qreal Natural)
 {
     const int base = Font.stretch() > 0 ? Font.stretch() : 100;
-    const auto widthAt = [&](int Stretch) {
-        QFont f(Font);
-        f.setStretch(Stretch);
-        return QFontMetricsF(f).horizontalAdvance(Text);
-    };
-    const qreal natural = widthAt(base);
-    if (!(natural > 0) || Width <= 0) {
-        if (SpreadWidth)
-            *SpreadWidth = natural;
-        return base;
+    const qreal natural = Natural > 0 ? Natural : QFontMetricsF(Font).horizontalAdvance(Text);
+    int stretch = base;
+    if (natural > 0 && Width > 0) {
+        // the widest stretch whose width, as the font's horizontal size predicts it, is within
+        // the box: no font is made for a stretch tried
+        const qreal perSize = natural / horizontalSize64(Font, base);
+        stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
+        while (stretch > 1 && perSize * horizontalSize64(Font, stretch) > Width)
+            --stretch;
+        while (stretch < kMaxStretch && perSize * horizontalSize64(Font, stretch + 1) <= Width)
+            ++stretch;
     }
-    // the width follows the stretch closely but not exactly (hinted advances): from the
-    // proportional guess to the widest stretch that still fits
-    int stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
-    qreal width = widthAt(stretch);
-    while (stretch > 1 && width > Width)
-        width = widthAt(--stretch);
-    for (qreal wider = 0; stretch < kMaxStretch && (wider = widthAt(stretch + 1)) <= Width; ++stretch)
-        width = wider;
-    if (SpreadWidth)
-        *SpreadWidth = width;
+    if (SpreadWidth) {
+        QFont at(Font);
+        at.setStretch(stretch);
+        *SpreadWidth = stretch == base ? natural : QFontMetricsF(at).horizontalAdvance(Text);
+    }
     return stretch;
 }
 
@@ -291,11 +299,15 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
         Mem.Text = Text;
     if (MultiLine)
         Mem.MultiLine = true;
+    // the text is measured in the font it is drawn in: the anti-aliasing is part of it
+    ApplyAALevel(Painter, AALevel);
     if (Squeeze) {
         if (Mem.FitRect.isNull())
             Mem.FitRect = Rect;
         if (!Mem.FontSet)
             Mem.Font = Painter.font();
+        else if (Mem.Font.styleStrategy() != Painter.font().styleStrategy())
+            Mem.Font.setStyleStrategy(Painter.font().styleStrategy());  // the level changed since
         FitText(Mem.Font, Mem.FontSet, Mem.Text, Mem.MultiLine, Fold, true, Mem.FitRect, LeftMargin, RightMargin, Format,
                 &Mem.FitWidth);
         Painter.setFont(Mem.Font);
@@ -303,7 +315,6 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             Format |= Qt::TextWordWrap;
         Rect = Mem.FitRect;
     }
-    ApplyAALevel(Painter, AALevel);
     if (AutoAdjust && !Mem.Text.contains(QLatin1Char('\n'))) {
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
         const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
@@ -313,19 +324,24 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
                 return;
             if (Mem.SpreadStretch <= 0)
-                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth);
-            QFont spread = Painter.font();
-            spread.setStretch(Mem.SpreadStretch);
-            Painter.setFont(spread);
-            // the stretch goes in whole per cents: what is left of the box (under one per cent
-            // of it) is taken up by scaling the line, so that it ends where the box ends
+                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth, natural);
+            // a font left at its own stretch keeps its engine (a stretch unset is 100 %)
+            const int own = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
+            if (Mem.SpreadStretch != own) {
+                QFont spread = Painter.font();
+                spread.setStretch(Mem.SpreadStretch);
+                Painter.setFont(spread);
+            }
+            // the stretch goes in whole per cents and its width is foreseen, not tried: the
+            // line is scaled by what is left (under one per cent of the box, either way), so
+            // that it ends where the box ends
             const qreal width = Mem.SpreadWidth;
-            if (width > 0 && width < box.width()) {
-                Painter.save();
+            if (width > 0 && width != box.width()) {
+                const QTransform transform = Painter.worldTransform();
                 Painter.translate(baseline);
                 Painter.scale(qreal(box.width()) / width, 1);
                 Painter.drawText(QPointF(0, 0), Mem.Text);
-                Painter.restore();
+                Painter.setWorldTransform(transform);
                 return;
             }
         }
