@@ -16,6 +16,8 @@ namespace {
 // Pixel sizes beyond this draw nothing useful and only cost time and memory.
 constexpr int kMaxPixelSize = 4000;
 constexpr int kMaxStretch = 4000;
+// Below this pixel size a caption spanning its box is scaled as a whole on screen too.
+constexpr int kMinHintedPixelSize = 4;
 
 // Cell height per em of a family, measured once at a large size.
 double cellPerEm(const QFont& Font)
@@ -292,15 +294,54 @@ void ApplyAALevel(QPainter& Painter, int AALevel)
     Painter.setFont(f);
 }
 
-void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
-                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
+namespace {
+
+// The fits made on screen, by what decides them: labels placed anew (a zoom and back, the same
+// page of another return) take the fit their text had in a box of that size and font, so that
+// a page is fitted once per zoom. A fit keeps its box relative to the rectangle it was made in.
+struct TFitKey {
+    QString Text, Font;
+    QSize Box;
+    int Dpi, Format, LeftMargin, RightMargin;
+    bool MultiLine, Fold, AutoAdjust, Squeeze;
+    bool operator==(const TFitKey&) const = default;
+};
+
+size_t qHash(const TFitKey& Key, size_t Seed = 0)
+{
+    return qHashMulti(Seed, Key.Text, Key.Font, Key.Box.width(), Key.Box.height(), Key.Format, Key.LeftMargin,
+                      Key.RightMargin, (int(Key.MultiLine) << 3) | (int(Key.Fold) << 2) | (int(Key.AutoAdjust) << 1) |
+                                           int(Key.Squeeze));
+}
+
+// A fit without the font itself: the fitted font is the painter's with its pixel size and
+// stretch (no font is held past the application's fonts).
+struct TKeptFit {
+    QString Text;
+    bool MultiLine = false, FontSet = false;
+    int PixelSize = 0, Stretch = 0;
+    qreal FitWidth = 0;
+    QRect FitRect;
+    int SpreadStretch = 0;
+    qreal SpreadWidth = 0;
+};
+
+// Enough for every page of the open returns at a few zooms; past it the fits start anew.
+constexpr qsizetype kMaxKeptFits = 8192;
+
+QHash<TFitKey, TKeptFit>& keptFits()
+{
+    static QHash<TFitKey, TKeptFit> fits;  // painting is done on the user-interface thread
+    return fits;
+}
+
+void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, TLabelMemValues& Mem)
 {
     if (Mem.Text.isEmpty())
         Mem.Text = Text;
     if (MultiLine)
         Mem.MultiLine = true;
-    // the text is measured in the font it is drawn in: the anti-aliasing is part of it
-    ApplyAALevel(Painter, AALevel);
     if (Squeeze) {
         if (Mem.FitRect.isNull())
             Mem.FitRect = Rect;
@@ -323,10 +364,17 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             const qreal natural = Squeeze ? Mem.FitWidth : 0;
             if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
                 return;
-            if (Mem.SpreadStretch <= 0)
-                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth, natural);
             // a font left at its own stretch keeps its engine (a stretch unset is 100 %)
             const int own = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
+            if (Mem.SpreadStretch <= 0 && Painter.font().pixelSize() > 0 &&
+                Painter.font().pixelSize() < kMinHintedPixelSize) {
+                // glyphs this small are a grey smear whatever their hinting (a miniature of the
+                // page): the line is scaled as a whole, with no font made for its stretch
+                Mem.SpreadStretch = own;
+                Mem.SpreadWidth = natural > 0 ? natural : QFontMetricsF(Painter.font()).horizontalAdvance(Mem.Text);
+            }
+            if (Mem.SpreadStretch <= 0)
+                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth, natural);
             if (Mem.SpreadStretch != own) {
                 QFont spread = Painter.font();
                 spread.setStretch(Mem.SpreadStretch);
@@ -350,6 +398,51 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
     }
     Mem.SpreadStretch = 0;
     Painter.drawText(Rect, (Format & ~Qt::AlignVertical_Mask) | Qt::AlignTop, Mem.Text);
+}
+
+} // namespace
+
+void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
+{
+    // the text is measured in the font it is drawn in: the anti-aliasing is part of it
+    ApplyAALevel(Painter, AALevel);
+    const bool fresh = Mem.Text.isEmpty() && !Mem.FontSet && Mem.FitRect.isNull() && Mem.SpreadStretch <= 0;
+    if (!fresh || DrawsOutlines(Painter)) {
+        drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
+        return;
+    }
+    const QFont font = Painter.font();
+    const QPoint origin = Rect.topLeft();
+    const TFitKey key{Text,       font.key(), Rect.size(), Painter.device() ? Painter.device()->logicalDpiY() : 0,
+                      Format,     LeftMargin, RightMargin, MultiLine,
+                      Fold,       AutoAdjust, Squeeze};
+    QHash<TFitKey, TKeptFit>& fits = keptFits();
+    if (const auto it = fits.constFind(key); it != fits.constEnd()) {
+        const TKeptFit& kept = *it;
+        Mem.Text = kept.Text;
+        Mem.MultiLine = kept.MultiLine;
+        if (kept.FontSet) {
+            Mem.Font = font;
+            if (Mem.Font.pixelSize() != kept.PixelSize)
+                Mem.Font.setPixelSize(kept.PixelSize);
+            if (Mem.Font.stretch() != kept.Stretch)
+                Mem.Font.setStretch(kept.Stretch);
+            Mem.FontSet = true;
+        }
+        Mem.FitWidth = kept.FitWidth;
+        Mem.FitRect = kept.FitRect.isNull() ? QRect() : kept.FitRect.translated(origin);
+        Mem.SpreadStretch = kept.SpreadStretch;
+        Mem.SpreadWidth = kept.SpreadWidth;
+        drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
+        return;
+    }
+    drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
+    if (fits.size() >= kMaxKeptFits)
+        fits.clear();
+    fits.insert(key, {Mem.Text, Mem.MultiLine, Mem.FontSet, Mem.Font.pixelSize(), Mem.Font.stretch(), Mem.FitWidth,
+                      Mem.FitRect.isNull() ? QRect() : Mem.FitRect.translated(-origin), Mem.SpreadStretch,
+                      Mem.SpreadWidth});
 }
 
 void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells)
