@@ -45,8 +45,16 @@ void setCellHeight(QFont& Font, int CellHeight)
     Font.setPixelSize(std::clamp(px, 1, kMaxPixelSize));
 }
 
+// Whether Font is at its natural width: a stretch left unset measures as 100 %.
+bool unstretched(const QFont& Font)
+{
+    return Font.stretch() == 0 || Font.stretch() == 100;
+}
+
 int averageWidth(const QFont& Font)
 {
+    if (unstretched(Font))
+        return std::max(1, QFontMetrics(Font).averageCharWidth());
     QFont plain(Font);
     plain.setStretch(100);
     return std::max(1, QFontMetrics(plain).averageCharWidth());
@@ -97,14 +105,17 @@ Extent measure(const QFont& Font, const QString& Text, bool MultiLine, int RectW
     return {b.width(), b.height()};
 }
 
-// The extent of Text in the condensed font.
+// The extent of Text in the condensed font. Known: its extent in Font as it comes, which holds
+// at the natural width too when Font is not stretched and the text is one line (the extent
+// of lines depends on the box they were broken in, which may have grown since).
 Extent condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int LeftMargin, int RightMargin,
-                TTextFormat Format)
+                TTextFormat Format, const Extent& Known)
 {
     const int base = averageWidth(Font);
     int fontWidth = base;
+    const bool natural = unstretched(Font) && !MultiLine;
     setCharWidth(Font, fontWidth, base);
-    Extent e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    Extent e = natural ? Known : measure(Font, Text, MultiLine, Rect.width(), Format);
     const int availH = Rect.height();
     if (MultiLine && availH < e.height && e.height > 0) {
         setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * availH / e.height)));
@@ -210,12 +221,12 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
     }
     if (Shrink) {
         if (e.width > Rect.width()) {
-            e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+            e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format, e);
         } else if (MultiLine && Rect.height() < e.height && e.height > 0) {
             setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * Rect.height() / e.height)));
             e = measure(Font, Text, MultiLine, Rect.width(), Format);
             if (e.width > Rect.width())
-                e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+                e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format, e);
         }
     }
     if (Width)
