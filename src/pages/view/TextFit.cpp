@@ -16,7 +16,8 @@ namespace {
 // Pixel sizes beyond this draw nothing useful and only cost time and memory.
 constexpr int kMaxPixelSize = 4000;
 constexpr int kMaxStretch = 4000;
-// Below this pixel size a caption spanning its box is scaled as a whole on screen too.
+// Below this pixel size a caption spanning its box keeps its font on screen: its line is
+// scaled as a whole, as on a device of outlines.
 constexpr int kMinHintedPixelSize = 4;
 
 // Cell height per em of a family, measured once at a large size.
@@ -70,9 +71,9 @@ void setCharWidth(QFont& Font, int Width, int BaseAverage)
 
 // The horizontal size a font engine is made at for Stretch, in 64ths of a pixel: the pixel
 // size stretched and cut to whole 64ths, as the engine keeps it. Unhinted advances follow it
-// in proportion; hinting moves a text's width by a little less than a per cent of the
-// stretch (its glyphs' advances are rounded one by one). A font sized in points follows the
-// stretch itself.
+// in proportion; rounding the glyphs' advances one by one moves a text's width a fraction of
+// a pixel from that (a per cent or two at the sizes of a miniature). A font sized in points
+// follows the stretch itself.
 qreal horizontalSize64(const QFont& Font, int Stretch)
 {
     if (Font.pixelSize() <= 0)

@@ -58,8 +58,9 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
 // when given, receives the text's width at the stretch returned, measured in its font.
 int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth = nullptr, qreal Natural = 0);
 
-// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call; with
-// AutoAdjust a one-line text of more than one character spans the box (SpreadStretch).
+// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call (on
+// screen a fit made before for the same text, font and box is taken instead); with AutoAdjust
+// a one-line text of more than one character spans the box (SpreadStretch).
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem);
 
