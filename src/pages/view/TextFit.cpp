@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -347,8 +348,45 @@ QHash<TFitKey, TKeptFit>& keptFits()
     return fits;
 }
 
+// Fills Mem from the fit kept for Key, made with Font at a rectangle now at Origin; false
+// when none is kept.
+bool takeKeptFit(const TFitKey& Key, const QFont& Font, const QPoint& Origin, TLabelMemValues& Mem)
+{
+    const QHash<TFitKey, TKeptFit>& fits = keptFits();
+    const auto it = fits.constFind(Key);
+    if (it == fits.constEnd())
+        return false;
+    const TKeptFit& kept = *it;
+    Mem.Text = kept.Text;
+    Mem.MultiLine = kept.MultiLine;
+    if (kept.FontSet) {
+        Mem.Font = Font;
+        if (Mem.Font.pixelSize() != kept.PixelSize)
+            Mem.Font.setPixelSize(kept.PixelSize);
+        if (Mem.Font.stretch() != kept.Stretch)
+            Mem.Font.setStretch(kept.Stretch);
+        Mem.FontSet = true;
+    }
+    Mem.FitWidth = kept.FitWidth;
+    Mem.FitRect = kept.FitRect.isNull() ? QRect() : kept.FitRect.translated(Origin);
+    Mem.SpreadStretch = kept.SpreadStretch;
+    Mem.SpreadWidth = kept.SpreadWidth;
+    return true;
+}
+
+void keepFit(const TFitKey& Key, const QPoint& Origin, const TLabelMemValues& Mem)
+{
+    QHash<TFitKey, TKeptFit>& fits = keptFits();
+    if (fits.size() >= kMaxKeptFits)
+        fits.clear();
+    fits.insert(Key, {Mem.Text, Mem.MultiLine, Mem.FontSet, Mem.Font.pixelSize(), Mem.Font.stretch(), Mem.FitWidth,
+                      Mem.FitRect.isNull() ? QRect() : Mem.FitRect.translated(-Origin), Mem.SpreadStretch,
+                      Mem.SpreadWidth});
+}
+
+// Outlines: whether Painter draws on a device of outlines (DrawsOutlines).
 void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
-                bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, TLabelMemValues& Mem)
+                bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, bool Outlines, TLabelMemValues& Mem)
 {
     if (Mem.Text.isEmpty())
         Mem.Text = Text;
@@ -374,7 +412,7 @@ void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat
         if (Mem.Text.size() > 1) {
             // a fitted text is drawn in the font it was fitted in: its width is known
             const qreal natural = Squeeze ? Mem.FitWidth : 0;
-            if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
+            if (Outlines && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
                 return;
             // a font left at its own stretch keeps its engine (a stretch unset is 100 %)
             const int own = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
@@ -417,44 +455,22 @@ void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
 {
+    const bool outlines = DrawsOutlines(Painter);
     // the text is measured in the font it is drawn in: the anti-aliasing is part of it
     ApplyAALevel(Painter, AALevel);
-    const bool fresh = Mem.Text.isEmpty() && !Mem.FontSet && Mem.FitRect.isNull() && Mem.SpreadStretch <= 0;
-    if (!fresh || DrawsOutlines(Painter)) {
-        drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
-        return;
-    }
-    const QFont font = Painter.font();
+    // a label placed anew on screen takes the fit kept for its text, font and box, or keeps its own
+    std::optional<TFitKey> key;
     const QPoint origin = Rect.topLeft();
-    const TFitKey key{Text,       font.key(), Rect.size(), Painter.device() ? Painter.device()->logicalDpiY() : 0,
-                      Format,     LeftMargin, RightMargin, MultiLine,
-                      Fold,       AutoAdjust, Squeeze};
-    QHash<TFitKey, TKeptFit>& fits = keptFits();
-    if (const auto it = fits.constFind(key); it != fits.constEnd()) {
-        const TKeptFit& kept = *it;
-        Mem.Text = kept.Text;
-        Mem.MultiLine = kept.MultiLine;
-        if (kept.FontSet) {
-            Mem.Font = font;
-            if (Mem.Font.pixelSize() != kept.PixelSize)
-                Mem.Font.setPixelSize(kept.PixelSize);
-            if (Mem.Font.stretch() != kept.Stretch)
-                Mem.Font.setStretch(kept.Stretch);
-            Mem.FontSet = true;
-        }
-        Mem.FitWidth = kept.FitWidth;
-        Mem.FitRect = kept.FitRect.isNull() ? QRect() : kept.FitRect.translated(origin);
-        Mem.SpreadStretch = kept.SpreadStretch;
-        Mem.SpreadWidth = kept.SpreadWidth;
-        drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
-        return;
+    if (!outlines && Mem.Text.isEmpty() && !Mem.FontSet && Mem.FitRect.isNull() && Mem.SpreadStretch <= 0) {
+        key = TFitKey{Text,   Painter.font().key(), Rect.size(), Painter.device() ? Painter.device()->logicalDpiY() : 0,
+                      Format, LeftMargin,           RightMargin, MultiLine,
+                      Fold,   AutoAdjust,           Squeeze};
+        if (takeKeptFit(*key, Painter.font(), origin, Mem))
+            key.reset();
     }
-    drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, Mem);
-    if (fits.size() >= kMaxKeptFits)
-        fits.clear();
-    fits.insert(key, {Mem.Text, Mem.MultiLine, Mem.FontSet, Mem.Font.pixelSize(), Mem.Font.stretch(), Mem.FitWidth,
-                      Mem.FitRect.isNull() ? QRect() : Mem.FitRect.translated(-origin), Mem.SpreadStretch,
-                      Mem.SpreadWidth});
+    drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, outlines, Mem);
+    if (key)
+        keepFit(*key, origin, Mem);
 }
 
 void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells)
