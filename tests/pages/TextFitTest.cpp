@@ -236,7 +236,9 @@ TEST(PageViewText, SpreadCaptionsKeepTheirWordsWhole)
 }
 
 // The width handed back with a spread stretch is the one the text has at that stretch: the
-// label scales its line by it to end where its box ends.
+// label scales its line by it to end where its box ends. The stretch is foreseen from the
+// width in the font as it is: at it the text reaches its box within the rounding of its
+// glyphs' advances (a per cent, or an eighth of a pixel in a box of a few pixels).
 TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
 {
     const QFont font = FontForCellHeight(QStringLiteral("Arial"), 19);
@@ -252,10 +254,46 @@ TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
         QFont at(font);
         at.setStretch(stretch);
         EXPECT_EQ(spreadWidth, QFontMetricsF(at).horizontalAdvance(c.text)) << c.text.toStdString();
-        if (stretch > 1)
-            EXPECT_LE(spreadWidth, width) << c.text.toStdString();
+        EXPECT_NEAR(spreadWidth, width, std::max(width / 100.0, 0.125)) << c.text.toStdString();
     }
 }
+
+namespace {
+
+// A caption that spans its box, fitted first or not.
+void setSpreadLabel(TLabelForFormulLabel& Label, const QFont& Font, const QString& Text, const QRect& Bounds,
+                    bool Squeeze)
+{
+    Label.SetFont(Font);
+    Label.AutoAdjust = true;
+    Label.Squeeze = Squeeze;
+    Label.SetCaption(Text);
+    Label.SetBounds(Bounds);
+}
+
+// Calls Check(font, cell, text, box width, fitted, what) for each text in the fonts of the cells
+// given, in boxes of the shares of its width given, fitted first (and condensed when too wide)
+// or spread as it is.
+template <typename TCheck>
+void forEachSpreadBox(std::initializer_list<int> Cells, std::initializer_list<int> Percents, const QStringList& Texts,
+                      TCheck Check)
+{
+    for (const int cell : Cells) {
+        const QFont font = FontForCellHeight(QStringLiteral("Arial"), cell);
+        for (const QString& text : Texts) {
+            const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+            for (const int percent : Percents)
+                for (const bool squeeze : {false, true}) {
+                    const int width = int(std::ceil(natural * percent / 100));
+                    Check(font, cell, text, width, squeeze,
+                          text.toStdString() + ", cell " + std::to_string(cell) + ", box at " + std::to_string(percent) +
+                              " %" + (squeeze ? ", fitted" : ""));
+                }
+        }
+    }
+}
+
+} // namespace
 
 // On a device of outlines (a PDF) a caption spans its box in the font it was measured in,
 // scaled as a whole, with no font made for its stretch or its anti-aliasing: each glyph lands
@@ -263,45 +301,165 @@ TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
 // pixel), and is as wide (within half a per cent).
 TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
 {
-    const QString texts[] = {QStringLiteral("INFORMACJA"), QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"),
-                             QStringLiteral("38."), QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie")};
-    for (const int cell : {9, 27, 84}) {  // screen sizes and those of a page at 300 dpi
-        const QFont font = FontForCellHeight(QStringLiteral("Arial"), cell);
-        for (const QString& text : texts) {
-            const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
-            for (const int percent : {70, 95, 100, 104, 112}) {
-                // fitted first (and condensed when too wide) or spread as it is
-                for (const bool squeeze : {false, true}) {
-                    const int width = int(std::ceil(natural * percent / 100));
-                    const std::string what = text.toStdString() + ", cell " + std::to_string(cell) + ", box at " +
-                                             std::to_string(percent) + " %" + (squeeze ? ", fitted" : "");
-                    // the font the label was fitted in (the font itself when not fitted)
-                    const auto paint = [&](GlyphRecorder& Device) {
-                        TLabelForFormulLabel label;
-                        label.SetFont(font);
-                        label.AutoAdjust = true;
-                        label.Squeeze = squeeze;
-                        label.SetCaption(text);
-                        label.SetBounds(QRect(10, 5, width, cell + 4));
-                        QPainter p(&Device);
-                        label.Paint(p, 0);
-                        return label.Mem().FontSet ? label.Mem().Font : font;
-                    };
-                    GlyphRecorder raster, outlines(QPaintEngine::Pdf);
-                    paint(raster);
-                    const QFont fitted = paint(outlines);
-                    ASSERT_EQ(outlines.placed.size(), raster.placed.size()) << what;
-                    ASSERT_EQ(qsizetype(outlines.placed.size()), text.size()) << what;
-                    for (size_t i = 0; i < outlines.placed.size(); ++i) {
-                        const auto& a = raster.placed[i];
-                        const auto& b = outlines.placed[i];
-                        EXPECT_NEAR(b.left, a.left, 0.1) << what << ", glyph " << i;
-                        EXPECT_NEAR(b.em / a.em, 1, 0.005) << what << ", glyph " << i;
-                        EXPECT_EQ(b.font.stretch(), fitted.stretch()) << what;
-                        EXPECT_EQ(b.font.styleStrategy(), font.styleStrategy()) << what;
-                    }
-                }
+    const QStringList texts = {QStringLiteral("INFORMACJA"), QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"),
+                               QStringLiteral("38."), QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie")};
+    // screen sizes and those of a page at 300 dpi
+    forEachSpreadBox({9, 27, 84}, {70, 95, 100, 104, 112}, texts,
+                     [](const QFont& Font, int Cell, const QString& Text, int Width, bool Squeeze,
+                        const std::string& What) {
+                         // the font the label was fitted in (the font itself when not fitted)
+                         const auto paint = [&](GlyphRecorder& Device) {
+                             TLabelForFormulLabel label;
+                             setSpreadLabel(label, Font, Text, QRect(10, 5, Width, Cell + 4), Squeeze);
+                             QPainter p(&Device);
+                             label.Paint(p, 0);
+                             return label.Mem().FontSet ? label.Mem().Font : Font;
+                         };
+                         GlyphRecorder raster, outlines(QPaintEngine::Pdf);
+                         paint(raster);
+                         const QFont fitted = paint(outlines);
+                         ASSERT_EQ(outlines.placed.size(), raster.placed.size()) << What;
+                         ASSERT_EQ(qsizetype(outlines.placed.size()), Text.size()) << What;
+                         for (size_t i = 0; i < outlines.placed.size(); ++i) {
+                             const auto& a = raster.placed[i];
+                             const auto& b = outlines.placed[i];
+                             EXPECT_NEAR(b.left, a.left, 0.1) << What << ", glyph " << i;
+                             EXPECT_NEAR(b.em / a.em, 1, 0.005) << What << ", glyph " << i;
+                             EXPECT_EQ(b.font.stretch(), fitted.stretch()) << What;
+                             EXPECT_EQ(b.font.styleStrategy(), Font.styleStrategy()) << What;
+                         }
+                     });
+}
+
+namespace {
+
+// The columns a painted label inked, first and last (-1, -1 for none).
+std::pair<int, int> inkedColumns(const QImage& Image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0; y < Image.height(); ++y)
+            if (qGray(Image.pixel(x, y)) < 224) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
             }
-        }
+    return {first, last};
+}
+
+} // namespace
+
+// On screen a caption spanning its box, at any zoom and in boxes narrower and wider than it,
+// inks nothing past either end of its box and reaches its far end: the stretch is foreseen,
+// not tried, and the line is scaled by what the font at it leaves over or short.
+TEST(PageViewText, SpreadCaptionsStayInsideTheirBoxOnScreen)
+{
+    const QStringList texts = {QStringLiteral("PODATNIK"), QStringLiteral("5. Urząd skarbowy, do którego adresowane"),
+                               QStringLiteral("38."), QStringLiteral("(niepotrzebne skreślić)")};
+    // a miniature, 50, 100 and 200 %
+    forEachSpreadBox({3, 7, 14, 27}, {88, 99, 101, 107, 112}, texts,
+                     [](const QFont& Font, int Cell, const QString& Text, int Width, bool Squeeze,
+                        const std::string& What) {
+                         TLabelForFormulLabel label;
+                         setSpreadLabel(label, Font, Text, QRect(20, 4, Width, Cell + 4), Squeeze);
+                         QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
+                         image.fill(Qt::white);
+                         {
+                             QPainter p(&image);
+                             label.Paint(p, 1);
+                         }
+                         const auto [first, last] = inkedColumns(image);
+                         ASSERT_GE(first, 0) << What;
+                         EXPECT_GE(first, 20) << What;
+                         EXPECT_LE(last, 20 + Width - 1) << What;
+                         // the last glyph's own margin is all that is left of the box (a bit
+                         // more at the sizes of the miniature, where a glyph is a pixel or two)
+                         EXPECT_GE(last, 20 + Width - 1 - std::max(2, Cell / 5)) << What;
+                     });
+}
+
+// A caption under four pixels (a miniature of the page) is scaled as a whole in the font it is
+// measured in: no font is made for its stretch.
+TEST(PageViewText, MiniatureCaptionsKeepTheirFont)
+{
+    const QFont font = FontForCellHeight(QStringLiteral("Arial"), 3);
+    ASSERT_LT(font.pixelSize(), 4);
+    const QString text = QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI");
+    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) * 1.07));
+    TLabelForFormulLabel label;
+    setSpreadLabel(label, font, text, QRect(10, 5, width, 7), false);
+    GlyphRecorder device;
+    {
+        QPainter p(&device);
+        label.Paint(p, 1);
+    }
+    ASSERT_EQ(qsizetype(device.placed.size()), text.size());
+    for (const auto& glyph : device.placed)
+        EXPECT_EQ(glyph.font.stretch(), font.stretch());
+    EXPECT_EQ(label.Mem().SpreadWidth, QFontMetricsF(font).horizontalAdvance(text));
+}
+
+// Labels placed anew take the fit kept for their text, font and box: each of these decides a
+// fit of its own, so a label differing from another in one of them must not take the other's.
+TEST(PageViewText, AKeptFitIsTakenOnlyForTheSameTextFontAndBox)
+{
+    const QFont font = FontForCellHeight(QStringLiteral("Arial"), 14);
+    const QString text = QStringLiteral("Przychód z tytułu umowy zlecenia i o dzieło");
+    const int natural = TextWidthOf(font, text);
+    struct Case {
+        const char* what;
+        QString text;
+        int width, leftMargin, aaLevel;
+        bool squeeze;
+    };
+    const Case first{"first", text, natural * 8 / 10, 0, 1, true};
+    const Case cases[] = {
+        first,
+        {"another text", QStringLiteral("Przychód z tytułu umowy zlecenia"), natural * 8 / 10, 0, 1, true},
+        {"a narrower box", text, natural * 7 / 10, 0, 1, true},
+        {"a wider box", text, natural * 11 / 10, 0, 1, true},
+        {"a margin", text, natural * 8 / 10, 6, 1, true},
+        {"no anti-aliasing", text, natural * 8 / 10, 0, 0, true},
+        {"spread only", text, natural * 8 / 10, 0, 1, false},
+        first,
+    };
+    const auto paint = [&](const Case& C, int Left) {
+        TLabelForFormulLabel label;
+        label.SetFont(font);
+        label.AutoAdjust = true;
+        label.Squeeze = C.squeeze;
+        label.LeftMargin = C.leftMargin;
+        label.SetCaption(C.text);
+        label.SetBounds(QRect(Left, 3, C.width, 20));
+        QImage image(C.width + 2 * Left + 20, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        label.Paint(p, C.aaLevel);
+        return TLabelMemValues(label.Mem());
+    };
+    for (const Case& c : cases) {
+        // the same label placed twice over: the second time from the kept fit, elsewhere
+        const TLabelMemValues made = paint(c, 10);
+        const TLabelMemValues kept = paint(c, 37);
+        EXPECT_EQ(kept.Font, made.Font) << c.what;
+        EXPECT_EQ(kept.FitRect, made.FitRect) << c.what;
+        EXPECT_EQ(kept.SpreadStretch, made.SpreadStretch) << c.what;
+        EXPECT_EQ(kept.SpreadWidth, made.SpreadWidth) << c.what;
+        // and what it keeps is what a fit of its own gives
+        QFont own = font;
+        own.setStyleStrategy(c.aaLevel >= 1 ? QFont::PreferAntialias : QFont::NoAntialias);
+        QString ownText = c.text;
+        bool multi = false, set = false;
+        QRect box(0, 0, c.width, 20);
+        qreal width = 0;
+        if (c.squeeze)
+            FitText(own, set, ownText, multi, false, true, box, c.leftMargin, 0, Qt::AlignLeft, &width);
+        qreal spreadWidth = 0;
+        const int stretch = SpreadStretch(own, ownText, box.width(), &spreadWidth, width);
+        EXPECT_EQ(made.Font.stretch(), c.squeeze ? own.stretch() : 0) << c.what;
+        EXPECT_EQ(made.Font.styleStrategy(), c.squeeze ? own.styleStrategy() : QFont().styleStrategy()) << c.what;
+        EXPECT_EQ(made.SpreadStretch, stretch) << c.what;
+        EXPECT_EQ(made.SpreadWidth, spreadWidth) << c.what;
     }
 }

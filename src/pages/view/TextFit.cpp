@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 // Pixel sizes beyond this draw nothing useful and only cost time and memory.
 constexpr int kMaxPixelSize = 4000;
 constexpr int kMaxStretch = 4000;
+// Below this pixel size a caption spanning its box keeps its font on screen: its line is
+// scaled as a whole, as on a device of outlines.
+constexpr int kMinHintedPixelSize = 4;
 
 // Cell height per em of a family, measured once at a large size.
 double cellPerEm(const QFont& Font)
@@ -43,8 +47,16 @@ void setCellHeight(QFont& Font, int CellHeight)
     Font.setPixelSize(std::clamp(px, 1, kMaxPixelSize));
 }
 
+// Whether Font is at its natural width: a stretch left unset measures as 100 %.
+bool unstretched(const QFont& Font)
+{
+    return Font.stretch() == 0 || Font.stretch() == 100;
+}
+
 int averageWidth(const QFont& Font)
 {
+    if (unstretched(Font))
+        return std::max(1, QFontMetrics(Font).averageCharWidth());
     QFont plain(Font);
     plain.setStretch(100);
     return std::max(1, QFontMetrics(plain).averageCharWidth());
@@ -56,6 +68,18 @@ void setCharWidth(QFont& Font, int Width, int BaseAverage)
 {
     const long stretch = std::lround(double(std::max(1, Width)) * 100.0 / std::max(1, BaseAverage));
     Font.setStretch(int(std::clamp<long>(stretch, 1, kMaxStretch)));
+}
+
+// The horizontal size a font engine is made at for Stretch, in 64ths of a pixel: the pixel
+// size stretched and cut to whole 64ths, as the engine keeps it. Unhinted advances follow it
+// in proportion; rounding the glyphs' advances one by one moves a text's width a fraction of
+// a pixel from that (a per cent or two at the sizes of a miniature). A font sized in points
+// follows the stretch itself.
+qreal horizontalSize64(const QFont& Font, int Stretch)
+{
+    if (Font.pixelSize() <= 0)
+        return Stretch;
+    return qreal(std::max<qint64>(1, qint64(Font.pixelSize()) * 64 * Stretch / 100));
 }
 
 int horizontalFlags(TTextFormat Format)
@@ -83,14 +107,17 @@ Extent measure(const QFont& Font, const QString& Text, bool MultiLine, int RectW
     return {b.width(), b.height()};
 }
 
-// The extent of Text in the condensed font.
+// The extent of Text in the condensed font. Known: its extent in Font as it comes, which holds
+// at the natural width too when Font is not stretched and the text is one line (the extent
+// of lines depends on the box they were broken in, which may have grown since).
 Extent condense(QFont& Font, const QString& Text, bool MultiLine, QRect& Rect, int LeftMargin, int RightMargin,
-                TTextFormat Format)
+                TTextFormat Format, const Extent& Known)
 {
     const int base = averageWidth(Font);
     int fontWidth = base;
+    const bool natural = unstretched(Font) && !MultiLine;
     setCharWidth(Font, fontWidth, base);
-    Extent e = measure(Font, Text, MultiLine, Rect.width(), Format);
+    Extent e = natural ? Known : measure(Font, Text, MultiLine, Rect.width(), Format);
     const int availH = Rect.height();
     if (MultiLine && availH < e.height && e.height > 0) {
         setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * availH / e.height)));
@@ -196,12 +223,12 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
     }
     if (Shrink) {
         if (e.width > Rect.width()) {
-            e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+            e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format, e);
         } else if (MultiLine && Rect.height() < e.height && e.height > 0) {
             setCellHeight(Font, int(std::lround(double(CellHeightOf(Font)) * Rect.height() / e.height)));
             e = measure(Font, Text, MultiLine, Rect.width(), Format);
             if (e.width > Rect.width())
-                e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format);
+                e = condense(Font, Text, MultiLine, Rect, LeftMargin, RightMargin, Format, e);
         }
     }
     if (Width)
@@ -239,30 +266,26 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
     }
 }
 
-int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth)
+int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth, qreal Natural)
 {
     const int base = Font.stretch() > 0 ? Font.stretch() : 100;
-    const auto widthAt = [&](int Stretch) {
-        QFont f(Font);
-        f.setStretch(Stretch);
-        return QFontMetricsF(f).horizontalAdvance(Text);
-    };
-    const qreal natural = widthAt(base);
-    if (!(natural > 0) || Width <= 0) {
-        if (SpreadWidth)
-            *SpreadWidth = natural;
-        return base;
+    const qreal natural = Natural > 0 ? Natural : QFontMetricsF(Font).horizontalAdvance(Text);
+    int stretch = base;
+    if (natural > 0 && Width > 0) {
+        // the widest stretch whose width, as the font's horizontal size predicts it, is within
+        // the box: no font is made for a stretch tried
+        const qreal perSize = natural / horizontalSize64(Font, base);
+        stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
+        while (stretch > 1 && perSize * horizontalSize64(Font, stretch) > Width)
+            --stretch;
+        while (stretch < kMaxStretch && perSize * horizontalSize64(Font, stretch + 1) <= Width)
+            ++stretch;
     }
-    // the width follows the stretch closely but not exactly (hinted advances): from the
-    // proportional guess to the widest stretch that still fits
-    int stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
-    qreal width = widthAt(stretch);
-    while (stretch > 1 && width > Width)
-        width = widthAt(--stretch);
-    for (qreal wider = 0; stretch < kMaxStretch && (wider = widthAt(stretch + 1)) <= Width; ++stretch)
-        width = wider;
-    if (SpreadWidth)
-        *SpreadWidth = width;
+    if (SpreadWidth) {
+        QFont at(Font);
+        at.setStretch(stretch);
+        *SpreadWidth = stretch == base ? natural : QFontMetricsF(at).horizontalAdvance(Text);
+    }
     return stretch;
 }
 
@@ -284,8 +307,86 @@ void ApplyAALevel(QPainter& Painter, int AALevel)
     Painter.setFont(f);
 }
 
-void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
-                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
+namespace {
+
+// The fits made on screen, by what decides them: labels placed anew (a zoom and back, the same
+// page of another return) take the fit their text had in a box of that size and font, so that
+// a page is fitted once per zoom. A fit keeps its box relative to the rectangle it was made in.
+struct TFitKey {
+    QString Text, Font;
+    QSize Box;
+    int Dpi, Format, LeftMargin, RightMargin;
+    bool MultiLine, Fold, AutoAdjust, Squeeze;
+    bool operator==(const TFitKey&) const = default;
+};
+
+size_t qHash(const TFitKey& Key, size_t Seed = 0)
+{
+    return qHashMulti(Seed, Key.Text, Key.Font, Key.Box.width(), Key.Box.height(), Key.Format, Key.LeftMargin,
+                      Key.RightMargin, (int(Key.MultiLine) << 3) | (int(Key.Fold) << 2) | (int(Key.AutoAdjust) << 1) |
+                                           int(Key.Squeeze));
+}
+
+// A fit without the font itself: the fitted font is the painter's with its pixel size and
+// stretch (no font is held past the application's fonts).
+struct TKeptFit {
+    QString Text;
+    bool MultiLine = false, FontSet = false;
+    int PixelSize = 0, Stretch = 0;
+    qreal FitWidth = 0;
+    QRect FitRect;
+    int SpreadStretch = 0;
+    qreal SpreadWidth = 0;
+};
+
+// Enough for every page of the open returns at a few zooms; past it the fits start anew.
+constexpr qsizetype kMaxKeptFits = 8192;
+
+QHash<TFitKey, TKeptFit>& keptFits()
+{
+    static QHash<TFitKey, TKeptFit> fits;  // painting is done on the user-interface thread
+    return fits;
+}
+
+// Fills Mem from the fit kept for Key, made with Font at a rectangle now at Origin; false
+// when none is kept.
+bool takeKeptFit(const TFitKey& Key, const QFont& Font, const QPoint& Origin, TLabelMemValues& Mem)
+{
+    const QHash<TFitKey, TKeptFit>& fits = keptFits();
+    const auto it = fits.constFind(Key);
+    if (it == fits.constEnd())
+        return false;
+    const TKeptFit& kept = *it;
+    Mem.Text = kept.Text;
+    Mem.MultiLine = kept.MultiLine;
+    if (kept.FontSet) {
+        Mem.Font = Font;
+        if (Mem.Font.pixelSize() != kept.PixelSize)
+            Mem.Font.setPixelSize(kept.PixelSize);
+        if (Mem.Font.stretch() != kept.Stretch)
+            Mem.Font.setStretch(kept.Stretch);
+        Mem.FontSet = true;
+    }
+    Mem.FitWidth = kept.FitWidth;
+    Mem.FitRect = kept.FitRect.isNull() ? QRect() : kept.FitRect.translated(Origin);
+    Mem.SpreadStretch = kept.SpreadStretch;
+    Mem.SpreadWidth = kept.SpreadWidth;
+    return true;
+}
+
+void keepFit(const TFitKey& Key, const QPoint& Origin, const TLabelMemValues& Mem)
+{
+    QHash<TFitKey, TKeptFit>& fits = keptFits();
+    if (fits.size() >= kMaxKeptFits)
+        fits.clear();
+    fits.insert(Key, {Mem.Text, Mem.MultiLine, Mem.FontSet, Mem.Font.pixelSize(), Mem.Font.stretch(), Mem.FitWidth,
+                      Mem.FitRect.isNull() ? QRect() : Mem.FitRect.translated(-Origin), Mem.SpreadStretch,
+                      Mem.SpreadWidth});
+}
+
+// Outlines: whether Painter draws on a device of outlines (DrawsOutlines).
+void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, bool Outlines, TLabelMemValues& Mem)
 {
     if (Mem.Text.isEmpty())
         Mem.Text = Text;
@@ -296,6 +397,8 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             Mem.FitRect = Rect;
         if (!Mem.FontSet)
             Mem.Font = Painter.font();
+        else if (Mem.Font.styleStrategy() != Painter.font().styleStrategy())
+            Mem.Font.setStyleStrategy(Painter.font().styleStrategy());  // the level changed since
         FitText(Mem.Font, Mem.FontSet, Mem.Text, Mem.MultiLine, Fold, true, Mem.FitRect, LeftMargin, RightMargin, Format,
                 &Mem.FitWidth);
         Painter.setFont(Mem.Font);
@@ -303,29 +406,40 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
             Format |= Qt::TextWordWrap;
         Rect = Mem.FitRect;
     }
-    ApplyAALevel(Painter, AALevel);
     if (AutoAdjust && !Mem.Text.contains(QLatin1Char('\n'))) {
         const QRect box = Mem.FitRect.isNull() ? Rect : Mem.FitRect;
         const QPoint baseline(box.left(), box.top() + QFontMetrics(Painter.font()).ascent());
         if (Mem.Text.size() > 1) {
             // a fitted text is drawn in the font it was fitted in: its width is known
             const qreal natural = Squeeze ? Mem.FitWidth : 0;
-            if (DrawsOutlines(Painter) && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
+            if (Outlines && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
                 return;
+            // a font left at its own stretch keeps its engine (a stretch unset is 100 %)
+            const int own = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
+            if (Mem.SpreadStretch <= 0 && Painter.font().pixelSize() > 0 &&
+                Painter.font().pixelSize() < kMinHintedPixelSize) {
+                // glyphs this small are a grey smear whatever their hinting (a miniature of the
+                // page): the line is scaled as a whole, with no font made for its stretch
+                Mem.SpreadStretch = own;
+                Mem.SpreadWidth = natural > 0 ? natural : QFontMetricsF(Painter.font()).horizontalAdvance(Mem.Text);
+            }
             if (Mem.SpreadStretch <= 0)
-                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth);
-            QFont spread = Painter.font();
-            spread.setStretch(Mem.SpreadStretch);
-            Painter.setFont(spread);
-            // the stretch goes in whole per cents: what is left of the box (under one per cent
-            // of it) is taken up by scaling the line, so that it ends where the box ends
+                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth, natural);
+            if (Mem.SpreadStretch != own) {
+                QFont spread = Painter.font();
+                spread.setStretch(Mem.SpreadStretch);
+                Painter.setFont(spread);
+            }
+            // the stretch goes in whole per cents and its width is foreseen, not tried: the
+            // line is scaled by what is left (under one per cent of the box, either way), so
+            // that it ends where the box ends
             const qreal width = Mem.SpreadWidth;
-            if (width > 0 && width < box.width()) {
-                Painter.save();
+            if (width > 0 && width != box.width()) {
+                const QTransform transform = Painter.worldTransform();
                 Painter.translate(baseline);
                 Painter.scale(qreal(box.width()) / width, 1);
                 Painter.drawText(QPointF(0, 0), Mem.Text);
-                Painter.restore();
+                Painter.setWorldTransform(transform);
                 return;
             }
         }
@@ -334,6 +448,29 @@ void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFo
     }
     Mem.SpreadStretch = 0;
     Painter.drawText(Rect, (Format & ~Qt::AlignVertical_Mask) | Qt::AlignTop, Mem.Text);
+}
+
+} // namespace
+
+void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
+                    bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
+{
+    const bool outlines = DrawsOutlines(Painter);
+    // the text is measured in the font it is drawn in: the anti-aliasing is part of it
+    ApplyAALevel(Painter, AALevel);
+    // a label placed anew on screen takes the fit kept for its text, font and box, or keeps its own
+    std::optional<TFitKey> key;
+    const QPoint origin = Rect.topLeft();
+    if (!outlines && Mem.Text.isEmpty() && !Mem.FontSet && Mem.FitRect.isNull() && Mem.SpreadStretch <= 0) {
+        key = TFitKey{Text,   Painter.font().key(), Rect.size(), Painter.device() ? Painter.device()->logicalDpiY() : 0,
+                      Format, LeftMargin,           RightMargin, MultiLine,
+                      Fold,   AutoAdjust,           Squeeze};
+        if (takeKeptFit(*key, Painter.font(), origin, Mem))
+            key.reset();
+    }
+    drawFitted(Painter, Text, Rect, Format, MultiLine, Fold, AutoAdjust, Squeeze, LeftMargin, RightMargin, outlines, Mem);
+    if (key)
+        keepFit(*key, origin, Mem);
 }
 
 void DrawCombText(QPainter& Painter, const QString& Text, const QRect& Rect, TTextFormat Format, int Cells)

@@ -51,13 +51,16 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
 // pixels open gaps inside words, so labels span their box by SpreadStretch instead.
 void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArray& Pitch);
 
-// The stretch of Font at which Text spans Width pixels without running past it: the text is
-// widened or narrowed as a whole, so its letters keep their spacing and its words their gaps.
-// SpreadWidth, when given, receives the text's width at the stretch returned.
-int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth = nullptr);
+// The stretch of Font at which Text spans Width pixels: the text is widened or narrowed as a
+// whole, so its letters keep their spacing and its words their gaps. Found from the text's
+// width in Font (Natural, when known, else measured) by arithmetic, with no font made for a
+// stretch tried: hinting may leave the text a fraction of a pixel past Width. SpreadWidth,
+// when given, receives the text's width at the stretch returned, measured in its font.
+int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth = nullptr, qreal Natural = 0);
 
-// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call; with
-// AutoAdjust a one-line text of more than one character spans the box (SpreadStretch).
+// Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call (on
+// screen a fit made before for the same text, font and box is taken instead); with AutoAdjust
+// a one-line text of more than one character spans the box (SpreadStretch).
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem);
 
