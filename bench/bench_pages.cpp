@@ -15,6 +15,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
+#include "pages/view/TextFit.h"
 #include "shell/app/Startup.h"
 #include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -87,6 +88,7 @@ void BM_PageFirstPaintPit36(benchmark::State& State)
     }
     const int page = busiestPage(*doc);
     for (auto _ : State) {
+        ForgetKeptFits(); // a first paint: no label fitted before
         TFormulPanel panel;
         panel.SetActivePage(page);
         panel.SetFormulData(doc.get());

@@ -452,6 +452,11 @@ void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat
 
 } // namespace
 
+void ForgetKeptFits()
+{
+    keptFits().clear();
+}
+
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem)
 {

@@ -30,6 +30,9 @@ struct TLabelMemValues {
     void Clear() { *this = TLabelMemValues(); }
 };
 
+// Drops the fits kept between paints on screen: the next paint fits every label anew.
+void ForgetKeptFits();
+
 // A font whose cell (ascent plus descent) is CellHeight pixels, as definitions give heights.
 // Heights below 1 give 1; absurd ones are capped.
 QFont FontForCellHeight(const QString& Family, int CellHeight);
