@@ -52,7 +52,6 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTest>
 #include <QToolTip>
 

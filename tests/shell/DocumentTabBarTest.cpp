@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -147,6 +148,44 @@ TEST(DocumentTabBar, TabsFitTheirCaptionsSideBySide)
     bar.setTabText(0, QStringLiteral("x"));
     bar.insertTab(20, QStringLiteral("wstawiony"));
     check();
+}
+
+// A tab is measured once for its caption, and not before the bar is needed: a file of
+// thousands of returns adds its tabs to a hidden bar for the cost of their places.
+TEST(DocumentTabBar, MeasuresOnlyWhatChanged)
+{
+    struct TCountingStyle : QProxyStyle {
+        TCountingStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+        QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                               const QWidget* Widget) const override
+        {
+            Measured += Type == CT_TabBarTab;
+            return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+        }
+        mutable int Measured = 0;
+    };
+    TCountingStyle style;
+    QWidget window;
+    TDocumentTabBar bar(&window);
+    bar.setStyle(&style);
+    bar.hide();
+    window.show();
+    for (int i = 0; i < 3000; ++i)
+        bar.addTab(QString::number(i + 1));
+    for (int i = 0; i < 3000; ++i)
+        bar.setTabText(i, QStringLiteral("[%1] PIT-37(18)(za 2012)").arg(i + 1));
+    EXPECT_EQ(style.Measured, 0);
+    bar.show();
+    bar.tabRect(2999);
+    EXPECT_EQ(style.Measured, 3000);
+    style.Measured = 0;
+    bar.setTabText(1500, QStringLiteral("PIT/O"));
+    bar.addTab(QStringLiteral("PIT/D"));
+    bar.removeTab(10);
+    bar.moveTab(0, 2000);
+    bar.setCurrentIndex(2999);
+    EXPECT_EQ(bar.tabRect(2998).right() + 1, bar.tabRect(2999).left());
+    EXPECT_EQ(style.Measured, 2);
 }
 
 // Tabs wider than the bar bring the style's arrows; the current tab is always shown whole

@@ -171,6 +171,7 @@ int TDocumentTabBar::tabAt(const QPoint& Pos) const
 
 QSize TDocumentTabBar::sizeHint() const
 {
+    self()->m_hintAsked = false;
     self()->place();
     return m_tabs.empty() ? QSize(0, 0) : QSize(totalWidth(), m_tabHeight);
 }
@@ -188,7 +189,11 @@ void TDocumentTabBar::changedFrom(int From)
     m_reveal = true;
     m_hover = -1;
     if (isVisible()) {
-        updateGeometry();
+        // one request to the layout until it asks again
+        if (!m_hintAsked) {
+            m_hintAsked = true;
+            updateGeometry();
+        }
         update();
     }
 }

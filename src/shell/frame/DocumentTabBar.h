@@ -108,4 +108,5 @@ private:
     int m_scrollOffset = 0;
     bool m_scrollDirty = true;
     bool m_reveal = true;
+    bool m_hintAsked = false;  // the layout was told the size hint changed and has not read it yet
 };
