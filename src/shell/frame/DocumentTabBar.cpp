@@ -203,16 +203,15 @@ void TDocumentTabBar::place()
     const int n = count();
     if (m_placed >= n)
         return;
-    auto& tabs = m_tabs;
     const QFontMetrics metrics = fontMetrics();
     QStyleOptionTab option;
     option.initFrom(this);
     option.shape = QTabBar::RoundedNorth;
     const int hspace = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
     const int vspace = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
-    int x = m_placed > 0 ? tabs[size_t(m_placed - 1)].Left + tabs[size_t(m_placed - 1)].Width : 0;
+    int x = m_placed > 0 ? m_tabs[size_t(m_placed - 1)].Left + m_tabs[size_t(m_placed - 1)].Width : 0;
     for (int i = m_placed; i < n; ++i) {
-        Tab& tab = tabs[size_t(i)];
+        Tab& tab = m_tabs[size_t(i)];
         if (tab.Width < 0) {
             option.text = tab.Text;
             const QSize text(metrics.size(Qt::TextShowMnemonic, tab.Text).width() + hspace, metrics.height() + vspace);
@@ -282,15 +281,15 @@ QRect TDocumentTabBar::scrollArea(int Index) const
     const QRect rightButton = style()->subElementRect(QStyle::SE_TabBarScrollRightButton, &option, this);
     const QRect tearLeft = style()->subElementRect(QStyle::SE_TabBarTearIndicatorLeft, &option, this);
     const QRect tearRight = style()->subElementRect(QStyle::SE_TabBarTearIndicatorRight, &option, this);
-    const bool leftOnLeft = leftButton.center().x() < width() / 2;
-    const bool rightOnLeft = rightButton.center().x() < width() / 2;
+    const bool leftOnLeft = leftButton.x() < width() / 2;
+    const bool rightOnLeft = rightButton.x() < width() / 2;
     int left = 0;
     int right = width();
-    if (leftOnLeft && rightOnLeft)
-        left = std::max(leftButton.right(), rightButton.right()) + 1;
-    else if (!leftOnLeft && !rightOnLeft)
-        right = std::min(leftButton.left(), rightButton.left());
-    else {
+    if (leftOnLeft && rightOnLeft) {
+        left = rightButton.right() + 1;
+    } else if (!leftOnLeft && !rightOnLeft) {
+        right = leftButton.left();
+    } else {
         left = leftButton.right() + 1;
         right = rightButton.left();
     }
