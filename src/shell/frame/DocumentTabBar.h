@@ -23,8 +23,8 @@ class QToolButton;
 //
 // Selecting follows the usual tab bar: a press on a tab selects it, Left and Right move the
 // selection when the bar has the focus, a wheel notch moves it by one; currentChanged comes
-// whenever the current tab changes, from -1 when the first tab comes and to -1 when the last
-// one goes.
+// whenever the current index changes (the current tab moved or a tab before it removed
+// included), from -1 when the first tab comes and to -1 when the last one goes.
 class TDocumentTabBar : public QWidget {
     Q_OBJECT
 public:
