@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QTabBar>
 #include <QTemporaryDir>
 
 namespace {

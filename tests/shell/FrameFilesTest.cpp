@@ -144,7 +144,7 @@ TEST_F(FrameFiles, AFileAddedSelectsItsFirstDocumentAndShowsEveryTab)
     EXPECT_EQ(other.CurrentData, other.TabDocument(1));
     EXPECT_EQ(fieldText(other.TabDocument(1), "1"), QStringLiteral("Łukasz Żółć"));
     for (int i = 0; i < other.TabCount(); ++i)
-        EXPECT_TRUE(other.TabControl()->isTabVisible(i)) << i;
+        EXPECT_FALSE(other.TabControl()->tabRect(i).isEmpty()) << i;
 }
 
 TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)

@@ -190,18 +190,28 @@ QString message()
     return QStringLiteral("none");
 }
 
+// A tab of a dialog's tab bar or of a document window's own.
+template <class Bar>
+QString tabIn(QWidget* Top, const QString& Text)
+{
+    for (Bar* bar : Top->findChildren<Bar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (QString(bar->tabText(i)).remove(QLatin1Char('&')) == Text) {
+                const QRect r = bar->tabRect(i);
+                return rectText(QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+            }
+    }
+    return QString();
+}
+
 QString tab(const QString& Text)
 {
     for (QWidget* top : windowsInOrder())
-        for (QTabBar* bar : top->findChildren<QTabBar*>()) {
-            if (!bar->isVisible())
-                continue;
-            for (int i = 0; i < bar->count(); ++i)
-                if (QString(bar->tabText(i)).remove(QLatin1Char('&')) == Text) {
-                    const QRect r = bar->tabRect(i);
-                    return rectText(QRect(bar->mapToGlobal(r.topLeft()), r.size()));
-                }
-        }
+        for (const QString& found : {tabIn<QTabBar>(top, Text), tabIn<TDocumentTabBar>(top, Text)})
+            if (!found.isEmpty())
+                return found;
     return QStringLiteral("none");
 }
 

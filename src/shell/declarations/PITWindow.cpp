@@ -44,7 +44,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -19,11 +19,10 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QTabBar>
 
 namespace {
 
-TFormulData* tabData(const QTabBar* Tabs, int Index)
+TFormulData* tabData(const TDocumentTabBar* Tabs, int Index)
 {
     return static_cast<TFormulData*>(Tabs->tabData(Index).value<void*>());
 }
@@ -349,7 +348,6 @@ void TFrame_FormulWindow::holdDocumentDisplay()
 {
     if (m_displayHeld++ > 0)
         return;
-    m_tabControl->HoldSizes(true);
     if (!m_tabControl->isHidden()) {
         m_tabControl->setVisible(false);
         m_tabBarDeferred = true;
@@ -362,7 +360,6 @@ void TFrame_FormulWindow::releaseDocumentDisplay()
         return;
     RefreshDocumentCaptions();
     UpdateTabCaptions();
-    m_tabControl->HoldSizes(false);
     if (m_tabBarDeferred) {
         m_tabBarDeferred = false;
         showTabBarForDocuments();

@@ -31,7 +31,6 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -110,7 +109,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     layout->setSpacing(0);
     buildBody(layout);
     buildTemplateView();
-    QObject::connect(m_tabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
+    QObject::connect(m_tabControl, &TDocumentTabBar::currentChanged, this, [this](int) { TabControlChange(); });
     bindSet();
     buildMenus();
     // Made after the menus: the status bar measures its text as it is made, the first text a
@@ -143,8 +142,6 @@ void TFrame_FormulWindow::buildBody(QVBoxLayout* Layout)
     m_tabControl = new TDocumentTabBar(body);
     m_tabControl->setObjectName(QStringLiteral("TabControl"));
     m_tabControl->setVisible(false);
-    m_tabControl->setDrawBase(true);
-    m_tabControl->setExpanding(false);
     bodyLayout->addWidget(m_tabControl);
     RegisterPageViewDefaults();
     // the pages over the error panel; the user drags the splitter between them

@@ -32,7 +32,6 @@ class QMenuBar;
 class QSplitter;
 class QStackedLayout;
 class QStatusBar;
-class QTabBar;
 class QTimer;
 class QToolBar;
 class TControlBarManager;
@@ -103,7 +102,7 @@ public:
     int TabCount() const;
     TFormulData* TabDocument(int Index) const;
     int SelectedTab() const;
-    QTabBar* TabControl() const { return m_tabControl; }
+    TDocumentTabBar* TabControl() const { return m_tabControl; }
     // The documents in the order a save writes them: those of the tabs in tab order, then
     // the others of the document list in list order.
     std::vector<TFormulData*> DocumentsInSaveOrder() const;

@@ -17,7 +17,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSplitter>
-#include <QTabBar>
 #include <QToolTip>
 #include <QTreeWidget>
 
