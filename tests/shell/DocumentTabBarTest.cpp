@@ -4,6 +4,7 @@
 
 #include "shell/frame/DocumentTabBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QProxyStyle>
@@ -314,4 +315,35 @@ TEST(DocumentTabBar, LooksAsTheStylesTabBar)
             EXPECT_EQ(ours.tabRect(i), theirs.tabRect(i)) << i;
         EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
     }
+}
+
+// Assistive technologies see the bar as a list of page tabs named by their captions, the
+// current one selected, and select a tab by pressing it.
+TEST(DocumentTabBar, ScreenReadersSeeTheTabs)
+{
+    TDocumentTabBar bar;
+    for (const char* caption : {"Jan Kowalski", "Anna Kowalska", "PIT/O"})
+        bar.addTab(QString::fromUtf8(caption));
+    bar.setCurrentIndex(1);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    ASSERT_GE(list->childCount(), 3);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* tab = list->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->state().selected, i == 1) << i;
+        EXPECT_EQ(list->indexOfChild(tab), i);
+        EXPECT_EQ(tab->parent(), list);
+        names << tab->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, texts(bar));
+    QAccessibleActionInterface* press = list->child(2)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(bar.currentIndex(), 2);
+    bar.removeTab(2);
+    EXPECT_FALSE(list->child(2) && list->child(2)->role() == QAccessible::PageTab && list->child(2)->isValid());
 }

@@ -37,6 +37,7 @@ QStyleOptionTabBarBase baseOption(const QWidget* Bar)
 
 TDocumentTabBar::TDocumentTabBar(QWidget* Parent) : QWidget(Parent)
 {
+    InstallTabBarAccessibility();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -151,6 +152,7 @@ void TDocumentTabBar::setCurrentIndex(int Index)
     if (isVisible())
         settle();
     update();
+    NotifyTabBarSelection(this, Index);
     emit currentChanged(Index);
 }
 

@@ -110,3 +110,8 @@ private:
     bool m_reveal = true;
     bool m_hintAsked = false;  // the layout was told the size hint changed and has not read it yet
 };
+
+// The bar for assistive technologies (DocumentTabBarAccessible.cpp): installed once, with the
+// first bar; the selection announced as it changes.
+void InstallTabBarAccessibility();
+void NotifyTabBarSelection(TDocumentTabBar* Bar, int Index);
