@@ -90,6 +90,8 @@ TEST(SetUpPlan, AReturnSetUpFromThePlanIsTheReturnSetUpStepByStep)
     EXPECT_EQ(Structure(fromPlan, fromPlan.Return()), expected);
     EXPECT_EQ(Structure(fromPlan, third), expected);
     EXPECT_NE(fromPlan.Return()->Fields().FindField(QStringLiteral("438"), QString()), nullptr);
+    ASSERT_NE(stepByStep.Return()->SharedTabsQueue(), nullptr);
+    EXPECT_EQ(fromPlan.Return()->SharedTabsQueue(), stepByStep.Return()->SharedTabsQueue());
 
     Fill(stepByStep);
     Fill(fromPlan);

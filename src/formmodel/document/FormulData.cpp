@@ -744,6 +744,12 @@ void TFormulData::SetTabsQueue(const std::vector<TRecTabsQueue>& Queue)
     ++m_tabsQueueVersion;
 }
 
+void TFormulData::ShareTabsQueue(std::shared_ptr<const std::vector<TRecTabsQueue>> Queue)
+{
+    m_tabsQueue = std::move(Queue);
+    ++m_tabsQueueVersion;
+}
+
 int TFormulData::IndexOfTab(const QString& Symbol, const QString& SubSymbol) const
 {
     const std::vector<TRecTabsQueue>& queue = m_tabsQueue ? *m_tabsQueue : noQueue();

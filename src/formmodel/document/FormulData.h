@@ -243,6 +243,10 @@ public:
 
     // Documents of one form get equal queues: they share one copy.
     void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue);
+    // The queue another document of the form took (SharedTabsQueue), or none: it is not
+    // compared with the queues in use again.
+    void ShareTabsQueue(std::shared_ptr<const std::vector<TRecTabsQueue>> Queue);
+    const std::shared_ptr<const std::vector<TRecTabsQueue>>& SharedTabsQueue() const { return m_tabsQueue; }
     // Changes with every SetTabsQueue.
     quint64 TabsQueueVersion() const { return m_tabsQueueVersion; }
     int TabsQueueCount() const { return m_tabsQueue ? int(m_tabsQueue->size()) : 0; }

@@ -149,7 +149,7 @@ bool TSetUpRun::TakeTabOrder(const quint16* Numbers, int Count, bool LinkedField
     });
     if (!step)
         return false;
-    m_data->SetTabsQueue(step->Tabs);
+    m_data->ShareTabsQueue(step->Tabs);
     return true;
 }
 
@@ -232,8 +232,7 @@ void TSetUpRun::NoteCalcOrder(const std::vector<TFieldRange>& Ranges, const TCal
     m_noted->Steps.push_back(std::move(step));
 }
 
-void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs,
-                             const std::vector<TRecTabsQueue>& Tabs)
+void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs)
 {
     if (m_mode != TMode::Noting)
         return;
@@ -246,6 +245,6 @@ void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedField
     step.Before = m_stepBefore;
     step.Numbers.assign(Numbers, Numbers + std::max(Count, 0));
     step.LinkedFieldTabs = LinkedFieldTabs;
-    step.Tabs = Tabs;
+    step.Tabs = m_data->SharedTabsQueue();
     m_noted->Steps.push_back(std::move(step));
 }

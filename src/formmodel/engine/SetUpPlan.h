@@ -36,7 +36,7 @@ struct TSetUpStep {
     std::vector<const TFieldIdentity*> MasterIdentities, SubIdentities;
     std::shared_ptr<const TFieldListPlan> After;
     std::vector<std::pair<int, QString>> Queue;
-    std::vector<TRecTabsQueue> Tabs;
+    std::shared_ptr<const std::vector<TRecTabsQueue>> Tabs;
 };
 
 struct TSetUpPlan {
@@ -72,7 +72,8 @@ public:
     // Made: what each row made.
     void NoteSubFields(const std::vector<TRTabPodpol>& Rows, const std::vector<TMadeSubField>& Made, int CountBefore);
     void NoteCalcOrder(const std::vector<TFieldRange>& Ranges, const TCalcQueue& Queue);
-    void NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs, const std::vector<TRecTabsQueue>& Tabs);
+    // (the tab order the document took)
+    void NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs);
 
     bool Noting() const { return m_mode == TMode::Noting; }
     // The plan kept for the unit's documents whose lists stand for this plan, or none.
