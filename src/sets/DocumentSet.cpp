@@ -292,7 +292,7 @@ int TDocumentSet::openBlock(TOpening& Open, const QStringList& Lines)
         return 0;
     }
     Open.Opened.push_back(doc);
-    if (Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
+    if (!Open.IdsBefore.isEmpty() && Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
         Open.Clash = true;
     return read;
 }
