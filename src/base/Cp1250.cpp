@@ -153,7 +153,16 @@ QByteArray UpperCaseCp1250(const QByteArray& bytes)
 
 bool SameTextPL(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && UpperCasePL(a) == UpperCasePL(b);
+    // letter by letter as the upper-case texts compare, without making them: the first
+    // difference ends it
+    if (a.size() != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i] && x[i].toUpper() != y[i].toUpper())
+            return false;
+    return true;
 }
 
 int CompareTextPL(const QString& a, const QString& b)

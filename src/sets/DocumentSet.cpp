@@ -292,7 +292,7 @@ int TDocumentSet::openBlock(TOpening& Open, const QStringList& Lines)
         return 0;
     }
     Open.Opened.push_back(doc);
-    if (Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
+    if (!Open.IdsBefore.isEmpty() && Open.IdsBefore.contains(UpperCasePL(DeclarationBlockDocumentId(Lines))))
         Open.Clash = true;
     return read;
 }
@@ -504,10 +504,19 @@ QString TDocumentSet::knownDefinition(const QString& Project, QHash<QString, QSt
 {
     // The file names only the project, never a folder: it is looked for in the definitions
     // folder, beside the program and among the program's resources.
-    const QString file = findProjectFile(Project, Found);
-    if (!file.isEmpty())
-        return file;
-    return RCDataExists(ProjectNamePart(Project)) ? ProjectNamePart(Project) : QString();
+    const QStringList folders{GetDefinitionsDir(false), GetProgramDir()};
+    const auto lookUp = [&] {
+        const QString file = FindDeclarationProjectFile(Project, folders);
+        if (!file.isEmpty())
+            return file;
+        return RCDataExists(ProjectNamePart(Project)) ? ProjectNamePart(Project) : QString();
+    };
+    if (!Found)
+        return lookUp();
+    const QString key = folders.join(QLatin1Char('\n')) + QLatin1Char('\n') + Project;
+    if (const auto found = Found->constFind(key); found != Found->cend())
+        return *found;
+    return *Found->insert(key, lookUp());
 }
 
 QString TDocumentSet::UnknownDefinition(const QStringList& Strings)
@@ -533,17 +542,6 @@ QString TDocumentSet::UnknownDefinition(const QStringList& Strings)
 QString TDocumentSet::noDefinition(const QString& Symbol, const QString& Project)
 {
     return QStringLiteral("Nie znalazłem definicji dokumentu o symbolu %1 (plik %2).").arg(Symbol, ProjectNamePart(Project));
-}
-
-QString TDocumentSet::findProjectFile(const QString& Project, QHash<QString, QString>* Found)
-{
-    const QStringList folders{GetDefinitionsDir(false), GetProgramDir()};
-    if (!Found)
-        return FindDeclarationProjectFile(Project, folders);
-    const QString key = folders.join(QLatin1Char('\n')) + QLatin1Char('\n') + Project;
-    if (const auto found = Found->constFind(key); found != Found->cend())
-        return *found;
-    return *Found->insert(key, FindDeclarationProjectFile(Project, folders));
 }
 
 TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options)

@@ -199,12 +199,10 @@ private:
     void finishOpen(const TOpening& Open, const TOpenOptions& Options);
     // The definition of a block's project as LoadDefinition takes it: its file, else the
     // program's resource of its name; empty when there is neither. Found keeps the look-ups
-    // of the open under way (none: the folders are read).
+    // of the open under way (none: the folders and resources are read), so that a declaration
+    // file looks a project up once however many of its blocks name it.
     static QString knownDefinition(const QString& Project, QHash<QString, QString>* Found);
     static QString noDefinition(const QString& Symbol, const QString& Project);
-    // The definition file of a block's project: looked for in the folders once per open of a
-    // declaration file, however many of its blocks name the project.
-    static QString findProjectFile(const QString& Project, QHash<QString, QString>* Found);
 
     // Why the last block LoadBlock read no document from: its definition could not be had
     // (none found and none chosen).

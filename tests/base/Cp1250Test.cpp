@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 TEST(Cp1250, EveryByteRoundTrips)
 {
     QByteArray all;
@@ -47,4 +49,13 @@ TEST(Cp1250, PolishUpperCase)
               QByteArray("\x8C\x8F\xA3\xA5\xAF\xC6\xCA\xD1\xD3 ABC\xE9"));
     EXPECT_TRUE(SameTextPL(QStringLiteral("Łódź"), QStringLiteral("ŁÓDŹ")));
     EXPECT_FALSE(SameTextPL(QStringLiteral("Lodz"), QStringLiteral("Łódź")));
+    // the same answer as the upper-case texts compared, for every pair of these
+    const QStringList texts{QString(), QStringLiteral(""), QStringLiteral("a"), QStringLiteral("A"),
+                            QStringLiteral("ab"), QStringLiteral("aB1"), QStringLiteral("Ab1"), QStringLiteral("ab2"),
+                            QStringLiteral("ı"), QStringLiteral("I"), QStringLiteral("i"), QStringLiteral("ß"),
+                            QStringLiteral("opis_PIT37"), QStringLiteral("OPIS_pit37"), QStringLiteral("zażółć"),
+                            QStringLiteral("ZAŻÓŁĆ"), QStringLiteral("ZAŻÓŁC")};
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            EXPECT_EQ(SameTextPL(a, b), UpperCasePL(a) == UpperCasePL(b)) << qPrintable(a) << " / " << qPrintable(b);
 }

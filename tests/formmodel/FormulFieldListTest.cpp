@@ -296,12 +296,28 @@ TEST(FormulFieldList, FieldsOfOneDefinitionShareTheirIdentities)
     addElement<TSourceField>(doc, QStringLiteral("1"))->TabOrder = 3;
     addElement<TSourceField>(doc, QStringLiteral("2"), QString(), fdt_Amount)->ExtSymbol = QStringLiteral("x2");
     addElement<TSourceCheckBox>(doc, QStringLiteral("5"), QStringLiteral("1"), fdt_CheckBox);
+    // a box whose position has no choice field and whose label is its own: the choice field
+    // made for it takes the label
+    addElement<TSourceCheckBox>(doc, QStringLiteral("6"), QStringLiteral("1"), fdt_CheckBox)->ExtSymbol =
+        QStringLiteral("p6");
     TFormulFieldList first, next;
     BuildFieldList(&doc, &first);
     BuildFieldList(&doc, &next);
     ASSERT_EQ(next.Count(), first.Count());
-    for (int i = 0; i < first.Count(); ++i)
+    ASSERT_EQ(first.Count(), 6);
+    for (int i = 0; i < first.Count(); ++i) {
         EXPECT_EQ(&next.GetField(i)->Identity(), &first.GetField(i)->Identity()) << i;
+        EXPECT_EQ(next.GetField(i)->DataType(), first.GetField(i)->DataType()) << i;
+        EXPECT_EQ(next.GetField(i)->Hidden(), first.GetField(i)->Hidden()) << i;
+        EXPECT_EQ(next.GetField(i)->NoTab(), first.GetField(i)->NoTab()) << i;
+        EXPECT_EQ(next.IndexOf(next.GetField(i)->Parent()), first.IndexOf(first.GetField(i)->Parent())) << i;
+    }
+    const TFormulField* choice = next.FindField(QStringLiteral("6"), QString(), {.BySubSymbol = true});
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->DataType(), fdt_Choices);
+    EXPECT_EQ(choice->ExtSymbol(), QStringLiteral("p6"));
+    EXPECT_EQ(next.IndexOf(next.FindByExtKey(QStringLiteral("p6"))), first.IndexOf(first.FindByExtKey(QStringLiteral("p6"))));
+    EXPECT_EQ(next.IndexOf(next.FindByExtKey(QStringLiteral("5"))), first.IndexOf(first.FindByExtKey(QStringLiteral("5"))));
 
     TFormulField* one = next.FindByKey(QStringLiteral("1"));
     one->SetTabOrder(7);

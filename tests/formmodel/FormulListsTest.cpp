@@ -144,6 +144,28 @@ TEST(Layers, FromTheDefinitionElements)
     EXPECT_EQ(layers.GetLayerNumber(0), 2);
     EXPECT_EQ(layers.FindLayer(QStringLiteral("RYSUNEK")), 3);
     EXPECT_EQ(layers.FindLayer(QStringLiteral("tło")), 1);
+    // another list of the same elements has the same layers, and one added to them since
+    const auto same = [&](const TLayerList& Other) {
+        QStringList a, b;
+        for (int i = 0; i < layers.Count(); ++i)
+            a << layers.GetLayerName(i) + QString::number(layers.GetLayerNumber(i));
+        for (int i = 0; i < Other.Count(); ++i)
+            b << Other.GetLayerName(i) + QString::number(Other.GetLayerNumber(i));
+        return a == b;
+    };
+    TLayerList again;
+    again.RefreshFrom(doc.Elements());
+    EXPECT_TRUE(same(again));
+    EXPECT_EQ(again.FindLayer(QStringLiteral("tło")), 1);
+    auto added = std::make_unique<TSourceField>();
+    added->LayerKind = 5;
+    added->LayerName = QStringLiteral("Ślady");
+    doc.Elements().AddElement(std::move(added));
+    again.RefreshFrom(doc.Elements());
+    layers.Refresh();
+    EXPECT_EQ(again.FindLayer(QStringLiteral("ŚLADY")), 5);
+    EXPECT_EQ(again.Count(), 4);
+    EXPECT_TRUE(same(again));
 
     TFormulData plain;
     const QStringList fieldsOnly{"[POLE]", "NRP=1"};

@@ -35,6 +35,16 @@ QStringList Structure(TaxFormSet& Set, TFormulData* Doc)
                      .arg(place(list.FindByKey(f->GetKey())))
                      .arg(place(list.FindByExtKey(f->GetExtKey())))
                      .arg(place(list.PositionField(f->PositionNo())));
+        // the whole identity (records are kept once: the same values, the same record) and
+        // what the default parameters and the help index give
+        lines << QStringLiteral("  identity=%1 help=%2 type=%3 decimals=%4 hidden=%5 notab=%6 parent=%7")
+                     .arg(quintptr(&f->Identity()), 0, 16)
+                     .arg(f->HelpTopic())
+                     .arg(f->DataType())
+                     .arg(f->Decimals())
+                     .arg(f->Hidden())
+                     .arg(f->NoTab())
+                     .arg(place(f->Parent()));
     }
     for (int i = 0; i < list.TabIndex().Count(); ++i)
         lines << QStringLiteral("tab %1 %2").arg(list.TabIndex().At(i).Key()).arg(place(list.TabIndex().FieldAt(i)));
@@ -80,6 +90,8 @@ TEST(SetUpPlan, AReturnSetUpFromThePlanIsTheReturnSetUpStepByStep)
     EXPECT_EQ(Structure(fromPlan, fromPlan.Return()), expected);
     EXPECT_EQ(Structure(fromPlan, third), expected);
     EXPECT_NE(fromPlan.Return()->Fields().FindField(QStringLiteral("438"), QString()), nullptr);
+    ASSERT_NE(stepByStep.Return()->SharedTabsQueue(), nullptr);
+    EXPECT_EQ(fromPlan.Return()->SharedTabsQueue(), stepByStep.Return()->SharedTabsQueue());
 
     Fill(stepByStep);
     Fill(fromPlan);

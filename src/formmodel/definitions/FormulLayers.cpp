@@ -29,6 +29,12 @@ void TLayerList::Refresh()
 void TLayerList::RefreshFrom(const TSourceElementList& Elements)
 {
     clearEntries();
+    // every document of a form has the same layers: the elements are walked once
+    if (const std::shared_ptr<const TSourceElementList::TLayers>& found = Elements.Layers()) {
+        for (const auto& [name, kind] : *found)
+            insert(Count(), name, kind);
+        return;
+    }
     // Elements of one layer mostly come one after another: a name just found or added is in
     // the list, and is not looked up (upper-cased) again.
     const QString* last = nullptr;
@@ -41,6 +47,10 @@ void TLayerList::RefreshFrom(const TSourceElementList& Elements)
             insert(index, e->LayerName, e->LayerKind);
         last = &e->LayerName;
     }
+    auto layers = std::make_shared<TSourceElementList::TLayers>();
+    for (int i = 0; i < Count(); ++i)
+        layers->emplace_back(Strings(i), GetLayerNumber(i));
+    Elements.Layers() = std::move(layers);
 }
 
 int TLayerList::FindLayer(const QString& Name) const

@@ -104,6 +104,7 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
     m_items.push_back(std::move(Element));
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_layers.reset();
     return int(m_items.size()) - 1;
 }
 
@@ -127,6 +128,7 @@ std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
     m_names.clear();
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_layers.reset();
     m_maxPage = 0;
     return taken;
 }
@@ -144,5 +146,6 @@ void TSourceElementList::FreeAll()
     m_names.clear();
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_layers.reset();
     m_maxPage = 0;
 }

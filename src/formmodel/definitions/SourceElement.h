@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The parsed form definition: one flat list of elements (page sheets, background areas,
@@ -236,11 +237,16 @@ public:
     // How the field list of a document is built from these elements: made by the first
     // document's build, followed by the next ones' (read-only once made).
     std::shared_ptr<const TFieldListPlan>& FieldListPlan() const { return m_fieldListPlan; }
+    // The layers the elements name, each with its kind, in the order of a layer list: found by
+    // the first document's layer list, taken by the next ones' (read-only once found).
+    using TLayers = std::vector<std::pair<QString, int>>;
+    std::shared_ptr<const TLayers>& Layers() const { return m_layers; }
 
 private:
     std::vector<std::unique_ptr<TSourceElement>> m_items;
     int m_maxPage = 0;
     mutable std::vector<const QStringList*> m_fieldDescriptions;
     mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
+    mutable std::shared_ptr<const TLayers> m_layers;
     QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

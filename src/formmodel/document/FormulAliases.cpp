@@ -73,7 +73,7 @@ QString TAliases::GetDescription(const QString& Alias) const
     for (const QString& line : Lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const qsizetype size = eq < 0 ? line.size() : eq;
-        if (size == name.size() && SameTextPL(line.left(size), name))
+        if (size == name.size() && SameTextPL(QString::fromRawData(line.constData(), size), name))
             return ExtractValuePart(line);
     }
     return QString();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -508,7 +509,8 @@ void TFormulData::SetFieldValue(const QString& Symbol, const QString& SubSymbol,
 }
 
 std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                          const TFormulField* Template, const TFieldIdentity& Placing)
+                                                          const TFormulField* Template, const TFieldIdentity& Placing,
+                                                          const TFieldIdentity* Known)
 {
     auto f = std::make_unique<TFormulField>();
     // the template's choice group, choice number, page and mark, and the placing given: the
@@ -517,12 +519,16 @@ std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol,
     if (Template)
         f->AssignProperties(*Template, &identity);
     f->SetDocument(this);
-    identity.Symbol = Symbol;
-    identity.SubSymbol = SubSymbol;
-    identity.ExtSymbol = Placing.ExtSymbol;
-    identity.TabOrder = Placing.TabOrder;
-    identity.SubLabel = Placing.SubLabel;
-    f->SetIdentity(TFieldIdentity::Intern(identity));
+    if (Known) {
+        f->SetIdentity(Known);
+    } else {
+        identity.Symbol = Symbol;
+        identity.SubSymbol = SubSymbol;
+        identity.ExtSymbol = Placing.ExtSymbol;
+        identity.TabOrder = Placing.TabOrder;
+        identity.SubLabel = Placing.SubLabel;
+        f->SetIdentity(TFieldIdentity::Intern(identity));
+    }
     f->SetHidden(true);
     f->SetNoEdit(true);
     f->SetNoTab(true);
@@ -530,10 +536,20 @@ std::unique_ptr<TFormulField> TFormulData::newHiddenField(const QString& Symbol,
     return f;
 }
 
+const TParamsFields* TFormulData::FieldParams() const
+{
+    return DefFields() ? DefFields()->Find(FormSymbol) : nullptr;
+}
+
 TFormulField* TFormulData::addMadeField(std::unique_ptr<TFormulField> Field)
 {
-    if (const TParamsFields* params = DefFields() ? DefFields()->Find(FormSymbol) : nullptr)
-        ApplyFieldParams(Field.get(), params->FindParams(Field->Symbol(), Field->SubSymbol()));
+    return addMadeField(std::move(Field), FieldParams());
+}
+
+TFormulField* TFormulData::addMadeField(std::unique_ptr<TFormulField> Field, const TParamsFields* Params)
+{
+    if (Params)
+        ApplyFieldParams(Field.get(), Params->FindParams(Field->Symbol(), Field->SubSymbol()));
     TFormulField* raw = Field.get();
     return m_fields.Add(std::move(Field)) >= 0 ? raw : nullptr;
 }
@@ -550,14 +566,17 @@ TFormulField* TFormulData::addHiddenField(const QString& Symbol, const QString& 
                                           const TFormulField* Template, const TFieldIdentity& Placing)
 {
     auto f = newHiddenField(Symbol, SubSymbol, Template, Placing);
-    const QString key = f->GetKey();
-    for (const QString& line : m_helpIndex) {
-        if (SameTextPL(ExtractNamePart(line), key)) {
-            f->SetHelpTopic(ExtractValuePart(line));
-            break;
-        }
-    }
+    if (const std::optional<QString> topic = helpTopicOf(f->GetKey()))
+        f->SetHelpTopic(*topic);
     return addMadeField(std::move(f));
+}
+
+std::optional<QString> TFormulData::helpTopicOf(const QString& Key) const
+{
+    for (const QString& line : m_helpIndex)
+        if (SameTextPL(ExtractNamePart(line), Key))
+            return ExtractValuePart(line);
+    return std::nullopt;
 }
 
 TFormulField* TFormulData::FindOrAddTypedField(const QString& Symbol, const QString& SubSymbol, int TabOrder,
@@ -601,10 +620,28 @@ TFormulField* TFormulData::AddSubField(const QString& Symbol, const QString& Sub
     } else if (!(f = addHiddenField(Symbol, SubSymbol, Master, placing))) {
         return nullptr;
     }
-    f->SetNoEdit(false);
-    f->SetNoTab(false);
-    f->SetLinkField(Master);
+    linkSubField(f, Master);
     return f;
+}
+
+TFormulField* TFormulData::AddKnownSubField(TFormulField* Master, const TFieldIdentity* Identity,
+                                            const TParamsFields* Params)
+{
+    auto made = newHiddenField(Identity->Symbol, Identity->SubSymbol, Master, TFieldIdentity(), Identity);
+    if (!m_helpIndex.isEmpty())
+        if (const std::optional<QString> topic = helpTopicOf(made->GetKey()))
+            made->SetHelpTopic(*topic);
+    TFormulField* f = addMadeField(std::move(made), Params);
+    if (f)
+        linkSubField(f, Master);
+    return f;
+}
+
+void TFormulData::linkSubField(TFormulField* Field, TFormulField* Master)
+{
+    Field->SetNoEdit(false);
+    Field->SetNoTab(false);
+    Field->SetLinkField(Master);
 }
 
 void TFormulData::GetFieldList(TFieldLabelList& Lines) const
@@ -704,6 +741,12 @@ void TFormulData::SetTabsQueue(const std::vector<TRecTabsQueue>& Queue)
         m_tabsQueue.reset();
     else
         m_tabsQueue = sharedTabsQueue(Queue);
+    ++m_tabsQueueVersion;
+}
+
+void TFormulData::ShareTabsQueue(std::shared_ptr<const std::vector<TRecTabsQueue>> Queue)
+{
+    m_tabsQueue = std::move(Queue);
     ++m_tabsQueueVersion;
 }
 

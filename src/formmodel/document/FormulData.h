@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,6 +26,7 @@
 class QIODevice;
 class QObject;
 class TFormulData;
+class TParamsFields;
 struct TDefinitionText;
 
 // A listener's hook on a document: the page views, the error panel and the calculation
@@ -228,6 +230,12 @@ public:
     // A sub-field of Master that the engine makes; edited through the sub-field editor.
     TFormulField* AddSubField(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
                               const QString& ExtSymbol, const QString& Label);
+    // The sub-field AddSubField makes where no field has its key yet, given the identity it
+    // takes (a sub-field of a master of the same identity, with the same texts, took it before)
+    // and the default parameters of the form (FieldParams): no look-up and no identity made.
+    TFormulField* AddKnownSubField(TFormulField* Master, const TFieldIdentity* Identity, const TParamsFields* Params);
+    // The default parameters registered for the fields of this document's form, or none.
+    const TParamsFields* FieldParams() const;
     // The editable, visible fields that are their own masters, by label in numeric order.
     void GetFieldList(TFieldLabelList& Lines) const;
     void ReapplyValues();
@@ -235,6 +243,10 @@ public:
 
     // Documents of one form get equal queues: they share one copy.
     void SetTabsQueue(const std::vector<TRecTabsQueue>& Queue);
+    // The queue another document of the form took (SharedTabsQueue), or none: it is not
+    // compared with the queues in use again.
+    void ShareTabsQueue(std::shared_ptr<const std::vector<TRecTabsQueue>> Queue);
+    const std::shared_ptr<const std::vector<TRecTabsQueue>>& SharedTabsQueue() const { return m_tabsQueue; }
     // Changes with every SetTabsQueue.
     quint64 TabsQueueVersion() const { return m_tabsQueueVersion; }
     int TabsQueueCount() const { return m_tabsQueue ? int(m_tabsQueue->size()) : 0; }
@@ -362,13 +374,20 @@ private:
     void notifyLinks(bool Activate);
     // Placing: the field's extended symbol, tab order and sub label (the rest of its identity
     // is Template's, or none).
+    // Known: the identity those make, when it is had already.
     std::unique_ptr<TFormulField> newHiddenField(const QString& Symbol, const QString& SubSymbol,
-                                                 const TFormulField* Template, const TFieldIdentity& Placing);
+                                                 const TFormulField* Template, const TFieldIdentity& Placing,
+                                                 const TFieldIdentity* Known = nullptr);
     // A new hidden field, with its help topic and default parameters, added to the fields.
     TFormulField* addHiddenField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
                                  const TFieldIdentity& Placing);
     // Applies the default parameters registered for the field, then adds it.
     TFormulField* addMadeField(std::unique_ptr<TFormulField> Field);
+    TFormulField* addMadeField(std::unique_ptr<TFormulField> Field, const TParamsFields* Params);
+    // The help topic the help index gives the key, or none.
+    std::optional<QString> helpTopicOf(const QString& Key) const;
+    // A sub-field takes the entries of its master.
+    static void linkSubField(TFormulField* Field, TFormulField* Master);
     void forAllFields(const std::function<void(TFormulField*)>& Action);
     TFormulField* tabStep(const QString& Symbol, const QString& SubSymbol, bool SkipNoTab, bool SkipReadOnly,
                           const TFormulFieldList* Exclude, bool Wrap, bool Forward) const;

@@ -1108,14 +1108,15 @@ void TCustomFormulCalc::AddSubFields(const std::vector<TRTabPodpol>& Table)
         m_setUp->BeginStep();
     const int before = m_formulData->Fields().Count();
     // the masters and the sub-fields, for a set-up that notes its steps
-    std::vector<std::pair<TFormulField*, TFormulField*>> made;
+    std::vector<TMadeSubField> made;
     made.reserve(m_setUp && m_setUp->Noting() ? Table.size() : 0);
     for (const TRTabPodpol& row : Table) {
         TFormulField* master = FindField(QString::number(row.Field), QString());
+        const TFieldIdentity* masterIdentity = master ? &master->Identity() : nullptr;
         TFormulField* sub =
             m_formulData->AddSubField(QString::number(row.SubField), QString(), master, row.Label, row.Caption);
         if (m_setUp && m_setUp->Noting())
-            made.emplace_back(master, sub);
+            made.push_back({master, masterIdentity, sub});
     }
     if (m_setUp)
         m_setUp->NoteSubFields(Table, made, before);

@@ -560,7 +560,7 @@ void TPITFormulCalc::SetTabOrderCount(const quint16* Numbers, int Count)
     m_tabOrderBuilt = built;
     m_tabOrderBuilt->QueueVersion = data->TabsQueueVersion();
     if (m_setUp)
-        m_setUp->NoteTabOrder(Numbers, Count, LinkedFieldTabs, queue);
+        m_setUp->NoteTabOrder(Numbers, Count, LinkedFieldTabs);
 }
 
 void TPITFormulCalc::SetChoiceTableCount(const TTabWyboruRec* Items, int Count)

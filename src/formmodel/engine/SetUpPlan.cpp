@@ -1,6 +1,7 @@
 #include "formmodel/engine/SetUpPlan.h"
 
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FormulFieldList.h"
 
 #include <QHash>
@@ -110,11 +111,16 @@ bool TSetUpRun::TakeSubFields(const std::vector<TRTabPodpol>& Rows)
     // from the plan of its list as they left it
     TFormulFieldList& list = fields();
     list.DeferIndexes();
+    const TParamsFields* params = m_data->FieldParams();
     for (size_t i = 0; i < Rows.size(); ++i) {
         const int place = step->MasterPlaces[i];
-        if (place >= 0)
-            m_data->AddSubField(QString::number(Rows[i].SubField), QString(), list.GetField(place), Rows[i].Label,
-                                Rows[i].Caption);
+        if (place < 0)
+            continue;
+        TFormulField* master = list.GetField(place);
+        if (const TFieldIdentity* sub = step->SubIdentities[i]; sub && &master->Identity() == step->MasterIdentities[i])
+            m_data->AddKnownSubField(master, sub, params);
+        else
+            m_data->AddSubField(QString::number(Rows[i].SubField), QString(), master, Rows[i].Label, Rows[i].Caption);
     }
     if (!list.FollowPlan(step->After))
         m_mode = TMode::Off;
@@ -143,7 +149,7 @@ bool TSetUpRun::TakeTabOrder(const quint16* Numbers, int Count, bool LinkedField
     });
     if (!step)
         return false;
-    m_data->SetTabsQueue(step->Tabs);
+    m_data->ShareTabsQueue(step->Tabs);
     return true;
 }
 
@@ -152,8 +158,8 @@ void TSetUpRun::BeginStep()
     m_stepBefore = m_mode == TMode::Noting ? fields().StandsFor() : nullptr;
 }
 
-void TSetUpRun::NoteSubFields(const std::vector<TRTabPodpol>& Rows,
-                              const std::vector<std::pair<TFormulField*, TFormulField*>>& Made, int CountBefore)
+void TSetUpRun::NoteSubFields(const std::vector<TRTabPodpol>& Rows, const std::vector<TMadeSubField>& Made,
+                              int CountBefore)
 {
     if (m_mode != TMode::Noting)
         return;
@@ -167,9 +173,11 @@ void TSetUpRun::NoteSubFields(const std::vector<TRTabPodpol>& Rows,
     // follows the plan
     int at = CountBefore;
     for (size_t i = 0; i < Rows.size() && step.Before; ++i) {
-        const auto [master, sub] = Made[i];
+        const auto [master, masterIdentity, sub] = Made[i];
         if (!master) {
             step.MasterPlaces.push_back(-1);
+            step.MasterIdentities.push_back(nullptr);
+            step.SubIdentities.push_back(nullptr);
             continue;
         }
         const int masterAt = list.IndexOf(master);
@@ -179,6 +187,8 @@ void TSetUpRun::NoteSubFields(const std::vector<TRTabPodpol>& Rows,
             return;
         }
         step.MasterPlaces.push_back(masterAt);
+        step.MasterIdentities.push_back(masterIdentity);
+        step.SubIdentities.push_back(subAt >= CountBefore ? &sub->Identity() : nullptr);
     }
     if (!step.Before || at != list.Count()) {
         m_mode = TMode::Off;
@@ -222,8 +232,7 @@ void TSetUpRun::NoteCalcOrder(const std::vector<TFieldRange>& Ranges, const TCal
     m_noted->Steps.push_back(std::move(step));
 }
 
-void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs,
-                             const std::vector<TRecTabsQueue>& Tabs)
+void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs)
 {
     if (m_mode != TMode::Noting)
         return;
@@ -236,6 +245,6 @@ void TSetUpRun::NoteTabOrder(const quint16* Numbers, int Count, bool LinkedField
     step.Before = m_stepBefore;
     step.Numbers.assign(Numbers, Numbers + std::max(Count, 0));
     step.LinkedFieldTabs = LinkedFieldTabs;
-    step.Tabs = Tabs;
+    step.Tabs = m_data->SharedTabsQueue();
     m_noted->Steps.push_back(std::move(step));
 }

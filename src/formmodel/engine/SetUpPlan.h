@@ -31,15 +31,26 @@ struct TSetUpStep {
     // what it made: the places of the sub-fields' masters (-1: none) and the list after them;
     // the calculation queue by the places of its fields; the tab order
     std::vector<int> MasterPlaces;
+    // for each row, the identity of its master and that of the sub-field it made (none where
+    // it took a field the list had): a master of the same identity makes the same sub-field
+    std::vector<const TFieldIdentity*> MasterIdentities, SubIdentities;
     std::shared_ptr<const TFieldListPlan> After;
     std::vector<std::pair<int, QString>> Queue;
-    std::vector<TRecTabsQueue> Tabs;
+    std::shared_ptr<const std::vector<TRecTabsQueue>> Tabs;
 };
 
 struct TSetUpPlan {
     // the plan of the field list the set-up starts from (held: the plans are kept by its address)
     std::shared_ptr<const TFieldListPlan> Start;
     std::vector<TSetUpStep> Steps;
+};
+
+// What one row of a sub-field table made: its master, with the identity the master had when
+// the row made its sub-field, and the sub-field (none without a master).
+struct TMadeSubField {
+    TFormulField* Master = nullptr;
+    const TFieldIdentity* MasterIdentity = nullptr;
+    TFormulField* Sub = nullptr;
 };
 
 // One engine's set-up: it follows the plan of its form where there is one, else it notes the
@@ -58,11 +69,11 @@ public:
     bool TakeTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs);
 
     void BeginStep();
-    // Made: for each row its master and its sub-field (none without a master).
-    void NoteSubFields(const std::vector<TRTabPodpol>& Rows,
-                       const std::vector<std::pair<TFormulField*, TFormulField*>>& Made, int CountBefore);
+    // Made: what each row made.
+    void NoteSubFields(const std::vector<TRTabPodpol>& Rows, const std::vector<TMadeSubField>& Made, int CountBefore);
     void NoteCalcOrder(const std::vector<TFieldRange>& Ranges, const TCalcQueue& Queue);
-    void NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs, const std::vector<TRecTabsQueue>& Tabs);
+    // (the tab order the document took)
+    void NoteTabOrder(const quint16* Numbers, int Count, bool LinkedFieldTabs);
 
     bool Noting() const { return m_mode == TMode::Noting; }
     // The plan kept for the unit's documents whose lists stand for this plan, or none.

@@ -459,8 +459,9 @@ bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
     return true;
 }
 
-std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<quint32> ChoiceFields,
-                                                                  std::vector<quint8> ElementKinds) const
+std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(
+    std::vector<quint32> ChoiceFields, std::vector<quint8> ElementKinds,
+    std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> ChoiceIdentities) const
 {
     QHash<const TFormulField*, quint32> place;
     place.reserve(qsizetype(m_items.size()));
@@ -470,6 +471,7 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(std::vector<qui
     plan->Count = Count();
     plan->ChoiceFields = std::move(ChoiceFields);
     plan->ElementKinds = std::move(ElementKinds);
+    plan->ChoiceIdentities = std::move(ChoiceIdentities);
     plan->Symbols = m_symbols.Places(place);
     plan->SubSymbols = m_subSymbols.Places(place);
     plan->ExtKeys = m_extKeys.Places(place);
@@ -813,17 +815,23 @@ std::unique_ptr<TFormulField> fieldFromElement(TFormulData* Document, const TSou
 }
 
 // The hidden, read-only choice field made for a check box whose position has none in the
-// definition, so that the boxes have a choice field to keep their set.
-TFormulField* makeChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+// definition, so that the boxes have a choice field to keep their set. Known: the identity it
+// takes, had from the plan of a list whose indexes wait (which the extended key changed here
+// would not reach).
+TFormulField* makeChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box,
+                              const TFieldIdentity* Known = nullptr)
 {
     auto f = std::make_unique<TFormulField>();
     f->SetDataType(fdt_Choices);
-    f->SetSymbol(Box->Symbol());
+    if (Known)
+        f->SetIdentity(Known);
+    else
+        f->SetSymbol(Box->Symbol());
     f->SetNoTab(true);
     f->SetNoEdit(true);
     f->SetHidden(true);
     f->SetDocument(Document);
-    if (Box->GetExtKey() != Box->Symbol() + QLatin1Char('\\') + Box->SubSymbol())
+    if (!Known && Box->GetExtKey() != Box->Symbol() + QLatin1Char('\\') + Box->SubSymbol())
         f->SetExtSymbol(Box->GetExtKey());
     TFormulField* raw = f.get();
     return List->Add(std::move(f)) >= 0 ? raw : nullptr;
@@ -838,11 +846,13 @@ TFormulField* choiceFieldOf(TFormulData* Document, TFormulFieldList* List, TForm
 }
 
 // The choice field the plan gives the check box (Place: where the first build found or made
-// it); nullptr where the list does not follow the plan there.
-TFormulField* plannedChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box, quint32 Place)
+// it; Known: the identity of the one it made for a box like this, or none); nullptr where the
+// list does not follow the plan there.
+TFormulField* plannedChoiceField(TFormulData* Document, TFormulFieldList* List, TFormulField* Box, quint32 Place,
+                                 const TFieldIdentity* Known)
 {
     if (Place == quint32(List->Count()))
-        return makeChoiceField(Document, List, Box);
+        return makeChoiceField(Document, List, Box, Known);
     if (Place > quint32(List->Count()))
         return nullptr;
     TFormulField* choice = List->GetField(int(Place));
@@ -856,23 +866,32 @@ struct TChoiceFields {
     std::shared_ptr<const TFieldListPlan> Plan;
     bool Planning = false;
     std::vector<quint32> Places;
+    std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> Identities;
     size_t Boxes = 0;
 
     TFormulField* For(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
     {
         TFormulField* choice = nullptr;
         if (Plan) {
-            if (Boxes < Plan->ChoiceFields.size())
-                choice = plannedChoiceField(Document, List, Box, Plan->ChoiceFields[Boxes++]);
+            if (Boxes < Plan->ChoiceFields.size()) {
+                const auto known = Boxes < Plan->ChoiceIdentities.size() ? Plan->ChoiceIdentities[Boxes]
+                                                                         : std::pair<const TFieldIdentity*, const TFieldIdentity*>();
+                choice = plannedChoiceField(Document, List, Box, Plan->ChoiceFields[Boxes++],
+                                            known.first == &Box->Identity() ? known.second : nullptr);
+            }
             if (!choice) {
                 List->IndexDeferred();
                 Plan.reset();
             }
         }
+        const int countBefore = List->Count();
         if (!Plan)
             choice = choiceFieldOf(Document, List, Box);
-        if (Planning)
+        if (Planning) {
             Places.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
+            const bool made = choice && List->Count() > countBefore;
+            Identities.emplace_back(&Box->Identity(), made ? &choice->Identity() : nullptr);
+        }
         return choice;
     }
 };
@@ -927,7 +946,8 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     if (choices.Plan)
         List->FollowPlan(choices.Plan);
     if (choices.Planning) {
-        elements.FieldListPlan() = List->MakePlan(std::move(choices.Places), std::move(kinds));
+        elements.FieldListPlan() =
+            List->MakePlan(std::move(choices.Places), std::move(kinds), std::move(choices.Identities));
         List->StandFor(elements.FieldListPlan());
     }
     List->Squeeze();

@@ -14,6 +14,7 @@
 class TFormulData;
 class TFormulField;
 class TParamsRec;
+struct TFieldIdentity;
 
 // What the first build of a document's field list from a form's elements gave, for the next
 // documents of the form: for each check box in the order the build meets it, the place in the
@@ -28,6 +29,10 @@ struct TFieldListPlan : std::enable_shared_from_this<TFieldListPlan> {
     // what each of the form's elements is to the build (TElementKind), by its place
     std::vector<quint8> ElementKinds;
     std::vector<quint32> ChoiceFields;
+    // for each check box, its identity and, where the build made the box's choice field, the
+    // identity that field took (none where it found one): a box of the same identity makes the
+    // same choice field
+    std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> ChoiceIdentities;
     std::vector<TEntry> Symbols, SubSymbols, ExtKeys, Tabs;
     std::vector<quint32> Positions;
 };
@@ -205,8 +210,9 @@ public:
     // Indexes every field afresh, in the order of the list.
     void IndexDeferred();
     // The plan of this list as built, with the places of the check boxes' choice fields.
-    std::shared_ptr<const TFieldListPlan> MakePlan(std::vector<quint32> ChoiceFields,
-                                                   std::vector<quint8> ElementKinds = {}) const;
+    std::shared_ptr<const TFieldListPlan> MakePlan(
+        std::vector<quint32> ChoiceFields, std::vector<quint8> ElementKinds = {},
+        std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> ChoiceIdentities = {}) const;
     // The plan whose fields and indexes the list holds as they are: the one it followed, or
     // the one made of it and given to StandFor; none once a field was added or an index
     // changed since. Lists that stand for the same plan are alike, field for field.
