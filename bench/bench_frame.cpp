@@ -6,6 +6,7 @@
 
 #include "base/ZQF.h"
 #include "formmodel/document/ProductDocType.h"
+#include "pages/view/TextFit.h"
 #include "shell/app/FormWindow.h"
 #include "sets/DocumentSet.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -112,6 +113,7 @@ void BM_OpenDeclarationFile(benchmark::State& State)
     double seconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
+        ForgetKeptFits(); // each open paints its first page as the first open of a run does
         TForm_FormWindow* window = CreateFormWindow();
         window->resize(1280, 900);
         window->show();
