@@ -375,8 +375,11 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
         // held here: a visit may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
-            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {
+                if (Calc != this)
+                    Calc->MarkWrittenByOther();
                 target->SetValue(value);
+            }
         });
     };
     if (Field) {
@@ -670,11 +673,14 @@ void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partne
 
 void TCustomFormulCalc::PullLinks(TFormulField* Field)
 {
-    if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
-        || Field->IsTriggered())
+    if (m_fieldLinks.IsEmpty() || !m_formulData || !Field)
         return;
     const int line = m_fieldLinks.IndexOfField(Field);
-    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty()
+    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty())
+        return;
+    // the field depends on its partners also where this pull reads none of them
+    RecordPull(Field);
+    if (m_linksDisabled || IsVerifying() || Field->IsTriggered()
         || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
         return;
     try {

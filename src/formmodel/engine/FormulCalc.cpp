@@ -357,8 +357,10 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
     // A failure that ends the calculation silently is mended by the outermost recalculation,
     // which marks the document as not fully computed.
     const bool outermost = manager->RecalcNesting == 0;
-    if (outermost)
+    if (outermost) {
         manager->FailedCalc = nullptr;
+        ++manager->RecordRound;
+    }
     ++manager->RecalcNesting;
     int passes = 0;
     bool failed = false;
@@ -402,9 +404,14 @@ void TCustomFormulCalc::BeginRecalc(TFormulField* Sender, bool WantChecks)
     if (Sender != m_triggerField && m_triggerAsked)
         manager->ContextChanged();
     m_triggerField = Sender;
-    if (ReportChecks != WantChecks && manager->CheckingWhileWriting)
+    if (m_reportChecks != WantChecks && manager->CheckingWhileWriting)
         manager->CheckingNeeded = true;
-    ReportChecks = WantChecks;
+    m_reportChecks = WantChecks;
+    TReadRecord& record = CurrentRecord();
+    // told otherwise within one round, the calculation may have read both
+    if (record.ReportChecks != WantChecks)
+        record.ChecksAsked = true;
+    record.ReportChecks = WantChecks;
 }
 
 void TCustomFormulCalc::FullPasses(TFormulField* Sender, bool Verify, bool Outermost, int& Passes)
@@ -414,6 +421,10 @@ void TCustomFormulCalc::FullPasses(TFormulField* Sender, bool Verify, bool Outer
     // a nested full recalculation resets the set under the pass recording checks
     if (manager->CheckingWhileWriting)
         manager->CheckingNeeded = true;
+    // nor can what the engines read be told apart from what it writes into them
+    if (!Outermost)
+        for (TCustomFormulCalc* calc : manager->Calcs())
+            calc->MarkWrittenByOther();
     m_formulData->ResetCalcState({.Deep = true}, CalcTag);
     manager->JustReset = m_formulData;
     bool checked = false;
@@ -508,7 +519,7 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             if (done.contains(calc))
                 return;
             done.insert(calc);
-            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks});
+            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks});
             m_repeatPass = m_repeatPass || calc->m_repeatPass;
         });
         if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
@@ -542,7 +553,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
         // entered first, as the calculation walk does: a walk inside this recalculation that
         // came back to the engine would find it busy and run nothing
         done.insert(calc);
-        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks, .SuggestOnly = true});
     });
 }
 
@@ -577,7 +588,9 @@ QString TCustomFormulCalc::GetTriggerSymbolOf(const QString& Alias)
         return QString();
     // from now on a change of its trigger field changes the set context
     calc->m_triggerAsked = true;
-    return calc->GetTriggerSymbol();
+    QString symbol = calc->GetTriggerSymbol();
+    RecordTrigger(calc, symbol);
+    return symbol;
 }
 
 bool TCustomFormulCalc::FieldFunctionExec(const QString&, const QString&)
@@ -799,35 +812,115 @@ TCustomFormulCalc* TCustomFormulCalc::CalcForReadOf(const QString& Alias)
     return calc && !calc->m_excluded ? calc : nullptr;
 }
 
-Currency TCustomFormulCalc::GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+TFormulField* TCustomFormulCalc::ReadOther(TCustomFormulCalc* Calc, TFormulField* Field)
+{
+    TFormulField* read = Calc ? Calc->FieldForRead(Field) : nullptr;
+    if (read)
+        RecordRead(Calc, read);
+    return read;
+}
+
+TFormulField* TCustomFormulCalc::FieldOf(const QString& Alias, int N, TCustomFormulCalc** Calc)
 {
     TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldAmount(Symbol, SubSymbol) : Currency();
+    if (Calc)
+        *Calc = calc;
+    return calc ? ReadOther(calc, calc->FindPositionField(N)) : nullptr;
+}
+
+TFormulField* TCustomFormulCalc::FieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
+                                         TCustomFormulCalc** Calc)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    if (Calc)
+        *Calc = calc;
+    return calc ? ReadOther(calc, calc->FindField(Symbol, SubSymbol)) : nullptr;
+}
+
+Currency TCustomFormulCalc::GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetAmount() : Currency();
 }
 
 QString TCustomFormulCalc::GetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldText(Symbol, SubSymbol, false) : QString();
+    TCustomFormulCalc* calc = nullptr;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol, &calc);
+    return field ? calc->ReadText(field) : QString();
 }
 
 double TCustomFormulCalc::GetFieldDateOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldDate(Symbol, SubSymbol) : 0;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetDate() : 0;
 }
 
 qint32 TCustomFormulCalc::GetFieldIntegerOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldInteger(Symbol, SubSymbol) : 0;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetInteger() : 0;
 }
 
 bool TCustomFormulCalc::FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
                                      const TChoiceSet& Set)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc && calc->FieldInSet(Symbol, SubSymbol, Set);
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field && (field->GetChoices() & Set).any();
+}
+
+// ---- the record of what is read of other documents -------------------------------------------
+
+TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
+{
+    const quint64 round = m_calcManager ? m_calcManager->RecordRound : 0;
+    if (m_readRecord.Round != round) {
+        m_readRecord.Reads.clear();
+        m_readRecord.Pulls.clear();
+        m_readRecord.Triggers.clear();
+        m_readRecord.Round = round;
+        m_readRecord.ChecksAsked = false;
+        m_readRecord.ReportChecks = m_reportChecks;
+    }
+    return m_readRecord;
+}
+
+bool TCustomFormulCalc::ReportChecks()
+{
+    CurrentRecord().ChecksAsked = true;
+    return m_reportChecks;
+}
+
+void TCustomFormulCalc::RecordRead(const TCustomFormulCalc* Calc, const TFormulField* Field)
+{
+    if (Calc == this)
+        return;
+    TReadRecord& record = CurrentRecord();
+    // a position read again and again by one rule is recorded once while it holds its value
+    if (!record.Reads.empty() && record.Reads.back().Field == Field && record.Reads.back().Value == Field->GetValue())
+        return;
+    record.Reads.push_back({Field, Field->GetValue()});
+}
+
+void TCustomFormulCalc::RecordPull(const TFormulField* Field)
+{
+    TReadRecord& record = CurrentRecord();
+    if (record.Pulls.empty() || record.Pulls.back() != Field)
+        record.Pulls.push_back(Field);
+}
+
+void TCustomFormulCalc::RecordTrigger(const TCustomFormulCalc* Calc, const QString& Symbol)
+{
+    TReadRecord& record = CurrentRecord();
+    for (const auto& [calc, symbol] : record.Triggers)
+        if (calc == Calc && symbol == Symbol)
+            return;
+    record.Triggers.emplace_back(Calc, Symbol);
+}
+
+void TCustomFormulCalc::MarkWrittenByOther()
+{
+    m_readRecord.WrittenRound = m_calcManager ? m_calcManager->RecordRound : 0;
 }
 
 // ---- results of the current field ------------------------------------------------------------
@@ -1046,8 +1139,11 @@ void TCustomFormulCalc::SetFieldDate(const QString& Symbol, const QString& SubSy
 void TCustomFormulCalc::SetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& Text,
                                        const QString& SubSymbol)
 {
-    if (TCustomFormulCalc* calc = CalcForReadOf(Alias))
+    if (TCustomFormulCalc* calc = CalcForReadOf(Alias)) {
+        if (calc != this)
+            calc->MarkWrittenByOther();
         calc->SetFieldTextEx(Symbol, SubSymbol, Text);
+    }
 }
 
 // ---- messages --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -175,12 +176,45 @@ public:
     TFormulField* TriggerField() const { return m_triggerField; }
     TCalcQueue& CalcQueue() { return m_calcQueue; }
 
-    // Units read it: the checks that only a full check reports are wanted.
-    bool ReportChecks = false;
+    // The checks that only a full check reports are wanted: units ask it, and the answer is
+    // recorded as read.
+    bool ReportChecks();
     // In a suggestion pass reads give the value instead of the visible text.
     bool UseValueText = false;
     // Fired at the end of every Recalc that ran.
     std::function<void(TCustomFormulCalc*)> OnAfterCalc;
+
+    // ---- what the calculation takes from other documents ----------------------------------
+    // Every read the engine's calculation makes of another document of the set is recorded
+    // here, in the round it is made: a position read (its field and the value read), a pull of
+    // a linked field (also one that reads nothing, as the field was pulled already, links are
+    // off or no partner changed), the trigger field of another engine asked for, and the
+    // checks the recalculation was asked to report. A write into the document by another one,
+    // or a calculation of its fields that another one forces, is marked on it. The record of
+    // the last round the engine ran in is kept until it runs again.
+    struct TReadRecord {
+        struct TRead {
+            const TFormulField* Field = nullptr;
+            QVariant Value;
+        };
+        std::vector<TRead> Reads;
+        std::vector<const TFormulField*> Pulls;
+        std::vector<std::pair<const TCustomFormulCalc*, QString>> Triggers;
+        // whether the calculation asked for the checks, and what it was told
+        bool ChecksAsked = false;
+        bool ReportChecks = false;
+        // the round it holds (TFormulCalcManager::RecordRound), and the last round another
+        // document wrote into this one
+        quint64 Round = 0;
+        quint64 WrittenRound = 0;
+    };
+    const TReadRecord& ReadRecord() const { return m_readRecord; }
+    // The field of Calc's document, read by this engine through Calc.
+    void RecordRead(const TCustomFormulCalc* Calc, const TFormulField* Field);
+    void RecordPull(const TFormulField* Field);
+    void RecordTrigger(const TCustomFormulCalc* Calc, const QString& Symbol);
+    // Another document writes into this one, or has its fields calculated.
+    void MarkWrittenByOther();
 
     // ---- documents of the set ------------------------------------------------------------
     TCustomFormulCalc* LookupCalc(const QString& Alias);
@@ -214,6 +248,17 @@ public:
     bool FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set);
     // The engine of Alias for a read across documents; nullptr where the read gives nothing.
     TCustomFormulCalc* CalcForReadOf(const QString& Alias);
+    // The one way a read of this engine reaches a field of another document (of Calc): the
+    // field calculated first by Calc, and recorded. FieldOf finds it by position number or by
+    // symbols in the document of Alias (nullptr where the read gives nothing; Calc, when given,
+    // gets the engine read).
+    TFormulField* ReadOther(TCustomFormulCalc* Calc, TFormulField* Field);
+    TFormulField* FieldOf(const QString& Alias, int N, TCustomFormulCalc** Calc = nullptr);
+    TFormulField* FieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
+                          TCustomFormulCalc** Calc = nullptr);
+    // A field's text as this engine reads it: its value, or in a suggestion pass that did not
+    // ask for values, its visible text.
+    QString ReadText(const TFormulField* Field) const;
 
     // Results of the field being calculated.
     void SetCurrentAmount(bool BlankZero, Currency Value);
@@ -294,7 +339,6 @@ protected:
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
     TFormulField* FieldForRead(TFormulField* Field);
-    QString ReadText(const TFormulField* Field) const;
 
     bool m_savedAutoCalc = false;
     // The set-up under way while the unit answers its set-up questions, or none.
@@ -343,6 +387,10 @@ private:
     bool m_excluded = false;
     bool m_prepared = false;
     TFieldLinkList m_fieldLinks;
+    TReadRecord m_readRecord;
+    bool m_reportChecks = false;
+    // The record taken for the manager's round: emptied when it holds an earlier one.
+    TReadRecord& CurrentRecord();
     // LinkDocuments without and with the own document, while the relations stay as they were.
     struct TLinkDocuments {
         QList<TFormulData*> List;

@@ -92,6 +92,9 @@ public:
     // an input check that would change its field, a nested full recalculation.
     bool CheckingNeeded = false;
     TCustomFormulCalc* LastEngine = nullptr;
+    // Moves when an outermost recalculation starts: the round the engines' records of what
+    // they read of other documents belong to.
+    quint64 RecordRound = 0;
     // Every pass of a full recalculation runs, also one the set would end the same without
     // (what the engines leave out is checked against it).
     bool KeepEveryPass = false;
