@@ -196,6 +196,7 @@ public:
         struct TRead {
             const TFormulField* Field = nullptr;
             QVariant Value;
+            TRffCaches Caches;  // what its typed reads gave
         };
         std::vector<TRead> Reads;
         std::vector<const TFormulField*> Pulls;
@@ -207,6 +208,25 @@ public:
         // document wrote into this one
         quint64 Round = 0;
         quint64 WrittenRound = 0;
+        // The round was an edit's whole recalculation that ended as it should: the document
+        // then held what it holds now while its field changes, the relations and the engines
+        // stand as they stood at its end. The edit's engine and the symbol of its field.
+        bool Complete = false;
+        quint64 FieldChanges = 0;
+        quint64 Relations = 0;
+        quint64 Engines = 0;
+        quint64 Structure = 0;
+        // Every link the calculation pulled held one value in all its holders at the end of
+        // the round, and the linked writes of all documents then.
+        bool PullsUniform = false;
+        quint64 LinkedWrites = 0;
+        // The document's values as the round found them, and whether the round ended with
+        // the same: its calculation then changed nothing, and calculates the same again from
+        // the same reads.
+        std::vector<std::pair<QVariant, TRffCaches>> Before;
+        bool FixedPoint = false;
+        const TCustomFormulCalc* EditEngine = nullptr;
+        QString EditSymbol;
     };
     const TReadRecord& ReadRecord() const { return m_readRecord; }
     // The field of Calc's document, read by this engine through Calc.
@@ -215,6 +235,9 @@ public:
     void RecordTrigger(const TCustomFormulCalc* Calc, const QString& Symbol);
     // Another document writes into this one, or has its fields calculated.
     void MarkWrittenByOther();
+    // Left out of this round's calculation: its results and messages stay as its last round
+    // left them (see KeepUnchanged).
+    bool KeptInRound() const;
 
     // ---- documents of the set ------------------------------------------------------------
     TCustomFormulCalc* LookupCalc(const QString& Alias);
@@ -322,6 +345,11 @@ protected:
     void BuildCalcQueue();
     void BuildTabOrder();
     TCustomFormulCalc* CalcOf(TFormulData* Data) const;
+    // A field of a document left out of the round is to be calculated: the document is
+    // taken back into the round first.
+    // Before the document's first field of a round is calculated, its record of the round is
+    // begun (with the values the round found).
+    void TakeBackIfKept();
     // the current field to be put back after a nested calculation (not a read of it)
     TFormulField* CurrentFieldToRestore() const { return m_currentField; }
     void SetCurrentFields(TFormulField* Current, TFormulField* Message)
@@ -353,6 +381,17 @@ private:
     // Whether a full writing pass went through the set once and read every value as it ends
     // (nothing read in it changed after the read).
     bool CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
+    // The documents left out of an edit's recalculation: each related document whose record
+    // says nothing it depends on may have changed since its last round (KeepUnchanged); whether
+    // what it read still reads the same, calculating what is not yet (ReadsHold); taking one
+    // back into the round (Unkeep); the end of the round for the records.
+    void KeepUnchanged(TFormulField* Sender);
+    bool ReadsHold(bool Calculate);
+    bool PullsHold(bool Calculate);
+    // Whether every holder of the link on Line of this engine's list holds one value.
+    bool LinkUniform(int Line) const;
+    void Unkeep();
+    void EndKeeping(bool Complete, TFormulField* Sender);
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
@@ -389,6 +428,11 @@ private:
     TFieldLinkList m_fieldLinks;
     TReadRecord m_readRecord;
     bool m_reportChecks = false;
+    // The round (RecordRound) this engine is left out of, whether what it reads was found to
+    // hold in it, and the edited field whose round last took it back (not tried again for it).
+    quint64 m_keptRound = 0;
+    bool m_keptHolds = false;
+    const TFormulField* m_keptFailedFor = nullptr;
     // The record taken for the manager's round: emptied when it holds an earlier one.
     TReadRecord& CurrentRecord();
     // LinkDocuments without and with the own document, while the relations stay as they were.
