@@ -916,9 +916,12 @@ TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
         m_readRecord.Complete = false;
         m_readRecord.FixedPoint = false;
         m_readRecord.Before.clear();
-        // the edited document is calculated anew in any case: it is left out at the earliest
-        // in a round it has been calculated in without being edited
-        if (m_formulData && !(m_calcManager && m_calcManager->EditedDocument == m_formulData)) {
+        // The edited document is calculated anew in any case: it is left out at the earliest
+        // in a round it has been calculated in without being edited. Nor is one that an edit
+        // of the same field had to take back kept for the next edit (not tried again).
+        const bool mayBeKept = m_calcManager && m_calcManager->EditedDocument != m_formulData
+            && !(m_keptFailedFor && m_keptFailedFor == m_calcManager->KeptFor);
+        if (m_formulData && mayBeKept) {
             const TFormulFieldList& fields = m_formulData->Fields();
             m_readRecord.Before.reserve(size_t(fields.Count()));
             for (int i = 0; i < fields.Count(); ++i)
@@ -1101,6 +1104,9 @@ void TCustomFormulCalc::EndKeeping(bool Complete, TFormulField* Sender)
             r.FixedPoint = r.Before[size_t(i)].first == fields.GetField(i)->GetValue()
                 && r.Before[size_t(i)].second == fields.GetField(i)->ValueCaches();
         r.Before.clear();
+        // the rest serves only a record that may leave the document out
+        if (!r.FixedPoint)
+            continue;
         r.FieldChanges = calc->m_formulData->FieldChanges();
         r.Relations = TFormulData::RelationsGeneration();
         r.Engines = manager->EnginesGeneration();
