@@ -919,7 +919,9 @@ TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
         // The edited document is calculated anew in any case: it is left out at the earliest
         // in a round it has been calculated in without being edited. Nor is one that an edit
         // of the same field had to take back kept for the next edit (not tried again).
-        const bool mayBeKept = m_calcManager && m_calcManager->EditedDocument != m_formulData
+        // Only an edit's round keeps the copy (a document is left out of edits only).
+        const bool mayBeKept = m_calcManager && m_calcManager->EditedDocument
+            && m_calcManager->EditedDocument != m_formulData && m_calcManager->RecalcDepth() == 0
             && !(m_keptFailedFor && m_keptFailedFor == m_calcManager->KeptFor);
         if (m_formulData && mayBeKept) {
             const TFormulFieldList& fields = m_formulData->Fields();
@@ -1095,15 +1097,17 @@ void TCustomFormulCalc::EndKeeping(bool Complete, TFormulField* Sender)
         TReadRecord& r = calc->m_readRecord;
         if (r.Round != round)
             continue;
+        // the copy of the values is held for the round only
+        const std::vector<std::pair<QVariant, TRffCaches>> before = std::move(r.Before);
+        r.Before.clear();
         r.Complete = Complete && calc->m_formulData;
         if (!r.Complete)
             continue;
         const TFormulFieldList& fields = calc->m_formulData->Fields();
-        r.FixedPoint = r.Before.size() == size_t(fields.Count());
+        r.FixedPoint = before.size() == size_t(fields.Count());
         for (int i = 0; i < fields.Count() && r.FixedPoint; ++i)
-            r.FixedPoint = r.Before[size_t(i)].first == fields.GetField(i)->GetValue()
-                && r.Before[size_t(i)].second == fields.GetField(i)->ValueCaches();
-        r.Before.clear();
+            r.FixedPoint = before[size_t(i)].first == fields.GetField(i)->GetValue()
+                && before[size_t(i)].second == fields.GetField(i)->ValueCaches();
         // the rest serves only a record that may leave the document out
         if (!r.FixedPoint)
             continue;
