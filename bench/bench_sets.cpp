@@ -171,6 +171,12 @@ struct TLinkedReturns {
         }
         Set.Recalc(Returns.front(), nullptr);
         Wage = Set.Field(Returns.front(), 37);
+        // as a set being worked in: the first edits after the set is read calculate every
+        // return (its values settle), the later ones only what they reach
+        for (int i = 0; i < 2; ++i) {
+            Wage->SetValue(QString::number(60000 + (++Edits % 7)));
+            Set.Recalc(Returns.front(), Wage);
+        }
     }
     // The wage of the first return typed anew.
     void Edit() { MeasuredEdit(Set, Returns.front(), Wage, QString::number(60000 + (++Edits % 7))); }

@@ -20,7 +20,7 @@ struct TUnitCallOf {
     quint16 Trigger;
 
     // A full check: missing entries are reported.
-    bool Checking() const { return E->ReportChecks; }
+    bool Checking() const { return E->ReportChecks(); }
 
     // ---- reading the own document --------------------------------------------------------
     TAmount A(int N) const { return GetPozAmount(E, N); }

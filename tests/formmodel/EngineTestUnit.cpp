@@ -22,7 +22,7 @@ void Test1Calc(quint16 No, quint16 TriggerNo, TPITFormulCalc* E)
     g_log.Calls.append(QStringLiteral("TEST_1:%1").arg(No));
     switch (No) {
     case 2:
-        if (E->ReportChecks && E->GetFieldText(QStringLiteral("2"), QString()).isEmpty())
+        if (E->ReportChecks() && E->GetFieldText(QStringLiteral("2"), QString()).isEmpty())
             E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano nazwiska."));
         break;
     case 3:

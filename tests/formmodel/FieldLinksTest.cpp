@@ -470,3 +470,54 @@ TEST(LinkedWrites, AValueWrittenAnyWayReachesTheLinkedReturnsNextCalculation)
 }
 
 } // namespace
+
+// What a calculation takes from the other documents is recorded with the engine that reads:
+// a position read with the value it gave, every linked field whether or not its pull read
+// anything, the trigger asked of another engine and whether the checks were asked for. A
+// write into another document marks that one, and the record of an engine that runs in no
+// later round stays as it was.
+TEST_F(LinkedSetTest, TheReadsOfOtherDocumentsAreRecordedWithTheReader)
+{
+    manager.ConnectToMainForm(attDoc.get(), QStringLiteral("TESTZ_1"), doc.get(), true);
+    Edit(manager, F(ret, "1"), QStringLiteral("1234563218"));
+    Edit(manager, F(att, "5"), QStringLiteral("10"));
+    // whether Reader recorded a read of Field that gave the value Field holds
+    const auto read = [](const TCustomFormulCalc* Reader, const TFormulField* Field) {
+        for (const auto& r : Reader->ReadRecord().Reads)
+            if (r.Field == Field)
+                return r.Value == Field->GetValue();
+        return false;
+    };
+    const auto pulled = [](const TCustomFormulCalc* Reader, const TFormulField* Field) {
+        const auto& pulls = Reader->ReadRecord().Pulls;
+        return std::find(pulls.begin(), pulls.end(), Field) != pulls.end();
+    };
+    EXPECT_TRUE(read(ret, F(att, "5")));
+    EXPECT_FALSE(read(att, F(ret, "15")));
+    // the identifier stood in both already: the pulls read nothing new, and still count
+    EXPECT_TRUE(pulled(ret, F(ret, "1")));
+    EXPECT_TRUE(pulled(att, F(att, "1")));
+    EXPECT_FALSE(pulled(ret, F(ret, "12")));
+    EXPECT_TRUE(ret->ReadRecord().ChecksAsked);
+    EXPECT_FALSE(ret->ReadRecord().ReportChecks);
+
+    // a trigger asked of another engine, as a set context asks it
+    const quint64 round = ret->ReadRecord().Round;
+    EXPECT_EQ(att->GetTriggerSymbolOf(QStringLiteral("TEST_1")), QString());
+    ASSERT_EQ(att->ReadRecord().Triggers.size(), 1u);
+    EXPECT_EQ(att->ReadRecord().Triggers.front().first, ret);
+
+    // written into by the attachment
+    EXPECT_LT(ret->ReadRecord().WrittenRound, round);
+    F(att, "1")->SetValue(QStringLiteral("85010112345"));
+    att->PushFieldLinks(QStringLiteral("1"), QString());
+    EXPECT_EQ(ret->ReadRecord().WrittenRound, round);
+    EXPECT_EQ(att->ReadRecord().WrittenRound, 0u);
+
+    // a round an engine does not run in leaves its record alone
+    Edit(manager, F(second, "10"), QStringLiteral("5"));
+    const quint64 secondRound = second->ReadRecord().Round;
+    Edit(manager, F(ret, "10"), QStringLiteral("7"));
+    EXPECT_GT(ret->ReadRecord().Round, secondRound);
+    EXPECT_EQ(second->ReadRecord().Round, secondRound);
+}

@@ -647,7 +647,7 @@ TEST_F(DocCommands, TheFullCheckModeHoldsForTheRecalculationAfterAnUndoStep)
     TFormulData* doc = frame->CurrentData;
     TCustomFormulCalc* calc = frame->CalcManager().CalcOfData(doc);
     std::vector<bool> reported;
-    calc->OnAfterCalc = [&](TCustomFormulCalc* C) { reported.push_back(C->ReportChecks); };
+    calc->OnAfterCalc = [&](TCustomFormulCalc* C) { reported.push_back(C->ReportChecks()); };
     click(frame, "menu_CalcDoc");
     EXPECT_TRUE(frame->CalcAllErrors);
     ASSERT_FALSE(reported.empty());

@@ -1,9 +1,9 @@
 // What an edit leaves out of the recalculation must not show. Two copies of a set read from a
 // stored set text take the same edits, one with every pass of the recalculation kept (the
-// manager's KeepEveryPass): every field of every document is typed with a text of its kind
-// (an amount negative and with grosze, a date, a short text, one box) and then given back what
-// it held in the all-errors mode, and after each edit both copies hold the same values,
-// proposals, errors, messages and data texts. A joint PIT-37 with its attachments, a PIT-37
+// manager's KeepEveryPass): every field of every document is typed twice with a text of its
+// kind (an amount negative and with grosze, a date, a short text, one box) and then given back
+// what it held, every other field in the all-errors mode, and after each edit both copies hold
+// the same values, proposals, errors, messages and data texts. A joint PIT-37 with its attachments, a PIT-37
 // and a PIT-28 linked, each with attachments of its own, and a chain of three linked returns
 // (the taxpayer's PIT-37 with a PIT/O, the spouse's PIT-37, the spouse's PIT-28).
 
@@ -115,22 +115,26 @@ void ExpectSameState(const StoredSet& Fast, const StoredSet& Full, const std::st
         ASSERT_EQ(fast[i], full[i]) << Step;
 }
 
-// Every field typed (in the window's usual mode) and given back (in the all-errors mode), on
-// both copies; the number of edits made.
+// Every field typed twice and given back, on both copies, the fields taking turns between the
+// window's usual mode and the all-errors mode; the number of edits made. (The second entry of
+// the same text calculates the documents it reached again, now changing nothing there; giving
+// the field back then reaches them once more through the same field, which only what they
+// recorded reading can tell.)
 int SweepBoth(StoredSet& Fast, StoredSet& Full)
 {
     int edits = 0;
+    int fields = 0;
     const auto both = [&](size_t Doc, int Index, const std::string& Step,
                           const std::function<void(TFormulField*)>& Change) {
-        const bool givenBack = edits % 2 == 1;
-        Fast.Edit(Doc, Index, givenBack, Change);
-        Full.Edit(Doc, Index, givenBack, Change);
+        const bool allErrors = fields % 2 == 1;
+        Fast.Edit(Doc, Index, allErrors, Change);
+        Full.Edit(Doc, Index, allErrors, Change);
         ExpectSameState(Fast, Full, Step);
         ++edits;
     };
     for (size_t d = 0; d < Fast.Docs.size(); ++d) {
         TFormulData* const doc = Fast.Docs[d];
-        for (int i = 0; i < doc->Fields().Count(); ++i) {
+        for (int i = 0; i < doc->Fields().Count(); ++i, ++fields) {
             TFormulField* f = doc->Fields().GetField(i);
             if (f->Parent() || f->DataType() == fdt_CheckBox)
                 continue;
@@ -139,7 +143,7 @@ int SweepBoth(StoredSet& Fast, StoredSet& Full)
             if (f->DataType() == fdt_Choices) {
                 TChoiceSet box;
                 box.set(1);
-                for (const TChoiceSet& boxes : {box, f->GetChoices()}) {
+                for (const TChoiceSet& boxes : {box, box, f->GetChoices()}) {
                     both(d, i, where + " ticked", [boxes](TFormulField* F) { F->SetChoices(boxes); });
                     if (testing::Test::HasFatalFailure())
                         return edits;
@@ -149,7 +153,7 @@ int SweepBoth(StoredSet& Fast, StoredSet& Full)
             const QString tried = f->DataType() == fdt_Text   ? QStringLiteral("X1")
                                   : f->DataType() == fdt_Date ? QStringLiteral("15.03.2012")
                                                               : QStringLiteral("-1234,56");
-            for (const QString& text : {tried, f->GetValueText()}) {
+            for (const QString& text : {tried, tried, f->GetValueText()}) {
                 both(d, i, where + "=" + text.toStdString(), [text](TFormulField* F) { F->SetValue(text); });
                 if (testing::Test::HasFatalFailure())
                     return edits;
@@ -169,6 +173,60 @@ TEST_P(EditSweep, EveryEditEndsAsWithEveryPass)
     ASSERT_GE(fast.Docs.size(), 3u);
     ExpectSameState(fast, full, "loaded");
     EXPECT_GT(SweepBoth(fast, full), 500);
+}
+
+// An edit leaves out the documents it does not reach, which keep what their last round gave,
+// and calculates the ones it does. Three PIT-37 returns linked as a chain: the first one's
+// wage typed twice leaves the other two out the second time (the first time calculates them
+// once more after the round that filled the set); the first one's surname, which the others
+// pull, takes them back in, also when it is typed anew after an entry that changed nothing
+// there. After each edit the set is as a copy that keeps every pass leaves it.
+TEST(EditSweepLeftOut, AnEditLeavesOutTheReturnsItDoesNotReach)
+{
+    struct Chain {
+        TaxFormSet Set{QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18")};
+        std::vector<TFormulData*> Docs;
+        explicit Chain(bool KeepEveryPass)
+        {
+            Docs.push_back(Set.Return());
+            for (int i = 2; i <= 3; ++i) {
+                TFormulData* doc = Set.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18_%1").arg(i));
+                doc->RemoveLinkedData(Set.Return());
+                doc->AddLinkedData(Docs.back());
+                Docs.push_back(doc);
+            }
+            for (TFormulData* doc : Docs) {
+                Set.Put(doc, {{1, "90010100009"}, {11, "KOWALSKI"}, {12, "JAN"}, {37, "60000"}, {41, "6000"}});
+                Set.Tick(doc, 6, {1});
+            }
+            Set.Manager()->KeepEveryPass = KeepEveryPass;
+            Set.Recalc();
+        }
+        quint64 Round(size_t Doc) const { return Set.Manager()->CalcOfData(Docs[Doc])->ReadRecord().Round; }
+    };
+    Chain fast(false), full(true);
+    const auto type = [&](int N, const QString& Text) {
+        fast.Set.Edit(fast.Docs[0], N, Text);
+        full.Set.Edit(full.Docs[0], N, Text);
+        EXPECT_EQ(CalculatedState(fast.Set, fast.Docs), CalculatedState(full.Set, full.Docs))
+            << N << "=" << Text.toStdString();
+    };
+    type(37, QStringLiteral("61000"));
+    const quint64 second = fast.Round(1), third = fast.Round(2);
+    type(37, QStringLiteral("62000"));
+    EXPECT_GT(fast.Round(0), second);
+    EXPECT_EQ(fast.Round(1), second);
+    EXPECT_EQ(fast.Round(2), third);
+
+    type(11, QStringLiteral("NOWAK"));
+    EXPECT_GT(fast.Round(1), second);
+    EXPECT_GT(fast.Round(2), third);
+    EXPECT_EQ(fast.Set.Text(fast.Docs[2], 11), QStringLiteral("NOWAK"));
+    // the same entry again changes nothing in the others; another one through the same field
+    // reaches them only through what they pulled
+    type(11, QStringLiteral("NOWAK"));
+    type(11, QStringLiteral("NOWACKA"));
+    EXPECT_EQ(fast.Set.Text(fast.Docs[2], 11), QStringLiteral("NOWACKA"));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredSets, EditSweep,

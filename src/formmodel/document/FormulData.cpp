@@ -442,6 +442,7 @@ void TFormulData::RemoveDataLink(TDataLink* Link)
 
 void TFormulData::FieldChanged(TFormulField* Field)
 {
+    ++m_fieldChanges;
     if (Field)
         m_lastChangedField = Field;
     Changed();
@@ -876,7 +877,8 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
     if (m_inResetCalcState || Reset.contains(this))
         return;
     const auto guard = RaiseFlag(m_inResetCalcState);
-    resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
+    if (!CalcKept)
+        resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
     // Every document reachable through sub, main and linked relations, each once: a reset
     // changes nothing that a second one would, and walking back into documents already reset
     // made a large set reset each document many times over.
@@ -894,7 +896,7 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
     while (!todo.empty()) {
         TFormulData* d = todo.back();
         todo.pop_back();
-        if (d != this) {
+        if (d != this && !d->CalcKept) {
             if (d->m_inResetCalcState)
                 continue;
             const auto inner = RaiseFlag(d->m_inResetCalcState);

@@ -215,6 +215,9 @@ public:
     // Setting False also clears Changed and Modified of every field.
     void SetModified(bool Value);
     TFormulField* LastChangedField() const { return m_lastChangedField; }
+    // Grows with every change a field of the document tells it of: while it stands still, the
+    // document's fields hold what they held.
+    quint64 FieldChanges() const { return m_fieldChanges; }
 
     // --- fields --------------------------------------------------------------------------
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString()) const;
@@ -319,6 +322,9 @@ public:
     // For each kind of walk, the mark of the walk that last went through this document and
     // visited it (see TFormulCalcManager::WalkFinish).
     quint64 WalkFinished[WalkKinds] = {};
+    // The calculation keeps the document as it stands in this round (its engine is left out,
+    // its results and messages stay): a deep reset of the round passes over it.
+    bool CalcKept = false;
 
     TFormulDataList* GetDataList() const { return m_dataList; }
     // Takes the document out of its former list.
@@ -444,6 +450,7 @@ private:
     int m_updateCount = 0;
     bool m_modified = false;
     TFormulField* m_lastChangedField = nullptr;
+    quint64 m_fieldChanges = 0;
 
     bool m_destroying = false;
     int m_lastSearchVisits = 0;

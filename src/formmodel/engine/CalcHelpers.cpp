@@ -313,26 +313,27 @@ void SetPozDate(TCustomFormulCalc* Engine, int N, double Value)
 
 Currency GetPozAmountOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
-    return calc ? calc->GetFieldAmountNo(N) : Currency();
+    TFormulField* field = Engine->FieldOf(Alias, N);
+    return field ? field->GetAmount() : Currency();
 }
 
 qint32 GetPozIntegerOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
-    return calc ? calc->GetFieldIntegerNo(N) : 0;
+    TFormulField* field = Engine->FieldOf(Alias, N);
+    return field ? field->GetInteger() : 0;
 }
 
 QString GetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
-    return calc ? calc->GetFieldTextNo(N) : QString();
+    TCustomFormulCalc* calc = nullptr;
+    TFormulField* field = Engine->FieldOf(Alias, N, &calc);
+    return field ? calc->ReadText(field) : QString();
 }
 
 double GetPozDateOf(TCustomFormulCalc* Engine, const QString& Alias, int N)
 {
-    TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
-    return calc ? calc->GetFieldDateNo(N) : 0;
+    TFormulField* field = Engine->FieldOf(Alias, N);
+    return field ? field->GetDate() : 0;
 }
 
 void SetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const QString& Text)
@@ -348,8 +349,8 @@ bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, std::i
 bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const TChoiceSet& Set)
 {
     if (N != 0) {
-        TCustomFormulCalc* calc = Engine->CalcForReadOf(Alias);
-        return calc && calc->FieldInSetNo(N, Set);
+        TFormulField* field = Engine->FieldOf(Alias, N);
+        return field && (field->GetChoices() & Set).any();
     }
     if (Engine->IsExcluded())
         return false;
@@ -423,6 +424,8 @@ void CalcFieldsOf(TPITFormulCalc* Engine, const QString& Alias, const TFieldNos&
     TCustomFormulCalc* other = Engine->LookupCalc(Alias);
     if (!other)
         return;
+    if (other != Engine)
+        other->MarkWrittenByOther();
     if (auto* pit = dynamic_cast<TPITFormulCalc*>(other); pit && ContextFirst) {
         // stays set until that engine prepares its next round
         pit->FullContext = true;
@@ -680,7 +683,7 @@ void CheckTaxId(TCustomFormulCalc* Engine, int IdN, int BirthDateN, const QStrin
         SetPozText(Engine, IdN, t);
 
     if (t.isEmpty()) {
-        if (Required && Engine->ReportChecks && !(marked(NipMarkN) && marked(PeselMarkN)))
+        if (Required && Engine->ReportChecks() && !(marked(NipMarkN) && marked(PeselMarkN)))
             error(at() + QStringLiteral(" nie wpisano identyfikatora podatkowego") + sep + Suffix + QStringLiteral("."));
         return;
     }

@@ -356,6 +356,46 @@ void TCustomFormulCalc::ForLinkPartners(const QList<TFormulData*>& Documents, co
     }
 }
 
+bool TCustomFormulCalc::LinkUniform(int Line) const
+{
+    const TFormulField* own = PullPartnerField(const_cast<TCustomFormulCalc*>(this), Line);
+    if (!own)
+        return false;
+    const QString text = own->GetValueText();
+    bool same = true;
+    ForLinkPartners(LinkDocuments(false), m_fieldLinks.UpperLinkNamesAt(Line), m_fieldLinks.LinkIdAt(Line),
+                    [&](TCustomFormulCalc* Calc, int PartnerLine) {
+                        const TFormulField* partner = same ? PullPartnerField(Calc, PartnerLine) : nullptr;
+                        same = same && (!partner || partner->GetValueText() == text);
+                    });
+    return same;
+}
+
+// Every linked field the document pulled holds what each of its partners holds (calculated
+// first with Calculate, unless left out of the round too).
+bool TCustomFormulCalc::PullsHold(bool Calculate)
+{
+    for (const TFormulField* own : m_readRecord.Pulls) {
+        const int line = m_fieldLinks.IndexOfField(own);
+        if (line < 0)
+            return false;
+        const QString text = own->GetValueText();
+        bool same = true;
+        ForLinkPartners(LinkDocuments(false), m_fieldLinks.UpperLinkNamesAt(line), m_fieldLinks.LinkIdAt(line),
+                        [&](TCustomFormulCalc* Calc, int PartnerLine) {
+                            TFormulField* partner = same ? PullPartnerField(Calc, PartnerLine) : nullptr;
+                            if (!partner)
+                                return;
+                            if (Calculate && !Calc->KeptInRound())
+                                Calc->FieldForRead(partner);
+                            same = !partner->TrackReference() && partner->GetValueText() == text;
+                        });
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 void TCustomFormulCalc::PushLinks(TFormulField* Field)
 {
     if (!m_formulData)
@@ -375,8 +415,11 @@ void TCustomFormulCalc::PushLinks(TFormulField* Field)
         // held here: a visit may rebuild a link list
         const QString upper = m_fieldLinks.UpperLinkNamesAt(line);
         ForLinkPartners(documents, upper, m_fieldLinks.LinkIdAt(line), [&](TCustomFormulCalc* Calc, int Line) {
-            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line)))
+            if (TFormulField* target = Calc->FormulData()->Fields().FindByKey(Calc->m_fieldLinks.FieldKeyAt(Line))) {
+                if (Calc != this)
+                    Calc->MarkWrittenByOther();
                 target->SetValue(value);
+            }
         });
     };
     if (Field) {
@@ -670,12 +713,15 @@ void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partne
 
 void TCustomFormulCalc::PullLinks(TFormulField* Field)
 {
-    if (m_linksDisabled || m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying()
-        || Field->IsTriggered())
+    // (a checking pass pulls nothing: what the writing pass of its round pulled is recorded)
+    if (m_fieldLinks.IsEmpty() || !m_formulData || !Field || IsVerifying())
         return;
     const int line = m_fieldLinks.IndexOfField(Field);
-    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty()
-        || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
+    if (line < 0 || m_fieldLinks.LinkNamesAt(line).isEmpty())
+        return;
+    // the field depends on its partners also where this pull reads none of them
+    RecordPull(Field);
+    if (m_linksDisabled || Field->IsTriggered() || (m_calcManager && m_calcManager->PulledFields.contains(Field)))
         return;
     try {
         Field->MarkLinkedValue();

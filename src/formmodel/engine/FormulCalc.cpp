@@ -357,12 +357,21 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
     // A failure that ends the calculation silently is mended by the outermost recalculation,
     // which marks the document as not fully computed.
     const bool outermost = manager->RecalcNesting == 0;
-    if (outermost)
+    if (outermost) {
         manager->FailedCalc = nullptr;
+        ++manager->RecordRound;
+        manager->EditedDocument = Sender ? Sender->Document() : nullptr;
+    }
     ++manager->RecalcNesting;
     int passes = 0;
     bool failed = false;
+    // an edit's whole recalculation that ends as it should leaves its records complete
+    bool complete = false;
     {
+        Finally endKeeping{[&] {
+            if (outermost)
+                EndKeeping(complete, Sender);
+        }};
         Finally restore{[&] {
             --manager->RecalcNesting;
             manager->VerifyFlag = savedVerify;
@@ -376,8 +385,11 @@ void TCustomFormulCalc::Recalc(TFormulField* Sender, TRecalcOptions Options)
         }};
         try {
             BeginRecalc(Sender, Options.ReportChecks);
-            if (Options.Full)
+            if (Options.Full) {
                 FullPasses(Sender, Options.Verify, outermost, passes);
+                complete = outermost && !Options.Verify && manager->RecalcDepth() == 0 && passes < MaxFullPasses
+                    && !manager->FailedCalc;
+            }
             else if (Options.SuggestOnly)
                 SuggestionPass(Sender, Options.Verify);
             else
@@ -402,9 +414,14 @@ void TCustomFormulCalc::BeginRecalc(TFormulField* Sender, bool WantChecks)
     if (Sender != m_triggerField && m_triggerAsked)
         manager->ContextChanged();
     m_triggerField = Sender;
-    if (ReportChecks != WantChecks && manager->CheckingWhileWriting)
+    if (m_reportChecks != WantChecks && manager->CheckingWhileWriting)
         manager->CheckingNeeded = true;
-    ReportChecks = WantChecks;
+    m_reportChecks = WantChecks;
+    TReadRecord& record = CurrentRecord();
+    // told otherwise within one round, the calculation may have read both
+    if (record.ReportChecks != WantChecks)
+        record.ChecksAsked = true;
+    record.ReportChecks = WantChecks;
 }
 
 void TCustomFormulCalc::FullPasses(TFormulField* Sender, bool Verify, bool Outermost, int& Passes)
@@ -414,18 +431,26 @@ void TCustomFormulCalc::FullPasses(TFormulField* Sender, bool Verify, bool Outer
     // a nested full recalculation resets the set under the pass recording checks
     if (manager->CheckingWhileWriting)
         manager->CheckingNeeded = true;
+    // nor can what the engines read be told apart from what it writes into them
+    if (!Outermost)
+        for (TCustomFormulCalc* calc : manager->Calcs())
+            calc->MarkWrittenByOther();
+    // The checking pass goes through the engines a writing pass of one round went through,
+    // from the values that pass leaves. When nothing read in that round changed after the
+    // read, it reads the same values, so it gives the same results, messages and marks: where
+    // every engine of the set gives its checks in a writing pass too, the writing pass records
+    // them and the checking pass is left out. Only the outermost recalculation does so (a
+    // nested one runs inside a pass not yet over).
+    const bool record = !Verify && Outermost && !manager->KeepEveryPass && manager->AllCheckWhileWriting()
+        && manager->AllSuggestTextOnly();
+    // In such an edit the documents nothing they depend on may have changed for keep what
+    // their last round left (the reset passes over them).
+    if (record && Sender && manager->RecalcDepth() == 0)
+        KeepUnchanged(Sender);
     m_formulData->ResetCalcState({.Deep = true}, CalcTag);
     manager->JustReset = m_formulData;
     bool checked = false;
     if (!Verify) {
-        // The checking pass goes through the engines a writing pass of one round went
-        // through, from the values that pass leaves. When nothing read in that round changed
-        // after the read, it reads the same values, so it gives the same results, messages
-        // and marks: where every engine of the set gives its checks in a writing pass too,
-        // the writing pass records them and the checking pass is left out. Only the outermost
-        // recalculation does so (a nested one runs inside a pass not yet over).
-        const bool record = Outermost && !manager->KeepEveryPass && manager->AllCheckWhileWriting()
-            && manager->AllSuggestTextOnly();
         manager->CheckingWhileWriting = record;
         if (record)
             manager->CheckingNeeded = false;
@@ -488,14 +513,9 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                 });
         }
         CalculateAll(false);
-        // Every related engine runs, also one that reads nothing changed since its last run.
-        // Leaving such an engine out would take knowing all it reads from outside its document
-        // (other documents' fields read or pulled through links, what its unit looks up for the
-        // set context, the trigger field, ReportChecks) before the round has calculated them,
-        // and its fields keeping values, marks and messages through the deep reset while other
-        // engines still calculate them on demand or write into them. In a joint PIT-37 set the
-        // edit of a wage changes the income the deductions attachment reads, so only the other
-        // two attachments could stay: under a quarter of the edit's cost.
+        // Every related engine runs but one an edit left out (KeepUnchanged), which stays out
+        // while all it recorded reading of other documents still reads the same once what it
+        // read is calculated; else it is taken back and runs here.
         // once every engine of the set has run in this round the walk would run none
         if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
             Walk(m_formulData,
@@ -507,10 +527,31 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
             auto& done = m_calcManager->CalculatedEngines(Verify);
             if (done.contains(calc))
                 return;
+            // a document left out stays out while what it read still reads the same
+            if (calc->KeptInRound()) {
+                if (Verify || calc->m_keptHolds || calc->ReadsHold(true)) {
+                    calc->m_keptHolds = true;
+                    done.insert(calc);
+                    return;
+                }
+                calc->Unkeep();
+            }
             done.insert(calc);
-            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks});
+            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks});
             m_repeatPass = m_repeatPass || calc->m_repeatPass;
         });
+        // Once the pass is through, what each document left out read must read the same
+        // still. One taken back into the round after others may have read it makes the pass
+        // run again, as a value changed after it was read does.
+        if (Full && !Verify && m_calcManager && !m_calcManager->Kept.empty()) {
+            for (TCustomFormulCalc* calc : std::vector<TCustomFormulCalc*>(m_calcManager->Kept))
+                if (calc->KeptInRound() && !calc->ReadsHold(false))
+                    calc->Unkeep();
+            if (std::exchange(m_calcManager->KeptTakenBack, false)) {
+                m_repeatPass = true;
+                TFormulField::NoteStaleChange();
+            }
+        }
         if (Full && !Verify && m_repeatPass && ++Passes >= MaxFullPasses)
             break;
         // A pass in which every field read had already taken its final value would be
@@ -539,10 +580,14 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
         auto& done = m_calcManager->SuggestedEngines(Verify);
         if (done.contains(calc))
             return;
+        if (calc->KeptInRound()) {
+            done.insert(calc);
+            return;
+        }
         // entered first, as the calculation walk does: a walk inside this recalculation that
         // came back to the engine would find it busy and run nothing
         done.insert(calc);
-        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = ReportChecks, .SuggestOnly = true});
+        calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks, .SuggestOnly = true});
     });
 }
 
@@ -577,7 +622,9 @@ QString TCustomFormulCalc::GetTriggerSymbolOf(const QString& Alias)
         return QString();
     // from now on a change of its trigger field changes the set context
     calc->m_triggerAsked = true;
-    return calc->GetTriggerSymbol();
+    QString symbol = calc->GetTriggerSymbol();
+    RecordTrigger(calc, symbol);
+    return symbol;
 }
 
 bool TCustomFormulCalc::FieldFunctionExec(const QString&, const QString&)
@@ -799,35 +846,298 @@ TCustomFormulCalc* TCustomFormulCalc::CalcForReadOf(const QString& Alias)
     return calc && !calc->m_excluded ? calc : nullptr;
 }
 
-Currency TCustomFormulCalc::GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+TFormulField* TCustomFormulCalc::ReadOther(TCustomFormulCalc* Calc, TFormulField* Field)
+{
+    TFormulField* read = Calc ? Calc->FieldForRead(Field) : nullptr;
+    if (read)
+        RecordRead(Calc, read);
+    return read;
+}
+
+TFormulField* TCustomFormulCalc::FieldOf(const QString& Alias, int N, TCustomFormulCalc** Calc)
 {
     TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldAmount(Symbol, SubSymbol) : Currency();
+    if (Calc)
+        *Calc = calc;
+    return calc ? ReadOther(calc, calc->FindPositionField(N)) : nullptr;
+}
+
+TFormulField* TCustomFormulCalc::FieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
+                                         TCustomFormulCalc** Calc)
+{
+    TCustomFormulCalc* calc = CalcForReadOf(Alias);
+    if (Calc)
+        *Calc = calc;
+    return calc ? ReadOther(calc, calc->FindField(Symbol, SubSymbol)) : nullptr;
+}
+
+Currency TCustomFormulCalc::GetFieldAmountOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetAmount() : Currency();
 }
 
 QString TCustomFormulCalc::GetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldText(Symbol, SubSymbol, false) : QString();
+    TCustomFormulCalc* calc = nullptr;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol, &calc);
+    return field ? calc->ReadText(field) : QString();
 }
 
 double TCustomFormulCalc::GetFieldDateOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldDate(Symbol, SubSymbol) : 0;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetDate() : 0;
 }
 
 qint32 TCustomFormulCalc::GetFieldIntegerOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc ? calc->GetFieldInteger(Symbol, SubSymbol) : 0;
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field ? field->GetInteger() : 0;
 }
 
 bool TCustomFormulCalc::FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
                                      const TChoiceSet& Set)
 {
-    TCustomFormulCalc* calc = CalcForReadOf(Alias);
-    return calc && calc->FieldInSet(Symbol, SubSymbol, Set);
+    TFormulField* field = FieldOf(Alias, Symbol, SubSymbol);
+    return field && (field->GetChoices() & Set).any();
+}
+
+// ---- the record of what is read of other documents -------------------------------------------
+
+TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
+{
+    const quint64 round = m_calcManager ? m_calcManager->RecordRound : 0;
+    if (m_readRecord.Round != round) {
+        m_readRecord.Reads.clear();
+        m_readRecord.Pulls.clear();
+        m_readRecord.Triggers.clear();
+        m_readRecord.Round = round;
+        m_readRecord.Complete = false;
+        m_readRecord.FixedPoint = false;
+        m_readRecord.Before.clear();
+        // The edited document is calculated anew in any case: it is left out at the earliest
+        // in a round it has been calculated in without being edited. Nor is one that an edit
+        // of the same field had to take back kept for the next edit (not tried again).
+        // Only an edit's round keeps the copy (a document is left out of edits only).
+        const bool mayBeKept = m_calcManager && m_calcManager->EditedDocument
+            && m_calcManager->EditedDocument != m_formulData && m_calcManager->RecalcDepth() == 0
+            && !(m_keptFailedFor && m_keptFailedFor == m_calcManager->KeptFor);
+        if (m_formulData && mayBeKept) {
+            const TFormulFieldList& fields = m_formulData->Fields();
+            m_readRecord.Before.reserve(size_t(fields.Count()));
+            for (int i = 0; i < fields.Count(); ++i)
+                m_readRecord.Before.emplace_back(fields.GetField(i)->GetValue(), fields.GetField(i)->ValueCaches());
+        }
+        m_readRecord.ChecksAsked = false;
+        m_readRecord.ReportChecks = m_reportChecks;
+    }
+    return m_readRecord;
+}
+
+bool TCustomFormulCalc::ReportChecks()
+{
+    CurrentRecord().ChecksAsked = true;
+    return m_reportChecks;
+}
+
+void TCustomFormulCalc::RecordRead(const TCustomFormulCalc* Calc, const TFormulField* Field)
+{
+    if (Calc == this)
+        return;
+    TReadRecord& record = CurrentRecord();
+    // a position read again and again by one rule is recorded once while it holds its value
+    if (!record.Reads.empty() && record.Reads.back().Field == Field && record.Reads.back().Value == Field->GetValue()
+        && record.Reads.back().Caches == Field->ValueCaches())
+        return;
+    record.Reads.push_back({Field, Field->GetValue(), Field->ValueCaches()});
+}
+
+void TCustomFormulCalc::RecordPull(const TFormulField* Field)
+{
+    TReadRecord& record = CurrentRecord();
+    if (record.Pulls.empty() || record.Pulls.back() != Field)
+        record.Pulls.push_back(Field);
+}
+
+void TCustomFormulCalc::RecordTrigger(const TCustomFormulCalc* Calc, const QString& Symbol)
+{
+    TReadRecord& record = CurrentRecord();
+    for (const auto& [calc, symbol] : record.Triggers)
+        if (calc == Calc && symbol == Symbol)
+            return;
+    record.Triggers.emplace_back(Calc, Symbol);
+}
+
+void TCustomFormulCalc::MarkWrittenByOther()
+{
+    m_readRecord.WrittenRound = m_calcManager ? m_calcManager->RecordRound : 0;
+    // what the write changes is calculated in the round as it would have been
+    if (KeptInRound())
+        Unkeep();
+}
+
+// ---- documents left out of an edit's recalculation -------------------------------------------
+
+bool TCustomFormulCalc::KeptInRound() const
+{
+    return m_keptRound != 0 && m_calcManager && m_keptRound == m_calcManager->RecordRound;
+}
+
+// A related document is left out when its last round was an edit's whole recalculation that
+// ended as it should, and since then nothing it depends on may have changed: not its fields,
+// the set's relations and engines, its checks asked for, the trigger fields it asked of other
+// engines (this edit's engine gives the edited field; another engine gives what it gave in an
+// edit of the same field of this engine), and no other document wrote into it in that round.
+// What it read of other documents is checked as the round goes (ReadsHold).
+void TCustomFormulCalc::KeepUnchanged(TFormulField* Sender)
+{
+    TFormulCalcManager* manager = m_calcManager;
+    manager->Kept.clear();
+    manager->KeptTakenBack = false;
+    manager->KeptFor = Sender;
+    const quint64 relations = TFormulData::RelationsGeneration();
+    const quint64 engines = manager->EnginesGeneration();
+    const quint64 structure = TFormulField::StructureGeneration();
+    const QString symbol = Sender->Symbol();
+    for (TFormulData* data : LinkDocuments(false)) {
+        TCustomFormulCalc* calc = CalcOf(data);
+        if (!calc || calc == this || data == Sender->Document() || calc->m_formulData != data || calc->m_busy
+            || calc->m_excluded || calc->m_keptFailedFor == Sender)
+            continue;
+        const TReadRecord& r = calc->m_readRecord;
+        if (!r.Complete || !r.FixedPoint || r.WrittenRound >= r.Round || r.FieldChanges != data->FieldChanges()
+            || r.Relations != relations || r.Engines != engines || r.Structure != structure
+            || (r.ChecksAsked && r.ReportChecks != m_reportChecks))
+            continue;
+        const bool sameTriggers = std::all_of(r.Triggers.begin(), r.Triggers.end(), [&](const auto& Asked) {
+            if (Asked.first == this)
+                return Asked.second == symbol;
+            return Asked.second.isEmpty() || (r.EditEngine == this && r.EditSymbol == symbol);
+        });
+        if (!sameTriggers)
+            continue;
+        calc->m_keptRound = manager->RecordRound;
+        calc->m_keptHolds = false;
+        data->CalcKept = true;
+        manager->Kept.push_back(calc);
+    }
+}
+
+// Whether every position the document read of another one holds the value it read, and every
+// linked field it pulled holds what its partners hold; with Calculate, what is not yet
+// calculated in the pass is calculated first, as the document's own calculation would.
+bool TCustomFormulCalc::ReadsHold(bool Calculate)
+{
+    for (const TReadRecord::TRead& read : m_readRecord.Reads) {
+        auto* field = const_cast<TFormulField*>(read.Field);
+        TCustomFormulCalc* calc = CalcOf(field->Document());
+        if (!calc || field->TrackReference())
+            return false;
+        if (Calculate && !calc->KeptInRound())
+            calc->FieldForRead(field);
+        if (field->TrackReference() || !(field->GetValue() == read.Value) || !(field->ValueCaches() == read.Caches))
+            return false;
+    }
+    if (m_readRecord.Pulls.empty()
+        || (m_readRecord.PullsUniform && m_readRecord.LinkedWrites == TFormulData::AllLinkedWrites()))
+        return true;
+    return PullsHold(Calculate);
+}
+
+void TCustomFormulCalc::TakeBackIfKept()
+{
+    if (m_keptRound != 0 && KeptInRound())
+        Unkeep();
+    if (m_calcManager && m_readRecord.Round != m_calcManager->RecordRound)
+        CurrentRecord();
+}
+
+void TCustomFormulCalc::Unkeep()
+{
+    TFormulCalcManager* manager = m_calcManager;
+    m_keptRound = 0;
+    m_keptHolds = false;
+    if (manager) {
+        manager->KeptTakenBack = true;
+        m_keptFailedFor = manager->KeptFor;
+    }
+    m_prepared = false;
+    if (m_formulData) {
+        m_formulData->CalcKept = false;
+        // as the round's reset would have left it
+        m_formulData->ResetCalcState({}, CalcTag);
+    }
+}
+
+void TCustomFormulCalc::EndKeeping(bool Complete, TFormulField* Sender)
+{
+    TFormulCalcManager* manager = m_calcManager;
+    if (!manager)
+        return;
+    for (TCustomFormulCalc* calc : manager->Kept) {
+        if (calc->m_formulData)
+            calc->m_formulData->CalcKept = false;
+        // kept and found to hold: tried again for the same field
+        if (calc->KeptInRound() && calc->m_keptHolds)
+            calc->m_keptFailedFor = nullptr;
+        calc->m_keptRound = 0;
+        calc->m_keptHolds = false;
+    }
+    manager->Kept.clear();
+    manager->KeptTakenBack = false;
+    manager->KeptFor = nullptr;
+    manager->EditedDocument = nullptr;
+    const quint64 round = manager->RecordRound;
+    const TFormulCalcManager::TLinkUniformity now{.LinkedWrites = TFormulData::AllLinkedWrites(),
+                                                  .Relations = TFormulData::RelationsGeneration(),
+                                                  .Engines = manager->EnginesGeneration(),
+                                                  .Structure = TFormulField::StructureGeneration()};
+    for (TCustomFormulCalc* calc : manager->Calcs()) {
+        TReadRecord& r = calc->m_readRecord;
+        if (r.Round != round)
+            continue;
+        // the copy of the values is held for the round only
+        const std::vector<std::pair<QVariant, TRffCaches>> before = std::move(r.Before);
+        r.Before.clear();
+        r.Complete = Complete && calc->m_formulData;
+        if (!r.Complete)
+            continue;
+        const TFormulFieldList& fields = calc->m_formulData->Fields();
+        r.FixedPoint = before.size() == size_t(fields.Count());
+        for (int i = 0; i < fields.Count() && r.FixedPoint; ++i)
+            r.FixedPoint = before[size_t(i)].first == fields.GetField(i)->GetValue()
+                && before[size_t(i)].second == fields.GetField(i)->ValueCaches();
+        // the rest serves only a record that may leave the document out
+        if (!r.FixedPoint)
+            continue;
+        r.FieldChanges = calc->m_formulData->FieldChanges();
+        r.Relations = TFormulData::RelationsGeneration();
+        r.Engines = manager->EnginesGeneration();
+        r.Structure = TFormulField::StructureGeneration();
+        r.LinkedWrites = TFormulData::AllLinkedWrites();
+        r.EditEngine = this;
+        r.EditSymbol = Sender ? Sender->Symbol() : QString();
+        // the set's documents as the link's holders are looked for among, by their first one
+        const TFormulData* set = nullptr;
+        if (!r.Pulls.empty()) {
+            const QList<TFormulData*> documents = calc->LinkDocuments(true);
+            set = *std::min_element(documents.begin(), documents.end());
+        }
+        r.PullsUniform = std::all_of(r.Pulls.begin(), r.Pulls.end(), [&](const TFormulField* Own) {
+            const int line = calc->m_fieldLinks.IndexOfField(Own);
+            if (line < 0)
+                return false;
+            TFormulCalcManager::TLinkUniformity& known =
+                manager->LinkUniformity[qMakePair(calc->m_fieldLinks.LinkIdAt(line), set)];
+            if (known.LinkedWrites != now.LinkedWrites || known.Relations != now.Relations
+                || known.Engines != now.Engines || known.Structure != now.Structure) {
+                known = now;
+                known.Uniform = calc->LinkUniform(line);
+            }
+            return known.Uniform;
+        });
+    }
 }
 
 // ---- results of the current field ------------------------------------------------------------
@@ -1046,8 +1356,11 @@ void TCustomFormulCalc::SetFieldDate(const QString& Symbol, const QString& SubSy
 void TCustomFormulCalc::SetFieldTextOf(const QString& Alias, const QString& Symbol, const QString& Text,
                                        const QString& SubSymbol)
 {
-    if (TCustomFormulCalc* calc = CalcForReadOf(Alias))
+    if (TCustomFormulCalc* calc = CalcForReadOf(Alias)) {
+        if (calc != this)
+            calc->MarkWrittenByOther();
         calc->SetFieldTextEx(Symbol, SubSymbol, Text);
+    }
 }
 
 // ---- messages --------------------------------------------------------------------------------

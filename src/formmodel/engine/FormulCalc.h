@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -175,12 +176,68 @@ public:
     TFormulField* TriggerField() const { return m_triggerField; }
     TCalcQueue& CalcQueue() { return m_calcQueue; }
 
-    // Units read it: the checks that only a full check reports are wanted.
-    bool ReportChecks = false;
+    // The checks that only a full check reports are wanted: units ask it, and the answer is
+    // recorded as read.
+    bool ReportChecks();
     // In a suggestion pass reads give the value instead of the visible text.
     bool UseValueText = false;
     // Fired at the end of every Recalc that ran.
     std::function<void(TCustomFormulCalc*)> OnAfterCalc;
+
+    // ---- what the calculation takes from other documents ----------------------------------
+    // Every read the engine's calculation makes of another document of the set is recorded
+    // here, in the round it is made: a position read (its field and the value read), a pull of
+    // a linked field (also one that reads nothing, as the field was pulled already, links are
+    // off or no partner changed), the trigger field of another engine asked for, and the
+    // checks the recalculation was asked to report. A write into the document by another one,
+    // or a calculation of its fields that another one forces, is marked on it. The record of
+    // the last round the engine ran in is kept until it runs again.
+    struct TReadRecord {
+        struct TRead {
+            const TFormulField* Field = nullptr;
+            QVariant Value;
+            TRffCaches Caches;  // what its typed reads gave
+        };
+        std::vector<TRead> Reads;
+        std::vector<const TFormulField*> Pulls;
+        std::vector<std::pair<const TCustomFormulCalc*, QString>> Triggers;
+        // whether the calculation asked for the checks, and what it was told
+        bool ChecksAsked = false;
+        bool ReportChecks = false;
+        // the round it holds (TFormulCalcManager::RecordRound), and the last round another
+        // document wrote into this one
+        quint64 Round = 0;
+        quint64 WrittenRound = 0;
+        // The round was an edit's whole recalculation that ended as it should: the document
+        // then held what it holds now while its field changes, the relations and the engines
+        // stand as they stood at its end. The edit's engine and the symbol of its field.
+        bool Complete = false;
+        quint64 FieldChanges = 0;
+        quint64 Relations = 0;
+        quint64 Engines = 0;
+        quint64 Structure = 0;
+        // Every link the calculation pulled held one value in all its holders at the end of
+        // the round, and the linked writes of all documents then.
+        bool PullsUniform = false;
+        quint64 LinkedWrites = 0;
+        // The document's values as the round found them, and whether the round ended with
+        // the same: its calculation then changed nothing, and calculates the same again from
+        // the same reads.
+        std::vector<std::pair<QVariant, TRffCaches>> Before;
+        bool FixedPoint = false;
+        const TCustomFormulCalc* EditEngine = nullptr;
+        QString EditSymbol;
+    };
+    const TReadRecord& ReadRecord() const { return m_readRecord; }
+    // The field of Calc's document, read by this engine through Calc.
+    void RecordRead(const TCustomFormulCalc* Calc, const TFormulField* Field);
+    void RecordPull(const TFormulField* Field);
+    void RecordTrigger(const TCustomFormulCalc* Calc, const QString& Symbol);
+    // Another document writes into this one, or has its fields calculated.
+    void MarkWrittenByOther();
+    // Left out of this round's calculation: its results and messages stay as its last round
+    // left them (see KeepUnchanged).
+    bool KeptInRound() const;
 
     // ---- documents of the set ------------------------------------------------------------
     TCustomFormulCalc* LookupCalc(const QString& Alias);
@@ -214,6 +271,17 @@ public:
     bool FieldInSetOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol, const TChoiceSet& Set);
     // The engine of Alias for a read across documents; nullptr where the read gives nothing.
     TCustomFormulCalc* CalcForReadOf(const QString& Alias);
+    // The one way a read of this engine reaches a field of another document (of Calc): the
+    // field calculated first by Calc, and recorded. FieldOf finds it by position number or by
+    // symbols in the document of Alias (nullptr where the read gives nothing; Calc, when given,
+    // gets the engine read).
+    TFormulField* ReadOther(TCustomFormulCalc* Calc, TFormulField* Field);
+    TFormulField* FieldOf(const QString& Alias, int N, TCustomFormulCalc** Calc = nullptr);
+    TFormulField* FieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol,
+                          TCustomFormulCalc** Calc = nullptr);
+    // A field's text as this engine reads it: its value, or in a suggestion pass that did not
+    // ask for values, its visible text.
+    QString ReadText(const TFormulField* Field) const;
 
     // Results of the field being calculated.
     void SetCurrentAmount(bool BlankZero, Currency Value);
@@ -277,6 +345,11 @@ protected:
     void BuildCalcQueue();
     void BuildTabOrder();
     TCustomFormulCalc* CalcOf(TFormulData* Data) const;
+    // A field of a document left out of the round is to be calculated: the document is
+    // taken back into the round first.
+    // Before the document's first field of a round is calculated, its record of the round is
+    // begun (with the values the round found).
+    void TakeBackIfKept();
     // the current field to be put back after a nested calculation (not a read of it)
     TFormulField* CurrentFieldToRestore() const { return m_currentField; }
     void SetCurrentFields(TFormulField* Current, TFormulField* Message)
@@ -294,7 +367,6 @@ protected:
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
     TFormulField* FieldForRead(TFormulField* Field);
-    QString ReadText(const TFormulField* Field) const;
 
     bool m_savedAutoCalc = false;
     // The set-up under way while the unit answers its set-up questions, or none.
@@ -309,6 +381,17 @@ private:
     // Whether a full writing pass went through the set once and read every value as it ends
     // (nothing read in it changed after the read).
     bool CalculationPass(TFormulField* Sender, bool Verify, bool Full, int& Passes);
+    // The documents left out of an edit's recalculation: each related document whose record
+    // says nothing it depends on may have changed since its last round (KeepUnchanged); whether
+    // what it read still reads the same, calculating what is not yet (ReadsHold); taking one
+    // back into the round (Unkeep); the end of the round for the records.
+    void KeepUnchanged(TFormulField* Sender);
+    bool ReadsHold(bool Calculate);
+    bool PullsHold(bool Calculate);
+    // Whether every holder of the link on Line of this engine's list holds one value.
+    bool LinkUniform(int Line) const;
+    void Unkeep();
+    void EndKeeping(bool Complete, TFormulField* Sender);
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
@@ -343,6 +426,15 @@ private:
     bool m_excluded = false;
     bool m_prepared = false;
     TFieldLinkList m_fieldLinks;
+    TReadRecord m_readRecord;
+    bool m_reportChecks = false;
+    // The round (RecordRound) this engine is left out of, whether what it reads was found to
+    // hold in it, and the edited field whose round last took it back (not tried again for it).
+    quint64 m_keptRound = 0;
+    bool m_keptHolds = false;
+    const TFormulField* m_keptFailedFor = nullptr;
+    // The record taken for the manager's round: emptied when it holds an earlier one.
+    TReadRecord& CurrentRecord();
     // LinkDocuments without and with the own document, while the relations stay as they were.
     struct TLinkDocuments {
         QList<TFormulData*> List;

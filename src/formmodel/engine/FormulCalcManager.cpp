@@ -119,6 +119,7 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
             entry->CacheRound = 0;
     if (LastEngine == Calc)
         LastEngine = nullptr;
+    std::erase(Kept, Calc);
     if (FailedCalc == Calc)
         FailedCalc = nullptr;
 }

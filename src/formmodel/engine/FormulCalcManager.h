@@ -92,6 +92,26 @@ public:
     // an input check that would change its field, a nested full recalculation.
     bool CheckingNeeded = false;
     TCustomFormulCalc* LastEngine = nullptr;
+    // Moves when an outermost recalculation starts: the round the engines' records of what
+    // they read of other documents belong to.
+    quint64 RecordRound = 0;
+    // The engines left out of the round, and whether one of them was taken back into it after
+    // the round began (what was read of it may have been stale: the writing pass is repeated).
+    std::vector<TCustomFormulCalc*> Kept;
+    bool KeptTakenBack = false;
+    const TFormulField* KeptFor = nullptr;  // the edited field of that round
+    // The document edited in the running outermost recalculation, or none.
+    const TFormulData* EditedDocument = nullptr;
+    // Whether every holder of a link held one value, by link and by the first document of the
+    // set its holders are among, as last found; good while the stamps stand.
+    struct TLinkUniformity {
+        quint64 LinkedWrites = 0;
+        quint64 Relations = 0;
+        quint64 Engines = 0;
+        quint64 Structure = 0;
+        bool Uniform = false;
+    };
+    QHash<QPair<int, const TFormulData*>, TLinkUniformity> LinkUniformity;
     // Every pass of a full recalculation runs, also one the set would end the same without
     // (what the engines leave out is checked against it).
     bool KeepEveryPass = false;

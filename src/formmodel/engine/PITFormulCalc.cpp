@@ -293,6 +293,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         return;
     if (Field && (Field->TrackReference() || (!Force && SettledInPass(Field))))
         return;
+    TakeBackIfKept();
     if (!IsPrepared()) {
         Prepare(false);
         CalcField(nullptr, false);

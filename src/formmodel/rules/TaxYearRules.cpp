@@ -532,7 +532,7 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
                 empty(Purpose);
             }
         }
-        if (Engine->ReportChecks && text(Krs).isEmpty() && amount(OnePercent) > kOppNone)
+        if (Engine->ReportChecks() && text(Krs).isEmpty() && amount(OnePercent) > kOppNone)
             Engine->AddMessage(TMessageKind::Hint, QStringLiteral("Nie wpisano numeru KRS Organizacji Pożytku Publicznego (poz.") +
                                       QString::number(Krs) + QStringLiteral(") pomimo zadeklarowania kwoty 1% podatku."));
     } else if (No == OnePercent) {
@@ -561,7 +561,7 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
                                                  "przekraczać 1% kwoty podatku z poz.") +
                                       label(Tax) + QStringLiteral(", czyli kwoty ") + FormatCalcAmount(Engine, limit) +
                                       QStringLiteral(" zł."));
-        if (Engine->ReportChecks && limit >= kOppNone && limit >= OppPackage().OppLowerLimit &&
+        if (Engine->ReportChecks() && limit >= kOppNone && limit >= OppPackage().OppLowerLimit &&
             IsBeforeDeadline(Engine) && given > kOppNone && limit - given >= Currency::fromZloty(1))
             Engine->AddMessage(TMessageKind::Notice, QStringLiteral("Możesz przekazać dla Organizacji Pożytku Publicznego kwotę ") +
                                       FormatCalcAmount(Engine, limit) +

@@ -20,7 +20,7 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
         return;
     switch (No) {
     case 10:
-        if (E->ReportChecks && GetPozText(E, 10).isEmpty())
+        if (E->ReportChecks() && GetPozText(E, 10).isEmpty())
             E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
         break;
     case 30:
@@ -30,7 +30,7 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
             E->AddMessage(TMessageKind::Error, QStringLiteral("Nie podano stawki podatku w poz.30."));
         break;
     case 42:
-        if (E->ReportChecks && A(E, 42) > ZGTolerance && A(E, 41) > ZGTolerance)
+        if (E->ReportChecks() && A(E, 42) > ZGTolerance && A(E, 41) > ZGTolerance)
             E->AddMessage(TMessageKind::Error, QStringLiteral("Wpisano jednocześnie w poz.41 oraz poz.42 kwoty większe od 0."));
         break;
     default:

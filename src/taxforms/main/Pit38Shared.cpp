@@ -65,7 +65,7 @@ bool Box1(TZGReturnCalc* E, int N)
 
 void EmptyCheck(TZGReturnCalc* E, int N, bool UseLabel)
 {
-    if (E->ReportChecks && IsPozEmpty(E, N))
+    if (E->ReportChecks() && IsPozEmpty(E, N))
         E->AddMessage(TMessageKind::Error, MissingPositionText(UseLabel ? Label(E, N) : Num(N)));
 }
 
@@ -113,7 +113,7 @@ void AttachCountRule(TZGReturnCalc* E, const TZGReturnLayout& L)
     if (used && count == 0)
         E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, L.AttachCount)
                              + QStringLiteral(" nie wpisano ilości załączników PIT/ZG."));
-    if (E->ReportChecks && count > 0 && ConcatPozTexts(E, L.ForeignTaxTexts).isEmpty())
+    if (E->ReportChecks() && count > 0 && ConcatPozTexts(E, L.ForeignTaxTexts).isEmpty())
         E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + Label(E, L.AttachCount) + QStringLiteral(" wpisano ") + Num(count)
                              + QStringLiteral(" chociaż w poz.") + Label(E, L.ForeignTax)
                              + QStringLiteral(" nie podano kwoty podatku zapłaconego za granicą."));
@@ -293,11 +293,11 @@ bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No)
         EmptyCheck(E, 18, false);
         return true;
     case 6:
-        if (E->ReportChecks && !IsPozInSet(E, 6, {1, 2}))
+        if (E->ReportChecks() && !IsPozInSet(E, 6, {1, 2}))
             E->AddMessage(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + Num(6) + QStringLiteral("."));
         return true;
     case 11: case 12: case 13:
-        if (E->ReportChecks && IsPozEmpty(E, No) && UpperCasePL(T(E, 10)) == QStringLiteral("POLSKA"))
+        if (E->ReportChecks() && IsPozEmpty(E, No) && UpperCasePL(T(E, 10)) == QStringLiteral("POLSKA"))
             EmptyCheck(E, No, true);
         return true;
     default:

@@ -20,11 +20,11 @@ void HeaderRules(TPolaFormulPIT39_4* E, int No)
         return;
     switch (No) {
     case 10:
-        if (E->ReportChecks && GetPozText(E, 10).isEmpty())
+        if (E->ReportChecks() && GetPozText(E, 10).isEmpty())
             E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wypełniono poz.") + GetPozLabel(E, 10) + QStringLiteral(" - kraj."));
         break;
     case 35:
-        if (E->ReportChecks && A(E, 35) > ZGTolerance && A(E, 34) > ZGTolerance)
+        if (E->ReportChecks() && A(E, 35) > ZGTolerance && A(E, 34) > ZGTolerance)
             E->AddMessage(TMessageKind::Error, QStringLiteral("Wpisano jednocześnie w poz.34 oraz poz.35 kwoty większe od 0."));
         break;
     default:

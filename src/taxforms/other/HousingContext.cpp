@@ -106,6 +106,7 @@ void RefreshPartner(TPITFormulCalc* E, const QString& Alias)
     auto* partner = manager ? dynamic_cast<TPITFormulCalc*>(manager->FindCalcByAlias(Alias)) : nullptr;
     if (!partner || partner == E)
         return;
+    partner->MarkWrittenByOther();
     const bool saved = partner->FullContext;
     partner->FullContext = true;
     partner->RefreshSetContext();

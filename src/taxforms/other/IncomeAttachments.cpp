@@ -73,7 +73,7 @@ bool SuggestIdentifierAndMarks(TPITFormulCalc* E, int No)
 
 void MissingDataCheck(TPITFormulCalc* E, int N, const QString& Tail)
 {
-    if (!E->ReportChecks)
+    if (!E->ReportChecks())
         return;
     const QString text = GetPozText(E, N).trimmed();
     if (text.isEmpty() || text == QLatin1String("0"))

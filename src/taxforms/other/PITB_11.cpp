@@ -343,7 +343,7 @@ void PitBCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         return;
     }
     IdentifierChecks(E, NrPola);
-    if (E->ReportChecks) {
+    if (E->ReportChecks()) {
         BusinessRowCheck(E, NrPola);
         PartnershipRowCheck(E, NrPola);
     }

@@ -52,11 +52,11 @@ void FieldRule(E_t* E, int N)
             E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + GetPozLabel(E, 2) + QStringLiteral("."));
         return;
     case 3: case 4:
-        if (E->ReportChecks && GetPozText(E, N).isEmpty())
+        if (E->ReportChecks() && GetPozText(E, N).isEmpty())
             E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wypełniono danych podatnika w poz.") + GetPozLabel(E, N) + QStringLiteral("."));
         return;
     case 5:
-        if (E->ReportChecks && GetPozDate(E, 5) == 0)
+        if (E->ReportChecks() && GetPozDate(E, 5) == 0)
             E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 5) + QStringLiteral(" nie wpisano daty urodzenia."));
         return;
     case 7: SetResultAmountBlank(E, A(E, 6)); return;
@@ -81,7 +81,7 @@ void FieldRule(E_t* E, int N)
     case 26: SetResultAmount(E, Sum(E, {7, 11, 16, 21})); return;
     case 27: SetResultAmount(E, Sum(E, {8, 13, 18, 23})); return;
     case 28:
-        if (E->ReportChecks && !IsPozInSet(E, 28, {1, 2}))
+        if (E->ReportChecks() && !IsPozInSet(E, 28, {1, 2}))
             E->AddMessage(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + GetPozLabel(E, 28) + QStringLiteral("!"));
         return;
     case 29: SetResultAmount(E, ParentsPart(E, A(E, 26))); return;

@@ -276,7 +276,7 @@ void CountryRule(E_t* E)
 {
     const QString text = T(E, 6);
     if (text.trimmed().isEmpty()) {
-        if (E->ReportChecks)
+        if (E->ReportChecks())
             Msg(E, TMessageKind::Hint, QStringLiteral("W poz.6 nie wpisano nazwy państwa uzyskania dochodu."));
         return;
     }
@@ -336,7 +336,7 @@ void FieldRule(E_t* E, int N)
     case 9: EmploymentIncome(E, 9, 109, 440); return;
     case 15: PersonalActivityIncome(E); return;
     case 10: case 13: case 16: case 19: case 22: case 25:
-        if (E->ReportChecks && ReturnIs(E, {Pit36}) && T(E, N).isEmpty() && IsPositive(A(E, N - 1)))
+        if (E->ReportChecks() && ReturnIs(E, {Pit36}) && T(E, N).isEmpty() && IsPositive(A(E, N - 1)))
             Msg(E, TMessageKind::Hint, QStringLiteral("W poz.") + L(E, N) + QStringLiteral(" nie wpisano kwoty podatku zapłaconego za granicą. ")
                           + QStringLiteral("Jeśli podatek nie był zapłacony za granicą, należy wpisać 0."));
         return;

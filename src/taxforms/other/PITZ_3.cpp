@@ -147,7 +147,7 @@ void FieldRule(E_t* E, int N)
     case 23: case 24: PartCTransfer(E, N); return;
     case 27:
         TakeFromReturn(E, 27);
-        if (E->ReportChecks && T(E, 27).isEmpty() && Has(E, 28))
+        if (E->ReportChecks() && T(E, 27).isEmpty() && Has(E, 28))
             E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 27)
                                  + QStringLiteral(" nie wpisano roku, w którym podatnik korzystał ze zwolnienia."));
         return;

@@ -205,20 +205,20 @@ void P28ACalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         CheckTaxIdMarks(E, 1, 0, E->TaxpayerCopy ? QStringLiteral("podatnika") : QStringLiteral("małżonka"), false, 101, 102);
         break;
     case 2:
-        if (E->ReportChecks && GetPozText(E, 2).isEmpty())
+        if (E->ReportChecks() && GetPozText(E, 2).isEmpty())
             E->AddMessage(TMessageKind::Error, QStringLiteral("Brak roku w poz.") + Label(E, 2) + QStringLiteral("."));
         WrongYear(E);
         break;
     case 3: case 4: case 5:
-        if (E->ReportChecks && GetPozText(E, n).isEmpty())
+        if (E->ReportChecks() && GetPozText(E, n).isEmpty())
             E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, n)));
         break;
     case 6:
-        if (E->ReportChecks && GetPozText(E, 6).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})).units() != 0)
+        if (E->ReportChecks() && GetPozText(E, 6).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})).units() != 0)
             E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, 6)));
         break;
     case 7: case 8:
-        if (E->ReportChecks && GetPozText(E, n).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14})).units() != 0)
+        if (E->ReportChecks() && GetPozText(E, n).isEmpty() && Currency(SumPozAmounts(E, {9, 10, 11, 12, 13, 14})).units() != 0)
             E->AddMessage(TMessageKind::Error, MissingPositionText(Label(E, n)));
         if (n == 7 && !GetPozText(E, 7).isEmpty() && !IsValidREGON(GetPozText(E, 7)))
             E->AddMessage(TMessageKind::Error, QStringLiteral("REGON w poz.") + Label(E, 7) + QStringLiteral(" jest błędny."));
@@ -361,7 +361,7 @@ void P28BCalc(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
     } else if ((n >= 97 && n <= 102) || (n >= 291 && n <= 296) || (n >= 391 && n <= 396)) {
         blank(pair(n - 54, n - 12));
     }
-    if (!E->ReportChecks || n == 0)
+    if (!E->ReportChecks() || n == 0)
         return;
     // checks of a full check
     const auto any = [E](std::initializer_list<int> Ns) {

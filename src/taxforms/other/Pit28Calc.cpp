@@ -929,7 +929,7 @@ void Checks(const Call& C)
     if (n >= 109 && n <= 124 && IsPositive(C.A(n)) && C.Box(108, {1}))
         C.Msg(TMessageKind::Error, QStringLiteral("Zaznaczono kwadrat nr 1 w poz.") + C.L(108) + QStringLiteral(" - w tym przypadku nie wypełnia")
                      + QStringLiteral(" się części K i L (poz.") + C.L(n) + QStringLiteral(")."));
-    if (!C.E->ReportChecks)
+    if (!C.E->ReportChecks())
         return;
     TaxpayerChecks(C);
     ExemptionChecks(C);

@@ -27,9 +27,11 @@ const TChoiceSet MonthBoxes = [] {
 // of such positions.
 class TCopyRows {
 public:
-    // Copy nullptr (no copy to read, or left out) reads nothing.
-    explicit TCopyRows(TCustomFormulCalc* Copy)
-        : m_copy(Copy)
+    // Copy nullptr (no copy to read, or left out) reads nothing; Reader is the engine whose
+    // calculation reads the rows.
+    TCopyRows(TCustomFormulCalc* Reader, TCustomFormulCalc* Copy)
+        : m_reader(Reader)
+        , m_copy(Copy)
         , m_rows(dynamic_cast<TPITFormulCalc*>(Copy))
     {
     }
@@ -38,22 +40,28 @@ public:
     {
         if (!m_copy)
             return QString();
-        TFormulField* field = Settled(N);
-        return (field ? field->GetValueText() : GetPozText(m_copy, N)).trimmed();
+        if (TFormulField* field = Settled(N))
+            return field->GetValueText().trimmed();
+        const TFormulField* field = Read(N);
+        return field ? m_copy->ReadText(field).trimmed() : QString();
     }
     double Date(int N) const
     {
         if (!m_copy)
             return 0;
         TFormulField* field = Settled(N);
-        return field ? field->GetDate() : GetPozDate(m_copy, N);
+        if (!field)
+            field = Read(N);
+        return field ? field->GetDate() : 0;
     }
     bool InSet(int N, const TChoiceSet& Set) const
     {
         if (!m_copy)
             return false;
         TFormulField* field = Settled(N);
-        return field ? (field->GetChoices() & Set).any() : IsPozInSet(m_copy, N, Set);
+        if (!field)
+            field = Read(N);
+        return field && (field->GetChoices() & Set).any();
     }
     // The months a whole-year box or a month set give: all twelve for box 1 of WholeYear, else
     // the boxes of Months. The month set is read (and so calculated) once, not once per box.
@@ -89,8 +97,18 @@ private:
             field->MarkReadInPass();
         return field;
     }
-    TFormulField* Settled(int N) const { return m_rows ? m_rows->SettledPosition(N) : nullptr; }
+    // a position the copy has settled in this pass, recorded as read
+    TFormulField* Settled(int N) const
+    {
+        TFormulField* field = m_rows ? m_rows->SettledPosition(N) : nullptr;
+        if (field)
+            m_reader->RecordRead(m_copy, field);
+        return field;
+    }
+    // a position calculated first by the copy's engine
+    TFormulField* Read(int N) const { return m_reader->ReadOther(m_copy, m_copy->FindPositionField(N)); }
 
+    TCustomFormulCalc* m_reader;
     TCustomFormulCalc* m_copy;
     TPITFormulCalc* m_rows;
 };
@@ -110,7 +128,7 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
         TCustomFormulCalc* found = E->LookupCalc(alias);
         if (!found)
             break;
-        const TCopyRows copy(E->IsExcluded() || found->IsExcluded() ? nullptr : found);
+        const TCopyRows copy(E, E->IsExcluded() || found->IsExcluded() ? nullptr : found);
         for (int k = 1; k <= 5; ++k) {
             const int j = 10 * (k - 1);
             const QString pesel = copy.Text(91 + j);

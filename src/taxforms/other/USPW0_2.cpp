@@ -95,7 +95,7 @@ void PushOfficeToMainReturn(E_t* E, const QString& Office)
 
 void Required(E_t* E, TMessageKind Kind, const QString& Text)
 {
-    if (E->ReportChecks)
+    if (E->ReportChecks())
         E->AddMessage(Kind, Text);
 }
 
@@ -178,7 +178,7 @@ void AccountRule(E_t* E, int Trigger)
     SetResultText(E, t);
     if (T(E, 3) != t)
         SetPozText(E, 3, t);
-    if (!E->ReportChecks)
+    if (!E->ReportChecks())
         return;
     if (t.isEmpty())
         E->AddMessage(TMessageKind::Error, QStringLiteral("Nie wpisano numeru rachunku bankowego organu podatkowego."));
@@ -363,7 +363,7 @@ void FieldRule(E_t* E, int N, int Trigger)
             SetResultAmount(E, due);
             SetPozAmount(E, 910, due);
         }
-        if (E->ReportChecks && GetPozAmount(E, 5).isZero())
+        if (E->ReportChecks() && GetPozAmount(E, 5).isZero())
             E->AddMessage(TMessageKind::Hint, QStringLiteral("Nie wpisano kwoty."));
         return;
     case 6: {
@@ -403,7 +403,7 @@ void PassStart(E_t* E, int Trigger)
 {
     const Currency amount = GetPozAmount(E, 5);
     bool load = false;
-    if (E->ReportChecks && amount.units() > 10)
+    if (E->ReportChecks() && amount.units() > 10)
         load = true;
     else if (Trigger == 6 || Trigger == 7)
         load = true;
