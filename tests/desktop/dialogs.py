@@ -32,8 +32,8 @@ def window_whole(d, title, body):
         d.wait(lambda: found.append(printwindow.frame_of(d, title)) or printwindow.whole_on_screen(found[-1]),
                "%s whole on the %dx%d screen" % (title, printwindow.WIDTH, printwindow.HEIGHT), 15)
     except StepFailed:
-        raise StepFailed("%s is not whole on the %dx%d screen: frame %s"
-                         % (title, printwindow.WIDTH, printwindow.HEIGHT, found[-1:]))
+        raise StepFailed("%s is not whole on the %dx%d screen: frame %s\n%s"
+                         % (title, printwindow.WIDTH, printwindow.HEIGHT, found[-1:], x_report(d, found[-1:])))
     time.sleep(1.0)  # and it stays there once the window manager is done with it
     frame = printwindow.frame_of(d, title)
     if not printwindow.whole_on_screen(frame):
@@ -42,6 +42,16 @@ def window_whole(d, title, body):
     faults = [f for f in got.split(" | ") if f not in ("ok", "none") and not f.startswith(QT_PARTS)]
     if got == "none" or faults:
         raise StepFailed("%s at %s: %s" % (title, frame, got if got == "none" else " | ".join(faults)))
+
+
+def x_report(d, found):
+    """What the X server and the window manager hold of the window, for a failure's report."""
+    if not found or not found[-1]:
+        return ""
+    wid = found[-1][0]
+    return (printwindow.x(d, "xwininfo", "-all", "-id", wid) +
+            printwindow.x(d, "xprop", "-id", wid, "WM_NORMAL_HINTS", "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+                          "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE"))
 
 
 def modal_whole(d, title, body, shot):

@@ -2,6 +2,7 @@
 
 #include "base/ApliParams.h"
 #include "base/QelIni.h"
+#include "base/WindowFrame.h"
 #include "base/gui/WindowRoutines.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QMetaProperty>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -510,20 +512,29 @@ void TFormStorage::RestoreProps(const TAppStorage& Storage, const QString& Path)
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// What the window manager draws around Window; none until it has decorated it, and none while
+// what the window system tells of the frame does not hold the window whole (a frame the
+// manager is still making).
+QMargins decorationOf(const QWidget* Window)
+{
+    const QWindow* w = Window->windowHandle();
+    return w ? DecorationBetween(w->geometry(), w->frameGeometry()) : QMargins();
+}
+
+} // namespace
+
 QMargins WindowDecoration(const QWidget* Window)
 {
-    const auto of = [](const QWidget* W) {
-        const QRect f = W->frameGeometry(), g = W->geometry();
-        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    };
     if (!Window)
         return {};
-    if (const QMargins m = of(Window); !m.isNull())
+    if (const QMargins m = decorationOf(Window); !m.isNull())
         return m;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == Window || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
             continue;
-        if (const QMargins m = of(w); !m.isNull())
+        if (const QMargins m = decorationOf(w); !m.isNull())
             return m;
     }
     return {};
@@ -582,27 +593,36 @@ TScreenFit::TScreenFit(QWidget* Window, std::function<void(QWidget*)> Place)
 
 bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != m_window || !m_place)
+    if (!m_window || !m_place)
         return QObject::eventFilter(Watched, Event);
-    const auto decorated = [this] {
-        const QRect f = m_window->frameGeometry(), g = m_window->geometry();
-        return f != g;
+    // (while the window manager takes the window, before it maps it, what the window system
+    // tells of its frame is the frame half made: the window is placed once mapped)
+    const auto placeIfPending = [this] {
+        QWindow* w = m_window->windowHandle();
+        if (m_pending && m_window->isVisible() && w && w->isExposed() && !decorationOf(m_window).isNull()) {
+            m_pending = false;
+            m_place(m_window);
+        }
     };
+    if (Watched != m_window) {
+        if (Event->type() == QEvent::Expose && Watched == m_window->windowHandle())
+            placeIfPending();
+        return QObject::eventFilter(Watched, Event);
+    }
     switch (Event->type()) {
     case QEvent::Show:
         // (a spontaneous show is the window coming back from minimised: left where it was)
         if (!Event->spontaneous() && m_window->isWindow() && !m_window->isMaximized()) {
             m_place(m_window);
-            m_pending = !decorated();
+            m_pending = decorationOf(m_window).isNull();
+            if (m_window->windowHandle())
+                m_window->windowHandle()->installEventFilter(this);
         }
         break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-        if (m_pending && m_window->isVisible() && decorated()) {
-            m_pending = false;
-            m_place(m_window);
-        }
+        placeIfPending();
         break;
     case QEvent::Hide:
         m_pending = false;

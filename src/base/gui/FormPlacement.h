@@ -182,9 +182,9 @@ private:
 
 // ---- a window whole on its screen -----------------------------------------------------
 
-// What the window manager draws around Window; while it has not decorated Window yet, what it
-// draws around another shown window of the program (one manager decorates them all); none
-// before any window is decorated.
+// What the window manager draws around Window; while it has not decorated Window yet (or its
+// frame is still being made), what it draws around another shown window of the program (one
+// manager decorates them all); none before any window is decorated.
 QMargins WindowDecoration(const QWidget* Window);
 // Window with its decoration in the middle of the free area of the active window's screen.
 void CentreOnScreen(QWidget* Window);

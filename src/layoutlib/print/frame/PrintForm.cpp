@@ -6,10 +6,13 @@
 
 #include "layoutlib/model/Kvd2Base.h"
 
+#include "base/WindowFrame.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -17,11 +20,13 @@ namespace formqel {
 
 namespace {
 
-// What the window manager draws around Window; none until it has decorated it.
+// What the window manager draws around Window; none until it has decorated it, and none while
+// what the window system tells of the frame does not hold the window whole (a frame the
+// manager is still making).
 QMargins decorationOf(const QWidget* Window)
 {
-    const QRect f = Window->frameGeometry(), g = Window->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    const QWindow* w = Window->windowHandle();
+    return w ? DecorationBetween(w->geometry(), w->frameGeometry()) : QMargins();
 }
 
 // What the window manager will draw around Window: while it has not decorated it, what it
@@ -127,18 +132,34 @@ bool TPrintForm::event(QEvent* Event)
     const QEvent::Type type = Event->type();
     const bool placing = type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate;
     const bool done = QDialog::event(Event);
-    if (placing && isVisible()) {
-        if (FPlacePending && !decorationOf(this).isNull()) {
-            FPlacePending = false;
-            FitOnScreen(true);
-        } else if (type != QEvent::WindowActivate && !wholeOnScreen(this)) {
-            // the window manager may place the window again as it takes it (its own place
-            // for a new window wins on a loaded machine, and it may come before the window
-            // is decorated), or the window grow: back inside
-            FitOnScreen(false);
-        }
-    }
+    // (while the window manager takes the window, before it maps it, what the window system
+    // tells of its frame is the frame half made: the window is placed again once mapped)
+    if (placing && isVisible() && windowHandle() && windowHandle()->isExposed())
+        PlaceAgain(type == QEvent::WindowActivate);
     return done;
+}
+
+bool TPrintForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // mapped by the window manager, once: decorated and placed by it
+    if (Event->type() == QEvent::Expose && Watched == windowHandle() && windowHandle()->isExposed()) {
+        Watched->removeEventFilter(this);
+        if (isVisible())
+            PlaceAgain(false);
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TPrintForm::PlaceAgain(bool OnlyPending)
+{
+    if (FPlacePending && !decorationOf(this).isNull()) {
+        FPlacePending = false;
+        FitOnScreen(true);
+    } else if (!OnlyPending && !wholeOnScreen(this)) {
+        // the window manager may place the window again as it takes it (its own place
+        // for a new window wins on a loaded machine), or the window grow: back inside
+        FitOnScreen(false);
+    }
 }
 
 void TPrintForm::showEvent(QShowEvent* Event)
@@ -149,6 +170,8 @@ void TPrintForm::showEvent(QShowEvent* Event)
         FFrame->FitMinimumSize();
         FitOnScreen(true);
         FPlacePending = decorationOf(this).isNull();
+        if (!windowHandle()->isExposed())
+            windowHandle()->installEventFilter(this);
     }
     FFrame->UpdateFrame();
     FFrame->UpdateAndRepaint(false);

@@ -29,12 +29,16 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void reject() override;
 
 private:
     // At least as large as the frame needs, at most as large as the screen's free area with
     // the window's decoration; its frame on that area, in the middle of it when Centre.
     void FitOnScreen(bool Centre);
+    // In the middle of the screen again once the decoration is known, when it was placed
+    // without it; else, unless OnlyPending, back whole on the screen when it is not.
+    void PlaceAgain(bool OnlyPending);
 
     TKVD2VCLCustomPrinterFrame* FFrame;
     QString FCaptionOrg;

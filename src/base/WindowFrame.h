@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+// What the window manager draws around a window: the margins between its inside and its
+// frame, both as the window system reports them. None while the frame does not hold the
+// inside whole: a manager taking a window makes the frame (at first one pixel), puts the
+// window in and only then sizes the frame, and what is read in between is no decoration
+// (taken for one, it made a window fitted by it larger than the screen).
+inline QMargins DecorationBetween(const QRect& Inside, const QRect& Frame)
+{
+    if (!Frame.contains(Inside))
+        return {};
+    return {Inside.left() - Frame.left(), Inside.top() - Frame.top(), Frame.right() - Inside.right(),
+            Frame.bottom() - Inside.bottom()};
+}
