@@ -310,15 +310,15 @@ TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
 namespace {
 
 // A caption spanning its box at 20, 4 (fitted first with Squeeze) painted on an image with
-// room around it at AALevel 1.
-QImage paintedSpread(const QFont& Font, const QString& Text, int Width, int Cell, bool Squeeze)
+// room around it at AALevel (1 unless given).
+QImage paintedSpread(const QFont& Font, const QString& Text, int Width, int Cell, bool Squeeze, int AALevel = 1)
 {
     TLabelForFormulLabel label;
     setSpreadLabel(label, Font, Text, QRect(20, 4, Width, Cell + 4), Squeeze);
     QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    label.Paint(p, 1);
+    label.Paint(p, AALevel);
     return image;
 }
 
@@ -386,16 +386,17 @@ TEST(PageViewText, SpreadCaptionsKeepTheirFont)
 
 namespace {
 
-// The same line drawn as one text under its own scale, as the font's glyphs look in it.
-QImage scaledAsAWhole(const QFont& Font, const QString& Text, int Width, int Cell)
+// The same line drawn as one text under its own scale, as the font's glyphs look in it, with
+// anti-aliasing or without.
+QImage scaledAsAWhole(const QFont& Font, const QString& Text, int Width, int Cell, bool Antialiased)
 {
     QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     QFont f(Font);
-    f.setStyleStrategy(QFont::PreferAntialias);
+    f.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
     p.setFont(f);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, Antialiased);
     p.translate(20, 4 + QFontMetrics(f).ascent());
     p.scale(Width / QFontMetricsF(f).horizontalAdvance(Text), 1);
     p.drawText(QPointF(0, 0), Text);
@@ -407,7 +408,8 @@ QImage scaledAsAWhole(const QFont& Font, const QString& Text, int Width, int Cel
 // On screen a spanning line's glyphs are rendered under a few steps of scale and placed at the
 // line's own: its pixels are those of the line drawn under its own scale but for their
 // anti-aliasing (no glyph shifted, none of another shape), at a miniature's sizes and a page's,
-// in boxes narrower and wider than the text and across a step's edges.
+// in boxes narrower and wider than the text and across a step's edges, with anti-aliasing and
+// without.
 TEST(PageViewText, SpreadCaptionsLookAsTheLineScaledAsAWhole)
 {
     const QStringList texts = {QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie"),
@@ -417,16 +419,19 @@ TEST(PageViewText, SpreadCaptionsLookAsTheLineScaledAsAWhole)
                         const std::string& What) {
                          if (Squeeze)
                              return;  // a fitted font is another font: the plain one shows the drawing
-                         const QImage drawn = paintedSpread(Font, Text, Width, Cell, false);
-                         const QImage expected = scaledAsAWhole(Font, Text, Width, Cell);
-                         int off = 0, inked = 0;
-                         for (int y = 0; y < drawn.height(); ++y)
-                             for (int x = 0; x < drawn.width(); ++x) {
-                                 inked += qGray(expected.pixel(x, y)) < 224;
-                                 off += std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y))) > 64;
-                             }
-                         ASSERT_GT(inked, 0) << What;
-                         EXPECT_LE(off, inked / 50) << What << ": " << off << " of " << inked << " pixels differ";
+                         for (const int aa : {0, 1}) {
+                             const QImage drawn = paintedSpread(Font, Text, Width, Cell, false, aa);
+                             const QImage expected = scaledAsAWhole(Font, Text, Width, Cell, aa >= 1);
+                             int off = 0, inked = 0;
+                             for (int y = 0; y < drawn.height(); ++y)
+                                 for (int x = 0; x < drawn.width(); ++x) {
+                                     inked += qGray(expected.pixel(x, y)) < 224;
+                                     off += std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y))) > 64;
+                                 }
+                             ASSERT_GT(inked, 0) << What;
+                             EXPECT_LE(off, inked / 50)
+                                 << What << ", AA " << aa << ": " << off << " of " << inked << " pixels differ";
+                         }
                      });
 }
 

@@ -159,13 +159,14 @@ bool drawSpreadOutlines(QPainter& Painter, const QString& Text, int Width, const
 }
 
 // A line spanning its box is scaled as a whole. The raster engine renders a glyph once per
-// font and transform and keeps a few transforms a font, so that a line scaled by a ratio of its
-// own would render each of its glyphs anew: its glyphs are drawn under the middle of the step
-// of scale its ratio falls in (never the unscaled one, whose glyphs are rendered differently)
-// and placed where the line's own ratio puts them. The line ends where its box ends, and a
-// glyph is at most a sixteenth of a pixel narrower or wider than under the line's ratio: its
-// pixels differ by their anti-aliasing. Steps per unit of scale, per pixel of the font's size
-// (a miniature's glyphs, a pixel or two, share a handful of steps; a page's take their own).
+// font and transform and keeps a few transforms a font, so that a line scaled by a ratio of
+// its own would render each of its glyphs anew: anti-aliased glyphs are drawn under the middle
+// of the step of scale the line's ratio falls in (never the unscaled one, whose glyphs are
+// rendered differently) and placed where the line's own ratio puts them. The line ends where
+// its box ends, and a glyph is at most a sixteenth of a pixel narrower or wider than under the
+// line's ratio: its pixels differ by their anti-aliasing. Steps per unit of scale, per pixel of
+// the font's size (a miniature's glyphs, a pixel or two, share a handful of steps; a page's
+// take their own).
 constexpr qreal kGlyphScaleStepsPerPixel = 8;
 
 // Draws Text with its baseline starting at Baseline, widened by Ratio as a whole.
@@ -177,8 +178,12 @@ void drawScaledLine(QPainter& Painter, const QString& Text, const QPoint& Baseli
     Painter.translate(Baseline);
     const QFont& font = Painter.font();
     const QPaintEngine* engine = Painter.paintEngine();
-    // lines under and through the text follow the glyphs' run, not their places
-    if (!engine || engine->type() != QPaintEngine::Raster || font.underline() || font.overline() || font.strikeOut()) {
+    // lines under and through the text follow the glyphs' run, not their places, and glyphs
+    // without anti-aliasing would show a step's difference in whole pixels
+    const bool antialiased =
+        Painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
+    if (!engine || engine->type() != QPaintEngine::Raster || !antialiased || font.underline() || font.overline() ||
+        font.strikeOut()) {
         Painter.scale(Ratio, 1);
         Painter.drawText(QPointF(0, 0), Text);
         Painter.setWorldTransform(transform);
