@@ -170,15 +170,14 @@ private:
         {
             const QFontMetricsF fm(Item.font());
             const QTransform& t = painter()->transform();
-            const qreal x = t.map(P).x();
             const QString text = Item.text();
             const int stretch = Item.font().stretch() > 0 ? Item.font().stretch() : 100;
             const qreal em = Item.font().pixelSize() * stretch / 100.0 * t.m11();
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const qreal advance = fm.horizontalAdvance(text.left(i));
-                const qreal left = x + advance;
-                m_owner.glyphs.push_back({text[i], left, left + fm.horizontalAdvance(text[i])});
-                m_owner.placed.push_back({t.map(QPointF(P.x() + advance, P.y())).x(), em, Item.font()});
+                const qreal left = t.map(QPointF(P.x() + advance, P.y())).x();
+                m_owner.glyphs.push_back({text[i], left, left + fm.horizontalAdvance(text[i]) * t.m11()});
+                m_owner.placed.push_back({left, em, Item.font()});
             }
         }
         Type type() const override { return m_type; }
@@ -235,29 +234,6 @@ TEST(PageViewText, SpreadCaptionsKeepTheirWordsWhole)
     }
 }
 
-// The width handed back with a spread stretch is the one the text has at that stretch: the
-// label scales its line by it to end where its box ends. The stretch is foreseen from the
-// width in the font as it is: at it the text reaches its box within the rounding of its
-// glyphs' advances (a per cent, or an eighth of a pixel in a box of a few pixels).
-TEST(PageViewText, SpreadWidthIsTheWidthAtTheStretch)
-{
-    const QFont font = FontForCellHeight(QStringLiteral("Arial"), 19);
-    const struct {
-        QString text;
-        int percent;
-    } cases[] = {{QStringLiteral("38."), 112}, {QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"), 95},
-                 {QStringLiteral("Urząd skarbowy"), 104}, {QStringLiteral("ab"), 1}};
-    for (const auto& c : cases) {
-        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(c.text) * c.percent / 100));
-        qreal spreadWidth = -1;
-        const int stretch = SpreadStretch(font, c.text, width, &spreadWidth);
-        QFont at(font);
-        at.setStretch(stretch);
-        EXPECT_EQ(spreadWidth, QFontMetricsF(at).horizontalAdvance(c.text)) << c.text.toStdString();
-        EXPECT_NEAR(spreadWidth, width, std::max(width / 100.0, 0.125)) << c.text.toStdString();
-    }
-}
-
 namespace {
 
 // A caption that spans its box, fitted first or not.
@@ -297,8 +273,8 @@ void forEachSpreadBox(std::initializer_list<int> Cells, std::initializer_list<in
 
 // On a device of outlines (a PDF) a caption spans its box in the font it was measured in,
 // scaled as a whole, with no font made for its stretch or its anti-aliasing: each glyph lands
-// where the font of the spread stretch puts it on other devices (within a tenth of a
-// pixel), and is as wide (within half a per cent).
+// where it lands on other devices (within a tenth of a pixel), and is as wide (within half a
+// per cent).
 TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
 {
     const QStringList texts = {QStringLiteral("INFORMACJA"), QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI"),
@@ -333,6 +309,19 @@ TEST(PageViewText, OutlinesSpanTheBoxAsTheFontOfTheStretchDoes)
 
 namespace {
 
+// A caption spanning its box at 20, 4 (fitted first with Squeeze) painted on an image with
+// room around it at AALevel (1 unless given).
+QImage paintedSpread(const QFont& Font, const QString& Text, int Width, int Cell, bool Squeeze, int AALevel = 1)
+{
+    TLabelForFormulLabel label;
+    setSpreadLabel(label, Font, Text, QRect(20, 4, Width, Cell + 4), Squeeze);
+    QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    label.Paint(p, AALevel);
+    return image;
+}
+
 // The columns a painted label inked, first and last (-1, -1 for none).
 std::pair<int, int> inkedColumns(const QImage& Image)
 {
@@ -351,8 +340,8 @@ std::pair<int, int> inkedColumns(const QImage& Image)
 } // namespace
 
 // On screen a caption spanning its box, at any zoom and in boxes narrower and wider than it,
-// inks nothing past either end of its box and reaches its far end: the stretch is foreseen,
-// not tried, and the line is scaled by what the font at it leaves over or short.
+// inks nothing past either end of its box and reaches its far end: the line is scaled from its
+// width in its font to the box's.
 TEST(PageViewText, SpreadCaptionsStayInsideTheirBoxOnScreen)
 {
     const QStringList texts = {QStringLiteral("PODATNIK"), QStringLiteral("5. Urząd skarbowy, do którego adresowane"),
@@ -361,15 +350,7 @@ TEST(PageViewText, SpreadCaptionsStayInsideTheirBoxOnScreen)
     forEachSpreadBox({3, 7, 14, 27}, {88, 99, 101, 107, 112}, texts,
                      [](const QFont& Font, int Cell, const QString& Text, int Width, bool Squeeze,
                         const std::string& What) {
-                         TLabelForFormulLabel label;
-                         setSpreadLabel(label, Font, Text, QRect(20, 4, Width, Cell + 4), Squeeze);
-                         QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
-                         image.fill(Qt::white);
-                         {
-                             QPainter p(&image);
-                             label.Paint(p, 1);
-                         }
-                         const auto [first, last] = inkedColumns(image);
+                         const auto [first, last] = inkedColumns(paintedSpread(Font, Text, Width, Cell, Squeeze));
                          ASSERT_GE(first, 0) << What;
                          EXPECT_GE(first, 20) << What;
                          EXPECT_LE(last, 20 + Width - 1) << What;
@@ -379,25 +360,79 @@ TEST(PageViewText, SpreadCaptionsStayInsideTheirBoxOnScreen)
                      });
 }
 
-// A caption under four pixels (a miniature of the page) is scaled as a whole in the font it is
-// measured in: no font is made for its stretch.
-TEST(PageViewText, MiniatureCaptionsKeepTheirFont)
+// A caption spanning its box is scaled as a whole in the font it is measured in, at the sizes
+// of a miniature and of a page: no font is made for its stretch.
+TEST(PageViewText, SpreadCaptionsKeepTheirFont)
 {
-    const QFont font = FontForCellHeight(QStringLiteral("Arial"), 3);
-    ASSERT_LT(font.pixelSize(), 4);
     const QString text = QStringLiteral("Z POZAROLNICZEJ DZIAŁALNOŚCI");
-    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) * 1.07));
-    TLabelForFormulLabel label;
-    setSpreadLabel(label, font, text, QRect(10, 5, width, 7), false);
-    GlyphRecorder device;
-    {
-        QPainter p(&device);
-        label.Paint(p, 1);
+    for (const int cell : {3, 14, 27}) {
+        const QFont font = FontForCellHeight(QStringLiteral("Arial"), cell);
+        for (const double share : {0.9, 1.07}) {
+            const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text) * share));
+            TLabelForFormulLabel label;
+            setSpreadLabel(label, font, text, QRect(10, 5, width, cell + 4), false);
+            GlyphRecorder device;
+            {
+                QPainter p(&device);
+                label.Paint(p, 1);
+            }
+            ASSERT_EQ(qsizetype(device.placed.size()), text.size()) << cell;
+            for (const auto& glyph : device.placed)
+                EXPECT_EQ(glyph.font.stretch(), font.stretch()) << cell;
+            EXPECT_EQ(label.Mem().SpreadWidth, QFontMetricsF(font).horizontalAdvance(text)) << cell;
+        }
     }
-    ASSERT_EQ(qsizetype(device.placed.size()), text.size());
-    for (const auto& glyph : device.placed)
-        EXPECT_EQ(glyph.font.stretch(), font.stretch());
-    EXPECT_EQ(label.Mem().SpreadWidth, QFontMetricsF(font).horizontalAdvance(text));
+}
+
+namespace {
+
+// The same line drawn as one text under its own scale, as the font's glyphs look in it, with
+// anti-aliasing or without.
+QImage scaledAsAWhole(const QFont& Font, const QString& Text, int Width, int Cell, bool Antialiased)
+{
+    QImage image(Width + 40, Cell + 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont f(Font);
+    f.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
+    p.setFont(f);
+    p.setRenderHint(QPainter::TextAntialiasing, Antialiased);
+    p.translate(20, 4 + QFontMetrics(f).ascent());
+    p.scale(Width / QFontMetricsF(f).horizontalAdvance(Text), 1);
+    p.drawText(QPointF(0, 0), Text);
+    return image;
+}
+
+} // namespace
+
+// On screen a spanning line's glyphs are rendered under a few steps of scale and placed at the
+// line's own: its pixels are those of the line drawn under its own scale but for their
+// anti-aliasing (no glyph shifted, none of another shape), at a miniature's sizes and a page's,
+// in boxes narrower and wider than the text and across a step's edges, with anti-aliasing and
+// without.
+TEST(PageViewText, SpreadCaptionsLookAsTheLineScaledAsAWhole)
+{
+    const QStringList texts = {QStringLiteral("5. Urząd skarbowy, do którego adresowane jest zeznanie"),
+                               QStringLiteral("PODATNIK"), QStringLiteral("(niepotrzebne skreślić)")};
+    forEachSpreadBox({3, 14, 27}, {86, 93, 100, 103, 106, 112}, texts,
+                     [](const QFont& Font, int Cell, const QString& Text, int Width, bool Squeeze,
+                        const std::string& What) {
+                         if (Squeeze)
+                             return;  // a fitted font is another font: the plain one shows the drawing
+                         for (const int aa : {0, 1}) {
+                             const QImage drawn = paintedSpread(Font, Text, Width, Cell, false, aa);
+                             const QImage expected = scaledAsAWhole(Font, Text, Width, Cell, aa >= 1);
+                             int off = 0, inked = 0;
+                             for (int y = 0; y < drawn.height(); ++y)
+                                 for (int x = 0; x < drawn.width(); ++x) {
+                                     inked += qGray(expected.pixel(x, y)) < 224;
+                                     off += std::abs(qGray(drawn.pixel(x, y)) - qGray(expected.pixel(x, y))) > 64;
+                                 }
+                             ASSERT_GT(inked, 0) << What;
+                             EXPECT_LE(off, inked / 50)
+                                 << What << ", AA " << aa << ": " << off << " of " << inked << " pixels differ";
+                         }
+                     });
 }
 
 // Labels placed anew take the fit kept for their text, font and box: each of these decides a
@@ -455,11 +490,9 @@ TEST(PageViewText, AKeptFitIsTakenOnlyForTheSameTextFontAndBox)
         qreal width = 0;
         if (c.squeeze)
             FitText(own, set, ownText, multi, false, true, box, c.leftMargin, 0, Qt::AlignLeft, &width);
-        qreal spreadWidth = 0;
-        const int stretch = SpreadStretch(own, ownText, box.width(), &spreadWidth, width);
         EXPECT_EQ(made.Font.stretch(), c.squeeze ? own.stretch() : 0) << c.what;
         EXPECT_EQ(made.Font.styleStrategy(), c.squeeze ? own.styleStrategy() : QFont().styleStrategy()) << c.what;
-        EXPECT_EQ(made.SpreadStretch, stretch) << c.what;
-        EXPECT_EQ(made.SpreadWidth, spreadWidth) << c.what;
+        EXPECT_EQ(made.SpreadStretch, own.stretch() > 0 ? own.stretch() : 100) << c.what;
+        EXPECT_EQ(made.SpreadWidth, c.squeeze ? width : QFontMetricsF(own).horizontalAdvance(ownText)) << c.what;
     }
 }

@@ -2,10 +2,13 @@
 
 #include "base/QelUtils.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +20,6 @@ namespace {
 // Pixel sizes beyond this draw nothing useful and only cost time and memory.
 constexpr int kMaxPixelSize = 4000;
 constexpr int kMaxStretch = 4000;
-// Below this pixel size a caption spanning its box keeps its font on screen: its line is
-// scaled as a whole, as on a device of outlines.
-constexpr int kMinHintedPixelSize = 4;
 
 // Cell height per em of a family, measured once at a large size.
 double cellPerEm(const QFont& Font)
@@ -68,18 +68,6 @@ void setCharWidth(QFont& Font, int Width, int BaseAverage)
 {
     const long stretch = std::lround(double(std::max(1, Width)) * 100.0 / std::max(1, BaseAverage));
     Font.setStretch(int(std::clamp<long>(stretch, 1, kMaxStretch)));
-}
-
-// The horizontal size a font engine is made at for Stretch, in 64ths of a pixel: the pixel
-// size stretched and cut to whole 64ths, as the engine keeps it. Unhinted advances follow it
-// in proportion; rounding the glyphs' advances one by one moves a text's width a fraction of
-// a pixel from that (a per cent or two at the sizes of a miniature). A font sized in points
-// follows the stretch itself.
-qreal horizontalSize64(const QFont& Font, int Stretch)
-{
-    if (Font.pixelSize() <= 0)
-        return Stretch;
-    return qreal(std::max<qint64>(1, qint64(Font.pixelSize()) * 64 * Stretch / 100));
 }
 
 int horizontalFlags(TTextFormat Format)
@@ -168,6 +156,57 @@ bool drawSpreadOutlines(QPainter& Painter, const QString& Text, int Width, const
     Painter.drawText(QPointF(0, 0), Text);
     Painter.setWorldTransform(transform);
     return true;
+}
+
+// A line spanning its box is scaled as a whole. The raster engine renders a glyph once per
+// font and transform and keeps a few transforms a font, so that a line scaled by a ratio of
+// its own would render each of its glyphs anew: anti-aliased glyphs are drawn under the middle
+// of the step of scale the line's ratio falls in (never the unscaled one, whose glyphs are
+// rendered differently) and placed where the line's own ratio puts them. The line ends where
+// its box ends, and a glyph is at most a sixteenth of a pixel narrower or wider than under the
+// line's ratio: its pixels differ by their anti-aliasing. Steps per unit of scale, per pixel of
+// the font's size (a miniature's glyphs, a pixel or two, share a handful of steps; a page's
+// take their own).
+constexpr qreal kGlyphScaleStepsPerPixel = 8;
+
+// Draws Text with its baseline starting at Baseline, widened by Ratio as a whole.
+void drawScaledLine(QPainter& Painter, const QString& Text, const QPoint& Baseline, qreal Ratio)
+{
+    if (!(Ratio > 0))
+        return;  // a box of no width shows nothing of the line
+    const QTransform transform = Painter.worldTransform();
+    Painter.translate(Baseline);
+    const QFont& font = Painter.font();
+    const QPaintEngine* engine = Painter.paintEngine();
+    // lines under and through the text follow the glyphs' run, not their places, and glyphs
+    // without anti-aliasing would show a step's difference in whole pixels
+    const bool antialiased =
+        Painter.testRenderHint(QPainter::TextAntialiasing) && !(font.styleStrategy() & QFont::NoAntialias);
+    if (!engine || engine->type() != QPaintEngine::Raster || !antialiased || font.underline() || font.overline() ||
+        font.strikeOut()) {
+        Painter.scale(Ratio, 1);
+        Painter.drawText(QPointF(0, 0), Text);
+        Painter.setWorldTransform(transform);
+        return;
+    }
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const qreal steps = kGlyphScaleStepsPerPixel * std::max(1, pixelSize);
+    const qreal glyphRatio = (std::floor(Ratio * steps) + 0.5) / steps;
+    const qreal placed = Ratio / glyphRatio;
+    QTextLayout layout(Text, font, Painter.device());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    Painter.scale(glyphRatio, 1);
+    const QPointF origin(0, -line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& at : positions)
+            at.rx() *= placed;
+        run.setPositions(positions);
+        Painter.drawGlyphRun(origin, run);
+    }
+    Painter.setWorldTransform(transform);
 }
 
 } // namespace
@@ -264,29 +303,6 @@ void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArr
             Pitch[size_t(at)] += sign;
         l -= index;
     }
-}
-
-int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth, qreal Natural)
-{
-    const int base = Font.stretch() > 0 ? Font.stretch() : 100;
-    const qreal natural = Natural > 0 ? Natural : QFontMetricsF(Font).horizontalAdvance(Text);
-    int stretch = base;
-    if (natural > 0 && Width > 0) {
-        // the widest stretch whose width, as the font's horizontal size predicts it, is within
-        // the box: no font is made for a stretch tried
-        const qreal perSize = natural / horizontalSize64(Font, base);
-        stretch = int(std::clamp<qreal>(std::floor(base * Width / natural), 1, kMaxStretch));
-        while (stretch > 1 && perSize * horizontalSize64(Font, stretch) > Width)
-            --stretch;
-        while (stretch < kMaxStretch && perSize * horizontalSize64(Font, stretch + 1) <= Width)
-            ++stretch;
-    }
-    if (SpreadWidth) {
-        QFont at(Font);
-        at.setStretch(stretch);
-        *SpreadWidth = stretch == base ? natural : QFontMetricsF(at).horizontalAdvance(Text);
-    }
-    return stretch;
 }
 
 bool DrawsOutlines(const QPainter& Painter)
@@ -414,32 +430,16 @@ void drawFitted(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat
             const qreal natural = Squeeze ? Mem.FitWidth : 0;
             if (Outlines && drawSpreadOutlines(Painter, Mem.Text, box.width(), baseline, natural))
                 return;
-            // a font left at its own stretch keeps its engine (a stretch unset is 100 %)
-            const int own = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
-            if (Mem.SpreadStretch <= 0 && Painter.font().pixelSize() > 0 &&
-                Painter.font().pixelSize() < kMinHintedPixelSize) {
-                // glyphs this small are a grey smear whatever their hinting (a miniature of the
-                // page): the line is scaled as a whole, with no font made for its stretch
-                Mem.SpreadStretch = own;
+            // on screen too the line is scaled as a whole in the font it is measured in, with no
+            // font made for a stretch: the glyphs differ from those of the font at the spread
+            // stretch by their anti-aliasing at most, and the line ends where the box ends
+            if (Mem.SpreadStretch <= 0) {
+                Mem.SpreadStretch = Painter.font().stretch() > 0 ? Painter.font().stretch() : 100;
                 Mem.SpreadWidth = natural > 0 ? natural : QFontMetricsF(Painter.font()).horizontalAdvance(Mem.Text);
             }
-            if (Mem.SpreadStretch <= 0)
-                Mem.SpreadStretch = SpreadStretch(Painter.font(), Mem.Text, box.width(), &Mem.SpreadWidth, natural);
-            if (Mem.SpreadStretch != own) {
-                QFont spread = Painter.font();
-                spread.setStretch(Mem.SpreadStretch);
-                Painter.setFont(spread);
-            }
-            // the stretch goes in whole per cents and its width is foreseen, not tried: the
-            // line is scaled by what is left (under one per cent of the box, either way), so
-            // that it ends where the box ends
             const qreal width = Mem.SpreadWidth;
             if (width > 0 && width != box.width()) {
-                const QTransform transform = Painter.worldTransform();
-                Painter.translate(baseline);
-                Painter.scale(qreal(box.width()) / width, 1);
-                Painter.drawText(QPointF(0, 0), Mem.Text);
-                Painter.setWorldTransform(transform);
+                drawScaledLine(Painter, Mem.Text, baseline, qreal(box.width()) / width);
                 return;
             }
         }

@@ -18,9 +18,10 @@ using TTextFormat = int;
 
 // One label's fit, kept between paints so that fitting is done once.
 struct TLabelMemValues {
-    // The stretch at which the text spans its box (a label that spans it); 0 until drawn.
+    // The stretch of the font a label spanning its box draws its line in, the line scaled
+    // from its width in it (SpreadWidth) to the box's; 0 until drawn.
     int SpreadStretch = 0;
-    qreal SpreadWidth = 0; // the text's width at SpreadStretch
+    qreal SpreadWidth = 0;
     QFont Font;           // the fitted font
     bool FontSet = false; // Font holds a fit
     qreal FitWidth = 0;   // the one-line text's width in Font as the fit measured it; 0 if not
@@ -51,19 +52,13 @@ void FitText(QFont& Font, bool& FontSet, QString& Text, bool& MultiLine, bool Fo
 
 // Advances of Text's characters so that it spans exactly Width pixels (Text length + 1
 // entries; a one-character text gets {0}). Whole pixels a letter: at small sizes the spare
-// pixels open gaps inside words, so labels span their box by SpreadStretch instead.
+// pixels open gaps inside words, so labels span their box with their line scaled instead.
 void CalcPitchArray(const QFont& Font, const QString& Text, int Width, TPitchArray& Pitch);
-
-// The stretch of Font at which Text spans Width pixels: the text is widened or narrowed as a
-// whole, so its letters keep their spacing and its words their gaps. Found from the text's
-// width in Font (Natural, when known, else measured) by arithmetic, with no font made for a
-// stretch tried: hinting may leave the text a fraction of a pixel past Width. SpreadWidth,
-// when given, receives the text's width at the stretch returned, measured in its font.
-int SpreadStretch(const QFont& Font, const QString& Text, int Width, qreal* SpreadWidth = nullptr, qreal Natural = 0);
 
 // Draws Text into Rect with the label's stored fit (Mem), fitting it on the first call (on
 // screen a fit made before for the same text, font and box is taken instead); with AutoAdjust
-// a one-line text of more than one character spans the box (SpreadStretch).
+// a one-line text of more than one character spans the box, scaled as a whole in the font it
+// is measured in (no font is made for a stretch).
 void DrawFittedText(QPainter& Painter, const QString& Text, QRect& Rect, TTextFormat Format, bool MultiLine, bool Fold,
                     bool AutoAdjust, bool Squeeze, int LeftMargin, int RightMargin, int AALevel, TLabelMemValues& Mem);
 
