@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -48,15 +49,24 @@ QString describe(const QWidget* W)
            W->window()->windowTitle();
 }
 
+// A widget the X server shows: its window is only asked for when it is shown, and the window
+// manager maps it (placed) later; a click at its place before that goes to the window under it.
+// (A dialog's widgets are children of its owner too: each is asked about its own window.)
+bool onScreen(const QWidget* W)
+{
+    const QWidget* window = W->window();
+    return W->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
 // The windows a user sees first: a pop-up, a modal dialog, the active window, then the rest.
 QList<QWidget*> windowsInOrder()
 {
     QList<QWidget*> order;
     for (QWidget* w : {QApplication::activePopupWidget(), QApplication::activeModalWidget(), QApplication::activeWindow()})
-        if (w && w->isVisible() && !order.contains(w))
+        if (w && onScreen(w) && !order.contains(w))
             order.append(w);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !order.contains(w))
+        if (onScreen(w) && !order.contains(w))
             order.append(w);
     return order;
 }
@@ -126,7 +136,7 @@ QString button(const QString& Text)
 {
     for (QWidget* top : windowsInOrder())
         for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
-            if (b->isVisible() && b->isEnabled() && QString(b->text()).remove(QLatin1Char('&')) == Text)
+            if (onScreen(b) && b->isEnabled() && QString(b->text()).remove(QLatin1Char('&')) == Text)
                 return globalRect(b);
     return QStringLiteral("none");
 }
@@ -138,7 +148,7 @@ QRect findRow(const std::function<bool(const QStringList& Cells)>& Match, QStrin
 {
     for (QWidget* top : windowsInOrder())
         for (QAbstractItemView* v : top->findChildren<QAbstractItemView*>()) {
-            if (!v->isVisible() || !v->model())
+            if (!onScreen(v) || !v->model())
                 continue;
             QAbstractItemModel* m = v->model();
             for (int row = 0; row < m->rowCount(v->rootIndex()); ++row) {
@@ -195,7 +205,7 @@ template <class Bar>
 QString tabIn(QWidget* Top, const QString& Text)
 {
     for (Bar* bar : Top->findChildren<Bar*>()) {
-        if (!bar->isVisible())
+        if (!onScreen(bar))
             continue;
         for (int i = 0; i < bar->count(); ++i)
             if (QString(bar->tabText(i)).remove(QLatin1Char('&')) == Text) {
@@ -225,7 +235,7 @@ QString menuItem(const QString& Text)
         for (QMenuBar* bar : top->findChildren<QMenuBar*>())
             places.append(bar);
     for (QWidget* place : places) {
-        if (!place->isVisible())
+        if (!onScreen(place))
             continue;
         for (QAction* a : place->actions()) {
             if (!a->isVisible() || !QString(a->text()).remove(QLatin1Char('&')).startsWith(Text))
@@ -248,7 +258,7 @@ QString widget(const QString& Name)
         QList<QWidget*> all = top->findChildren<QWidget*>();
         all.prepend(top);
         for (QWidget* w : all)
-            if (w->isVisible() && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name))
+            if (onScreen(w) && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name))
                 return globalRect(w);
     }
     return QStringLiteral("none");
@@ -259,7 +269,7 @@ QString cut(const QString& Name)
 {
     for (QWidget* top : windowsInOrder())
         for (QWidget* w : top->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name)) {
+            if (onScreen(w) && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name)) {
                 const QStringList faults = CutControls(w);
                 return faults.isEmpty() ? QStringLiteral("ok") : faults.join(QStringLiteral(" | "));
             }
@@ -323,7 +333,7 @@ QString TTestProbe::Answer(const QString& Request)
         for (QWidget* top : windowsInOrder()) {
             QList<QWidget*> all = top->findChildren<QWidget*>();
             for (QWidget* w : all)
-                if (w->isVisible() && (w->objectName() == rest || QLatin1String(w->metaObject()->className()) == rest)) {
+                if (onScreen(w) && (w->objectName() == rest || QLatin1String(w->metaObject()->className()) == rest)) {
                     for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
                         out << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + globalRect(p);
                     return out.join(QStringLiteral(" | "));

@@ -12,6 +12,10 @@ class QObject;
 // names a socket path, never otherwise, and changes nothing in the program but the trust of
 // its connections, when asked ("trust").
 //
+// What is "visible" below is shown in a window the window system has put on the screen
+// (exposed): a window only asked to be shown, not yet mapped by the window manager, takes no
+// click, and nothing in it is told.
+//
 // One request per line, one answer line each:
 //   state                 active window, modal, popup, focus, current document and edited field
 //   field SYM [SUB|#N]    screen rectangle "x y w h" of a field on the current page view (#N: the

@@ -25,13 +25,6 @@
 
 namespace {
 const QString kPlacement = QStringLiteral("PrintForm\\");
-
-// What the window manager draws around the window, as far as it is known yet.
-QMargins decorationOf(const QWidget* Window)
-{
-    const QRect f = Window->frameGeometry(), g = Window->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
 }  // namespace
 
 TForm_FormulPrint*& PrintFormWindow()
@@ -68,6 +61,8 @@ TForm_FormulPrint::TForm_FormulPrint(QWidget* Parent) : QWidget(Parent, Qt::Wind
     PrinterPoll->setObjectName(QStringLiteral("PrinterPoll"));
     PrinterPoll->setInterval(5000);
     connect(PrinterPoll, &QTimer::timeout, this, [this] { FormulPrint->PrinterSettingChanged(); });
+    // placed at each show, and again once the window manager has decorated it
+    new TScreenFit(this, [this](QWidget*) { Place(); });
 }
 
 TForm_FormulPrint::~TForm_FormulPrint()
@@ -177,29 +172,8 @@ void TForm_FormulPrint::keyPressEvent(QKeyEvent* Event)
 void TForm_FormulPrint::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    if (!Event->spontaneous()) {
-        // first shown: in the middle of the screen, unless a place was kept
-        if (!m_wasShown) {
-            m_wasShown = true;
-            TApliParams* params = ApliParams();
-            m_centrePending = !params || !params->GetSectionValue(kPlacement, QStringLiteral("Left")).isValid() ||
-                              !params->GetSectionValue(kPlacement, QStringLiteral("Top")).isValid();
-            if (m_centrePending)
-                CentreOnScreen();
-        }
-        RestoreWindowPlace(this, kPlacement, true);
-        FitOnScreen();
+    if (!Event->spontaneous())
         FormulPrint->ControlBarManager->LoadParams();
-        // the window manager decorates and places the window once it is mapped: looked at
-        // again when it has (a loaded machine may take its time), and once more a moment later
-        m_placePending = true;
-        QTimer::singleShot(500, this, [this] {
-            if (!isVisible() || decorationOf(this).isNull())
-                return;  // still pending: the manager's move or resize places it
-            m_placePending = false;
-            Placed();
-        });
-    }
     FormulPrint->RelayoutSheet();
     FormulPrint->PrinterSettingChanged();
     PrinterPoll->start();
@@ -209,11 +183,22 @@ void TForm_FormulPrint::showEvent(QShowEvent* Event)
         FormulPrint->setFocus();
 }
 
-void TForm_FormulPrint::Placed()
+void TForm_FormulPrint::Place()
 {
-    // a window placed before its decoration was known is placed again with it
-    if (std::exchange(m_centrePending, false))
+    if (!std::exchange(m_placedAtShow, true)) {
+        // first shown: in the middle of the screen, unless a place was kept
+        if (!std::exchange(m_wasShown, true)) {
+            TApliParams* params = ApliParams();
+            m_centrePending = !params || !params->GetSectionValue(kPlacement, QStringLiteral("Left")).isValid() ||
+                              !params->GetSectionValue(kPlacement, QStringLiteral("Top")).isValid();
+            if (m_centrePending)
+                CentreOnScreen();
+        }
+        RestoreWindowPlace(this, kPlacement, true);
+    } else if (std::exchange(m_centrePending, false)) {
+        // centred before its decoration was known: again with it
         CentreOnScreen();
+    }
     FitOnScreen();
 }
 
@@ -227,29 +212,10 @@ void TForm_FormulPrint::FitOnScreen()
     ::FitOnScreen(this);
 }
 
-bool TForm_FormulPrint::event(QEvent* Event)
-{
-    const bool done = QWidget::event(Event);
-    switch (Event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowActivate:
-        // placed by the window manager: the decoration is known from now on
-        if (m_placePending && isVisible() && !decorationOf(this).isNull()) {
-            m_placePending = false;
-            Placed();
-        }
-        break;
-    default:
-        break;
-    }
-    return done;
-}
-
 void TForm_FormulPrint::hideEvent(QHideEvent* Event)
 {
     QWidget::hideEvent(Event);
-    m_placePending = m_centrePending = false;
+    m_placedAtShow = m_centrePending = false;
     PrinterPoll->stop();
     if (!Event->spontaneous())
         StoreWindowPlace(this, kPlacement, true);

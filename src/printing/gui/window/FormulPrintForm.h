@@ -40,7 +40,6 @@ protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
-    bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -49,12 +48,13 @@ private:
     void FitOnScreen();
     // The window with its decoration in the middle of the screen of the active window.
     void CentreOnScreen();
-    // The window manager has placed the window: centred again if it is to be, fitted.
-    void Placed();
+    // At its show: in the middle of the screen the first time (unless a place was kept), else at
+    // the place kept; once the window manager has decorated it: centred again when it was
+    // centred without the decoration. Whole on the screen each time.
+    void Place();
 
     std::unique_ptr<TFormulData> m_owned;
-    // shown, and not yet looked at where the window manager put it
-    bool m_placePending = false;
+    bool m_placedAtShow = false;  // placed since it was last shown
     bool m_wasShown = false;
     bool m_centrePending = false;  // first shown without a kept place
 };
