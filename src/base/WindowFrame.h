@@ -15,3 +15,12 @@ inline QMargins DecorationBetween(const QRect& Inside, const QRect& Frame)
     return {Inside.left() - Frame.left(), Inside.top() - Frame.top(), Frame.right() - Inside.right(),
             Frame.bottom() - Inside.bottom()};
 }
+
+// The same for a widget's window as its window system tells it (Widget a QWidget; a template so
+// that this header needs no widgets: the caller includes QWindow). None before it has a window.
+template <class Widget>
+QMargins DecorationOf(const Widget* Window)
+{
+    const auto* w = Window->windowHandle();
+    return w ? DecorationBetween(w->geometry(), w->frameGeometry()) : QMargins();
+}

@@ -512,29 +512,16 @@ void TFormStorage::RestoreProps(const TAppStorage& Storage, const QString& Path)
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-
-// What the window manager draws around Window; none until it has decorated it, and none while
-// what the window system tells of the frame does not hold the window whole (a frame the
-// manager is still making).
-QMargins decorationOf(const QWidget* Window)
-{
-    const QWindow* w = Window->windowHandle();
-    return w ? DecorationBetween(w->geometry(), w->frameGeometry()) : QMargins();
-}
-
-} // namespace
-
 QMargins WindowDecoration(const QWidget* Window)
 {
     if (!Window)
         return {};
-    if (const QMargins m = decorationOf(Window); !m.isNull())
+    if (const QMargins m = DecorationOf(Window); !m.isNull())
         return m;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == Window || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
             continue;
-        if (const QMargins m = decorationOf(w); !m.isNull())
+        if (const QMargins m = DecorationOf(w); !m.isNull())
             return m;
     }
     return {};
@@ -599,7 +586,7 @@ bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
     // tells of its frame is the frame half made: the window is placed once mapped)
     const auto placeIfPending = [this] {
         QWindow* w = m_window->windowHandle();
-        if (m_pending && m_window->isVisible() && w && w->isExposed() && !decorationOf(m_window).isNull()) {
+        if (m_pending && m_window->isVisible() && w && w->isExposed() && !DecorationOf(m_window).isNull()) {
             m_pending = false;
             m_place(m_window);
         }
@@ -614,7 +601,7 @@ bool TScreenFit::eventFilter(QObject* Watched, QEvent* Event)
         // (a spontaneous show is the window coming back from minimised: left where it was)
         if (!Event->spontaneous() && m_window->isWindow() && !m_window->isMaximized()) {
             m_place(m_window);
-            m_pending = decorationOf(m_window).isNull();
+            m_pending = DecorationOf(m_window).isNull();
             if (m_window->windowHandle())
                 m_window->windowHandle()->installEventFilter(this);
         }

@@ -20,25 +20,16 @@ namespace formqel {
 
 namespace {
 
-// What the window manager draws around Window; none until it has decorated it, and none while
-// what the window system tells of the frame does not hold the window whole (a frame the
-// manager is still making).
-QMargins decorationOf(const QWidget* Window)
-{
-    const QWindow* w = Window->windowHandle();
-    return w ? DecorationBetween(w->geometry(), w->frameGeometry()) : QMargins();
-}
-
 // What the window manager will draw around Window: while it has not decorated it, what it
 // draws around another shown window of the program (one manager decorates them all).
 QMargins expectedDecorationOf(const QWidget* Window)
 {
-    const QMargins own = decorationOf(Window);
+    const QMargins own = DecorationOf(Window);
     if (!own.isNull())
         return own;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w != Window && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
-            if (const QMargins m = decorationOf(w); !m.isNull())
+            if (const QMargins m = DecorationOf(w); !m.isNull())
                 return m;
     return own;
 }
@@ -152,7 +143,7 @@ bool TPrintForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TPrintForm::PlaceAgain(bool OnlyPending)
 {
-    if (FPlacePending && !decorationOf(this).isNull()) {
+    if (FPlacePending && !DecorationOf(this).isNull()) {
         FPlacePending = false;
         FitOnScreen(true);
     } else if (!OnlyPending && !wholeOnScreen(this)) {
@@ -169,7 +160,7 @@ void TPrintForm::showEvent(QShowEvent* Event)
     if (!Event->spontaneous() && isWindow() && !std::exchange(FShownBefore, true)) {
         FFrame->FitMinimumSize();
         FitOnScreen(true);
-        FPlacePending = decorationOf(this).isNull();
+        FPlacePending = DecorationOf(this).isNull();
         if (!windowHandle()->isExposed())
             windowHandle()->installEventFilter(this);
     }
