@@ -6,6 +6,7 @@
 #include "taxforms/main/Pit37Rules.h"
 
 #include <algorithm>
+#include <array>
 
 // The amounts of PIT-37: the income table, the deductions from income and from tax with the
 // amounts they pull from PIT/O and PIT/D, the tax by the scale and the final settlement.
@@ -670,7 +671,50 @@ void AmountRule(const TPit37Call& C)
 
 } // namespace
 
-void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+namespace {
+
+// The groups of each position, made at compile time from the cases of the groups' switches:
+// the routine is called for every calculated field of the return, most of which no rule
+// touches.
+constexpr int kGroupPositions = 1024;
+constexpr std::array<quint8, kGroupPositions> kPit37Groups = [] {
+    std::array<quint8, kGroupPositions> groups{};
+    const auto add = [&groups](quint8 Group, std::initializer_list<int> Ns) {
+        for (const int n : Ns)
+            groups[size_t(n)] |= Group;
+    };
+    const auto range = [&groups](quint8 Group, int First, int Last) {
+        for (int n = First; n <= Last; ++n)
+            groups[size_t(n)] |= Group;
+    };
+    add(Pit37Identity, {1, 2, 9});
+    range(Pit37Identity, 11, 36);
+    add(Pit37Header, {5, 6, 8, 10});
+    add(Pit37Costs, {38, 46, 65, 73});
+    range(Pit37Attachments, 128, 136);
+    add(Pit37Attachments, {234, 334});
+    // AmountRule: the income table, the deductions from income, the tax and the 1%
+    add(Pit37Amounts, {39, 47, 52, 57, 66, 74, 79, 84, 40, 48, 53, 58, 67, 75, 80, 85, 43, 70});
+    range(Pit37Amounts, 60, 63);
+    range(Pit37Amounts, 87, 105);
+    range(Pit37Amounts, 107, 121);
+    add(Pit37Amounts, {0, 123, 124, 125, 126, 324, 723, 127, 404, 405, 406, 407});
+    add(Pit37SpouseAmounts, {64, 65, 68, 69, 71, 72, 73, 76, 77, 78, 81, 82, 83, 86, 92, 94, 98, 109, 111, 113, 392, 309});
+    return groups;
+}();
+
+} // namespace
+
+quint8 Pit37GroupsOf(int N)
+{
+    return N >= 0 && N < kGroupPositions ? kPit37Groups[size_t(N)] : 0;
+}
+
+namespace {
+
+// The rules of a position that belongs to some group; apart from Pit37Calc, which is entered
+// for every field, so that the positions of no group pay for none of this.
+Q_NEVER_INLINE void RunPit37Groups(quint8 Groups, quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* engine = UnitEngine<TPolaFormulPIT37_18>(PolaFormul);
     if (!engine)
@@ -680,12 +724,28 @@ void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         engine->CalcReasons = GetCalcReasons(engine);
         engine->RefreshTabOrder();
     }
-    Pit37IdentityChecks(C);
-    Pit37HeaderRules(C);
-    Pit37CostLimits(C);
-    if (!Pit37AttachmentRules(C))
+    // in this order, as a read calculates the position read
+    if (Groups & Pit37Identity)
+        Pit37IdentityChecks(C);
+    if (Groups & Pit37Header)
+        Pit37HeaderRules(C);
+    if (Groups & Pit37Costs)
+        Pit37CostLimits(C);
+    if (Groups & Pit37Attachments)
+        Pit37AttachmentRules(C);
+    else if (Groups & Pit37Amounts)
         AmountRule(C);
-    Pit37SpouseAmountCheck(C);
+    if (Groups & Pit37SpouseAmounts)
+        Pit37SpouseAmountCheck(C);
+}
+
+} // namespace
+
+void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    // position 0, the start of a pass, has the 1% rule: it is never left out
+    if (const quint8 groups = Pit37GroupsOf(NrPola))
+        RunPit37Groups(groups, NrPola, TriggerNo, PolaFormul);
 }
 
 void Pit37CostLimits(const TPit37Call& C)
