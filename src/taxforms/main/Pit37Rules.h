@@ -20,19 +20,7 @@ struct TPit37Call : TUnitCallOf<TPolaFormulPIT37_18> {
 };
 
 // Rule groups of the calculation routine; each acts on its own positions only, and the
-// routine enters a group only for the positions Pit37GroupsOf gives it (the cases of its
-// switch): most positions of the return belong to no group or to one.
-enum TPit37Group : quint8 {
-    Pit37Identity = 1,
-    Pit37Header = 2,
-    Pit37Costs = 4,
-    Pit37Attachments = 8,
-    Pit37Amounts = 16,
-    Pit37SpouseAmounts = 32,
-};
-// The groups of position N (a mask of TPit37Group), 0 for a position no rule acts on.
-quint8 Pit37GroupsOf(int N);
-
+// routine enters a group only for those (the cases of its switch).
 void Pit37IdentityChecks(const TPit37Call& C);
 void Pit37HeaderRules(const TPit37Call& C);
 void Pit37CostLimits(const TPit37Call& C);
