@@ -182,13 +182,15 @@ bool IsPozEmpty(TCustomFormulCalc* Engine, int N)
 
 quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
 {
-    const QDate date = dateOfSerial(GetPozDate(Engine, N));
-    if (!date.isValid())
+    // the parts of the date dateOfSerial would make, without making it
+    const double serial = GetPozDate(Engine, N);
+    int y, m, d;
+    if (serial == 0 || !DecodeDateSerial(serial, y, m, d) || !QDate::isValid(y, m, d))
         return 0;
     switch (Part) {
-    case 1: return quint16(date.year());
-    case 2: return quint16(date.month());
-    case 3: return quint16(date.day());
+    case 1: return quint16(y);
+    case 2: return quint16(m);
+    case 3: return quint16(d);
     default: return 0;
     }
 }
