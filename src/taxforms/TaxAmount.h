@@ -15,13 +15,36 @@ public:
     constexpr bool isZero() const { return m_value.isZero(); }
     long double toExtended() const { return m_value.toExtended(); }
 
-    TAmount operator-() const;
-    TAmount& operator+=(TAmount Other);
-    friend TAmount operator+(TAmount A, TAmount B);
-    friend TAmount operator-(TAmount A, TAmount B);
+    // Inline: the rules of a form add and subtract hundreds of amounts a pass.
+    TAmount operator-() const
+    {
+        qint64 units = 0;
+        if (__builtin_sub_overflow(qint64(0), m_value.units(), &units))
+            Overflow();
+        return Currency::fromUnits(units);
+    }
+    TAmount& operator+=(TAmount Other) { return *this = *this + Other; }
+    // The overflow flag is taken before the result is read, in its own statement.
+    friend TAmount operator+(TAmount A, TAmount B)
+    {
+        qint64 units = 0;
+        if (__builtin_add_overflow(A.m_value.units(), B.m_value.units(), &units))
+            Overflow();
+        return Currency::fromUnits(units);
+    }
+    friend TAmount operator-(TAmount A, TAmount B)
+    {
+        qint64 units = 0;
+        if (__builtin_sub_overflow(A.m_value.units(), B.m_value.units(), &units))
+            Overflow();
+        return Currency::fromUnits(units);
+    }
     friend constexpr auto operator<=>(const TAmount&, const TAmount&) = default;
 
 private:
+    // Raises EQelOverflow.
+    [[noreturn]] static void Overflow();
+
     Currency m_value;
 };
 

@@ -25,7 +25,7 @@ struct TUnitCallOf {
     // ---- reading the own document --------------------------------------------------------
     TAmount A(int N) const { return GetPozAmount(E, N); }
     // A sum beyond the range of an amount raises EQelOverflow.
-    TAmount Sum(std::initializer_list<int> Ns) const { return SumPozAmounts(E, TFieldNos(Ns)); }
+    TAmount Sum(std::initializer_list<int> Ns) const { return SumPozAmounts(E, std::span<const int>(Ns)); }
     QString T(int N) const { return GetPozText(E, N); }
     // The texts of Ns joined without a separator.
     QString Texts(std::initializer_list<int> Ns) const { return ConcatPozTexts(E, TFieldNos(Ns)); }

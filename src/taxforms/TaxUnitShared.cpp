@@ -101,8 +101,10 @@ void SetLinksForPitDOwner(TPITFormulCalc* E)
     static const std::pair<QString, int> OwnerPositions[] = {
         {QStringLiteral("PIT36_18"), 318}, {QStringLiteral("PIT36_18_M"), 318}, {QStringLiteral("PIT37_18"), 132},
         {QStringLiteral("PIT37_18_M"), 132}, {QStringLiteral("P28_16A"), 135},  {QStringLiteral("P28_16A_M"), 135}};
+    // a return with no edited position (most of them) reads no number: an empty text is 0
+    const auto isTrigger = [](const QString& Symbol, int Pos) { return !Symbol.isEmpty() && StrToIntVal(Symbol) == Pos; };
     for (const auto& [alias, pos] : OwnerPositions)
-        disable = disable || StrToIntVal(E->GetTriggerSymbolOf(alias)) == pos;
+        disable = disable || isTrigger(E->GetTriggerSymbolOf(alias), pos);
     SetLinksDisabled(E, disable);
 }
 

@@ -382,6 +382,27 @@ TEST_F(SetHelpersTest, ADocumentBeingDetachedIsNotThere)
     EXPECT_EQ(GetPozTextOf(calc, QStringLiteral("ZAL_Z1"), 2), QString());
 }
 
+// IsSetDocumentPresent answers as HasSetDocumentP and IsPozInSetOf with position 0 together.
+TEST_F(SetHelpersTest, ADocumentIsPresentWhenItIsThereAndNeitherSideIsBeingDetached)
+{
+    const auto check = [this](const QString& Alias, bool InSet, bool Present) {
+        bool inSet = !InSet;
+        EXPECT_EQ(IsSetDocumentPresent(calc, Alias, inSet), Present) << qPrintable(Alias);
+        EXPECT_EQ(inSet, InSet) << qPrintable(Alias);
+        EXPECT_EQ(HasSetDocumentP(calc, Alias), InSet) << qPrintable(Alias);
+        EXPECT_EQ(InSet && IsPozInSetOf(calc, Alias, 0, TChoiceSet()), Present) << qPrintable(Alias);
+    };
+    check(QStringLiteral("ZAL_Z1"), true, true);
+    check(QStringLiteral("zal_z1"), true, true);
+    check(QStringLiteral("ZAL_Z2"), false, false);
+    check(QString(), false, false);
+    Zal()->SetExcluded(true);
+    check(QStringLiteral("ZAL_Z1"), true, false);
+    Zal()->SetExcluded(false);
+    calc->SetExcluded(true);
+    check(QStringLiteral("ZAL_Z1"), true, false);
+}
+
 TEST_F(SetHelpersTest, AliasesCompareOnlyLatinLettersWithoutCase)
 {
     doc->SetAlias(QStringLiteral("PIT_ŻAB"));

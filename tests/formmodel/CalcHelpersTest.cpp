@@ -15,6 +15,15 @@ Currency Units(qint64 units)
 
 } // namespace
 
+TEST(CalcHelpers, ChoiceSetOfTakesTheBoxesOfBothWordsAndLeavesOutTheRest)
+{
+    const TChoiceSet set = ChoiceSetOf({0, 1, 63, 64, 130, 255, 256, -1});
+    EXPECT_EQ(set.count(), 6u);
+    for (const int box : {0, 1, 63, 64, 130, 255})
+        EXPECT_TRUE(set.test(size_t(box))) << box;
+    EXPECT_TRUE(ChoiceSetOf({}).none());
+}
+
 TEST(CalcHelpers, ParseCalcAmountText)
 {
     const struct {

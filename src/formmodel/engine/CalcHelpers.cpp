@@ -75,12 +75,12 @@ QString dashed(const QString& Digits, std::initializer_list<int> Before)
 }
 
 // Trim as the run-time does: every character up to the blank goes.
-QString trimControl(const QString& Text, bool Right = true)
+QString trimControl(const QString& Text)
 {
     qsizetype b = 0, e = Text.size();
     while (b < e && Text[b] <= QLatin1Char(' '))
         ++b;
-    while (Right && e > b && Text[e - 1] <= QLatin1Char(' '))
+    while (e > b && Text[e - 1] <= QLatin1Char(' '))
         --e;
     return Text.mid(b, e - b);
 }
@@ -114,13 +114,10 @@ QString key(int N)
     return QString::fromRawData(reinterpret_cast<const QChar*>(kKeyDigits.Text[N]), kKeyDigits.Size[N]);
 }
 
-TChoiceSet choicesOf(std::initializer_list<int> Values)
+// The document of another engine takes part in the set: it is not being detached and has its data.
+bool takesPart(const TCustomFormulCalc* Other)
 {
-    TChoiceSet set;
-    for (const int v : Values)
-        if (v >= 0 && v <= 255)
-            set.set(size_t(v));
-    return set;
+    return Other && !Other->IsExcluded() && Other->FormulData();
 }
 
 // Letters A to Z without regard to case, every other character exactly.
@@ -161,29 +158,14 @@ QString separatorAfter(const QString& Suffix)
 
 // ---- reading the own document -----------------------------------------------------------
 
-Currency GetPozAmount(TCustomFormulCalc* Engine, int N)
-{
-    return Engine->GetFieldAmountNo(N);
-}
-
 long double GetPozFloat(TCustomFormulCalc* Engine, int N)
 {
     return Engine->GetFieldFloatNo(N);
 }
 
-qint32 GetPozInteger(TCustomFormulCalc* Engine, int N)
-{
-    return Engine->GetFieldIntegerNo(N);
-}
-
 double GetPozDate(TCustomFormulCalc* Engine, int N)
 {
     return Engine->GetFieldDateNo(N);
-}
-
-QString GetPozText(TCustomFormulCalc* Engine, int N)
-{
-    return Engine->GetFieldTextNo(N);
 }
 
 QString GetPozFormulaOrText(TCustomFormulCalc* Engine, int N)
@@ -193,28 +175,22 @@ QString GetPozFormulaOrText(TCustomFormulCalc* Engine, int N)
 
 bool IsPozEmpty(TCustomFormulCalc* Engine, int N)
 {
-    return trimControl(GetPozText(Engine, N), false).isEmpty();
-}
-
-bool IsPozInSet(TCustomFormulCalc* Engine, int N, std::initializer_list<int> Values)
-{
-    return IsPozInSet(Engine, N, choicesOf(Values));
-}
-
-bool IsPozInSet(TCustomFormulCalc* Engine, int N, const TChoiceSet& Set)
-{
-    return Engine->FieldInSetNo(N, Set);
+    // trimmed as the run-time does, nothing would be left
+    const QString text = GetPozText(Engine, N);
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c <= QLatin1Char(' '); });
 }
 
 quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part)
 {
-    const QDate date = dateOfSerial(GetPozDate(Engine, N));
-    if (!date.isValid())
+    // the parts of the date dateOfSerial would make, without making it
+    const double serial = GetPozDate(Engine, N);
+    int y, m, d;
+    if (serial == 0 || !DecodeDateSerial(serial, y, m, d) || !QDate::isValid(y, m, d))
         return 0;
     switch (Part) {
-    case 1: return quint16(date.year());
-    case 2: return quint16(date.month());
-    case 3: return quint16(date.day());
+    case 1: return quint16(y);
+    case 2: return quint16(m);
+    case 3: return quint16(d);
     default: return 0;
     }
 }
@@ -237,16 +213,6 @@ TFormulField* FindPozSubField(TCustomFormulCalc* Engine, int N, int SubN)
 }
 
 // ---- writing ----------------------------------------------------------------------------
-
-void SetResultAmount(TPITFormulCalc* Engine, Currency Value)
-{
-    Engine->SetCurrentAmount(Engine->BlankZeroAmount, Value);
-}
-
-void SetResultAmountBlank(TCustomFormulCalc* Engine, Currency Value)
-{
-    Engine->SetCurrentAmount(true, Value);
-}
 
 void SetResultFloat(TCustomFormulCalc* Engine, long double Value)
 {
@@ -343,7 +309,7 @@ void SetPozTextOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const 
 
 bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, std::initializer_list<int> Values)
 {
-    return IsPozInSetOf(Engine, Alias, N, choicesOf(Values));
+    return IsPozInSetOf(Engine, Alias, N, ChoiceSetOf(Values));
 }
 
 bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const TChoiceSet& Set)
@@ -354,8 +320,7 @@ bool IsPozInSetOf(TCustomFormulCalc* Engine, const QString& Alias, int N, const 
     }
     if (Engine->IsExcluded())
         return false;
-    const TCustomFormulCalc* other = Engine->LookupCalc(Alias);
-    return other && !other->IsExcluded() && other->FormulData();
+    return takesPart(Engine->LookupCalc(Alias));
 }
 
 Currency SumPozAmountsOf(TCustomFormulCalc* Engine, const QString& Alias, const TFieldNos& Ns)
@@ -382,6 +347,13 @@ bool HasDocument(TCustomFormulCalc* Engine, const QString& Alias)
 bool HasSetDocumentP(TCustomFormulCalc* Engine, const QString& Alias)
 {
     return HasDocument(Engine, Alias);
+}
+
+bool IsSetDocumentPresent(TCustomFormulCalc* Engine, const QString& Alias, bool& InSet)
+{
+    const TCustomFormulCalc* other = Alias.isEmpty() ? nullptr : Engine->LookupCalc(Alias);
+    InSet = other != nullptr;
+    return other && !Engine->IsExcluded() && takesPart(other);
 }
 
 bool HasMainDocumentP(TCustomFormulCalc* Engine, const QString& Alias)
@@ -448,6 +420,11 @@ int GetCalcReasons(TCustomFormulCalc* Engine)
 // ---- sums, texts and labels -------------------------------------------------------------
 
 Currency SumPozAmounts(TCustomFormulCalc* Engine, const TFieldNos& Ns)
+{
+    return SumPozAmounts(Engine, std::span<const int>(Ns));
+}
+
+Currency SumPozAmounts(TCustomFormulCalc* Engine, std::span<const int> Ns)
 {
     Currency sum;
     for (const int n : Ns)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 // The helpers through which the tax-form units compute their forms. Most take the engine
@@ -24,18 +25,49 @@ using TFieldNos = std::vector<int>;
 
 // ---- reading the own document -----------------------------------------------------------
 
-Currency GetPozAmount(TCustomFormulCalc* Engine, int N);
+// The most used reads and writes are inline: a form's routine makes hundreds of them a pass.
+inline Currency GetPozAmount(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldAmountNo(N);
+}
 long double GetPozFloat(TCustomFormulCalc* Engine, int N);
-qint32 GetPozInteger(TCustomFormulCalc* Engine, int N);
+inline qint32 GetPozInteger(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldIntegerNo(N);
+}
 double GetPozDate(TCustomFormulCalc* Engine, int N);
-QString GetPozText(TCustomFormulCalc* Engine, int N);
+inline QString GetPozText(TCustomFormulCalc* Engine, int N)
+{
+    return Engine->GetFieldTextNo(N);
+}
 // The formula of N, else its value as text (the sub-field editors fill their edits with it).
 QString GetPozFormulaOrText(TCustomFormulCalc* Engine, int N);
 // The text of N without its leading blanks is empty.
 bool IsPozEmpty(TCustomFormulCalc* Engine, int N);
+// The set of the numbers Values (those outside 0..255 left out). Inline, so that the set of
+// a list written in the code is made when the code is compiled.
+inline TChoiceSet ChoiceSetOf(std::initializer_list<int> Values)
+{
+    // the boxes of a form are numbered from 1 to a few: they fill the first word of the set
+    quint64 low = 0;
+    TChoiceSet set;
+    for (const int v : Values) {
+        if (v >= 0 && v < 64)
+            low |= quint64(1) << v;
+        else if (v >= 64 && v <= 255)
+            set.set(size_t(v));
+    }
+    return set | TChoiceSet(low);
+}
+inline bool IsPozInSet(TCustomFormulCalc* Engine, int N, const TChoiceSet& Set)
+{
+    return Engine->FieldInSetNo(N, Set);
+}
 // The choice set of N (a check box: its state number) holds one of Values.
-bool IsPozInSet(TCustomFormulCalc* Engine, int N, std::initializer_list<int> Values);
-bool IsPozInSet(TCustomFormulCalc* Engine, int N, const TChoiceSet& Set);
+inline bool IsPozInSet(TCustomFormulCalc* Engine, int N, std::initializer_list<int> Values)
+{
+    return IsPozInSet(Engine, N, ChoiceSetOf(Values));
+}
 // Part 1 the year, 2 the month, 3 the day of the date in N; 0 for an empty or bad date and
 // for any other Part.
 quint16 GetPozDatePart(TCustomFormulCalc* Engine, int N, int Part);
@@ -46,9 +78,15 @@ TFormulField* FindPozSubField(TCustomFormulCalc* Engine, int N, int SubN);
 
 // The result of the field being calculated; 0 is written as an empty field while the
 // engine's BlankZeroAmount is set.
-void SetResultAmount(TPITFormulCalc* Engine, Currency Value);
+inline void SetResultAmount(TPITFormulCalc* Engine, Currency Value)
+{
+    Engine->SetCurrentAmount(Engine->BlankZeroAmount, Value);
+}
 // The same, 0 always written as an empty field.
-void SetResultAmountBlank(TCustomFormulCalc* Engine, Currency Value);
+inline void SetResultAmountBlank(TCustomFormulCalc* Engine, Currency Value)
+{
+    Engine->SetCurrentAmount(true, Value);
+}
 void SetResultFloat(TCustomFormulCalc* Engine, long double Value);
 void SetResultInteger(TPITFormulCalc* Engine, qint32 Value);
 void SetResultDate(TCustomFormulCalc* Engine, double Value);
@@ -80,6 +118,8 @@ QString ConcatPozTextsOf(TCustomFormulCalc* Engine, const QString& Alias, const 
 // The set has a document of this alias (empty: false).
 bool HasDocument(TCustomFormulCalc* Engine, const QString& Alias);
 bool HasSetDocumentP(TCustomFormulCalc* Engine, const QString& Alias);
+// HasSetDocumentP in InSet, and the result IsPozInSetOf with N 0, with one look-up of the alias.
+bool IsSetDocumentPresent(TCustomFormulCalc* Engine, const QString& Alias, bool& InSet);
 // This document is an attachment of a main document of this alias.
 bool HasMainDocumentP(TCustomFormulCalc* Engine, const QString& Alias);
 // This document has an attachment of this alias.
@@ -99,6 +139,7 @@ int GetCalcReasons(TCustomFormulCalc* Engine);
 
 // EQelOverflow when the sum does not fit an amount.
 Currency SumPozAmounts(TCustomFormulCalc* Engine, const TFieldNos& Ns);
+Currency SumPozAmounts(TCustomFormulCalc* Engine, std::span<const int> Ns);
 QString ConcatPozTexts(TCustomFormulCalc* Engine, const TFieldNos& Ns);
 // The label by which messages name position N ("91a"); N in decimal when it does not exist.
 QString GetPozLabel(TCustomFormulCalc* Engine, int N);

@@ -246,8 +246,7 @@ void InfoKosztyDzialOsob_mal(THookQueryProc, void*, quint16, const THookQueryMet
 
 bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias, bool& InSet)
 {
-    InSet = HasSetDocumentP(E, Alias);
-    return InSet && IsPozInSetOf(E, Alias, 0, TChoiceSet());
+    return IsSetDocumentPresent(E, Alias, InSet);
 }
 
 bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias)
@@ -256,6 +255,11 @@ bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias)
     return IsPresent(E, Alias, inSet);
 }
 
+// The aliases of the other returns of the set, spelled once: every pass start reads the context
+// again.
+const QString Pit36Taxpayer = QStringLiteral("PIT36_18"), Pit36Spouse = QStringLiteral("PIT36_18_M");
+const QString P28Taxpayer = QStringLiteral("P28_16A"), P28Spouse = QStringLiteral("P28_16A_M");
+
 // Which side of the set files the PIT/D: this return swaps sides when the taxpayer's return
 // says that the PIT/D goes with the spouse's, or when only the spouse's returns say where it
 // goes and they say it goes with their own.
@@ -263,18 +267,20 @@ bool SidesSwap(TPolaFormulPIT37_18* E)
 {
     if (E->PITDTaxpayerPresent || E->PITDSpousePresent)
         return false;
-    // spelled once: every pass start reads the context again
     struct Where {
-        QString Alias;
+        const QString& Alias;
         int Pos;
+        bool Present;
     };
-    static const Where Taxpayer[] = {{QStringLiteral("PIT37_18"), 132}, {QStringLiteral("PIT36_18"), 318},
-                                     {QStringLiteral("P28_16A"), 135}};
-    static const Where Spouse[] = {{QStringLiteral("PIT37_18_M"), 132}, {QStringLiteral("PIT36_18_M"), 318},
-                                   {QStringLiteral("P28_16A_M"), 135}};
-    const auto firstPresent = [E](const Where(&List)[3]) -> const Where* {
+    // which of them take part FullContext has just found, before any sides are swapped: a
+    // read of a position does not change what the set holds
+    const Where Taxpayer[] = {{Pit37Symbol, 132, E->HasOwnPIT37}, {Pit36Taxpayer, 318, E->HasOwnPIT36},
+                              {P28Taxpayer, 135, E->HasOwnP28}};
+    const Where Spouse[] = {{Pit37SpouseAlias, 132, E->HasOtherPIT37}, {Pit36Spouse, 318, E->HasOtherPIT36},
+                            {P28Spouse, 135, E->HasOtherP28}};
+    const auto firstPresent = [](const Where(&List)[3]) -> const Where* {
         for (const Where& w : List)
-            if (IsPresent(E, w.Alias))
+            if (w.Present)
                 return &w;
         return nullptr;
     };
@@ -293,6 +299,22 @@ bool SidesSwap(TPolaFormulPIT37_18* E)
     return swap;
 }
 
+// The aliases of the copies 1 to 20 of the PIT/O of the taxpayer's return and of the
+// spouse's, made once: every pass start looks for them.
+constexpr int MaxPitOCopies = 20;
+const QString& PitOAlias(bool TaxpayerReturn, int N)
+{
+    static const auto made = [] {
+        std::array<std::array<QString, MaxPitOCopies + 1>, 2> aliases;
+        for (int n = 1; n <= MaxPitOCopies; ++n) {
+            aliases[0][size_t(n)] = ExpandAliasNumber(QStringLiteral("PITO_Z%n"), n);
+            aliases[1][size_t(n)] = ExpandAliasNumber(QStringLiteral("PITO_M_Z%n"), n);
+        }
+        return aliases;
+    }();
+    return made[TaxpayerReturn ? 0 : 1][size_t(N)];
+}
+
 void FullContext(TPolaFormulPIT37_18* E)
 {
     E->OwnReturnAlias = Pit37Symbol;
@@ -305,14 +327,14 @@ void FullContext(TPolaFormulPIT37_18* E)
     E->SidesSwapped = false;
 
     // the PIT-37 ones last, so that they win
-    if ((E->HasOwnP28 = IsPresent(E, QStringLiteral("P28_16A"), E->InSetP28)))
-        E->OwnP28Alias = QStringLiteral("P28_16A");
-    if ((E->HasOtherP28 = IsPresent(E, QStringLiteral("P28_16A_M"), E->InSetP28Spouse)))
-        E->OtherP28Alias = QStringLiteral("P28_16A_M");
-    if ((E->HasOwnPIT36 = IsPresent(E, QStringLiteral("PIT36_18"), E->InSetPIT36)))
-        E->OwnReturnAlias = QStringLiteral("PIT36_18");
-    if ((E->HasOtherPIT36 = IsPresent(E, QStringLiteral("PIT36_18_M"), E->InSetPIT36Spouse)))
-        E->OtherReturnAlias = QStringLiteral("PIT36_18_M");
+    if ((E->HasOwnP28 = IsPresent(E, P28Taxpayer, E->InSetP28)))
+        E->OwnP28Alias = P28Taxpayer;
+    if ((E->HasOtherP28 = IsPresent(E, P28Spouse, E->InSetP28Spouse)))
+        E->OtherP28Alias = P28Spouse;
+    if ((E->HasOwnPIT36 = IsPresent(E, Pit36Taxpayer, E->InSetPIT36)))
+        E->OwnReturnAlias = Pit36Taxpayer;
+    if ((E->HasOtherPIT36 = IsPresent(E, Pit36Spouse, E->InSetPIT36Spouse)))
+        E->OtherReturnAlias = Pit36Spouse;
     if ((E->HasOwnPIT37 = IsPresent(E, Pit37Symbol, E->InSetPIT37)))
         E->OwnReturnAlias = Pit37Symbol;
     if ((E->HasOtherPIT37 = IsPresent(E, Pit37SpouseAlias, E->InSetPIT37Spouse)))
@@ -342,13 +364,12 @@ void FullContext(TPolaFormulPIT37_18* E)
         }
     }
 
-    const QString pitOPattern = E->IsTaxpayerReturn ? QStringLiteral("PITO_Z%n") : QStringLiteral("PITO_M_Z%n");
-    E->PITOAlias = ExpandAliasNumber(pitOPattern, 1);
+    E->PITOAlias = PitOAlias(E->IsTaxpayerReturn, 1);
     E->PITOPresent = IsPresent(E, E->PITOAlias, E->HasPITO);
     E->PITOCount = 0;
     if (E->PITOPresent) {
         E->PITOCount = 1;
-        for (int n = 2; n <= 20 && IsPresent(E, ExpandAliasNumber(pitOPattern, n)); ++n)
+        for (int n = 2; n <= MaxPitOCopies && IsPresent(E, PitOAlias(E->IsTaxpayerReturn, n)); ++n)
             ++E->PITOCount;
     }
 

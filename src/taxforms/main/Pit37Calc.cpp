@@ -6,6 +6,9 @@
 #include "taxforms/main/Pit37Rules.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <iterator>
 
 // The amounts of PIT-37: the income table, the deductions from income and from tax with the
 // amounts they pull from PIT/O and PIT/D, the tax by the scale and the final settlement.
@@ -651,26 +654,74 @@ void OppRule(const TPit37Call& C)
     }
 }
 
-void AmountRule(const TPit37Call& C)
+// 87-90 and 96, the spouse's totals, show empty for 0 in a return not taxed jointly.
+void SpouseTotalBlankRule(const TPit37Call& C)
 {
-    const int n = C.No;
-    if ((n >= 87 && n <= 90) || n == 96)
-        if (!C.Joint())
-            C.E->BlankZeroAmount = true;
-
-    if (n >= 39 && n <= 90)
-        IncomeTotalsRule(C);
-    else if (n >= 91 && n <= 103)
-        IncomeDeductionsRule(C);
-    else if (n >= 104 && n <= 121)
-        TaxDueRule(C);
-    else
-        OppRule(C);
+    if (!C.Joint())
+        C.E->BlankZeroAmount = true;
 }
 
-} // namespace
+// ---- the rule groups of each position -----------------------------------------------------
 
-void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+// The routine is called for every calculated field of the return, most of which no rule
+// touches; a table made when the code is compiled gives each position its groups, in the
+// order the routine runs them, from the cases of their switches.
+using TRuleGroup = void (*)(const TPit37Call&);
+constexpr TRuleGroup kGroupRules[] = {&Pit37IdentityChecks, &Pit37HeaderRules,  &Pit37CostLimits,
+                                      &Pit37AttachmentRules, &SpouseTotalBlankRule, &IncomeTotalsRule,
+                                      &IncomeDeductionsRule, &TaxDueRule,          &OppRule,
+                                      &Pit37SpouseAmountCheck};
+enum TGroupBit : quint16 {
+    Identity = 1 << 0,
+    Header = 1 << 1,
+    Costs = 1 << 2,
+    Attachments = 1 << 3,
+    SpouseTotalBlank = 1 << 4,
+    IncomeTotals = 1 << 5,
+    IncomeDeductions = 1 << 6,
+    TaxDue = 1 << 7,
+    Opp = 1 << 8,
+    SpouseAmounts = 1 << 9,
+};
+static_assert(std::size(kGroupRules) == 10);
+
+constexpr int kGroupPositions = 1024;
+constexpr std::array<quint16, kGroupPositions> kGroups = [] {
+    std::array<quint16, kGroupPositions> groups{};
+    const auto add = [&groups](quint16 Group, std::initializer_list<int> Ns) {
+        for (const int n : Ns)
+            groups[size_t(n)] |= Group;
+    };
+    const auto range = [&groups](quint16 Group, int First, int Last) {
+        for (int n = First; n <= Last; ++n)
+            groups[size_t(n)] |= Group;
+    };
+    add(Identity, {1, 2, 9});
+    range(Identity, 11, 36);
+    add(Header, {5, 6, 8, 10});
+    add(Costs, {38, 46, 65, 73});
+    range(Attachments, 128, 136);
+    add(Attachments, {234, 334});
+    range(SpouseTotalBlank, 87, 90);
+    add(SpouseTotalBlank, {96});
+    add(IncomeTotals, {39, 47, 52, 57, 66, 74, 79, 84, 40, 48, 53, 58, 67, 75, 80, 85, 43, 70});
+    range(IncomeTotals, 60, 63);
+    range(IncomeTotals, 87, 90);
+    range(IncomeDeductions, 91, 103);
+    add(TaxDue, {104, 105});
+    range(TaxDue, 107, 121);
+    add(Opp, {0, 123, 124, 125, 126, 324, 723, 127, 404, 405, 406, 407});
+    add(SpouseAmounts, {64, 65, 68, 69, 71, 72, 73, 76, 77, 78, 81, 82, 83, 86, 92, 94, 98, 109, 111, 113, 392, 309});
+    return groups;
+}();
+// the amount rules are for positions of no attachment rule
+static_assert(std::none_of(kGroups.begin(), kGroups.end(), [](quint16 Groups) {
+    return (Groups & Attachments) && (Groups & (SpouseTotalBlank | IncomeTotals | IncomeDeductions | TaxDue | Opp));
+}));
+
+// The rules of a position that belongs to some group; apart from Pit37Calc, so that the
+// positions of no group pay for none of this.
+Q_NEVER_INLINE void RunPit37Groups(quint16 Groups, quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* engine = UnitEngine<TPolaFormulPIT37_18>(PolaFormul);
     if (!engine)
@@ -680,12 +731,18 @@ void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         engine->CalcReasons = GetCalcReasons(engine);
         engine->RefreshTabOrder();
     }
-    Pit37IdentityChecks(C);
-    Pit37HeaderRules(C);
-    Pit37CostLimits(C);
-    if (!Pit37AttachmentRules(C))
-        AmountRule(C);
-    Pit37SpouseAmountCheck(C);
+    // in this order, as a read calculates the position read
+    for (unsigned groups = Groups; groups != 0; groups &= groups - 1)
+        kGroupRules[std::countr_zero(groups)](C);
+}
+
+} // namespace
+
+void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
+{
+    // position 0, the start of a pass, has the 1% rule: it is never left out
+    if (NrPola < kGroupPositions && kGroups[NrPola] != 0)
+        RunPit37Groups(kGroups[NrPola], NrPola, TriggerNo, PolaFormul);
 }
 
 void Pit37CostLimits(const TPit37Call& C)

@@ -429,20 +429,20 @@ void Pit37HeaderRules(const TPit37Call& C)
     }
 }
 
-bool Pit37AttachmentRules(const TPit37Call& C)
+void Pit37AttachmentRules(const TPit37Call& C)
 {
     switch (C.No) {
-    case 128: PitOCount(C); return true;
-    case 129: PitDCount(C); return true;
-    case 130: Pit2KCount(C); return true;
-    case 131: ResidenceCertificates(C); return true;
-    case 132: PitDOwner(C); return true;
-    case 133: PitDCarrier(C); return true;
-    case 134: case 234: case 334: OtherPersonData(C); return true;
+    case 128: PitOCount(C); break;
+    case 129: PitDCount(C); break;
+    case 130: Pit2KCount(C); break;
+    case 131: ResidenceCertificates(C); break;
+    case 132: PitDOwner(C); break;
+    case 133: PitDCarrier(C); break;
+    case 134: case 234: case 334: OtherPersonData(C); break;
     case 135:
         if (!C.Empty(135))
             C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(135) + QStringLiteral(" podatnik powinien złożyć własnoręczny podpis."));
-        return true;
+        break;
     case 136:
         if (!C.Empty(136)) {
             if (C.Box(6, {2}))
@@ -450,9 +450,9 @@ bool Pit37AttachmentRules(const TPit37Call& C)
             else if (C.Box(6, {1, 3, 4}))
                 C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wypełniać poz.") + C.L(136) + QStringLiteral("."));
         }
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
 }
 

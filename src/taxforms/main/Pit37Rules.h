@@ -19,11 +19,12 @@ struct TPit37Call : TUnitCallOf<TPolaFormulPIT37_18> {
     bool Joint() const { return Box(6, {2, 3}); }
 };
 
-// Rule groups of the calculation routine; each acts on its own positions only.
+// Rule groups of the calculation routine; each acts on its own positions only, and the
+// routine enters a group only for those (the cases of its switch).
 void Pit37IdentityChecks(const TPit37Call& C);
 void Pit37HeaderRules(const TPit37Call& C);
 void Pit37CostLimits(const TPit37Call& C);
-// Section K and the signatures (128-136, 234, 334); true when the position was one of them.
-bool Pit37AttachmentRules(const TPit37Call& C);
+// Section K and the signatures (128-136, 234, 334).
+void Pit37AttachmentRules(const TPit37Call& C);
 // The hint on spouse amounts in a return taxed alone.
 void Pit37SpouseAmountCheck(const TPit37Call& C);
