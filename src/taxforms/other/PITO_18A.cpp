@@ -146,6 +146,13 @@ const std::vector<quint16>& TabOrderList()
 
 // ---- set context ------------------------------------------------------------------------
 
+const QString& SeriesPattern(int Series)
+{
+    static const QString* const patterns[] = {&PitOTaxpayerPattern, &PitOSpousePattern, &PitOTaxpayer28Pattern,
+                                              &PitOSpouse28Pattern};
+    return *patterns[Series];
+}
+
 bool Present(TPITFormulCalc* E, const QString& Alias)
 {
     return HasSetDocumentP(E, Alias) && IsPozInSetOf(E, Alias, 0, TChoiceSet());
@@ -157,11 +164,11 @@ bool JointParent(TPITFormulCalc* E, const QString& Parent)
     return IsPozInSetOf(E, Parent, 6, {2, 3}) || !IsPozInSetOf(E, Parent, 6, {1, 2, 3, 4});
 }
 
-// The first copy of Pattern is in the set of the return Main, when that return's engine exists.
-void FirstCopyOf(TPITFormulCalc* E, const QString& Main, const QString& Pattern, bool& Flag)
+// The first copy of Series is in the set of the return Main, when that return's engine exists.
+void FirstCopyOf(TPITFormulCalc* E, const QString& Main, int Series, bool& Flag)
 {
     if (E->LookupCalc(Main))
-        Flag = Present(E, ExpandAliasNumber(Pattern, 1));
+        Flag = Present(E, PitOCopyAlias(Series, 1));
 }
 
 // ---- links ------------------------------------------------------------------------------
@@ -194,6 +201,18 @@ std::unique_ptr<TPITFormulCalc> MakePitOEngine()
 }
 
 } // namespace
+
+const QString& PitOCopyAlias(int Series, int N)
+{
+    static const auto aliases = [] {
+        std::array<std::array<QString, PitOMaxCopies + 1>, 4> out;
+        for (int p = 0; p < 4; ++p)
+            for (int n = 1; n <= PitOMaxCopies; ++n)
+                out[size_t(p)][size_t(n)] = ExpandAliasNumber(SeriesPattern(p), n);
+        return out;
+    }();
+    return aliases[size_t(Series)][size_t(N)];
+}
 
 // ---- the engine ---------------------------------------------------------------------------
 
@@ -292,26 +311,18 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     E->OwnAlias.clear();
     E->ForTaxpayer = E->ForSpouse = E->ForTaxpayer28 = E->ForSpouse28 = false;
     E->CopyNo = 0;
-    static const QString patterns[] = {PitOTaxpayerPattern, PitOSpousePattern, PitOTaxpayer28Pattern,
-                                       PitOSpouse28Pattern};
-    // the aliases of every copy, spelled once: the full analysis runs at every pass start
-    static const auto aliases = [] {
-        std::array<std::array<QString, 21>, 4> out;
-        for (int p = 0; p < 4; ++p)
-            for (int n = 1; n <= 20; ++n)
-                out[size_t(p)][size_t(n)] = ExpandAliasNumber(patterns[p], n);
-        return out;
-    }();
     bool* flags[] = {&E->ForTaxpayer, &E->ForSpouse, &E->ForTaxpayer28, &E->ForSpouse28};
     E->OwnPattern.clear();
+    E->OwnSeries = -1;
     int own = -1;
-    for (int n = 1; n <= 20 && E->CopyNo == 0; ++n) {
+    for (int n = 1; n <= PitOMaxCopies && E->CopyNo == 0; ++n) {
         for (int p = 0; p < 4; ++p) {
-            const QString& alias = aliases[size_t(p)][size_t(n)];
+            const QString& alias = PitOCopyAlias(p, n);
             if (IsCalcAlias(E, alias)) {
                 *flags[p] = true;
                 E->OwnAlias = alias;
-                E->OwnPattern = patterns[p];
+                E->OwnPattern = SeriesPattern(p);
+                E->OwnSeries = p;
                 E->CopyNo = n;
                 own = p;
                 break;
@@ -319,8 +330,8 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
         }
     }
     if (own >= 0)
-        for (int n = 1; n <= 20; ++n)
-            if (HasDocument(E, aliases[size_t(own)][size_t(n)]))
+        for (int n = 1; n <= PitOMaxCopies; ++n)
+            if (HasDocument(E, PitOCopyAlias(own, n)))
                 ++E->CopyCount;
     const auto parent = [E](bool& Flag, const QString& Alias) {
         Flag = Present(E, Alias);
@@ -354,12 +365,12 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     }
     if (E->ForSpouse && E->Spouse36InSet)
         E->HasSser = Present(E, QStringLiteral("SSER_MAL"));
-    FirstCopyOf(E, QStringLiteral("P28_16A"), PitOTaxpayer28Pattern, E->FirstCopy28);
-    FirstCopyOf(E, QStringLiteral("P28_16A_M"), PitOSpouse28Pattern, E->FirstSpouseCopy28);
+    FirstCopyOf(E, QStringLiteral("P28_16A"), PitOTaxpayer28Series, E->FirstCopy28);
+    FirstCopyOf(E, QStringLiteral("P28_16A_M"), PitOSpouse28Series, E->FirstSpouseCopy28);
     FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18")) ? QStringLiteral("PIT36_18") : QStringLiteral("PIT37_18"),
-                PitOTaxpayerPattern, E->FirstMainCopy);
+                PitOTaxpayerSeries, E->FirstMainCopy);
     FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18_M")) ? QStringLiteral("PIT36_18_M") : QStringLiteral("PIT37_18_M"),
-                PitOSpousePattern, E->FirstSpouseMainCopy);
+                PitOSpouseSeries, E->FirstSpouseMainCopy);
     E->ParentKnown = E->ParentIs36 || E->ParentIs37 || E->ParentIs28;
     E->Joint = (E->ParentIs36 || (E->ParentIs37 && E->ForTaxpayer)) && JointParent(E, E->ParentSymbol);
 }

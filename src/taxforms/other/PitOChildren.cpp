@@ -119,10 +119,10 @@ bool AnyMonth(const TUnitCall& C, int N)
     return IsPozInSet(C.E, N, MonthBoxes);
 }
 
-void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
+void ReadSeries(TPolaFormulPITO_18A* E, int Series, bool OwnPass)
 {
-    for (int n = 1; n <= 20; ++n) {
-        const QString alias = ExpandAliasNumber(Pattern, n);
+    for (int n = 1; n <= PitOMaxCopies; ++n) {
+        const QString& alias = PitOCopyAlias(Series, n);
         // The copy's engine is looked up once for all its rows: the reads below are those of
         // GetPozTextOf and its kin, which read nothing where either document is left out.
         TCustomFormulCalc* found = E->LookupCalc(alias);
@@ -180,8 +180,8 @@ void RebuildChildrenTable(TPolaFormulPITO_18A* E)
     E->OwnChildCount = 0;
     if (!(E->ForTaxpayer || E->ForSpouse) || E->CopyNo > 1)
         return;
-    const QString own = E->ForTaxpayer ? PitOTaxpayerPattern : PitOSpousePattern;
-    const QString other = E->ForTaxpayer ? PitOSpousePattern : PitOTaxpayerPattern;
+    const int own = E->ForTaxpayer ? PitOTaxpayerSeries : PitOSpouseSeries;
+    const int other = E->ForTaxpayer ? PitOSpouseSeries : PitOTaxpayerSeries;
     ReadSeries(E, own, true);
     E->OwnChildCount = int(E->Children.size());
     if (!E->Joint)
@@ -236,7 +236,7 @@ Currency ChildReliefShare(TPolaFormulPITO_18A* E, bool Spouse)
         const TAmount otherPart = RoundToGrosz(a * ratio);
         result = Spouse ? otherPart : TAmount(RoundToGrosz(a)) - otherPart;
     } else if (E->ForSpouse) {
-        result = TAmount(RoundToGrosz(a)) - TAmount(GetPozAmountOf(E, ExpandAliasNumber(PitOTaxpayerPattern, 1), 35));
+        result = TAmount(RoundToGrosz(a)) - TAmount(GetPozAmountOf(E, PitOCopyAlias(PitOTaxpayerSeries, 1), 35));
     } else {
         result = RoundToGrosz(a);
     }
@@ -450,7 +450,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
                 if (C.A(235) > limit)
                     C.Msg(TMessageKind::Hint, over);
             } else if (O->ForTaxpayer || O->ForSpouse) {
-                const QString other = ExpandAliasNumber(O->ForTaxpayer ? PitOSpousePattern : PitOTaxpayerPattern, 1);
+                const QString& other = PitOCopyAlias(O->ForTaxpayer ? PitOSpouseSeries : PitOTaxpayerSeries, 1);
                 if (limit < C.A(235) + C.AOf(other, 235))
                     C.Msg(TMessageKind::Hint, over);
             }
