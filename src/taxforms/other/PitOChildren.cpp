@@ -341,40 +341,39 @@ void PitODonationSums(const TUnitCall& C)
 
 // ---- part E -------------------------------------------------------------------------------
 
-void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
+namespace {
+
+// E1 and E2, at the PESEL of row j (at the first row's also for the whole part).
+[[gnu::noinline]] void ChildRowEntries(const TUnitCall& C, TPolaFormulPITO_18A* O, int j)
 {
     const int F = C.No;
-    if (F < 91 || F > 138)
-        return;
-    const int j = (F - 91) / 10 * 10;
-    const int col = F - j;  // 91 .. 98 of row 1
-    const int n = j / 10 + 1;
-    if (col > 98)
-        return;
-    const bool with28 = O->ForTaxpayer28 || O->ForSpouse28;
-    if (Step == 4) {
-        if (F == 91 && with28) {
-            for (int k = 0; k < 50; k += 10) {
-                bool any = false;
-                for (int c = 91; c <= 94; ++c)
-                    any = any || C.HasText(c + k);
-                any = any || C.Box(95 + k, {1}) || C.Box(96 + k, {1}) || AnyMonth(C, 97 + k) || AnyMonth(C, 98 + k);
-                if (any) {
-                    C.Msg(TMessageKind::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
-                    C.MoveTo(91);
-                }
+    if (F == 91 && (O->ForTaxpayer28 || O->ForSpouse28)) {
+        for (int k = 0; k < 50; k += 10) {
+            bool any = false;
+            for (int c = 91; c <= 94; ++c)
+                any = any || C.HasText(c + k);
+            any = any || C.Box(95 + k, {1}) || C.Box(96 + k, {1}) || AnyMonth(C, 97 + k) || AnyMonth(C, 98 + k);
+            if (any) {
+                C.Msg(TMessageKind::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
+                C.MoveTo(91);
             }
         }
-        if (col == 91 && (O->ForTaxpayer || O->ForSpouse) && !C.T(F).trimmed().isEmpty()) {
-            if (!(C.T(92 + j) + C.T(93 + j) + C.T(94 + j)).trimmed().isEmpty()) {
-                C.Msg(TMessageKind::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
-                if (C.HasText(92 + j))
-                    C.MoveTo(92 + j);
-            }
-            CheckPeselBirthDate(C.E, 91 + j, 94 + j, QStringLiteral("dziecka"));
-        }
-        return;
     }
+    if ((O->ForTaxpayer || O->ForSpouse) && !C.T(F).trimmed().isEmpty()) {
+        if (!(C.T(92 + j) + C.T(93 + j) + C.T(94 + j)).trimmed().isEmpty()) {
+            C.Msg(TMessageKind::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
+            if (C.HasText(92 + j))
+                C.MoveTo(92 + j);
+        }
+        CheckPeselBirthDate(C.E, 91 + j, 94 + j, QStringLiteral("dziecka"));
+    }
+}
+
+// E3, at the boxes (column Col of row j).
+[[gnu::noinline]] void ChildRowBoxes(const TUnitCall& C, TPolaFormulPITO_18A* O, int col, int j)
+{
+    const int n = j / 10 + 1;
+    const bool with28 = O->ForTaxpayer28 || O->ForSpouse28;
     // the row's number as the messages end with it, built only for a message
     const auto row = [n] { return QString::number(n) + QStringLiteral("."); };
     switch (col) {
@@ -423,6 +422,25 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
             SetPozText(C.E, 96 + j, QString());
         break;
     default: break;
+    }
+}
+
+} // namespace
+
+void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
+{
+    const int F = C.No;
+    if (F < 91 || F > 138)
+        return;
+    const int j = (F - 91) / 10 * 10;
+    const int col = F - j;  // 91 .. 98 of row 1
+    if (col > 98)
+        return;
+    if (Step == 4) {
+        if (col == 91)
+            ChildRowEntries(C, O, j);
+    } else if (col >= 95) {
+        ChildRowBoxes(C, O, col, j);
     }
 }
 
