@@ -153,9 +153,15 @@ const QString& SeriesPattern(int Series)
     return *patterns[Series];
 }
 
+// The document of Alias is in the set and calculated with it: what HasSetDocumentP and
+// IsPozInSetOf of position 0 tell together, from one look-up of the alias (they look up the
+// same one, which gives the same engine again).
 bool Present(TPITFormulCalc* E, const QString& Alias)
 {
-    return HasSetDocumentP(E, Alias) && IsPozInSetOf(E, Alias, 0, TChoiceSet());
+    if (Alias.isEmpty())
+        return false;
+    const TCustomFormulCalc* other = E->LookupCalc(Alias);
+    return other && !E->IsExcluded() && !other->IsExcluded() && other->FormulData();
 }
 
 // The joint-filing boxes of a PIT-36 or PIT-37: 2 or 3, or none of 1 to 4.
@@ -164,10 +170,11 @@ bool JointParent(TPITFormulCalc* E, const QString& Parent)
     return IsPozInSetOf(E, Parent, 6, {2, 3}) || !IsPozInSetOf(E, Parent, 6, {1, 2, 3, 4});
 }
 
-// The first copy of Series is in the set of the return Main, when that return's engine exists.
-void FirstCopyOf(TPITFormulCalc* E, const QString& Main, int Series, bool& Flag)
+// The first copy of Series is in the set, when the engine of its return (Main, else Other)
+// exists.
+void FirstCopyOf(TPITFormulCalc* E, const QString& Main, const QString& Other, int Series, bool& Flag)
 {
-    if (E->LookupCalc(Main))
+    if (E->LookupCalc(Main) || (!Other.isEmpty() && E->LookupCalc(Other)))
         Flag = Present(E, PitOCopyAlias(Series, 1));
 }
 
@@ -365,12 +372,11 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     }
     if (E->ForSpouse && E->Spouse36InSet)
         E->HasSser = Present(E, QStringLiteral("SSER_MAL"));
-    FirstCopyOf(E, QStringLiteral("P28_16A"), PitOTaxpayer28Series, E->FirstCopy28);
-    FirstCopyOf(E, QStringLiteral("P28_16A_M"), PitOSpouse28Series, E->FirstSpouseCopy28);
-    FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18")) ? QStringLiteral("PIT36_18") : QStringLiteral("PIT37_18"),
-                PitOTaxpayerSeries, E->FirstMainCopy);
-    FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18_M")) ? QStringLiteral("PIT36_18_M") : QStringLiteral("PIT37_18_M"),
-                PitOSpouseSeries, E->FirstSpouseMainCopy);
+    FirstCopyOf(E, QStringLiteral("P28_16A"), QString(), PitOTaxpayer28Series, E->FirstCopy28);
+    FirstCopyOf(E, QStringLiteral("P28_16A_M"), QString(), PitOSpouse28Series, E->FirstSpouseCopy28);
+    // a PIT-36, else a PIT-37
+    FirstCopyOf(E, QStringLiteral("PIT36_18"), QStringLiteral("PIT37_18"), PitOTaxpayerSeries, E->FirstMainCopy);
+    FirstCopyOf(E, QStringLiteral("PIT36_18_M"), QStringLiteral("PIT37_18_M"), PitOSpouseSeries, E->FirstSpouseMainCopy);
     E->ParentKnown = E->ParentIs36 || E->ParentIs37 || E->ParentIs28;
     E->Joint = (E->ParentIs36 || (E->ParentIs37 && E->ForTaxpayer)) && JointParent(E, E->ParentSymbol);
 }
