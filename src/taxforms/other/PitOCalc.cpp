@@ -792,6 +792,17 @@ const std::array<quint32, RuleTableSize>& RuleTable()
     return table;
 }
 
+// Every call asks whether the checks are reported (the donee address's first question), for
+// the record of the round: once asked in the round's record, asking again records nothing.
+void NoteChecksAsked(TPolaFormulPITO_18A* O)
+{
+    const TCustomFormulCalc::TReadRecord& record = O->ReadRecord();
+    const TFormulCalcManager* manager = O->CalcManager();
+    if (record.ChecksAsked && record.Round == (manager ? manager->RecordRound : 0))
+        return;
+    O->ReportChecks();
+}
+
 } // namespace
 
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
@@ -805,12 +816,12 @@ void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     // the fields of most calls: a field no group acts on, a field of part E, a donee's field
     switch (rules) {
     case 0:
-        O->ReportChecks();
+        NoteChecksAsked(O);
         return;
     case rChildRules:
         PitOChildRules(C, O, 4);
         PitOChildRules(C, O, 6);
-        O->ReportChecks();
+        NoteChecksAsked(O);
         return;
     case rDoneeAddress:
         PitODoneeAddress(C, O);
@@ -853,11 +864,10 @@ void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     } else if (rules & rChildRules) {
         PitOChildRules(C, O, 6);
     }
-    // every field asks whether the checks are reported (the donee address's first question)
     if (rules & rDoneeAddress)
         PitODoneeAddress(C, O);
     else
-        O->ReportChecks();
+        NoteChecksAsked(O);
     if (rules & rClosing)
         ClosingRule(C);
 }
