@@ -164,6 +164,28 @@ bool Present(TPITFormulCalc* E, const QString& Alias)
     return other && !E->IsExcluded() && !other->IsExcluded() && other->FormulData();
 }
 
+// How many of the copies 1 to PitOMaxCopies of Series the set holds (a gap counts none). The
+// count is kept while the set is as it was: which document an alias finds follows from the
+// documents' aliases and relations (RelationsGeneration moves with every change of either)
+// and from the engines of the manager (EnginesGeneration), asked by the same document (a
+// look-up runs no unit code, so no count is made while one is under way).
+int CountCopies(TPolaFormulPITO_18A* E, int Series)
+{
+    const TFormulCalcManager* manager = E->CalcManager();
+    const std::array<quint64, 5> key = {quint64(quintptr(manager)), quint64(quintptr(E->FormulData())), quint64(Series),
+                                        TFormulData::RelationsGeneration(), manager ? manager->EnginesGeneration() : 0};
+    if (E->CopiesCounted && E->CopiesKey == key)
+        return E->CopiesCount;
+    int count = 0;
+    for (int n = 1; n <= PitOMaxCopies; ++n)
+        if (HasDocument(E, PitOCopyAlias(Series, n)))
+            ++count;
+    E->CopiesCounted = true;
+    E->CopiesKey = key;
+    E->CopiesCount = count;
+    return count;
+}
+
 // The joint-filing boxes of a PIT-36 or PIT-37: 2 or 3, or none of 1 to 4.
 bool JointParent(TPITFormulCalc* E, const QString& Parent)
 {
@@ -337,9 +359,7 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
         }
     }
     if (own >= 0)
-        for (int n = 1; n <= PitOMaxCopies; ++n)
-            if (HasDocument(E, PitOCopyAlias(own, n)))
-                ++E->CopyCount;
+        E->CopyCount = CountCopies(E, own);
     const auto parent = [E](bool& Flag, const QString& Alias) {
         Flag = Present(E, Alias);
         if (Flag)

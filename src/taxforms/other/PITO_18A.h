@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <bitset>
 #include <map>
 
@@ -39,6 +40,10 @@ public:
     bool ForTaxpayer = false, ForSpouse = false, ForTaxpayer28 = false, ForSpouse28 = false;
     int CopyNo = 0;
     int CopyCount = 0;
+    // the copies of the own series counted last, and for what set (CountCopies)
+    bool CopiesCounted = false;
+    std::array<quint64, 5> CopiesKey{};
+    int CopiesCount = 0;
     QString OwnPattern;
     int OwnSeries = -1;  // the PitOSeries of OwnPattern, -1 with none
     bool FirstMainCopy = false, FirstSpouseMainCopy = false, FirstCopy28 = false, FirstSpouseCopy28 = false;
