@@ -134,9 +134,10 @@ void ReadSeries(TPolaFormulPITO_18A* E, int Series, bool OwnPass)
             const QString pesel = copy.Text(91 + j);
             const QString first = pesel.isEmpty() ? copy.Text(92 + j) : QString();
             const QString surname = pesel.isEmpty() ? copy.Text(93 + j) : QString();
-            const QString key = pesel + first + surname;
-            if (key.isEmpty())
+            // a row with none of the three is no child (its key would be empty)
+            if (pesel.isEmpty() && first.isEmpty() && surname.isEmpty())
                 continue;
+            const QString key = pesel + first + surname;
             auto it = E->Children.find(key);
             if (it == E->Children.end()) {
                 TRTablicyDzieci row;
