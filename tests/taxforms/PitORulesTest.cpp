@@ -129,6 +129,27 @@ TEST(PitOCopies, LaterCopiesAddToTheFirstAndKeepTheirRowsEmpty)
     EXPECT_EQ(s.set.Text(second, 19), QString());
 }
 
+// The copies of a series are counted with the set as it is: one added after a calculation
+// is summed at the next, as is one whose alias changes to a copy's.
+TEST(PitOCopies, ACopyAddedOrRenamedAfterACalculationCountsAtTheNext)
+{
+    PitOSet s;
+    s.set.Put(s.pito, {{260, "1000"}});
+    s.set.Recalc();
+    EXPECT_EQ(s.set.Text(s.pito, 211), QStringLiteral("1 000,00"));
+    TFormulData* second = s.set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z2"), s.set.Return());
+    s.set.Put(second, {{280, "500"}});
+    s.set.Recalc();
+    EXPECT_EQ(s.set.Text(s.pito, 211), QStringLiteral("1 500,00"));
+    TFormulData* third = s.set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_X"), s.set.Return());
+    s.set.Put(third, {{260, "250"}});
+    s.set.Recalc();
+    EXPECT_EQ(s.set.Text(s.pito, 211), QStringLiteral("1 500,00"));
+    third->SetAlias(QStringLiteral("PITO_Z3"));
+    s.set.Recalc();
+    EXPECT_EQ(s.set.Text(s.pito, 211), QStringLiteral("1 750,00"));
+}
+
 TEST(PitOCopies, ASecondCopyWithoutTheFirstSaysSoOnTheDocument)
 {
     Pit37Set set;

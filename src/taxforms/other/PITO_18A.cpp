@@ -146,9 +146,44 @@ const std::vector<quint16>& TabOrderList()
 
 // ---- set context ------------------------------------------------------------------------
 
+const QString& SeriesPattern(int Series)
+{
+    static const QString* const patterns[] = {&PitOTaxpayerPattern, &PitOSpousePattern, &PitOTaxpayer28Pattern,
+                                              &PitOSpouse28Pattern};
+    return *patterns[Series];
+}
+
+// The document of Alias is in the set and calculated with it: what HasSetDocumentP and
+// IsPozInSetOf of position 0 tell together, from one look-up of the alias (they look up the
+// same one, which gives the same engine again).
 bool Present(TPITFormulCalc* E, const QString& Alias)
 {
-    return HasSetDocumentP(E, Alias) && IsPozInSetOf(E, Alias, 0, TChoiceSet());
+    if (Alias.isEmpty())
+        return false;
+    const TCustomFormulCalc* other = E->LookupCalc(Alias);
+    return other && !E->IsExcluded() && !other->IsExcluded() && other->FormulData();
+}
+
+// How many of the copies 1 to PitOMaxCopies of Series the set holds (a gap counts none). The
+// count is kept while the set is as it was: which document an alias finds follows from the
+// documents' aliases and relations (RelationsGeneration moves with every change of either)
+// and from the engines of the manager (EnginesGeneration), asked by the same document (a
+// look-up runs no unit code, so no count is made while one is under way).
+int CountCopies(TPolaFormulPITO_18A* E, int Series)
+{
+    const TFormulCalcManager* manager = E->CalcManager();
+    const std::array<quint64, 5> key = {quint64(quintptr(manager)), quint64(quintptr(E->FormulData())), quint64(Series),
+                                        TFormulData::RelationsGeneration(), manager ? manager->EnginesGeneration() : 0};
+    if (E->CopiesCounted && E->CopiesKey == key)
+        return E->CopiesCount;
+    int count = 0;
+    for (int n = 1; n <= PitOMaxCopies; ++n)
+        if (HasDocument(E, PitOCopyAlias(Series, n)))
+            ++count;
+    E->CopiesCounted = true;
+    E->CopiesKey = key;
+    E->CopiesCount = count;
+    return count;
 }
 
 // The joint-filing boxes of a PIT-36 or PIT-37: 2 or 3, or none of 1 to 4.
@@ -157,11 +192,12 @@ bool JointParent(TPITFormulCalc* E, const QString& Parent)
     return IsPozInSetOf(E, Parent, 6, {2, 3}) || !IsPozInSetOf(E, Parent, 6, {1, 2, 3, 4});
 }
 
-// The first copy of Pattern is in the set of the return Main, when that return's engine exists.
-void FirstCopyOf(TPITFormulCalc* E, const QString& Main, const QString& Pattern, bool& Flag)
+// The first copy of Series is in the set, when the engine of its return (Main, else Other)
+// exists.
+void FirstCopyOf(TPITFormulCalc* E, const QString& Main, const QString& Other, int Series, bool& Flag)
 {
-    if (E->LookupCalc(Main))
-        Flag = Present(E, ExpandAliasNumber(Pattern, 1));
+    if (E->LookupCalc(Main) || (!Other.isEmpty() && E->LookupCalc(Other)))
+        Flag = Present(E, PitOCopyAlias(Series, 1));
 }
 
 // ---- links ------------------------------------------------------------------------------
@@ -194,6 +230,18 @@ std::unique_ptr<TPITFormulCalc> MakePitOEngine()
 }
 
 } // namespace
+
+const QString& PitOCopyAlias(int Series, int N)
+{
+    static const auto aliases = [] {
+        std::array<std::array<QString, PitOMaxCopies + 1>, 4> out;
+        for (int p = 0; p < 4; ++p)
+            for (int n = 1; n <= PitOMaxCopies; ++n)
+                out[size_t(p)][size_t(n)] = ExpandAliasNumber(SeriesPattern(p), n);
+        return out;
+    }();
+    return aliases[size_t(Series)][size_t(N)];
+}
 
 // ---- the engine ---------------------------------------------------------------------------
 
@@ -292,26 +340,18 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     E->OwnAlias.clear();
     E->ForTaxpayer = E->ForSpouse = E->ForTaxpayer28 = E->ForSpouse28 = false;
     E->CopyNo = 0;
-    static const QString patterns[] = {PitOTaxpayerPattern, PitOSpousePattern, PitOTaxpayer28Pattern,
-                                       PitOSpouse28Pattern};
-    // the aliases of every copy, spelled once: the full analysis runs at every pass start
-    static const auto aliases = [] {
-        std::array<std::array<QString, 21>, 4> out;
-        for (int p = 0; p < 4; ++p)
-            for (int n = 1; n <= 20; ++n)
-                out[size_t(p)][size_t(n)] = ExpandAliasNumber(patterns[p], n);
-        return out;
-    }();
     bool* flags[] = {&E->ForTaxpayer, &E->ForSpouse, &E->ForTaxpayer28, &E->ForSpouse28};
     E->OwnPattern.clear();
+    E->OwnSeries = -1;
     int own = -1;
-    for (int n = 1; n <= 20 && E->CopyNo == 0; ++n) {
+    for (int n = 1; n <= PitOMaxCopies && E->CopyNo == 0; ++n) {
         for (int p = 0; p < 4; ++p) {
-            const QString& alias = aliases[size_t(p)][size_t(n)];
+            const QString& alias = PitOCopyAlias(p, n);
             if (IsCalcAlias(E, alias)) {
                 *flags[p] = true;
                 E->OwnAlias = alias;
-                E->OwnPattern = patterns[p];
+                E->OwnPattern = SeriesPattern(p);
+                E->OwnSeries = p;
                 E->CopyNo = n;
                 own = p;
                 break;
@@ -319,9 +359,7 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
         }
     }
     if (own >= 0)
-        for (int n = 1; n <= 20; ++n)
-            if (HasDocument(E, aliases[size_t(own)][size_t(n)]))
-                ++E->CopyCount;
+        E->CopyCount = CountCopies(E, own);
     const auto parent = [E](bool& Flag, const QString& Alias) {
         Flag = Present(E, Alias);
         if (Flag)
@@ -354,12 +392,11 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
     }
     if (E->ForSpouse && E->Spouse36InSet)
         E->HasSser = Present(E, QStringLiteral("SSER_MAL"));
-    FirstCopyOf(E, QStringLiteral("P28_16A"), PitOTaxpayer28Pattern, E->FirstCopy28);
-    FirstCopyOf(E, QStringLiteral("P28_16A_M"), PitOSpouse28Pattern, E->FirstSpouseCopy28);
-    FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18")) ? QStringLiteral("PIT36_18") : QStringLiteral("PIT37_18"),
-                PitOTaxpayerPattern, E->FirstMainCopy);
-    FirstCopyOf(E, E->LookupCalc(QStringLiteral("PIT36_18_M")) ? QStringLiteral("PIT36_18_M") : QStringLiteral("PIT37_18_M"),
-                PitOSpousePattern, E->FirstSpouseMainCopy);
+    FirstCopyOf(E, QStringLiteral("P28_16A"), QString(), PitOTaxpayer28Series, E->FirstCopy28);
+    FirstCopyOf(E, QStringLiteral("P28_16A_M"), QString(), PitOSpouse28Series, E->FirstSpouseCopy28);
+    // a PIT-36, else a PIT-37
+    FirstCopyOf(E, QStringLiteral("PIT36_18"), QStringLiteral("PIT37_18"), PitOTaxpayerSeries, E->FirstMainCopy);
+    FirstCopyOf(E, QStringLiteral("PIT36_18_M"), QStringLiteral("PIT37_18_M"), PitOSpouseSeries, E->FirstSpouseMainCopy);
     E->ParentKnown = E->ParentIs36 || E->ParentIs37 || E->ParentIs28;
     E->Joint = (E->ParentIs36 || (E->ParentIs37 && E->ForTaxpayer)) && JointParent(E, E->ParentSymbol);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <bitset>
 #include <map>
 
@@ -39,7 +40,12 @@ public:
     bool ForTaxpayer = false, ForSpouse = false, ForTaxpayer28 = false, ForSpouse28 = false;
     int CopyNo = 0;
     int CopyCount = 0;
+    // the copies of the own series counted last, and for what set (CountCopies)
+    bool CopiesCounted = false;
+    std::array<quint64, 5> CopiesKey{};
+    int CopiesCount = 0;
     QString OwnPattern;
+    int OwnSeries = -1;  // the PitOSeries of OwnPattern, -1 with none
     bool FirstMainCopy = false, FirstSpouseMainCopy = false, FirstCopy28 = false, FirstSpouseCopy28 = false;
     bool ParentIs36 = false, ParentIs37 = false, ParentIs28 = false;
     bool Spouse36InSet = false, Spouse37InSet = false, Spouse28InSet = false;
@@ -70,6 +76,13 @@ inline const QString PitOTaxpayerPattern = QStringLiteral("PITO_Z%n");
 inline const QString PitOSpousePattern = QStringLiteral("PITO_M_Z%n");
 inline const QString PitOTaxpayer28Pattern = QStringLiteral("PITO_28_Z%n");
 inline const QString PitOSpouse28Pattern = QStringLiteral("PITO_28_MAL_Z%n");
+
+// The four series in the order of the patterns above.
+enum PitOSeries { PitOTaxpayerSeries, PitOSpouseSeries, PitOTaxpayer28Series, PitOSpouse28Series };
+inline constexpr int PitOMaxCopies = 20;
+// The alias of copy N (1 to PitOMaxCopies) of Series, what ExpandAliasNumber gives for its
+// pattern, spelled once: a set document is looked up fastest by a text that stays the same.
+const QString& PitOCopyAlias(int Series, int N);
 
 // The 2012 limits.
 inline constexpr Currency ChildReliefPerMonth = Currency::fromUnits(926700);     // 92,67 zł

@@ -6,6 +6,8 @@
 #include "taxforms/other/UnitCall.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -13,11 +15,34 @@ struct TPitOCall : TUnitCall {
     TPolaFormulPITO_18A* O;
 
     // Field 4 names another copy than the first (the two tests differ on purpose).
-    bool Later() const { return I(4) != 1 && HasText(4); }
-    bool Copy2OrMore() const { return I(4) > 1; }
+    bool Later() const { return CopyField() != 1 && CopyFieldFilled(); }
+    bool Copy2OrMore() const { return CopyField() > 1; }
+    // Field 4 as I(4) and HasText(4) read it. Many rules of one call ask; after the first read
+    // it is settled in the pass and only its own calculation writes it, so the later reads of
+    // the call are answered from the first (not in the call that calculates field 4).
+    int CopyField() const { return FirstRead(m_copy, [this] { return I(4); }); }
+    bool CopyFieldFilled() const { return FirstRead(m_copyFilled, [this] { return HasText(4); }); }
+    template <class T, class Read>
+    T FirstRead(std::optional<T>& Slot, Read R) const
+    {
+        if (No == 4)
+            return R();
+        if (!Slot)
+            Slot = R();
+        return *Slot;
+    }
     // Spouse data are not wanted: a PIT-28, or a PIT-36/37 taxed alone.
     bool NoSpouse() const { return O->ParentIs28 || ((O->ParentIs36 || O->ParentIs37) && !O->Joint); }
     bool IsParent(int N, std::initializer_list<int> Boxes) const { return BoxOf(O->ParentSymbol, N, Boxes); }
+    // The amounts of Ns added in their order, as SumPozAmounts adds them (a sum beyond the
+    // range raises EQelOverflow), without a list of the numbers made for every sum.
+    TAmount Sum(std::initializer_list<int> Ns) const
+    {
+        TAmount sum;
+        for (int n : Ns)
+            sum += A(n);
+        return sum;
+    }
     // The same fields of the other copies of the own series, for the first copy.
     TAmount OtherCopies(std::initializer_list<int> Ns) const
     {
@@ -25,9 +50,12 @@ struct TPitOCall : TUnitCall {
         if (O->ParentKnown && O->CopyNo == 1 && O->CopyCount > 1)
             for (int n = 2; n <= O->CopyCount; ++n)
                 for (int f : Ns)
-                    sum += AOf(ExpandAliasNumber(O->OwnPattern, n), f);
+                    sum += AOf(PitOCopyAlias(O->OwnSeries, n), f);
         return sum;
     }
+
+    mutable std::optional<int> m_copy;
+    mutable std::optional<bool> m_copyFilled;
 };
 
 const QString Pit28NotFilled = QStringLiteral(" nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28.");
@@ -182,7 +210,7 @@ void ParentContext(const TPitOCall& C)
             O->Joint = (O->ParentIs36 || O->ForTaxpayer)
                        && (C.IsParent(6, {2, 3}) || !C.IsParent(6, {1, 2, 3, 4}));
     }
-    if (C.No == 3 && O->ParentKnown && C.I(4) <= 1) {
+    if (C.No == 3 && O->ParentKnown && C.CopyField() <= 1) {
         const double date = GetPozDateOf(C.E, O->ParentSymbol, O->ParentIs28 ? 4 : 5);
         if (date != GetPozDate(C.E, 3))
             SetResultDate(C.E, date);
@@ -227,7 +255,7 @@ void IdentificationRules(const TPitOCall& C)
     case 6: later("Imię"); break;
     case 9:
         later("Imię");
-        if (C.I(4) == 1 && (C.HasText(6) || C.HasText(9)) && C.T(6) == C.T(9))
+        if (C.CopyField() == 1 && (C.HasText(6) || C.HasText(9)) && C.T(6) == C.T(9))
             C.Msg(TMessageKind::Error, QStringLiteral("Imię małżonka jest takie samo jak imię podatnika?"));
         break;
     case 7: case 10: later("Data urodzenia"); break;
@@ -242,7 +270,7 @@ void PartAFieldRules(const TPitOCall& C)
     switch (F) {
     case 0:
         C.E->RefreshTabOrder();
-        if (O->ParentKnown && O->CopyNo > 1 && !HasDocument(C.E, ExpandAliasNumber(O->OwnPattern, 1)))
+        if (O->ParentKnown && O->CopyNo > 1 && !HasDocument(C.E, PitOCopyAlias(O->OwnSeries, 1)))
             C.Msg(TMessageKind::Hint, QStringLiteral("W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."));
         break;
     case 2:
@@ -250,7 +278,7 @@ void PartAFieldRules(const TPitOCall& C)
             C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(2) + QStringLiteral(" niepotrzebnie wpisano Identyfikator podatkowy małżonka."));
         break;
     case 3:
-        if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0 && !(C.I(4) != 1 && O->CopyNo != 1))
+        if (C.Checking() && GetPozDatePart(C.E, 3, 1) == 0 && !(C.CopyField() != 1 && O->CopyNo != 1))
             C.Msg(TMessageKind::Hint, QStringLiteral("Brak roku w poz.") + C.L(3) + QStringLiteral("."));
         break;
     case 5: case 6: case 7:
@@ -360,28 +388,39 @@ void DonationRules(const TPitOCall& C)
 
 struct TCrossRow {
     bool Applies;
-    QString Pattern;
+    int Series;
     int OtherOffset;  // the other copy's field, relative to the own one
-    QString Person;
+    const QString* Person;
     const char* End;
 };
 
 const char* const EndPlain = " zł. Odliczenia należy skorygować!";
 const char* const EndSpaced = " zł. Odliczenia należy skorygować !";
 
-std::vector<TCrossRow> CrossRows(const TPitOCall& C)
+// The rows of one field, held in place (the checks run at every calculation of the field).
+struct TCrossRows {
+    std::array<TCrossRow, 5> Rows;
+    size_t Count;
+    const TCrossRow* begin() const { return Rows.data(); }
+    const TCrossRow* end() const { return Rows.data() + Count; }
+};
+
+TCrossRows CrossRows(const TPitOCall& C)
 {
     const TPolaFormulPITO_18A* O = C.O;
-    const QString taxpayer = QStringLiteral("podatnika"), wife = QStringLiteral("żony"), spouse = QStringLiteral("małżonka");
+    static const QString taxpayer = QStringLiteral("podatnika"), wife = QStringLiteral("żony"),
+                         spouse = QStringLiteral("małżonka");
     if (C.No == 19 || C.No == 15)
-        return {{O->ForTaxpayer && O->FirstCopy28, PitOTaxpayer28Pattern, 0, taxpayer, EndPlain},
-                {O->ForSpouse && O->FirstSpouseCopy28, PitOSpouse28Pattern, 0, wife, EndPlain},
-                {O->ForTaxpayer28 && O->FirstMainCopy, PitOTaxpayerPattern, 0, taxpayer, C.No == 19 ? EndSpaced : EndPlain},
-                {O->ForSpouse28 && O->FirstSpouseMainCopy, PitOSpousePattern, 0, wife, C.No == 19 ? EndSpaced : EndPlain},
-                {O->ForSpouse28 && !O->FirstSpouseMainCopy && O->FirstMainCopy, PitOTaxpayerPattern, C.No == 19 ? 1 : 20,
-                 spouse, C.No == 19 ? EndSpaced : EndPlain}};
-    return {{O->Joint && O->ForTaxpayer && O->FirstSpouseCopy28, PitOSpouse28Pattern, 0, spouse,
-             C.No == 20 ? EndSpaced : EndPlain}};
+        return {{{{O->ForTaxpayer && O->FirstCopy28, PitOTaxpayer28Series, 0, &taxpayer, EndPlain},
+                  {O->ForSpouse && O->FirstSpouseCopy28, PitOSpouse28Series, 0, &wife, EndPlain},
+                  {O->ForTaxpayer28 && O->FirstMainCopy, PitOTaxpayerSeries, 0, &taxpayer, C.No == 19 ? EndSpaced : EndPlain},
+                  {O->ForSpouse28 && O->FirstSpouseMainCopy, PitOSpouseSeries, 0, &wife, C.No == 19 ? EndSpaced : EndPlain},
+                  {O->ForSpouse28 && !O->FirstSpouseMainCopy && O->FirstMainCopy, PitOTaxpayerSeries, C.No == 19 ? 1 : 20,
+                   &spouse, C.No == 19 ? EndSpaced : EndPlain}}},
+                5};
+    return {{{{O->Joint && O->ForTaxpayer && O->FirstSpouseCopy28, PitOSpouse28Series, 0, &spouse,
+               C.No == 20 ? EndSpaced : EndPlain}}},
+            1};
 }
 
 void InternetChecks(const TPitOCall& C, TAmount X)
@@ -390,8 +429,8 @@ void InternetChecks(const TPitOCall& C, TAmount X)
         if (!row.Applies)
             continue;
         const int other = C.No == 20 ? 20 : 19 + row.OtherOffset;
-        if (Exceeds(C.AOf(ExpandAliasNumber(row.Pattern, 1), other) + X, InternetLimit))
-            C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń \"internetowych\" na obu PIT/O ") + row.Person
+        if (Exceeds(C.AOf(PitOCopyAlias(row.Series, 1), other) + X, InternetLimit))
+            C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń \"internetowych\" na obu PIT/O ") + *row.Person
                          + QStringLiteral(" nie może przekraczać 760") + QString::fromUtf8(row.End));
     }
 }
@@ -405,11 +444,11 @@ void RehabilitationChecks(const TPitOCall& C)
         const int other = C.No == 16 ? 820 : 800 + row.OtherOffset;
         for (int k = 13; k <= 15; ++k) {
             const TAmount mine = std::min(C.A(own + k), TAmount(RehabilitationItemLimit));
-            const TAmount theirs = std::min(C.AOf(ExpandAliasNumber(row.Pattern, 1), other + k), TAmount(RehabilitationItemLimit));
+            const TAmount theirs = std::min(C.AOf(PitOCopyAlias(row.Series, 1), other + k), TAmount(RehabilitationItemLimit));
             if (Exceeds(mine + theirs, RehabilitationItemLimit)) {
                 // this row's message has no blank before "zł"
-                const bool tight = C.No == 15 && row.Pattern == PitOTaxpayer28Pattern;
-                C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + row.Person
+                const bool tight = C.No == 15 && row.Series == PitOTaxpayer28Series;
+                C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + *row.Person
                              + QStringLiteral(" nie może przekraczać 2280") + (tight ? QStringLiteral("zł") : QStringLiteral(" zł"))
                              + QStringLiteral(". Odliczenia należy skorygować!"));
             }
@@ -470,13 +509,6 @@ const TGroupRow* GroupRow(int F)
         if (r.Field == F)
             return &r;
     return nullptr;
-}
-
-bool InGroup(int F)
-{
-    static const int fields[] = {15,  16,  17,  18,  21,  22,  23,  24,  26,  27,  30,  31,  32,  33,  35,  36,
-                                 37,  38,  40,  41,  216, 218, 221, 222, 223, 224, 227, 231, 233, 235, 236, 241};
-    return std::find(std::begin(fields), std::end(fields), F) != std::end(fields);
 }
 
 void GroupRule(const TPitOCall& C)
@@ -552,11 +584,11 @@ void Totals(const TPitOCall& C)
         return;
     }
     if (O->ParentKnown) {
-        if (O->CopyNo == 1 && (C.I(4) == 1 || !C.HasText(4)))
+        if (O->CopyNo == 1 && (C.CopyField() == 1 || !C.CopyFieldFilled()))
             C.Amount(x);
         else
             x = ZeroAmount;
-    } else if (C.I(4) == 1 || !C.HasText(4)) {
+    } else if (C.CopyField() == 1 || !C.CopyFieldFilled()) {
         C.SkipVerify();
     }
     if (!O->Joint)
@@ -683,9 +715,6 @@ void NewTechnologies(const TPitOCall& C)
 
 void ClosingRule(const TPitOCall& C)
 {
-    static const int fields[] = {216, 218, 220, 222, 224, 227, 231, 233, 236, 238, 241};
-    if (std::find(std::begin(fields), std::end(fields), C.No) == std::end(fields))
-        return;
     if (C.HasText(C.No) && !C.Later() && C.NoSpouse())
         C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano odliczenia małżonka."));
 }
@@ -700,42 +729,145 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step);
 void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O);
 void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
 
+namespace {
+
+// The rule groups of PitOCalc, in the order they run, and the fields each acts on: a group
+// is called for its own fields only (every other call returned at once).
+enum : quint32 {
+    rParentContext = 1u << 0,
+    rIdentification = 1u << 1,
+    rDonee = 1u << 2,
+    rRowRules = 1u << 3,
+    rChildRelief = 1u << 4,
+    rChildRules = 1u << 5,
+    rPartA = 1u << 6,
+    rDonations = 1u << 7,
+    rInternet = 1u << 8,
+    rGroup = 1u << 9,
+    rTotals = 1u << 10,
+    rChildCount = 1u << 11,
+    rAbolition = 1u << 12,
+    rDonationSums = 1u << 13,
+    rNewTechnologies = 1u << 14,
+    rDoneeAddress = 1u << 15,
+    rClosing = 1u << 16,
+};
+
+constexpr int RuleTableSize = 400;  // above every field a group acts on
+
+const std::array<quint32, RuleTableSize>& RuleTable()
+{
+    static const std::array<quint32, RuleTableSize> table = [] {
+        std::array<quint32, RuleTableSize> t{};
+        const auto mark = [&t](quint32 Group, std::initializer_list<int> Fields) {
+            for (int f : Fields)
+                t[size_t(f)] |= Group;
+        };
+        const auto range = [&t](quint32 Group, int First, int Last) {
+            for (int f = First; f <= Last; ++f)
+                t[size_t(f)] |= Group;
+        };
+        mark(rParentContext, {0, 3});
+        range(rIdentification, 1, 10);
+        mark(rDonee, {58, 78, 260, 261, 280, 281});
+        mark(rRowRules, {25, 35, 36, 39, 226, 240});
+        mark(rChildRelief, {235, 236});
+        for (int j = 0; j < 50; j += 10)
+            range(rChildRules, 91 + j, std::min(98 + j, 138));
+        mark(rPartA, {0, 2, 3, 5, 6, 7, 8, 9, 10});
+        mark(rDonations, {11, 12, 13, 14, 211, 212});
+        mark(rInternet, {19, 20});
+        mark(rGroup, {15, 16, 17, 18, 21, 22, 23, 24, 26, 27, 30, 31, 32, 33, 35, 36,
+                      37, 38, 40, 41, 216, 218, 221, 222, 223, 224, 227, 231, 233, 235, 236, 241});
+        mark(rTotals, {28, 29, 42, 43});
+        mark(rChildCount, {34});
+        mark(rAbolition, {237, 238});
+        mark(rDonationSums, {60, 61, 80, 81});
+        mark(rNewTechnologies, {21, 22});
+        range(rDoneeAddress, 51, 61);
+        range(rDoneeAddress, 71, 81);
+        mark(rClosing, {216, 218, 220, 222, 224, 227, 231, 233, 236, 238, 241});
+        return t;
+    }();
+    return table;
+}
+
+// Every call asks whether the checks are reported (the donee address's first question), for
+// the record of the round: once asked in the round's record, asking again records nothing.
+void NoteChecksAsked(TPolaFormulPITO_18A* O)
+{
+    const TCustomFormulCalc::TReadRecord& record = O->ReadRecord();
+    const TFormulCalcManager* manager = O->CalcManager();
+    if (record.ChecksAsked && record.Round == (manager ? manager->RecordRound : 0))
+        return;
+    O->ReportChecks();
+}
+
+} // namespace
+
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* O = UnitEngine<TPolaFormulPITO_18A>(PolaFormul);
     if (!O)
         return;
-    const TPitOCall C{{O, NrPola, TriggerNo}, O};
+    const TPitOCall C{{O, NrPola, TriggerNo}, O, {}, {}};
     const int F = NrPola;
-    ParentContext(C);
+    const quint32 rules = F < RuleTableSize ? RuleTable()[size_t(F)] : 0;
+    // the fields of most calls: a field no group acts on, a field of part E, a donee's field
+    switch (rules) {
+    case 0:
+        NoteChecksAsked(O);
+        return;
+    case rChildRules:
+        PitOChildRules(C, O, 4);
+        PitOChildRules(C, O, 6);
+        NoteChecksAsked(O);
+        return;
+    case rDoneeAddress:
+        PitODoneeAddress(C, O);
+        return;
+    default: break;
+    }
+    if (rules & rParentContext)
+        ParentContext(C);
     if (F == 0)
         RebuildChildrenTable(O);
-    IdentificationRules(C);
-    PitODonee(C, O);
-    if (F == 25 || F == 35 || F == 36 || F == 39 || F == 226 || F == 240)
+    if (rules & rIdentification)
+        IdentificationRules(C);
+    if (rules & rDonee)
+        PitODonee(C, O);
+    if (rules & rRowRules)
         RowRules(C);
-    if (F == 235 || F == 236)
+    if (rules & rChildRelief)
         PitOChildRelief(C, O);
-    PitOChildRules(C, O, 4);
-    PartAFieldRules(C);
-    DonationRules(C);
-    if (F == 19 || F == 20)
+    if (rules & rChildRules)
+        PitOChildRules(C, O, 4);
+    if (rules & rPartA)
+        PartAFieldRules(C);
+    if (rules & rDonations)
+        DonationRules(C);
+    if (rules & rInternet)
         InternetRow(C);
-    if (InGroup(F))
+    if (rules & rGroup)
         GroupRule(C);
-    if (F == 28 || F == 29 || F == 42 || F == 43)
+    if (rules & rTotals)
         Totals(C);
-    if (F == 34)
+    if (rules & rChildCount)
         PitOChildCount(C, O);
-    if (F == 237 || F == 238)
+    if (rules & rAbolition)
         AbolitionRelief(C);
-    PitODonationSums(C);
-    if (F == 21 || F == 22) {
+    if (rules & rDonationSums)
+        PitODonationSums(C);
+    if (rules & rNewTechnologies) {
         if (!C.Later())
             NewTechnologies(C);
-    } else {
+    } else if (rules & rChildRules) {
         PitOChildRules(C, O, 6);
     }
-    PitODoneeAddress(C, O);
-    ClosingRule(C);
+    if (rules & rDoneeAddress)
+        PitODoneeAddress(C, O);
+    else
+        NoteChecksAsked(O);
+    if (rules & rClosing)
+        ClosingRule(C);
 }

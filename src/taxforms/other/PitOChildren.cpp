@@ -119,10 +119,10 @@ bool AnyMonth(const TUnitCall& C, int N)
     return IsPozInSet(C.E, N, MonthBoxes);
 }
 
-void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
+void ReadSeries(TPolaFormulPITO_18A* E, int Series, bool OwnPass)
 {
-    for (int n = 1; n <= 20; ++n) {
-        const QString alias = ExpandAliasNumber(Pattern, n);
+    for (int n = 1; n <= PitOMaxCopies; ++n) {
+        const QString& alias = PitOCopyAlias(Series, n);
         // The copy's engine is looked up once for all its rows: the reads below are those of
         // GetPozTextOf and its kin, which read nothing where either document is left out.
         TCustomFormulCalc* found = E->LookupCalc(alias);
@@ -134,9 +134,10 @@ void ReadSeries(TPolaFormulPITO_18A* E, const QString& Pattern, bool OwnPass)
             const QString pesel = copy.Text(91 + j);
             const QString first = pesel.isEmpty() ? copy.Text(92 + j) : QString();
             const QString surname = pesel.isEmpty() ? copy.Text(93 + j) : QString();
-            const QString key = pesel + first + surname;
-            if (key.isEmpty())
+            // a row with none of the three is no child (its key would be empty)
+            if (pesel.isEmpty() && first.isEmpty() && surname.isEmpty())
                 continue;
+            const QString key = pesel + first + surname;
             auto it = E->Children.find(key);
             if (it == E->Children.end()) {
                 TRTablicyDzieci row;
@@ -180,8 +181,8 @@ void RebuildChildrenTable(TPolaFormulPITO_18A* E)
     E->OwnChildCount = 0;
     if (!(E->ForTaxpayer || E->ForSpouse) || E->CopyNo > 1)
         return;
-    const QString own = E->ForTaxpayer ? PitOTaxpayerPattern : PitOSpousePattern;
-    const QString other = E->ForTaxpayer ? PitOSpousePattern : PitOTaxpayerPattern;
+    const int own = E->ForTaxpayer ? PitOTaxpayerSeries : PitOSpouseSeries;
+    const int other = E->ForTaxpayer ? PitOSpouseSeries : PitOTaxpayerSeries;
     ReadSeries(E, own, true);
     E->OwnChildCount = int(E->Children.size());
     if (!E->Joint)
@@ -236,7 +237,7 @@ Currency ChildReliefShare(TPolaFormulPITO_18A* E, bool Spouse)
         const TAmount otherPart = RoundToGrosz(a * ratio);
         result = Spouse ? otherPart : TAmount(RoundToGrosz(a)) - otherPart;
     } else if (E->ForSpouse) {
-        result = TAmount(RoundToGrosz(a)) - TAmount(GetPozAmountOf(E, ExpandAliasNumber(PitOTaxpayerPattern, 1), 35));
+        result = TAmount(RoundToGrosz(a)) - TAmount(GetPozAmountOf(E, PitOCopyAlias(PitOTaxpayerSeries, 1), 35));
     } else {
         result = RoundToGrosz(a);
     }
@@ -341,40 +342,39 @@ void PitODonationSums(const TUnitCall& C)
 
 // ---- part E -------------------------------------------------------------------------------
 
-void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
+namespace {
+
+// E1 and E2, at the PESEL of row j (at the first row's also for the whole part).
+[[gnu::noinline]] void ChildRowEntries(const TUnitCall& C, TPolaFormulPITO_18A* O, int j)
 {
     const int F = C.No;
-    if (F < 91 || F > 138)
-        return;
-    const int j = (F - 91) / 10 * 10;
-    const int col = F - j;  // 91 .. 98 of row 1
-    const int n = j / 10 + 1;
-    if (col > 98)
-        return;
-    const bool with28 = O->ForTaxpayer28 || O->ForSpouse28;
-    if (Step == 4) {
-        if (F == 91 && with28) {
-            for (int k = 0; k < 50; k += 10) {
-                bool any = false;
-                for (int c = 91; c <= 94; ++c)
-                    any = any || C.HasText(c + k);
-                any = any || C.Box(95 + k, {1}) || C.Box(96 + k, {1}) || AnyMonth(C, 97 + k) || AnyMonth(C, 98 + k);
-                if (any) {
-                    C.Msg(TMessageKind::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
-                    C.MoveTo(91);
-                }
+    if (F == 91 && (O->ForTaxpayer28 || O->ForSpouse28)) {
+        for (int k = 0; k < 50; k += 10) {
+            bool any = false;
+            for (int c = 91; c <= 94; ++c)
+                any = any || C.HasText(c + k);
+            any = any || C.Box(95 + k, {1}) || C.Box(96 + k, {1}) || AnyMonth(C, 97 + k) || AnyMonth(C, 98 + k);
+            if (any) {
+                C.Msg(TMessageKind::Hint, QStringLiteral("Części E nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
+                C.MoveTo(91);
             }
         }
-        if (col == 91 && (O->ForTaxpayer || O->ForSpouse) && !C.T(F).trimmed().isEmpty()) {
-            if (!(C.T(92 + j) + C.T(93 + j) + C.T(94 + j)).trimmed().isEmpty()) {
-                C.Msg(TMessageKind::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
-                if (C.HasText(92 + j))
-                    C.MoveTo(92 + j);
-            }
-            CheckPeselBirthDate(C.E, 91 + j, 94 + j, QStringLiteral("dziecka"));
-        }
-        return;
     }
+    if ((O->ForTaxpayer || O->ForSpouse) && !C.T(F).trimmed().isEmpty()) {
+        if (!(C.T(92 + j) + C.T(93 + j) + C.T(94 + j)).trimmed().isEmpty()) {
+            C.Msg(TMessageKind::Error, QStringLiteral("W części E wystarczy wpisać numer PESEL dziecka LUB imię, nazwisko i datę urodzenia."));
+            if (C.HasText(92 + j))
+                C.MoveTo(92 + j);
+        }
+        CheckPeselBirthDate(C.E, 91 + j, 94 + j, QStringLiteral("dziecka"));
+    }
+}
+
+// E3, at the boxes (column Col of row j).
+[[gnu::noinline]] void ChildRowBoxes(const TUnitCall& C, TPolaFormulPITO_18A* O, int col, int j)
+{
+    const int n = j / 10 + 1;
+    const bool with28 = O->ForTaxpayer28 || O->ForSpouse28;
     // the row's number as the messages end with it, built only for a message
     const auto row = [n] { return QString::number(n) + QStringLiteral("."); };
     switch (col) {
@@ -426,6 +426,25 @@ void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
     }
 }
 
+} // namespace
+
+void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
+{
+    const int F = C.No;
+    if (F < 91 || F > 138)
+        return;
+    const int j = (F - 91) / 10 * 10;
+    const int col = F - j;  // 91 .. 98 of row 1
+    if (col > 98)
+        return;
+    if (Step == 4) {
+        if (col == 91)
+            ChildRowEntries(C, O, j);
+    } else if (col >= 95) {
+        ChildRowBoxes(C, O, col, j);
+    }
+}
+
 // E6 with E4: the automatic child relief of 235 and 236 and the months before a birth.
 void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
 {
@@ -450,7 +469,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
                 if (C.A(235) > limit)
                     C.Msg(TMessageKind::Hint, over);
             } else if (O->ForTaxpayer || O->ForSpouse) {
-                const QString other = ExpandAliasNumber(O->ForTaxpayer ? PitOSpousePattern : PitOTaxpayerPattern, 1);
+                const QString& other = PitOCopyAlias(O->ForTaxpayer ? PitOSpouseSeries : PitOTaxpayerSeries, 1);
                 if (limit < C.A(235) + C.AOf(other, 235))
                     C.Msg(TMessageKind::Hint, over);
             }
