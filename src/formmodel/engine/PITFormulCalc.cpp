@@ -261,7 +261,9 @@ struct TPITFormulCalc::TFieldFrame {
                 m_unitRecord->SuggestProc(no, triggerNo, this);
             return;
         }
-        PullLinks(Field);
+        // (most fields have no link: told by their position alone, without the pull's call)
+        if (!FieldLinks().PositionUnlinked(no))
+            PullLinks(Field);
         if (m_unitRecord->CalcProc)
             m_unitRecord->CalcProc(no, triggerNo, this);
     } catch (const EQelOverflow&) {

@@ -70,8 +70,8 @@ QString FieldVarToText(const QVariant& Value, bool* ok)
     if (ok)
         *ok = true;
     // nearly every value is a text: taken as it is held
-    if (Value.metaType() == QMetaType::fromType<QString>())
-        return *static_cast<const QString*>(Value.constData());
+    if (const QString* text = FieldVarHeldText(Value))
+        return *text;
     if (!Value.isValid() || FieldVarIsNull(Value))
         return QString();
     if (isText(Value))
