@@ -231,7 +231,6 @@ struct TPITFormulCalc::TFieldFrame {
         NumberFormat.Trunc = Field->Trunc();
         Frame.WasTriggered = Field->IsTriggered();
         Frame.WasCalculated = Field->Calculated();
-        Frame.Before = Field->ValueCaches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
@@ -319,7 +318,8 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                       .WasTriggered = false,
                       .WasCalculated = false,
                       .Armed = false,
-                      .Before = {}};
+                      // taken here, not cleared first and then taken on entering
+                      .Before = Field ? Field->ValueCaches() : TRffCaches()};
     EnterField(frame);
     if (!m_unitRecord) {
         // a form without a unit of its own still shares the set's identification; left out

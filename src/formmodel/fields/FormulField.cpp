@@ -1139,8 +1139,15 @@ bool TFormulField::readingKeepsState(const QString& Text) const
         // the boxes take their ticks again: each must hold its tick already
         for (const auto& child : group().Children) {
             const bool ticked = isChoice(child.second->ChoiceNo()) && read.Choices.test(size_t(child.second->ChoiceNo()));
+            // a box holds the Boolean its group gave it, compared as FieldVarSame compares two
+            const QVariant& box = child.second->m_value;
+            if (box.metaType() == QMetaType::fromType<bool>()) {
+                if (*static_cast<const bool*>(box.constData()) != ticked)
+                    return false;
+                continue;
+            }
             bool failed = false;
-            if (!FieldVarSame(QVariant(ticked), child.second->m_value, &failed) || failed)
+            if (!FieldVarSame(QVariant(ticked), box, &failed) || failed)
                 return false;
         }
         break;
