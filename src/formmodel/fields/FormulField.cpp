@@ -922,14 +922,13 @@ void TFormulField::Reapply()
 
 // --- typed access -----------------------------------------------------------------------
 
-Currency TFormulField::GetAmount()
+void TFormulField::noteNegativeRead()
 {
-    if (extras().Caches.Amount < Currency() && m_negativeCheck && !mark(fmAllowNegative)) {
+    if (m_negativeCheck && !mark(fmAllowNegative)) {
         SetErrorCode(TFieldError::Hint);
         setRareText(&TRare::ErrorText, ErrNegative);
         changeRare().ErrorOwner = this;
     }
-    return extras().Caches.Amount;
 }
 
 bool TFormulField::BeginTypedSet(bool SameAsCache)

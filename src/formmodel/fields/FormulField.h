@@ -440,7 +440,14 @@ public:
         announceAgain();
     }
 
-    Currency GetAmount();
+    // A negative amount read where the field takes none is marked on it (noteNegativeRead).
+    Currency GetAmount()
+    {
+        const Currency amount = extras().Caches.Amount;
+        if (amount < Currency())
+            noteNegativeRead();
+        return amount;
+    }
     void SetAmount(Currency A);
     long double GetNumber() const { return extras().Caches.Number; }
     void SetNumber(long double X);
@@ -605,6 +612,7 @@ private:
     static bool ChoiceKeyLess(int A, int B);
     // The parts of ReapplyKeepsState and Reannounce past their usual answers.
     bool readingKeepsState(const QString& Text) const;
+    void noteNegativeRead();
     void announceAgain();
     bool adderBlocked() const { return m_rare && m_rare->AdderBlock > 0; }
     template <class T>
