@@ -173,7 +173,7 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
 // the field being calculated must survive that, or a read would switch off its blank zero or
 // hand it the other field's SkipVerify. The frame puts them back however the calculation ends
 // (a throw included) and leaves the field its marks. Kept in one object rather than closures
-// over locals: it is made for every field of every pass.
+// over locals: it is made for every field of every pass, and taken into CalcField whole.
 struct TPITFormulCalc::TFieldFrame {
     TPITFormulCalc& E;
     TFormulField* const Field;
@@ -187,7 +187,7 @@ struct TPITFormulCalc::TFieldFrame {
     bool WasCalculated = false;
     bool Armed = false;
     TRffCaches Before;
-    ~TFieldFrame()
+    [[gnu::always_inline]] ~TFieldFrame()
     {
         if (!Armed)
             return;
