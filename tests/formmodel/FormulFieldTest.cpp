@@ -317,6 +317,28 @@ TEST_F(Fields, NumberTextsFollowTheFormats)
     EXPECT_EQ(f->FormatNumber(1234.5L), QStringLiteral("1234.50"));
 }
 
+// The same number written in turn by fields that write it differently: each writes its own
+// text, whichever wrote that number before.
+TEST_F(Fields, OneNumberWrittenByFieldsOfOtherFormatsInTurn)
+{
+    TFormulField* two = add(fdt_Amount, QStringLiteral("41"), 2);
+    TFormulField* none = add(fdt_Amount, QStringLiteral("42"), 0);
+    TFormulField* general = add(fdt_Amount, QStringLiteral("43"), 2);
+    general->SetDefinedDecimals(10);
+    TFormulField* plain = add(fdt_Amount, QStringLiteral("44"), 2);
+    plain->SetDefinitionElement(nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(two->FormatNumber(1234.5L), QStringLiteral("1 234,50"));
+        EXPECT_EQ(none->FormatNumber(1234.5L), QStringLiteral("1 235"));
+        EXPECT_EQ(general->FormatNumber(1234.5L), QStringLiteral("1 234,5"));
+        EXPECT_EQ(two->FormatNumber(-1234.5L), QStringLiteral("-1 234,50"));
+        EXPECT_EQ(two->FormatNumber(0.0L), QStringLiteral("0,00"));
+        doc.FormatSettings.DecimalSeparator = round == 0 ? QLatin1Char('.') : QLatin1Char(',');
+        doc.FormatSettings.ThousandSeparator = round == 0 ? QChar() : QLatin1Char(' ');
+        EXPECT_EQ(plain->FormatNumber(1234.5L), round == 0 ? QStringLiteral("1234.50") : QStringLiteral("1 234,50"));
+    }
+}
+
 TEST_F(Fields, AmountTextsReadByTheSeparatorsAndDecimalsOfTheField)
 {
     // The same texts read in fields that differ only in decimals or separators, one after

@@ -104,18 +104,14 @@ void TFieldLinkList::Clear()
 
 int TFieldLinkList::IndexOfField(const TFormulField* Field) const
 {
-    if (m_lines.isEmpty())
+    // No key has a "/" while all are positions, so a sub-field has no line then. A symbol
+    // that is a plain number has that number as its PositionNo; one that is not ("012") has
+    // no line either. The number is asked first: it sits beside the engine flags, the symbols
+    // do not.
+    if (PositionUnlinked(Field->PositionNo()))
         return -1;
-    if (m_onlyPositionKeys) {
-        // No key has a "/", so a sub-field has no line. A symbol that is a plain number has
-        // that number as its PositionNo; one that is not ("012") has no line either. The
-        // number is asked first: it sits beside the engine flags, the symbols do not.
-        const quint16 no = Field->PositionNo();
-        if (no != 0 && (size_t(no / 64) >= m_positionBits.size() || !(m_positionBits[no / 64] >> (no % 64) & 1)))
-            return -1;
-        if (!Field->SubSymbol().isEmpty())
-            return -1;
-    }
+    if (m_onlyPositionKeys && !Field->SubSymbol().isEmpty())
+        return -1;
     // a position without sub-symbol is keyed by its plain number, which needs no case mapping
     if (Field->SubSymbol().isEmpty()) {
         if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
@@ -597,7 +593,7 @@ void TCustomFormulCalc::FindPullPartners(int Line, int LinkId, const QList<TForm
 static bool HeldAsText(const TFormulField* F)
 {
     const QVariant& value = F->GetValue();
-    return value.metaType() == QMetaType::fromType<QString>() || !value.isValid();
+    return FieldVarUnassigned(value) || FieldVarHeldText(value);
 }
 
 // An engine that reads a partner's value text (not its suggestion).

@@ -30,6 +30,15 @@ public:
     // The engine pulls and pushes links at every field it calculates: these look the lines up
     // without making key texts. The line of Field (as LinkNamesOf its key), or -1.
     int IndexOfField(const TFormulField* Field) const;
+    // True where a field of position number No (0: none) surely has no line, as IndexOfField
+    // tells by the position's bit alone; false where only IndexOfField can tell. Most fields
+    // the engine calculates are answered so before a pull is begun.
+    bool PositionUnlinked(quint16 No) const
+    {
+        return m_lines.isEmpty()
+            || (m_onlyPositionKeys && No != 0
+                && (size_t(No / 64) >= m_positionBits.size() || !(m_positionBits[No / 64] >> (No % 64) & 1)));
+    }
     const QString& UpperLinkNamesAt(int Index) const { return m_lines.at(Index).UpperLinkNames; }
     // Every upper-cased link names text gets a number for the process (LinkIdOf): lists find
     // each other's lines by it without hashing the text again.

@@ -734,14 +734,20 @@ TFormulField* TCustomFormulCalc::FieldForRead(const QString& Symbol, const QStri
     return FieldForRead(FindField(Symbol, SubSymbol));
 }
 
-TFormulField* TCustomFormulCalc::FindPositionField(int N) const
+// (taken into the position reads below, which the rules call for most fields they read)
+[[gnu::always_inline]] inline TFormulField* TCustomFormulCalc::positionField(int N) const
 {
     if (!m_formulData)
         return nullptr;
     // what FindField finds under the plain number, kept by the list by number
-    if (N >= 0 && N <= 0xFFFF)
+    if (N >= 0 && N <= 0xFFFF) [[likely]]
         return m_formulData->Fields().PositionField(N);
     return FindField(QString::number(N), QString());
+}
+
+TFormulField* TCustomFormulCalc::FindPositionField(int N) const
+{
+    return positionField(N);
 }
 
 QString TCustomFormulCalc::ReadText(const TFormulField* Field) const
@@ -786,37 +792,37 @@ QString TCustomFormulCalc::GetFieldText(const QString& Symbol, const QString& Su
 
 Currency TCustomFormulCalc::GetFieldAmountNo(int N)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field ? field->GetAmount() : Currency();
 }
 
 long double TCustomFormulCalc::GetFieldFloatNo(int N)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field ? field->GetNumber() : 0;
 }
 
 double TCustomFormulCalc::GetFieldDateNo(int N)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field ? field->GetDate() : 0;
 }
 
 qint32 TCustomFormulCalc::GetFieldIntegerNo(int N)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field ? field->GetInteger() : 0;
 }
 
 QString TCustomFormulCalc::GetFieldTextNo(int N)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field ? ReadText(field) : QString();
 }
 
 bool TCustomFormulCalc::FieldInSetNo(int N, const TChoiceSet& Set)
 {
-    TFormulField* field = FieldForRead(FindPositionField(N));
+    TFormulField* field = FieldForRead(positionField(N));
     return field && (field->GetChoices() & Set).any();
 }
 
@@ -905,7 +911,7 @@ bool TCustomFormulCalc::FieldInSetOf(const QString& Alias, const QString& Symbol
 
 // ---- the record of what is read of other documents -------------------------------------------
 
-TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
+TCustomFormulCalc::TReadRecord& TCustomFormulCalc::beginRecord()
 {
     const quint64 round = m_calcManager ? m_calcManager->RecordRound : 0;
     if (m_readRecord.Round != round) {
@@ -933,12 +939,6 @@ TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
         m_readRecord.ReportChecks = m_reportChecks;
     }
     return m_readRecord;
-}
-
-bool TCustomFormulCalc::ReportChecks()
-{
-    CurrentRecord().ChecksAsked = true;
-    return m_reportChecks;
 }
 
 void TCustomFormulCalc::RecordRead(const TCustomFormulCalc* Calc, const TFormulField* Field)
@@ -1045,7 +1045,7 @@ bool TCustomFormulCalc::ReadsHold(bool Calculate)
     return PullsHold(Calculate);
 }
 
-void TCustomFormulCalc::TakeBackIfKept()
+void TCustomFormulCalc::takeBack()
 {
     if (m_keptRound != 0 && KeptInRound())
         Unkeep();

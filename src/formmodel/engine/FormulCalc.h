@@ -350,6 +350,7 @@ protected:
     // Before the document's first field of a round is calculated, its record of the round is
     // begun (with the values the round found).
     void TakeBackIfKept();
+    void takeBack();
     // the current field to be put back after a nested calculation (not a read of it)
     TFormulField* CurrentFieldToRestore() const { return m_currentField; }
     void SetCurrentFields(TFormulField* Current, TFormulField* Message)
@@ -402,6 +403,8 @@ private:
     void ForLinkPartners(const QList<TFormulData*>& Documents, const QString& UpperLinkNames, int LinkId,
                          TVisit&& Visit) const;
     TCustomFormulCalc* LookupInDocuments(const QString& Alias, TFormulData*& Found);
+    // FindPositionField, for the reads of the engine's own file.
+    TFormulField* positionField(int N) const;
 
     TFormulData* m_formulData = nullptr;
     TCalcQueue m_calcQueue;
@@ -435,6 +438,7 @@ private:
     const TFormulField* m_keptFailedFor = nullptr;
     // The record taken for the manager's round: emptied when it holds an earlier one.
     TReadRecord& CurrentRecord();
+    TReadRecord& beginRecord();
     // LinkDocuments without and with the own document, while the relations stay as they were.
     struct TLinkDocuments {
         QList<TFormulData*> List;
@@ -522,6 +526,27 @@ inline void TCustomFormulCalc::SetAutoCalc(bool Value)
     m_autoCalc = Value;
     if (m_calcManager)
         m_calcManager->AutoCalc = Value;
+}
+
+// (inline: asked by the rules at most fields, nearly always within the round the record holds)
+inline TCustomFormulCalc::TReadRecord& TCustomFormulCalc::CurrentRecord()
+{
+    if (m_readRecord.Round == (m_calcManager ? m_calcManager->RecordRound : 0))
+        return m_readRecord;
+    return beginRecord();
+}
+
+inline bool TCustomFormulCalc::ReportChecks()
+{
+    CurrentRecord().ChecksAsked = true;
+    return m_reportChecks;
+}
+
+// The test is made for every field calculated; the document rarely needs either step.
+inline void TCustomFormulCalc::TakeBackIfKept()
+{
+    if ((m_keptRound != 0 && KeptInRound()) || (m_calcManager && m_readRecord.Round != m_calcManager->RecordRound))
+        takeBack();
 }
 
 inline bool TCustomFormulCalc::IsVerifying() const

@@ -314,8 +314,17 @@ TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alia
     TAliasHit& hit = m_aliasHits[(quint64(quintptr(Alias.constData())) * 0x9E3779B97F4A7C15ULL) >> 57];
     if (hit.Stamp != m_aliasTableStamp || hit.Alias.constData() != Alias.constData()
         || hit.Alias.size() != Alias.size()) {
-        const auto it = m_aliases.constFind(UpperKey(Alias));
-        hit = {Alias, it == m_aliases.constEnd() ? nullptr : &it.value(), m_aliasTableStamp};
+        // A text made anew for the look-up (an alias with its copy number, say) is found by
+        // its characters: the same text finds the same entry while the table's stamp stands.
+        quint32 h = 2166136261u;
+        for (const QChar c : Alias)
+            h = (h ^ c.unicode()) * 16777619u;
+        TAliasHit& same = m_aliasTexts[(h ^ (h >> 16)) % m_aliasTexts.size()];
+        if (same.Stamp != m_aliasTableStamp || same.Alias != Alias) {
+            const auto it = m_aliases.constFind(UpperKey(Alias));
+            same = {Alias, it == m_aliases.constEnd() ? nullptr : &it.value(), m_aliasTableStamp};
+        }
+        hit = same;
     }
     const TAliasEntry* entry = hit.Entry;
     if (!entry || !entry->InSet)

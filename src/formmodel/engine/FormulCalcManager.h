@@ -242,6 +242,8 @@ private:
         quint64 Stamp = 0;
     };
     std::array<TAliasHit, 128> m_aliasHits;
+    // The same entries by the alias's characters, for texts whose storage is new.
+    std::array<TAliasHit, 64> m_aliasTexts;
     quint64 m_aliasTableStamp = 1;
     quint64 m_aliasRound = 1;
     int m_recalcDepth = 0;

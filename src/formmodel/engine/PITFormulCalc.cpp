@@ -173,7 +173,7 @@ void TPITFormulCalc::CalculateAll(bool ClearErrors)
 // the field being calculated must survive that, or a read would switch off its blank zero or
 // hand it the other field's SkipVerify. The frame puts them back however the calculation ends
 // (a throw included) and leaves the field its marks. Kept in one object rather than closures
-// over locals: it is made for every field of every pass.
+// over locals: it is made for every field of every pass, and taken into CalcField whole.
 struct TPITFormulCalc::TFieldFrame {
     TPITFormulCalc& E;
     TFormulField* const Field;
@@ -187,7 +187,7 @@ struct TPITFormulCalc::TFieldFrame {
     bool WasCalculated = false;
     bool Armed = false;
     TRffCaches Before;
-    ~TFieldFrame()
+    [[gnu::always_inline]] ~TFieldFrame()
     {
         if (!Armed)
             return;
@@ -231,7 +231,6 @@ struct TPITFormulCalc::TFieldFrame {
         NumberFormat.Trunc = Field->Trunc();
         Frame.WasTriggered = Field->IsTriggered();
         Frame.WasCalculated = Field->Calculated();
-        Frame.Before = Field->ValueCaches();
         Field->SetTrackReference(true);
         TFormulField* trigger = TriggerField();
         if (!GetSuggestMode() && trigger && (trigger == Field || trigger->Parent() == Field))
@@ -261,7 +260,9 @@ struct TPITFormulCalc::TFieldFrame {
                 m_unitRecord->SuggestProc(no, triggerNo, this);
             return;
         }
-        PullLinks(Field);
+        // (most fields have no link: told by their position alone, without the pull's call)
+        if (!FieldLinks().PositionUnlinked(no))
+            PullLinks(Field);
         if (m_unitRecord->CalcProc)
             m_unitRecord->CalcProc(no, triggerNo, this);
     } catch (const EQelOverflow&) {
@@ -317,7 +318,8 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                       .WasTriggered = false,
                       .WasCalculated = false,
                       .Armed = false,
-                      .Before = {}};
+                      // taken here, not cleared first and then taken on entering
+                      .Before = Field ? Field->ValueCaches() : TRffCaches()};
     EnterField(frame);
     if (!m_unitRecord) {
         // a form without a unit of its own still shares the set's identification; left out

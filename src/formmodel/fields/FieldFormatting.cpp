@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -61,6 +62,35 @@ QString chopTrailingSpaces(QString s)
         s.chop(1);
     return s;
 }
+
+// A number as a field wrote it, by everything the writing depends on: the number's bits, the
+// decimals or the general form, both separators and the currency formats. Every amount a
+// calculation writes is written as a text, and a recalculation writes mostly the amounts it
+// wrote before, so the latest writings are kept.
+struct TNumberWriting {
+    std::array<unsigned char, 10> Bits{};  // the significant bytes of the number
+    int Decimals = -1;
+    bool General = false;
+    QChar Decimal, Thousand;
+    quint8 CurrencyFormat = 0, NegCurrFormat = 0;
+    QString Text;
+    bool operator==(const TNumberWriting& Other) const
+    {
+        return Bits == Other.Bits && Decimals == Other.Decimals && General == Other.General
+            && Decimal == Other.Decimal && Thousand == Other.Thousand && CurrencyFormat == Other.CurrencyFormat
+            && NegCurrFormat == Other.NegCurrFormat;
+    }
+};
+
+TNumberWriting& numberWritingSlot(const TNumberWriting& Key)
+{
+    thread_local std::array<TNumberWriting, 256> writings;
+    quint32 h = 2166136261u;
+    for (const unsigned char b : Key.Bits)
+        h = (h ^ b) * 16777619u;
+    h = (h ^ quint32(Key.Decimals)) * 16777619u;
+    return writings[(h ^ (h >> 16)) % writings.size()];
+}
 } // namespace
 
 // --- formatting -------------------------------------------------------------------------
@@ -70,17 +100,36 @@ QString TFormulField::FormatNumber(long double X) const
     TNumberFormat fs = NumberFormat();
     if (fs.ThousandSeparator == fs.DecimalSeparator)
         fs.ThousandSeparator = QLatin1Char(' ');
+    const bool general = m_element && defined().Decimals == 10;
+    TNumberWriting key;
+    static_assert(sizeof(long double) >= 10);
+    std::memcpy(key.Bits.data(), &X, key.Bits.size());
+    key.Decimals = general ? -1 : m_decimals;
+    key.General = general;
+    key.Decimal = fs.DecimalSeparator;
+    key.Thousand = fs.ThousandSeparator;
+    key.CurrencyFormat = fs.CurrencyFormat;
+    key.NegCurrFormat = fs.NegCurrFormat;
+    TNumberWriting& kept = numberWritingSlot(key);
+    if (kept == key)
+        return kept.Text;
     int decimals = m_decimals;
-    if (m_element && defined().Decimals == 10) {
-        const QString general = FloatToGeneralText(X, 18, fs.DecimalSeparator);
+    QString text;
+    if (general) {
+        const QString generalText = FloatToGeneralText(X, 18, fs.DecimalSeparator);
+        const qsizetype point = generalText.indexOf(fs.DecimalSeparator);
+        decimals = point < 0 ? 0 : int(generalText.size() - point - 1);
         if (fs.ThousandSeparator.isNull())
-            return chopTrailingSpaces(general);
-        const qsizetype point = general.indexOf(fs.DecimalSeparator);
-        decimals = point < 0 ? 0 : int(general.size() - point - 1);
+            text = chopTrailingSpaces(generalText);
     }
-    bool negative = false;
-    const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
-    return chopTrailingSpaces(applyCurrencyFormat(number, negative, fs.CurrencyFormat, fs.NegCurrFormat));
+    if (!general || !fs.ThousandSeparator.isNull()) {
+        bool negative = false;
+        const QString number = FloatToFixedText(X, 18, decimals, fs.DecimalSeparator, fs.ThousandSeparator, negative);
+        text = chopTrailingSpaces(applyCurrencyFormat(number, negative, fs.CurrencyFormat, fs.NegCurrFormat));
+    }
+    key.Text = text;
+    kept = std::move(key);
+    return text;
 }
 
 QString TFormulField::FormatInteger(qint32 N) const

@@ -93,12 +93,6 @@ TFormulField::TGroup& TFormulField::changeGroup()
     return *m_group;
 }
 
-const TFormulField::TValueExtras& TFormulField::noExtras()
-{
-    static const TValueExtras none;
-    return none;
-}
-
 TFormulField::TValueExtras& TFormulField::changeExtras()
 {
     if (!m_extras)
@@ -539,11 +533,6 @@ QString TFormulField::VisibleDateFormat() const
 
 // --- value ------------------------------------------------------------------------------
 
-QString TFormulField::GetValueText() const
-{
-    return FieldVarToText(m_value);
-}
-
 void TFormulField::AnnounceValueChange(bool ValueChanged, bool Force)
 {
     if (ValueChanged) {
@@ -897,8 +886,8 @@ void TFormulField::Reapply()
 {
     // The engine reapplies every value no rule wrote in each verifying pass: the two
     // commonest cases take the short road to what SetValue would do with them.
-    if (m_value.metaType() == QMetaType::fromType<QString>()) {
-        const QString& text = *static_cast<const QString*>(m_value.constData());
+    if (const QString* held = FieldVarHeldText(m_value)) {
+        const QString& text = *held;
         // an empty text reads as the value held: nothing to check, nothing to announce
         if (text.isEmpty())
             return;
@@ -933,14 +922,13 @@ void TFormulField::Reapply()
 
 // --- typed access -----------------------------------------------------------------------
 
-Currency TFormulField::GetAmount()
+void TFormulField::noteNegativeRead()
 {
-    if (extras().Caches.Amount < Currency() && m_negativeCheck && !mark(fmAllowNegative)) {
+    if (m_negativeCheck && !mark(fmAllowNegative)) {
         SetErrorCode(TFieldError::Hint);
         setRareText(&TRare::ErrorText, ErrNegative);
         changeRare().ErrorOwner = this;
     }
-    return extras().Caches.Amount;
 }
 
 bool TFormulField::BeginTypedSet(bool SameAsCache)
@@ -1097,11 +1085,8 @@ Currency TFormulField::ParseAmount(const QString& Text)
     return kept.Amount;
 }
 
-void TFormulField::Reannounce()
+void TFormulField::announceAgain()
 {
-    if (m_value.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(m_value.constData())->isEmpty()
-                                                             : !m_value.isValid())
-        return;
     if (m_inSetValue || adderBlocked())
         return;
     const auto reformatting = RaiseFlag(m_reformatting);
@@ -1110,13 +1095,8 @@ void TFormulField::Reannounce()
     AnnounceValueChange(false, true);
 }
 
-bool TFormulField::ReapplyKeepsState() const
+bool TFormulField::readingKeepsState(const QString& Text) const
 {
-    if (m_value.metaType() != QMetaType::fromType<QString>())
-        return !m_value.isValid();
-    const QString& text = *static_cast<const QString*>(m_value.constData());
-    if (text.isEmpty() || m_dataType == fdt_Text || m_dataType > fdt_CheckBox)
-        return true;
     // a reading again clears any error but a failed reading's
     if (m_errorCode != TFieldError::None)
         return false;
@@ -1126,12 +1106,12 @@ bool TFormulField::ReapplyKeepsState() const
         if (m_inSetValue || adderBlocked())
             return true;
         const TNumberFormat fs = NumberFormat();
-        TAmountReading& kept = amountReadingSlot(text);
-        if (!(kept.Text == text && kept.Decimals == m_decimals && kept.Decimal == fs.DecimalSeparator
+        TAmountReading& kept = amountReadingSlot(Text);
+        if (!(kept.Text == Text && kept.Decimals == m_decimals && kept.Decimal == fs.DecimalSeparator
               && kept.Thousand == fs.ThousandSeparator)) {
             Currency a;
-            const bool done = TextToCurrency(PrepareNumberText(text, fs), fs.DecimalSeparator, a);
-            kept = {text, fs.DecimalSeparator, fs.ThousandSeparator, m_decimals, done, done ? a : Currency()};
+            const bool done = TextToCurrency(PrepareNumberText(Text, fs), fs.DecimalSeparator, a);
+            kept = {Text, fs.DecimalSeparator, fs.ThousandSeparator, m_decimals, done, done ? a : Currency()};
         }
         if (!kept.Read)
             return false;
@@ -1140,26 +1120,33 @@ bool TFormulField::ReapplyKeepsState() const
         break;
     }
     case fdt_Date: {
-        const TDateReading& kept = dateReadingSlot(text);
+        const TDateReading& kept = dateReadingSlot(Text);
         // read, and written back as it stands
-        if (!(kept.Text == text && kept.Separator == DateSeparator() && kept.Visible == VisibleDateFormat()
-              && kept.Stored == DateFormat() && kept.Read && kept.Serial != 0 && kept.Shown == text))
+        if (!(kept.Text == Text && kept.Separator == DateSeparator() && kept.Visible == VisibleDateFormat()
+              && kept.Stored == DateFormat() && kept.Read && kept.Serial != 0 && kept.Shown == Text))
             return false;
         read.DateValue = kept.Serial;
         break;
     }
     case fdt_Choices: {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('1') && i <= 255)
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            if (Text[i] == QLatin1Char('1') && i <= 255)
                 read.Choices.set(size_t(i));
-            else if (text[i] != QLatin1Char('0') && text[i] != QLatin1Char('1'))
+            else if (Text[i] != QLatin1Char('0') && Text[i] != QLatin1Char('1'))
                 return false;
         }
         // the boxes take their ticks again: each must hold its tick already
         for (const auto& child : group().Children) {
             const bool ticked = isChoice(child.second->ChoiceNo()) && read.Choices.test(size_t(child.second->ChoiceNo()));
+            // a box holds the Boolean its group gave it, compared as FieldVarSame compares two
+            const QVariant& box = child.second->m_value;
+            if (box.metaType() == QMetaType::fromType<bool>()) {
+                if (*static_cast<const bool*>(box.constData()) != ticked)
+                    return false;
+                continue;
+            }
             bool failed = false;
-            if (!FieldVarSame(QVariant(ticked), child.second->m_value, &failed) || failed)
+            if (!FieldVarSame(QVariant(ticked), box, &failed) || failed)
                 return false;
         }
         break;

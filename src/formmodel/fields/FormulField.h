@@ -5,6 +5,7 @@
 #include "formmodel/fields/ErrorList.h"
 #include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FieldMarks.h"
+#include "formmodel/fields/FormulFieldVariant.h"
 #include "formmodel/definitions/SourceElement.h"
 
 #include <QString>
@@ -399,7 +400,15 @@ public:
     // --- value ----------------------------------------------------------------------------
     virtual void SetValue(const QVariant& Value);
     const QVariant& GetValue() const { return m_value; }
-    QString GetValueText() const;
+    QString GetValueText() const
+    {
+        if (const QString* text = FieldVarHeldText(m_value))
+            return *text;
+        // (what FieldVarToText gives an unassigned value)
+        if (FieldVarUnassigned(m_value))
+            return QString();
+        return FieldVarToText(m_value);
+    }
     // A copy of the value record; ValueCaches alone where only the caches are wanted.
     TRFF Rff() const;
     TRffCaches ValueCaches() const { return extras().Caches; }
@@ -411,11 +420,34 @@ public:
     void Reapply();
     // Whether Reapply would leave the value, its caches and the error as they are (and only
     // announce the value again); false also where that is not known without reading again.
-    bool ReapplyKeepsState() const;
+    // The usual answers (no value, an empty text, a text kind that reads nothing) are given
+    // here; a typed kind's reading is asked of readingKeepsState.
+    bool ReapplyKeepsState() const
+    {
+        const QString* held = FieldVarHeldText(m_value);
+        if (!held)
+            return FieldVarUnassigned(m_value);
+        if (held->isEmpty() || m_dataType == fdt_Text || m_dataType > fdt_CheckBox)
+            return true;
+        return readingKeepsState(*held);
+    }
     // What Reapply does where it keeps the state: the value announced again, without reading.
-    void Reannounce();
+    // An empty field has nothing to announce.
+    void Reannounce()
+    {
+        if (const QString* text = FieldVarHeldText(m_value); text ? text->isEmpty() : FieldVarUnassigned(m_value))
+            return;
+        announceAgain();
+    }
 
-    Currency GetAmount();
+    // A negative amount read where the field takes none is marked on it (noteNegativeRead).
+    Currency GetAmount()
+    {
+        const Currency amount = extras().Caches.Amount;
+        if (amount < Currency())
+            noteNegativeRead();
+        return amount;
+    }
     void SetAmount(Currency A);
     long double GetNumber() const { return extras().Caches.Number; }
     void SetNumber(long double X);
@@ -578,6 +610,10 @@ private:
     // The order of the check boxes of a choice field: by their choice numbers written with
     // three digits (numeric order from 0 to 999).
     static bool ChoiceKeyLess(int A, int B);
+    // The parts of ReapplyKeepsState and Reannounce past their usual answers.
+    bool readingKeepsState(const QString& Text) const;
+    void noteNegativeRead();
+    void announceAgain();
     bool adderBlocked() const { return m_rare && m_rare->AdderBlock > 0; }
     template <class T>
     void setIdentityValue(T TFieldIdentity::*Member, const std::type_identity_t<T>& Value)
@@ -633,7 +669,12 @@ private:
         QString Formula, VisibleText;
         QVariant ReferenceValue;
     };
-    static const TValueExtras& noExtras();
+    // (inline: read for nearly every field the engine passes, most of which have none)
+    static const TValueExtras& noExtras()
+    {
+        static const TValueExtras none;
+        return none;
+    }
     const TValueExtras& extras() const { return m_extras ? *m_extras : noExtras(); }
     TValueExtras& changeExtras();
     // Writes one cache; a default value makes no record.

@@ -324,8 +324,11 @@ void TFieldMarkStore::ClearAll(quint8 Marks)
 {
     const quint8 keep = quint8(~Marks);
     for (TBlock& block : m_blocks) {
-        quint8* slot = block.Slots.get();
-        for (int i = 0; i < block.Used; ++i)
+        // the count held apart, as a write through a slot could change it for all the compiler
+        // knows: the loop then goes many slots at a time
+        quint8* const slot = block.Slots.get();
+        const int used = block.Used;
+        for (int i = 0; i < used; ++i)
             slot[i] &= keep;
     }
 }

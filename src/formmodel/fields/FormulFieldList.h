@@ -151,9 +151,13 @@ public:
     void ForEach(F&& Visit)
     {
         int index = 0;
-        for (const TBlock& block : m_blocks)
-            for (int i = 0; i < block.Used; ++i, ++index)
-                Visit(block.Slots.get()[i], index);
+        for (const TBlock& block : m_blocks) {
+            // (held apart: a write through a slot could change them, for all the compiler knows)
+            const quint8* const marks = block.Slots.get();
+            const int used = block.Used;
+            for (int i = 0; i < used; ++i, ++index)
+                Visit(marks[i], index);
+        }
     }
     // Clears Marks in every slot.
     void ClearAll(quint8 Marks);

@@ -70,8 +70,8 @@ QString FieldVarToText(const QVariant& Value, bool* ok)
     if (ok)
         *ok = true;
     // nearly every value is a text: taken as it is held
-    if (Value.metaType() == QMetaType::fromType<QString>())
-        return *static_cast<const QString*>(Value.constData());
+    if (const QString* text = FieldVarHeldText(Value))
+        return *text;
     if (!Value.isValid() || FieldVarIsNull(Value))
         return QString();
     if (isText(Value))
@@ -117,9 +117,8 @@ bool FieldVarSame(const QVariant& A, const QVariant& B, bool* Failed)
     if (Failed)
         *Failed = false;
     // nearly every comparison is of two texts: compared as they are held
-    const QMetaType text = QMetaType::fromType<QString>();
-    if (A.metaType() == text && B.metaType() == text)
-        return *static_cast<const QString*>(A.constData()) == *static_cast<const QString*>(B.constData());
+    if (const QString *a = FieldVarHeldText(A), *b = a ? FieldVarHeldText(B) : nullptr; a && b)
+        return *a == *b;
     const bool aNone = !A.isValid(), bNone = !B.isValid();
     const bool aNull = FieldVarIsNull(A), bNull = FieldVarIsNull(B);
     if (aNone || bNone)
