@@ -93,6 +93,8 @@ TFormulField::TGroup& TFormulField::changeGroup()
     return *m_group;
 }
 
+const TFormulField::TValueExtras TFormulField::NoExtras;
+
 TFormulField::TValueExtras& TFormulField::changeExtras()
 {
     if (!m_extras)

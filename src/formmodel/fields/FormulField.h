@@ -669,12 +669,10 @@ private:
         QString Formula, VisibleText;
         QVariant ReferenceValue;
     };
-    // (inline: read for nearly every field the engine passes, most of which have none)
-    static const TValueExtras& noExtras()
-    {
-        static const TValueExtras none;
-        return none;
-    }
+    // (inline, and a plain object rather than a local static, whose guard would be tested at
+    // every call: read for nearly every field the engine passes, most of which have none)
+    static const TValueExtras NoExtras;
+    static const TValueExtras& noExtras() { return NoExtras; }
     const TValueExtras& extras() const { return m_extras ? *m_extras : noExtras(); }
     TValueExtras& changeExtras();
     // Writes one cache; a default value makes no record.
