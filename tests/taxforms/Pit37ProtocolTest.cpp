@@ -283,6 +283,14 @@ TEST(Pit37Protocol, TheSetContextFollowsTheDocumentsOfTheSet)
     set.Calc(pitD)->SetExcluded(false);
     set.Recalc();
     EXPECT_TRUE(e->PITDPresent);
+    // its engine let go and taken back, the documents as they were
+    TCustomFormulCalc* pitDCalc = set.Calc(pitD);
+    set.Manager()->UnregisterCalc(pitD, pitDCalc);
+    set.Recalc();
+    EXPECT_FALSE(e->HasPITD);
+    set.Manager()->RegisterCalc(pitD, pitDCalc);
+    set.Recalc();
+    EXPECT_TRUE(e->PITDPresent);
     // the next copy of the PIT/O
     set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z2"), set.Return());
     set.Recalc();
