@@ -1,12 +1,16 @@
 #pragma once
 
+#include "base/ScopeExit.h"
 #include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 // Pieces of the return units that several forms share, each fed by the positions and texts of
 // its own form.
@@ -20,6 +24,25 @@ TEngine* UnitEngine(TPITFormulCalc* E)
         return static_cast<TEngine*>(E);
     return dynamic_cast<TEngine*>(E);
 }
+
+// The engines an engine's look-ups of aliases found, kept while the set is as it was: which
+// document an alias finds follows from the documents' aliases and relations
+// (RelationsGeneration moves with every change of either) and from the engines of the manager
+// (EnginesGeneration), asked by the same document of the same manager (a look-up runs no unit
+// code, so none is kept while one is under way). Whether a found document takes part (its
+// exclusion, its document) moves no generation: it is asked again at every use.
+class TKeptLookups {
+public:
+    TCustomFormulCalc* Find(TPITFormulCalc* E, const QString& Alias);
+
+private:
+    std::array<quint64, 4> m_key{};
+    bool m_valid = false;
+    std::vector<std::pair<QString, TCustomFormulCalc*>> m_found;
+    size_t m_next = 0;
+};
+// What IsSetDocumentPresent answers, with the look-up kept in Kept.
+bool IsKeptDocumentPresent(TKeptLookups& Kept, TPITFormulCalc* E, const QString& Alias, bool& InSet);
 
 // ---- captions and texts -----------------------------------------------------------------
 
@@ -67,7 +90,13 @@ void SetLinksForPitDOwner(TPITFormulCalc* E);
 
 // Runs Read with the calculation of E disabled, so that reading the other documents of the
 // set does not calculate this one; the state is restored also when Read fails.
-bool WithCalcDisabled(TPITFormulCalc* E, const std::function<bool()>& Read);
+template <class TRead>
+bool WithCalcDisabled(TPITFormulCalc* E, TRead&& Read)
+{
+    const Finally restore{[E, wasDisabled = E->GetCalcDisabled()] { E->SetCalcDisabled(wasDisabled); }};
+    E->SetCalcDisabled(true);
+    return Read();
+}
 // The links of the identification of a return that has the spouse's column (positions 1-36):
 // this person's links, and the spouse's too in a joint taxpayer's return whose spouse files
 // no return of their own; the boxes of the method of taxation (6) for the spouse are editable

@@ -253,4 +253,48 @@ TEST(Pit37Protocol, TheOwnerOfThePitDIsWrittenIntoTheOtherReturn)
     EXPECT_EQ(set.Text(129), QStringLiteral("1"));  // attached to this return
 }
 
+TEST(Pit37Protocol, TheSetContextFollowsTheDocumentsOfTheSet)
+{
+    Pit37Set set;
+    set.Tick(6, {1});
+    set.Recalc();
+    TPolaFormulPIT37_18* e = set.Engine();
+    EXPECT_FALSE(e->PITDPresent);
+    EXPECT_EQ(e->PITOCount, 0);
+    // a document joins
+    TFormulData* pitD = set.Add(QStringLiteral("PITD_22A"), QStringLiteral("PITD"), set.Return());
+    set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
+    set.Recalc();
+    EXPECT_TRUE(e->PITDPresent);
+    EXPECT_FALSE(e->PITDTaxpayerPresent);
+    EXPECT_EQ(e->PITDAlias, QStringLiteral("PITD"));
+    EXPECT_EQ(e->PITOCount, 1);
+    // a document takes another alias, nothing else changing
+    pitD->SetAlias(QStringLiteral("PITD_P"));
+    set.Recalc();
+    EXPECT_TRUE(e->PITDPresent);
+    EXPECT_TRUE(e->PITDTaxpayerPresent);
+    EXPECT_EQ(e->PITDAlias, QStringLiteral("PITD_P"));
+    // a document left out of the calculation stays in the set
+    set.Calc(pitD)->SetExcluded(true);
+    set.Recalc();
+    EXPECT_FALSE(e->PITDPresent);
+    EXPECT_TRUE(e->HasPITD);
+    set.Calc(pitD)->SetExcluded(false);
+    set.Recalc();
+    EXPECT_TRUE(e->PITDPresent);
+    // its engine let go and taken back, the documents as they were
+    TCustomFormulCalc* pitDCalc = set.Calc(pitD);
+    set.Manager()->UnregisterCalc(pitD, pitDCalc);
+    set.Recalc();
+    EXPECT_FALSE(e->HasPITD);
+    set.Manager()->RegisterCalc(pitD, pitDCalc);
+    set.Recalc();
+    EXPECT_TRUE(e->PITDPresent);
+    // the next copy of the PIT/O
+    set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z2"), set.Return());
+    set.Recalc();
+    EXPECT_EQ(e->PITOCount, 2);
+}
+
 } // namespace

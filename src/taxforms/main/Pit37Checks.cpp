@@ -509,8 +509,11 @@ void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     case 41: case 44: case 49: case 54: case 59: case 63: case 68: case 71: case 76: case 81: case 86: case 90:
     case 119: {
         const QString text = C.T(n);
-        if (text.endsWith(QStringLiteral(",00")))
-            C.Text(text.left(text.size() - 3));
+        // (most are empty: told without a search)
+        const qsizetype size = text.size();
+        if (size >= 3 && text.at(size - 3) == QLatin1Char(',') && text.at(size - 2) == QLatin1Char('0')
+            && text.at(size - 1) == QLatin1Char('0'))
+            C.Text(text.left(size - 3));
         else if (text.size() >= 4 && text.at(text.size() - 3) == QLatin1Char(',') && n != 63 && n != 90)
             C.Msg(TMessageKind::Hint, QStringLiteral("Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych "
                                     "złotych. Program umożliwia wpisanie kwot zaliczek także z groszami (dla przypadku gdy "

@@ -156,12 +156,10 @@ const QString& SeriesPattern(int Series)
 // The document of Alias is in the set and calculated with it: what HasSetDocumentP and
 // IsPozInSetOf of position 0 tell together, from one look-up of the alias (they look up the
 // same one, which gives the same engine again).
-bool Present(TPITFormulCalc* E, const QString& Alias)
+bool Present(TPolaFormulPITO_18A* E, const QString& Alias)
 {
-    if (Alias.isEmpty())
-        return false;
-    const TCustomFormulCalc* other = E->LookupCalc(Alias);
-    return other && !E->IsExcluded() && !other->IsExcluded() && other->FormulData();
+    bool inSet = false;
+    return IsKeptDocumentPresent(E->KeptLookups, E, Alias, inSet);
 }
 
 // How many of the copies 1 to PitOMaxCopies of Series the set holds (a gap counts none). The
@@ -194,9 +192,9 @@ bool JointParent(TPITFormulCalc* E, const QString& Parent)
 
 // The first copy of Series is in the set, when the engine of its return (Main, else Other)
 // exists.
-void FirstCopyOf(TPITFormulCalc* E, const QString& Main, const QString& Other, int Series, bool& Flag)
+void FirstCopyOf(TPolaFormulPITO_18A* E, const QString& Main, const QString& Other, int Series, bool& Flag)
 {
-    if (E->LookupCalc(Main) || (!Other.isEmpty() && E->LookupCalc(Other)))
+    if (E->KeptLookups.Find(E, Main) || E->KeptLookups.Find(E, Other))
         Flag = Present(E, PitOCopyAlias(Series, 1));
 }
 
