@@ -301,10 +301,16 @@ void TCustomFormulCalc::AddFieldLinksNamed(const std::vector<int>& Nos, const QS
 QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 {
     // the same walk until a document of the set changes its relations
-    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
+    const TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
     const quint64 relations = TFormulData::RelationsGeneration();
     if (cached.Valid && cached.Relations == relations && cached.Of == m_formulData)
         return cached.List;
+    return WalkLinkDocuments(WithOwn, relations);
+}
+
+QList<TFormulData*> TCustomFormulCalc::WalkLinkDocuments(bool WithOwn, quint64 Relations) const
+{
+    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
     QList<TFormulData*> list;
     QSet<const TFormulData*> listed;
     if (WithOwn) {
@@ -327,7 +333,7 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
             take(Data->GetLinkedData(i));
     };
     add(m_formulData);
-    cached = {list, m_formulData, relations, true};
+    cached = {list, m_formulData, Relations, true};
     return list;
 }
 

@@ -396,6 +396,8 @@ private:
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
+    // The walk itself, kept for Relations (the relations' generation now).
+    [[gnu::noinline]] QList<TFormulData*> WalkLinkDocuments(bool WithOwn, quint64 Relations) const;
     // Visit(engine, line of its link list) for each of Documents whose engine links a field
     // under UpperLinkNames (upper-cased as the lists keep them), whose number is LinkId.
     // Defined where it is used.

@@ -323,7 +323,7 @@ TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alia
     const TAliasEntry* entry = hit.Entry;
     if (!entry || !entry->InSet)
         return TAliasFind::Absent;
-    if (entry->CacheRound != AliasCacheStamp())
+    if (entry->CacheRound != AliasCacheStamp(relations))
         return TAliasFind::Unknown;
     Calc = entry->Calc;
     return TAliasFind::Cached;
@@ -360,11 +360,10 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
 // What a look-up finds follows from the documents and their aliases and relations (the
 // relations' generation moves with any of them) and from the engines registered (the engines'
 // generation): while both stand, a look-up of an earlier round finds what it found then.
-quint64 TFormulCalcManager::AliasCacheStamp()
+quint64 TFormulCalcManager::AliasCacheStamp(quint64 Relations)
 {
-    const quint64 relations = TFormulData::RelationsGeneration();
-    if (m_aliasCacheRelations != relations || m_aliasCacheEngines != m_enginesGeneration) {
-        m_aliasCacheRelations = relations;
+    if (m_aliasCacheRelations != Relations || m_aliasCacheEngines != m_enginesGeneration) {
+        m_aliasCacheRelations = Relations;
         m_aliasCacheEngines = m_enginesGeneration;
         ++m_aliasCacheStamp;
     }
@@ -378,7 +377,7 @@ void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Cal
     TAliasEntry& entry = m_aliases[key];
     if (m_aliases.size() != keys)
         ++m_aliasTableStamp;
-    entry.CacheRound = AliasCacheStamp();
+    entry.CacheRound = AliasCacheStamp(TFormulData::RelationsGeneration());
     entry.Calc = Calc;
 }
 

@@ -229,9 +229,9 @@ private:
         TCustomFormulCalc* Calc = nullptr;
     };
     QHash<QString, TAliasEntry> m_aliases;
-    // Moves whenever the documents, their aliases and relations, or the engines registered
-    // may have changed since the last ask.
-    quint64 AliasCacheStamp();
+    // Moves whenever the documents, their aliases and relations (Relations: their generation
+    // now), or the engines registered may have changed since the last ask.
+    quint64 AliasCacheStamp(quint64 Relations);
     quint64 m_aliasCacheStamp = 1;
     quint64 m_aliasCacheRelations = 0;
     quint64 m_aliasCacheEngines = 0;
