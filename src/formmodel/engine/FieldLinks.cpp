@@ -556,57 +556,68 @@ std::shared_ptr<TCustomFormulCalc::TPullOrder> TCustomFormulCalc::SharedPullOrde
 }
 
 // The partners of a pull of Line, found again when what they were found by has changed.
-void TCustomFormulCalc::FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents,
-                                         const TPullStamp& Now, TPullPartners& Kept)
+[[gnu::always_inline]] inline void TCustomFormulCalc::FindPullPartners(int Line, int LinkId,
+                                                                        const QList<TFormulData*>& Documents,
+                                                                        const TPullStamp& Now, TPullPartners& Kept)
 {
-    if (!Kept.Manager || !(static_cast<const TPullStamp&>(Kept) == Now)) {
-        // as ForLinkPartners finds them, without the visits
-        std::vector<TLinkHolder> found;
-        for (qsizetype i = 0; i < Documents.size(); ++i) {
-            TCustomFormulCalc* calc = CalcOf(Documents.at(i));
-            if (!calc || !calc->m_formulData)
-                continue;
-            const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
-            if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
-                found.push_back({Documents.at(i), calc, PullPartnerField(calc, at)});
-        }
-        for (const TLinkHolder& partner : found)
-            if (partner.Field)
-                partner.Field->MarkLinkedValue();
-        std::shared_ptr<const TPullOrder> list = SharedPullOrder(LinkId, found, nullptr);
-        const bool shared = list != nullptr;
-        if (!list) {
-            // this engine first, unless its document is among its partners (the relations
-            // lead back to it)
-            const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
-                return Partner.Calc == this && Partner.Doc == m_formulData;
-            });
-            auto holders = std::make_shared<TLinkHolders>();
-            holders->reserve(found.size() + 1);
-            if (!ownAmong)
-                holders->push_back({m_formulData, this, PullPartnerField(this, Line)});
-            holders->insert(holders->end(), found.begin(), found.end());
-            auto order = std::make_shared<TPullOrder>();
-            order->Self = ownAmong ? holders->size() : 0;
-            order->Holders = std::move(holders);
-            order->Count = found.size();
-            list = std::move(order);
-        }
-        Kept = TPullPartners();
-        static_cast<TPullStamp&>(Kept) = Now;
-        Kept.List = std::move(list);
-        Kept.Shared = shared;
-    } else if (!Kept.Shared) {
-        // Found while the set was changing, the holders are this engine's own: once the set
-        // stands, a partner's may serve instead.
-        Kept.Shared = true;
-        std::vector<TLinkHolder> found;
-        found.reserve(Kept.List->Count);
-        for (size_t i = 0; i < Kept.List->Count; ++i)
-            found.push_back(Kept.List->At(i));
-        if (std::shared_ptr<const TPullOrder> order = SharedPullOrder(LinkId, found, Kept.List->Holders.get()))
-            Kept.List = std::move(order);
+    if (!Kept.Manager || !(static_cast<const TPullStamp&>(Kept) == Now))
+        RefindPullPartners(Line, LinkId, Documents, Now, Kept);
+    else if (!Kept.Shared)
+        SharePullPartners(LinkId, Kept);
+}
+
+void TCustomFormulCalc::RefindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents,
+                                           const TPullStamp& Now, TPullPartners& Kept)
+{
+    // as ForLinkPartners finds them, without the visits
+    std::vector<TLinkHolder> found;
+    for (qsizetype i = 0; i < Documents.size(); ++i) {
+        TCustomFormulCalc* calc = CalcOf(Documents.at(i));
+        if (!calc || !calc->m_formulData)
+            continue;
+        const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
+        if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
+            found.push_back({Documents.at(i), calc, PullPartnerField(calc, at)});
     }
+    for (const TLinkHolder& partner : found)
+        if (partner.Field)
+            partner.Field->MarkLinkedValue();
+    std::shared_ptr<const TPullOrder> list = SharedPullOrder(LinkId, found, nullptr);
+    const bool shared = list != nullptr;
+    if (!list) {
+        // this engine first, unless its document is among its partners (the relations
+        // lead back to it)
+        const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
+            return Partner.Calc == this && Partner.Doc == m_formulData;
+        });
+        auto holders = std::make_shared<TLinkHolders>();
+        holders->reserve(found.size() + 1);
+        if (!ownAmong)
+            holders->push_back({m_formulData, this, PullPartnerField(this, Line)});
+        holders->insert(holders->end(), found.begin(), found.end());
+        auto order = std::make_shared<TPullOrder>();
+        order->Self = ownAmong ? holders->size() : 0;
+        order->Holders = std::move(holders);
+        order->Count = found.size();
+        list = std::move(order);
+    }
+    Kept = TPullPartners();
+    static_cast<TPullStamp&>(Kept) = Now;
+    Kept.List = std::move(list);
+    Kept.Shared = shared;
+}
+
+// Found while the set was changing, the holders are this engine's own: once the set stands,
+// a partner's may serve instead.
+void TCustomFormulCalc::SharePullPartners(int LinkId, TPullPartners& Kept)
+{
+    Kept.Shared = true;
+    std::vector<TLinkHolder> found;
+    found.reserve(Kept.List->Count);
+    for (size_t i = 0; i < Kept.List->Count; ++i)
+        found.push_back(Kept.List->At(i));
+    if (std::shared_ptr<const TPullOrder> order = SharedPullOrder(LinkId, found, Kept.List->Holders.get()))
+        Kept.List = std::move(order);
 }
 
 // A value held as a text, or no value at all (an empty field), reads as the same text for as

@@ -510,6 +510,9 @@ private:
                                                 const std::vector<TLinkHolder>* Own);
     void FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, const TPullStamp& Now,
                           TPullPartners& Kept);
+    void RefindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, const TPullStamp& Now,
+                            TPullPartners& Kept);
+    void SharePullPartners(int LinkId, TPullPartners& Kept);
     // One pull under way, the read of one partner, and the partners read in their order.
     struct TPullRun;
     void PullTake(TPullRun& Run, TCustomFormulCalc* Calc, TFormulField* Partner, size_t At);
