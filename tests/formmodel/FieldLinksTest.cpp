@@ -27,8 +27,8 @@ TEST(FieldLinkListTest, LookUpsIgnoreCaseAndFindTheLineAddedLast)
 }
 
 // The engine asks the line of every field it calculates: the answer follows the keys the
-// list holds now, also once a key that is not a plain position number joins or the list is
-// cleared and filled anew.
+// list holds now (the line added last), also once a key that is not a plain position number
+// joins or the list is cleared and filled anew.
 TEST(FieldLinkListTest, FieldsFindTheirLinesAsTheKeysChange)
 {
     const std::unique_ptr<TFormulData> doc = MakeReturn();
@@ -47,7 +47,9 @@ TEST(FieldLinkListTest, FieldsFindTheirLinesAsTheKeysChange)
         {"07", "", -1, 1, -1},  // reads as position 7, but is keyed as written
         {"7", "2", -1, 2, -1},
         {"X", "", -1, 3, -1},
-        {"300", "", -1, -1, 0},
+        {"300", "", -1, -1, 3},
+        {"5000", "", -1, -1, 2},  // beyond the positions of the forms
+        {"$A", "", -1, -1, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.OnlyPositions) << c.Symbol << "/" << c.SubSymbol;
@@ -58,6 +60,9 @@ TEST(FieldLinkListTest, FieldsFindTheirLinesAsTheKeysChange)
         EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.WithOtherKeys) << c.Symbol << "/" << c.SubSymbol;
     links.Clear();
     links.AddLink(QStringLiteral("300"), QStringLiteral("E"));
+    links.AddLink(QStringLiteral("5000"), QStringLiteral("F"));
+    links.AddLink(QStringLiteral("5000"), QStringLiteral("G"));
+    links.AddLink(QStringLiteral("300"), QStringLiteral("H"));
     for (const auto& c : cases)
         EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.Refilled) << c.Symbol << "/" << c.SubSymbol;
 }
@@ -293,6 +298,31 @@ TEST_F(LinkedSetTest, RepeatedLookUpsOfOneAliasTextFollowTheSet)
     manager.DataDestroyed(attDoc.get());
     EXPECT_EQ(ret->LookupCalc(z2), nullptr);
     manager.EndCalc();
+}
+
+// What a look-up found is kept for the rounds after it, never past a change of the set
+// between them: another engine taking over the document, the document leaving the return.
+TEST_F(LinkedSetTest, AliasLookUpsKeptAcrossRoundsFollowTheSet)
+{
+    const QString z1 = QStringLiteral("TESTZ_1");
+    manager.ConnectToMainForm(attDoc.get(), z1, doc.get(), false);
+    const auto lookUp = [&] {
+        TCalcRound round(manager);
+        return ret->LookupCalc(z1);
+    };
+    EXPECT_EQ(lookUp(), att);
+    EXPECT_EQ(lookUp(), att);
+
+    TPITFormulCalc other;
+    other.SetAliasSymbol(z1);
+    other.SetFormulData(attDoc.get());
+    manager.UnregisterCalc(attDoc.get(), att);
+    manager.RegisterCalc(attDoc.get(), &other);
+    EXPECT_EQ(lookUp(), &other);
+
+    manager.DisconnectSubForm(attDoc.get(), doc.get());
+    EXPECT_EQ(lookUp(), nullptr);
+    manager.UnregisterCalc(attDoc.get(), &other);
 }
 
 TEST_F(LinkedSetTest, ReturnAndAttachmentShareIdentityAndAmounts)

@@ -18,15 +18,6 @@
 #include <cmath>
 
 namespace {
-quint64 g_linkListsGeneration = 0;
-}
-
-quint64 TFieldLinkList::Generation()
-{
-    return g_linkListsGeneration;
-}
-
-namespace {
 
 // Sets Key's entry of a table sorted by key to Value, adding it where it is missing.
 template <class K>
@@ -63,7 +54,7 @@ int TFieldLinkList::LinkIdOf(const QString& UpperLinkNames)
 
 int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
 {
-    ++g_linkListsGeneration;
+    ++s_generation;
     const int index = int(m_lines.size());
     Line line{FieldKey, LinkNames, UpperCasePL(LinkNames), QString(), QString()};
     SplitFieldKey(FieldKey, line.Symbol, line.SubSymbol);
@@ -75,6 +66,11 @@ int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
     m_byFieldKey.insert(upperKey, index);
     if (const int n = PlainPositionNumber(upperKey); n >= 0) {
         putSorted(m_byPosition, quint16(n), index);
+        if (n < DirectPositions) {
+            if (size_t(n) >= m_lineOfPosition.size())
+                m_lineOfPosition.resize(size_t(n) + 1, -1);
+            m_lineOfPosition[size_t(n)] = index;
+        }
         if (size_t(n / 64) >= m_positionBits.size())
             m_positionBits.resize(size_t(n / 64) + 1);
         m_positionBits[size_t(n / 64)] |= quint64(1) << (n % 64);
@@ -92,14 +88,41 @@ int TFieldLinkList::IndexOfLinkId(int LinkId) const
 
 void TFieldLinkList::Clear()
 {
-    ++g_linkListsGeneration;
+    ++s_generation;
     m_lines.clear();
     m_byLinkNames.clear();
     m_byFieldKey.clear();
     m_byPosition.clear();
+    m_lineOfPosition.clear();
     m_byLinkId.clear();
     m_onlyPositionKeys = true;
     m_positionBits.clear();
+}
+
+namespace {
+
+// PlainPositionNumber of the field's symbol. A symbol of digits alone without a leading zero
+// is its PositionNo (the number it reads as), which the field keeps: only its digits are
+// looked at here.
+int PlainNumberOf(const TFormulField* Field)
+{
+    const quint16 no = Field->PositionNo();
+    const QString& symbol = Field->Symbol();
+    const qsizetype size = symbol.size();
+    if (no == 0 || size > 5 || symbol.front() == QLatin1Char('0'))
+        return PlainPositionNumber(symbol);
+    for (const QChar c : symbol)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    return no;
+}
+
+} // namespace
+
+int TFieldLinkList::LineOfPosition(int No) const
+{
+    return size_t(No) < m_lineOfPosition.size() ? m_lineOfPosition[size_t(No)]
+                                                : findSorted(m_byPosition, quint16(No));
 }
 
 int TFieldLinkList::IndexOfField(const TFormulField* Field) const
@@ -114,8 +137,8 @@ int TFieldLinkList::IndexOfField(const TFormulField* Field) const
         return -1;
     // a position without sub-symbol is keyed by its plain number, which needs no case mapping
     if (Field->SubSymbol().isEmpty()) {
-        if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0)
-            return findSorted(m_byPosition, quint16(n));
+        if (const int n = PlainNumberOf(Field); n >= 0)
+            return LineOfPosition(n);
     }
     return m_byFieldKey.value(UpperKey(Field->GetKey()), -1);
 }
@@ -278,10 +301,16 @@ void TCustomFormulCalc::AddFieldLinksNamed(const std::vector<int>& Nos, const QS
 QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
 {
     // the same walk until a document of the set changes its relations
-    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
+    const TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
     const quint64 relations = TFormulData::RelationsGeneration();
     if (cached.Valid && cached.Relations == relations && cached.Of == m_formulData)
         return cached.List;
+    return WalkLinkDocuments(WithOwn, relations);
+}
+
+QList<TFormulData*> TCustomFormulCalc::WalkLinkDocuments(bool WithOwn, quint64 Relations) const
+{
+    TLinkDocuments& cached = m_linkDocuments[WithOwn ? 1 : 0];
     QList<TFormulData*> list;
     QSet<const TFormulData*> listed;
     if (WithOwn) {
@@ -304,7 +333,7 @@ QList<TFormulData*> TCustomFormulCalc::LinkDocuments(bool WithOwn) const
             take(Data->GetLinkedData(i));
     };
     add(m_formulData);
-    cached = {list, m_formulData, relations, true};
+    cached = {list, m_formulData, Relations, true};
     return list;
 }
 
@@ -450,30 +479,19 @@ TFormulField* TCustomFormulCalc::PullPartnerField(TCustomFormulCalc* Calc, int L
                                            QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
 }
 
-// The stamps of what a pull's partners are found by, as they stand.
-TCustomFormulCalc::TPullPartners TCustomFormulCalc::PullStamp()
+// The stamps of what a pull's partners are found by, as they stand (the manager's link index
+// stamp, read here without the call).
+TCustomFormulCalc::TPullStamp TCustomFormulCalc::PullStamp() const
 {
-    TPullPartners now;
+    TPullStamp now;
     now.Manager = m_calcManager;
     if (m_calcManager) {
-        const TFormulCalcManager::TLinkIndexStamp links = m_calcManager->LinkIndexStamp();
-        now.Engines = links.Engines;
-        now.Links = links.Links;
+        now.Engines = m_calcManager->EnginesGeneration();
+        now.Links = TFieldLinkList::Generation();
     }
     now.Relations = TFormulData::RelationsGeneration();
     now.Structure = TFormulField::StructureGeneration();
     return now;
-}
-
-// True while nothing P's partners were found by has changed.
-bool TCustomFormulCalc::PullPartnersUnchanged(const TPullPartners& P)
-{
-    TFormulCalcManager::TLinkIndexStamp links;
-    if (m_calcManager)
-        links = m_calcManager->LinkIndexStamp();
-    return P.Manager == m_calcManager && P.Engines == links.Engines && P.Links == links.Links
-        && P.Relations == TFormulData::RelationsGeneration()
-        && P.Structure == TFormulField::StructureGeneration();
 }
 
 // The holders of the link kept by the first partner that pulled it since the set last
@@ -538,54 +556,68 @@ std::shared_ptr<TCustomFormulCalc::TPullOrder> TCustomFormulCalc::SharedPullOrde
 }
 
 // The partners of a pull of Line, found again when what they were found by has changed.
-void TCustomFormulCalc::FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents,
-                                         TPullPartners& Now, TPullPartners& Kept)
+[[gnu::always_inline]] inline void TCustomFormulCalc::FindPullPartners(int Line, int LinkId,
+                                                                        const QList<TFormulData*>& Documents,
+                                                                        const TPullStamp& Now, TPullPartners& Kept)
 {
-    if (!Kept.Manager || !PullPartnersUnchanged(Kept)) {
-        // as ForLinkPartners finds them, without the visits
-        std::vector<TLinkHolder> found;
-        for (qsizetype i = 0; i < Documents.size(); ++i) {
-            TCustomFormulCalc* calc = CalcOf(Documents.at(i));
-            if (!calc || !calc->m_formulData)
-                continue;
-            const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
-            if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
-                found.push_back({Documents.at(i), calc, PullPartnerField(calc, at)});
-        }
-        for (const TLinkHolder& partner : found)
-            if (partner.Field)
-                partner.Field->MarkLinkedValue();
-        Now.List = SharedPullOrder(LinkId, found, nullptr);
-        Now.Shared = Now.List != nullptr;
-        if (!Now.List) {
-            // this engine first, unless its document is among its partners (the relations
-            // lead back to it)
-            const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
-                return Partner.Calc == this && Partner.Doc == m_formulData;
-            });
-            auto holders = std::make_shared<TLinkHolders>();
-            holders->reserve(found.size() + 1);
-            if (!ownAmong)
-                holders->push_back({m_formulData, this, PullPartnerField(this, Line)});
-            holders->insert(holders->end(), found.begin(), found.end());
-            auto order = std::make_shared<TPullOrder>();
-            order->Self = ownAmong ? holders->size() : 0;
-            order->Holders = std::move(holders);
-            order->Count = found.size();
-            Now.List = std::move(order);
-        }
-        Kept = Now;
-    } else if (!Kept.Shared) {
-        // Found while the set was changing, the holders are this engine's own: once the set
-        // stands, a partner's may serve instead.
-        Kept.Shared = true;
-        std::vector<TLinkHolder> found;
-        found.reserve(Kept.List->Count);
-        for (size_t i = 0; i < Kept.List->Count; ++i)
-            found.push_back(Kept.List->At(i));
-        if (std::shared_ptr<const TPullOrder> order = SharedPullOrder(LinkId, found, Kept.List->Holders.get()))
-            Kept.List = std::move(order);
+    if (!Kept.Manager || !(static_cast<const TPullStamp&>(Kept) == Now))
+        RefindPullPartners(Line, LinkId, Documents, Now, Kept);
+    else if (!Kept.Shared)
+        SharePullPartners(LinkId, Kept);
+}
+
+void TCustomFormulCalc::RefindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents,
+                                           const TPullStamp& Now, TPullPartners& Kept)
+{
+    // as ForLinkPartners finds them, without the visits
+    std::vector<TLinkHolder> found;
+    for (qsizetype i = 0; i < Documents.size(); ++i) {
+        TCustomFormulCalc* calc = CalcOf(Documents.at(i));
+        if (!calc || !calc->m_formulData)
+            continue;
+        const int at = calc->m_fieldLinks.IndexOfLinkId(LinkId);
+        if (at >= 0 && !calc->m_fieldLinks.FieldKeyAt(at).isEmpty())
+            found.push_back({Documents.at(i), calc, PullPartnerField(calc, at)});
     }
+    for (const TLinkHolder& partner : found)
+        if (partner.Field)
+            partner.Field->MarkLinkedValue();
+    std::shared_ptr<const TPullOrder> list = SharedPullOrder(LinkId, found, nullptr);
+    const bool shared = list != nullptr;
+    if (!list) {
+        // this engine first, unless its document is among its partners (the relations
+        // lead back to it)
+        const bool ownAmong = std::any_of(found.begin(), found.end(), [&](const TLinkHolder& Partner) {
+            return Partner.Calc == this && Partner.Doc == m_formulData;
+        });
+        auto holders = std::make_shared<TLinkHolders>();
+        holders->reserve(found.size() + 1);
+        if (!ownAmong)
+            holders->push_back({m_formulData, this, PullPartnerField(this, Line)});
+        holders->insert(holders->end(), found.begin(), found.end());
+        auto order = std::make_shared<TPullOrder>();
+        order->Self = ownAmong ? holders->size() : 0;
+        order->Holders = std::move(holders);
+        order->Count = found.size();
+        list = std::move(order);
+    }
+    Kept = TPullPartners();
+    static_cast<TPullStamp&>(Kept) = Now;
+    Kept.List = std::move(list);
+    Kept.Shared = shared;
+}
+
+// Found while the set was changing, the holders are this engine's own: once the set stands,
+// a partner's may serve instead.
+void TCustomFormulCalc::SharePullPartners(int LinkId, TPullPartners& Kept)
+{
+    Kept.Shared = true;
+    std::vector<TLinkHolder> found;
+    found.reserve(Kept.List->Count);
+    for (size_t i = 0; i < Kept.List->Count; ++i)
+        found.push_back(Kept.List->At(i));
+    if (std::shared_ptr<const TPullOrder> order = SharedPullOrder(LinkId, found, Kept.List->Holders.get()))
+        Kept.List = std::move(order);
 }
 
 // A value held as a text, or no value at all (an empty field), reads as the same text for as
@@ -651,7 +683,7 @@ struct TCustomFormulCalc::TPullRun {
 // through the pulls and back.
 void TCustomFormulCalc::PullFromPartners(TPullRun& Run, const TPullOrder& Partners, quint64 QuietAll,
                                          const QList<TFormulData*>& Documents, const QString& Upper, int LinkId,
-                                         const TPullPartners& Now)
+                                         const TPullStamp& Now)
 {
     const TLinkHolders& shared = *Partners.Holders;
     const bool keepsSettled = shared.size() >= 8;
@@ -734,7 +766,7 @@ void TCustomFormulCalc::PullLinks(TFormulField* Field)
         // The partners are found once and kept until anything they were found by changes (the
         // engines, the link lists, the relations, the fields); what a visit changes leaves the
         // rest of the partners to be found as the visits go, as they were before.
-        TPullPartners now = PullStamp();
+        const TPullStamp now = PullStamp();
         if (m_pullPartners.size() != size_t(m_fieldLinks.Count()))
             m_pullPartners.assign(size_t(m_fieldLinks.Count()), TPullPartners());
         TPullPartners& kept = m_pullPartners[size_t(line)];

@@ -54,9 +54,10 @@ public:
     // The upper-cased link names of the list, each once.
     QList<QString> UpperLinkNames() const { return m_byLinkNames.keys(); }
     // Moves whenever a line is added to or cleared from any list.
-    static quint64 Generation();
+    static quint64 Generation() { return s_generation; }
 
 private:
+    static inline quint64 s_generation = 0;
     struct Line {
         QString FieldKey;
         QString LinkNames;
@@ -72,6 +73,11 @@ private:
     // (position, line added last) for field keys that are a plain position number ("7", not
     // "07"), sorted by position.
     std::vector<std::pair<quint16, int>> m_byPosition;
+    // The same by position for the positions below DirectPositions (those of the forms), -1
+    // where none: IndexOfField reads it without a search.
+    static constexpr int DirectPositions = 1024;
+    std::vector<int> m_lineOfPosition;
+    int LineOfPosition(int No) const;
     // (link id, line added last), sorted by id.
     std::vector<std::pair<int, int>> m_byLinkId;
     // While every key is a plain position number, a field is linked only when it is a position

@@ -396,6 +396,8 @@ private:
     void SuggestionPass(TFormulField* Sender, bool Verify);
     // Documents reachable through sub, main and linked relations, each once.
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
+    // The walk itself, kept for Relations (the relations' generation now).
+    [[gnu::noinline]] QList<TFormulData*> WalkLinkDocuments(bool WithOwn, quint64 Relations) const;
     // Visit(engine, line of its link list) for each of Documents whose engine links a field
     // under UpperLinkNames (upper-cased as the lists keep them), whose number is LinkId.
     // Defined where it is used.
@@ -473,13 +475,18 @@ private:
     };
     // By line of the own link list: the partners a pull of the line reads (in the order of
     // LinkDocuments), while the engines, link lists, relations and fields stay as they were.
-    struct TPullPartners {
-        std::shared_ptr<const TPullOrder> List;  // never nullptr once found
+    // What a pull's partners are found by: the engines, the link lists, the relations, the
+    // fields.
+    struct TPullStamp {
         const TFormulCalcManager* Manager = nullptr;
         quint64 Engines = 0;
         quint64 Links = 0;
         quint64 Relations = 0;
         quint64 Structure = 0;
+        bool operator==(const TPullStamp&) const = default;
+    };
+    struct TPullPartners : TPullStamp {
+        std::shared_ptr<const TPullOrder> List;  // never nullptr once found
         bool Shared = false;  // the holders are a partner's, or were looked for once the set stood
         // The last pull of QuietField found every partner holding its value: the linked writes
         // of its own document then, and of each partner's document as the partner was read.
@@ -497,18 +504,21 @@ private:
     // partners are found by, whether they still stand, the holders a partner already keeps,
     // and the partners kept for a line, found again when those stamps have changed.
     static TFormulField* PullPartnerField(TCustomFormulCalc* Calc, int Line);
-    TPullPartners PullStamp();
-    bool PullPartnersUnchanged(const TPullPartners& P);
+    TPullStamp PullStamp() const;
+    bool PullPartnersUnchanged(const TPullStamp& P) const { return P == PullStamp(); }
     std::shared_ptr<TPullOrder> SharedPullOrder(int LinkId, const std::vector<TLinkHolder>& Found,
                                                 const std::vector<TLinkHolder>* Own);
-    void FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, TPullPartners& Now,
+    void FindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, const TPullStamp& Now,
                           TPullPartners& Kept);
+    void RefindPullPartners(int Line, int LinkId, const QList<TFormulData*>& Documents, const TPullStamp& Now,
+                            TPullPartners& Kept);
+    void SharePullPartners(int LinkId, TPullPartners& Kept);
     // One pull under way, the read of one partner, and the partners read in their order.
     struct TPullRun;
     void PullTake(TPullRun& Run, TCustomFormulCalc* Calc, TFormulField* Partner, size_t At);
     void PullFromPartners(TPullRun& Run, const TPullOrder& Partners, quint64 QuietAll,
                           const QList<TFormulData*>& Documents, const QString& Upper, int LinkId,
-                          const TPullPartners& Now);
+                          const TPullStamp& Now);
 };
 
 // The flags the manager holds, read for nearly every field of every pass.

@@ -113,10 +113,6 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
         set.remove(Calc);
     for (auto& set : m_suggested)
         set.remove(Calc);
-    // only the look-ups of this round that found it
-    for (const QString& key : m_cachedKeysOf.take(Calc))
-        if (const auto entry = m_aliases.find(key); entry != m_aliases.end() && entry->Calc == Calc)
-            entry->CacheRound = 0;
     if (LastEngine == Calc)
         LastEngine = nullptr;
     std::erase(Kept, Calc);
@@ -266,7 +262,6 @@ void TFormulCalcManager::DataDestroyed(TFormulData* Data)
     }
     PulledFields.clear();
     ++m_aliasRound;
-    m_cachedKeysOf.clear();
     m_aliasIndexValid = false;
     ++m_enginesGeneration;
     ContextChanged();
@@ -278,7 +273,6 @@ void TFormulCalcManager::ClearRound()
 {
     ContextChanged();
     ++m_aliasRound;
-    m_cachedKeysOf.clear();
     PulledFields.clear();
     for (auto& set : m_calculated)
         set.clear();
@@ -329,7 +323,7 @@ TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alia
     const TAliasEntry* entry = hit.Entry;
     if (!entry || !entry->InSet)
         return TAliasFind::Absent;
-    if (entry->CacheRound != m_aliasRound)
+    if (entry->CacheRound != AliasCacheStamp(relations))
         return TAliasFind::Unknown;
     Calc = entry->Calc;
     return TAliasFind::Cached;
@@ -363,6 +357,19 @@ TFormulCalcManager::TContextStamp TFormulCalcManager::ContextStamp() const
     return {m_contextRound, TFormulData::RelationsGeneration()};
 }
 
+// What a look-up finds follows from the documents and their aliases and relations (the
+// relations' generation moves with any of them) and from the engines registered (the engines'
+// generation): while both stand, a look-up of an earlier round finds what it found then.
+quint64 TFormulCalcManager::AliasCacheStamp(quint64 Relations)
+{
+    if (m_aliasCacheRelations != Relations || m_aliasCacheEngines != m_enginesGeneration) {
+        m_aliasCacheRelations = Relations;
+        m_aliasCacheEngines = m_enginesGeneration;
+        ++m_aliasCacheStamp;
+    }
+    return m_aliasCacheStamp;
+}
+
 void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
 {
     const qsizetype keys = m_aliases.size();
@@ -370,10 +377,8 @@ void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Cal
     TAliasEntry& entry = m_aliases[key];
     if (m_aliases.size() != keys)
         ++m_aliasTableStamp;
-    entry.CacheRound = m_aliasRound;
+    entry.CacheRound = AliasCacheStamp(TFormulData::RelationsGeneration());
     entry.Calc = Calc;
-    if (Calc)
-        m_cachedKeysOf[Calc].append(std::move(key));
 }
 
 void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions& Options,

@@ -220,17 +220,21 @@ private:
     QSet<const TCustomFormulCalc*> m_calculated[2];
     QSet<const TCustomFormulCalc*> m_suggested[2];
     // One entry per upper-cased alias, so that a look-up hashes its alias once: whether a
-    // document of the set goes by it (the alias index), and what a look-up of round
-    // CacheRound found. A new round moves m_aliasRound instead of emptying the table.
+    // document of the set goes by it (the alias index), and what a look-up found while the
+    // set stood as AliasCacheStamp tells. A change moves the stamp instead of emptying the
+    // table.
     struct TAliasEntry {
         bool InSet = false;
         quint64 CacheRound = 0;
         TCustomFormulCalc* Calc = nullptr;
     };
     QHash<QString, TAliasEntry> m_aliases;
-    // The keys of the look-ups of this round that found each engine, so that an engine that
-    // leaves clears only its own entries.
-    QHash<const TCustomFormulCalc*, QList<QString>> m_cachedKeysOf;
+    // Moves whenever the documents, their aliases and relations (Relations: their generation
+    // now), or the engines registered may have changed since the last ask.
+    quint64 AliasCacheStamp(quint64 Relations);
+    quint64 m_aliasCacheStamp = 1;
+    quint64 m_aliasCacheRelations = 0;
+    quint64 m_aliasCacheEngines = 0;
     // The entries recent look-ups found, by where the alias text is stored: aliases are mostly
     // literals and members that keep their storage, so a repeated look-up needs neither the
     // case mapping nor the hash. A slot holds the text, which keeps its storage from being
