@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 TInfoHelperSlots InfoHelperSlots;
 
@@ -186,7 +187,9 @@ struct TPITFormulCalc::TFieldFrame {
     bool WasTriggered = false;
     bool WasCalculated = false;
     bool Armed = false;
-    TRffCaches Before;
+    // The caches as the field entered; none where they were the shared empty ones (most
+    // fields: their 80 bytes are then neither copied nor compared).
+    std::optional<TRffCaches> Before;
     [[gnu::always_inline]] ~TFieldFrame()
     {
         if (!Armed)
@@ -201,7 +204,8 @@ struct TPITFormulCalc::TFieldFrame {
         const bool repeatCandidate = Field->Modified() && !E.GetRepeatPass();
         // a reader that took the value before this calculation changed it saw a stale value
         const bool staleCandidate = Field->ReadInPass() || WasCalculated;
-        if ((repeatCandidate || staleCandidate) && !(Before == Field->ValueCaches())) {
+        if ((repeatCandidate || staleCandidate)
+            && !(Before ? *Before == Field->ValueCaches() : Field->HoldsEmptyCaches())) {
             if (repeatCandidate)
                 E.SetRepeatPass(true);
             if (staleCandidate)
@@ -319,7 +323,8 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                       .WasCalculated = false,
                       .Armed = false,
                       // taken here, not cleared first and then taken on entering
-                      .Before = Field ? Field->ValueCaches() : TRffCaches()};
+                      .Before = Field && Field->HasOwnCaches() ? std::optional(Field->ValueCaches())
+                                                               : std::nullopt};
     EnterField(frame);
     if (!m_unitRecord) {
         // a form without a unit of its own still shares the set's identification; left out

@@ -412,6 +412,9 @@ public:
     // A copy of the value record; ValueCaches alone where only the caches are wanted.
     TRFF Rff() const;
     TRffCaches ValueCaches() const { return extras().Caches; }
+    // Whether the caches are the field's own; without, they are the shared empty ones.
+    bool HasOwnCaches() const { return m_extras != nullptr; }
+    bool HoldsEmptyCaches() const { return !m_extras || m_extras->Caches == TRffCaches(); }
     // The canonical text of the data text's system-values mode ("1234.50", " 4.1275...E+0004").
     QString GetSysValueText() const;
     void SetSysValueText(const QString& Text);
