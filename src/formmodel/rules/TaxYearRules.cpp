@@ -281,7 +281,21 @@ long double TruncateToTenths(long double Value)
     QString text = FloatToFixedText(Value, 18, 3, QLatin1Char('.'), QChar(), negative);
     text.chop(2);
     long double tenths = 0;
-    TextToExtended(text, QLatin1Char('.'), tenths);
+    // "digits.d" is the whole number of tenths over ten: the division, correctly rounded as
+    // the reading of the text is, gives the same number without reading it
+    quint64 count = 0;
+    bool plain = text.size() >= 3 && text.size() <= 20 && text[text.size() - 2] == QLatin1Char('.');
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (i == text.size() - 2)
+            continue;
+        plain = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        count = count * 10 + quint64(c.unicode() - '0');
+    }
+    if (plain)
+        tenths = static_cast<long double>(count) / 10.0L;
+    else
+        TextToExtended(text, QLatin1Char('.'), tenths);
     // + 0 turns a cut "-0.0" into plain zero
     return (negative ? -tenths : tenths) + 0.0L;
 }
