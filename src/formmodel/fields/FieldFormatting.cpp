@@ -200,16 +200,18 @@ long double TFormulField::RoundNumber(long double X)
 
 QString TFormulField::ChoicesToText(const TChoiceSet& Set)
 {
-    int last = -1;
-    for (int i = 255; i >= 0; --i) {
-        if (Set.test(size_t(i))) {
-            last = i;
-            break;
-        }
-    }
-    QString text;
+    if (Set.none())
+        return QString();
+    // the last box ticked, found by halves (a choice field mostly ticks one of its first boxes)
+    int last = 0;
+    for (int half = 128; half > 0; half /= 2)
+        if ((Set >> size_t(last + half)).any())
+            last += half;
+    QString text(last + 1, QLatin1Char('0'));
+    QChar* out = text.data();
     for (int i = 0; i <= last; ++i)
-        text += Set.test(size_t(i)) ? QLatin1Char('1') : QLatin1Char('0');
+        if (Set.test(size_t(i)))
+            out[i] = QLatin1Char('1');
     return text;
 }
 
