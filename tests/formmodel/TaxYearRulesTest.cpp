@@ -42,8 +42,9 @@ TEST(TaxYearRules, TruncateToTenthsRoundsToThousandthsFirst)
     } cases[] = {
         {12.3456L, 12.3L}, {0.0999L, 0.1L}, {-1.27L, -1.2L}, {1.2999L, 1.3L}, {12.35L, 12.3L},
         {12.3L, 12.3L},    {0.0449L, 0.0L}, {0.0L, 0.0L},     {-0.04L, 0.0L}, {12345678.99L, 12345678.9L},
-        // nineteen digits, the most a count of tenths is taken as; beyond, the text is read
-        {9007199254740993.25L, 9007199254740993.2L}, {-123456789012345678.9L, -123456789012345678.9L},
+        // nineteen digits, the most a count of tenths is taken as (written to 18 significant
+        // digits first); beyond, the text is read
+        {9007199254740993.25L, 9007199254740993.2L}, {-123456789012345678.9L, -123456789012345679.0L},
         {1e20L, 1e20L},
     };
     for (const auto& c : cases) {
