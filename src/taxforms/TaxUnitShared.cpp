@@ -108,44 +108,6 @@ void SetLinksForPitDOwner(TPITFormulCalc* E)
     SetLinksDisabled(E, disable);
 }
 
-TCustomFormulCalc* TKeptLookups::Find(TPITFormulCalc* E, const QString& Alias)
-{
-    if (Alias.isEmpty())
-        return nullptr;
-    const TFormulCalcManager* manager = E->CalcManager();
-    const std::array<quint64, 4> key = {quint64(quintptr(manager)), quint64(quintptr(E->FormulData())),
-                                        TFormulData::RelationsGeneration(), manager ? manager->EnginesGeneration() : 0};
-    if (!m_valid || m_key != key) {
-        m_found.clear();
-        m_next = 0;
-        m_key = key;
-        m_valid = true;
-    }
-    // A context asks its aliases in the same order every time: the next one kept is tried
-    // first, and the same static text is told by its address.
-    const auto same = [&Alias](const QString& Kept) {
-        return Kept.constData() == Alias.constData() ? Kept.size() == Alias.size() : Kept == Alias;
-    };
-    if (m_next < m_found.size() && same(m_found[m_next].first))
-        return m_found[m_next++].second;
-    for (size_t i = 0; i < m_found.size(); ++i)
-        if (same(m_found[i].first)) {
-            m_next = i + 1;
-            return m_found[i].second;
-        }
-    TCustomFormulCalc* calc = E->LookupCalc(Alias);
-    m_found.emplace_back(Alias, calc);
-    m_next = m_found.size();
-    return calc;
-}
-
-bool IsKeptDocumentPresent(TKeptLookups& Kept, TPITFormulCalc* E, const QString& Alias, bool& InSet)
-{
-    const TCustomFormulCalc* other = Kept.Find(E, Alias);
-    InSet = other != nullptr;
-    return other && !E->IsExcluded() && !other->IsExcluded() && other->FormulData();
-}
-
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)
 {
     // read as it stands: the links are made while the round is being prepared

@@ -5,12 +5,8 @@
 
 #include <QString>
 
-#include <array>
-#include <functional>
 #include <initializer_list>
 #include <typeinfo>
-#include <utility>
-#include <vector>
 
 // Pieces of the return units that several forms share, each fed by the positions and texts of
 // its own form.
@@ -24,25 +20,6 @@ TEngine* UnitEngine(TPITFormulCalc* E)
         return static_cast<TEngine*>(E);
     return dynamic_cast<TEngine*>(E);
 }
-
-// The engines an engine's look-ups of aliases found, kept while the set is as it was: which
-// document an alias finds follows from the documents' aliases and relations
-// (RelationsGeneration moves with every change of either) and from the engines of the manager
-// (EnginesGeneration), asked by the same document of the same manager (a look-up runs no unit
-// code, so none is kept while one is under way). Whether a found document takes part (its
-// exclusion, its document) moves no generation: it is asked again at every use.
-class TKeptLookups {
-public:
-    TCustomFormulCalc* Find(TPITFormulCalc* E, const QString& Alias);
-
-private:
-    std::array<quint64, 4> m_key{};
-    bool m_valid = false;
-    std::vector<std::pair<QString, TCustomFormulCalc*>> m_found;
-    size_t m_next = 0;
-};
-// What IsSetDocumentPresent answers, with the look-up kept in Kept.
-bool IsKeptDocumentPresent(TKeptLookups& Kept, TPITFormulCalc* E, const QString& Alias, bool& InSet);
 
 // ---- captions and texts -----------------------------------------------------------------
 

@@ -246,7 +246,7 @@ void InfoKosztyDzialOsob_mal(THookQueryProc, void*, quint16, const THookQueryMet
 
 bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias, bool& InSet)
 {
-    return IsKeptDocumentPresent(E->KeptLookups, E, Alias, InSet);
+    return IsSetDocumentPresent(E, Alias, InSet);
 }
 
 bool IsPresent(TPolaFormulPIT37_18* E, const QString& Alias)

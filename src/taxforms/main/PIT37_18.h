@@ -48,8 +48,6 @@ public:
     int CalcReasons = 0;
     // The sides were exchanged: the "Own" documents are the ones with the "_M" aliases.
     bool SidesSwapped = false;
-    // The documents the set context's look-ups found (each preparation reads it whole).
-    TKeptLookups KeptLookups;
 
     // The alias of a PIT-36, PIT-37 or PIT-28 ("PIT36_18", "PIT37_18", "P28_16A") on the Own
     // or the Other side of the set.

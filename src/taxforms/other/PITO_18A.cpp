@@ -159,7 +159,7 @@ const QString& SeriesPattern(int Series)
 bool Present(TPolaFormulPITO_18A* E, const QString& Alias)
 {
     bool inSet = false;
-    return IsKeptDocumentPresent(E->KeptLookups, E, Alias, inSet);
+    return IsSetDocumentPresent(E, Alias, inSet);
 }
 
 // How many of the copies 1 to PitOMaxCopies of Series the set holds (a gap counts none). The
@@ -194,7 +194,7 @@ bool JointParent(TPITFormulCalc* E, const QString& Parent)
 // exists.
 void FirstCopyOf(TPolaFormulPITO_18A* E, const QString& Main, const QString& Other, int Series, bool& Flag)
 {
-    if (E->KeptLookups.Find(E, Main) || E->KeptLookups.Find(E, Other))
+    if ((!Main.isEmpty() && E->LookupCalc(Main)) || (!Other.isEmpty() && E->LookupCalc(Other)))
         Flag = Present(E, PitOCopyAlias(Series, 1));
 }
 

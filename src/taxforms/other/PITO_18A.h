@@ -52,8 +52,6 @@ public:
     bool Spouse36InSet = false, Spouse37InSet = false, Spouse28InSet = false;
     bool HasSser = false, HasSpouseSser = false;
     bool ParentKnown = false;
-    // The documents the set context's look-ups found (each preparation reads it whole).
-    TKeptLookups KeptLookups;
     // The parent return is filed jointly; recomputed at the start of every pass.
     bool Joint = false;
     bool JointAtLinks = false;
