@@ -6,7 +6,11 @@
 //  - PIT-39 (art. 30e): 19 % of revenue less costs (costs raised by past depreciation
 //    write-offs), less the income spent on own housing within two years (art. 21 ust. 1
 //    pkt 131), exempt in the share the expenses bear to the revenue;
-//  - the base and the tax are rounded to whole złoty (Ordynacja podatkowa art. 63 § 1).
+//  - the base and the tax are rounded to whole złoty (Ordynacja podatkowa art. 63 § 1);
+//  - the credit for tax paid abroad is limited in each state on its own (art. 30b ust. 5a,
+//    art. 30e ust. 8): the tax paid in a state up to the part of the Polish tax that falls on
+//    the income from that state; a state with a loss has no room, and the room one state
+//    leaves does not take another's excess.
 
 #include "Pit38TestSupport.h"
 
@@ -94,6 +98,75 @@ TEST(Pit39Returns, ForeignSaleCreditLimitedToTheForeignShare)
     // income 60 000 of which 40 000 foreign; tax 11 400; credit up to 11 400 x 40/60 = 7 600
     ExpectTexts(set, {{20, "150 000,00"}, {23, "60 000,00"}, {26, "60 000"}, {27, "11 400,00"}, {28, "7 600,00"},
                       {29, "3 800"}, {36, "3 800,00"}});
+}
+
+// One state's PIT/ZG: revenue, costs, depreciation added back (PIT-39 only) and tax paid
+// there; nullptr leaves the position empty.
+struct ForeignState {
+    const char* Revenue;
+    const char* Costs;
+    const char* Depreciation;
+    const char* Tax;
+};
+
+struct CreditCase {
+    const char* Name;
+    bool Pit39;
+    Expected Domestic; // the return's own positions
+    std::vector<ForeignState> States;
+    const char* Tax;    // PIT-38 31, PIT-39 27
+    const char* Credit; // PIT-38 32, PIT-39 28
+};
+
+TEST(ZGReturns, ForeignTaxCreditedStateByState)
+{
+    const CreditCase cases[] = {
+        // pooled: 2 500; per state min(2 500, 3 800 x 10/20) + 0
+        {"two states, one without tax", false, {{30, "19"}}, {{"10000", nullptr, nullptr, "2500"}, {"10000", nullptr, nullptr, nullptr}},
+         "3 800,00", "1 900,00"},
+        // income 16 000 of which 8 000 foreign; 3 040 x 8/16 = 1 520, as the pooled limit
+        {"one state", false, {{20, "10000"}, {21, "2000"}, {30, "19"}}, {{"10000", "2000", nullptr, "2000"}}, "3 040,00", "1 520,00"},
+        // typed in the return, the form's formula: 3 800 x 10/20
+        {"without PIT/ZG", false, {{20, "10000"}, {323, "10000"}, {332, "2500"}, {30, "19"}}, {}, "3 800,00", "1 900,00"},
+        // A: 1 000 fits its share of 1 900; B: 2 500 above its 1 900 (pooled: 3 500)
+        {"a state whose tax fits its share", false, {{30, "19"}},
+         {{"10000", nullptr, nullptr, "1000"}, {"10000", nullptr, nullptr, "2500"}}, "3 800,00", "2 900,00"},
+        // B's loss of 3 000 lowers the whole income, not A's limit (pooled: 3 800 x 7/20 = 1 330)
+        {"a state with a loss", false, {{20, "13000"}, {30, "19"}},
+         {{"10000", nullptr, nullptr, "1000"}, {"5000", "8000", nullptr, "500"}}, "3 800,00", "1 000,00"},
+        // 3 800 x 6/20 = 1 140 of 1 500; nothing of B; C's 500 within 760 (pooled: 2 000)
+        {"three states", false, {{20, "6000"}, {30, "19"}},
+         {{"6000", nullptr, nullptr, "1500"}, {"4000", nullptr, nullptr, nullptr}, {"5000", "1000", nullptr, "500"}},
+         "3 800,00", "1 640,00"},
+        // 60 000 of which 40 000 foreign: 11 400 x 40/60 = 7 600, as the pooled limit
+        {"one state", true, {{320, "50000"}, {421, "30000"}}, {{"100000", "60000", nullptr, "9000"}}, "11 400,00",
+         "7 600,00"},
+        // A: 30 000 with the write-offs, 7 600 x 30/40 = 5 700 of 6 000 (pooled: 6 000)
+        {"two states, one without tax", true, {}, {{"50000", "30000", "10000", "6000"}, {"20000", "10000", nullptr, nullptr}},
+         "7 600,00", "5 700,00"},
+        // A: 7 600 x 20/40 = 3 800 of 5 000; B a loss; C: 500 within 950 (pooled: 7 600 x 20/40)
+        {"three states, one with a loss", true, {{320, "20000"}},
+         {{"40000", "20000", nullptr, "5000"}, {"10000", "15000", nullptr, "1000"}, {"30000", "25000", nullptr, "500"}},
+         "7 600,00", "4 300,00"},
+    };
+    for (const CreditCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Pit39 ? "PIT-39, " : "PIT-38, ") + c.Name);
+        ZGReturnSet set(c.Pit39 ? QStringLiteral("PIT39_4") : QStringLiteral("PIT38_8"));
+        const int revenue = c.Pit39 ? 133 : 131, costs = c.Pit39 ? 233 : 231, taxPaid = c.Pit39 ? 34 : 32;
+        int copy = 0;
+        for (const ForeignState& state : c.States) {
+            TFormulData* zg = set.AddZG(QStringLiteral("PITZG%1_Z%2").arg(c.Pit39 ? 39 : 38).arg(++copy));
+            for (const auto& [n, amount] : {std::pair{revenue, state.Revenue}, {costs, state.Costs}, {333, state.Depreciation}})
+                if (amount)
+                    set.PutHidden(zg, n, amount);
+            if (state.Tax)
+                set.Put(zg, {{taxPaid, state.Tax}});
+        }
+        for (const auto& [n, text] : c.Domestic)
+            set.Put({{n, text}});
+        set.Recalc();
+        ExpectTexts(set, {{c.Pit39 ? 27 : 31, c.Tax}, {c.Pit39 ? 28 : 32, c.Credit}});
+    }
 }
 
 } // namespace

@@ -76,6 +76,12 @@ const TZGReturnLayout& Pit38Layout()
         l.AttachCount = 63;
         l.ForeignRevenue = 323;
         l.ForeignTax = 332;
+        l.ForeignAmounts = {{323, 131, QStringLiteral("przychodu"), 1},
+                            {424, 231, QStringLiteral("kosztów"), -1},
+                            {332, 32, QStringLiteral("podatku"), 0}};
+        l.Credit = 32;
+        l.CreditTax = 31;
+        l.WholeIncome = 26;
         l.ForeignUsed = {323, 32};
         l.ForeignTaxTexts = {332};
         l.LumpFirst = 37;

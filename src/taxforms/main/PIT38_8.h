@@ -31,6 +31,18 @@ struct TZGReturnLayout {
     int AttachCount = 0;      // the number of PIT/ZG attached
     int ForeignRevenue = 0;   // revenue taken from PIT/ZG
     int ForeignTax = 0;       // tax paid abroad taken from PIT/ZG
+    // The sub-fields the PIT/ZG copies fill: Own takes Copy summed over the copies taking
+    // part (Word names the amount in the transfer hint); Sign is how it counts in the foreign
+    // income, 0 for the tax paid abroad.
+    struct TForeignAmount {
+        int Own = 0;
+        int Copy = 0;
+        QString Word;
+        int Sign = 0;
+    };
+    std::vector<TForeignAmount> ForeignAmounts;
+    // The credit for tax paid abroad, the tax it lowers and the whole income that tax is on.
+    int Credit = 0, CreditTax = 0, WholeIncome = 0;
     std::vector<int> ForeignUsed;     // foreign amounts that need a PIT/ZG
     std::vector<int> ForeignTaxTexts; // without any of them the count of PIT/ZG is doubtful
     // The lump-sum block: LumpFirst .. LumpFirst + 3 with sub-fields 200 and 300 above, the
@@ -64,8 +76,9 @@ void RefreshZGReturnContext(TZGReturnCalc* E, const TZGReturnLayout& L);
 bool InitZGReturnLinks(TZGReturnCalc* E, const TZGReturnLayout& L);
 // A * B / C to 1/10000 zł, halves to even; 0 for a zero C. EQelOverflow when it does not fit.
 Currency MulDivAmount(Currency A, Currency B, Currency C);
-// Sub-field No takes copy field CopyField summed over the PIT/ZG taking part.
-void ZGTransferRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int CopyField, const QString& Word);
+// The foreign sub-fields taken from PIT/ZG and the credit for tax paid abroad; false when No
+// is none of them.
+bool ZGReturnForeignRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No);
 // The header rules shared by both forms (identifier, year, address, purpose, office, the PIT/ZG
 // count); false when No is none of them.
 bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No);

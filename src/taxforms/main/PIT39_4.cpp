@@ -65,6 +65,13 @@ const TZGReturnLayout& Pit39Layout()
         l.AttachCount = 56;
         l.ForeignRevenue = 321;
         l.ForeignTax = 328;
+        l.ForeignAmounts = {{321, 133, QStringLiteral("przychodu"), 1},
+                            {422, 233, QStringLiteral("kosztów"), -1},
+                            {322, 333, QStringLiteral("odpisów amortyzacyjnych"), 1},
+                            {328, 34, QStringLiteral("podatku"), 0}};
+        l.Credit = 28;
+        l.CreditTax = 27;
+        l.WholeIncome = 23;
         l.ForeignUsed = {321, 328};
         l.ForeignTaxTexts = {28, 328};
         l.LumpFirst = 30;

@@ -530,11 +530,11 @@ void CreditIncome(const TPit36Call& C)
 // The credit-method income and the tax paid of each PIT/ZG copy of the column. The wage costs
 // and the art. 13 costs are limited for the column as a whole; each copy takes its share of
 // what the limits allow in proportion to its own costs of the kind (the ticket costs as typed).
-std::vector<TPitZGStateCredit> CreditByCopy(const TColumn& Col)
+std::vector<TStateCredit> CreditByCopy(const TColumn& Col)
 {
     const TPit36Call& C = Col.C;
     const QStringList copies = Col.ZGCopies();
-    std::vector<TPitZGStateCredit> states;
+    std::vector<TStateCredit> states;
     if (copies.isEmpty())
         return states;
     C.A(Col.P(44));
@@ -637,7 +637,7 @@ void ForeignTax(const TPit36Call& C)
 
 } // namespace
 
-std::vector<TPitZGStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse)
+std::vector<TStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse)
 {
     return CreditByCopy(TColumn{C, Spouse});
 }

@@ -5,6 +5,7 @@
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "formmodel/rules/TaxYearRules.h"
+#include "taxforms/ForeignTaxCredit.h"
 #include "taxforms/main/Pit36LRules.h"
 
 #include <algorithm>
@@ -361,28 +362,21 @@ void Art27gRelief(const TPit36LCall& C)
 void ForeignTaxCredit(const TPit36LCall& C)
 {
     const TAmount income = C.Sum({25, 30});
-    const auto credit = [&](TAmount Paid, TAmount Foreign) {
-        TAmount limit;
-        if (Present(income))
-            limit = Currency::fromExtended(C.A(46).toExtended() * Max0(Foreign).toExtended() / income.toExtended());
-        return Exceeds(Paid, limit) ? limit : Paid;
+    const auto share = [&](TAmount Foreign) {
+        if (!Present(income))
+            return ZeroAmount;
+        return TAmount(Currency::fromExtended(C.A(46).toExtended() * Max0(Foreign).toExtended() / income.toExtended()));
     };
     const TAmount paid = C.A(348);
     if (!(paid > ZeroAmount)) {
         C.AmountBlank(paid);
         return;
     }
-    if (!C.E->PitZGActive) {
-        C.Amount(credit(paid, C.A(325) - C.A(524)));
-        return;
-    }
-    TAmount value;
-    for (int n = 1; n <= C.E->PitZGCount; ++n) {
-        const QString alias = ExpandAliasNumber(C.E->PitZGPattern, n);
-        value += credit(Max0(C.AOf(alias, 30)), C.AOf(alias, 129) - C.AOf(alias, 229));
-    }
-    // a copy's negative tax lowers the tax carried over; the credit stays within it
-    C.Amount(Exceeds(value, paid) ? paid : value);
+    const std::vector<TStateCredit> states =
+        C.E->PitZGActive ? PitZGStates(C.E, C.E->PitZGPattern, C.E->PitZGCount, 30,
+                                       [&](const QString& Alias) { return C.AOf(Alias, 129) - C.AOf(Alias, 229); })
+                         : std::vector<TStateCredit>{{C.A(325) - C.A(524), paid}};
+    C.Amount(CreditByState(states, share, paid));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "taxforms/main/PIT36_18.h"
+#include "taxforms/ForeignTaxCredit.h"
 #include "taxforms/TaxAmount.h"
 #include "taxforms/TaxUnitCall.h"
 
@@ -48,10 +49,7 @@ void Pit36IncomeValues(const TPit36Call& C);
 // The foreign income under the credit method and the tax paid abroad of each PIT/ZG copy of the
 // taxpayer's (or the Spouse's) column, as 871 and 881 (872, 882) work them out for all copies
 // together. Each copy is one state's. Empty while the column's copies do not count.
-struct TPitZGStateCredit {
-    TAmount Income, Tax;
-};
-std::vector<TPitZGStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse);
+std::vector<TStateCredit> PitZGCreditByState(const TPit36Call& C, bool Spouse);
 // Deductions from income (135-152, 335, 345-350) and the tax base (153-168).
 void Pit36DeductionRows(const TPit36Call& C);
 void Pit36TaxBaseValues(const TPit36Call& C);

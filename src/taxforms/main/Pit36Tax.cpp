@@ -117,24 +117,13 @@ void ForeignTaxCredit(const TPit36Call& C, bool Spouse)
             return ZeroAmount;
         return TAmount(Currency::fromExtended(Income.toExtended() / all.toExtended() * C.A(169).toExtended()));
     };
-    // a negative income or tax typed in is flagged by its field; it must not raise the tax
-    const auto credit = [&](TAmount Paid, TAmount Income) {
-        const TAmount limit = share(Income);
-        return Max0(Exceeds(Paid, limit) ? limit : Paid);
-    };
     const TAmount income = C.A(incomeNo);
     const TAmount paid = C.A(taxNo);
-    const std::vector<TPitZGStateCredit> states = PitZGCreditByState(C, Spouse);
-    TAmount value;
-    if (states.empty()) {
-        value = credit(paid, income);
-    } else {
-        for (const TPitZGStateCredit& state : states)
-            value += credit(state.Tax, state.Income);
-        // a copy's negative tax lowers the tax carried over; the credit stays within it
-        if (Exceeds(value, Max0(paid)))
-            value = Max0(paid);
-    }
+    std::vector<TStateCredit> states = PitZGCreditByState(C, Spouse);
+    if (states.empty())
+        states.push_back({income, paid});
+    // a negative income or tax typed in is flagged by its field; it must not raise the tax
+    const TAmount value = CreditByState(states, share, paid);
     if (C.Texts({incomeNo, taxNo}).isEmpty())
         C.AmountBlank(value);
     else

@@ -40,10 +40,9 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
 
 void FieldRule(TPolaFormulPIT38_8* E, int No, int TriggerNo)
 {
+    if (ZGReturnForeignRules(E, Pit38Layout(), No))
+        return;
     switch (No) {
-    case 323: ZGTransferRule(E, Pit38Layout(), No, 131, QStringLiteral("przychodu")); return;
-    case 424: ZGTransferRule(E, Pit38Layout(), No, 231, QStringLiteral("kosztów")); return;
-    case 332: ZGTransferRule(E, Pit38Layout(), No, 32, QStringLiteral("podatku")); return;
     case 22: SetResultAmountBlank(E, SumPozAmounts(E, {322, 323})); return;
     case 23: SetResultAmountBlank(E, SumPozAmounts(E, {423, 424})); return;
     case 24: SetResultAmount(E, SumPozAmounts(E, {20, 22})); return;
@@ -57,18 +56,6 @@ void FieldRule(TPolaFormulPIT38_8* E, int No, int TriggerNo)
         return;
     case 29: SetResultAmount(E, Max0(A(E, 26) - A(E, 28))); return;
     case 31: SetResultAmount(E, MulDivAmount(A(E, 29), A(E, 30), Currency::fromZloty(100))); return;
-    case 32: {
-        // the credit for tax paid abroad is limited to the share of the tax on the foreign income
-        Currency limit;
-        const Currency foreign = Max0(A(E, 323) - A(E, 424));
-        if (A(E, 26) > ZGTolerance)
-            limit = MulDivAmount(A(E, 31), foreign, A(E, 26));
-        if (A(E, 332) - limit > ZGTolerance)
-            SetResultAmount(E, limit);
-        else
-            SetResultAmountBlank(E, A(E, 332));
-        return;
-    }
     case 34: SetResultAmount(E, Max0(A(E, 31) - SumPozAmounts(E, {32, 33}))); return;
     case 35: SetResultAmount(E, Max0(SumPozAmounts(E, {32, 33}) - A(E, 31))); return;
     case 43: SetResultAmount(E, Max0(SumPozAmounts(E, {34, 36, 37, 41}) - SumPozAmounts(E, {35, 42}))); return;

@@ -9,6 +9,7 @@
 #include "formmodel/rules/IdentifierChecks.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "formmodel/rules/TaxYearRules.h"
+#include "taxforms/ForeignTaxCredit.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
 
@@ -192,6 +193,76 @@ void CappedAbroadRule(TZGReturnCalc* E, const TZGReturnLayout& L)
     SetResultAmount(E, a + b);
 }
 
+// Sub-field No takes copy field CopyField summed over the PIT/ZG taking part.
+void ZGTransferRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int CopyField, const QString& Word)
+{
+    const bool tax = No == L.ForeignTax;
+    if (tax)
+        LockResultState(E, true);
+    if (E->PitZGActive) {
+        LockResultState(E, true);
+        Currency x;
+        for (int n = 1; n <= E->PitZGCount; ++n)
+            x += GetPozAmountOf(E, ExpandAliasNumber(E->PitZGPattern, n), CopyField);
+        if (GetPozInteger(E, L.AttachCount) > 10 && A(E, No) - x > ZGTolerance) {
+            // more PIT/ZG than the set can hold: the user's larger amount is not a mismatch
+            SkipVerify(E, true);
+        } else if (Abs(x) < ZGTolerance && Abs(A(E, No)) > ZGTolerance) {
+            E->AddMessage(TMessageKind::Hint, QStringLiteral("Do poz.") + Label(E, No) + QStringLiteral(" zostanie przeniesiona kwota ") + Word
+                                 + QStringLiteral(" z załącznika(-ów) PIT/ZG. ") + QStringLiteral("Proszę wpisać kwotę ") + Word
+                                 + QStringLiteral(" w załączniku(-ach) PIT/ZG."));
+            SkipVerify(E, true);
+        }
+        SetResultAmountBlank(E, x);
+    } else if (E->HasPitZG) {
+        SetResultAmountBlank(E, Currency());
+    }
+    if (tax && !E->PitZGActive && Present(A(E, No)) && T(E, L.ForeignRevenue).isEmpty()) {
+        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + Label(E, L.ForeignRevenue)
+                             + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą."));
+        E->MoveMessageTo(L.ForeignRevenue);
+    }
+}
+
+// The credit for tax paid abroad, state by state: the foreign income of a state is what its
+// PIT/ZG copy gives (without PIT/ZG, what the return's sub-fields hold, as one state); the
+// tax falls on it in proportion to the whole income.
+void ForeignTaxCreditRule(TZGReturnCalc* E, const TZGReturnLayout& L)
+{
+    const auto foreignIncome = [&L](const auto& AmountOf) {
+        TAmount x;
+        for (const TZGReturnLayout::TForeignAmount& a : L.ForeignAmounts)
+            if (a.Sign > 0)
+                x += AmountOf(a);
+            else if (a.Sign < 0)
+                x = x - AmountOf(a);
+        return x;
+    };
+    const TAmount whole = A(E, L.WholeIncome);
+    const TAmount tax = A(E, L.CreditTax);
+    const auto share = [&](TAmount Income) {
+        if (!Present(whole) || !Present(Income))
+            return ZeroAmount;
+        return TAmount(MulDivAmount(tax, Income, whole));
+    };
+    const TAmount paid = A(E, L.ForeignTax);
+    std::vector<TStateCredit> states;
+    if (E->PitZGActive) {
+        const auto copyTax = std::find_if(L.ForeignAmounts.begin(), L.ForeignAmounts.end(),
+                                          [&L](const auto& a) { return a.Own == L.ForeignTax; });
+        states = PitZGStates(E, E->PitZGPattern, E->PitZGCount, copyTax->Copy, [&](const QString& Alias) {
+            return Max0(foreignIncome([&](const auto& a) { return TAmount(GetPozAmountOf(E, Alias, a.Copy)); }));
+        });
+    } else {
+        states.push_back({foreignIncome([&](const auto& a) { return TAmount(A(E, a.Own)); }), paid});
+    }
+    const TAmount credit = CreditByState(states, share, paid);
+    if (Exceeds(paid, credit))
+        SetResultAmount(E, credit);
+    else
+        SetResultAmountBlank(E, paid);
+}
+
 } // namespace
 
 Currency MulDivAmount(Currency A, Currency B, Currency C)
@@ -240,34 +311,18 @@ bool InitZGReturnLinks(TZGReturnCalc* E, const TZGReturnLayout& L)
     return true;
 }
 
-void ZGTransferRule(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int CopyField, const QString& Word)
+bool ZGReturnForeignRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No)
 {
-    const bool tax = No == L.ForeignTax;
-    if (tax)
-        LockResultState(E, true);
-    if (E->PitZGActive) {
-        LockResultState(E, true);
-        Currency x;
-        for (int n = 1; n <= E->PitZGCount; ++n)
-            x += GetPozAmountOf(E, ExpandAliasNumber(E->PitZGPattern, n), CopyField);
-        if (GetPozInteger(E, L.AttachCount) > 10 && A(E, No) - x > ZGTolerance) {
-            // more PIT/ZG than the set can hold: the user's larger amount is not a mismatch
-            SkipVerify(E, true);
-        } else if (Abs(x) < ZGTolerance && Abs(A(E, No)) > ZGTolerance) {
-            E->AddMessage(TMessageKind::Hint, QStringLiteral("Do poz.") + Label(E, No) + QStringLiteral(" zostanie przeniesiona kwota ") + Word
-                                 + QStringLiteral(" z załącznika(-ów) PIT/ZG. ") + QStringLiteral("Proszę wpisać kwotę ") + Word
-                                 + QStringLiteral(" w załączniku(-ach) PIT/ZG."));
-            SkipVerify(E, true);
+    if (No == L.Credit) {
+        ForeignTaxCreditRule(E, L);
+        return true;
+    }
+    for (const TZGReturnLayout::TForeignAmount& a : L.ForeignAmounts)
+        if (a.Own == No) {
+            ZGTransferRule(E, L, No, a.Copy, a.Word);
+            return true;
         }
-        SetResultAmountBlank(E, x);
-    } else if (E->HasPitZG) {
-        SetResultAmountBlank(E, Currency());
-    }
-    if (tax && !E->PitZGActive && Present(A(E, No)) && T(E, L.ForeignRevenue).isEmpty()) {
-        E->AddMessage(TMessageKind::Hint, QStringLiteral("W poz.") + Label(E, L.ForeignRevenue)
-                             + QStringLiteral(" nie wpisano kwoty przychodu uzyskanego za granicą."));
-        E->MoveMessageTo(L.ForeignRevenue);
-    }
+    return false;
 }
 
 bool ZGReturnHeaderRules(TZGReturnCalc* E, const TZGReturnLayout& L, int No)

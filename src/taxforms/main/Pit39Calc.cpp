@@ -56,11 +56,9 @@ void ExemptIncomeRule(TPolaFormulPIT39_4* E)
 
 void FieldRule(TPolaFormulPIT39_4* E, int No, int TriggerNo)
 {
+    if (ZGReturnForeignRules(E, Pit39Layout(), No))
+        return;
     switch (No) {
-    case 321: ZGTransferRule(E, Pit39Layout(), No, 133, QStringLiteral("przychodu")); return;
-    case 422: ZGTransferRule(E, Pit39Layout(), No, 233, QStringLiteral("kosztów")); return;
-    case 322: ZGTransferRule(E, Pit39Layout(), No, 333, QStringLiteral("odpisów amortyzacyjnych")); return;
-    case 328: ZGTransferRule(E, Pit39Layout(), No, 34, QStringLiteral("podatku")); return;
     case 20: SetResultAmountBlank(E, SumPozAmounts(E, {320, 321})); return;
     case 21: SetResultAmountBlank(E, SumPozAmounts(E, {421, 422})); return;
     case 22: SetResultAmountBlank(E, SumPozAmounts(E, {222, 322})); return;
@@ -69,19 +67,6 @@ void FieldRule(TPolaFormulPIT39_4* E, int No, int TriggerNo)
     case 25: ExemptIncomeRule(E); return;
     case 26: SetResultAmount(E, Max0(A(E, 23) - A(E, 25))); return;
     case 27: SetResultAmount(E, MulDivAmount(A(E, 26), Currency::fromUnits(1900), Currency::fromZloty(1))); return;
-    case 28: {
-        // the credit for tax paid abroad is limited to the share of the tax on the foreign income
-        Currency limit;
-        const Currency income = A(E, 23);
-        const Currency foreign = A(E, 321) - A(E, 422) + A(E, 322);
-        if (income > ZGTolerance && foreign > ZGTolerance)
-            limit = MulDivAmount(A(E, 27), foreign, income);
-        if (A(E, 328) - limit > ZGTolerance)
-            SetResultAmount(E, limit);
-        else
-            SetResultAmountBlank(E, A(E, 328));
-        return;
-    }
     case 29: SetResultAmount(E, Max0(A(E, 27) - A(E, 28))); return;
     case 36: SetResultAmount(E, Max0(SumPozAmounts(E, {29, 30, 34}) - A(E, 35))); return;
     case 37: SetResultAmount(E, Max0(A(E, 35) - SumPozAmounts(E, {29, 30, 34}))); return;
