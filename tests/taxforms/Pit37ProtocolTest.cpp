@@ -8,6 +8,7 @@
 #include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/main/PIT37_18.h"
+#include "taxforms/main/Pit37Rules.h"
 
 #include <QObject>
 
@@ -295,6 +296,23 @@ TEST(Pit37Protocol, TheSetContextFollowsTheDocumentsOfTheSet)
     set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z2"), set.Return());
     set.Recalc();
     EXPECT_EQ(e->PITOCount, 2);
+}
+
+// The routine enters a rule group only for the positions its table gives the group: a
+// position a group takes (a case of its switch) that the table leaves out would never be
+// calculated, and one the table gives a group that takes it not is a slip of the table.
+TEST(Pit37Protocol, TheTableOfRuleGroupsHoldsEveryCaseOfTheirSwitches)
+{
+    Pit37Set set;
+    set.Recalc();
+    const std::span<const TPit37RuleGroup> groups = Pit37RuleGroups();
+    ASSERT_FALSE(groups.empty());
+    // every number the routine can be called with
+    for (int n = 0; n <= 0xFFFF; ++n) {
+        const TPit37Call C{{set.Engine(), quint16(n), 0}};
+        for (size_t g = 0; g < groups.size(); ++g)
+            EXPECT_EQ(groups[g](C), (Pit37GroupsOf(n) & (1u << g)) != 0) << "group " << g << ", position " << n;
+    }
 }
 
 } // namespace

@@ -499,7 +499,7 @@ void AmountBlankWhenZero(const TPit37Call& C, TAmount Value, TAmount Source)
 }
 
 // The incomes of each source of revenue and their totals, the taxpayer's and the spouse's.
-void IncomeTotalsRule(const TPit37Call& C)
+bool IncomeTotalsRule(const TPit37Call& C)
 {
     const int n = C.No;
     switch (n) {
@@ -539,12 +539,13 @@ void IncomeTotalsRule(const TPit37Call& C)
         break;
     }
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 // The contributions and deductions taken from the income, down to the income after them.
-void IncomeDeductionsRule(const TPit37Call& C)
+bool IncomeDeductionsRule(const TPit37Call& C)
 {
     const int n = C.No;
     switch (n) {
@@ -587,12 +588,13 @@ void IncomeDeductionsRule(const TPit37Call& C)
         break;
     }
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 // The tax: its base, the scale, the deductions from it, and what is left to pay or overpaid.
-void TaxDueRule(const TPit37Call& C)
+bool TaxDueRule(const TPit37Call& C)
 {
     const int n = C.No;
     switch (n) {
@@ -634,12 +636,13 @@ void TaxDueRule(const TPit37Call& C)
     case 120: C.Amount(Max0(C.A(118) - C.A(119))); break;
     case 121: C.Amount(Max0(C.A(119) - C.A(118))); break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 // The 1% for a public benefit organisation and its contact text.
-void OppRule(const TPit37Call& C)
+bool OppRule(const TPit37Call& C)
 {
     const int n = C.No;
     switch (n) {
@@ -650,24 +653,31 @@ void OppRule(const TPit37Call& C)
         OppContactText(C.E, n, C.Trigger, 404, 127);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 // 87-90 and 96, the spouse's totals, show empty for 0 in a return not taxed jointly.
-void SpouseTotalBlankRule(const TPit37Call& C)
+bool SpouseTotalBlankRule(const TPit37Call& C)
 {
-    if (!C.Joint())
-        C.E->BlankZeroAmount = true;
+    switch (C.No) {
+    case 87: case 88: case 89: case 90: case 96:
+        if (!C.Joint())
+            C.E->BlankZeroAmount = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- the rule groups of each position -----------------------------------------------------
 
 // The routine is called for every calculated field of the return, most of which no rule
 // touches; a table made when the code is compiled gives each position its groups, in the
-// order the routine runs them, from the cases of their switches.
-using TRuleGroup = void (*)(const TPit37Call&);
-constexpr TRuleGroup kGroupRules[] = {&Pit37IdentityChecks, &Pit37HeaderRules,  &Pit37CostLimits,
+// order the routine runs them, from the cases of their switches (which the groups' answers
+// hold it to).
+constexpr TPit37RuleGroup kGroupRules[] = {&Pit37IdentityChecks, &Pit37HeaderRules,  &Pit37CostLimits,
                                       &Pit37AttachmentRules, &SpouseTotalBlankRule, &IncomeTotalsRule,
                                       &IncomeDeductionsRule, &TaxDueRule,          &OppRule,
                                       &Pit37SpouseAmountCheck};
@@ -738,6 +748,16 @@ Q_NEVER_INLINE void RunPit37Groups(quint16 Groups, quint16 NrPola, quint16 Trigg
 
 } // namespace
 
+std::span<const TPit37RuleGroup> Pit37RuleGroups()
+{
+    return kGroupRules;
+}
+
+unsigned Pit37GroupsOf(int No)
+{
+    return No >= 0 && No < kGroupPositions ? kGroups[size_t(No)] : 0;
+}
+
 void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     // position 0, the start of a pass, has the 1% rule: it is never left out
@@ -745,11 +765,11 @@ void Pit37Calc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         RunPit37Groups(kGroups[NrPola], NrPola, TriggerNo, PolaFormul);
 }
 
-void Pit37CostLimits(const TPit37Call& C)
+bool Pit37CostLimits(const TPit37Call& C)
 {
     switch (C.No) {
-    case 38: case 65: EmploymentCosts(C, C.No); break;
-    case 46: case 73: ActivityCosts(C, C.No); break;
-    default: break;
+    case 38: case 65: EmploymentCosts(C, C.No); return true;
+    case 46: case 73: ActivityCosts(C, C.No); return true;
+    default: return false;
     }
 }

@@ -340,7 +340,7 @@ void OtherPersonData(const TPit37Call& C)
 
 } // namespace
 
-void Pit37IdentityChecks(const TPit37Call& C)
+bool Pit37IdentityChecks(const TPit37Call& C)
 {
     const bool R = C.E->CalcReasons == 0;
     const int n = C.No;
@@ -348,11 +348,11 @@ void Pit37IdentityChecks(const TPit37Call& C)
     case 1:
         CheckTaxIdMarks(C.E, 1, 13, C.E->TaxpayerSide ? QStringLiteral("podatnika") : QStringLiteral("małżonka"), true,
                              201, 202);
-        return;
+        return true;
     case 2: {
         CheckTaxIdMarks(C.E, 2, 26, QStringLiteral("małżonka"), C.Joint(), 203, 204);
         if (C.Empty(2))
-            return;
+            return true;
         const QString id = C.T(2).trimmed();
         if (WithoutDashesAndBlanks(id) == WithoutDashesAndBlanks(C.T(1)))
             C.Msg(TMessageKind::Error, QStringLiteral("Identyfikator podatkowy małżonka jest taki sam jak podatnika. Należy poprawić "
@@ -363,12 +363,12 @@ void Pit37IdentityChecks(const TPit37Call& C)
                          + QStringLiteral(". Należy usunąć identyfikator podatkowy małżonka lub zaznaczyć kwadrat 2 lub 3 "
                                           "w poz.")
                          + QStringLiteral("6") + QStringLiteral("!"));
-        return;
+        return true;
     }
     case 9:
         if (C.Checking() && C.Empty(9))
             C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(9) + QStringLiteral(" nie wpisano nazwy urzędu."));
-        return;
+        return true;
     default:
         break;
     }
@@ -380,9 +380,10 @@ void Pit37IdentityChecks(const TPit37Call& C)
         TaxpayerAddress(C, R);
     else if (n >= 24 && n <= 36)
         SpouseData(C, R);
+    return n >= 11 && n <= 36;
 }
 
-void Pit37HeaderRules(const TPit37Call& C)
+bool Pit37HeaderRules(const TPit37Call& C)
 {
     TPolaFormulPIT37_18& E = *C.E;
     switch (C.No) {
@@ -401,7 +402,7 @@ void Pit37HeaderRules(const TPit37Call& C)
         if (year != 0 && year != 2012)
             C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(5) + QStringLiteral(" wpisano nieprawiłowy rok. Formularz służy do rozliczenia ")
                          + QStringLiteral("2012") + QStringLiteral(" roku."));
-        return;
+        return true;
     }
     case 6: {
         const QString before = C.T(6);
@@ -414,22 +415,22 @@ void Pit37HeaderRules(const TPit37Call& C)
             E.ClearFieldLinks();
             E.InitFieldLinks();
         }
-        return;
+        return true;
     }
     case 8:
         if (C.Box(8, {1}) && C.Box(6, {1, 4}))
             C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy zaznaczać kwadratu w poz.") + C.L(8) + QStringLiteral("."));
-        return;
+        return true;
     case 10:
         if (C.Checking() && !C.Box(10, {1, 2}))
             C.Msg(TMessageKind::Error, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(10) + QStringLiteral("."));
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
-void Pit37AttachmentRules(const TPit37Call& C)
+bool Pit37AttachmentRules(const TPit37Call& C)
 {
     switch (C.No) {
     case 128: PitOCount(C); break;
@@ -452,21 +453,22 @@ void Pit37AttachmentRules(const TPit37Call& C)
         }
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
-void Pit37SpouseAmountCheck(const TPit37Call& C)
+bool Pit37SpouseAmountCheck(const TPit37Call& C)
 {
     switch (C.No) {
     case 64: case 65: case 68: case 69: case 71: case 72: case 73: case 76: case 77: case 78: case 81: case 82:
     case 83: case 86: case 92: case 94: case 98: case 109: case 111: case 113: case 392: case 309:
         break;
     default:
-        return;
+        return false;
     }
     if (C.Joint() || C.A(C.No).isZero())
-        return;
+        return true;
     if (C.Box(6, {1, 4})) {
         C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano kwotę małżonka lub ")
                      + QStringLiteral("w poz.") + C.L(6) + QStringLiteral(" zaznaczono nieodpowiedni kwadrat!"));
@@ -474,6 +476,7 @@ void Pit37SpouseAmountCheck(const TPit37Call& C)
         C.Msg(TMessageKind::Hint, QStringLiteral("Nie zaznaczono kwadratu w poz.") + C.L(6) + QStringLiteral("!"));
         C.MoveTo(6);
     }
+    return true;
 }
 
 // The positions Pit37Suggest acts on: the cases of its switch.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 
 // What the PIT-37 routines share: one record per call of the calculation or suggestion
 // routine, with short accessors for the positions of the return, and the rule groups the
@@ -19,12 +20,21 @@ struct TPit37Call : TUnitCallOf<TPolaFormulPIT37_18> {
     bool Joint() const { return Box(6, {2, 3}); }
 };
 
-// Rule groups of the calculation routine; each acts on its own positions only, and the
-// routine enters a group only for those (the cases of its switch).
-void Pit37IdentityChecks(const TPit37Call& C);
-void Pit37HeaderRules(const TPit37Call& C);
-void Pit37CostLimits(const TPit37Call& C);
+// Rule groups of the calculation routine; each acts on its own positions only (the cases of
+// its switch) and returns whether C.No is one of them. The routine enters a group only for
+// the positions its table gives the group, and a test holds the table to what the groups
+// answer (Pit37RuleGroups, Pit37GroupsOf): a case added to a group and not to the table
+// would never run.
+bool Pit37IdentityChecks(const TPit37Call& C);
+bool Pit37HeaderRules(const TPit37Call& C);
+bool Pit37CostLimits(const TPit37Call& C);
 // Section K and the signatures (128-136, 234, 334).
-void Pit37AttachmentRules(const TPit37Call& C);
+bool Pit37AttachmentRules(const TPit37Call& C);
 // The hint on spouse amounts in a return taxed alone.
-void Pit37SpouseAmountCheck(const TPit37Call& C);
+bool Pit37SpouseAmountCheck(const TPit37Call& C);
+
+// The groups in the order the routine runs them, and the groups its table gives position No
+// (bit i for the group i).
+using TPit37RuleGroup = bool (*)(const TPit37Call&);
+std::span<const TPit37RuleGroup> Pit37RuleGroups();
+unsigned Pit37GroupsOf(int No);
