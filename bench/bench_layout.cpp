@@ -69,6 +69,31 @@ void BM_ReplayBusyPage150(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayBusyPage150)->Unit(benchmark::kMillisecond);
 
+// N documents handed to the layout library one by one, as the forms of a set are: each load
+// binds its own document, and the documents are found by ID, so that the whole grows in step
+// with N (callgrind: --toggle-collect='*MeasuredLoadDocuments*', one size per run).
+[[gnu::noinline]] int MeasuredLoadDocuments(const QString& Layout, const std::vector<QString>& Documents)
+{
+    TKVD2Formuls m;
+    m.LoadFromStrings(Layout);
+    for (const QString& d : Documents)
+        m.LoadFromStrings(d);
+    return m.FormulDataCount();
+}
+
+void BM_LoadDocuments(benchmark::State& state)
+{
+    QFile f(QStringLiteral(KVD2_FIXTURES_DIR "/two_defs.kvd2"));
+    const QString layout = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    std::vector<QString> documents;
+    for (int i = 0; i < state.range(0); ++i)
+        documents.push_back(TKVD2FormulData::MakeDocDataXML(QStringLiteral("d%1").arg(i), QStringLiteral("ZAL_A"),
+                                                            QStringLiteral("2"), {}, {}, {}, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasuredLoadDocuments(layout, documents));
+}
+BENCHMARK(BM_LoadDocuments)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A generated layout, as printing hands it to the library.
 QString LayoutText(const QString& symbol)
 {

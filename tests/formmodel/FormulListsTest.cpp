@@ -208,4 +208,15 @@ TEST(Layers, CorrectionLayers)
     c.SetStrings(QStringList{"[A]", "nazwa=Jedna"});
     EXPECT_EQ(c.Count(), 1);
     EXPECT_EQ(c.GetCaption(0), QStringLiteral("Jedna"));
+
+    // Polish letters match in either case, each letter only itself: a name met again adds to
+    // the section where it came first, under the name it had there
+    c.SetStrings(QStringList{QStringLiteral("[Korekta żółć]"), QStringLiteral("nazwa=Mała"), QStringLiteral("[Inna]"),
+                             QStringLiteral("[KOREKTA ŻÓŁĆ]"), QStringLiteral("caption=Duża"), QStringLiteral("[korekta zolc]")});
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.GetName(0), QStringLiteral("Korekta żółć"));
+    EXPECT_EQ(c.GetCaption(0), QStringLiteral("Duża"));
+    EXPECT_EQ(c.IndexOf(QStringLiteral("kOREKTA ŻółĆ")), 0);
+    EXPECT_EQ(c.IndexOf(QStringLiteral("KOREKTA ZOLC")), 2);
+    EXPECT_EQ(c.IndexOf(QStringLiteral("Korekta żółć ")), -1);
 }

@@ -230,6 +230,8 @@ int main(int argc, char** argv)
     o.CorrectionID = correction;
     o.FormulDataID = doc ? doc->DocID() : QString();
     const QImage img = image ? renderer.RenderImage(o) : QImage();
+    // a page that draws more than a page may is refused whole: no output, the limit named
+    const auto refused = [&] { return fail(QStringLiteral("%1: %2").arg(layout, Kvd2DrawnElementsError())); };
     if (info) {
         // errors found while painting join those of the load
         for (const QString& e : def->FormulDesign()->ErrorsList())
@@ -243,6 +245,8 @@ int main(int argc, char** argv)
                     out() << "text " << t->ID() << " " << x0 << " " << x1 << "\n";
     }
     out().flush();
+    if (renderer.Painter()->Refused())
+        return refused();
     // Each output is made whole in memory first and then replaces its file in one step.
     if (!pngOut.isEmpty()) {
         QByteArray bytes;
@@ -256,7 +260,8 @@ int main(int argc, char** argv)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !renderer.RenderPdf(&buffer, o))
-            return fail(QStringLiteral("nie udało się narysować strony do %1").arg(pdfOut));
+            return renderer.Painter()->Refused() ? refused()
+                                                 : fail(QStringLiteral("nie udało się narysować strony do %1").arg(pdfOut));
         if (const QString err = writeWholeFile(pdfOut, bytes); !err.isEmpty())
             return fail(err);
     }

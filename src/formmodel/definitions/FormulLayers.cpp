@@ -62,6 +62,7 @@ int TLayerList::FindLayer(const QString& Name) const
 void TLayersCorrects::SetStrings(const QStringList& Lines)
 {
     m_sections.clear();
+    m_index.clear();
     Section* current = nullptr;
     for (const QString& raw : Lines) {
         const QString line = raw.trimmed();
@@ -69,13 +70,14 @@ void TLayersCorrects::SetStrings(const QStringList& Lines)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2);
-            const int found = IndexOf(name);
-            if (found < 0) {
+            // a name met again adds to the section that stands first
+            const QString key = UpperCasePL(name);
+            auto at = m_index.constFind(key);
+            if (at == m_index.cend()) {
+                at = m_index.insert(key, Count());
                 m_sections.push_back(Section{name, {}});
-                current = &m_sections.back();
-            } else {
-                current = &m_sections[size_t(found)];
             }
+            current = &m_sections[size_t(*at)];
         } else if (current) {
             current->lines.append(line);
         }
@@ -102,10 +104,7 @@ QString TLayersCorrects::GetName(int Index) const
 
 int TLayersCorrects::IndexOf(const QString& Name) const
 {
-    for (size_t i = 0; i < m_sections.size(); ++i)
-        if (SameTextPL(m_sections[i].name, Name))
-            return int(i);
-    return -1;
+    return m_index.value(UpperCasePL(Name), -1);
 }
 
 QString TLayersCorrects::GetCaption(int Index) const

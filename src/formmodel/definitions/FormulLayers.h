@@ -2,6 +2,7 @@
 
 #include "base/QelClasses.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -73,5 +74,8 @@ private:
     static QString readString(const Section& Sec, const QString& Key, const QString& Default);
 
     std::vector<Section> m_sections;
+    // The sections by their names in upper case (UpperCasePL): two names are one section
+    // exactly when SameTextPL takes them as the same.
+    QHash<QString, int> m_index;
     TIntegerList m_answer;
 };

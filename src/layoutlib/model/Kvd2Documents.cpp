@@ -848,21 +848,34 @@ TKVD2Formuls::~TKVD2Formuls()
 
 void TKVD2Formuls::Clear()
 {
+    FFormulDataPlace.clear();
     FFormulDataList.clear();
     FFormulDefinitionList.Clear();
 }
 
 TKVD2FormulData* TKVD2Formuls::FormulDataByID(const QString& id) const
 {
-    for (const auto& [key, d] : FFormulDataList)
-        if (key == id)
-            return d.get();
-    return nullptr;
+    const auto at = FFormulDataPlace.constFind(id);
+    return at == FFormulDataPlace.cend() ? nullptr : FFormulDataList[*at].get();
 }
 
 TKVD2FormulData* TKVD2Formuls::FormulData(int i) const
 {
-    return i >= 0 && i < FormulDataCount() ? FFormulDataList[size_t(i)].second.get() : nullptr;
+    if (FFormulDataList.size() != size_t(FFormulDataPlace.size())) {
+        std::erase_if(FFormulDataList, [](const KRef<TKVD2FormulData>& d) { return !d; });
+        for (size_t k = 0; k < FFormulDataList.size(); ++k)
+            FFormulDataPlace[FFormulDataList[k]->DocID()] = k;
+    }
+    return i >= 0 && i < FormulDataCount() ? FFormulDataList[size_t(i)].get() : nullptr;
+}
+
+void TKVD2Formuls::AddFormulData(const KRef<TKVD2FormulData>& d)
+{
+    const QString id = d->DocID();
+    if (const auto at = FFormulDataPlace.constFind(id); at != FFormulDataPlace.cend())
+        FFormulDataList[*at].reset();
+    FFormulDataPlace.insert(id, FFormulDataList.size());
+    FFormulDataList.push_back(d);
 }
 
 bool TKVD2Formuls::LoadFromStrings(const QString& text)
@@ -873,6 +886,7 @@ bool TKVD2Formuls::LoadFromStrings(const QString& text)
         const pugi::xml_node root = parser.DocumentElement();
         if (!root || NodeName(root).compare(QLatin1String("ROOT"), Qt::CaseInsensitive) != 0)
             throw std::runtime_error("Brak ROOT");
+        std::vector<KRef<TKVD2FormulData>> loaded;
         for (pugi::xml_node c : root.children()) {
             if (c.type() != pugi::node_element)
                 continue;
@@ -905,13 +919,8 @@ bool TKVD2Formuls::LoadFromStrings(const QString& text)
             } else if (rc && rc->ClassName == QLatin1String("TKVD2FormulData")) {
                 KRef<TKVD2FormulData> d(new TKVD2FormulData());
                 d->LoadFromNode(parser, c);
-                const QString id = d->DocID();
-                for (auto it = FFormulDataList.begin(); it != FFormulDataList.end(); ++it)
-                    if (it->first == id) {
-                        FFormulDataList.erase(it);
-                        break;
-                    }
-                FFormulDataList.emplace_back(id, d);
+                AddFormulData(d);
+                loaded.push_back(d);
                 TKVD2FormulDefinition* def = FFormulDefinitionList.GetFormulDefinition(d->FormulDefSymbol, d->FormulDefVersion);
                 if (!def && OnGetFormulDefinition) {
                     OnGetFormulDefinition(d->FormulDefSymbol, d->FormulDefVersion, def);
@@ -933,7 +942,9 @@ bool TKVD2Formuls::LoadFromStrings(const QString& text)
                 AddErr(QStringLiteral("Nie zidentyfikowana wartość o NodeName=%1 w zbiorze XML").arg(name));
             }
         }
-        BindFieldValues();
+        // documents loaded before are bound already, to definitions that do not change
+        for (const KRef<TKVD2FormulData>& d : loaded)
+            BindFieldValues(d.get());
         return true;
     } catch (const std::exception& e) {
         AddErr(QStringLiteral("XML Parser: Błąd w pliku XML: \r\n\r\n%1").arg(QString::fromUtf8(e.what())));
@@ -941,22 +952,20 @@ bool TKVD2Formuls::LoadFromStrings(const QString& text)
     }
 }
 
-void TKVD2Formuls::BindFieldValues()
+void TKVD2Formuls::BindFieldValues(TKVD2FormulData* d)
 {
-    for (const auto& [id, d] : FFormulDataList) {
-        TKVD2FormulDesign* design = d->FormulDesign();
-        if (!design || !design->FieldsDefinitions())
+    TKVD2FormulDesign* design = d->FormulDesign();
+    if (!design || !design->FieldsDefinitions())
+        return;
+    TKVD2DataFieldsDefinitions* defs = design->FieldsDefinitions();
+    for (int i = 0; i < defs->Count(); ++i) {
+        TKVD2FieldDefinition* f = defs->Fields(i);
+        if (TKVD2CustomFieldData* v = d->FieldDataList().ItemBySymbol(f->Symbol)) {
+            v->SetFieldDef(f);
             continue;
-        TKVD2DataFieldsDefinitions* defs = design->FieldsDefinitions();
-        for (int i = 0; i < defs->Count(); ++i) {
-            TKVD2FieldDefinition* f = defs->Fields(i);
-            if (TKVD2CustomFieldData* v = d->FieldDataList().ItemBySymbol(f->Symbol)) {
-                v->SetFieldDef(f);
-                continue;
-            }
-            if (TKVD2CustomFieldData* v = f->CreateDataField(d.get()))
-                d->FieldDataList().Add(v);
         }
+        if (TKVD2CustomFieldData* v = f->CreateDataField(d))
+            d->FieldDataList().Add(v);
     }
 }
 
@@ -1117,10 +1126,20 @@ void TKVD2PagePainter::CreateMetaFile(TKVD2CustomCanvas* canvas, const QString& 
         pp.Scaler = scaler.get();
         pp.FormulDataID = formulDataID;
         pp.PanelID = ID();
+        FRefused = false;
+        FDrawnElements = 0;
         if (FPageDefinition) {
             canvas->TransformStore();
+            // the page's drawing is one use: its figures, repeats and draws share one budget
+            const TFigureUseGuard whole(FPageDefinition.get(), 0);
             FPageDefinition->Paint(&pp);
+            FRefused = TFigureUseGuard::OverBudget();
+            FDrawnElements = TFigureUseGuard::Visits();
             canvas->TransformRestore();
+        }
+        if (FRefused) {
+            FMetaGraphic = std::make_unique<TKVD2MetaGraphic>();
+            FMetaGraphic->SetCanvas(canvas);
         }
     }
     FMetaGraphic->ClearLayers();

@@ -581,7 +581,7 @@ public:
     bool LoadFromStrings(const QString& text) override;
     void SaveToStrings(QStringList& strings, bool formulsDefinitions, bool formulData) override;
     TKVD2FormulData* FormulDataByID(const QString& id) const;
-    int FormulDataCount() const { return int(FFormulDataList.size()); }
+    int FormulDataCount() const { return int(FFormulDataPlace.size()); }
     TKVD2FormulData* FormulData(int i) const;
     TKVD2FormulDefinition* FormulDefinitionByID(int id) const { return FFormulDefinitionList.ByID(id); }
     TKVD2FormulDefinition* FormulDefinitionBySymbol(const QString& s, const QString& v) const
@@ -592,13 +592,20 @@ public:
     TKVD2FormulDefinition* FormulDefinition(int i) const { return FFormulDefinitionList.Items(i); }
     void GetTextForField(const QString& symbol, int subFieldID, const QString& formulDataID, bool& exist,
                          QString& text, TRParamForFieldData& param);
-    // Every document gets a value object for every field of its definition.
-    void BindFieldValues();
     TGetFormulDefinitionEvent OnGetFormulDefinition;
 
 private:
+    // The document gets a value object for every field of its definition.
+    static void BindFieldValues(TKVD2FormulData* d);
+    // Appends the document, freeing one of the same ID that was there.
+    void AddFormulData(const KRef<TKVD2FormulData>& d);
+
     TKVD2FormulDefinitionList FFormulDefinitionList;
-    std::vector<std::pair<QString, KRef<TKVD2FormulData>>> FFormulDataList;
+    // The documents in load order, and the place of each ID in it: a replaced document leaves
+    // an empty place, dropped at the next look-up by position, so that loading many
+    // documents stays linear.
+    mutable std::vector<KRef<TKVD2FormulData>> FFormulDataList;
+    mutable QHash<QString, size_t> FFormulDataPlace;
 };
 
 // ---------------------------------------------------------------- page painter
@@ -627,6 +634,11 @@ public:
                                    const std::vector<TKVD2BasicGraph*>& elements);
     TKVD2MetaGraphic* MetaGraphic() const { return FMetaGraphic.get(); }
     const TCorrectPositionList& CorrectPositions() const { return FCorrectPositionElementsList; }
+    // The page drew more than a page may (Kvd2DrawnElementsError, on the design's errors):
+    // its display list holds nothing, so that no part of it is shown or printed as the page.
+    bool Refused() const { return FRefused; }
+    // The elements the page's drawing visited (counted against kKvd2MaxDrawnElements).
+    qint64 DrawnElements() const { return FDrawnElements; }
 
     int RotateAngle = 0;
     QPoint RotatePoint;
@@ -639,6 +651,8 @@ private:
     std::unique_ptr<TKVD2MetaGraphic> FMetaGraphic;
     QString FFieldsCorrectID;
     TCorrectPositionList FCorrectPositionElementsList;
+    bool FRefused = false;
+    qint64 FDrawnElements = 0;
 };
 
 // ---------------------------------------------------------------- components

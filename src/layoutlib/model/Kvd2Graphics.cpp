@@ -1,6 +1,7 @@
 #include "layoutlib/model/Kvd2Graphics.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/model/Kvd2Limits.h"
 
 #include <cmath>
 
@@ -18,41 +19,85 @@ bool Offer(TKVD2BasicGraph* obj, F&& f)
 }
 
 constexpr int kMaxFigureDepth = 32;
-std::vector<int>& FigureStack()
+struct TUses {
+    int open = 0;           // guards alive, of any kind
+    int figureDepth = 0;    // figures among them
+    std::vector<int> ids;   // IDs of those figures
+    qint64 visits = 0;      // elements visited since the outermost guard opened
+    bool overBudget = false;
+};
+TUses& Uses()
 {
-    static std::vector<int> s;
-    return s;
+    static TUses u;
+    return u;
 }
-int g_figureDepth = 0;
+
+void ReportOnce(TKVD2BasicGraph* user, const QString& err)
+{
+    if (TKVD2FormulDesign* d = user->FormulDesign(); d && !d->ErrorsList().contains(err))
+        d->AddErr(err);
+}
 }  // namespace
 
-TFigureUseGuard::TFigureUseGuard(TKVD2BasicGraph* figure)
+bool TFigureUseGuard::Spend(TKVD2BasicGraph* user, qint64 visits)
 {
+    TUses& u = Uses();
+    if (u.open++ == 0) {
+        u.visits = 0;
+        u.overBudget = false;
+    }
+    if (!u.overBudget && visits > kKvd2MaxDrawnElements - u.visits) {
+        u.overBudget = true;
+        ReportOnce(user, Kvd2DrawnElementsError());
+    }
+    if (u.overBudget)
+        return false;
+    u.visits += visits;
+    return true;
+}
+
+TFigureUseGuard::TFigureUseGuard(TKVD2BasicGraph* figure) : FFigure(true)
+{
+    if (!Spend(figure, figure->ElementCount()))
+        return;
+    TUses& u = Uses();
     const int id = figure->ID();
-    if (g_figureDepth >= kMaxFigureDepth
-        || (id != 0 && std::find(FigureStack().begin(), FigureStack().end(), id) != FigureStack().end())) {
-        const QString err = QStringLiteral("Figura %1 używa samej siebie i nie zostanie narysowana.").arg(id);
-        if (TKVD2FormulDesign* d = figure->FormulDesign()) {
-            if (!d->ErrorsList().contains(err))
-                d->AddErr(err);
-        }
+    if (u.figureDepth >= kMaxFigureDepth || (id != 0 && std::find(u.ids.begin(), u.ids.end(), id) != u.ids.end())) {
+        ReportOnce(figure, QStringLiteral("Figura %1 używa samej siebie i nie zostanie narysowana.").arg(id));
         return;
     }
     FOk = true;
-    ++g_figureDepth;
+    ++u.figureDepth;
     if (id != 0) {
-        FigureStack().push_back(id);
+        u.ids.push_back(id);
         FPushed = true;
     }
 }
 
+TFigureUseGuard::TFigureUseGuard(TKVD2BasicGraph* user, qint64 visits)
+{
+    FOk = Spend(user, visits);
+}
+
 TFigureUseGuard::~TFigureUseGuard()
 {
-    if (!FOk)
+    TUses& u = Uses();
+    --u.open;
+    if (!FOk || !FFigure)
         return;
-    --g_figureDepth;
+    --u.figureDepth;
     if (FPushed)
-        FigureStack().pop_back();
+        u.ids.pop_back();
+}
+
+bool TFigureUseGuard::OverBudget()
+{
+    return Uses().overBudget;
+}
+
+qint64 TFigureUseGuard::Visits()
+{
+    return Uses().visits;
 }
 
 // ---------------------------------------------------------------- base
@@ -1014,6 +1059,9 @@ TKVD2BasicGraph* TKVD2Repeat::GetElement(int i)
 TKVD2BasicGraph* TKVD2Repeat::ElementByID(int id)
 {
     Resolve(false);
+    const TFigureUseGuard g(this, FDrawElements.Count());
+    if (!g.ok())
+        return nullptr;
     if (TKVD2BasicGraph* e = FDrawElements.ItemByID(id))
         return e;
     for (const auto& e : FDrawElements)
@@ -1053,6 +1101,9 @@ TPoints TKVD2Repeat::GetPoints(TPaintParams* pp, bool useTransform, bool)
 {
     Resolve(false);
     TPoints result;
+    const TFigureUseGuard g(this, FDrawElements.Count());
+    if (!g.ok())
+        return result;
     for (const auto& e : FDrawElements) {
         const TPoints base = e->GetPoints(pp, useTransform, false);
         result.clear();
@@ -1069,6 +1120,9 @@ TRect TKVD2Repeat::GetRect(TPaintParams* pp, bool useTransform)
 {
     Resolve(false);
     TRect result;
+    const TFigureUseGuard g(this, FDrawElements.Count());
+    if (!g.ok())
+        return result;
     for (const auto& e : FDrawElements) {
         const TRect r = e->GetRect(pp, useTransform);
         result = {};
@@ -1089,6 +1143,9 @@ void TKVD2Repeat::MovePosition(const QPoint& d)
 void TKVD2Repeat::Rotate(const QPoint& c, int a)
 {
     TKVD2GraphicElement::Rotate(c, a);
+    const TFigureUseGuard g(this, FDrawElements.Count());
+    if (!g.ok())
+        return;
     Resolve(true);
     if (!FXY.empty())
         RotatePoints(FXY, FXY[0], a);
@@ -1101,6 +1158,9 @@ void TKVD2Repeat::Rotate(const QPoint& c, int a)
 void TKVD2Repeat::ScaleSize(const TKVD2Scaler& s)
 {
     TKVD2GraphicElement::ScaleSize(s);
+    const TFigureUseGuard g(this, FDrawElements.Count());
+    if (!g.ok())
+        return;
     Resolve(true);
     FXY = s.MulDivPoints(FXY);
     for (const auto& e : FDrawElements)
@@ -1124,6 +1184,10 @@ void TKVD2Repeat::Paint(TPaintParams* pp)
     UpdateTextAndParam(pp);
     Transform(pp);
     if (!pp || !pp->MetaGraphic || FDrawElements.Count() == 0)
+        return;
+    // every offset draws every held object again
+    const TFigureUseGuard g(this, qint64(FXY.size()) * FDrawElements.Count());
+    if (!g.ok())
         return;
     for (const QPoint& o : FXY) {
         pp->MetaGraphic->IncXY(o);

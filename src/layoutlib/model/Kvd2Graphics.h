@@ -679,15 +679,30 @@ private:
 void LoadContainerChildren(TKVD2Basic* self, TKVD2FormulDesign* design, TKVD2XMLParser& parser,
                            pugi::xml_node node, bool dropFailed, const std::function<bool(TKVD2Basic*)>& accept);
 
-// Guards painting and geometry against figures that use themselves.
+// Guards painting, geometry and look-ups through figures, repeats and draws. A figure that
+// uses itself, or lies deeper than the painter follows, is not used again inside itself; and
+// every use counts the elements it visits against the budget of one drawing
+// (kKvd2MaxDrawnElements), opened by the outermost use: past it, every use refuses until the
+// outermost one ends. Each refusal is reported once on the design.
 class TFigureUseGuard {
 public:
-    TFigureUseGuard(TKVD2BasicGraph* figure);
+    // The use of a figure (or page, or any object with elements), visiting its elements.
+    explicit TFigureUseGuard(TKVD2BasicGraph* figure);
+    // A repeat's or draw's use, visiting that many elements.
+    TFigureUseGuard(TKVD2BasicGraph* user, qint64 visits);
     ~TFigureUseGuard();
+    TFigureUseGuard(const TFigureUseGuard&) = delete;
+    TFigureUseGuard& operator=(const TFigureUseGuard&) = delete;
     bool ok() const { return FOk; }
+    // Whether the outermost use running, or the last one that ended, went past the budget.
+    static bool OverBudget();
+    // The elements it visited, within the budget.
+    static qint64 Visits();
 
 private:
+    bool Spend(TKVD2BasicGraph* user, qint64 visits);
     bool FOk = false;
+    bool FFigure = false;
     bool FPushed = false;
 };
 

@@ -1,8 +1,9 @@
 // What the layout reader and the tools' values files accept. The numbers are far beyond any
 // form: deeper nesting would run the loader, which follows the elements by recursion, off
-// the stack, and a longer text would keep the text fitting busy for minutes. A text beyond
-// them is refused whole, with a message naming the limit. Header only: the tools that read
-// values files take the numbers without linking the model.
+// the stack, a longer text would keep the text fitting busy for minutes, and a page that
+// draws more would keep the painter busy for hours. A text beyond them is refused whole, a
+// page beyond them is not drawn, each with a message naming the limit. Header only: the
+// tools that read values files take the numbers without linking the model.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,11 @@ constexpr int kKvd2MaxNesting = 256;
 constexpr qsizetype kKvd2MaxTextBytes = qsizetype(1) << 20;
 // Bytes (UTF-8) of a whole layout text or values file.
 constexpr qsizetype kKvd2MaxFileBytes = qsizetype(32) << 20;
+// Elements one page visits while it is drawn, through its figures, repeats and draws (and
+// likewise one look-up or measure through them). Figures that draw the next figure twice
+// draw 2^depth elements from a few lines of text; the largest page of the program's own
+// layouts visits some 4 500.
+constexpr qint64 kKvd2MaxDrawnElements = 200000;
 
 inline QString Kvd2NestingError()
 {
@@ -25,6 +31,11 @@ inline QString Kvd2NestingError()
 inline QString Kvd2TextSizeError(const QString& what)
 {
     return QStringLiteral("Tekst (%1) jest dłuższy niż %2 kB.").arg(what).arg(kKvd2MaxTextBytes / 1024);
+}
+
+inline QString Kvd2DrawnElementsError()
+{
+    return QStringLiteral("Strona układu rysuje więcej niż %1 elementów.").arg(kKvd2MaxDrawnElements);
 }
 
 inline QString Kvd2FileSizeError()

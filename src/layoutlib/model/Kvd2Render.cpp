@@ -85,7 +85,7 @@ QImage TKVD2PageRenderer::RenderImage(const TKVD2RenderOptions& o)
     img.setDotsPerMeterY(int(std::lround(o.Dpi / 0.0254)));
     img.fill(Qt::white);
     Render(&img, o);
-    return img;
+    return FPainter->Refused() ? QImage() : img;
 }
 
 bool TKVD2PageRenderer::RenderPdf(QIODevice* device, const TKVD2RenderOptions& o)
@@ -106,7 +106,7 @@ bool TKVD2PageRenderer::RenderPdf(QIODevice* device, const TKVD2RenderOptions& o
     w.setCreator(QStringLiteral("FormQelModule"));
     FPainter->Update();
     Render(&w, o);
-    return device->pos() > before;
+    return !FPainter->Refused() && device->pos() > before;
 }
 
 }  // namespace formqel

@@ -30,8 +30,10 @@ public:
     void Render(QPaintDevice* device, const TKVD2RenderOptions& o);
     // Replays the list built before; the device must have the resolution of the build.
     void Replay(QPaintDevice* device, const TKVD2RenderOptions& o);
+    // Null when the page cannot be drawn, or its drawing was refused (TKVD2PagePainter::Refused).
     QImage RenderImage(const TKVD2RenderOptions& o);
-    // A one-page PDF written into the device; false when nothing could be drawn.
+    // A one-page PDF written into the device; false when nothing could be drawn or the
+    // drawing was refused.
     bool RenderPdf(QIODevice* device, const TKVD2RenderOptions& o);
 
 private:

@@ -606,19 +606,27 @@ bool TKVD2Draw::Transform(TPaintParams* pp)
     const bool res = TKVD2GraphicElement::Transform(pp);
     if (Has(bgs_transform) || FXY.size() < 2)
         return res;
+    // The placed copy is a use of the figure and counts against the drawing's budget. A copy
+    // the budget cut short is no copy: it is made again by a drawing that has the budget (the
+    // figure's draw may be shared by pages).
+    const TFigureUseGuard g(this, 1);
+    if (!g.ok())
+        return res;
     Resolve();
     if (FElement) {
-        {
-            FDupElement = KRef<TKVD2BasicGraph>(FElement->GetDuplicate(true));
-            TRect f = FDupElement->GetRect(pp, true);
-            const TRect r = GetRect(pp, false);
-            TKVD2Scaler s;
-            s.SetArgs(double(r.Right) - r.Left, double(f.Right) - f.Left, double(r.Bottom) - r.Top, double(f.Bottom) - f.Top);
-            FDupElement->ScaleSize(s);
-            f = FDupElement->GetRect(pp, true);
-            FDupElement->MovePosition(QPoint(ClampCoord(qint64(r.Left) - f.Left), ClampCoord(qint64(r.Top) - f.Top)));
-            if (FAngle % 3600 != 0)
-                FDupElement->Rotate(QPoint(r.Left, r.Top), FAngle);
+        FDupElement = KRef<TKVD2BasicGraph>(FElement->GetDuplicate(true));
+        TRect f = FDupElement->GetRect(pp, true);
+        const TRect r = GetRect(pp, false);
+        TKVD2Scaler s;
+        s.SetArgs(double(r.Right) - r.Left, double(f.Right) - f.Left, double(r.Bottom) - r.Top, double(f.Bottom) - f.Top);
+        FDupElement->ScaleSize(s);
+        f = FDupElement->GetRect(pp, true);
+        FDupElement->MovePosition(QPoint(ClampCoord(qint64(r.Left) - f.Left), ClampCoord(qint64(r.Top) - f.Top)));
+        if (FAngle % 3600 != 0)
+            FDupElement->Rotate(QPoint(r.Left, r.Top), FAngle);
+        if (TFigureUseGuard::OverBudget()) {
+            FDupElement.reset();
+            return res;
         }
     }
     Include(bgs_transform);
@@ -628,6 +636,9 @@ bool TKVD2Draw::Transform(TPaintParams* pp)
 void TKVD2Draw::Paint(TPaintParams* pp)
 {
     if (!CheckPaint(pp))
+        return;
+    const TFigureUseGuard g(this, 1);
+    if (!g.ok())
         return;
     Transform(pp);
     if (!Has(bgs_hide) && FDupElement)

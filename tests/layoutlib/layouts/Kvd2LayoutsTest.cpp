@@ -7,6 +7,8 @@
 #include "formmodel/definitions/TextDefParser.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
+#include "layoutlib/model/Kvd2Limits.h"
+#include "layoutlib/model/Kvd2Render.h"
 #include "printing/PrintLayouts.h"
 #include "Kvd2TestSupport.h"
 
@@ -169,6 +171,35 @@ TEST_P(Form, LayoutFollowsTheDefinition)
     for (const auto& [symbol, f] : bySymbol)
         if (!dynamic_cast<TKVD2BooleanFieldDefinition*>(f))
             EXPECT_TRUE(expected.count(symbol) || boxes.count(symbol)) << symbol.toStdString();
+}
+
+// Every page, every field filled, draws far below the budget of a page: a real form never
+// meets the limit that stops layouts built to draw without end.
+TEST_P(Form, EveryPageDrawsFarBelowThePagesBudget)
+{
+    TKVD2Formuls m;
+    ASSERT_TRUE(m.LoadFromStrings(PrepareLayoutText(readFile(QStringLiteral(TAVO_LAYOUTS_DIR "/") + GetParam() + QStringLiteral(".KVD2")))));
+    TKVD2FormulDefinition* def = m.FormulDefinition(0);
+    ASSERT_TRUE(def && def->FormulDesign());
+    m.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(QStringLiteral("d"), def->Symbol, def->Version, {}, {}, {}, {}));
+    TKVD2FormulData* doc = m.FormulDataByID(QStringLiteral("d"));
+    ASSERT_TRUE(doc);
+    for (int i = 0; i < doc->FieldDataList().Count(); ++i)
+        doc->FieldDataList().Items(i)->SetValueVisible(0, QStringLiteral("1234"));
+    TKVD2FormulDesign* g = def->FormulDesign();
+    qint64 most = 0;
+    for (int i = 0; i < g->PageDefCount(); ++i) {
+        TKVD2PageRenderer r(g, g->GetPageDef(i)->ID());
+        TKVD2RenderOptions o;
+        o.Dpi = 20;
+        o.FormulDataID = QStringLiteral("d");
+        EXPECT_FALSE(r.RenderImage(o).isNull()) << i;
+        EXPECT_FALSE(r.Painter()->Refused()) << i;
+        most = std::max(most, r.Painter()->DrawnElements());
+    }
+    RecordProperty("DrawnElementsOfTheLargestPage", int(most));
+    EXPECT_GT(most, 100);
+    EXPECT_LT(most * 20, kKvd2MaxDrawnElements);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kvd2Layouts, Form, ::testing::ValuesIn(definitionFiles()),

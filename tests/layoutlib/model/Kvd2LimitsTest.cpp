@@ -29,6 +29,23 @@ QString LabelOf(qsizetype bytes)
                          QStringLiteral("</TX></LL>"));
 }
 
+// Figures each drawing the next twice (two draws, or a repeat at two offsets), as deep as
+// asked: a few kB of text that would draw 2^levels elements.
+QString Doubling(int levels, bool repeats)
+{
+    QString figures;
+    for (int k = 2; k < 2 + levels; ++k)
+        figures += repeats ? QStringLiteral("<FD ID=\"%1\"><RT><E>%2</E><XY>0,0,10,10</XY></RT></FD>").arg(k).arg(k + 1)
+                           : QStringLiteral("<FD ID=\"%1\"><DW><E>%2</E><RC>0,0,50,50</RC></DW>"
+                                            "<DW><E>%2</E><RC>50,0,100,50</RC></DW></FD>")
+                                 .arg(k)
+                                 .arg(k + 1);
+    figures += QStringLiteral("<FD ID=\"%1\"><PL><XY>0,0,100,100</XY></PL></FD>").arg(2 + levels);
+    return OnePageLayout(repeats ? QStringLiteral("<RT><E>2</E><XY>100,100</XY></RT>")
+                                 : QStringLiteral("<DW><E>2</E><RC>100,100,5000,5000</RC></DW>"),
+                         figures);
+}
+
 QString Write(const QString& name, const QByteArray& bytes)
 {
     const QString path = Kvd2TestDir() + QLatin1Char('/') + name;
@@ -124,6 +141,40 @@ TEST(Kvd2Limits, LongChainOfFiguresSavesAndPaints)
     EXPECT_FALSE(r.RenderImage(o).isNull());
 }
 
+// The budget counts what is drawn, not how deep: a page past it is drawn not at all (a part
+// of a form could pass for the whole), says so once, and the work stops at the budget.
+TEST(Kvd2Limits, PagesThatDrawPastTheBudgetAreRefusedWhole)
+{
+    const struct {
+        const char* what;
+        QString layout;
+        bool refused;
+    } rows[] = {
+        {"draws 10 deep", Doubling(10, false), false},
+        {"draws 22 deep", Doubling(22, false), true},
+        {"draws 30 deep", Doubling(30, false), true},
+        {"repeats 10 deep", Doubling(10, true), false},
+        {"repeats 30 deep", Doubling(30, true), true},
+    };
+    for (const auto& r : rows) {
+        auto m = LoadLayout(r.layout);
+        ASSERT_EQ(m->FormulDefinitionCount(), 1) << r.what;
+        TKVD2FormulDesign* g = m->FormulDefinition(0)->FormulDesign();
+        TKVD2PageRenderer page(g, 1);
+        TKVD2RenderOptions o;
+        o.Dpi = 20;
+        for (int time = 0; time < 2; ++time) {  // a repaint builds the page again
+            page.Painter()->Update();
+            EXPECT_EQ(page.RenderImage(o).isNull(), r.refused) << r.what;
+            EXPECT_EQ(page.Painter()->Refused(), r.refused) << r.what;
+            EXPECT_GT(page.Painter()->DrawnElements(), 1000) << r.what;
+            EXPECT_LE(page.Painter()->DrawnElements(), kKvd2MaxDrawnElements) << r.what;
+            EXPECT_EQ(page.Painter()->MetaGraphic()->RecordCount() == 0, r.refused) << r.what;
+        }
+        EXPECT_EQ(g->ErrorsList().count(Kvd2DrawnElementsError()), r.refused ? 1 : 0) << r.what;
+    }
+}
+
 TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
 {
     const QString layout = Write(QStringLiteral("ok.kvd2"), OnePageLayout({}).toUtf8());
@@ -139,6 +190,12 @@ TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
          Kvd2TextSizeError(QStringLiteral("element TX"))},
         {"long field value", {layout, QStringLiteral("--values"), values},
          values + QStringLiteral(":2: ") + Kvd2TextSizeError(QStringLiteral("pole A"))},
+        {"doubling figures", {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8())},
+         Kvd2DrawnElementsError()},
+        {"doubling figures to PDF",
+         {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8()), QStringLiteral("--pdf"),
+          Kvd2TestDir() + QStringLiteral("/refused.pdf")},
+         Kvd2DrawnElementsError()},
     };
     for (const auto& r : rows) {
         const QString png = Kvd2TestDir() + QStringLiteral("/refused.png");
@@ -146,6 +203,7 @@ TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
         EXPECT_EQ(run.code, 2) << r.what << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(r.error)) << r.what << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(png)) << r.what;
+        EXPECT_FALSE(QFile::exists(Kvd2TestDir() + QStringLiteral("/refused.pdf"))) << r.what;
     }
 }
 

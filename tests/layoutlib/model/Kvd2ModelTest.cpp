@@ -182,6 +182,46 @@ TEST(Kvd2Model, TwoDefinitionsInOneText)
     EXPECT_EQ(orphan->ErrorsList(), QStringList{QStringLiteral("Nie znaleziono definicji formularza NONE ver.")});
 }
 
+// However many documents come, each keeps its place in the load order; one loaded again under
+// its ID goes to the end in place of the old one; each is bound at its own load and keeps
+// its values through the loads after it.
+TEST(Kvd2Model, DocumentsKeepOrderPlacesAndBindingAcrossLoads)
+{
+    auto m = LoadLayout(ReadKvd2Fixture(QStringLiteral("two_defs.kvd2")));
+    const auto doc = [](const char* id, const char* symbol, const char* version) {
+        const QString t = TKVD2FormulData::MakeDocDataXML(QString::fromLatin1(id), QString::fromLatin1(symbol),
+                                                          QString::fromLatin1(version), {}, {}, {}, {});
+        return t.mid(t.indexOf(QLatin1String("<DOCDATA")), t.indexOf(QLatin1String("</root>")) - t.indexOf(QLatin1String("<DOCDATA")));
+    };
+    const auto ids = [&] {
+        QStringList out;
+        for (int i = 0; i < m->FormulDataCount(); ++i)
+            out << m->FormulData(i)->DocID();
+        return out;
+    };
+    for (const char* id : {"d1", "d2", "d3"})
+        m->LoadFromStrings(QStringLiteral("<root>") + doc(id, "ZAL_A", "2") + QStringLiteral("</root>"));
+    TKVD2FormulData* d1 = m->FormulDataByID(QStringLiteral("d1"));
+    ASSERT_TRUE(d1 && d1->FieldDataList().ItemBySymbol(QStringLiteral("A1")));
+    d1->FieldDataList().ItemBySymbol(QStringLiteral("A1"))->SetValueVisible(0, QStringLiteral("Jan"));
+
+    m->LoadFromStrings(QStringLiteral("<root>") + doc("d2", "ZAL_B", "1") + QStringLiteral("</root>"));
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("d1"), QStringLiteral("d3"), QStringLiteral("d2")}));
+    EXPECT_EQ(m->FormulDataByID(QStringLiteral("d2"))->FormulDefinition()->Symbol, QStringLiteral("ZAL_B"));
+    EXPECT_EQ(m->FormulDataByID(QStringLiteral("d3"))->FormulDefinition()->Symbol, QStringLiteral("ZAL_A"));
+    EXPECT_EQ(d1->FieldDataList().Count(), 1);
+    EXPECT_EQ(d1->FieldDataList().ItemBySymbol(QStringLiteral("A1"))->GetValueVisible(0), QStringLiteral("Jan"));
+
+    // twice in one text, and once more after: the last stands, at the end, bound to its definition
+    m->LoadFromStrings(QStringLiteral("<root>") + doc("d4", "ZAL_A", "2") + doc("d1", "ZAL_B", "1") + doc("d4", "ZAL_A", "2") +
+                       QStringLiteral("</root>"));
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("d3"), QStringLiteral("d2"), QStringLiteral("d1"), QStringLiteral("d4")}));
+    EXPECT_EQ(m->FormulData(4), nullptr);
+    EXPECT_EQ(m->FormulDataByID(QStringLiteral("d1"))->FormulDefinition()->Symbol, QStringLiteral("ZAL_B"));
+    ASSERT_TRUE(m->FormulDataByID(QStringLiteral("d4"))->FieldDataList().ItemBySymbol(QStringLiteral("A1")));
+    EXPECT_EQ(m->FormulDataByID(QStringLiteral("d4"))->FieldDataList().ItemBySymbol(QStringLiteral("A1"))->GetValueVisible(0), QString());
+}
+
 TEST(Kvd2Model, UnknownAndMisplacedElementsAreReported)
 {
     auto m = LoadLayout(ReadKvd2Fixture(QStringLiteral("bad/unknown.kvd2")));
