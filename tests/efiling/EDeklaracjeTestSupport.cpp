@@ -119,15 +119,22 @@ std::map<int, QString> PositionsIn(const QString& Xml, const QString& Parent)
     return out;
 }
 
-QString WriteLoopingDefinition(const QString& Symbol)
+QString WriteDefinitionWithScript(const QString& Symbol, const QString& Element, const QString& Script)
 {
     QString digx = QString::fromUtf8(ReadFileBytes(EDeklaracjePath(QStringLiteral("PIT37_18.DIGX"))));
-    const QString year = QStringLiteral("<Deklaracja.Naglowek.Rok>\"2012\"</Deklaracja.Naglowek.Rok>");
-    if (!digx.contains(year))
+    const QString open = QLatin1Char('<') + Element + QLatin1Char('>'), close = QStringLiteral("</") + Element + QLatin1Char('>');
+    const qsizetype from = digx.indexOf(open), to = digx.indexOf(close, from);
+    if (from < 0 || to < 0)
         return QString();
-    digx.replace(year, QStringLiteral("<Deklaracja.Naglowek.Rok>var i: integer; begin i := 0; while true do i := i + 1; "
-                                      "Result := '2012'; end;</Deklaracja.Naglowek.Rok>"));
+    digx.replace(from + open.size(), to - from - open.size(), Script);
     QDir().mkpath(GetProgramDir() + QStringLiteral("DigX"));
     const QString path = GetProgramDir() + QStringLiteral("DigX/") + Symbol + QStringLiteral(".DIGX");
     return WriteFileBytes(path, digx.toUtf8()) ? path : QString();
+}
+
+QString WriteLoopingDefinition(const QString& Symbol)
+{
+    return WriteDefinitionWithScript(
+        Symbol, QStringLiteral("Deklaracja.Naglowek.Rok"),
+        QStringLiteral("var i: integer; begin i := 0; while true do i := i + 1; Result := '2012'; end;"));
 }

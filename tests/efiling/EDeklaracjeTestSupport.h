@@ -34,8 +34,10 @@ std::unique_ptr<TDeclarationSet> LoadSet(const QString& Fixture);
 // The set's main return with Alias, or its first.
 TFormulData* ReturnOf(const TDeclarationSet& Set, const QString& Alias = QString());
 
-// Writes the program's DigX/<Symbol>.DIGX: the PIT-37 definition whose year is a script that
-// never ends. The path, to be removed by the caller.
+// Writes the program's DigX/<Symbol>.DIGX: the PIT-37 definition with Script as the value of
+// its first Element. The path, to be removed by the caller.
+QString WriteDefinitionWithScript(const QString& Symbol, const QString& Element, const QString& Script);
+// The same with a year script that never ends.
 QString WriteLoopingDefinition(const QString& Symbol);
 
 // A folder of resources/edeklaracje.

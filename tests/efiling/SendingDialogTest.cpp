@@ -261,10 +261,16 @@ TEST_F(SendingDialog, StopEndsALoopingGenerationAndNothingIsSent)
     ret->FormSymbol = QStringLiteral("TESTPETLAOKNO");
     form->SetFormulList({ret});
     QString captionWhileRunning;
-    QTimer::singleShot(150, form.get(), [&] {
+    // STOP once the generation runs (the report lines before it let the window work too)
+    QTimer whileRunning;
+    QObject::connect(&whileRunning, &QTimer::timeout, form.get(), [&] {
+        if (!form->Generating())
+            return;
+        whileRunning.stop();
         captionWhileRunning = form->b_Wyslij->text();
         form->b_Wyslij->click();
     });
+    whileRunning.start(0);
     form->b_WyslijClick();
     QFile::remove(path);
     EXPECT_EQ(captionWhileRunning, QStringLiteral("STOP"));
@@ -345,6 +351,62 @@ TEST_F(SendingDialog, ACorrectionNeedsItsReasonAndKeepsIt)
     ui->shown.clear();
     form->b_WyslijClick();
     EXPECT_FALSE(shown(QStringLiteral("było już wysłane i przyjęte")));
+}
+
+TEST_F(SendingDialog, AReasonTheReturnCannotHoldStopsTheSending)
+{
+    form->OnCzyToJestKorektaZaznania = [](TFormulData*) { return true; };
+    form->SetFormulList({ret});
+    ASSERT_EQ(ret->FindField(QStringLiteral("ORDZU_P13")), nullptr);
+    form->e_uzasadnienieKorekty->setPlainText(QStringLiteral("Poprawiona kwota \u2713"));
+    form->e_uzasadnienieKorekty->document()->setModified(true);  // as typed
+    form->b_WyslijClick();
+    EXPECT_TRUE(shown(QStringLiteral("zawiera znaki, których nie można zapisać w zeznaniu"))) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    // nothing generated, asked or sent, and the return is as it was
+    EXPECT_FALSE(Raport() && Raport()->join(QString()).contains(QStringLiteral("Zainicjowano wysyłanie")));
+    EXPECT_FALSE(dialogs.Opened.contains(QStringLiteral("TEditPodpis_Form")));
+    EXPECT_TRUE(server.Requests.isEmpty());
+    EXPECT_TRUE(form->Data.empty());
+    EXPECT_EQ(ret->FindField(QStringLiteral("ORDZU_P13")), nullptr);
+    EXPECT_FALSE(form->SaveNeeded());
+}
+
+// The generation runs on a thread of its own while the window keeps reading the return (as
+// it paints); every field it makes, writes or reads is served on the window's thread, which
+// the debug build's check in the field list and the value setters and caches enforces.
+TEST_F(SendingDialog, TheGenerationTouchesTheReturnOnlyOnTheWindowThread)
+{
+    const QString path = WriteDefinitionWithScript(
+        QStringLiteral("TESTWATKI"), QStringLiteral("Deklaracja.Podmiot1.AdresZamieszkania.AdresPol.etd:KodKraju"),
+        QStringLiteral("begin UTWORZPOLE('ORDZU_P13'); TEKST('ORDZU_P13') := 'Pominięty przychód'; "
+                       "UTWORZPOLEEX('PITD', 'TESTWATKI'); TEKSTEX('PITD', 'TESTWATKI') := TEKST('ORDZU_P13'); "
+                       "if TAK(6, [1, 2]) and (NUMER(6) = NUMER(6)) and CZYJESTFORMULARZ('PITD') "
+                       "and (KWOTAEX('PITD', 30) = SUMAEX('PITD', [30])) then Result := 'PL'; end;"));
+    ASSERT_FALSE(path.isEmpty());
+    ret->FormSymbol = QStringLiteral("TESTWATKI");
+    ASSERT_EQ(ret->FindField(QStringLiteral("ORDZU_P13")), nullptr);
+    form->SetFormulList({ret});
+    int reads = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        for (int i = 0; i < ret->Fields().Count(); ++i)
+            ret->Fields().GetField(i)->GetChoices();
+        ret->FindField(QStringLiteral("ORDZU_P13"));
+        ++reads;
+    });
+    window.start(0);
+    form->b_WyslijClick();
+    window.stop();
+    QFile::remove(path);
+    EXPECT_GT(reads, 0);
+    const TFormulField* reason = ret->FindField(QStringLiteral("ORDZU_P13"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->GetValueText(), QStringLiteral("Pominięty przychód"));
+    TFormulData* pitd = ret->FindSubData(QStringLiteral("PITD"), false);
+    ASSERT_NE(pitd, nullptr);
+    EXPECT_EQ(pitd->GetFieldValue(QStringLiteral("TESTWATKI")).toString(), QStringLiteral("Pominięty przychód"));
+    // the XML was whole: the sending went on to ask how to sign
+    EXPECT_TRUE(dialogs.Opened.contains(QStringLiteral("TEditPodpis_Form"))) << Raport()->join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SendingDialog, DuplicateAndDeadlineQuestionsCanStopTheSending)

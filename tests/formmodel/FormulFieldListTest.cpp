@@ -1,10 +1,14 @@
 #include "formmodel/fields/FormulFieldList.h"
 
 #include "formmodel/fields/DefFields.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -398,3 +402,35 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
     ASSERT_EQ(anew.Count(), 12);
     EXPECT_EQ(lookupPlaces(moved), lookupPlaces(anew));
 }
+
+#ifndef NDEBUG
+// While a thread keeps the documents (a declaration being generated beside the window), a
+// write to a field list or a value, or a read that fills a cache, from any other thread stops
+// the program; the keeping thread, and any thread outside such a time, go on.
+TEST(FormulFieldListDeathTest, DocumentsAreTouchedOnlyOnTheThreadThatKeepsThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TFormulFieldList list;
+    TFormulField* field = addField(list, QStringLiteral("10"));
+    const auto onAnotherThread = [](const std::function<void()>& Touch) {
+        std::thread other(Touch);
+        other.join();
+    };
+    const std::function<void()> touches[] = {
+        [&] { addField(list, QStringLiteral("11")); },
+        [&] { field->SetValue(QStringLiteral("011")); },
+        [&] { field->GetChoices(); },
+        [&] { field->GetInteger(); },
+    };
+    for (const auto& touch : touches) {
+        onAnotherThread(touch);  // no keeping thread: allowed
+        EXPECT_DEATH(
+            {
+                const TDocumentThreadScope keep;
+                touch();  // the keeping thread itself
+                onAnotherThread(touch);
+            },
+            "touched off the thread that keeps it");
+    }
+}
+#endif

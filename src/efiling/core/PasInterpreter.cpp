@@ -323,6 +323,14 @@ void TQelPasInterpreter::RegisterFunction(const QString& Names, quint16 ResultTy
     Register(Names, ResultType, ArgTypes, {}, GetProc, {}, SetProc);
 }
 
+void TQelPasInterpreter::callMainObject(const std::function<void()>& Call) const
+{
+    if (MainObjectCall)
+        MainObjectCall(Call);
+    else
+        Call();
+}
+
 void TQelPasInterpreter::RegisterFunctionNames(const QString& Names, quint16 ResultType,
                                                const std::vector<quint16>& ArgTypes, const QString& GetMethodName,
                                                const QString& SetMethodName)
@@ -344,21 +352,21 @@ void TQelPasInterpreter::RegisterFunctionNames(const QString& Names, quint16 Res
     TQelSetRoutine set;
     if (!GetMethodName.isEmpty()) {
         const int index = method(GetMethodName, false);
-        get = [object, index, gone](TScriptVariant& Value, TQelPasInterpreterArgs& Args) {
+        get = [this, object, index, gone](TScriptVariant& Value, TQelPasInterpreterArgs& Args) {
             if (!object)
                 throw gone();
             void* argv[] = {nullptr, &Value, &Args};
-            QMetaObject::metacall(object.data(), QMetaObject::InvokeMetaMethod, index, argv);
+            callMainObject([&] { QMetaObject::metacall(object.data(), QMetaObject::InvokeMetaMethod, index, argv); });
         };
     }
     if (!SetMethodName.isEmpty()) {
         const int index = method(SetMethodName, true);
-        set = [object, index, gone](const TScriptVariant& Value, TQelPasInterpreterArgs& Args) {
+        set = [this, object, index, gone](const TScriptVariant& Value, TQelPasInterpreterArgs& Args) {
             if (!object)
                 throw gone();
             TScriptVariant value = Value;
             void* argv[] = {nullptr, &value, &Args};
-            QMetaObject::metacall(object.data(), QMetaObject::InvokeMetaMethod, index, argv);
+            callMainObject([&] { QMetaObject::metacall(object.data(), QMetaObject::InvokeMetaMethod, index, argv); });
         };
     }
     Register(Names, ResultType, ArgTypes, get, {}, set, {});

@@ -93,6 +93,10 @@ public:
     QObject* MainObject() const { return m_mainObject; }
     void SetMainObject(QObject* Object) { m_mainObject = Object; }
 
+    // How a function that MainObject serves is called: at once while unset. The sending hands
+    // the call to the thread that keeps the documents the functions read and write.
+    std::function<void(const std::function<void()>& Call)> MainObjectCall;
+
     TUnitSourceEvent OnGetUnitSource;
     TGetValueEvent OnGetValue;
     TSetValueEvent OnSetValue;
@@ -127,6 +131,7 @@ public:
     TRExternalFunction* FindExternalFunction(const QString& Identifier, TQelPasInterpreterArgs& Args);
 
 private:
+    void callMainObject(const std::function<void()>& Call) const;
     bool ProgramGetValue(const QString& Identifier, TScriptVariant& Value, TPasArgList& Args);
     bool ProgramSetValue(const QString& Identifier, const TScriptVariant& Value, TPasArgList& Args);
     bool ProgramGetUnitSource(const QString& UnitName, QString& Source);

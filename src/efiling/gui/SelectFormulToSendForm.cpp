@@ -13,6 +13,7 @@
 #include "efiling/gui/EditPodpisForm.h"
 #include "efiling/gui/WizardBezPodpisu.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/fields/FormulField.h"
 #include "shell/help/HtmlBank.h"
 #include "shell/help/Raport.h"
@@ -157,6 +158,11 @@ bool TGuiSendingQuestions::EditMemo(const QString& Caption, QString& Text)
     bool result = false;
     onGuiThread([&] { result = TEditMemo_Form::Edit(m_owner, Caption, Text); });
     return result;
+}
+
+void TGuiSendingQuestions::OnDocumentThread(const std::function<void()>& Access)
+{
+    onGuiThread(Access);
 }
 
 void TGuiSendingQuestions::Report(const QString& Line)
@@ -539,22 +545,23 @@ void TSelectFormulToSend_Form::LoadCorrection(TFormulData* Doc)
     e_uzasadnienieKorekty->setVisible(IsCorrectionReturn);
 }
 
-void TSelectFormulToSend_Form::StoreCorrectionReason(TFormulData* Doc)
+bool TSelectFormulToSend_Form::StoreCorrectionReason(TFormulData* Doc)
 {
     if (!Doc || !e_uzasadnienieKorekty->document()->isModified())
-        return;
+        return true;
     const QString text = e_uzasadnienieKorekty->toPlainText();
     // the return's texts are kept in code page 1250: a reason it cannot hold is not stored half
     if (!IsCp1250Text(text)) {
         ShowMessageBox(QStringLiteral("Wyjaśnienie przyczyny korekty zawiera znaki, których nie można zapisać w zeznaniu.\n"
                                       "Proszę je usunąć lub zastąpić; wyjaśnienie nie zostało zapisane."),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
-        return;
+        return false;
     }
     if (TFormulField* field = Doc->FindOrAddField(QStringLiteral("ORDZU_P13"), QString(), true, nullptr))
         field->SetValue(text);
     DataRecorded = true;
     e_uzasadnienieKorekty->document()->setModified(false);
+    return true;
 }
 
 void TSelectFormulToSend_Form::UpdateButtons()
@@ -669,7 +676,9 @@ void TSelectFormulToSend_Form::SendSelected()
     std::unique_ptr<TEDeklaracje> sender = CreateSender(false);
     if (!sender)
         return;
-    StoreCorrectionReason(r);
+    // a reason that cannot be stored is not sent either: the return would go without it
+    if (!StoreCorrectionReason(r))
+        return;
     try {
         sendReturn(r, *sender);
     } catch (const EQelError& e) {
@@ -691,6 +700,7 @@ bool TSelectFormulToSend_Form::generate(TFormulData* R, TReturnXml& Result)
     TCreateXML thread(m_core.get(), R);
     {
         TGuiThreadUserInterfaceScope ui(this);
+        const TDocumentThreadScope documents;
         QEventLoop loop;
         connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
         m_thread = &thread;

@@ -21,8 +21,9 @@ class QWidget;
 class THistoryModel;
 class THtmlLabel;
 
-// The questions and report lines of a generation, answered on the GUI thread: from the
-// generation thread each call waits there (a blocking queued call).
+// The questions, report lines and document accesses of a generation, served on the GUI
+// thread, which keeps the documents: from the generation thread each call waits there (a
+// blocking queued call).
 class TGuiSendingQuestions : public QObject, public TSendingQuestions {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ public:
     int SelectFromList(const QString& Caption, const QStringList& Items, QString& Text) override;
     bool EditMemo(const QString& Caption, QString& Text) override;
     void Report(const QString& Line) override;
+    void OnDocumentThread(const std::function<void()>& Access) override;
 
 private:
     template <class F>
@@ -145,7 +147,8 @@ private:
     void LoadStatusHistory(TFormulData* Doc);
     void SaveStatusHistory(TFormulData* Doc);
     void LoadCorrection(TFormulData* Doc);
-    void StoreCorrectionReason(TFormulData* Doc);
+    // False when the reason could not be stored (the user was told why).
+    bool StoreCorrectionReason(TFormulData* Doc);
     void UpdateButtons();
     void EnableControls(bool Enable);
     void StartReportSection();

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <exception>
+
 namespace {
 
 QVariant ToQVariant(const TScriptVariant& V)
@@ -236,6 +238,21 @@ void TSelectFormulToSendCore::LogReport(const QString& Line)
     m_questions->Report(Line);
 }
 
+void TSelectFormulToSendCore::onDocumentThread(const std::function<void()>& Access)
+{
+    // an exception must not unwind through the other thread's event loop
+    std::exception_ptr failure;
+    m_questions->OnDocumentThread([&] {
+        try {
+            Access();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
 {
     TReturnXml out;
@@ -243,7 +260,11 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
     ScriptDocument = Return;
     XMLErrors.clear();
     ScriptVariables.clear();
-    const QString alias = UpperCasePL(Return->GetAlias());
+    QString alias, symbol;
+    onDocumentThread([&] {
+        alias = UpperCasePL(Return->GetAlias());
+        symbol = Return->FormSymbol;
+    });
     SpouseReturn = alias.contains(QLatin1String("_MAL")) || alias.contains(QLatin1String("_M"));
 
     TQelXSDXML generator;
@@ -262,6 +283,7 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
         HandleGetXSDStream(S, U, St);
     };
     interpreter.SetMainObject(this);
+    interpreter.MainObjectCall = [this](const std::function<void()>& Call) { onDocumentThread(Call); };
     RegisterFormDataFunctions(interpreter);
     {
         const std::lock_guard lock(m_runMutex);
@@ -276,10 +298,10 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
         Interpreter = nullptr;
     }};
 
-    LoadDefinition(Return->FormSymbol, generator);
+    LoadDefinition(symbol, generator);
     if (generator.HTTPXSDFileName.isEmpty()) {
         LogReport(QStringLiteral("Nie znaleziono definicji z nazwą pliku .XSD\"."));
-        out.XMLErrors << QStringLiteral("Definicja %1.DIGX nie podaje pliku schematu XSD.").arg(Return->FormSymbol);
+        out.XMLErrors << QStringLiteral("Definicja %1.DIGX nie podaje pliku schematu XSD.").arg(symbol);
         return out;
     }
     LogReport(QStringLiteral("Trwa tworzenie danych XML\"."));
@@ -430,7 +452,7 @@ void TSelectFormulToSendCore::HandleGetValue(TXSDClass* Sender, const QString& A
     }
     if (upper.size() > 1 && upper[0] == QLatin1Char('P') && upper[1].isDigit()) {
         if (ScriptDocument)
-            ReadFieldValue(ScriptDocument, upper.mid(1), ATypeVar, AUse, AValue);
+            onDocumentThread([&] { ReadFieldValue(ScriptDocument, upper.mid(1), ATypeVar, AUse, AValue); });
         else
             AUse = false;
         return;

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -20,12 +21,17 @@
 class TFormulData;
 class TFormulField;
 
-// Everything the generation of a return's declaration XML asks of a person, and the report
-// lines it writes. The sending dialog answers on the GUI thread, tests script the answers,
-// the command line answers as a cancelled dialog (TCancelledQuestions).
+// Everything the generation of a return's declaration XML asks of a person, the report
+// lines it writes, and its way to the documents. The sending dialog answers on the GUI
+// thread, tests script the answers, the command line answers as a cancelled dialog
+// (TCancelledQuestions).
 class TSendingQuestions {
 public:
     virtual ~TSendingQuestions() = default;
+    // Runs Access on the thread that keeps the documents, the generation waiting for it (the
+    // dialog: the GUI thread, as its questions); where the generation runs on that thread
+    // itself, at once. Access throws nothing.
+    virtual void OnDocumentThread(const std::function<void()>& Access) { Access(); }
     // The button pressed (ID::...).
     virtual int MessageBox(const QString& Text, const QString& Caption, int Flags) = 0;
     // False when cancelled; Value holds the default on entry.
@@ -189,6 +195,9 @@ public:
     Q_INVOKABLE void GetExtProc(TScriptVariant& Value, TQelPasInterpreterArgs& Args);
 
 private:
+    // Every read and write of a document goes through here (the script functions through the
+    // interpreter's MainObjectCall): on the document's thread, an exception carried back.
+    void onDocumentThread(const std::function<void()>& Access);
     void LogReport(const QString& Line);
     void AddScriptErrors(const QString& Header, const QString& Body);
     // The document of a plain form (ScriptDocument) or of an EX form (by the alias argument).

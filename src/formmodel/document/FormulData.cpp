@@ -6,6 +6,7 @@
 #include "base/Seams.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/fields/DefFields.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/definitions/DefinitionProject.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/TextDefParser.h"
@@ -943,6 +944,7 @@ TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
 {
     TSearchVisits visited;
     TFormulData* found = findSubData(Alias, Deep, visited);
+    CheckDocumentThread("TFormulData look-up");
     m_lastSearchVisits = int(visited.size());
     return found;
 }
@@ -997,6 +999,7 @@ TFormulData* TFormulData::FindLinkedData(const QString& Alias)
 {
     TSearchVisits visited;
     TFormulData* found = findLinkedData(Alias, visited);
+    CheckDocumentThread("TFormulData look-up");
     m_lastSearchVisits = int(visited.size());
     return found;
 }

@@ -8,6 +8,7 @@
 #include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/fields/FormulFieldVariant.h"
 #include "formmodel/definitions/SourceElement.h"
@@ -611,6 +612,7 @@ void TFormulField::readCheckBox(const QVariant& NewValue)
 
 void TFormulField::SetValue(const QVariant& NewValue)
 {
+    CheckDocumentThread("TFormulField::SetValue");
     if (m_inSetValue || adderBlocked())
         return;
     bool force = m_reformatting;
@@ -926,6 +928,7 @@ void TFormulField::Reapply()
 
 void TFormulField::noteNegativeRead()
 {
+    CheckDocumentThread("TFormulField::GetAmount");
     if (m_negativeCheck && !mark(fmAllowNegative)) {
         SetErrorCode(TFieldError::Hint);
         setRareText(&TRare::ErrorText, ErrNegative);
@@ -965,6 +968,7 @@ void TFormulField::SetNumber(long double X)
 
 qint32 TFormulField::GetInteger()
 {
+    CheckDocumentThread("TFormulField::GetInteger");
     if (extras().Caches.IntValue == 0 && !IsEmptyValue())
         setCache(&TRffCaches::IntValue, ParseInteger(GetValueText()));
     return extras().Caches.IntValue;
@@ -984,6 +988,7 @@ void TFormulField::SetDate(double D)
 
 TChoiceSet TFormulField::GetChoices()
 {
+    CheckDocumentThread("TFormulField::GetChoices");
     if (extras().Caches.Choices.none() && !IsEmptyValue())
         setCache(&TRffCaches::Choices, TextToChoices(GetValueText()));
     return extras().Caches.Choices;
@@ -1314,6 +1319,7 @@ QString TFormulField::GetVisibleText() const
 
 void TFormulField::SetChecked(bool Checked)
 {
+    CheckDocumentThread("TFormulField::SetChecked");
     if ((extras().Caches.CheckState == fcs_Checked && Checked) || (extras().Caches.CheckState == fcs_Unchecked && !Checked))
         return;
     clearFormula();
@@ -1329,6 +1335,7 @@ void TFormulField::SetChecked(bool Checked)
 
 bool TFormulField::GetChecked()
 {
+    CheckDocumentThread("TFormulField::GetChecked");
     if (extras().Caches.CheckState == fcs_Unset && !IsEmptyValue()) {
         bool ok = false;
         setCache(&TRffCaches::CheckState, FieldVarToBoolean(m_value, ok) ? fcs_Checked : fcs_Unchecked);

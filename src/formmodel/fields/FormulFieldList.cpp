@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "formmodel/fields/DefFields.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
@@ -337,6 +338,7 @@ void TFieldMarkStore::ClearAll(quint8 Marks)
 
 int TFormulFieldList::addEntry(TFormulField* Field)
 {
+    CheckDocumentThread("TFormulFieldList::Add");
     TFormulField::StructureChanged();
     m_standsFor.reset();
     roomForOne(m_items);
