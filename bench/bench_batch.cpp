@@ -4,7 +4,14 @@
 // 10 000 separate returns, and 128 returns linked with the first, in one set: the time and the
 // peak memory of one return on top of the bare start, which should stay flat as the set grows.
 
+#include "base/QelUtils.h"
+#include "sets/BatchRun.h"
+#include "sets/DocumentSet.h"
+#include "shell/start/ProgramStart.h"
+#include "tables/DeclarationPackages.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,6 +233,72 @@ void BM_BatchLinkedReturns(benchmark::State& state)
     batchOfReturns(state, true);
 }
 
+// The same batch road run in this process over Count separate returns: the program's units
+// started once as a hidden run starts them, then its batch steps on a set of their own.
+// callgrind counts the steps alone, also at 10 000 returns, which the program's own process
+// takes too long for under callgrind. One return's share is the count at Count less the count
+// at 1, over Count - 1:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredBatchRoad*'
+//       ./bench_batch --benchmark_filter='BM_BatchRoadInProcess/10000$'
+struct InProcessRun {
+    Workspace Space;
+    InProcessRun()
+    {
+        // the program's environment, as the other benchmarks start it with
+        const QProcessEnvironment environment = Space.environment();
+        for (const QString& key : environment.keys())
+            qputenv(key.toLocal8Bit().constData(), environment.value(key).toLocal8Bit());
+        static int argc = 1;
+        static char name[] = "Tavo2012NG";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        InitializeCoreUnits(false);
+        try {
+            ReadEditionPackages(EditionInfoPackageFile());
+        } catch (...) {
+            // as the program: an optional part it runs without
+        }
+    }
+};
+
+[[gnu::noinline]] int MeasuredBatchRoad()
+{
+    TDocumentSet set;
+    TBatchRun batch(true);
+    batch.Load(set);
+    batch.Write(set);
+    return batch.ExitCode();
+}
+
+void BM_BatchRoadInProcess(benchmark::State& state)
+{
+    static InProcessRun run;
+    const int count = int(state.range(0));
+    const QString in = run.Space.dir.filePath(QStringLiteral("set.txt"));
+    QFile set(in);
+    if (!set.open(QIODevice::WriteOnly | QIODevice::Truncate) || set.write(returnsText(count, false)) < 0) {
+        state.SkipWithError("the data text is not written");
+        return;
+    }
+    set.close();
+    SetCmdLineParams({QStringLiteral("DTX=") + in, QStringLiteral("CALC=1"),
+                      QStringLiteral("DTXOUT=") + run.Space.dir.filePath(QStringLiteral("out.txt")),
+                      QStringLiteral("HIDE=1")});
+    // what the batch reports (its warnings) is not the benchmark's output
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    int status = 0;
+    for (auto _ : state)
+        status = MeasuredBatchRoad();
+    dup2(savedStderr, 2);
+    close(null);
+    close(savedStderr);
+    if (status != 0)
+        state.SkipWithError("the batch failed");
+}
+
 void BM_MinimalQGuiApplicationStart(benchmark::State& state)
 {
     const QString bench = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
@@ -245,4 +318,5 @@ BENCHMARK(BM_BatchPit37Set)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchRoadInProcess)->Arg(1)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLinkedReturns)->Arg(32)->Arg(128)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
