@@ -1,5 +1,5 @@
 // The INI engine on any file: reading never crashes, a file that was only read is never
-// rewritten, and what is written reads back after the file is read again.
+// rewritten, and what is written reads back, all of it, after the file is read again.
 
 #include "base/QelIni.h"
 #include "base/SafeFile.h"
@@ -21,6 +21,21 @@ QByteArray readAll(const QString& Path)
 {
     QFile f(Path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every section's name and lines, in the image's order; a section without lines holds no
+// data (the lines before the first header, when there are none, are no section on disk).
+QStringList image(const TIniFile& Ini)
+{
+    QStringList out, sections;
+    Ini.ReadSections(sections);
+    for (const QString& section : sections) {
+        QStringList lines;
+        Ini.ReadSectionValues(section, lines);
+        if (!lines.isEmpty())
+            out << QLatin1Char('[') + section + QLatin1Char(']') << lines;
+    }
+    return out;
 }
 
 } // namespace
@@ -58,15 +73,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (readAll(file) != bytes)
         abort();
 
+    // A rewrite gives back every section and line as the image held them, whatever the file's
+    // encoding (code page 1250, UTF-8 with or without the mark); a file kept as it was read
+    // (UTF-16) is never rewritten.
+    QStringList held;
+    bool kept = false;
     {
-        TIniFile ini(file);
-        if (ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("zażółć")) && !ini.UpdateFile())
+        TIniFile ini(file, IniFlags::NoWriteBack);
+        if (!ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("zażółć")))
+            abort();
+        held = image(ini);
+        kept = ini.KeptAsRead();
+        if (ini.TryUpdateFile() == kept)
             abort();
     }
     FreeIniCache();
-    {
+    if (kept) {
+        if (readAll(file) != bytes)
+            abort();
+    } else {
         TIniFile ini(file);
-        if (ini.ReadString(QStringLiteral("fuzz"), QStringLiteral("key"), QString()) != QStringLiteral("zażółć"))
+        if (image(ini) != held || ini.ReadString(QStringLiteral("fuzz"), QStringLiteral("key"), QString()) != QStringLiteral("zażółć"))
             abort();
     }
     FreeIniCache();

@@ -1,7 +1,5 @@
 #include "app/NetworkModule.h"
 
-#include "shell/app/TestProbe.h"
-
 extern "C" [[gnu::visibility("default")]] void TavoStartInetTransfer(TInetFileReader* Reader, const TProxyData* Proxy,
                                                                      QString* Result)
 {
@@ -18,10 +16,4 @@ extern "C" [[gnu::visibility("default")]] void TavoGatewayPost(QObject** Manager
 extern "C" [[gnu::visibility("default")]] void TavoGatewayCannotConnect(QString* Result)
 {
     *Result = GatewayCannotConnect();
-}
-
-extern "C" [[gnu::visibility("default")]] void TavoListenTestProbe(const QString* Path,
-                                                                   QString (*Answer)(const QString& Request), QObject** Result)
-{
-    *Result = ListenTestProbe(*Path, Answer);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's network code (QtNetwork and the libraries it brings along: the update's
-// transfers, the gateway's requests, the test probe's socket) is a module of its own beside the
+// transfers, the gateway's requests; in a test tree's program the test probe's socket, see
+// TestProbeModule.h) is a module of its own beside the
 // window part, loaded at the first network use, not at every start. The window part calls its
 // entries by these names.
 
@@ -13,12 +14,9 @@ inline constexpr char NetworkModuleFileName[] = "libtavo_network.so";
 inline constexpr char StartInetTransferEntryName[] = "TavoStartInetTransfer";
 inline constexpr char GatewayPostEntryName[] = "TavoGatewayPost";
 inline constexpr char GatewayCannotConnectEntryName[] = "TavoGatewayCannotConnect";
-inline constexpr char ListenTestProbeEntryName[] = "TavoListenTestProbe";
 
-// StartInetTransfer, GatewayPost, GatewayCannotConnect and ListenTestProbe with their results
-// in Result.
+// StartInetTransfer, GatewayPost and GatewayCannotConnect with their results in Result.
 extern "C" void TavoStartInetTransfer(TInetFileReader* Reader, const TProxyData* Proxy, QString* Result);
 extern "C" void TavoGatewayPost(QObject** Manager, const QString* Url, const TGatewaySettings* Settings,
                                 const QByteArray* Action, const QByteArray* Envelope, TGatewayPost* Result);
 extern "C" void TavoGatewayCannotConnect(QString* Result);
-extern "C" void TavoListenTestProbe(const QString* Path, QString (*Answer)(const QString& Request), QObject** Result);

@@ -1,10 +1,9 @@
 // The window part's network code: the network module, loaded beside this file at the first
 // network use (see app/NetworkModule.h). Without it the update and the sending fail with a
-// Polish message; the test probe does not listen.
+// Polish message.
 
 #include "app/ModuleBeside.h"
 #include "app/NetworkModule.h"
-#include "shell/app/TestProbe.h"
 
 #include <QtGlobal>
 
@@ -13,16 +12,14 @@ namespace {
 using TStartInetTransferEntry = decltype(&TavoStartInetTransfer);
 using TGatewayPostEntry = decltype(&TavoGatewayPost);
 using TGatewayCannotConnectEntry = decltype(&TavoGatewayCannotConnect);
-using TListenTestProbeEntry = decltype(&TavoListenTestProbe);
 
 struct TNetworkModule {
     TStartInetTransferEntry StartInetTransfer = nullptr;
     TGatewayPostEntry GatewayPost = nullptr;
     TGatewayCannotConnectEntry GatewayCannotConnect = nullptr;
-    TListenTestProbeEntry ListenTestProbe = nullptr;
     TModuleBeside Module;  // where it was looked for and why it is missing
 
-    bool Loaded() const { return StartInetTransfer && GatewayPost && GatewayCannotConnect && ListenTestProbe; }
+    bool Loaded() const { return StartInetTransfer && GatewayPost && GatewayCannotConnect; }
 };
 
 const TNetworkModule& networkModule()
@@ -33,7 +30,6 @@ const TNetworkModule& networkModule()
         m.StartInetTransfer = reinterpret_cast<TStartInetTransferEntry>(m.Module.Entry(StartInetTransferEntryName));
         m.GatewayPost = reinterpret_cast<TGatewayPostEntry>(m.Module.Entry(GatewayPostEntryName));
         m.GatewayCannotConnect = reinterpret_cast<TGatewayCannotConnectEntry>(m.Module.Entry(GatewayCannotConnectEntryName));
-        m.ListenTestProbe = reinterpret_cast<TListenTestProbeEntry>(m.Module.Entry(ListenTestProbeEntryName));
         return m;
     }();
     return module;
@@ -70,17 +66,5 @@ TGatewayPost GatewayPost(QObject*& Manager, const QString& Url, const TGatewaySe
         result.Reason = ModuleMissingMessage(QStringLiteral("Nie można połączyć się z systemem e-Deklaracje"), module.Module);
     else
         module.GatewayPost(&Manager, &Url, &Settings, &Action, &Envelope, &result);
-    return result;
-}
-
-QObject* ListenTestProbe(const QString& Path, QString (*Answer)(const QString& Request))
-{
-    const TNetworkModule& module = networkModule();
-    if (!module.Loaded()) {
-        qWarning("%s", qPrintable(ModuleMissingMessage(QStringLiteral("Sonda testowa nie działa"), module.Module)));
-        return nullptr;
-    }
-    QObject* result = nullptr;
-    module.ListenTestProbe(&Path, Answer, &result);
     return result;
 }

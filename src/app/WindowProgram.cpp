@@ -4,6 +4,9 @@
 #include "shell/declarations/SendCommand.h"
 #include "efiling/gui/SelectFormulToSendForm.h"
 #include "shell/app/Startup.h"
+#ifdef TAVO_TEST_PROBE
+#include "shell/app/TestProbe.h"
+#endif
 
 namespace {
 
@@ -28,5 +31,9 @@ extern "C" [[gnu::visibility("default")]] int TavoRunWindowProgram(int* argc, ch
     InstallSelectFormulToSendFactory([](TForm_PITWindow* Window) -> std::unique_ptr<TSelectFormulToSend> {
         return std::make_unique<TSelectFormulToSend_Form>(Window);
     });
+#ifdef TAVO_TEST_PROBE
+    // the desktop walks' questions: a test tree's program only
+    InstallTestProbeStart([]() -> std::shared_ptr<void> { return TTestProbe::StartFromEnvironment(); });
+#endif
     return RunProgram(*argc, argv, *Arguments);
 }

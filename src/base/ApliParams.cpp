@@ -207,6 +207,11 @@ QString TApliParamsStore::FileName() const
     return m_ini->FileName();
 }
 
+bool TApliParamsStore::KeptAsRead() const
+{
+    return m_ini->KeptAsRead();
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TParamMap::Set(const QString& Name, const QVariant& Value)
@@ -638,12 +643,22 @@ bool TApliParams::writeSections(TApliParamsStore& Store, quint8 Scope) const
     return ok;
 }
 
-void TApliParams::reportStore(QStringList& Errors, bool Written, bool ValuesOk, const QString& FileName)
+QString TApliParams::keptStoreText(const QString& FileName)
 {
-    if (!Written)
-        Errors.append(QStringLiteral("Program nie może zapisać pliku: ") + FileName + QStringLiteral(" !"));
+    return QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu, którego program nie zapisuje "
+                          "(na przykład UTF-16): pozostawiono go bez zmian")
+        .arg(FileName);
+}
+
+void TApliParams::reportStore(QStringList& Errors, const TApliParamsStore& Store, bool Written, bool ValuesOk)
+{
+    const QString file = Store.FileName();
+    if (!Written && Store.KeptAsRead())
+        Errors.append(keptStoreText(file) + QStringLiteral(", a ustawień z tej sesji nie zapisano."));
+    else if (!Written)
+        Errors.append(QStringLiteral("Program nie może zapisać pliku: ") + file + QStringLiteral(" !"));
     else if (!ValuesOk)
-        Errors.append(QStringLiteral("Nie wszystkie ustawienia dało się zapisać w pliku: ") + FileName
+        Errors.append(QStringLiteral("Nie wszystkie ustawienia dało się zapisać w pliku: ") + file
                       + QStringLiteral(" (znaki spoza strony kodowej 1250)."));
 }
 
@@ -657,26 +672,35 @@ void TApliParams::savePass(bool AIniFile, QStringList& Errors)
     valuesOk = writeHistory(*user) && valuesOk;
     if (listSections)
         valuesOk = writeSections(*user, 0) && valuesOk;
-    reportStore(Errors, user->Commit(), valuesOk, user->FileName());
+    const bool userWritten = user->Commit();
+    reportStore(Errors, *user, userWritten, valuesOk);
 
     // The machine store lies in a system folder that users normally cannot write: its copy
     // in the user's folder then takes the machine settings, and the user's are kept apart.
     const auto machine = OpenMachineStore(true, !AIniFile);
     const bool machineValuesOk = writeMachine(*machine, AIniFile);
     auto copy = OpenMachineCopyStore(!AIniFile);
-    QString machineFile = machine->FileName();
-    bool machineWritten = machine->Commit();
-    if (machineWritten) {
+    if (machine->Commit()) {
         if (copy && QFileInfo::exists(copy->FileName())) {
             copy->EraseAll();
             copy->Commit();
         }
+        reportStore(Errors, *machine, true, machineValuesOk);
     } else if (copy) {
         writeMachine(*copy, AIniFile);
-        machineFile = copy->FileName();
-        machineWritten = copy->Commit();
+        const bool copyWritten = copy->Commit();
+        reportStore(Errors, *copy, copyWritten, machineValuesOk);
+        // A store kept as it was read is no failure while its copy takes the settings, but the
+        // user who edits that file is told once where they went.
+        if (copyWritten && machine->KeptAsRead() && !m_keptTold.contains(machine->FileName())) {
+            m_keptTold.append(machine->FileName());
+            UserInterface().MessageBox(keptStoreText(machine->FileName()) + QStringLiteral(", a ustawienia zapisano w pliku ")
+                                           + copy->FileName() + QLatin1Char('.'),
+                                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONINFORMATION);
+        }
+    } else {
+        reportStore(Errors, *machine, false, machineValuesOk);
     }
-    reportStore(Errors, machineWritten, machineValuesOk, machineFile);
 }
 
 void TApliParams::SaveParams(bool AIniFile)

@@ -24,9 +24,11 @@ class TIniFile;
 // System folders are normally not writable: the machine store then goes to a copy in the
 // user's own folder, which a load reads over the system one, so no setting is lost.
 // Every value is stored as text: the registry layout in UTF-8 (its files begin with the
-// UTF-8 byte-order mark; a file without it, written before, is read as code page 1250), the
-// INI files in code page 1250, leaving out a text that the code page cannot hold (the
-// registry layout keeps it).
+// UTF-8 byte-order mark; a file without it, written before or by an editor, is read as the
+// INI engine reads any file), the INI files in code page 1250, leaving out a text that the
+// code page cannot hold (the registry layout keeps it), or in UTF-8 without the mark when an
+// editor wrote them so. A store file in UTF-16 is read and never rewritten: the machine
+// store's copy then takes its settings (the user is told once), the user store's fail to save.
 
 QString NormalizeSectionName(const QString& Name);
 // A value as the store keeps it: "True"/"False", the shortest exact number, else its text.
@@ -58,6 +60,8 @@ public:
 
     QString FileName() const;
     bool IsRegistry() const { return !m_prefix.isEmpty(); }
+    // True when the file is never rewritten (see TIniFile::KeptAsRead): Commit fails.
+    bool KeptAsRead() const;
 
 private:
     friend class TApliParams;
@@ -169,7 +173,8 @@ private:
     bool writeMachine(TApliParamsStore& Store, bool AIniFile) const;
     bool writeHistory(TApliParamsStore& Store) const;
     bool writeSections(TApliParamsStore& Store, quint8 Scope) const;
-    static void reportStore(QStringList& Errors, bool Written, bool ValuesOk, const QString& FileName);
+    static QString keptStoreText(const QString& FileName);
+    static void reportStore(QStringList& Errors, const TApliParamsStore& Store, bool Written, bool ValuesOk);
     std::vector<std::unique_ptr<TApliParamsStore>> storesOfScope(quint8 Scope) const;
 
     QString m_keyName = QStringLiteral("Software\\QELTV\\");
@@ -179,6 +184,7 @@ private:
     std::map<QString, TRSectionList> m_sections; // by upper-cased normalised name
     QStringList m_history;
     bool m_loaded = false;
+    QStringList m_keptTold; // stores kept as read whose copy the user was told of
 };
 
 // The program-wide store: created and loaded on first use, saved by FreeApliParams at

@@ -6,12 +6,14 @@
 #include "base/Rounding.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
+#include "base/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -78,8 +80,6 @@ bool startsAsHeader(const QString& Line)
     return i < Line.size() && Line[i] == QLatin1Char('[');
 }
 
-const QByteArray kUtf8Mark("\xEF\xBB\xBF");
-
 bool storable(const QString& Text, bool Utf8)
 {
     return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && (Utf8 || IsCp1250Text(Text));
@@ -103,14 +103,17 @@ public:
     int flags = 0;
     bool modified = false;
     bool loadFailed = false;
-    bool utf8Marked = false; // the file read began with the UTF-8 mark
+    TTextEncoding encoding = TTextEncoding::Cp1250; // as the file was read
+    // Read but never written back: its text is in a form that a rewrite would not give back
+    // the same (UTF-16, or bytes that are no text at all).
+    bool keptAsRead = false;
     qint64 fileTime = -1;
     qint64 lastCheckMs = 0;
     int refCount = 0;
     bool inCache = false;
     quint64 nextOrder = 0;
 
-    bool utf8() const { return utf8Marked || (flags & IniFlags::Utf8); }
+    bool utf8() const { return encoding != TTextEncoding::Cp1250 || (flags & IniFlags::Utf8); }
 
     tDaneSekcji* section(const QString& Name)
     {
@@ -160,7 +163,8 @@ public:
     {
         sections.clear();
         loadFailed = false;
-        utf8Marked = false;
+        encoding = TTextEncoding::Cp1250;
+        keptAsRead = false;
         TFileLayer& layer = FileLayer();
         QByteArray bytes;
         qint64 firstFailure = -1;
@@ -197,8 +201,38 @@ public:
         }
         fileTime = modificationTime(fileName);
         lastCheckMs = layer.MonotonicMs();
-        utf8Marked = bytes.startsWith(kUtf8Mark);
-        parse(SplitTextLines(utf8Marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : Cp1250ToWide(bytes)), false);
+        parse(SplitTextLines(decode(bytes)), false);
+    }
+
+    QString decode(const QByteArray& Bytes)
+    {
+        const bool le = Bytes.startsWith("\xFF\xFE");
+        if (le || Bytes.startsWith("\xFE\xFF")) {
+            // Its values are read; rewritten in the code page or UTF-8 it would no longer
+            // be the file its writer reads.
+            keptAsRead = true;
+            QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+            return decoder(Bytes.mid(2));
+        }
+        TDecodedText decoded = DecodeText(Bytes);
+        encoding = decoded.Encoding;
+        keptAsRead = decoded.Text.contains(QChar(0));
+        return std::move(decoded.Text);
+    }
+
+    // The file's text in the encoding it was read in (a new file: code page 1250, or UTF-8
+    // behind the mark with IniFlags::Utf8). A text that those bytes would not give back when
+    // read again (code page 1250 bytes that form UTF-8 with Polish letters, UTF-8 without the
+    // mark that reads as code page 1250) is written in UTF-8 behind the mark instead.
+    QByteArray encoded() const
+    {
+        const QString out = text();
+        if (!(flags & IniFlags::Utf8) && encoding != TTextEncoding::Utf8Marked) {
+            QByteArray plain = EncodeText(out, encoding);
+            if (DecodeText(plain).Text == out)
+                return plain;
+        }
+        return EncodeText(out, TTextEncoding::Utf8Marked);
     }
 
     QString text() const
@@ -235,20 +269,22 @@ public:
             return true;
         }
         TFileLayer& layer = FileLayer();
-        const QByteArray bytes = utf8() ? kUtf8Mark + text().toUtf8() : WideToCp1250(text());
-        // An image of a file that could not be read must never replace that file.
-        int error = loadFailed ? EIO : 0;
+        const QByteArray bytes = encoded();
+        // An image of a file that could not be read, or not read as text that comes back the
+        // same, must never replace that file.
+        const bool refused = loadFailed || keptAsRead;
+        int error = refused ? EIO : 0;
         // A file that already holds these bytes is left alone: a run that changed no setting
         // neither touches it nor waits for the disk (the machine-wide file, as root).
         QByteArray present;
-        if (!loadFailed && layer.ReadAll(fileName, present, kMaxIniFileSize) == 0 && present == bytes) {
+        if (!refused && layer.ReadAll(fileName, present, kMaxIniFileSize) == 0 && present == bytes) {
             fileTime = modificationTime(fileName);
             lastCheckMs = layer.MonotonicMs();
             modified = false;
             return true;
         }
         qint64 firstFailure = -1;
-        while (!loadFailed) {
+        while (!refused) {
             error = SafeWriteFile(fileName, bytes, (flags & IniFlags::OwnerOnly) ? 0600 : -1);
             if (error == 0 || !IsTransientFileError(error))
                 break;
@@ -450,6 +486,11 @@ bool TIniFile::LoadFailed() const
 bool TIniFile::IsUtf8() const
 {
     return m_image->utf8();
+}
+
+bool TIniFile::KeptAsRead() const
+{
+    return m_image->keptAsRead;
 }
 
 QString TIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const

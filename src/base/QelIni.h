@@ -13,9 +13,10 @@
 // the settings store's files. Every file is held once, as an in-memory image shared by
 // all TIniFile objects naming it, through a program-wide cache: an image is re-read when
 // the file changed on disk and written back (safely, SafeFile.h) only after an explicit
-// write changed it. Texts on disk are code page 1250, or UTF-8 when the file begins with
-// the UTF-8 byte-order mark (files opened with IniFlags::Utf8 are written so); section and
-// key names compare without regard to letter case. Main thread only.
+// write changed it. Texts on disk are code page 1250, or UTF-8 with or without the UTF-8
+// byte-order mark (see DecodeText; files opened with IniFlags::Utf8 are written behind the
+// mark), each written back as it was read; a UTF-16 file is read and never written. Section
+// and key names compare without regard to letter case. Main thread only.
 
 namespace IniFlags {
 enum : int {
@@ -49,8 +50,11 @@ public:
     QString FileName() const { return m_fileName; }
     bool Modified() const;
     bool LoadFailed() const;
-    // True when the file is kept in UTF-8 (see IniFlags::Utf8).
+    // True when the file is kept in UTF-8 (read so, or IniFlags::Utf8).
     bool IsUtf8() const;
+    // True when the file is read but never written, not even by UpdateFile: its text would
+    // not come back the same (UTF-16, or bytes that no text holds).
+    bool KeptAsRead() const;
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // False (and nothing changed) when the text cannot be stored in the file: a line break,

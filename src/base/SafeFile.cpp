@@ -264,6 +264,16 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     return 0;
 }
 
+int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data)
+{
+    const QString target = resolveTarget(FileName);
+    struct stat st {};
+    if (::lstat(nativePath(target).constData(), &st) != 0 && errno == ENOENT
+        && ::lstat(nativePath(QFileInfo(FileName).absoluteFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return EDANGLINGLINK;
+    return SafeWriteFile(FileName, Data, 0600);
+}
+
 bool SaveReplacesFile(const QString& Target, const QString& File)
 {
     // the path the save replaces is the one SafeWriteFile resolves, not the kernel's reading
@@ -288,6 +298,10 @@ QString SaveErrorText(int Error)
         return QStringLiteral("to jest folder, a nie plik");
     case ENOTREGULAR:
         return QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo");
+    case EDANGLINGLINK:
+        return QStringLiteral("to dowiązanie symboliczne do pliku, którego nie ma");
+    case EFBIG:
+        return QStringLiteral("plik jest za duży dla tego dysku");
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("folder nie istnieje");

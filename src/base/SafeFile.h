@@ -42,6 +42,9 @@ int TestWriteAccess(const QString& Path);
 // The error of a save whose target exists and is no regular file (a device, a pipe, a
 // socket): such a target is never replaced. A folder gives EISDIR.
 constexpr int ENOTREGULAR = 0x7E01;
+// The error of a private save (SafeWritePrivateFile) whose target is a symbolic link to
+// nothing: the file would be made wherever the link points.
+constexpr int EDANGLINGLINK = 0x7E02;
 // The Polish reason of a SafeWriteFile error, for messages ("dysk jest pełny", ...).
 QString SaveErrorText(int Error);
 
@@ -55,6 +58,12 @@ QString SaveErrorText(int Error);
 // that holds personal data is kept readable by its owner only). The temporary file is made
 // with the final bits, so the data is never readable by more people than the result is.
 int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode = -1);
+
+// SafeWriteFile for a file of the user's tax data at a name the user chose (an exported
+// PDF), as the layout library writes its own: readable and writable by its owner only
+// (0600, a replaced file too), and never made through a link to nothing (EDANGLINGLINK); a
+// link to a file stays and the file it names is replaced.
+int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data);
 
 // True when SafeWriteFile(Target, ...) would replace the existing file File: one file on one
 // device, whatever links, "." and ".." the two names take to it.

@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
+#include "base/TextEncoding.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
@@ -11,14 +12,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 
 namespace {
-
-const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
 // A data text is lines of text with at least one of its section lines.
 bool looksLikeDataText(const QString& Text)
@@ -35,37 +33,6 @@ bool looksLikeDataText(const QString& Text)
     return false;
 }
 
-// Valid UTF-8 with at least one multi-byte sequence: bytes that code page 1250 text
-// practically never forms.
-bool isMultiByteUtf8(const QByteArray& Bytes, QString& Text)
-{
-    if (std::all_of(Bytes.cbegin(), Bytes.cend(), [](char c) { return static_cast<quint8>(c) < 0x80; }))
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    Text = decoder(Bytes);
-    return !decoder.hasError();
-}
-
-bool hasPolishLetter(const QString& Text)
-{
-    static const QString letters = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
-    return std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return letters.contains(c); });
-}
-
-// Code page 1250 text whose bytes happen to form UTF-8 too ("PÓŁNOCNA": Ó and Ł make the
-// Cyrillic letter U+04E3): read as UTF-8 it holds letters the code page lacks and no Polish
-// letter, read as code page 1250 it holds Polish letters and no byte the code page leaves
-// undefined.
-bool cp1250AfterAll(const QByteArray& Bytes, const QString& Utf8)
-{
-    if (IsCp1250Text(Utf8) || hasPolishLetter(Utf8))
-        return false;
-    for (const char c : Bytes)
-        if (const auto b = static_cast<quint8>(c); b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
-            return false;
-    return hasPolishLetter(Cp1250ToWide(Bytes));
-}
-
 } // namespace
 
 QString ResolveBatchFileName(const QString& Name)
@@ -76,19 +43,11 @@ QString ResolveBatchFileName(const QString& Name)
 TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
 {
     TBatchText result;
-    QString text;
-    if (Bytes.startsWith(kUtf8Mark)) {
-        // Marked as UTF-8: a letter code page 1250 lacks is reported where it lands.
-        text = QString::fromUtf8(Bytes.mid(kUtf8Mark.size()));
-        result.Utf8 = true;
-    } else if (QString utf8; isMultiByteUtf8(Bytes, utf8) && !cp1250AfterAll(Bytes, utf8)) {
-        // UTF-8 without the mark is still UTF-8: a letter code page 1250 lacks is reported
-        // as in a marked file, never read as two or three wrong letters.
-        text = utf8;
-        result.Utf8 = true;
-    } else {
-        text = Cp1250ToWide(Bytes);
-    }
+    // Marked as UTF-8 or UTF-8 without the mark: a letter code page 1250 lacks is reported
+    // where it lands, never read as two or three wrong letters.
+    const TDecodedText decoded = DecodeText(Bytes);
+    const QString& text = decoded.Text;
+    result.Utf8 = decoded.Encoding != TTextEncoding::Cp1250;
     if (text.trimmed().isEmpty()) {
         result.Error = QStringLiteral("Plik %1 jest pusty: nie ma w nim danych do wczytania.").arg(FileName);
         return result;

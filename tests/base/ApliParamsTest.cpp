@@ -306,6 +306,84 @@ TEST_F(SettingsTest, AFileWrittenInCodePage1250StillReads)
     EXPECT_EQ(restart()->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Zażółć gęślą jaźń/")));
 }
 
+// What an editor of this system writes: UTF-8 without the mark. Its letters survive the
+// program's runs, which used to read it as code page 1250 and write the garbled letters back.
+TEST_F(SettingsTest, AStoreAnEditorWroteInUtf8KeepsItsLetters)
+{
+    const QString profile = QStringLiteral("Profil ŻÓŁĆ");
+    QDir().mkpath(QFileInfo(machineRegistry()).absolutePath());
+    ASSERT_TRUE(WriteFileBytes(machineRegistry(), QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Sections]\n"
+                                                                 "PrintProfiles\\List=1\n"
+                                                                 "[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\PrintProfiles\\List]\n"
+                                                                 "A=%1\n")
+                                                      .arg(profile)
+                                                      .toUtf8()));
+    for (int run = 0; run < 2; ++run) {
+        auto p = restart();
+        EXPECT_EQ(p->GetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("A")), QVariant(profile));
+        p->SetParam(QStringLiteral("ScaleStep"), 20 + run);
+        EXPECT_NO_THROW(p->SaveParams(false));
+    }
+    EXPECT_TRUE(text(machineRegistry()).contains(QStringLiteral("A=") + profile));
+}
+
+// A store in UTF-16 is read and kept as it is: the machine store's copy takes the settings
+// (the user is told once), while the user store's changes cannot be saved, which the save says.
+TEST_F(SettingsTest, AUtf16StoreIsKeptAndItsCopyTakesTheSettings)
+{
+    const auto utf16 = [](const QString& Text) {
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+    };
+    QString machine = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Sections]\r\n");
+    for (int i = 0; i < 191; ++i)
+        machine += QStringLiteral("PrintProfiles\\P%1=1\r\n").arg(i);
+    for (int i = 0; i < 191; ++i)
+        machine += QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\PrintProfiles\\P%1]\r\n"
+                                  "Name=Profil ŻÓŁĆ %1\r\n")
+                       .arg(i);
+    QDir().mkpath(QFileInfo(machineRegistry()).absolutePath());
+    ASSERT_TRUE(WriteFileBytes(machineRegistry(), utf16(machine)));
+    const QByteArray machineBytes = utf16(machine);
+
+    ScriptedUi ui;
+    for (int run = 0; run < 2; ++run) {
+        auto p = restart();
+        for (const int i : {0, 190})
+            EXPECT_EQ(p->GetSectionValue(QStringLiteral("PrintProfiles\\P%1").arg(i), QStringLiteral("Name")),
+                      QVariant(QStringLiteral("Profil ŻÓŁĆ %1").arg(i)));
+        p->SetSectionValue(QStringLiteral("PrintProfiles\\P5"), QStringLiteral("Name"), QStringLiteral("Nowy %1").arg(run));
+        EXPECT_NO_THROW(p->SaveParams(false));
+        EXPECT_NO_THROW(p->SaveParams(false));
+        EXPECT_EQ(restart()->GetSectionValue(QStringLiteral("PrintProfiles\\P5"), QStringLiteral("Name")),
+                  QVariant(QStringLiteral("Nowy %1").arg(run)));
+    }
+    QFile kept(machineRegistry());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), machineBytes);
+    EXPECT_TRUE(text(machineCopy()).contains(QStringLiteral("Name=Profil ŻÓŁĆ 190")));
+    ASSERT_EQ(ui->shown.size(), 2u); // once in each run of the program
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu, którego program nie "
+                                                "zapisuje (na przykład UTF-16): pozostawiono go bez zmian, a ustawienia "
+                                                "zapisano w pliku %2.")
+                                     .arg(machineRegistry(), machineCopy()));
+
+    const QByteArray user = utf16(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\r\nScaleStep=15\r\n"));
+    ASSERT_TRUE(WriteFileBytes(userRegistry(), user));
+    auto p = restart();
+    EXPECT_EQ(p->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("15")));
+    p->SetParam(QStringLiteral("ScaleStep"), 30);
+    try {
+        p->SaveParams(false);
+        ADD_FAILURE();
+    } catch (const EQelError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
+            << e.message().toStdString();
+    }
+    QFile userFile(userRegistry());
+    ASSERT_TRUE(userFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(userFile.readAll(), user);
+}
+
 TEST_F(SettingsTest, TheProgramWideStore)
 {
     SetApliProductName(QStringLiteral("TAVO2012NG"));

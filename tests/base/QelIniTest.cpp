@@ -274,6 +274,79 @@ TEST_F(IniTest, AFileThatCannotBeWrittenGoesToATemporaryCopy)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("g.ini")}));
 }
 
+// Another program's file in code page 1250 reads and is written back as it always was, letters
+// whose bytes happen to form UTF-8 included; a file an editor wrote in UTF-8 without the mark
+// keeps its letters and its form; a text whose code page bytes would read back as UTF-8 (and
+// so as other letters) takes the mark.
+TEST_F(IniTest, AFileIsWrittenBackInTheEncodingItWasReadIn)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString value, added;
+        QByteArray expected;
+    } cases[] = {
+        {"code page 1250", WideToCp1250(QStringLiteral("[s]\r\nk=Gęślą jaźń\r\n")), QStringLiteral("Gęślą jaźń"),
+         QStringLiteral("Łódź"), WideToCp1250(QStringLiteral("[s]\r\nk=Gęślą jaźń\r\nn=Łódź\r\n\r\n"))},
+        {"code page 1250 that forms UTF-8", WideToCp1250(QStringLiteral("[s]\r\nk=PÓŁNOCNA\r\n")),
+         QStringLiteral("PÓŁNOCNA"), QStringLiteral("Łódź"),
+         WideToCp1250(QStringLiteral("[s]\r\nk=PÓŁNOCNA\r\nn=Łódź\r\n\r\n"))},
+        {"UTF-8 without the mark", QStringLiteral("[s]\r\nk=Profil ŻÓŁĆ\r\n").toUtf8(), QStringLiteral("Profil ŻÓŁĆ"),
+         QStringLiteral("Łódź"), QStringLiteral("[s]\r\nk=Profil ŻÓŁĆ\r\nn=Łódź\r\n\r\n").toUtf8()},
+        {"code page bytes that read as UTF-8", QByteArray("[s]\r\nk=1\r\n"), QStringLiteral("1"),
+         QStringLiteral("Ĺ»"), mark + QStringLiteral("[s]\r\nk=1\r\nn=Ĺ»\r\n\r\n").toUtf8()},
+    };
+    const QString file = path("enc.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(file, c.bytes);
+        {
+            TIniFile ini(file);
+            EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), c.value);
+            EXPECT_TRUE(ini.WriteString(QStringLiteral("s"), QStringLiteral("n"), c.added));
+            EXPECT_TRUE(ini.UpdateFile());
+        }
+        FreeIniCache();
+        EXPECT_EQ(read(file), c.expected);
+        TIniFile again(file);
+        EXPECT_EQ(again.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), c.value);
+        EXPECT_EQ(again.ReadString(QStringLiteral("s"), QStringLiteral("n"), QString()), c.added);
+        FreeIniCache();
+    }
+}
+
+// A UTF-16 file reads right and is never rewritten: in the code page or in UTF-8 it would no
+// longer be the file its writer reads, and read as code page 1250 it was two garbled sections.
+TEST_F(IniTest, AUtf16FileIsReadAndKeptAsItIs)
+{
+    const QString text = QStringLiteral("[Profil 1]\r\nNazwa=Profil ŻÓŁĆ\r\n[Profil 2]\r\nNazwa=Łódź\r\n");
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian);
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes += littleEndian ? lo : hi;
+            bytes += littleEndian ? hi : lo;
+        }
+        const QString file = path("utf16.ini");
+        write(file, bytes);
+        {
+            TIniFile ini(file, IniFlags::NoWriteBack);
+            QStringList sections;
+            ini.ReadSections(sections);
+            EXPECT_EQ(sections, QStringList({"Profil 1", "Profil 2"}));
+            EXPECT_EQ(ini.ReadString(QStringLiteral("profil 1"), QStringLiteral("nazwa"), QString()),
+                      QStringLiteral("Profil ŻÓŁĆ"));
+            EXPECT_TRUE(ini.KeptAsRead());
+            EXPECT_TRUE(ini.WriteString(QStringLiteral("Profil 3"), QStringLiteral("Nazwa"), QStringLiteral("x")));
+            EXPECT_FALSE(ini.TryUpdateFile());
+        }
+        FreeIniCache();
+        EXPECT_EQ(read(file), bytes);
+    }
+}
+
 // Texts held at once never share an image.
 TEST(IniFromLines, TextsHeldAtOnceAreIndependent)
 {

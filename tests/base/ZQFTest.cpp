@@ -480,9 +480,17 @@ TEST_F(ZqfTest, AFailedSaveLeavesThePreviousFile)
     ASSERT_TRUE(before.endsWith(trailer(0)));
 
     QByteArray big(100000, 'q');
-    for (const qint64 budget : {qint64(0), qint64(50000)}) {
+    // the disk fills up (at once, half-way), or the file is too large for its file system
+    const struct {
+        qint64 budget;
+        int openError;
+        const char* reason;
+    } failures[] = {{0, 0, "na dysku brak miejsca"}, {50000, 0, "na dysku brak miejsca"},
+                    {-1, EFBIG, "plik jest za duży dla tego dysku"}};
+    for (const auto& failure : failures) {
         FileLayerGuard layer;
-        layer->writeBudget = budget; // the disk fills up half-way
+        layer->writeBudget = failure.budget;
+        layer->openError = [&](const QString&, int Flags) { return Flags & O_CREAT ? failure.openError : 0; };
         TZQFFile zqf(file, true);
         QBuffer buffer(&big);
         buffer.open(QIODevice::ReadOnly);
@@ -492,9 +500,11 @@ TEST_F(ZqfTest, AFailedSaveLeavesThePreviousFile)
             zqf.Flush();
             ADD_FAILURE();
         } catch (const EQelError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\" ! (na dysku brak miejsca)").arg(file));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Nie można zapisać pliku \"%1\" ! (%2)").arg(file, QString::fromUtf8(failure.reason)));
         }
         layer->writeBudget = -1;
+        layer->openError = nullptr;
         zqf.WriteCancelled = true; // the caller gives up: the destructor writes nothing either
     }
     EXPECT_EQ(fileBytes(file), before);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class PdfExport : public ::testing::Test {
@@ -173,6 +175,53 @@ TEST_F(PdfExport, FailuresLeaveThePreviousFileAndSayWhy)
     const TPdfWriteResult r = WritePdfFile({doc.get()}, file("no/such/folder/x.pdf"));
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Error.startsWith(QStringLiteral("Nie można zapisać pliku"))) << r.Error.toStdString();
+}
+
+// A PDF holds a tax return: written as the layout library writes its own, readable by its
+// owner only, never made through a link to nothing, and every refusal told in Polish.
+TEST_F(PdfExport, TheFileIsPrivateAndNeverMadeThroughALinkToNothing)
+{
+    const auto doc = SheetsDocument({QStringLiteral("2100x2970")});
+    const auto mode = [](const QString& Path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString fresh = file("new.pdf");
+    ASSERT_TRUE(WritePdfFile({doc.get()}, fresh).Ok);
+    EXPECT_EQ(mode(fresh), 0600);
+    // a file found at the name, shared before, is replaced by a private one; a link to it stays
+    const QString shared = file("shared.pdf"), link = file("link.pdf");
+    ASSERT_TRUE(WriteFileBytes(shared, "old"));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::link(shared, link));
+    ASSERT_TRUE(WritePdfFile({doc.get()}, link).Ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(ReadFileBytes(shared).startsWith("%PDF"));
+    EXPECT_EQ(mode(shared), 0600);
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.pdf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(file("elsewhere/nothing.pdf"), file("dangling.pdf")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("big")));
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {
+        {"folder", "to jest folder, a nie plik"},
+        {"pipe.pdf", "to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo"},
+        {"dangling.pdf", "to dowiązanie symboliczne do pliku, którego nie ma"},
+        {"big/x.pdf", "plik jest za duży dla tego dysku"},
+    };
+    FileLayerGuard layer;
+    layer->openError = [&](const QString& Path, int) { return Path.startsWith(file("big/")) ? EFBIG : 0; };
+    for (const auto& c : refused) {
+        const TPdfWriteResult r = WritePdfFile({doc.get()}, file(c.name));
+        EXPECT_FALSE(r.Ok) << c.name;
+        EXPECT_EQ(r.Error, QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
+                               .arg(file(c.name), QString::fromUtf8(c.reason)));
+    }
+    EXPECT_TRUE(QDir(file("elsewhere")).isEmpty());
 }
 
 namespace {

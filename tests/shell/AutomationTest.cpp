@@ -7,11 +7,14 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "formmodel/document/FormulData.h"
+#include "pages/view/FormulScrollBox.h"
 #include "shell/app/AutomationServer.h"
 #include "shell/app/FormWindow.h"
 #include "sets/FormulUtils.h"
 #include "shell/frame/FormulWindowFrame.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -467,6 +470,36 @@ TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
         QMetaObject::invokeMethod(window, [] { ShowMessageBox(QStringLiteral("Pytanie"), QString(), MB::YESNO); }, Qt::QueuedConnection);
     });
     EXPECT_EQ(question->asked, 2);
+}
+
+// A context menu waits for the user as a dialog does, though it runs no event loop of its
+// own: while the document window's menu is open its calls are answered Busy, and a Close
+// never closes the window under the menu; once the menu is gone the window serves again.
+TEST_F(DBus, WhileAContextMenuIsOpenCallsAreAnsweredBusy)
+{
+    const QString path = openWindow(QStringLiteral("pod menu"));
+    TForm_FormWindow* window = server->WindowOf(path);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QWidget* view = window->FormulWindowFrame()->CurrentView;
+    ASSERT_NE(view, nullptr);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view, &menuKey);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the document window's context menu is open";
+
+    QDBusMessage read, closing, created;
+    client("tavo-client", [&](QDBusConnection& c) {
+        read = get(c, path, "DataAsString");
+        closing = call(c, path, kWindow, QStringLiteral("Close"), {false});
+        created = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, QString()});
+    });
+    for (const QDBusMessage* m : {&read, &closing, &created})
+        EXPECT_EQ(m->errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy")) << m->errorMessage().toStdString();
+    EXPECT_EQ(server->WindowOf(path), window) << "the window stays under its menu";
+
+    QApplication::activePopupWidget()->close();
+    client("tavo-client", [&](QDBusConnection& c) { closing = call(c, path, kWindow, QStringLiteral("Close"), {false}); });
+    EXPECT_EQ(closing.type(), QDBusMessage::ReplyMessage) << closing.errorMessage().toStdString();
 }
 
 // The road that once nested a definition dialog for every call: five hundred calls naming

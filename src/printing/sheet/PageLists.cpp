@@ -142,7 +142,9 @@ unsigned GatherAndMap(QStringView Text, std::u16string& Out)
             qsizetype j = i + 1;
             while (j < n && p[j] == ' ')
                 ++j;
-            if (last != ',' && last != '[' && !(j < n && p[j] == ','))
+            // blanks at the start separate nothing (" 1" is page 1 alone, no empty sheet before it),
+            // no more than blanks after a separator or before one
+            if (last != 0 && last != ',' && last != '[' && !(j < n && p[j] == ','))
                 map(last = u' ');
             i = j;
             continue;

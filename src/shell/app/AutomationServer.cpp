@@ -7,6 +7,7 @@
 #include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
 
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -378,8 +379,9 @@ bool TAutomationServer::WaitsForUser() const
 {
     // Above the program's own event loop a dialog waits for the user (a question, a menu, a
     // modal window): a call served there would run inside that dialog, and the next inside
-    // the next one.
-    return m_serving > 0 || QThread::currentThread()->loopLevel() > 1;
+    // the next one. A pop-up (a context menu, a list dropped down) runs no loop of its own,
+    // yet its commands act on the window beneath it: that waits for the user too.
+    return m_serving > 0 || QThread::currentThread()->loopLevel() > 1 || QApplication::activePopupWidget();
 }
 
 bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusConnection& Connection)

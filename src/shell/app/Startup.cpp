@@ -10,7 +10,6 @@
 #include "formmodel/fields/ErrorList.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
-#include "shell/app/TestProbe.h"
 #include "shell/app/WidgetUserInterface.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/help/FieldHelp.h"
@@ -43,6 +42,12 @@ class THiddenRunStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override { return {}; }
 };
+
+TTestProbeStart& testProbeStart()
+{
+    static TTestProbeStart start = nullptr;
+    return start;
+}
 
 } // namespace
 
@@ -80,6 +85,11 @@ void FinalizeProgramUnits()
     FinalizeCoreUnits();
 }
 
+void InstallTestProbeStart(TTestProbeStart Start)
+{
+    testProbeStart() = Start;
+}
+
 int RunProgram(int& argc, char** argv, const QStringList& Arguments)
 {
     QApplication app(argc, argv);
@@ -87,8 +97,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
     QTranslator qtTexts;
     UsePolishLocale(qtTexts);
     SetCmdLineParams(Arguments);
-    // the desktop walk's questions (only when its socket is named in the environment)
-    const std::unique_ptr<TTestProbe> probe = TTestProbe::StartFromEnvironment();
+    // the desktop walk's questions (a test tree's program only)
+    const std::shared_ptr<void> probe = testProbeStart() ? testProbeStart()() : nullptr;
     const bool hidden = HasCmdLineParam(QStringLiteral("HIDE"));
     // a shown run keeps the style the user chose (-style, QT_STYLE_OVERRIDE), its icons made late
     if (hidden)

@@ -8,9 +8,10 @@ class QObject;
 
 // A question-and-answer socket for the desktop walk (tests/desktop): the walk drives the
 // program with real input through the X server and asks here only where things are drawn
-// and what a field holds. It listens only when the environment variable TAVO_TEST_PROBE
-// names a socket path, never otherwise, and changes nothing in the program but the trust of
-// its connections, when asked ("trust").
+// and what a field holds. Only a program built with the CMake option TAVO_TEST_PROBE holds it
+// (the test tree's; the shipped program never), and it listens only when the environment
+// variable TAVO_TEST_PROBE names a socket path, never otherwise, and changes nothing in the
+// program but the trust of its connections, when asked ("trust").
 //
 // What is "visible" below is shown in a window the window system has put on the screen
 // (exposed): a window only asked to be shown, not yet mapped by the window manager, takes no

@@ -16,7 +16,6 @@
 #include <QPdfWriter>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -155,11 +154,12 @@ TPdfWriteResult WritePdfFile(const std::vector<TFormulData*>& Documents, const Q
         result.Error = QStringLiteral("Nie można utworzyć pliku PDF: %1").arg(QString::fromLocal8Bit(e.what()));
         return result;
     }
-    // the previous file stays whole when the new one cannot be written
-    const int failure = SafeWriteFile(FileName, bytes);
+    // the previous file stays whole when the new one cannot be written; a PDF holds a tax
+    // return: readable by its owner only
+    const int failure = SafeWritePrivateFile(FileName, bytes);
     if (failure != 0) {
         result.Error = QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
-                           .arg(FileName, QString::fromLocal8Bit(std::strerror(failure)));
+                           .arg(FileName, SaveErrorText(failure));
         return result;
     }
     result.Ok = true;
