@@ -711,6 +711,86 @@ TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
     }
 }
 
+// The strip's pop-up and the drop-down of its tool bar button hold the items of "Widok /
+// Miniaturki" (or items running their commands) and follow the strip between docked and
+// floating; each item changes the strip and its setting as the menu's item does.
+TEST(Miniatures, PopupMenusAndTheButtonsDropDownFollowTheStrip)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    QDockWidget* strip = frame->IconsPanel();
+    QMenu* docked = frame->Menu(QStringLiteral("PopupIconMenu"));
+    QMenu* floating = frame->Menu(QStringLiteral("PopupIconWindowMenu"));
+    ASSERT_TRUE(docked && floating);
+    EXPECT_EQ(menuTexts(docked), (QStringList{QStringLiteral("Ukryj"), QStringLiteral("-"), QStringLiteral("Z lewej"),
+                                              QStringLiteral("U góry"), QStringLiteral("Z prawej"), QStringLiteral("U dołu"),
+                                              QStringLiteral("-"), QStringLiteral("W osobnym oknie")}));
+    EXPECT_EQ(menuTexts(floating), (QStringList{QStringLiteral("Ukryj"), QStringLiteral("-"), QStringLiteral("Pionowo"),
+                                                QStringLiteral("Poziomo"), QStringLiteral("-"), QStringLiteral("Razem z formularzem")}));
+    // the sides are the view menu's own items
+    EXPECT_EQ(frame->Item(QStringLiteral("pmIcon_bottom")), frame->Item(QStringLiteral("m_IconBottom")));
+    EXPECT_TRUE(frame->Menu(QStringLiteral("m_IconsMenu"))->actions().contains(frame->Item(QStringLiteral("pmIcon_Top"))));
+    auto* button = frame->findChild<QToolButton*>(QStringLiteral("b_Icons"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+    const auto dropDown = [&] { return frame->Item(QStringLiteral("b_Icons"))->menu(); };
+    EXPECT_EQ(dropDown(), docked);
+    // a right click on a miniature opens the pop-up of the strip's state
+    const auto rightClick = [&](QMenu* Expected) {
+        QWidget* mini = frame->IconWindow()->Panels().Count() ? frame->IconWindow()->Panels().GetPanel(0) : nullptr;
+        ASSERT_NE(mini, nullptr);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), mini->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(mini, &click);
+        EXPECT_TRUE(Expected->isVisible());
+        EXPECT_EQ(frame->IconsPopupMenu(), Expected);
+        Expected->close();
+    };
+    rightClick(docked);
+
+    const auto setting = [](const char* Name) { return ApliParams()->GetParam(QString::fromLatin1(Name)); };
+    frame->Item(QStringLiteral("pmIcon_Top"))->trigger();
+    EXPECT_EQ(frame->ControlBar()->dockWidgetArea(strip), Qt::TopDockWidgetArea);
+    EXPECT_EQ(setting("IconsPos").toInt(), 2);
+    EXPECT_TRUE(frame->Item(QStringLiteral("pm_Landscape"))->isChecked());
+    EXPECT_FALSE(frame->Item(QStringLiteral("m_IconLeft"))->isChecked());
+
+    frame->Item(QStringLiteral("pm_IconsHide0"))->trigger();
+    EXPECT_FALSE(frame->IconsVisible());
+    EXPECT_FALSE(setting("IconsVisible").toBool());
+    EXPECT_FALSE(frame->Item(QStringLiteral("m_Icons"))->isChecked());
+    EXPECT_FALSE(frame->Item(QStringLiteral("b_Icons"))->isChecked());
+    EXPECT_TRUE(frame->Item(QStringLiteral("pm_IconsHide1"))->isChecked());
+
+    // "W osobnym oknie" of the pop-up shows the hidden strip in its window
+    frame->Item(QStringLiteral("pm_ToWindow"))->trigger();
+    EXPECT_TRUE(frame->IconsVisible());
+    EXPECT_TRUE(strip->isFloating());
+    EXPECT_TRUE(setting("IconsInForm").toBool());
+    EXPECT_TRUE(setting("IconsVisible").toBool());
+    EXPECT_TRUE(frame->Item(QStringLiteral("m_ToWindow"))->isChecked());
+    EXPECT_FALSE(frame->Item(QStringLiteral("pm_IconsHide1"))->isChecked());
+    EXPECT_EQ(dropDown(), floating);
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+    QApplication::processEvents();
+    rightClick(floating);
+
+    // upright: the left side's command; the lying window turns
+    strip->resize(300, 120);
+    frame->Item(QStringLiteral("pm_Portrait"))->trigger();
+    EXPECT_EQ(setting("IconsPos").toInt(), 1);
+    EXPECT_TRUE(frame->Item(QStringLiteral("m_IconLeft"))->isChecked());
+    EXPECT_GT(strip->height(), strip->width());
+
+    frame->Item(QStringLiteral("pm_IconsInFormul"))->trigger();
+    EXPECT_FALSE(strip->isFloating());
+    EXPECT_FALSE(setting("IconsInForm").toBool());
+    EXPECT_EQ(dropDown(), docked);
+    EXPECT_EQ(frame->ControlBar()->dockWidgetArea(strip), Qt::LeftDockWidgetArea);
+}
+
 TEST(Miniatures, ClickArithmeticAndTreeOrder)
 {
     ViewSettingsReset reset;

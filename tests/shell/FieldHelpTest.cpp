@@ -190,7 +190,9 @@ TEST(FieldHelp, ContextsAndLinksOfTheProgramHelpFindTheirPagesAndAnchors)
     for (const QString& page : {QStringLiteral("index.htm"), QStringLiteral("menu_plik.htm"), QStringLiteral("menu_edycja.htm"),
                                 QStringLiteral("menu_dokument.htm"), QStringLiteral("menu_widok.htm"), QStringLiteral("menu_podatki.htm"),
                                 QStringLiteral("okno_wydruku.htm"), QStringLiteral("okno_drukowania.htm"),
-                                QStringLiteral("okno_wysylania.htm"), QStringLiteral("okno_ustawien.htm")}) {
+                                QStringLiteral("okno_wysylania.htm"), QStringLiteral("okno_ustawien.htm"),
+                                QStringLiteral("menu_pomoc.htm"), QStringLiteral("okno_aktualizacji.htm"),
+                                QStringLiteral("okno_podatnikow.htm"), QStringLiteral("okno_opp.htm")}) {
         ASSERT_TRUE(archive.HasMember(page)) << page.toStdString();
         for (const QRegularExpressionMatch& m : href.globalMatch(text(page))) {
             const QString target = m.captured(1);

@@ -24,6 +24,7 @@
 #include "formmodel/rules/TaxYearRules.h"
 #include "pages/errors/FormulErrPanel.h"
 #include "sets/HandleException.h"
+#include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HelpLinks.h"
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <set>
@@ -419,7 +421,21 @@ void TForm_PITWindow::buildStartPanel()
     add(link(content, "Label9", QStringLiteral("Internetowe FORUM programu >>"),
              [this] { Item(QStringLiteral("m_Forum1"))->trigger(); }),
         false);
-    add(link(content, "l_porady", QStringLiteral("Czy wiesz, że ... ?"), [] { ShowTips(); }), false);
+    // the tips: a button and its link beside it
+    auto* tips = new QHBoxLayout;
+    tips->setSpacing(6);
+    auto* tipsButton = new QToolButton(content);
+    tipsButton->setObjectName(QStringLiteral("b_porady"));
+    tipsButton->setAutoRaise(true);
+    tipsButton->setIcon(QIcon(new TDeferredStandardIcon(QStyle::SP_MessageBoxQuestion, tipsButton)));
+    tipsButton->setIconSize(QSize(24, 24));
+    tipsButton->setToolTip(QStringLiteral("Czy wiesz, że ... ?"));
+    tipsButton->setCursor(Qt::PointingHandCursor);
+    QObject::connect(tipsButton, &QToolButton::clicked, this, [] { RunGuarded([] { ShowTips(); }); });
+    tips->addWidget(tipsButton);
+    tips->addWidget(link(content, "l_porady", QStringLiteral("Czy wiesz, że ... ?"), [] { ShowTips(); }));
+    tips->addStretch(1);
+    column->addLayout(tips);
     column->addSpacing(12);
     add(link(content, "l_NazwaOPP", QString(), [this] { ShowFeaturedOppWindow(); }), true)->setVisible(false);
     add(link(content, "l_InformacjeOPP", QStringLiteral("Więcej informacji o Organizacji Pożytku Publicznego >>"),

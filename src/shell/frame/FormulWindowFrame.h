@@ -358,6 +358,9 @@ public:
     void SetIconsPos(int Pos);
     bool IconsInWindow() const { return m_iconsInWindow; }
     void SetIconsInWindow(bool Value);
+    // The strip's pop-up menu now: "PopupIconWindowMenu" while it floats, else "PopupIconMenu";
+    // the tool bar's "b_Icons" drops the same one down.
+    QMenu* IconsPopupMenu() const;
     void UpdateMiniatures();
     void FillDocumentTree();
     void SelectTreeNode(TFormulScrollBox* View);
@@ -471,6 +474,14 @@ private:
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     void rememberScale();
     void buildIcons();
+    void buildIconMenus();
+    // "Widoczne" and "W osobnym oknie" of "Widok / Miniaturki": the command and its setting.
+    void iconsVisibleCommand(bool Value);
+    void iconsInWindowCommand(bool Value);
+    // "b_Icons" drops down the pop-up menu of the strip's state.
+    void iconsMenuFollows();
+    // A context-menu request inside the miniature view shows IconsPopupMenu: true when it did.
+    bool iconsContextMenu(QObject* Receiver, QEvent* Event);
     void makeErrPanel();
     void iconsDocked(bool Floating);
     void buildFileCommands();

@@ -13,10 +13,14 @@
 #include "sets/HandleException.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -74,9 +78,11 @@ void TFrame_FormulWindow::buildIcons()
     icons->addSeparator();
     const QString captions[] = {QStringLiteral("Z lewej"), QStringLiteral("U góry"), QStringLiteral("Z prawej"),
                                 QStringLiteral("U dołu")};
+    auto* sides = new QActionGroup(this);
     for (int i = 0; i < 4; ++i) {
         QAction* item = addItem(icons, kPosItems[i], captions[i]);
         item->setCheckable(true);
+        sides->addAction(item);
         QObject::connect(item, &QAction::triggered, this, [this, i] {
             RunGuarded([&] {
                 SetIconsPos(i + 1);
@@ -87,22 +93,104 @@ void TFrame_FormulWindow::buildIcons()
     icons->addSeparator();
     QAction* toWindow = addItem(icons, "m_ToWindow", QStringLiteral("W osobnym oknie"));
     toWindow->setCheckable(true);
-    QObject::connect(toWindow, &QAction::triggered, this, [this](bool Checked) {
-        RunGuarded([&] {
-            SetIconsInWindow(Checked);
-            ApliParams()->SetParam(QStringLiteral("IconsInForm"), Checked);
-        });
-    });
-    const auto toggle = [this](bool Checked) {
-        RunGuarded([&] {
-            SetIconsVisible(Checked);
-            ApliParams()->SetParam(QStringLiteral("IconsVisible"), Checked);
-        });
-    };
-    QObject::connect(Item(QStringLiteral("m_Icons")), &QAction::triggered, this, toggle);
+    QObject::connect(toWindow, &QAction::triggered, this, [this](bool Checked) { iconsInWindowCommand(Checked); });
+    QObject::connect(Item(QStringLiteral("m_Icons")), &QAction::triggered, this, [this](bool Checked) { iconsVisibleCommand(Checked); });
+    buildIconMenus();
     QAction* button = Item(QStringLiteral("b_Icons"));
     button->setCheckable(true);
-    QObject::connect(button, &QAction::triggered, this, toggle);
+    QObject::connect(button, &QAction::triggered, this, [this](bool Checked) { iconsVisibleCommand(Checked); });
+    iconsMenuFollows();
+}
+
+// The strip's pop-up menus, one while it is docked and one while it floats, which the tool
+// bar's button drops down as well: the items of "Widok / Miniaturki" themselves where the
+// caption is the same, else items of their own that run the same commands.
+void TFrame_FormulWindow::buildIconMenus()
+{
+    const auto hideItem = [this](QMenu* Menu, const char* Name) {
+        QAction* item = addItem(Menu, Name, QStringLiteral("Ukryj"));
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, this, [this](bool Checked) { iconsVisibleCommand(!Checked); });
+    };
+    const auto shownThere = [this](bool InWindow) {
+        iconsVisibleCommand(true);
+        iconsInWindowCommand(InWindow);
+    };
+
+    auto* docked = new QMenu(this);
+    docked->setObjectName(QStringLiteral("PopupIconMenu"));
+    hideItem(docked, "pm_IconsHide0");
+    docked->addSeparator();
+    const char* const popupNames[] = {"pmIcon_Left", "pmIcon_Top", "pmIcon_Right", "pmIcon_bottom"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* side = Item(QString::fromLatin1(kPosItems[i]));
+        docked->addAction(side);
+        m_items.insert(QString::fromLatin1(popupNames[i]), side);
+    }
+    docked->addSeparator();
+    QObject::connect(addItem(docked, "pm_ToWindow", QStringLiteral("W osobnym oknie")), &QAction::triggered, this,
+                     [shownThere] { shownThere(true); });
+
+    auto* floating = new QMenu(this);
+    floating->setObjectName(QStringLiteral("PopupIconWindowMenu"));
+    hideItem(floating, "pm_IconsHide1");
+    floating->addSeparator();
+    // the floating strip knows only its orientation: upright as on the left, lying as on top
+    auto* orientation = new QActionGroup(this);
+    const std::pair<const char*, const char*> orientations[] = {{"pm_Portrait", "m_IconLeft"}, {"pm_Landscape", "m_IconTop"}};
+    for (const auto& [name, side] : orientations) {
+        QAction* item = addItem(floating, name, name == orientations[0].first ? QStringLiteral("Pionowo") : QStringLiteral("Poziomo"));
+        item->setCheckable(true);
+        orientation->addAction(item);
+        QAction* same = Item(QString::fromLatin1(side));
+        QObject::connect(item, &QAction::triggered, same, &QAction::trigger);
+    }
+    floating->addSeparator();
+    QObject::connect(addItem(floating, "pm_IconsInFormul", QStringLiteral("Razem z formularzem")), &QAction::triggered, this,
+                     [shownThere] { shownThere(false); });
+}
+
+void TFrame_FormulWindow::iconsVisibleCommand(bool Value)
+{
+    RunGuarded([&] {
+        SetIconsVisible(Value);
+        ApliParams()->SetParam(QStringLiteral("IconsVisible"), Value);
+    });
+}
+
+void TFrame_FormulWindow::iconsInWindowCommand(bool Value)
+{
+    RunGuarded([&] {
+        SetIconsInWindow(Value);
+        ApliParams()->SetParam(QStringLiteral("IconsInForm"), Value);
+    });
+}
+
+QMenu* TFrame_FormulWindow::IconsPopupMenu() const
+{
+    return Menu(m_iconsInWindow ? QStringLiteral("PopupIconWindowMenu") : QStringLiteral("PopupIconMenu"));
+}
+
+void TFrame_FormulWindow::iconsMenuFollows()
+{
+    QAction* button = Item(QStringLiteral("b_Icons"));
+    QMenu* menu = IconsPopupMenu();
+    if (!button || !menu || button->menu() == menu)
+        return;
+    button->setMenu(menu);
+    // a click on the button shows or hides the strip, its arrow drops the menu down
+    if (QToolBar* bar = ToolBar(QStringLiteral("tb_GoToPage")))
+        if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(button)))
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+bool TFrame_FormulWindow::iconsContextMenu(QObject* Receiver, QEvent* Event)
+{
+    auto* w = qobject_cast<QWidget*>(Receiver);
+    if (!w || !m_iconWindow || !(w == m_iconWindow || m_iconWindow->isAncestorOf(w)))
+        return false;
+    IconsPopupMenu()->popup(static_cast<QContextMenuEvent*>(Event)->globalPos());
+    return true;
 }
 
 void TFrame_FormulWindow::LoadViewSettings()
@@ -126,6 +214,8 @@ void TFrame_FormulWindow::SetIconsVisible(bool Value)
 {
     Item(QStringLiteral("b_Icons"))->setChecked(Value);
     Item(QStringLiteral("m_Icons"))->setChecked(Value);
+    Item(QStringLiteral("pm_IconsHide0"))->setChecked(!Value);
+    Item(QStringLiteral("pm_IconsHide1"))->setChecked(!Value);
     m_iconDock->setVisible(Value);
     UpdateMiniatures();
 }
@@ -151,6 +241,7 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
     m_iconWindow->SetScale(TFormulScrollBox::Fit);
     for (int i = 0; i < 4; ++i)
         Item(QString::fromLatin1(kPosItems[i]))->setChecked(i + 1 == m_iconsPos);
+    Item(landscape ? QStringLiteral("pm_Landscape") : QStringLiteral("pm_Portrait"))->setChecked(true);
     UpdateMiniatures();
 }
 
@@ -175,6 +266,7 @@ void TFrame_FormulWindow::SetIconsInWindow(bool Value)
         m_iconDock->setFloating(false);
     }
     SetIconsPos(m_iconsPos);
+    iconsMenuFollows();
 }
 
 void TFrame_FormulWindow::iconsDocked(bool Floating)
@@ -184,6 +276,7 @@ void TFrame_FormulWindow::iconsDocked(bool Floating)
     if (Floating) {
         m_iconsInWindow = true;
         Item(QStringLiteral("m_ToWindow"))->setChecked(true);
+        iconsMenuFollows();
         return;
     }
     // docked again (by the user or by the menu): the window's last bounds are kept
@@ -196,6 +289,7 @@ void TFrame_FormulWindow::iconsDocked(bool Floating)
                                                                 .arg(r.height()));
     m_iconsInWindow = false;
     Item(QStringLiteral("m_ToWindow"))->setChecked(false);
+    iconsMenuFollows();
     ApliParams()->SetParam(QStringLiteral("IconsInForm"), false);
 }
 

@@ -593,6 +593,8 @@ QAction* TFrame_FormulWindow::addToolButton(QToolBar* Bar, const char* Name, con
 {
     auto* b = Bar->addAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption);
     b->setObjectName(QString::fromLatin1(Name));
+    if (QWidget* button = Bar->widgetForAction(b))
+        button->setObjectName(b->objectName());
     m_items.insert(b->objectName(), b);
     b->setToolTip(Hint.isEmpty() ? QString(Caption).remove(QLatin1Char('&')) : Hint);
     b->setStatusTip(Hint);
@@ -1218,7 +1220,7 @@ void TFrame_FormulWindow::menu_ExitClick()
 void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Handled)
 {
     if (Event->type() == QEvent::ContextMenu) {
-        Handled = viewContextMenu(Receiver, Event);
+        Handled = iconsContextMenu(Receiver, Event) || viewContextMenu(Receiver, Event);
         return;
     }
     if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease) && m_iconWindow) {

@@ -86,7 +86,8 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
              }
              menuContexts(F, {{QStringLiteral("menu_Files"), 1055}, {QStringLiteral("menu_Sendmail"), 1056},
                               {QStringLiteral("pm_mail"), 1056}, {QStringLiteral("menu_Edit"), 1057}, {QStringLiteral("m_View"), 1058},
-                              {QStringLiteral("menu_Doc"), 1053}, {QStringLiteral("m_Podatki"), 1052}});
+                              {QStringLiteral("menu_Doc"), 1053}, {QStringLiteral("m_Podatki"), 1052},
+                              {QStringLiteral("menu_Help"), 1060}});
          }},
         {QStringLiteral("TForm_SelectPages"), [](QWidget* F) { formOnly(F, 1020); }},
         {QStringLiteral("TForm_ApliParams"),
@@ -128,6 +129,12 @@ const std::vector<std::pair<QString, TSetup>>& builtInSetups()
         {QStringLiteral("TForm_ImportJORBEL"), [](QWidget* F) { formOnly(F, 1047); }},
         {QStringLiteral("TForm_Import2011"), [](QWidget* F) { formOnly(F, 1013); }},
         {QStringLiteral("TFrmProxySetup"), [](QWidget* F) { formOnly(F, 1045); }},
+        {QStringLiteral("TForm_NewVersion"), [](QWidget* F) { formOnly(F, 1061); }},
+        {QStringLiteral("TForm_AppActualProgress"), [](QWidget* F) { formOnly(F, 1062); }},
+        {QStringLiteral("Tform_AppActualError"), [](QWidget* F) { formOnly(F, 1063); }},
+        {QStringLiteral("TForm_WyborFormularza"), [](QWidget* F) { formOnly(F, 1064); }},
+        {QStringLiteral("TForm_TrwaSynchronizacja"), [](QWidget* F) { formOnly(F, 1064); }},
+        {QStringLiteral("TForm_SpisOPP"), [](QWidget* F) { formOnly(F, 1065); }},
     };
     return table;
 }

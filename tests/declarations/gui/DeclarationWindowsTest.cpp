@@ -12,6 +12,8 @@
 #include "declarations/SendPreparation.h"
 #include "shell/declarations/ClickLabel.h"
 #include "shell/declarations/NewDeclarationWizard.h"
+#include "shell/declarations/SavedFilesChooser.h"
+#include "shell/declarations/SpisOPPWindow.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/declarations/SendCommand.h"
 #include "formmodel/engine/FormulCalcManager.h"
@@ -24,6 +26,8 @@
 #include "shell/help/HelpLinks.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/HtmlFrame.h"
+#include "shell/help/HelpManager.h"
+#include "shell/update/ActualManager.h"
 #include "base/Cp1250.h"
 #include "base/HTAFile.h"
 
@@ -35,6 +39,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -430,6 +435,53 @@ TEST(WizardHelp, EveryFormOfEveryTabHasItsShippedText)
             EXPECT_TRUE(page.contains(anchor)) << row.Button << ": " << row.Symbol;
         }
     EXPECT_FALSE(page.contains(QStringLiteral("niedostępny")));
+}
+
+// F1 in the "Pomoc" menu, the update's windows, the saved-files chooser with its taxpayer
+// index and the OPP chooser opens the page of each; the wizard's own topic names the captions
+// the wizard shows.
+TEST_F(PITWindow, TheHelpMenuAndTheWindowsWithoutAPageOfTheirOwnFindTheirPages)
+{
+    HelpContextsForForm(window);
+    const auto pageOf = [](const QObject* Object) { return HelpContextPage(HelpContextOf(Object)); };
+    EXPECT_EQ(pageOf(window->findChild<QMenu*>(QStringLiteral("menu_Help"))), QStringLiteral("menu_pomoc.htm"));
+    EXPECT_EQ(pageOf(window->Item(QStringLiteral("m_ActualApp2"))), QStringLiteral("menu_pomoc.htm"));
+    TForm_NewVersion newVersion;
+    Tform_AppActualError error;
+    TForm_AppActualProgress progress(window);
+    TForm_WyborFormularza chooser;
+    TForm_TrwaSynchronizacja rebuild(&chooser);
+    TForm_SpisOPP opp;
+    const std::pair<QWidget*, const char*> windows[] = {
+        {&newVersion, "okno_aktualizacji.htm#nowa"}, {&progress, "okno_aktualizacji.htm#pobieranie"},
+        {&error, "okno_aktualizacji.htm#blad"},      {&chooser, "okno_podatnikow.htm"},
+        {&rebuild, "okno_podatnikow.htm"},          {&opp, "okno_opp.htm"}};
+    for (const auto& [form, page] : windows) {
+        HelpContextsForForm(form);
+        EXPECT_EQ(pageOf(form), QLatin1String(page)) << page;
+    }
+
+    Tform_New2012 wizard(window);
+    HelpContextsForForm(&wizard);
+    const QString topic = pageOf(&wizard);
+    ASSERT_EQ(topic, QStringLiteral("menu_plik.htm#nowy"));
+    tHTAFile archive;
+    ASSERT_NE(LoadHelpArchive(archive, ProgramHelpArchive()), THelpSource::None);
+    QString text = Cp1250ToWide(archive.Extract(QStringLiteral("menu_plik.htm")));
+    text = text.mid(text.indexOf(QStringLiteral("name=\"nowy\"")));
+    text = text.left(text.indexOf(QStringLiteral("<h3>"))).simplified();
+    // every way of settling and the wizard's buttons, as the wizard writes them
+    QStringList captions;
+    for (const char* name : {"Label10", "Label11", "Label13", "Label14", "Label1"}) {
+        auto* label = wizard.findChild<TClickLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        captions << label->text().simplified().remove(QRegularExpression(QStringLiteral(",$")));
+    }
+    for (QAbstractButton* button : wizard.findChildren<QAbstractButton*>())
+        if (button->objectName() == QLatin1String("b_OK") || button->objectName() == QLatin1String("b_Cancel"))
+            captions << button->text().remove(QLatin1Char('&'));
+    for (const QString& caption : captions)
+        EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
 }
 
 TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
