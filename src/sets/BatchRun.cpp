@@ -63,22 +63,25 @@ int statusRank(int Status)
 }
 
 // What each document holds of its entries as read, before the calculation: an entry the
-// calculation changed was replaced by it.
+// calculation changed was replaced by it. Value is the system text, Text the value text.
 struct TGiven {
     TFormulData* Document;
     TBatchEntry Entry;
     QString Value;
+    QString Text;
 };
 
 // The entries of a data text as the documents took them, noted just before the calculation,
 // and what the reader passed over.
 struct TEntriesAsRead {
+    std::vector<TFormulData*> Opened;
     std::vector<TGiven> Given;
     QStringList Unknown;
     QStringList CutAtBlank;
 
-    void Note(const std::vector<TFormulData*>& Opened, const QList<TBatchBlock>& Typed)
+    void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
     {
+        Opened = Documents;
         for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d) {
             TFormulData* doc = Opened[d];
             QSet<QString> seen;
@@ -101,11 +104,29 @@ struct TEntriesAsRead {
                                         .arg(documentName(doc), entry.Key, entry.Text));
                     continue;
                 }
-                if (IsReadError(field->ErrorCode()))
+                // an empty entry types nothing the calculation could replace
+                if (IsReadError(field->ErrorCode()) || entry.Text.isEmpty())
                     continue;
-                Given.push_back({doc, entry, field->GetSysValueText()});
+                Given.push_back({doc, entry, field->GetSysValueText(), field->GetValueText()});
             }
         }
+    }
+
+    // The entries the calculation emptied are given again over what it computed, as a saved
+    // set holds its computed positions when the user types into it: a rule that empties an
+    // entry when a position it depends on changes (the advances paid, when the children's
+    // advances of a PIT/M come in) then sees no change the user never made. True when any was
+    // given again.
+    bool GiveBackEmptied()
+    {
+        bool any = false;
+        for (const TGiven& g : Given)
+            if (TFormulField* field = givenField(g.Document, g.Entry);
+                field && !g.Text.isEmpty() && field->GetValueText().isEmpty()) {
+                field->SetSysValueText(g.Value);
+                any = true;
+            }
+        return any;
     }
 
     // Entries the calculation replaced: the position is computed, and what was typed there is
@@ -149,6 +170,25 @@ QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList
 
 } // namespace
 
+TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options, TBatchReadReport* Report)
+{
+    const QList<TBatchBlock> typed = BatchBlocks(Lines);
+    TEntriesAsRead asRead;
+    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) { asRead.Note(Opened, typed); };
+    Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
+    TOpenResult opened = Set.OpenData(QString(), &Lines, Options);
+    if (!opened.Ok())
+        return opened;
+    if (Options.Calculate && asRead.GiveBackEmptied())
+        Set.Calculate(asRead.Opened, Options.SuggestOnly);
+    if (Report) {
+        Report->CutAtBlank = asRead.CutAtBlank;
+        Report->Unknown = asRead.Unknown;
+        Report->Replaced = asRead.Replaced();
+    }
+    return opened;
+}
+
 bool TBatchRun::Load(TDocumentSet& Set)
 {
     if (!HasCmdLineParam(QStringLiteral("DTX")))
@@ -189,16 +229,12 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     }
     m_inputName = fileName;
     const QStringList blocks = BatchBlockSymbols(text.Lines);
-    const QList<TBatchBlock> typed = BatchBlocks(text.Lines);
 
-    TEntriesAsRead asRead;
-    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) { asRead.Note(Opened, typed); };
-    Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
-
+    TBatchReadReport asRead;
     TOpenResult opened;
     const bool run = RunGuarded([&] {
-        opened = Set.OpenData(QString(), &text.Lines,
-                              {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))});
+        opened = OpenBatchText(Set, text.Lines, {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))},
+                               &asRead);
     });
     if (!run || !opened.Ok()) {
         failure(openFailure(Set, opened.Message, blocks, fileName), QStringLiteral("UWAGA!"));
@@ -216,7 +252,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     report(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:").arg(fileName), asRead.CutAtBlank, 2);
     report(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:").arg(fileName), asRead.Unknown, 2);
 
-    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), asRead.Replaced(), 2);
+    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), asRead.Replaced, 2);
     m_loaded = true;
     return true;
 }

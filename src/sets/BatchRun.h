@@ -1,11 +1,28 @@
 #pragma once
 
+#include "sets/DocumentSet.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class TDocumentSet;
+
+// What the reader and the calculation of a set's data text passed over, a line per entry:
+// values read only up to a blank, positions the form does not have, entries the calculation
+// replaced.
+struct TBatchReadReport {
+    QStringList CutAtBlank;
+    QStringList Unknown;
+    QStringList Replaced;
+};
+
+// Opens a set's data text (Lines, consumed) into Set as the batch road reads it: with
+// Options.Calculate the set is calculated, and the entries that calculation emptied are given
+// again over its results and the set calculated once more, as if typed into the saved set.
+// An entry still changed then is one the calculation replaces. Report, when given, is filled.
+TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options,
+                          TBatchReadReport* Report = nullptr);
 
 // The batch steps of the command line over one document set, in their order: DTX loads the
 // data text into the set (calculated with CALC), DTXOUT writes the set's data text. A failed

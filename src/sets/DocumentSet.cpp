@@ -15,6 +15,7 @@
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/document/FormulDocs.h"
 #include "formmodel/document/ProductDocType.h"
+#include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
 #include "sets/FormulUtils.h"
 
@@ -25,6 +26,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -176,9 +180,40 @@ void TDocumentSet::CloseAllDocuments()
 
 std::vector<TFormulData*> TDocumentSet::DocumentsInSaveOrder() const
 {
+    // The documents in the order they were opened (the list itself is sorted by ID), each
+    // after the documents it is attached to: a document waits until its main documents are
+    // placed, and follows the last of them.
+    std::vector<TFormulData*> opened;
+    opened.reserve(m_owned.size());
+    for (const auto& d : m_owned)
+        if (m_documents->FindByID(d->GetID()) == d.get())
+            opened.push_back(d.get());
+    std::unordered_set<const TFormulData*> inSet(opened.begin(), opened.end()), placed;
+    std::unordered_map<const TFormulData*, std::vector<TFormulData*>> waiting;
     std::vector<TFormulData*> order;
-    for (int i = 0; i < m_documents->Count(); ++i)
-        order.push_back(m_documents->GetData(i));
+    order.reserve(opened.size());
+    std::function<void(TFormulData*)> place = [&](TFormulData* Doc) {
+        for (int m = 0; m < Doc->MainDataCount(); ++m)
+            if (const TFormulData* main = Doc->GetMainData(m); main != Doc && inSet.count(main) && !placed.count(main)) {
+                waiting[main].push_back(Doc);
+                return;
+            }
+        if (!placed.insert(Doc).second)
+            return;
+        order.push_back(Doc);
+        if (const auto it = waiting.find(Doc); it != waiting.end()) {
+            const std::vector<TFormulData*> next = std::move(it->second);
+            waiting.erase(it);
+            for (TFormulData* d : next)
+                place(d);
+        }
+    };
+    for (TFormulData* doc : opened)
+        place(doc);
+    // documents whose main documents wait on each other keep the order they were opened in
+    for (TFormulData* doc : opened)
+        if (placed.insert(doc).second)
+            order.push_back(doc);
     return order;
 }
 
@@ -322,6 +357,12 @@ TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& F
         OpenContainer->ReadNextStrings(First, entry);
     } catch (const EQelError&) {
         OpenContainer.reset();
+        // a set's data text is read by the batch road, not opened as a set's file
+        if (ReadBatchText(FileName).Error.isEmpty())
+            return openFailure(TOpenFailure::Unreadable,
+                               QStringLiteral("Plik %1 jest tekstem danych zestawu, nie plikiem zestawu: tekst danych "
+                                              "wczytuje przełącznik DTX= (DTX=%1 CALC=1 DTXOUT=wynik.txt HIDE=1).")
+                                   .arg(FileName));
         return openFailure(TOpenFailure::Unreadable, unknownFormat(FileName));
     }
     return {};
@@ -441,17 +482,20 @@ void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
     AttachEngines();
     if (BeforeCalculate)
         BeforeCalculate(Open.Opened);
-    if (!Options.Calculate)
-        return;
+    if (Options.Calculate)
+        Calculate(Open.Opened, Options.SuggestOnly);
+}
+
+void TDocumentSet::Calculate(const std::vector<TFormulData*>& Documents, bool SuggestOnly)
+{
     QList<TCustomFormulCalc*> engines;
-    for (TFormulData* doc : Open.Opened) {
+    for (TFormulData* doc : Documents) {
         doc->RelinkLinkedDatas();
         if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
             engines << calc;
     }
     if (!engines.isEmpty())
-        m_calcManager->Recalculate(nullptr,
-                                   {.ReportChecks = AllErrors(), .Full = true, .SuggestOnly = Options.SuggestOnly},
+        m_calcManager->Recalculate(nullptr, {.ReportChecks = AllErrors(), .Full = true, .SuggestOnly = SuggestOnly},
                                    &engines);
 }
 

@@ -104,7 +104,8 @@ public:
     virtual void CloseDocument(TFormulData* Data, bool WithAttachments);
     // Closes every document and forgets the set's variables and caption.
     virtual void CloseAllDocuments();
-    // The documents in the order a save writes them (the window: those of its tabs first).
+    // The documents in the order a save writes them: as they were opened, each after the
+    // documents it is attached to (the window: those of its tabs first).
     virtual std::vector<TFormulData*> DocumentsInSaveOrder() const;
     // Takes the document out of the set and frees it: its engine goes, the window forgets it
     // (DocumentDropped), then the list and the set let it go.
@@ -137,6 +138,9 @@ public:
     void AttachEngines(const std::vector<TFormulData*>& Documents);
     // Settings and engine of a document whose definition was just loaded.
     void SetUpLoadedDocument(TFormulData* Data, bool Show);
+    // Calculates the documents (their links to the set renewed first), as an open with
+    // Calculate does.
+    void Calculate(const std::vector<TFormulData*>& Documents, bool SuggestOnly = false);
     // Each document's block into Container, or as a set's data text appended to Strings.
     void WriteSet(TZQFFile* Container, QStringList* Strings, TSetWriteOptions Options);
 

@@ -4,7 +4,8 @@
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
 #     still prints.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
-#     saying what each --what means, and an error output that holds errors only.
+#     saying what each --what means, an output that names the files written and an error output
+#     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
 set -uo pipefail
 tool=$1 mode=$2 set=$3
 work=$(mktemp -d)
@@ -42,9 +43,22 @@ set)
   title=$(pdfinfo "$work/all.pdf" | sed -n 's/^Title: *//p')
   case "$title" in *PIT-37*PIT/O*) ;; *) fail "the PDF's title is '$title'" ;; esac
 
-  "$tool" "$set" --print "$work/job.pdf" >/dev/null 2>"$work/stderr" || fail "--print: status $?: $(cat "$work/stderr")"
+  "$tool" "$set" --print "$work/job.pdf" >"$work/stdout" 2>"$work/stderr" || fail "--print: status $?: $(cat "$work/stderr")"
   [ -s "$work/job.pdf" ] || fail "--print: no job"
   [ ! -s "$work/stderr" ] || fail "--print wrote to the error output: $(cat "$work/stderr")"
+  [ "$(cat "$work/stdout")" = "$work/job.pdf" ] || fail "--print told more than the file written: $(cat "$work/stdout")"
+
+  # The return comes first whatever its ID: here it sorts after those of its attachments.
+  sed 's/JOINT-PIT37/ZEZNANIE/g' "$set" >"$work/renamed.txt"
+  "$tool" "$work/renamed.txt" --pdf "$work/renamed.pdf" >/dev/null 2>&1 || fail "renamed: status $?"
+  title=$(pdfinfo "$work/renamed.pdf" | sed -n 's/^Title: *//p')
+  case "$title" in PIT-37*PIT/O*) ;; *) fail "renamed: the PDF's title is '$title', not the return first" ;; esac
+  "$tool" "$work/renamed.txt" --pdf "$work/renamed-first.pdf" --what 0 >/dev/null 2>&1 || fail "renamed --what 0: status $?"
+  pdftotext "$work/renamed-first.pdf" "$work/renamed-first.txt"
+  ! grep -q 'PIT/O(18)' "$work/renamed-first.txt" || fail "renamed --what 0 exported the PIT/O"
+  [ "$(pages "$work/renamed-first.pdf")" = "$first" ] || fail "renamed --what 0: not the return's $first pages"
+  "$tool" "$work/renamed.txt" --print "$work/renamed-job.pdf" >/dev/null 2>&1 || fail "renamed --print: status $?"
+  [ "$(pages "$work/renamed-job.pdf")" = "$(pages "$work/job.pdf")" ] || fail "renamed --print: not the return printed"
   echo "printexport: the set of $all pages by default, titled '$title'; --help and the error output as they should be"
   ;;
 *) fail "mode $mode" ;;

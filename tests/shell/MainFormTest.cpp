@@ -229,7 +229,7 @@ TEST_F(StartUp, TheBatchRoadCalculatesOnlyWhenAsked)
     EXPECT_TRUE(lines.contains(QStringLiteral("3=25.00")));
     lines = batch(false);
     EXPECT_TRUE(lines.contains(QStringLiteral("2=12.50")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("3=0.00"))) << "not calculated";
+    EXPECT_TRUE(lines.contains(QStringLiteral("3="))) << "not calculated";
 }
 
 // A shown start is on the screen before the set given with DTX is read; the set then fills the

@@ -7,6 +7,7 @@
 #include "base/ZQF.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
@@ -73,6 +74,50 @@ QStringList readLines(const QString& Path)
     return Cp1250ToWide(f.readAll()).split(QStringLiteral("\r\n"));
 }
 
+// The set data texts the README shows, each with the figures the paragraph after it names
+// ("`39=57497.44`").
+struct ReadmeExample {
+    QByteArray set;
+    QStringList figures;
+};
+
+std::vector<ReadmeExample> readmeExamples()
+{
+    QFile readme(FixturePath(QStringLiteral("../../README.md")));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+    static const QRegularExpression figure(QStringLiteral("`(\\d+=[^`]+)`"));
+    std::vector<ReadmeExample> examples;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("    [BEGINDATA]"))
+            continue;
+        ReadmeExample example;
+        for (; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
+            example.set += WideToCp1250(lines[i].mid(4) + QStringLiteral("\r\n"));
+        while (i < lines.size() && lines[i].trimmed().isEmpty())
+            ++i;
+        for (; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
+            for (const QRegularExpressionMatch& m : figure.globalMatch(lines[i]))
+                example.figures << m.captured(1);
+        examples.push_back(example);
+    }
+    return examples;
+}
+
+// Every block of a set's data text that names its main document (MDID1) comes after it.
+QString attachmentBeforeItsDocument(const QStringList& Lines)
+{
+    QStringList ids;
+    for (const QString& line : Lines) {
+        if (line.startsWith(QLatin1String("ID=")))
+            ids << line.mid(3).toUpper();
+        else if (line.startsWith(QLatin1String("MDID1=")) && !ids.contains(line.mid(6).toUpper()))
+            return QStringLiteral("%1 before its document (%2)").arg(ids.value(ids.size() - 1), line);
+    }
+    return QString();
+}
+
 class ProgramBatch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,9 +147,10 @@ TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
     EXPECT_TRUE(out.contains(QStringLiteral("1=1234563218")));
     EXPECT_TRUE(out.contains(QStringLiteral("37=45000.50")));
     EXPECT_EQ(out.filter(QStringLiteral("[ENDDATA]")).size(), 1);
-    // Calculated by the PIT-37 unit: income less costs, the loss that is none, the totals.
+    // Calculated by the PIT-37 unit: income less costs, the loss that is none (left blank on
+    // the form, and so in the text), the totals.
     EXPECT_TRUE(out.contains(QStringLiteral("39=43665.50")));
-    EXPECT_TRUE(out.contains(QStringLiteral("40=0.00")));
+    EXPECT_TRUE(out.contains(QStringLiteral("40=")));
     EXPECT_TRUE(out.contains(QStringLiteral("60=45000.50")));
     EXPECT_TRUE(out.contains(QStringLiteral("62=43665.50")));
 }
@@ -115,7 +161,7 @@ TEST_F(ProgramBatch, WithoutCalcTheSetIsWrittenAsRead)
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
     EXPECT_TRUE(out.contains(QStringLiteral("37=45000.50")));
-    EXPECT_TRUE(out.contains(QStringLiteral("39=0.00")));
+    EXPECT_TRUE(out.contains(QStringLiteral("39=")));
     EXPECT_TRUE(out.contains(QStringLiteral("40=3850.00")));
 }
 
@@ -256,8 +302,12 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"}},
         {"a block cut where the next begins", right.left(right.indexOf("37=")) + right, 1,
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
-        {"a plain argument that is no set", right, 1, "Plik in.txt jest uzywany przez inną aplikację, ma nieznany format",
+        {"a plain argument that is a set's data text", right, 1,
+         "Plik in.txt jest tekstem danych zestawu, nie plikiem zestawu: tekst danych wczytuje przełącznik DTX= "
+         "(DTX=in.txt CALC=1 DTXOUT=wynik.txt HIDE=1).",
          {"HIDE=1", "in.txt"}},
+        {"a plain argument that is no set", "Drogi Urzędzie,\r\nproszę o zwrot.\r\n", 1,
+         "Plik in.txt jest uzywany przez inną aplikację, ma nieznany format", {"HIDE=1", "in.txt"}},
         {"a plain argument whose form is found nowhere", unknownForm, 1,
          "Nie znalazłem definicji dokumentu o symbolu XYZ_1 (plik XYZ_1.KVDDef).", {"HIDE=1", "in.txt"}},
         {"a plain argument that names no file", right, 1,
@@ -304,54 +354,92 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
 // the figures the paragraph after it names ("`39=57497.44`"), so the README cannot drift.
 TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
 {
-    QFile readme(FixturePath(QStringLiteral("../../README.md")));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
-    static const QRegularExpression figure(QStringLiteral("`(\\d+=[^`]+)`"));
-    int examples = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i] != QLatin1String("    [BEGINDATA]"))
-            continue;
-        QByteArray set;
-        for (; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
-            set += WideToCp1250(lines[i].mid(4) + QStringLiteral("\r\n"));
-        while (i < lines.size() && lines[i].trimmed().isEmpty())
-            ++i;
-        QStringList figures;
-        for (; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
-            for (const QRegularExpressionMatch& m : figure.globalMatch(lines[i]))
-                figures << m.captured(1);
-        SCOPED_TRACE(QString::fromLatin1(set).toStdString());
-        ++examples;
-        ASSERT_GE(figures.size(), 2) << "the paragraph after the example names no figures";
-        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+    const std::vector<ReadmeExample> examples = readmeExamples();
+    EXPECT_GE(examples.size(), 2u);
+    for (const ReadmeExample& example : examples) {
+        SCOPED_TRACE(QString::fromLatin1(example.set).toStdString());
+        ASSERT_GE(example.figures.size(), 2) << "the paragraph after the example names no figures";
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), example.set));
         const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
-        for (const QString& f : figures)
+        for (const QString& f : example.figures)
             EXPECT_TRUE(std::any_of(out.begin(), out.end(),
                                     [&](const QString& l) { return l == f || l.startsWith(f + QLatin1Char(',')); }))
                 << f.toStdString();
     }
-    EXPECT_GE(examples, 2);
+}
+
+// What the program writes it reads back to the same figures: every fixture set and every
+// example of the README, run through the batch road and its output run again, gives the same
+// output with nothing replaced; a document is written before the documents attached to it,
+// whatever their IDs.
+TEST_F(ProgramBatch, WhatItWritesReadsBackToTheSameFigures)
+{
+    std::vector<std::pair<QString, QByteArray>> sets;
+    QDirIterator files(FixturePath(QString()), {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (const QByteArray bytes = ReadFileBytes(path); bytes.contains("[BEGINDATA]"))
+            sets.emplace_back(path, bytes);
+    }
+    ASSERT_GE(sets.size(), 20u);
+    for (const ReadmeExample& example : readmeExamples())
+        sets.emplace_back(QStringLiteral("README"), example.set);
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+    for (const auto& [name, set] : sets) {
+        SCOPED_TRACE((name + QLatin1Char('\n') + QString::fromLatin1(set.left(400))).toStdString());
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+        QFile::remove(first);
+        const ProgramRun once = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=first.txt", "HIDE=1"}, dir.path());
+        ASSERT_NE(once.exitCode, 1) << once.errors.toStdString();
+        const ProgramRun twice = runProgram({"DTX=first.txt", "CALC=1", "DTXOUT=second.txt", "HIDE=1"}, dir.path());
+        EXPECT_NE(twice.exitCode, 1) << twice.errors.toStdString();
+        EXPECT_FALSE(twice.errors.contains(QStringLiteral("zastąpione obliczeniem"))) << twice.errors.toStdString();
+        const QStringList written = readLines(first);
+        const QStringList again = readLines(second);
+        EXPECT_EQ(written.size(), again.size());
+        // the same figures: keys and the definition's file name as the reader found them,
+        // letter case aside, and the visible text of an amount aside
+        const auto same = [](const QString& A, const QString& B) {
+            static const QRegularExpression visible(QStringLiteral(",(\"vv=[^\"]*\"|vv=[^,]*)"));
+            const auto figures = [](QString Line) {
+                Line.remove(visible);
+                const qsizetype eq = Line.indexOf(QLatin1Char('='));
+                return Line.startsWith(QLatin1String("ProjectFileName=")) ? Line.toUpper() : Line.left(eq).toUpper() + Line.mid(eq);
+            };
+            return figures(A) == figures(B);
+        };
+        for (qsizetype i = 0; i < std::min(written.size(), again.size()); ++i)
+            if (!same(written[i], again[i])) {
+                ADD_FAILURE() << "line " << i + 1 << ": " << written[i].toStdString() << " read back gives "
+                              << again[i].toStdString();
+                break;
+            }
+        EXPECT_EQ(attachmentBeforeItsDocument(written), QString());
+    }
 }
 
 // Every position the positions reference (docs/forms) calls typed keeps what a batch run
 // writes there: each form's file, with a value of its own in every such position (an
-// attachment in the set its file shows), runs with no entry replaced by the calculation.
+// attachment in the set its file shows), runs with no entry replaced by the calculation. So
+// does a PIT-36 with a PIT/M that brings the children's advances: the advances paid (188),
+// typed beside them, stay.
 TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
 {
     const QDir docs(FixturePath(QStringLiteral("../../docs/forms")));
     const QStringList files = docs.entryList({QStringLiteral("*_*.md")}, QDir::Files);
     ASSERT_GE(files.size(), 15);
     static const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\|.*\\| ([^|]+) \\| wpisuje użytkownik \\|"));
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(docs.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const auto fileLines = [&docs](const QString& Name) {
+        QFile file(docs.filePath(Name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')) : QStringList();
+    };
+    // a value of its own in every position the file calls typed
+    const auto typedEntries = [](const QStringList& Lines) {
         QStringList entries;
-        for (const QString& line : lines) {
+        for (const QString& line : Lines) {
             const QRegularExpressionMatch m = row.match(line);
             if (!m.hasMatch())
                 continue;
@@ -363,7 +451,29 @@ TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
                 entries << QStringLiteral("%1=%2").arg(n).arg(3 + n % 7);
             else if (kind == QLatin1String("tekst"))
                 entries << QStringLiteral("%1=PROBA%1").arg(n);
+            else if (kind == QLatin1String("data"))
+                entries << QStringLiteral("%1=01.01.2012").arg(n);
         }
+        return entries;
+    };
+    const auto runSet = [this](const QStringList& Set) {
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")),
+                                   WideToCp1250(Set.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_NE(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("pozycję oblicza program"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("formularz nie ma takiej pozycji"))) << run.errors.toStdString();
+        return readLines(dir.filePath(QStringLiteral("out.txt")));
+    };
+    const auto block = [](const QString& Symbol, const QStringList& Params, const QStringList& Entries) {
+        return QStringList{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=") + Symbol,
+                           QStringLiteral("[PARAM]")}
+               + Params + QStringList{QStringLiteral("[FormulData]")} + Entries + QStringList{QStringLiteral("[ENDDATA]")};
+    };
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList lines = fileLines(name);
+        const QStringList entries = typedEntries(lines);
         ASSERT_FALSE(entries.isEmpty());
         // the set the file shows, its last block taking the entries; a return on its own
         QStringList set;
@@ -371,15 +481,22 @@ TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
             if (line.startsWith(QLatin1String("    ")))
                 set << (line.trimmed() == QLatin1String("...") ? entries.join(QStringLiteral("\r\n")) : line.mid(4));
         if (set.isEmpty())
-            set << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]")
-                << QStringLiteral("ProjectSymbol=") + QFileInfo(name).completeBaseName() << QStringLiteral("[FormulData]")
-                << entries << QStringLiteral("[ENDDATA]");
-        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), WideToCp1250(set.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
-        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
-        EXPECT_NE(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_FALSE(run.errors.contains(QStringLiteral("pozycję oblicza program"))) << run.errors.toStdString();
-        EXPECT_FALSE(run.errors.contains(QStringLiteral("formularz nie ma takiej pozycji"))) << run.errors.toStdString();
+            set = block(QFileInfo(name).completeBaseName(), {QStringLiteral("ID=DOK1")}, entries);
+        runSet(set);
     }
+
+    SCOPED_TRACE("PIT-36 with a PIT/M bringing advances");
+    const QStringList pit36 = typedEntries(fileLines(QStringLiteral("PIT36_18.md")));
+    ASSERT_TRUE(pit36.contains(QStringLiteral("188=%1").arg(7000 + 13 * 188)));
+    const QStringList out = runSet(block(QStringLiteral("PIT36_18"), {QStringLiteral("ID=ZEZNANIE")}, pit36)
+                                   + block(QStringLiteral("PITM_5"),
+                                           {QStringLiteral("ID=DZIECI"), QStringLiteral("MDID1=ZEZNANIE"), QStringLiteral("ALIAS=PITM_Z1")},
+                                           {QStringLiteral("6=20000"), QStringLiteral("8=1500")}));
+    const auto holds = [&out](const QString& Figure) {
+        return std::any_of(out.begin(), out.end(), [&](const QString& l) { return l == Figure || l.startsWith(Figure + QLatin1Char(',')); });
+    };
+    EXPECT_TRUE(holds(QStringLiteral("131=1500.00"))) << out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(holds(QStringLiteral("188=%1.00").arg(7000 + 13 * 188))) << out.join(QLatin1Char('\n')).toStdString();
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.
@@ -497,13 +614,14 @@ TEST_F(ProgramBatch, TheWindowRoadWritesWhatTheWindowlessRoadWrites)
     const QByteArray windowless = written();
     ASSERT_TRUE(windowless.contains("\r\n39=43665.50\r\n"));
 
-    // the data text named once more as a file to open: it is no set file, which only the
-    // window road says, and its status tells it
+    // the data text named once more as a file to open: it is no set file but a data text,
+    // which only the window road says, and its status tells it
     run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1", "in.txt"}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 40: \"3850,00\" - pozycję oblicza program")))
         << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("ma nieznany format"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("jest tekstem danych zestawu, nie plikiem zestawu")))
+        << run.errors.toStdString();
     EXPECT_EQ(written(), windowless);
 }
 

@@ -7,11 +7,13 @@
 // (the form's own text for it), its kind (amount, number, text, date, choice with its
 // options), whether the user types it or the program computes it, and the sub-fields that
 // take its entries. "Computed" is what the batch road would replace: every position of
-// amounts, numbers or text is filled with a value of its own and the form calculated once on
-// its own and, for an attachment, once more in a set with the return it is attached to (as
-// the batch road reads a set); a position whose value either calculation changed is computed
-// (boxes are typed). An attachment's file also names the aliases it takes in a set and shows
-// the blocks that tie it to its return.
+// amounts, numbers, text or dates is filled with a value of its own and the form calculated
+// once on its own and, for an attachment, once more in a set with the return it is attached to
+// (as the batch road reads a set); a position whose value either calculation changed is
+// computed (boxes are typed). A return is calculated besides once with each of its attachments
+// beside it: what only that changes, the program fills when the set has the attachment. An
+// attachment's file also names the aliases it takes in a set and shows the blocks that tie it
+// to its return.
 // The build writes the files into its own tree; a test compares them with docs/forms/.
 
 #include "declarations/NewDeclarationModel.h"
@@ -297,9 +299,11 @@ const TAttachmentUse& plainestUse(const std::vector<TAttachmentUse>& Uses)
     return *std::min_element(Uses.begin(), Uses.end(), [&](const TAttachmentUse& a, const TAttachmentUse& b) { return rank(a) < rank(b); });
 }
 
-// The blocks of a set data text that put the attachment (with Entries) under its first alias,
-// tied to the documents it hangs from.
-QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QStringList& Entries)
+// The blocks of a set data text that put the attachment under its first alias, tied to the
+// documents it hangs from; Entries in the block EntriesAt (the attachment's, the last, unless
+// given).
+QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QStringList& Entries,
+                      size_t EntriesAt = SIZE_MAX)
 {
     QStringList lines;
     std::vector<TLinkDoc> docs = Use.Chain;
@@ -312,7 +316,7 @@ QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QS
         if (docs[i].Alias != docs[i].Symbol)
             lines << QStringLiteral("ALIAS=") + docs[i].Alias;
         lines << QStringLiteral("[FormulData]");
-        if (i + 1 == docs.size())
+        if (i == std::min(EntriesAt, docs.size() - 1))
             lines << Entries;
         lines << QStringLiteral("[ENDDATA]");
     }
@@ -320,8 +324,8 @@ QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QS
 }
 
 // The keys of Entries ("37=7013") whose value the calculation of the set changed: what the batch
-// road lists as replaced.
-std::set<QString> replacedInSet(const QStringList& Blocks, const QStringList& Entries)
+// road lists as replaced. The entries are in the block EntriesAt (the last, unless given).
+std::set<QString> replacedInSet(const QStringList& Blocks, const QStringList& Entries, size_t EntriesAt = SIZE_MAX)
 {
     std::set<QString> replaced;
     std::map<QString, QString> typed;
@@ -330,7 +334,7 @@ std::set<QString> replacedInSet(const QStringList& Blocks, const QStringList& En
     set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
         if (Opened.empty())
             return;
-        own = Opened.back();
+        own = Opened[std::min(EntriesAt, Opened.size() - 1)];
         for (const QString& e : Entries) {
             const QString key = e.section(QLatin1Char('='), 0, 0);
             if (TFormulField* f = own->Fields().FindByKey(key))
@@ -382,11 +386,27 @@ QString trialValue(const TFormulField* F, int N)
     case fdt_Number2:
     case fdt_Integer: return QString::number(3 + N % 7);
     case fdt_Text: return QStringLiteral("PROBA%1").arg(N);
+    case fdt_Date: return QStringLiteral("01.01.2012");
     default: return QString();
     }
 }
 
-QString document(const QString& Symbol, QString& Error)
+// The attachments that fill positions of the return Symbol: for each attachment of Forms hung
+// from the return itself, the keys of Entries its presence in the set (empty) makes the
+// calculation replace.
+std::map<QString, QStringList> filledByAttachments(const QString& Symbol, const QStringList& Forms, const QStringList& Entries)
+{
+    std::map<QString, QStringList> filled;
+    for (const QString& other : Forms)
+        for (const TAttachmentUse& u : attachmentUses(other))
+            if (u.Chain.size() == 1 && u.Chain.front().Symbol == Symbol && u.Chain.front().Alias == Symbol)
+                for (const QString& key : replacedInSet(useBlocks(other, u, Entries, 0), Entries, 0))
+                    if (!filled[key].contains(other))
+                        filled[key] << other;
+    return filled;
+}
+
+QString document(const QString& Symbol, const QStringList& Forms, QString& Error)
 {
     std::unique_ptr<TFormulData> doc;
     try {
@@ -433,7 +453,7 @@ QString document(const QString& Symbol, QString& Error)
     std::map<const TFormulField*, QString> filled;
     QStringList entries;
     for (auto& [n, p] : positions) {
-        if (!p.Field || p.Field->NoEdit() || !p.SubFields.empty())
+        if (!p.Field || p.Field->NoEdit())
             continue;
         if (const QString value = trialValue(p.Field, n); !value.isEmpty()) {
             p.Field->SetValue(value);
@@ -449,6 +469,7 @@ QString document(const QString& Symbol, QString& Error)
     }
     const std::vector<TAttachmentUse> uses = attachmentUses(Symbol);
     const std::set<QString> replaced = uses.empty() ? std::set<QString>() : replacedInSet(useBlocks(Symbol, plainestUse(uses), entries), entries);
+    const std::map<QString, QStringList> fromAttachments = filledByAttachments(Symbol, Forms, entries);
 
     QString out;
     QTextStream s(&out);
@@ -500,12 +521,12 @@ QString document(const QString& Symbol, QString& Error)
             label = QString::fromUtf8(mode->Text);
             kind = QStringLiteral("tryb (pozycja ukryta na formularzu)");
         }
-        if (!p.SubFields.empty())
-            who = QStringLiteral("oblicza program (suma podpól)");
-        else if (p.Boxes.empty() && f->NoEdit())
-            who = QStringLiteral("oblicza program");
-        else if (auto it = filled.find(f); it != filled.end() && (f->GetSysValueText() != it->second || replaced.count(f->GetKey())))
-            who = QStringLiteral("oblicza program");
+        const auto it = filled.find(f);
+        if ((p.Boxes.empty() && f->NoEdit())
+            || (it != filled.end() && (f->GetSysValueText() != it->second || replaced.count(f->GetKey()))))
+            who = p.SubFields.empty() ? QStringLiteral("oblicza program") : QStringLiteral("oblicza program (suma podpól)");
+        else if (const auto from = fromAttachments.find(f->GetKey()); from != fromAttachments.end())
+            who = QStringLiteral("oblicza program, gdy zestaw ma załącznik %1").arg(from->second.join(QStringLiteral(", ")));
         else
             who = QStringLiteral("wpisuje użytkownik");
         QStringList subs;
@@ -539,7 +560,7 @@ int main(int argc, char** argv)
     int rc = 0;
     for (const QString& symbol : args.mid(1)) {
         QString error;
-        const QByteArray text = document(symbol, error).toUtf8();
+        const QByteArray text = document(symbol, args.mid(1), error).toUtf8();
         if (!error.isEmpty()) {
             QTextStream(stderr) << error << Qt::endl;
             rc = 1;

@@ -12,7 +12,7 @@
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
 // for further jobs), with the page-selection text, orientation and range of sheets given and
-// every prompt answered OK; it prints the sheet's page-selection text first. The window starts
+// every prompt answered OK. The window starts
 // from the stored print profile, as it does in the program; --profile stores the settings
 // printed as a new profile NAME. Prints the files
 // written; a failure gives a Polish message and a non-zero exit.
@@ -26,12 +26,12 @@
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
 #include "printing/gui/printer/PlatformPrinter.h"
-#include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsPages.h"
 #include "shell/start/ProgramStart.h"
+#include "sets/BatchRun.h"
 #include "sets/BatchText.h"
 #include "sets/DocumentSet.h"
 
@@ -79,7 +79,6 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
         frame->SetFirstLogPage(O.From);
     if (O.To > 0)
         frame->SetLastLogPage(O.To);
-    QTextStream(stdout) << frame->Sheet()->GetPagesText() << Qt::endl;
     frame->Run().StartPrint();
     if (!O.Profile.isEmpty() && !frame->NewProfile(O.Profile))
         throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
@@ -98,7 +97,7 @@ int run(const TOptions& O)
     if (!text.Error.isEmpty())
         throw EQelError(text.Error);
     TDocumentSet set;
-    if (const TOpenResult opened = set.OpenData(QString(), &text.Lines, {.Calculate = true}); !opened)
+    if (const TOpenResult opened = OpenBatchText(set, text.Lines, {.Calculate = true}); !opened)
         throw EQelError(opened.Message.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(O.Data)
                                                  : opened.Message);
     const std::vector<TFormulData*> open = set.DocumentsInSaveOrder();

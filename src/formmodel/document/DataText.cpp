@@ -156,9 +156,13 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
                                    bool WithParams)
 {
     // A text the field could not read has no canonical form: it is kept as typed rather than
-    // written as zero (a date as nothing), and the reader keeps it the same way.
+    // written as zero (a date as nothing), and the reader keeps it the same way. An empty
+    // field stays empty: written as zero it would read back as a zero typed there, which the
+    // calculation tells from nothing (a cap of 0 for the 1% asks for nothing).
     const bool unread = f->DataType() >= fdt_Amount && f->DataType() <= fdt_Number2 && IsReadError(f->ErrorCode());
-    QString value = SysValues && !unread ? f->GetSysValueText() : f->GetValueText();
+    QString value = f->GetValueText();
+    if (SysValues && !unread && !value.isEmpty())
+        value = f->GetSysValueText();
     value = LineBreaksToDataText(value);
     const QString formula = LineBreaksToDataText(f->GetFormula());
     const QString visible = LineBreaksToDataText(f->HasVisibleText() ? f->GetVisibleText() : QString());
