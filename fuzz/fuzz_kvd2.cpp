@@ -1,8 +1,10 @@
 // Two readers of outside input, the first byte choosing: "V" reads the rest as a values file
 // of kvd2render and formqelhost and paints its texts into a small form; any other input is
 // a layout text as a whole: loading never crashes or hangs, whatever loaded saves and loads
-// again, every definition gets a document and every page of it is painted into a small image.
+// again, every definition gets a document and every page of it is painted into a small image
+// (or refused, past the drawing budget, with the message on its design).
 
+#include "layoutlib/model/Kvd2Limits.h"
 #include "layoutlib/model/Kvd2Render.h"
 #include "ValuesFile.h"
 
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TKVD2Formuls again;
         again.LoadFromStrings(saved.join(QLatin1Char('\n')));
     }
-    for (int i = 0; i < m.FormulDefinitionCount() && i < 3; ++i) {
+    QImage small(64, 64, QImage::Format_RGB32);
+    for (int i = 0; i < m.FormulDefinitionCount(); ++i) {
         TKVD2FormulDefinition* def = m.FormulDefinition(i);
         const QString id = QStringLiteral("f%1").arg(i);
         m.LoadFromStrings(TKVD2FormulData::MakeDocDataXML(id, def->Symbol, def->Version, {}, {}, {}, {}));
@@ -82,14 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int k = 0; k < doc->FieldDataList().Count(); ++k)
                 doc->FieldDataList().Items(k)->SetValueVisible(0, QStringLiteral("12,5 X"));
         TKVD2FormulDesign* g = def->FormulDesign();
-        for (int p = 0; g && p < g->PageDefCount() && p < 4; ++p) {
+        // every page is drawn: a large one onto a small picture, which shows its corner only
+        for (int p = 0; g && p < g->PageDefCount(); ++p) {
             TKVD2PageRenderer r(g, g->GetPageDef(p)->ID());
             TKVD2RenderOptions o;
             o.Dpi = 12;
             o.RotateAngle = p % 2 ? 900 : 0;
             o.FormulDataID = doc ? doc->DocID() : QString();
-            if (r.DeviceRect(o.Dpi, o.RotateAngle).width() < 4000 && r.DeviceRect(o.Dpi, o.RotateAngle).height() < 4000)
+            const QRect d = r.DeviceRect(o.Dpi, o.RotateAngle);
+            if (d.width() < 4000 && d.height() < 4000)
                 r.RenderImage(o);
+            else
+                r.Render(&small, o);
+            // a page past the drawing budget is refused whole, and says so
+            if (r.Painter() && r.Painter()->Refused() && !g->ErrorsList().contains(Kvd2DrawnElementsError()))
+                std::abort();
         }
         def->DefaultPageCount();
         for (int d = 0; d < def->DualPagesCount(); ++d)

@@ -3,6 +3,7 @@
 #include "layoutlib/model/Kvd2Canvas.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
+#include "layoutlib/model/Kvd2Limits.h"
 #include "layoutlib/model/Kvd2Render.h"
 
 #include <QImage>
@@ -509,6 +510,20 @@ void TKVD2VCLCustomPagePanel::PaintPage(QPainter* Canvas, const QRegion* Region,
     p->CreateMetaFile(&c, layers, FFormulDataID);
     if (!NoPaintTransformOnly)
         p->Paint(&c, layers, Region && !Region->isEmpty() ? Region : nullptr);
+    if (p->Refused()) {
+        // a page that draws more than a page may is drawn not at all: the reason stands in its place
+        // on the page as the layout gives its size, in letters sized to it whatever the device
+        const std::unique_ptr<TKVD2Scaler> scaler(p->CreateScaler(&c));
+        const TRect d = scaler->LogToPix(p->PageDefinition()->GetRect(nullptr, false));
+        const QRect page = QRect(QPoint(d.Left, d.Top), QPoint(d.Right, d.Bottom)).translated(p->DXY);
+        QFont font = Canvas->font();
+        font.setPixelSize(std::max(8, page.width() / 40));
+        Canvas->setFont(font);
+        Canvas->setPen(Qt::red);
+        Canvas->drawText(page.adjusted(page.width() / 10, page.height() / 10, -page.width() / 10, 0),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         QStringLiteral("Strona nie została narysowana.\n%1").arg(Kvd2DrawnElementsError()));
+    }
     FActiveRGN = QRegion();
     Canvas->restore();
 }

@@ -225,6 +225,34 @@ TEST(FormQelPrintPanels, APanelPaintsOnScreenAndForAPrinterAndChangedElementsRep
     EXPECT_NE(after, shot);
 }
 
+// Figures that draw the next one twice, 22 deep: the panel shows at once, nothing of the page
+// drawn, the reason in red in its place.
+TEST(FormQelPrintPanels, APagePastTheDrawingBudgetShowsTheReasonInItsPlace)
+{
+    TKVD2VCLFormuls formuls;
+    formuls.LoadFromStrings(LayoutFixture(QStringLiteral("doubling/T.KVD2")));
+    AddDocument(formuls, QStringLiteral("D1"), QStringLiteral("T"), QStringLiteral("1"));
+    TKVD2VCLPagePanel p;
+    p.SetVCLFormuls(&formuls);
+    p.SetFormulDefSymbol(QStringLiteral("T"));
+    p.SetFormulDefVersion(QStringLiteral("1"));
+    p.SetFormulDataID(QStringLiteral("D1"));
+    p.SetPageNum(1);
+    p.SetPageDefID(1);
+    p.SetScaleX(50);
+    p.SetScaleY(50);
+    p.resize(p.GetWindowRect({50, 50}).size());
+    const QImage shot = p.grab().toImage();
+    ASSERT_TRUE(p.PagePainter());
+    EXPECT_TRUE(p.PagePainter()->Refused());
+    EXPECT_EQ(p.PagePainter()->MetaGraphic()->RecordCount(), 0);
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            red += QColor(shot.pixel(x, y)).red() > 150 && QColor(shot.pixel(x, y)).green() < 100;
+    EXPECT_GT(red, 10);
+}
+
 TEST(FormQelViewer, ThePreviewShowsTheSheetsPagesAsPanelsAnEmptySideHidden)
 {
     ElementsSet s;

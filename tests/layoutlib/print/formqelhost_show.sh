@@ -36,4 +36,13 @@ PATH="$work/bin:$PATH" "$host" --lib "$lib" --values "$values" --show 0 --action
 grep -qx -- --attach "$work/mail-args" || fail "xdg-email got no --attach"
 pages=$(pdfinfo "$work/mailed.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" = 8 ] || fail "the mailed PDF has $pages pages, not 8"
-echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach"
+
+# a layout beside the host whose pages draw more than a page may (figures that draw the next
+# one twice, 22 deep): the PDF is written at once, each page holding the reason in its place
+printf '[T]\n' >"$work/doubling.values"
+"$host" --lib "$lib" --layouts "$(dirname "$values")/doubling" --values "$work/doubling.values" \
+  --pdf "$work/doubling.pdf" >/dev/null || fail "the doubling layout gave no PDF"
+refused=$(pdftotext "$work/doubling.pdf" - | tr '\n' ' ' | grep -o 'Strona układu rysuje więcej niż [0-9]* elementów' | wc -l)
+[ "$refused" = 2 ] || fail "doubling.pdf names the limit on $refused pages, not 2"
+
+echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach; pages past the drawing budget say so"
