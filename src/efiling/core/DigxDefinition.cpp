@@ -40,6 +40,7 @@ void TDefinitionTable::Clear()
 {
     m_lines.clear();
     m_index.clear();
+    m_written.clear();
     m_lengths.clear();
     m_wideKeys = false;
 }
@@ -51,6 +52,8 @@ void TDefinitionTable::Add(const QString& Key, const QString& Text)
     const QString folded = FoldedKey(Key);
     if (!m_index.contains(folded)) // the first line of a key wins
         m_index.insert(folded, static_cast<int>(m_lines.size()));
+    if (!m_written.contains(Key))
+        m_written.insert(Key, m_index.value(folded));
     m_lines.emplace_back(Key, Text);
 }
 
@@ -60,10 +63,16 @@ bool TDefinitionTable::Find(const QString& Key, QString& Text) const
     // elements have no condition)
     if (!m_wideKeys && !m_lengths.contains(Key.size()) && IsAscii(Key))
         return false;
-    const auto it = m_index.constFind(FoldedKey(Key));
-    if (it == m_index.cend())
-        return false;
-    Text = m_lines[static_cast<std::size_t>(*it)].second;
+    int line = -1;
+    if (const auto written = m_written.constFind(Key); written != m_written.cend()) {
+        line = *written;
+    } else {
+        const auto it = m_index.constFind(FoldedKey(Key));
+        if (it == m_index.cend())
+            return false;
+        line = *it;
+    }
+    Text = m_lines[static_cast<std::size_t>(line)].second;
     return true;
 }
 
