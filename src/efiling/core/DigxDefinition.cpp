@@ -6,37 +6,79 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+namespace {
+
+// Key.toCaseFolded(): the generator asks thousands of keys a declaration, nearly all of them
+// plain ASCII, whose folding is their lower case.
+QString FoldedKey(const QString& Key)
+{
+    QString folded(Key.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar c : Key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return Key.toCaseFolded();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return folded;
+}
+
+bool IsAscii(const QString& Text)
+{
+    return std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
+}
+
+} // namespace
+
 void TDefinitionTable::Clear()
 {
     m_lines.clear();
     m_index.clear();
+    m_written.clear();
+    m_lengths.clear();
+    m_wideKeys = false;
 }
 
 void TDefinitionTable::Add(const QString& Key, const QString& Text)
 {
-    const QString folded = Key.toCaseFolded();
+    m_lengths.insert(Key.size());
+    m_wideKeys = m_wideKeys || !IsAscii(Key);
+    const QString folded = FoldedKey(Key);
     if (!m_index.contains(folded)) // the first line of a key wins
         m_index.insert(folded, static_cast<int>(m_lines.size()));
+    if (!m_written.contains(Key))
+        m_written.insert(Key, m_index.value(folded));
     m_lines.emplace_back(Key, Text);
 }
 
 bool TDefinitionTable::Find(const QString& Key, QString& Text) const
 {
-    const auto it = m_index.constFind(Key.toCaseFolded());
-    if (it == m_index.cend())
+    // an ASCII key folds to its own length: one of a length no line has is not there (most
+    // elements have no condition)
+    if (!m_wideKeys && !m_lengths.contains(Key.size()) && IsAscii(Key))
         return false;
-    Text = m_lines[static_cast<std::size_t>(*it)].second;
+    int line = -1;
+    if (const auto written = m_written.constFind(Key); written != m_written.cend()) {
+        line = *written;
+    } else {
+        const auto it = m_index.constFind(FoldedKey(Key));
+        if (it == m_index.cend())
+            return false;
+        line = *it;
+    }
+    Text = m_lines[static_cast<std::size_t>(line)].second;
     return true;
 }
 
 bool TDefinitionTable::FindNotBlank(const QString& Key, QString& Text) const
 {
-    return Find(Key, Text) && !Text.trimmed().isEmpty();
+    return Find(Key, Text) && std::any_of(Text.cbegin(), Text.cend(), [](QChar C) { return !C.isSpace(); });
 }
 
 namespace {

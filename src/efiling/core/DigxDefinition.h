@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <utility>
@@ -28,6 +29,9 @@ public:
 private:
     std::vector<std::pair<QString, QString>> m_lines;
     QHash<QString, int> m_index; // folded key -> first line
+    QHash<QString, int> m_written; // key as a line writes it -> the first line of its folded key
+    QSet<qsizetype> m_lengths;   // of the keys
+    bool m_wideKeys = false;     // a key beyond ASCII
 };
 
 // Reads a definition into the generator's Values, Conditions, HTTPXSDFileName and

@@ -5,6 +5,9 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 
+#include <mutex>
+#include <unordered_map>
+
 namespace {
 
 const QString kLibUnit = QStringLiteral("LibUnit");
@@ -19,11 +22,10 @@ QString TypeMessage(const QString& Name, int Number)
     return QStringLiteral("W %1 nieprawidłowy typ argumentu nr.%2.").arg(Name).arg(Number);
 }
 
-// The script-visible method of MainObject called Name (case ignored) with the signature of a
+// The script-visible method of a class called Name (case ignored) with the signature of a
 // reading (Setter false) or an assigning routine; -1 when there is none.
-int FindScriptMethod(const QObject* Object, const QString& Name, bool Setter)
+int ScanScriptMethods(const QMetaObject* mo, const QString& Name, bool Setter)
 {
-    const QMetaObject* mo = Object->metaObject();
     const QByteArray valueType = Setter ? QByteArrayLiteral("TScriptVariant") : QByteArrayLiteral("TScriptVariant&");
     for (int i = 0; i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
@@ -36,6 +38,31 @@ int FindScriptMethod(const QObject* Object, const QString& Name, bool Setter)
             return i;
     }
     return -1;
+}
+
+// ScanScriptMethods of Object's class, kept for the run: every generation registers the same
+// forty functions on a new interpreter, and a class's methods never change.
+int FindScriptMethod(const QObject* Object, const QString& Name, bool Setter)
+{
+    struct TKey {
+        const QMetaObject* Class;
+        QString Name;
+        bool Setter;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& K) const { return qHash(K.Name) ^ std::hash<const void*>()(K.Class) ^ size_t(K.Setter); }
+    };
+    static std::mutex guard;
+    static std::unordered_map<TKey, int, THash> found;
+    TKey key{Object->metaObject(), Name.toUpper(), Setter};
+    const std::lock_guard lock(guard);
+    const auto it = found.find(key);
+    if (it != found.end())
+        return it->second;
+    const int index = ScanScriptMethods(key.Class, Name, Setter);
+    found.emplace(std::move(key), index);
+    return index;
 }
 
 }  // namespace

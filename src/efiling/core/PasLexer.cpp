@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
 
 namespace pas {
 namespace {
@@ -90,6 +91,25 @@ struct Scanner {
         }
     }
 
+    // The keyword Word spells in any letter case. Keywords are short and plain ASCII, so a
+    // word is folded on the stack rather than in a new text: scripts are compiled by the
+    // hundred for each declaration.
+    static std::optional<Kw> keyword(const QString& Word)
+    {
+        constexpr qsizetype longest = 9;  // "procedure"
+        if (Word.size() > longest)
+            return std::nullopt;
+        ushort lower[longest];
+        for (qsizetype i = 0; i < Word.size(); ++i) {
+            const ushort u = Word[i].unicode();
+            if (u >= 0x80)
+                return std::nullopt;
+            lower[i] = u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u;
+        }
+        const auto kw = Keywords().constFind(QString::fromRawData(reinterpret_cast<const QChar*>(lower), Word.size()));
+        return kw == Keywords().constEnd() ? std::nullopt : std::optional<Kw>(*kw);
+    }
+
     // a name or a keyword
     void word(Token& t)
     {
@@ -97,13 +117,10 @@ struct Scanner {
         while (p < n && (src[p].isLetterOrNumber() || src[p] == QLatin1Char('_')))
             ++p;
         t.text = src.mid(s, p - s);
-        const auto kw = Keywords().constFind(t.text.toLower());
-        if (kw != Keywords().constEnd()) {
-            t.kind = Tk::Keyword;
+        const std::optional<Kw> kw = keyword(t.text);
+        t.kind = kw ? Tk::Keyword : Tk::Ident;
+        if (kw)
             t.kw = *kw;
-        } else {
-            t.kind = Tk::Ident;
-        }
     }
 
     void number(Token& t)
@@ -165,7 +182,11 @@ struct Scanner {
                         ++p;
                         break;
                     }
-                    t.text += src[p++];
+                    // the run up to the next quote or line end at once
+                    const qsizetype run = p;
+                    while (p < n && src[p] != QLatin1Char('\'') && src[p] != QLatin1Char('\n') && src[p] != QLatin1Char('\r'))
+                        ++p;
+                    t.text.append(src.constData() + run, p - run);
                 }
             } else {
                 const qsizetype s = p++;

@@ -84,6 +84,9 @@ const TXSDBuiltinType& XSDBuiltinType(int Index)
 
 QString StripNamespacePrefixes(const QString& Text)
 {
+    // most names and paths have no prefix: they are given back as they are, uncopied
+    if (!Text.contains(u':'))
+        return Text;
     QString out;
     out.reserve(Text.size());
     qsizetype segmentStart = 0; // where the current dot-separated part starts in out

@@ -1,5 +1,7 @@
 #include "efiling/core/XSDPattern.h"
 
+#include <mutex>
+
 namespace {
 
 // The XML name classes of the XSD escapes \i and \c.
@@ -100,11 +102,20 @@ const QRegularExpression* TXSDPatternCache::Compile(const QString& Pattern)
 {
     auto it = m_cache.find(Pattern);
     if (it == m_cache.end()) {
-        QRegularExpression re(QStringLiteral("(?:") + Translate(Pattern) + u')',
-                              QRegularExpression::UseUnicodePropertiesOption);
-        if (re.isValid())
-            re.optimize();
-        it = m_cache.insert(Pattern, re);
+        // compiled once for the run: every declaration of a form checks the same patterns,
+        // and a copy shares the compiled expression (its matching is safe from any thread)
+        static std::mutex guard;
+        static QHash<QString, QRegularExpression> compiled;
+        const std::lock_guard lock(guard);
+        auto known = compiled.find(Pattern);
+        if (known == compiled.end()) {
+            QRegularExpression re(QStringLiteral("(?:") + Translate(Pattern) + u')',
+                                  QRegularExpression::UseUnicodePropertiesOption);
+            if (re.isValid())
+                re.optimize();
+            known = compiled.insert(Pattern, re);
+        }
+        it = m_cache.insert(Pattern, *known);
     }
     return it->isValid() ? &*it : nullptr;
 }

@@ -18,8 +18,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -85,9 +85,9 @@ QString FieldText(TFormulData* Doc, TFormulField* Field, bool JoinLines)
     QString text = Field->GetVisibleText();
     const int lines = Field->Element() ? Field->Element()->MaxLines : 0;
     if (lines <= 1) {
-        const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-        if (cut >= 0)
-            text.truncate(cut);
+        const auto cut = std::find_if(text.cbegin(), text.cend(),
+                                      [](QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); });
+        text.truncate(cut - text.cbegin());
     } else if (JoinLines) {
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -105,6 +105,28 @@ QString ArgText(const TScriptVariant& V)
 
 const QString kCreating = QStringLiteral("Tworzenie danych do wysłania...");
 
+// The bytes of the program's resource Name, none where it has no such resource. The
+// resources do not change while the program runs, so each is read once for every later
+// generation (the definitions and schemas of a run's declarations are the same).
+std::optional<QByteArray> ResourceBytes(const QString& Name)
+{
+    static std::mutex guard;
+    static std::map<QString, std::optional<QByteArray>> kept;
+    const std::lock_guard lock(guard);
+    const auto it = kept.find(Name);
+    if (it != kept.end())
+        return it->second;
+    std::optional<QByteArray> bytes;
+    if (RCDataExists(Name)) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        LoadRCDataStream(Name, buffer);
+        bytes = buffer.data();
+    }
+    kept.emplace(Name, bytes);
+    return bytes;
+}
+
 // Makes Text the function Main of the given result type. A text that declares its own
 // variables is the whole body; any other is wrapped in begin/end, and an expression becomes
 // the result. Upper is the text trimmed and upper-cased, on which the decisions are taken.
@@ -121,8 +143,8 @@ QString SetMainScript(TQelPasInterpreter& I, const QString& Type, const QString&
     pas << Text;
     if (wrapped)
         pas << QStringLiteral("end;");
+    // (the handlers clear the script before, so SetPas always finds it changed and marks it)
     I.SetPas(pas);
-    I.MarkPasChanged(true);
     return Text;
 }
 
@@ -353,12 +375,9 @@ void TSelectFormulToSendCore::LoadDefinition(const QString& Symbol, TQelXSDXML& 
             LogReport(QStringLiteral("Czytanie zakończone (wielkość pliku: %1B)").arg(data.size()));
             return;
         }
-        if (RCDataExists(name)) {
+        if (const std::optional<QByteArray> bytes = ResourceBytes(name)) {
             LogReport(QStringLiteral("Czytanie pliku definicji: res.%1").arg(name));
-            QBuffer buffer;
-            buffer.open(QIODevice::ReadWrite);
-            LoadRCDataStream(name, buffer);
-            ReadDefinitionStream(Gen, buffer.data());
+            ReadDefinitionStream(Gen, *bytes);
             LogReport(QStringLiteral("Czytanie zakończone"));
             return;
         }
@@ -383,12 +402,9 @@ void TSelectFormulToSendCore::HandleGetXSDStream(TQelXSDXML*, const QString& URL
             return;
         }
     }
-    if (!name.isEmpty() && RCDataExists(name)) {
+    if (const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : ResourceBytes(name)) {
         LogReport(QStringLiteral("Czytanie pliku:\"res:%1\".").arg(name));
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        LoadRCDataStream(name, buffer);
-        Stream = buffer.data();
+        Stream = *bytes;
         LogReport(QStringLiteral("Odczytano plik (wielkość %1B).").arg(Stream->size()));
         return;
     }
