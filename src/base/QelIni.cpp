@@ -207,12 +207,16 @@ public:
     QString decode(const QByteArray& Bytes)
     {
         const bool le = Bytes.startsWith("\xFF\xFE");
-        if (le || Bytes.startsWith("\xFE\xFF")) {
+        if ((le || Bytes.startsWith("\xFE\xFF")) && Bytes.size() % 2 == 0) {
             // Its values are read; rewritten in the code page or UTF-8 it would no longer
-            // be the file its writer reads.
-            keptAsRead = true;
+            // be the file its writer reads. Bytes that only begin like UTF-16 (no "=" nor "["
+            // among the characters they make) are read as any other file.
             QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-            return decoder(Bytes.mid(2));
+            QString text = decoder(Bytes.mid(2));
+            if (!decoder.hasError() && (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('[')))) {
+                keptAsRead = true;
+                return text;
+            }
         }
         TDecodedText decoded = DecodeText(Bytes);
         encoding = decoded.Encoding;
