@@ -45,6 +45,12 @@ def tips_and_welcome_in_front(d):
     d.shot("tips")
     d.key("alt+F4")
     d.wait(lambda: not [w for w in d.x_windows() if "Czy wiesz" in w["title"]], "the tips to close")
+    # the button beside the link opens them again
+    d.click_rect(d.wait_rect("widget b_porady"))
+    d.expect_in_front("Czy wiesz", main)
+    d.shot("tips-from-button")
+    d.key("alt+F4")
+    d.wait(lambda: not [w for w in d.x_windows() if "Czy wiesz" in w["title"]], "the tips to close")
     menu(d, "Pomoc", "O programie", "Okno powitalne")
     d.expect_in_front("Od autora", main)
     d.shot("welcome-from-menu")
@@ -231,6 +237,74 @@ def pito(d):
     d.wait_value("121", "2 714")
     d.show_field("112")
     d.shot("totals")
+
+
+def pick_from_popup(d, menu_name, item, shot=None):
+    d.wait_state("popup", menu_name)
+    if shot:
+        d.shot(shot)
+    d.click_rect(d.wait_rect("menu " + item))
+    d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
+
+
+def strip_popup(d, item, menu_name="PopupIconMenu", shot=None):
+    """A right click on the miniature strip and an item of its pop-up."""
+    r = d.wait_rect("widget IconWindow")
+    d.click(r[0] + r[2] // 2, r[1] + r[3] // 2, button=3)
+    pick_from_popup(d, menu_name, item, shot)
+
+
+def icons_drop_down(d, item, menu_name="PopupIconMenu", shot=None):
+    """The arrow of the tool bar's "Miniaturki" button and an item of its drop-down."""
+    r = d.rect("widget b_Icons")
+    if r is None:
+        # a narrow window keeps the button in its tool bar's overflow: the bar's "››" shows it
+        bar = d.wait_rect("widget tb_GoToPage")
+        d.click(bar[0] + bar[2] - 5, bar[1] + bar[3] // 2)
+        r = d.wait_rect("widget b_Icons")
+    d.click(r[0] + r[2] - 4, r[1] + r[3] // 2)
+    pick_from_popup(d, menu_name, item, shot)
+
+
+def strip_beside_view(d, side):
+    """The docked strip lies on that side of the page view."""
+    def check():
+        strip, v = d.rect("widget p_Icon"), d.view()
+        if strip is None or v is None:
+            return False
+        if side == "top":
+            return strip[1] + strip[3] <= v[1] and strip[2] > strip[3]
+        return strip[0] + strip[2] <= v[0] and strip[3] > strip[2]
+    d.wait(check, "the miniatures %s of the pages" % ("above" if side == "top" else "left"))
+
+
+def miniatures(d):
+    d.step("the miniature strip's pop-up: a right click, \"U góry\" puts the strip above the pages")
+    strip_popup(d, "U góry", shot="miniatures-popup")
+    strip_beside_view(d, "top")
+    d.shot("miniatures-top")
+
+    d.step("\"Ukryj\" from the pop-up hides the strip; the tool bar button's drop-down shows it again")
+    strip_popup(d, "Ukryj")
+    d.wait(lambda: d.rect("widget p_Icon") is None, "the strip to hide")
+    d.shot("miniatures-hidden")
+    icons_drop_down(d, "Ukryj")
+    strip_beside_view(d, "top")
+
+    d.step("the drop-down floats the strip in a window of its own; its pop-up there turns it upright")
+    window = title_of(d)
+    icons_drop_down(d, "W osobnym oknie", shot="miniatures-drop-down")
+    d.x_window("Miniaturki - ")
+    strip_popup(d, "Pionowo", "PopupIconWindowMenu", "miniatures-floating-popup")
+    d.wait(lambda: (lambda r: r is not None and r[3] > r[2])(d.rect("widget IconWindow")), "the floating strip upright")
+    d.shot("miniatures-floating")
+
+    d.step("\"Razem z formularzem\" from the drop-down docks the strip on the left again")
+    d.activate(window)
+    icons_drop_down(d, "Razem z formularzem", "PopupIconWindowMenu")
+    d.wait(lambda: not [w for w in d.x_windows() if w["title"].startswith("Miniaturki - ")], "the strip's window to go")
+    strip_beside_view(d, "left")
+    d.shot("miniatures-left")
 
 
 def title_of(d, key="active"):
@@ -517,6 +591,7 @@ def main():
         tips_and_welcome_in_front(d)
         pit37(d)
         pito(d)
+        miniatures(d)
         question_by_mouse(d)
         errors_and_undo(d)
         save_and_reopen(d, edekxml)

@@ -13,11 +13,13 @@
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "shell/declarations/PITWindow.h"
+#include "shell/declarations/SpisOPPWindow.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HelpManager.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/HtmlFrame.h"
+#include "shell/update/ActualManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +140,9 @@ TEST_F(HelpWindows, F1InEachWindowOpensItsOwnPageAndAnchor)
         {"settings", [] { return new TForm_ApliParams; }, "c_UpperCaseDef", "okno_ustawien.htm#wielkie"},
         {"sending", [] { return new TSelectFormulToSend_Form; }, "b_Wyslij", "okno_wysylania.htm"},
         {"set", [] { return new TForm_PITWindow; }, "l_Scale", "menu_widok.htm#skala"},
+        {"new version", [] { return new TForm_NewVersion; }, "", "okno_aktualizacji.htm#nowa"},
+        {"update error", [] { return new Tform_AppActualError; }, "", "okno_aktualizacji.htm#blad"},
+        {"OPP chooser", [] { return new TForm_SpisOPP; }, "", "okno_opp.htm"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QWidget> window(c.Make());
@@ -165,6 +170,7 @@ TEST_F(HelpWindows, F1InAnOpenMenuOpensThePageOfTheItemUnderTheCursor)
         {set.get(), "menu_Files", "menu_ExportEMF", "menu_plik.htm#emf"},
         {set.get(), "menu_Sendmail", "m_DataToUS", "menu_plik.htm#wyslij"},
         {set.get(), "menu_Files", "", "menu_plik.htm"},
+        {set.get(), "menu_Help", "m_ActualApp2", "menu_pomoc.htm"},
         {print.get(), "m_Prints", "m_Scale", "okno_wydruku.htm#skalowanie"},
         {print.get(), "m_View", "m_Easy", "okno_wydruku.htm"},
     };
