@@ -373,10 +373,11 @@ TEST(DeclarationXml, ADamagedEntryCostsOnlyItself)
     bytes.truncate(bytes.size() / 2);
     ASSERT_TRUE(WriteFileBytes(broken, bytes));
     TDeclarationSet damaged;
-    EXPECT_FALSE(damaged.LoadFile(broken) && damaged.Damaged.isEmpty());
-    if (!damaged.Error.isEmpty())
-        EXPECT_TRUE(damaged.Error.contains(QStringLiteral("uszkodz"))) << damaged.Error.toStdString();
-    EXPECT_FALSE(damaged.Error.contains(QStringLiteral("nie jest tekstem danych"))) << damaged.Error.toStdString();
+    const bool loaded = damaged.LoadFile(broken);
+    // the cut is said: as the file's error, or as the entries lost beside those read
+    const QString said = loaded ? damaged.Damaged.join(QLatin1Char('\n')) : damaged.Error;
+    EXPECT_TRUE(said.contains(QStringLiteral("uszkodz"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("nie jest tekstem danych"))) << said.toStdString();
 }
 
 } // namespace

@@ -351,9 +351,8 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
     };
     const QStringList embedded = EmbeddedDefinitionSymbols();
     for (const Form& f : forms) {
-        if (!embedded.contains(QLatin1String(f.symbol)))
-            continue;  // a form this build does not ship yet
         SCOPED_TRACE(f.symbol);
+        ASSERT_TRUE(embedded.contains(QLatin1String(f.symbol)));
         const QStringList lines = definitionLines(QLatin1String(f.symbol));
         TSourceElementList list;
         ParseTextDefinition(&lines, &list, 1);
@@ -365,6 +364,7 @@ TEST(ShippedDefinitions, PositionsTheDefinitionsHold)
             ASSERT_TRUE(held.contains(n)) << "position " << n;
             EXPECT_EQ(held[n].kind == 7, boxes.contains(n)) << "position " << n;
             EXPECT_EQ(held[n].hidden, hidden.contains(n)) << "position " << n;
+            // a hidden field is never edited: whether it is marked read-only says nothing
             if (!held[n].hidden)
                 EXPECT_EQ(held[n].readOnly, readOnly.contains(n)) << "position " << n;
         }

@@ -233,11 +233,12 @@ TEST(FrameWindow, F2OnTheTaxOfficeListsTheShippedOffices)
     ASSERT_TRUE(manager->IsEditing());
     TFormulField* field = manager->GetEditedField();
     EXPECT_TRUE(frame->GetToolbarButtons(frame->CurrentData, field) & 16);
-    // the field's description comes 300 ms after the editor; descriptions off take it away
+    // the field's description ("9. Urząd skarbowy, ...") comes 300 ms after the editor;
+    // descriptions off take it away
+    ASSERT_FALSE(field->GetHintText().isEmpty());
     EXPECT_EQ(frame->BalloonText, field->GetHintText());
     // (the window may be busy laying out its pages around the error panel meanwhile)
-    if (!field->GetHintText().isEmpty())
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == field->GetHintText(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == field->GetHintText(); }, 3000));
     frame->Item(QStringLiteral("b_FieldHint"))->trigger();
     EXPECT_TRUE(frame->BalloonText.isEmpty());
     frame->Item(QStringLiteral("b_FieldHint"))->trigger();

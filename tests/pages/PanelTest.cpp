@@ -103,13 +103,18 @@ TEST_F(PageViewPanel, ElementsFollowTheScalerRules)
     ASSERT_NE(framed, rects.end());
     EXPECT_EQ((*framed)->Shape().PenWidth, 1);
 
-    // a horizontal 1-pixel line is one pixel wider than its length
+    // a horizontal line of pen width 1 gets a 1-pixel pen and is one pixel wider than its
+    // length (the fixture's line from 370, 230)
+    int lines = 0;
     for (TFormulLine* l : elementsOf<TFormulLine>()) {
         const TSourceElement* s = l->Source();
-        if (s->Y1 == s->Y2 && l->Line().PenWidth == 1 && s->X1 == 370) {
-            EXPECT_EQ(l->ElementRect().width(), screen.LogToDev(s->X2, true) - screen.LogToDev(s->X1, true) + 1);
-        }
+        if (s->Y1 != s->Y2 || s->X1 != 370 || s->PenWidth != 1)
+            continue;
+        ++lines;
+        EXPECT_EQ(l->Line().PenWidth, 1);
+        EXPECT_EQ(l->ElementRect().width(), screen.LogToDev(s->X2, true) - screen.LogToDev(s->X1, true) + 1);
     }
+    EXPECT_EQ(lines, 1);
 
     // a check box is never visible, its mark frame is
     TFormulElement* box = byKey("6/1");

@@ -80,16 +80,16 @@ TEST_F(Bridge, WithoutTheLibraryTheCommandFallsBackAndTriesAgainLater)
     TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
     use(nullptr);
     const TLibraryPrintFrame frame = frameOf(opened);
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 1), -1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Pdf), TLibraryPrintResult::Unavailable);
     EXPECT_EQ(refreshed, 1);  // the set was calculated and the errors shown first
     EXPECT_EQ(LibraryMain(), nullptr);
     // the file arrives: the next command binds it
     use("fakelib");
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::Shown);
     EXPECT_NE(LibraryMain(), nullptr);
     // no document: nothing to do
     TLibraryPrintFrame none;
-    EXPECT_EQ(ShowLibraryPrintWindow(none, false, true, 0), 0);
+    EXPECT_EQ(ShowLibraryPrintWindow(none, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
 }
 
 TEST_F(Bridge, HandsOverTheMainDocumentFirstAndEveryDocumentOnce)
@@ -100,7 +100,7 @@ TEST_F(Bridge, HandsOverTheMainDocumentFirstAndEveryDocumentOnce)
     TLibraryPrintFrame frame = frameOf(opened);
     int asked = 0;
     frame.OnPrint = [&asked] { return ++asked > 0; };
-    ASSERT_EQ(ShowLibraryPrintWindow(frame, false, true, 2), 1);
+    ASSERT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::MailPdf), TLibraryPrintResult::Shown);
     EXPECT_EQ(asked, 1);
     const QStringList lines = log();
     QStringList forms;
@@ -124,7 +124,7 @@ TEST_F(Bridge, RefusalsEndTheCommandQuietlyAndBrokenLibrariesSayWhy)
     TLibraryPrintFrame frame = frameOf(opened);
     frame.OnPrint = [] { return false; };
     use("fakelib");
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
     EXPECT_FALSE(log().contains(QStringLiteral("bind")));
     EXPECT_TRUE(ui->shown.empty());  // the refusal is the caller's own
     frame.OnPrint = nullptr;
@@ -150,7 +150,7 @@ TEST_F(Bridge, RefusalsEndTheCommandQuietlyAndBrokenLibrariesSayWhy)
         if (std::string(c.Kind) == "fakelib")
             setMode(c.Mode);
         ui->shown.clear();
-        EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
+        EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
         EXPECT_EQ(LibraryMain() != nullptr, c.Bound);
         ASSERT_EQ(ui->shown.size(), 1u);
         EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Nie udało się przygotować wydruku.\n"))) << ui->shown[0].text.toStdString();
@@ -176,7 +176,7 @@ TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
                                               : QStringLiteral("W formularzu \"PIT/O\" wykryto błędy.");
     };
     ui->answers = {ID::YES, ID::NO};
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 0);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text.toStdString(), QStringLiteral("UWAGA!\n\n- W formularzu \"PIT-37\" wykryto błędy.,\n"
                                                               "- w formularzu \"PIT/O\" wykryto błędy..\n\n"
@@ -185,7 +185,7 @@ TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
     EXPECT_FALSE(log().contains(QStringLiteral("show modal")));
     // "Nie" prints
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::Shown);
     EXPECT_TRUE(log().contains(QStringLiteral("show modal")));
     EXPECT_EQ(live(), 0);
 }
@@ -199,7 +199,7 @@ TEST_F(Bridge, ALayoutBesideTheProgramBeatsTheEmbeddedOne)
     ASSERT_TRUE(WriteFileBytes(QDir(current).filePath(symbol + QStringLiteral(".KVD2")),
                                "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROOT><FDEF beside=\"1\"/>\r\n</ROOT>\r\n"));
     const TLibraryPrintFrame frame = frameOf(opened);
-    ASSERT_EQ(ShowLibraryPrintWindow(frame, true, true, 0), 1);
+    ASSERT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print, {.DontShow = true}), TLibraryPrintResult::Shown);
     QStringList layouts;
     for (const QString& l : log())
         if (l.startsWith(QLatin1String("layout ")))
@@ -213,7 +213,7 @@ TEST_F(Bridge, ALayoutBesideTheProgramBeatsTheEmbeddedOne)
 
     // a layout of bad bytes registers nothing: the message names the form
     ASSERT_TRUE(WriteFileBytes(QDir(current).filePath(symbol + QStringLiteral(".KVD2")), "\xff\xfe no layout"));
-    ASSERT_EQ(ShowLibraryPrintWindow(frame, true, true, 0), 1);
+    ASSERT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print, {.DontShow = true}), TLibraryPrintResult::Shown);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_TRUE(ui->shown[0].text.startsWith(QStringLiteral("Definicja wydruku formularza o symbolu ") + symbol +
                                              QStringLiteral(" w tej wersji programu jest niedostępna!")));

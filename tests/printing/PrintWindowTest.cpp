@@ -400,7 +400,7 @@ TEST_F(PrintWindow, ASecondWindowWhileTheFirstPrintsIsFreedAfterItsPrint)
     frame->OnPrintProgress = [&](TLogPagesRec*, TPagesRec*, const QString&) {
         if (second)
             return;
-        second = ShowPrintWindow(PrintFormWindow(), pieces, false, false);
+        second = ShowPrintWindow(PrintFormWindow(), pieces, {.Recalc = false});
     };
     frame->b_PrintClick();
     ASSERT_TRUE(second);
@@ -411,10 +411,10 @@ TEST_F(PrintWindow, ASecondWindowWhileTheFirstPrintsIsFreedAfterItsPrint)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
     // the reused window stays
-    EXPECT_EQ(ShowPrintWindow(PrintFormWindow(), pieces, true, false), window.get());
+    EXPECT_EQ(ShowPrintWindow(PrintFormWindow(), pieces, {.DontShow = true, .Recalc = false}), window.get());
     // a refused print opens nothing
     pieces.OnPrint = [] { return false; };
-    EXPECT_EQ(ShowPrintWindow(nullptr, pieces, true, false), nullptr);
+    EXPECT_EQ(ShowPrintWindow(nullptr, pieces, {.DontShow = true, .Recalc = false}), nullptr);
     PrintFormWindow() = nullptr;
 }
 

@@ -589,7 +589,7 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
                    QStringLiteral("Liczba wystąpień %1 przekracza dopuszczalne %2").arg(n).arg(MaxOccursCap));
         n = MaxOccursCap;
     }
-    bool use = false;
+    TPass pass{.Class = Class, .ParentNode = ParentNode, .Index = Index, .Prefix = Prefix, .Depth = Depth};
     for (int i = 0; i <= n && !m_stopped; ++i) {
         if (StopRequested.load(std::memory_order_relaxed)) {
             m_stopped = true;
@@ -603,103 +603,102 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
                            .arg(MaxPasses));
             break;
         }
-        bool stop = false;
-        generatePass(Class, ParentNode, Index, Prefix, Depth, i, use, stop);
-        if (stop)
+        pass.I = i;
+        pass.CallNo = std::max(i, Index);
+        pass.Stop = false;
+        generatePass(pass);
+        if (pass.Stop)
             break;
     }
     leave();
 }
 
-void TQelXSDXML::generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int Depth,
-                              int i, bool& Use, bool& Stop)
+void TQelXSDXML::generatePass(TPass& P)
 {
-    const int callNo = std::max(i, Index);
-    const bool named = !Class->Name.isEmpty();
-    if (Class->IsChoice)
-        selectChoice(Class, Prefix, callNo, Use);
+    const bool named = !P.Class->Name.isEmpty();
+    if (P.Class->IsChoice)
+        selectChoice(P);
     OutNode* node = nullptr;
     bool madeNode = false;
     if (named) {
-        node = generateElement(Class, ParentNode, Index, Prefix, i, callNo, Use, Stop);
-        if (Stop)
+        node = generateElement(P);
+        if (P.Stop)
             return;
         madeNode = node != nullptr;
     } else {
-        useGroup(Class, Prefix, callNo, Use);
-        node = ParentNode;
+        useGroup(P);
+        node = P.ParentNode;
     }
-    if (Use && node)
-        generateChildren(Class, node, callNo, Prefix, Depth);
-    if (named && Class->IsUnique && madeNode)
-        checkUnique(Class, node, Prefix, i);
+    if (P.Use && node)
+        generateChildren(P.Class, node, P.CallNo, P.Prefix, P.Depth);
+    if (named && P.Class->IsUnique && madeNode)
+        checkUnique(P.Class, node, P.Prefix, P.I);
 }
 
 // The first alternative of a choice whose condition holds is the one written.
-void TQelXSDXML::selectChoice(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use)
+void TQelXSDXML::selectChoice(TPass& P)
 {
     QString text;
     bool selected = false;
-    for (const auto& child : Class->Children) {
+    for (const auto& child : P.Class->Children) {
         if (selected) {
             m_choiceSelected[child.get()] = false;
             continue;
         }
-        const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, Prefix, child.get());
+        const QString key = DefinitionKey(TDefinitionKeyKind::ChoiceAlternative, m_currentPath, P.Prefix, child.get());
         if (Conditions.FindNotBlank(key, text)) {
-            Use = true;
+            P.Use = true;
             if (OnGetCondition)
-                OnGetCondition(child.get(), text, callNo, Use);
-            m_choiceSelected[child.get()] = Use;
-            selected = Use;
+                OnGetCondition(child.get(), text, P.CallNo, P.Use);
+            m_choiceSelected[child.get()] = P.Use;
+            selected = P.Use;
         }
     }
 }
 
 // The element itself with its value and attributes, or nullptr when it is not written (Stop
 // when its condition or choice leaves it out).
-TQelXSDXML::OutNode* TQelXSDXML::generateElement(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix,
-                                                int i, int callNo, bool& Use, bool& Stop)
+TQelXSDXML::OutNode* TQelXSDXML::generateElement(TPass& P)
 {
     QString text;
     OutNode* node = nullptr;
     const QString key = m_currentPath;
     if (Conditions.FindNotBlank(key, text)) {
-        Use = true;
+        P.Use = true;
         if (OnGetCondition)
-            OnGetCondition(Class, text, callNo, Use);
+            OnGetCondition(P.Class, text, P.CallNo, P.Use);
     } else {
-        Use = true;
+        P.Use = true;
     }
-    if (Class->Parent && Class->Parent->IsChoice)
-        Use = choiceSelected(Class);
-    if (!Use) {
-        Stop = true;
+    if (P.Class->Parent && P.Class->Parent->IsChoice)
+        P.Use = choiceSelected(P.Class);
+    if (!P.Use) {
+        P.Stop = true;
         return nullptr;
     }
     QVariant value;
     if (Values.Find(key, text) && OnGetValue)
-        OnGetValue(Class, text, Class->TypeCode(), callNo, Use, value);
+        OnGetValue(P.Class, text, P.Class->TypeCode(), P.CallNo, P.Use, value);
     // Required occurrences are always written.
-    if (Class->MinOccurs >= callNo + 1 || Class->MinOccurs == -1)
-        Use = true;
+    if (P.Class->MinOccurs >= P.CallNo + 1 || P.Class->MinOccurs == -1)
+        P.Use = true;
     QString elementText;
-    m_currentPrefix = Prefix;
-    m_pass = i;
-    if (Use)
-        ValidateElementValue(Class, value, elementText);
-    if (Use) {
-        node = Index == -1 ? ParentNode : ParentNode->Append(Prefix + Class->Name);
+    m_currentPrefix = P.Prefix;
+    m_pass = P.I;
+    if (P.Use)
+        ValidateElementValue(P.Class, value, elementText);
+    if (P.Use) {
+        node = P.Index == -1 ? P.ParentNode : P.ParentNode->Append(P.Prefix + P.Class->Name);
         if (value.isValid())
             node->Text = elementText;
     }
     if (node) {
-        for (const auto& a : Class->Attributes) {
+        for (const auto& a : P.Class->Attributes) {
             QVariant attrValue;
-            if (Values.Find(DefinitionKey(TDefinitionKeyKind::Attribute, key, Prefix, Class, a->Name), text)) {
+            if (Values.Find(DefinitionKey(TDefinitionKeyKind::Attribute, key, P.Prefix, P.Class, a->Name), text)) {
                 if (OnGetValue)
-                    OnGetValue(Class, text, a->TypeCode(), callNo, Use, attrValue);
-                ValidateAttribute(Class, *a, attrValue);
+                    OnGetValue(P.Class, text, a->TypeCode(), P.CallNo, P.Use, attrValue);
+                ValidateAttribute(P.Class, *a, attrValue);
             }
             if (attrValue.isValid())
                 node->SetAttribute(a->Name, ValueText(attrValue));
@@ -709,20 +708,20 @@ TQelXSDXML::OutNode* TQelXSDXML::generateElement(TXSDClass* Class, OutNode* Pare
 }
 
 // An optional sequence or choice without a name is written when its condition holds.
-void TQelXSDXML::useGroup(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use)
+void TQelXSDXML::useGroup(TPass& P)
 {
     QString text;
-    if (Class->MinOccurs == 0 && (Class->IsSequence || Class->IsChoice)) {
-        const QString key = DefinitionKey(Class->IsSequence ? TDefinitionKeyKind::OptionalSequence
-                                                            : TDefinitionKeyKind::OptionalChoice,
-                                          m_currentPath, Prefix, Class);
+    if (P.Class->MinOccurs == 0 && (P.Class->IsSequence || P.Class->IsChoice)) {
+        const QString key = DefinitionKey(P.Class->IsSequence ? TDefinitionKeyKind::OptionalSequence
+                                                              : TDefinitionKeyKind::OptionalChoice,
+                                          m_currentPath, P.Prefix, P.Class);
         if (Conditions.FindNotBlank(key, text)) {
-            Use = true;
+            P.Use = true;
             if (OnGetCondition)
-                OnGetCondition(Class, text, callNo, Use);
+                OnGetCondition(P.Class, text, P.CallNo, P.Use);
         }
     } else {
-        Use = true;
+        P.Use = true;
     }
 }
 

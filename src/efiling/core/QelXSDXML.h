@@ -113,13 +113,26 @@ private:
     bool buildModel(std::vector<TSchemaFile> Fetched);
     bool choiceSelected(const TXSDClass* Alternative) const;
 
+    // The passes of generateNode over one element or group, one for each occurrence: where
+    // they write, the occurrence of the pass, and what it decided. Use carries over from one
+    // pass to the next; Stop ends the passes.
+    struct TPass {
+        TXSDClass* Class = nullptr;
+        OutNode* ParentNode = nullptr;
+        int Index = 0;
+        QString Prefix;
+        int Depth = 0;
+        int I = 0;       // the occurrence
+        int CallNo = 0;  // the occurrence the callbacks are told: at least Index
+        bool Use = false;
+        bool Stop = false;
+    };
+
     void generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, QString Prefix, int Depth);
-    void generatePass(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int Depth, int i,
-                      bool& Use, bool& Stop);
-    void selectChoice(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use);
-    OutNode* generateElement(TXSDClass* Class, OutNode* ParentNode, int Index, const QString& Prefix, int i, int callNo,
-                             bool& Use, bool& Stop);
-    void useGroup(TXSDClass* Class, const QString& Prefix, int callNo, bool& Use);
+    void generatePass(TPass& P);
+    void selectChoice(TPass& P);
+    OutNode* generateElement(TPass& P);
+    void useGroup(TPass& P);
     void generateChildren(TXSDClass* Class, OutNode* node, int callNo, const QString& Prefix, int Depth);
     void checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i);
     void validate(TXSDClass* AElement, QVariant& AValue, QString& AText);

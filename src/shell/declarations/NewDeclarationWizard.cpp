@@ -461,13 +461,12 @@ void Tform_New2012::buildHome(QWidget* Tab)
 
 // A form button of a section with its label, the headings before it and its help; the row
 // moves on unless the button is hidden on the page.
-void Tform_New2012::buildButtonItem(const QString& Name, bool Upper, const QString& Section, QWidget* Body,
-                                    QGridLayout* Grid, int& Row, bool& LastHidden, QHBoxLayout*& LastLine)
+void Tform_New2012::buildButtonItem(const QString& Name, TSectionBuild& S)
 {
     const TWizardButton* shown = m_model.Page() ? m_model.Page()->Button(Name) : nullptr;
-    if (!Upper && !(shown && !shown->Visible))
+    if (!S.Upper && !(shown && !shown->Visible))
         for (const THeading* h : headingsOf(Name)) {
-            auto* heading = new QLabel(QString::fromUtf8(h->Text), Body);
+            auto* heading = new QLabel(QString::fromUtf8(h->Text), S.Body);
             heading->setTextFormat(Qt::RichText);
             heading->setContentsMargins(0, 4, 0, 0);
             if (h->Person) {
@@ -479,62 +478,62 @@ void Tform_New2012::buildButtonItem(const QString& Name, bool Upper, const QStri
                 hp.setColor(QPalette::WindowText, QColor(0, 0, 192));
                 heading->setPalette(hp);
             }
-            Grid->addWidget(heading, Row++, 0, 1, -1);
+            S.Grid->addWidget(heading, S.Row++, 0, 1, -1);
         }
     const auto [caption, label] = buttonCaption(Name);
-    auto* button = new QToolButton(Body);
+    auto* button = new QToolButton(S.Body);
     button->setObjectName(Name);
     button->setText(caption);
     button->setCheckable(true);
     button->setProperty("formButton", true);
-    button->setMinimumWidth(Upper ? 86 : 110);
+    button->setMinimumWidth(S.Upper ? 86 : 110);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (Name.startsWith(QLatin1String("b_Prz")))
         button->setToolTip(QStringLiteral("Przelew lub wpłata podatku"));
     m_widgets.insert(Name, button);
-    auto* text = new QLabel(label, Body);
+    auto* text = new QLabel(label, S.Body);
     text->setObjectName(QStringLiteral("l_") + Name.mid(2));
     text->setTextFormat(Qt::RichText);
     m_widgets.insert(text->objectName(), text);
     const TWizardButton* state = m_model.Page() ? m_model.Page()->Button(Name) : nullptr;
-    LastHidden = state && !state->Visible;
-    if (LastHidden) {
+    S.LastHidden = state && !state->Visible;
+    if (S.LastHidden) {
         button->hide();
         text->hide();
-        LastLine = nullptr;
+        S.LastLine = nullptr;
     } else {
-        Grid->addWidget(button, Row, 0);
+        S.Grid->addWidget(button, S.Row, 0);
         // the label, then the copy count and an attachment's help with its pointer
-        LastLine = new QHBoxLayout;
-        LastLine->setSpacing(6);
-        LastLine->addWidget(text);
-        LastLine->addStretch(1);
-        Grid->addLayout(LastLine, Row, 2);
+        S.LastLine = new QHBoxLayout;
+        S.LastLine->setSpacing(6);
+        S.LastLine->addWidget(text);
+        S.LastLine->addStretch(1);
+        S.Grid->addLayout(S.LastLine, S.Row, 2);
     }
     const QString pointer = helpPointer(Name);
-    if (Upper || Section == QLatin1String("r_zeznania") || !pointer.isEmpty()) {
+    if (S.Upper || S.Section == QLatin1String("r_zeznania") || !pointer.isEmpty()) {
         // the help of the form's definition
         // (the wife's PIT/D has no row of its own: that of the husband's serves)
         QString symbol;
         for (const TLinkRow& r : LinkRows(m_model.ActiveTab()))
             if (Name == QLatin1String(r.Button) || (symbol.isEmpty() && baseName(Name) == baseName(QLatin1String(r.Button))))
                 symbol = QString::fromLatin1(r.Symbol);
-        auto* h = new QToolButton(Body);
+        auto* h = new QToolButton(S.Body);
         h->setObjectName(QStringLiteral("h_") + Name.mid(2));
         h->setText(QStringLiteral("?"));
         h->setToolTip(QStringLiteral("Pomoc"));
         h->setAutoRaise(true);
         m_widgets.insert(h->objectName(), h);
-        if (LastHidden) {
+        if (S.LastHidden) {
             h->hide();
         } else if (pointer.isEmpty()) {
-            Grid->addWidget(h, Row, 1);
+            S.Grid->addWidget(h, S.Row, 1);
         } else {
-            auto* pointing = new QLabel(pointer, Body);
+            auto* pointing = new QLabel(pointer, S.Body);
             pointing->setTextFormat(Qt::PlainText);
-            LastLine->insertSpacing(LastLine->count() - 1, 12);
-            LastLine->insertWidget(LastLine->count() - 1, h);
-            LastLine->insertWidget(LastLine->count() - 1, pointing);
+            S.LastLine->insertSpacing(S.LastLine->count() - 1, 12);
+            S.LastLine->insertWidget(S.LastLine->count() - 1, h);
+            S.LastLine->insertWidget(S.LastLine->count() - 1, pointing);
         }
         QObject::connect(h, &QToolButton::clicked, this, [this, symbol] { RunGuarded([this, symbol] { ShowFormHelp(symbol); }); });
     }
@@ -546,31 +545,30 @@ void Tform_New2012::buildButtonItem(const QString& Name, bool Upper, const QStri
             ButtonClicked(Name);
         });
     });
-    if (!LastHidden)
-        ++Row;
+    if (!S.LastHidden)
+        ++S.Row;
 }
 
 // The copy count of the last button, beside its label.
-void Tform_New2012::buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
-                                   QHBoxLayout* LastLine)
+void Tform_New2012::buildCountItem(const TPageItem& Item, const QString& Name, const TSectionBuild& S)
 {
-    auto* edit = new QSpinBox(Body);
+    auto* edit = new QSpinBox(S.Body);
     edit->setObjectName(Name);
     edit->setRange(1, Item.Max);
     edit->setToolTip(QStringLiteral("Ile otworzyć blankietów ?"));
-    auto* countLabel = new QLabel(countCaption(Name), Body);
+    auto* countLabel = new QLabel(countCaption(Name), S.Body);
     countLabel->setTextFormat(Qt::PlainText);
     countLabel->setObjectName(QStringLiteral("l_") + Name.mid(2));
     m_widgets.insert(Name, edit);
     m_widgets.insert(countLabel->objectName(), countLabel);
-    if (LastHidden) {
+    if (S.LastHidden) {
         edit->hide();
         countLabel->hide();
         return;
     }
-    if (LastLine) {
-        LastLine->insertWidget(1, edit);
-        LastLine->insertWidget(2, countLabel);
+    if (S.LastLine) {
+        S.LastLine->insertWidget(1, edit);
+        S.LastLine->insertWidget(2, countLabel);
     }
     QObject::connect(edit, &QSpinBox::valueChanged, this, [this, Name](int Value) {
         if (m_model.Page())
@@ -654,18 +652,18 @@ QWidget* Tform_New2012::buildRollOut(QWidget* Rolls, QVBoxLayout* RollLayout, co
 }
 
 // The print format of a payment slip.
-void Tform_New2012::buildFormatItem(const QString& Name, QWidget* Body, QGridLayout* Grid, int& Row)
+void Tform_New2012::buildFormatItem(const QString& Name, TSectionBuild& S)
 {
-    auto* combo = new QComboBox(Body);
+    auto* combo = new QComboBox(S.Body);
     combo->setObjectName(Name);
     combo->addItems(PaymentSlipFormats());
     m_widgets.insert(Name, combo);
     auto* h = new QHBoxLayout;
-    h->addWidget(new QLabel(QStringLiteral("Format wydruku"), Body));
+    h->addWidget(new QLabel(QStringLiteral("Format wydruku"), S.Body));
     h->addWidget(combo);
     h->addStretch(1);
-    Grid->addLayout(h, Row, 2);
-    ++Row;
+    S.Grid->addLayout(h, S.Row, 2);
+    ++S.Row;
     QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, Name](int Index) {
         if (m_model.Page())
             if (TWizardFormat* f = m_model.Page()->Format(Name))
@@ -695,42 +693,36 @@ QWidget* Tform_New2012::buildSections(QWidget* Parent, const std::vector<TPageIt
     rollLayout->setContentsMargins(2, 2, 2, 2);
     rollLayout->setSpacing(1);
     scroll->setWidget(rolls);
-    QGridLayout* grid = nullptr;
-    QWidget* body = nullptr;
-    int row = 0;
-    bool upper = true;
-    bool lastHidden = false;  // the last button is hidden on this page: it and its count take no row
-    QHBoxLayout* lastLine = nullptr;  // the row of the last button
-    QString section;
+    TSectionBuild s;
     const bool joint = std::any_of(Items.begin() + qsizetype(First), Items.begin() + qsizetype(Last),
                                    [](const TPageItem& I) { return QLatin1String(I.Name) == QLatin1String("r_zeznania"); });
     for (size_t i = First; i < Last; ++i) {
         const TPageItem& item = Items[i];
         const QString name = QString::fromLatin1(item.Name);
         if (item.kind == TPageItem::Section) {
-            section = name;
-            if (upper && i == First) {
-                body = buildUpperSection(column, v, scroll, name, joint, StepPanel, grid);
+            s.Section = name;
+            if (s.Upper && i == First) {
+                s.Body = buildUpperSection(column, v, scroll, name, joint, StepPanel, s.Grid);
             } else {
-                upper = false;
-                body = buildRollOut(rolls, rollLayout, item, name, joint, StepPanel, grid);
+                s.Upper = false;
+                s.Body = buildRollOut(rolls, rollLayout, item, name, joint, StepPanel, s.Grid);
             }
-            row = 0;
+            s.Row = 0;
             continue;
         }
         if (item.kind == TPageItem::Button) {
-            buildButtonItem(name, upper, section, body, grid, row, lastHidden, lastLine);
+            buildButtonItem(name, s);
             continue;
         }
         if (item.kind == TPageItem::Count) {
-            buildCountItem(item, name, body, lastHidden, lastLine);
+            buildCountItem(item, name, s);
             continue;
         }
-        buildFormatItem(name, body, grid, row);
+        buildFormatItem(name, s);
     }
     rollLayout->addStretch(1);
-    if (grid && upper)
-        grid->setColumnStretch(2, 1);
+    if (s.Grid && s.Upper)
+        s.Grid->setColumnStretch(2, 1);
     return column;
 }
 

@@ -64,15 +64,24 @@ private:
     void buildHome(QWidget* Tab);
     void buildPage();
     void syncTab();
-    void buildButtonItem(const QString& Name, bool Upper, const QString& Section, QWidget* Body, QGridLayout* Grid,
-                         int& Row, bool& LastHidden, QHBoxLayout*& LastLine);
-    void buildCountItem(const TPageItem& Item, const QString& Name, QWidget* Body, bool LastHidden,
-                        QHBoxLayout* LastLine);
+    // The section being built: where its rows go and what the last button left for the
+    // items after it.
+    struct TSectionBuild {
+        QString Section;
+        bool Upper = true;  // the upper panel of main returns, not a roll-out
+        QWidget* Body = nullptr;
+        QGridLayout* Grid = nullptr;
+        int Row = 0;
+        bool LastHidden = false;  // the last button is hidden on this page: it and its count take no row
+        QHBoxLayout* LastLine = nullptr;  // the row of the last button
+    };
+    void buildButtonItem(const QString& Name, TSectionBuild& S);
+    void buildCountItem(const TPageItem& Item, const QString& Name, const TSectionBuild& S);
     QWidget* buildUpperSection(QWidget* Column, QVBoxLayout* Layout, QScrollArea* Scroll, const QString& Name, bool Joint,
                                QWidget* StepPanel, QGridLayout*& Grid);
     QWidget* buildRollOut(QWidget* Rolls, QVBoxLayout* RollLayout, const TPageItem& Item, const QString& Name, bool Joint,
                           QWidget* StepPanel, QGridLayout*& Grid);
-    void buildFormatItem(const QString& Name, QWidget* Body, QGridLayout* Grid, int& Row);
+    void buildFormatItem(const QString& Name, TSectionBuild& S);
     QWidget* buildSections(QWidget* Parent, const std::vector<TPageItem>& Items, size_t First, size_t Last,
                            QWidget* StepPanel);
 

@@ -107,8 +107,7 @@ QWidget* viewParent(TFrame_FormulWindow* Frame)
     return Frame->CurrentView ? Frame->CurrentView->parentWidget() : Frame;
 }
 
-// The layout library's print window for the frame's set (DefaultAction 0 print, 1 PDF, 2 PDF
-// by e-mail): 1 shown, 0 nothing done, -1 the library cannot be used.
+// What the print windows need of the frame.
 TLibraryPrintFrame printPieces(TFrame_FormulWindow* Frame)
 {
     TLibraryPrintFrame pieces;
@@ -132,9 +131,10 @@ TLibraryPrintFrame printPieces(TFrame_FormulWindow* Frame)
     return pieces;
 }
 
-int libraryPrint(TFrame_FormulWindow* Frame, int DefaultAction)
+// The layout library's print window for the frame's set.
+TLibraryPrintResult libraryPrint(TFrame_FormulWindow* Frame, TLibraryPrintAction DefaultAction)
 {
-    return ShowLibraryPrintWindow(printPieces(Frame), false, true, DefaultAction);
+    return ShowLibraryPrintWindow(printPieces(Frame), DefaultAction);
 }
 
 void print(TFrame_FormulWindow* Frame)
@@ -142,15 +142,15 @@ void print(TFrame_FormulWindow* Frame)
     if (!Frame->CurrentData || !Frame->StopEditing())
         return;
     // without the layout library the program's own print window
-    if (libraryPrint(Frame, 0) == -1)
-        PrintFormWindow() = ShowPrintWindow(PrintFormWindow(), printPieces(Frame), false, true);
+    if (libraryPrint(Frame, TLibraryPrintAction::Print) == TLibraryPrintResult::Unavailable)
+        PrintFormWindow() = ShowPrintWindow(PrintFormWindow(), printPieces(Frame));
 }
 
 void exportPdf(TFrame_FormulWindow* Frame)
 {
     if (!Frame->CurrentData || !Frame->StopEditing())
         return;
-    if (libraryPrint(Frame, 1) != -1)
+    if (libraryPrint(Frame, TLibraryPrintAction::Pdf) != TLibraryPrintResult::Unavailable)
         return;
     ExportToPDF(Frame->CurrentData, viewParent(Frame), tabDocuments(Frame));
 }
@@ -166,7 +166,7 @@ void mailPdf(TFrame_FormulWindow* Frame)
 {
     if (!Frame->CurrentData || !Frame->StopEditing())
         return;
-    if (libraryPrint(Frame, 2) >= 0)
+    if (libraryPrint(Frame, TLibraryPrintAction::MailPdf) != TLibraryPrintResult::Unavailable)
         return;
     QString name = QFileInfo(Frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString()).completeBaseName();
     if (name.isEmpty()) {

@@ -56,7 +56,7 @@ QString NoMethodHint(const TPit36Call& C, const QString& Lead)
 
 // The tax of 169 on the base of 168. With foreign income under the exemption with progression
 // the rate of the tax on the whole income applies to the base.
-Currency Pit36TaxFromScale(const TPit36Call& C, TAmount Income165, TAmount Base168, TAmount Foreign166, TAmount Foreign167)
+Currency Pit36TaxByScale(const TPit36Call& C, TAmount Income165, TAmount Base168, TAmount Foreign166, TAmount Foreign167)
 {
     const int year = C.Year();
     const bool splitting = IsPit36SplittingMode(C);
@@ -371,7 +371,7 @@ void Footnote4Position(const TPit36Call& C)
 void Pit36TaxValues(const TPit36Call& C)
 {
     switch (C.No) {
-    case 169: C.Amount(Pit36TaxFromScale(C, C.A(165), C.A(168), C.A(166), C.A(167))); break;
+    case 169: C.Amount(Pit36TaxByScale(C, C.A(165), C.A(168), C.A(166), C.A(167))); break;
     case 171: ForeignTaxCredit(C, false); break;
     case 172: ForeignTaxCredit(C, true); break;
     case 173: C.Amount(Max0(C.A(169) + C.A(170) - (C.A(171) + C.A(172)))); break;

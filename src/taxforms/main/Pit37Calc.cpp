@@ -335,7 +335,8 @@ void TaxBase(const TPit37Call& C)
     C.Amount(base);
 }
 
-void TaxByTheScale(const TPit37Call& C)
+// 105: the tax by the scale on the base of 104, doubled where the base is halved.
+void Pit37TaxByScale(const TPit37Call& C)
 {
     const int year = C.Year();
     const TScaleTax scale = TaxByScale(quint16(year), C.A(104));
@@ -599,7 +600,7 @@ bool TaxDueRule(const TPit37Call& C)
     const int n = C.No;
     switch (n) {
     case 104: TaxBase(C); break;
-    case 105: TaxByTheScale(C); break;
+    case 105: Pit37TaxByScale(C); break;
     case 107: C.Amount(C.A(105) + C.A(106)); break;
     case 108: HealthContribution(C, false); break;
     case 109: HealthContribution(C, true); break;

@@ -30,7 +30,7 @@ TEST(FormQelApiBridge, TheProgramHandsAJointPit37SetToTheRealLibrary)
     TLibraryPrintFrame frame;
     frame.Set = opened.Set.get();
     frame.CurrentData = opened.Documents.front();
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, true, true, 1), 1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Pdf, {.DontShow = true}), TLibraryPrintResult::Shown);
     for (const auto& shown : ui->shown)
         ADD_FAILURE() << shown.text.toStdString();
     IMain_ver1_0* main = LibraryMain();
@@ -55,7 +55,7 @@ TEST(FormQelApiBridge, DoPdfThroughTheRealLibraryOpensItsPrintWindowAndWritesNot
     TLibraryPrintFrame frame;
     frame.Set = opened.Set.get();
     frame.CurrentData = opened.Documents.front();
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 1), 1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Pdf), TLibraryPrintResult::Shown);
     // the window went with the print window object
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QLatin1String("PrintForm"));

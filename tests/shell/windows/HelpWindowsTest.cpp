@@ -209,7 +209,7 @@ TEST_F(HelpWindows, F1InTheLayoutLibrarysPrintWindowOpensItsPage)
     TLibraryPrintFrame frame;
     frame.Set = opened.Set.get();
     frame.CurrentData = opened.Documents.front();
-    EXPECT_EQ(ShowLibraryPrintWindow(frame, false, true, 0), 1);
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::Shown);
     qApp->removeEventFilter(&watch);
     UnloadLayoutLibrary();
     SetLayoutLibraryFolder(QString());

@@ -370,8 +370,6 @@ QLayout* TKVD2VCLCustomPrinterFrame::BuildButtonsBar()
 
 void TKVD2VCLCustomPrinterFrame::ConnectPagesControls()
 {
-    // a queued call does nothing once the frame is gone
-    const QPointer<TKVD2VCLCustomPrinterFrame> self(this);
     connect(C->TimerRefresh, &QTimer::timeout, this, [this] { UpdateAndRepaint(FRepaintFull); });
     connect(C->TimerEPages, &QTimer::timeout, this, [this] { ApplyPagesText(); });
     connect(C->e_Pages, &QLineEdit::textEdited, this, [this] {
@@ -467,7 +465,6 @@ void TKVD2VCLCustomPrinterFrame::ConnectPagesControls()
         FViewer->VisibleLayersSymbols = on.isEmpty() ? QStringLiteral("-") : on.join(QLatin1Char(','));
         RepaintViewer(true);
     });
-    Q_UNUSED(self);
 }
 
 void TKVD2VCLCustomPrinterFrame::ConnectSettingsAndButtons()

@@ -90,11 +90,11 @@ void check(HResult R, const char* What)
 }
 
 // A failure of the print road is said, never only counted as "nothing done".
-int failed(const QString& Why)
+TLibraryPrintResult failed(const QString& Why)
 {
     ShowMessageBox(QStringLiteral("Nie udało się przygotować wydruku.\n%1").arg(Why), QStringLiteral("Błąd"),
                    MB::OK | MB::ICONERROR);
-    return 0;
+    return TLibraryPrintResult::NothingDone;
 }
 
 struct TLibraryState {
@@ -330,29 +330,30 @@ bool GoBackToDocumentErrors(const QStringList& Errors)
     return goBackToErrors(Errors);
 }
 
-int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction)
+TLibraryPrintResult ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, TLibraryPrintAction DefaultAction,
+                                           TPrintWindowOpening Opening)
 {
     if (!Frame.CurrentData)
-        return 0;
-    if (Prepare)
+        return TLibraryPrintResult::NothingDone;
+    if (Opening.Recalc)
         prepare(Frame);
     if (Frame.OnPrint && !Frame.OnPrint())
-        return 0;
+        return TLibraryPrintResult::NothingDone;
     const int bound = bind();
     if (bound < 0)
-        return bound;
+        return TLibraryPrintResult::Unavailable;
     if (bound == 0)
         return failed(QStringLiteral("Biblioteki wydruku %1 nie można uruchomić.")
                           .arg(QDir(libraryFolder()).absoluteFilePath(QLatin1String(LibraryFileName))));
-    if (!Prepare)
-        return 0;
+    if (!Opening.Recalc)
+        return TLibraryPrintResult::NothingDone;
     try {
         TComPtr<ISetForms_ver1_0> set(state().Main->NewSetForms());
         if (!set)
             return failed(QStringLiteral("Biblioteka wydruku nie utworzyła zestawu formularzy."));
         QStringList errors;
         for (const TPrintFormTexts& form : PrintHandOver(Frame.CurrentData)) {
-            if (!DontShow && Frame.CheckDocumentErrors) {
+            if (!Opening.DontShow && Frame.CheckDocumentErrors) {
                 const QString error = Frame.CheckDocumentErrors(form.Document);
                 if (!error.isEmpty() && !errors.contains(error))
                     errors << error;
@@ -360,19 +361,19 @@ int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool 
             passForm(set.get(), form);
         }
         if (!errors.isEmpty() && goBackToErrors(errors))
-            return 0;
+            return TLibraryPrintResult::NothingDone;
         TComPtr<IPrintWindow_ver1_0> window(set->NewPrintWindow());
         if (!window)
             return failed(QStringLiteral("Biblioteka wydruku nie utworzyła okna wydruku."));
         check(window->Set_PrintTitle(TVariant(Frame.CurrentData->UserCaption).get()), "tytułu wydruku");
-        check(window->Set_DefaultAction(DefaultAction), "domyślnego polecenia okna wydruku");
-        if (!DontShow) {
+        check(window->Set_DefaultAction(static_cast<int>(DefaultAction)), "domyślnego polecenia okna wydruku");
+        if (!Opening.DontShow) {
             // F1 in the library's window opens its page of the program help
             if (QWidget* shown = QWidget::find(WId(window->WindowHandle())))
                 shown->setProperty("helpContext", 1049);
             check(window->Show(WordTrue), "pokazania okna wydruku");
         }
-        return 1;
+        return TLibraryPrintResult::Shown;
     } catch (const std::exception& e) {
         return failed(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -33,10 +33,28 @@ struct TLibraryPrintFrame {
     std::function<QString(TFormulData*)> CheckDocumentErrors;
 };
 
-// DefaultAction: 0 print, 1 PDF, 2 PDF by e-mail. 1 the library's window was shown; 0 nothing
-// done (no document, refused, the user went back to the errors, the library lacks its export
-// or failed: a failure is said to the user first); -1 the library cannot be used.
-int ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, bool DontShow, bool Prepare, int DefaultAction);
+// How a print window is opened for the frame's current document (the library's and the
+// program's own alike).
+struct TPrintWindowOpening {
+    // The window is made and filled but not shown, and the document's errors are not offered.
+    bool DontShow = false;
+    // The document is calculated again first (PrepareForPrint); the library's window is
+    // filled only so.
+    bool Recalc = true;
+};
+
+// The command the library's print window starts with (its numbers cross the boundary).
+enum class TLibraryPrintAction { Print = 0, Pdf = 1, MailPdf = 2 };
+
+enum class TLibraryPrintResult {
+    Unavailable = -1, // the library cannot be used
+    NothingDone = 0,  // no document, refused, the user went back to the errors, the library lacks
+                      // its export or failed (a failure is said to the user first)
+    Shown = 1,        // the library's window was shown (or filled, with DontShow)
+};
+
+TLibraryPrintResult ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, TLibraryPrintAction DefaultAction,
+                                           TPrintWindowOpening Opening = {});
 
 // The current document calculated again (only its own modified flag changes) and the error
 // panel rebuilt, as before every print.

@@ -228,15 +228,15 @@ void TForm_FormulPrint::changeEvent(QEvent* Event)
         FormulPrint->PrinterSettingChanged();
 }
 
-TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryPrintFrame& Frame, bool DontShow, bool Recalc)
+TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryPrintFrame& Frame, TPrintWindowOpening Opening)
 {
     if (!Frame.CurrentData)
         return PrintForm;
-    if (Recalc)
+    if (Opening.Recalc)
         PrepareForPrint(Frame);
     if (Frame.OnPrint && !Frame.OnPrint())
         return PrintForm;
-    if (Recalc && !DontShow && Frame.CheckDocumentErrors) {
+    if (Opening.Recalc && !Opening.DontShow && Frame.CheckDocumentErrors) {
         const QString error = Frame.CheckDocumentErrors(Frame.CurrentData);
         if (!error.isEmpty() && GoBackToDocumentErrors({error}))
             return PrintForm;
@@ -249,7 +249,7 @@ TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryP
     if (from && from != PrintForm && !dynamic_cast<TForm_FormulPrint*>(from) && !from->windowTitle().isEmpty())
         PrintForm->setWindowTitle(QStringLiteral("Wydruk: ") + from->windowTitle());
     PrintForm->SetFormulData(Frame.CurrentData);
-    if (DontShow)
+    if (Opening.DontShow)
         return PrintForm;
     if (!PrintForm->isVisible())
         PrintForm->show();

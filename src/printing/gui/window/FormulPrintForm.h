@@ -4,6 +4,8 @@
 // document window opens it (ShowPrintWindow) when the layout library cannot be used.
 #pragma once
 
+#include "printing/gui/bridge/LibraryBridge.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +14,6 @@
 class QTimer;
 class TFormulData;
 class TFrame_FormulPrint;
-struct TLibraryPrintFrame;
 
 class TForm_FormulPrint : public QWidget {
 public:
@@ -65,4 +66,5 @@ TForm_FormulPrint*& PrintFormWindow();
 // The own print window showing the frame's current document: recalculated first with Recalc,
 // the frame's OnPrint asked, the document's errors offered; PrintForm is reused unless it is
 // busy printing. Returns PrintForm unchanged when nothing opens.
-TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryPrintFrame& Frame, bool DontShow, bool Recalc);
+TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryPrintFrame& Frame,
+                                   TPrintWindowOpening Opening = {});
