@@ -239,7 +239,7 @@ void BM_BatchLinkedReturns(benchmark::State& state)
 // takes too long for under callgrind. One return's share is the count at Count less the count
 // at 1, over Count - 1:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredBatchRoad*'
-//       ./bench_batch --benchmark_filter='BM_BatchRoadInProcess/10000$'
+//       ./bench_batch --benchmark_filter='BM_BatchRoadInProcess/10000/'
 struct InProcessRun {
     Workspace Space;
     InProcessRun()

@@ -1,3 +1,8 @@
+// The guard of the rule of what the engine keeps (at the head of FormulCalc.h): an answer kept
+// is used only while every stamp of what it was found from stands, and a document is left out
+// of an edit's recalculation only where nothing it depends on may have changed. A change that
+// moves none of the counters its readers keep shows here as a difference between the copies.
+//
 // What an edit leaves out of the recalculation must not show. Two copies of a set read from a
 // stored set text take the same edits, one with every pass of the recalculation kept (the
 // manager's KeepEveryPass): every field of every document is typed twice with a text of its
@@ -107,12 +112,15 @@ struct StoredSet {
     }
 };
 
+// A difference is an answer the engine kept and used after what it was found from changed.
+constexpr const char* Rule = " (the rule of what the engine keeps, FormulCalc.h)";
+
 void ExpectSameState(const StoredSet& Fast, const StoredSet& Full, const std::string& Step)
 {
     const QStringList fast = Fast.State(), full = Full.State();
-    ASSERT_EQ(fast.size(), full.size()) << Step;
+    ASSERT_EQ(fast.size(), full.size()) << Step << Rule;
     for (qsizetype i = 0; i < fast.size(); ++i)
-        ASSERT_EQ(fast[i], full[i]) << Step;
+        ASSERT_EQ(fast[i], full[i]) << Step << Rule;
 }
 
 // Every field typed twice and given back, on both copies, the fields taking turns between the
@@ -209,7 +217,7 @@ TEST(EditSweepLeftOut, AnEditLeavesOutTheReturnsItDoesNotReach)
         fast.Set.Edit(fast.Docs[0], N, Text);
         full.Set.Edit(full.Docs[0], N, Text);
         EXPECT_EQ(CalculatedState(fast.Set, fast.Docs), CalculatedState(full.Set, full.Docs))
-            << N << "=" << Text.toStdString();
+            << N << "=" << Text.toStdString() << Rule;
     };
     type(37, QStringLiteral("61000"));
     const quint64 second = fast.Round(1), third = fast.Round(2);

@@ -42,7 +42,9 @@ TFormulData* findByAlias(const TAliasedDatas& list, const QString& alias)
     return i < 0 ? nullptr : list.GetData(i);
 }
 
-// Every change of any document's alias, form symbol or relations.
+// Every change of any document's alias, form symbol or relations. A counter of the data, which
+// any thread may change: one per process, atomic (the rule of what the engine keeps,
+// FormulCalc.h).
 std::atomic<quint64> g_relationsGeneration{0};
 
 // False when Doc was entered already.
@@ -111,19 +113,21 @@ void resetOwnCalcState(TFormulData* Data, bool KeepAllowNegative, bool KeepError
 } // namespace
 
 namespace {
-// the engines run on one thread; a counter per thread keeps that assumption out of the way
-thread_local quint64 t_allLinkedWrites = 1;
+// A counter of the data: a value is written on whatever thread writes the document (the
+// declaration generation's, too), and a stamp taken on the engines' thread must see it. One
+// per process, atomic (the rule of what the engine keeps, FormulCalc.h).
+std::atomic<quint64> g_allLinkedWrites{1};
 } // namespace
 
 void TFormulData::NoteLinkedWrite()
 {
     ++m_linkedWrites;
-    ++t_allLinkedWrites;
+    g_allLinkedWrites.fetch_add(1, std::memory_order_relaxed);
 }
 
 quint64 TFormulData::AllLinkedWrites()
 {
-    return t_allLinkedWrites;
+    return g_allLinkedWrites.load(std::memory_order_relaxed);
 }
 
 // --- TDataLink --------------------------------------------------------------------------

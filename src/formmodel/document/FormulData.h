@@ -312,7 +312,7 @@ public:
     // TFormulField::MarkLinkedValue): while it stands still, such a field holds what it held.
     quint64 LinkedWrites() const { return m_linkedWrites; }
     void NoteLinkedWrite();
-    // The same, of every document (of this thread's engines): starts at 1.
+    // The same, of every document: starts at 1.
     static quint64 AllLinkedWrites();
     // For each kind of walk over related documents, the owner (a calculation manager) of the
     // innermost walk that stands in this document, or nullptr: kept by the walks, so that a

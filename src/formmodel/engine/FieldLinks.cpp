@@ -43,7 +43,11 @@ int findSorted(const std::vector<std::pair<K, int>>& Table, K Key)
 
 int TFieldLinkList::LinkIdOf(const QString& UpperLinkNames)
 {
-    static QHash<QString, int> ids;
+    // The numbers are the engines': one table per thread, as the engines' counters (the rule
+    // of what the engine keeps, FormulCalc.h), and never emptied while the thread lives: a
+    // number stands in lists and kept answers (the manager's link uniformity) for as long as
+    // they live, and the texts are the link names of the forms, which are few.
+    thread_local QHash<QString, int> ids;
     const auto it = ids.constFind(UpperLinkNames);
     if (it != ids.constEnd())
         return it.value();

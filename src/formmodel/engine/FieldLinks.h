@@ -40,8 +40,9 @@ public:
                 && (size_t(No / 64) >= m_positionBits.size() || !(m_positionBits[No / 64] >> (No % 64) & 1)));
     }
     const QString& UpperLinkNamesAt(int Index) const { return m_lines.at(Index).UpperLinkNames; }
-    // Every upper-cased link names text gets a number for the process (LinkIdOf): lists find
-    // each other's lines by it without hashing the text again.
+    // Every upper-cased link names text gets a number (LinkIdOf): lists find each other's lines
+    // by it without hashing the text again. The numbers are the engines' thread's (see
+    // LinkIdOf).
     static int LinkIdOf(const QString& UpperLinkNames);
     int LinkIdAt(int Index) const { return m_lines.at(Index).LinkId; }
     // The line linked under the link names of this number, or -1.
@@ -53,11 +54,13 @@ public:
     int PositionAt(int Index) const { return m_lines.at(Index).Position; }
     // The upper-cased link names of the list, each once.
     QList<QString> UpperLinkNames() const { return m_byLinkNames.keys(); }
-    // Moves whenever a line is added to or cleared from any list.
+    // Moves whenever a line is added to or cleared from any list of this thread's engines.
     static quint64 Generation() { return s_generation; }
 
 private:
-    static inline quint64 s_generation = 0;
+    // Link lists are the engines' and only engines move it: one per thread, as the other
+    // counters of the engines (the rule of what the engine keeps, FormulCalc.h).
+    static inline thread_local constinit quint64 s_generation = 0;
     struct Line {
         QString FieldKey;
         QString LinkNames;

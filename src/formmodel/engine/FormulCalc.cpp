@@ -70,6 +70,8 @@ struct TWalkPath {
     }
     void NewFinishMark() const
     {
+        // the marks are compared only by the engines of one thread (the rule of what the
+        // engine keeps, at the head of FormulCalc.h)
         thread_local quint64 marks = 0;
         Owner->WalkFinish[Kind].Mark = ++marks;
     }
@@ -915,6 +917,8 @@ TCustomFormulCalc::TReadRecord& TCustomFormulCalc::beginRecord()
 {
     const quint64 round = m_calcManager ? m_calcManager->RecordRound : 0;
     if (m_readRecord.Round != round) {
+        if (m_calcManager)
+            m_calcManager->NoteRecordBegun(this);
         m_readRecord.Reads.clear();
         m_readRecord.Pulls.clear();
         m_readRecord.Triggers.clear();
@@ -1093,7 +1097,7 @@ void TCustomFormulCalc::EndKeeping(bool Complete, TFormulField* Sender)
                                                   .Relations = TFormulData::RelationsGeneration(),
                                                   .Engines = manager->EnginesGeneration(),
                                                   .Structure = TFormulField::StructureGeneration()};
-    for (TCustomFormulCalc* calc : manager->Calcs()) {
+    for (TCustomFormulCalc* calc : manager->RecordedInRound()) {
         TReadRecord& r = calc->m_readRecord;
         if (r.Round != round)
             continue;

@@ -1,5 +1,70 @@
 #pragma once
 
+// ==== The rule of what the engine keeps ======================================================
+//
+// The engine leaves work out only where an answer it kept is sure to be the one the work would
+// give again. Every kept answer is kept with the stamps of what it was found from, and is used
+// only while each of those stamps still reads as it did when the answer was kept. A stamp is a
+// counter that moves, never back, with every change of what it stands for.
+//
+// What is kept. Per engine: the record of what its last round read of other documents
+// (TReadRecord), the partners of each pulled link with the stamps they were found by
+// (TPullPartners), whether the last pull of a link found every partner holding its value (its
+// quiet stamps), the round the engine is left out of (m_keptRound), the documents its links
+// reach (m_linkDocuments). Per set, in the manager: alias look-ups, link holders and whether
+// they hold one value, the marks of finished walks, the engines' answers. Per field: the marks
+// of the pass (calculated, read in it), and per link the holders found settled in their pass.
+//
+// Which change moves which counter:
+//   a field's value ....................... its document's FieldChanges; where a link reads the
+//                                           field, also its document's LinkedWrites and
+//                                           TFormulData::AllLinkedWrites
+//   a field's symbols, kind, choice group or links, a field list
+//                                           TFormulField::StructureGeneration
+//   a document's alias, form symbol, main, sub or linked documents
+//                                           TFormulData::RelationsGeneration
+//   a link line added to or cleared from an engine's list
+//                                           TFieldLinkList::Generation
+//   an engine joining or leaving the set, or taking another alias
+//                                           the manager's EnginesGeneration
+//   a unit's declarations ................. UnitDeclarationsGeneration
+//   a mark of the pass cleared (a field may stop being settled), a suggestion pass begun
+//                                           TFormulField::SettledGeneration
+//   a value changed after it was read in the pass, not by its own calculation
+//                                           TFormulField::StaleChanges
+//   an outermost recalculation begun ...... the manager's RecordRound
+// A change that moves none of the counters its readers keep makes a kept answer stale: that is
+// the fault this rule guards against, and the edit sweep (a set whose every position is typed,
+// against a copy that keeps every pass: KeepEveryPass) is there to find it.
+//
+// When a document is left out of a recalculation (KeepUnchanged; only an edit's, outermost and
+// recording its checks while writing): its engine's last round was an edit's whole
+// recalculation that ended as it should and changed none of its values; no other document
+// wrote into it in that round; its FieldChanges, the relations, the engines and the structure
+// stand as at that round's end; it asks for its checks as this recalculation does; the trigger
+// fields it asked of other engines give what they gave. As the round goes, every position it
+// read of another document must still read the value read, and every link it pulled must hold
+// one value in all its holders (ReadsHold); where one does not, the document is taken back
+// into the round (Unkeep) and the writing pass is repeated. The edited document is never left
+// out.
+//
+// Threads. A set's engines, their manager and everything kept per engine, per set or per field
+// are touched only by the thread that runs the set's recalculations (the window's, or the
+// batch's): plain members, nothing locked. The counters only engines move (SettledGeneration,
+// StaleChanges, the marks of walks, the link lists' Generation and LinkIdOf's numbers) are
+// compared only on that thread: one per thread (thread_local), so that engines on another
+// thread neither move nor see them. The counters of the data (StructureGeneration,
+// RelationsGeneration, AllLinkedWrites, UnitDeclarationsGeneration) move with changes of
+// definitions, documents and fields, which another thread may make: the declaration
+// generation runs on a thread of its own and makes fields and writes values there. They are
+// one per process, atomic, so that a stamp taken on the engines' thread sees a change made on
+// any other once that thread has handed back (the window waits for the generation to end). A
+// document's own counters (FieldChanges, LinkedWrites) are members written by whichever thread
+// writes the document, never two at once. A memo of a plain conversion (texts read as amounts
+// or dates, number writings) is kept per thread: any thread that reads values may use it
+// without a lock.
+// =============================================================================================
+
 #include "base/Currency.h"
 #include "formmodel/engine/FieldLinks.h"
 #include "formmodel/engine/RecalcOptions.h"

@@ -116,6 +116,7 @@ void TFormulCalcManager::Forget(TCustomFormulCalc* Calc)
     if (LastEngine == Calc)
         LastEngine = nullptr;
     std::erase(Kept, Calc);
+    std::erase(m_recorded, Calc);
     if (FailedCalc == Calc)
         FailedCalc = nullptr;
 }
@@ -217,6 +218,38 @@ std::vector<TCustomFormulCalc*> TFormulCalcManager::Calcs() const
     return calcs;
 }
 
+void TFormulCalcManager::NoteRecordBegun(TCustomFormulCalc* Calc)
+{
+    if (m_recordedRound != RecordRound) {
+        m_recorded.clear();
+        m_recordedRound = RecordRound;
+    }
+    m_recorded.push_back(Calc);
+}
+
+std::vector<TCustomFormulCalc*> TFormulCalcManager::RecordedInRound() const
+{
+    std::vector<TCalcsByAlias::iterator> entered;
+    if (m_recordedRound == RecordRound)
+        for (TCustomFormulCalc* calc : m_recorded)
+            if (const auto at = m_aliasOfCalc.constFind(calc); at != m_aliasOfCalc.cend())
+                entered.push_back(at.value());
+    // by key, and among equal keys in the order the map keeps them
+    std::sort(entered.begin(), entered.end(), [this](TCalcsByAlias::iterator A, TCalcsByAlias::iterator B) {
+        if (A->first != B->first)
+            return A->first < B->first;
+        for (auto it = std::next(A); it != m_calcsByAlias.end() && it->first == A->first; ++it)
+            if (it == B)
+                return true;
+        return false;
+    });
+    std::vector<TCustomFormulCalc*> calcs;
+    calcs.reserve(entered.size());
+    for (const auto at : entered)
+        calcs.push_back(at->second);
+    return calcs;
+}
+
 TCustomFormulCalc* TFormulCalcManager::CreateCalc(TFormulData* Data, bool Reuse)
 {
     if (Reuse)
@@ -283,8 +316,8 @@ void TFormulCalcManager::ClearRound()
 void TFormulCalcManager::BeginCalc()
 {
     ClearRound();
-    for (TCustomFormulCalc* calc : Calcs())
-        calc->ResetCache();
+    for (const auto& entry : m_calcsByAlias)
+        entry.second->ResetCache();
 }
 
 void TFormulCalcManager::EndCalc()

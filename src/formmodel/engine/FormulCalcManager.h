@@ -26,6 +26,8 @@ class TFormulField;
 // one document or of the whole set, attaches and detaches attachments with the recalculations
 // this needs, and holds the per-round state all engines share: the verify and auto-calc flags,
 // the alias cache and the sets that keep each related engine to one recalculation per round.
+// What it keeps and its counters are members: the set's, touched only by the thread that runs
+// the set's recalculations (the rule of what the engine keeps, at the head of FormulCalc.h).
 class TFormulCalcManager {
 public:
     // State bits.
@@ -95,6 +97,12 @@ public:
     // Moves when an outermost recalculation starts: the round the engines' records of what
     // they read of other documents belong to.
     quint64 RecordRound = 0;
+    // An engine begins its record of RecordRound: the end of the round walks the engines that
+    // did, not every engine of the set (a batch of separate returns ends a round per return).
+    void NoteRecordBegun(TCustomFormulCalc* Calc);
+    // The engines that began a record of RecordRound and are entered by alias, in alias order
+    // as Calcs() gives them.
+    std::vector<TCustomFormulCalc*> RecordedInRound() const;
     // The engines left out of the round, and whether one of them was taken back into it after
     // the round began (what was read of it may have been stale: the writing pass is repeated).
     std::vector<TCustomFormulCalc*> Kept;
@@ -217,6 +225,9 @@ private:
     void BindData(const TFormulData* Data, TCustomFormulCalc* Calc);
     void UnbindData(TCustomFormulCalc* Calc);
     quint8 m_state = 0;
+    // NoteRecordBegun's engines, of the round m_recordedRound.
+    std::vector<TCustomFormulCalc*> m_recorded;
+    quint64 m_recordedRound = 0;
     QSet<const TCustomFormulCalc*> m_calculated[2];
     QSet<const TCustomFormulCalc*> m_suggested[2];
     // One entry per upper-cased alias, so that a look-up hashes its alias once: whether a

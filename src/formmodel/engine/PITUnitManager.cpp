@@ -99,6 +99,8 @@ TPITUnitManager* PITUnitManager()
 }
 
 namespace {
+// a counter of the data (the units' declarations): one per process, atomic (the rule of what
+// the engine keeps, FormulCalc.h)
 std::atomic<quint64> g_unitDeclarations{0};
 }
 

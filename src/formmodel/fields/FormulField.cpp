@@ -189,6 +189,8 @@ void TFormulField::UseDefinitionElement(const TSourceElement* Element)
 }
 
 namespace {
+// a counter of the data, which any thread may change (the declaration generation makes fields):
+// one per process, atomic (the rule of what the engine keeps, FormulCalc.h)
 std::atomic<quint64> g_structureGeneration{0};
 } // namespace
 
@@ -1408,7 +1410,8 @@ int TFormulField::IndexOfLinked(const TFormulField* Field) const
 }
 
 namespace {
-// the engines run on one thread; a counter per thread keeps that assumption out of the way
+// Counters only engines move and compare, within a pass or between passes of the engines of
+// one thread: one per thread (the rule of what the engine keeps, FormulCalc.h).
 thread_local quint64 t_staleChanges = 0;
 thread_local quint64 t_settledGeneration = 1;
 }
