@@ -21,6 +21,28 @@ ATTACHMENTS = [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O"), ("4. Przelew
                ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / D")]
 
 
+def close_welcome(d):
+    """The welcome window of a start closed by Esc once the program itself sees it in front:
+    on a loaded machine the window manager may give the keyboard to it long before the
+    program hears of it, or hand it to the main window mapped after it."""
+    def welcome_active():
+        if "Od autora" in d.state()["active"]:
+            return True
+        d.activate("Od autora", 180)
+        return False
+    d.wait(welcome_active, "the welcome window with the keyboard", 180)
+    d.key("Escape")
+    d.wait(lambda: not [w for w in d.x_windows() if "Od autora" in w["title"]], "the welcome window to close")
+
+
+def start(d):
+    d.step("start: the welcome window, then the update question")
+    close_welcome(d)
+    d.wait_state("modal", "Pytanie", 60)
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+
+
 def to_document(d, tab, doc):
     if d.state()["doc"] != doc:
         d.click_rect(d.wait_rect("tab " + tab))
@@ -94,9 +116,7 @@ def go_to_window_kept(d):
     d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
     d.procs.remove(d.app)
     d.start_program()
-    d.activate("Od autora", 180)
-    d.key("Escape")
-    d.wait(lambda: not [w for w in d.x_windows() if "Od autora" in w["title"]], "the welcome window to close")
+    close_welcome(d)
     main = walk.title_of(d)
     d.expect_in_front("Pole", main, active=False)
     d.wait(lambda: walk.title_of(d) == main, "the main window keeps the keyboard")
@@ -221,7 +241,7 @@ def main():
     shutil.rmtree(shots, ignore_errors=True)
 
     def steps(d):
-        walk.start(d)
+        start(d)
         walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
         go_to_window_kept(d)
         keyboard_comes_back(d)
