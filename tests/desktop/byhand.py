@@ -21,25 +21,32 @@ ATTACHMENTS = [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O"), ("4. Przelew
                ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / D")]
 
 
-def close_welcome(d):
-    """The welcome window of a start closed by Esc once the program itself sees it in front:
-    on a loaded machine the window manager may give the keyboard to it long before the
-    program hears of it, or hand it to the main window mapped after it."""
-    def welcome_active():
-        if "Od autora" in d.state()["active"]:
-            return True
-        d.activate("Od autora", 180)
+def close_welcome(d, question=False):
+    """The welcome window of a start closed by Esc once the program itself sees it in front,
+    and (with question) the update question answered "Nie". On a loaded machine the window
+    manager may give the keyboard to the welcome window long before the program hears of it,
+    hand it to the main window mapped after it, or the question may come first and hold it."""
+    def done():
+        st = d.state()
+        if "Pytanie" in st["modal"]:
+            d.click_rect(d.wait_rect("button Nie"))
+            question_seen.append(True)
+            return False
+        welcome = [w for w in d.x_windows() if "Od autora" in w["title"]]
+        if not welcome:
+            return not question or bool(question_seen)
+        if "Od autora" in st["active"]:
+            d.key("Escape")
+        else:
+            d.xdo("windowactivate", hex(welcome[-1]["id"]))
         return False
-    d.wait(welcome_active, "the welcome window with the keyboard", 180)
-    d.key("Escape")
-    d.wait(lambda: not [w for w in d.x_windows() if "Od autora" in w["title"]], "the welcome window to close")
+    question_seen = []
+    d.wait(done, "the welcome window closed%s" % (" and the question answered" if question else ""), 180)
 
 
 def start(d):
     d.step("start: the welcome window, then the update question")
-    close_welcome(d)
-    d.wait_state("modal", "Pytanie", 60)
-    d.click_rect(d.wait_rect("button Nie"))
+    close_welcome(d, question=True)
     d.wait(lambda: d.state()["modal"] == "-", "the question to close")
 
 
