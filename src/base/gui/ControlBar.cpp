@@ -136,8 +136,22 @@ void TUniversalForm::SetActive(bool Value)
         const QPoint at = QCursor::pos();
         window->move(at.x(), std::max(0, at.y() - window->height()));
     }
-    window->show();
+    ShowWindow();
+}
+
+void TUniversalForm::ShowWindow()
+{
+    QWidget* window = m_window;
+    if (!window)
+        return;
     KeepOnScreen(window);
+    const bool activate = FocusedControl && window->isAncestorOf(FocusedControl);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    // a window owned by the one it serves stays above it; one shown while its owner is still
+    // being mapped at start waits for it, or the owner would map over it
+    ShowInFront(window, m_parent ? m_parent->window() : nullptr, activate);
+    if (activate)
+        FocusedControl->setFocus(Qt::OtherFocusReason);
 }
 
 void TUniversalForm::goHome()
@@ -194,6 +208,12 @@ void TControlBarManager::AddToolBar(QToolBar* Bar)
     window->SetChildControl(Bar);
     window->SetParent(m_bar);
     window->Caption = Bar->windowTitle();
+    // the bar's first control that takes the keyboard from Tab (a tool button takes none)
+    for (QWidget* w : Bar->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isWindow()) {
+            window->FocusedControl = w;
+            break;
+        }
     m_entries.append({Bar, window, nullptr});
 }
 
@@ -263,11 +283,10 @@ void TControlBarManager::UpdateMenuChecks()
 void TControlBarManager::ShowToolBarWindow(QToolBar* Bar)
 {
     if (TUniversalForm* window = WindowOf(Bar)) {
-        window->SetActive(true);
-        if (QWidget* w = window->Window()) {
-            w->raise();
-            w->activateWindow();
-        }
+        if (window->Active())
+            window->ShowWindow();
+        else
+            window->SetActive(true);
         UpdateMenuChecks();
     }
 }
@@ -395,7 +414,11 @@ void TControlBarManager::LoadParams()
         const QRect r(value("FL").toInt(), value("FT").toInt(), value("FW").toInt(), value("FH").toInt());
         e.Window->UsePosition = r.width() > 0 && r.height() > 0 && r.width() < 10000 && r.height() < 10000;
         e.Window->FormRect = r;
+        // a window restored at start leaves the keyboard where it is
+        const QPointer<QWidget> focused = e.Window->FocusedControl;
+        e.Window->FocusedControl = nullptr;
         e.Window->SetActive(true);
+        e.Window->FocusedControl = focused;
         e.Window->ChildVisibleOrg = value("CVO").toBool();
     }
     const auto barValue = [&](const char* Suffix) {

@@ -50,9 +50,15 @@ public:
     bool UsePosition = false;
     QRect FormRect;
     bool ChildVisibleOrg = true;
+    // The control that takes the keyboard when the window is shown; without one the window
+    // is shown without taking the keyboard (a window restored at start).
+    QPointer<QWidget> FocusedControl;
 
     bool Active() const { return m_window != nullptr; }
     void SetActive(bool Value);
+    // Shows the window in front of the window that owns it, on the screen, and gives the
+    // keyboard to FocusedControl when there is one.
+    void ShowWindow();
     // The tool window while active.
     QWidget* Window() const { return m_window; }
     // The window's bounds while active, else the last ones it had.

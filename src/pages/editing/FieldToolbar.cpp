@@ -71,18 +71,20 @@ TFrame_FieldToolbar::TFrame_FieldToolbar(QWidget* Parent) : QFrame(Parent)
     setStyleSheet(QStringLiteral("TFrame_FieldToolbar { border: 1px solid red; }"));
     const struct {
         int tag;
+        const char* name;
         const char* hint;
     } buttons[] = {
-        {2, "Otwiera pomoc dla dokumentu. Przeważnie tekst dotyczy otwartego pola."},
-        {3, "Otwiera kalendarz do wyboru daty."},
-        {4, "Otwiera listę do wyboru."},
-        {5, "Blokuje lub odblokowuje obliczenia pola."},
-        {6, "Otwiera okno sumatora."},
-        {7, "Otwiera okno notatki."},
-        {1, "Otwiera funkcję specjalną lub ważną informację."},
+        {2, "b_Help", "Otwiera pomoc dla dokumentu. Przeważnie tekst dotyczy otwartego pola."},
+        {3, "b_Calendar", "Otwiera kalendarz do wyboru daty."},
+        {4, "b_SelectList", "Otwiera listę do wyboru."},
+        {5, "b_Lock", "Blokuje lub odblokowuje obliczenia pola."},
+        {6, "b_Adder", "Otwiera okno sumatora."},
+        {7, "b_Note", "Otwiera okno notatki."},
+        {1, "b_Function", "Otwiera funkcję specjalną lub ważną informację."},
     };
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
         button->setFixedSize(14, 16);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -97,6 +99,15 @@ TFrame_FieldToolbar::TFrame_FieldToolbar(QWidget* Parent) : QFrame(Parent)
         });
         m_table.emplace_back(tag, button);
     }
+}
+
+void TFrame_FieldToolbar::SetAssociatedControl(QWidget* Control)
+{
+    m_control = Control;
+    // the buttons take no keyboard: a click on one gives it to the strip, and the strip hands
+    // it on to the control
+    setFocusPolicy(Control ? Qt::ClickFocus : Qt::NoFocus);
+    setFocusProxy(Control);
 }
 
 QToolButton* TFrame_FieldToolbar::Button(int Tag) const

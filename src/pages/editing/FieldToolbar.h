@@ -20,7 +20,9 @@ public:
     std::uint16_t Buttons() const { return m_buttons; }
     void SetButtons(std::uint16_t Buttons);
     std::function<void(TFrame_FieldToolbar* Sender, int Button)> OnButtonClick;
-    void SetAssociatedControl(QWidget* Control) { m_control = Control; }
+    // The control the strip serves: a click on a button leaves the keyboard there (and a
+    // window the button opens gives it back there when it closes), not on the page under it.
+    void SetAssociatedControl(QWidget* Control);
     QWidget* AssociatedControl() const { return m_control; }
     void SetAssociatedField(TFormulField* Field) { m_field = Field; }
     TFormulField* AssociatedField() const { return m_field; }

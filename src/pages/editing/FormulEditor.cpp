@@ -811,6 +811,7 @@ void TFormulEditor::UpdateToolbar()
     }
     if (m_panel && m_toolbar->parentWidget() != m_panel)
         m_toolbar->setParent(m_panel);
+    m_toolbar->SetAssociatedControl(m_control);
     m_toolbar->SetButtons(b);
     PlaceToolbar();
     m_toolbar->setVisible(m_visible && m_control->isVisible() && m_toolbar->parentWidget());

@@ -286,7 +286,6 @@ void TFrame_AutoField::build()
             toolbar->SetButtons(buttons);
             toolbar->move(control->x(), y);
             toolbar->OnButtonClick = [this](TFrame_FieldToolbar* T, int Button) { SubToolbarClick(T, Button); };
-            toolbar->setFocusPolicy(Qt::NoFocus);
             toolbar->SetAssociatedField(f);
             toolbar->show();
             y += toolbar->height() + 1;
@@ -533,11 +532,13 @@ void TFrame_AutoField::b_NextClick()
 {
     if (!m_innerPanel)
         return;
-    // the last control in the tab chain, then a Tab from it leaves the frame
+    // the last control that takes the keyboard, then a Tab from it leaves the frame: a
+    // sub-field the calculation fills has no tab stop but is the last all the same (the
+    // click on the button left the keyboard on the page, where a Tab would stay)
     QWidget* last = nullptr;
     for (int i = 0; i < m_addList.Count(); ++i) {
         QWidget* c = m_addList.At(i).Control;
-        if (c->isEnabled() && c->isVisible() && c->focusPolicy() == Qt::StrongFocus)
+        if (c->isEnabled() && c->isVisible() && (c->focusPolicy() & Qt::ClickFocus))
             last = c;
     }
     if (last)

@@ -876,7 +876,8 @@ void TFrame_FormulField::UpdateFieldToolbar()
     }
     if (m_toolbar->parentWidget() != parentWidget())
         m_toolbar->setParent(parentWidget());
-    m_toolbar->SetAssociatedControl(this);
+    // the strip serves the control typed in last (the frame's field before any)
+    m_toolbar->SetAssociatedControl(m_lastEdit && isAncestorOf(m_lastEdit) ? m_lastEdit.data() : this);
     m_toolbar->SetButtons(buttons);
     // at the bottom left, as far from the edge as the design has it, and right of any control
     // it would cover there (the frame's "?")

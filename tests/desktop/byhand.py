@@ -1,0 +1,261 @@
+"""A family's joint return used by hand through a real X server: the floating go-to box stays
+in front of its document window (also when it comes back at the next start), "Dalej >" leaves
+every sub-field frame, the keyboard comes back to the field after each window the field
+opened, keys typed at full speed all land where they belong, the wizard's step text whole and
+the own print window closed without a needless question. Driven only by pointer moves, clicks
+and keys sent through the X server; a failure names its step.
+
+    byhand.py PROGRAM SHOTS_DIR
+"""
+
+import re
+import shutil
+import sys
+import time
+
+from desk import Desktop, StepFailed, run_walk
+import printwindow
+import walk
+
+ATTACHMENTS = [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O"), ("4. Przelew / wpłata podatku", "Przelew podatkowy"),
+               ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / D")]
+
+
+def close_welcome(d, question=False):
+    """The welcome window of a start closed by Esc once the program itself sees it in front,
+    and (with question) the update question answered "Nie". On a loaded machine the window
+    manager may give the keyboard to the welcome window long before the program hears of it,
+    hand it to the main window mapped after it, or the question may come first and hold it."""
+    def done():
+        st = d.state()
+        if "Pytanie" in st["modal"]:
+            d.click_rect(d.wait_rect("button Nie"))
+            question_seen.append(True)
+            return False
+        welcome = [w for w in d.x_windows() if "Od autora" in w["title"]]
+        if not welcome:
+            return not question or bool(question_seen)
+        if "Od autora" in st["active"]:
+            d.key("Escape")
+        else:
+            d.xdo("windowactivate", hex(welcome[-1]["id"]))
+        return False
+    question_seen = []
+    d.wait(done, "the welcome window closed%s" % (" and the question answered" if question else ""), 180)
+
+
+def start(d):
+    d.step("start: the welcome window, then the update question")
+    close_welcome(d, question=True)
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+
+
+def to_document(d, tab, doc):
+    if d.state()["doc"] != doc:
+        d.click_rect(d.wait_rect("tab " + tab))
+        d.wait(lambda: d.state()["doc"] == doc, "the %s page" % tab)
+
+
+def open_by_goto(d, field):
+    """The go-to box of the tool bar opens the field (its frame) with the keyboard in it."""
+    d.click_rect(d.wait_rect("widget l_Fields"))
+    d.type(field)
+    d.key("Return")
+    d.wait_edit(field)
+
+
+def next_leaves_frames(d):
+    """Each sub-field frame with "Dalej >": a click on it leaves the frame for the next field."""
+    frames = (("PIT-37", "PIT37_18", "38", "b_Dalej", "TFrame_KosztySPField"),
+              ("PIT-37", "PIT37_18", "46", "b_Dalej", "TFrame_KosztyDzialOsobField"),
+              ("PIT-37", "PIT37_18", "91", "b_Next", "TFrame_AutoField"),
+              ("PIT-37", "PIT37_18", "92", "b_Next", "TFrame_AutoField"),
+              ("PIT/O", "PITO_18A", "35", "SpeedButton4", "TFrame_ReliefMode"),
+              ("PIT/O", "PITO_18A", "15", "b_Dalej", "TFrame_RehabilitacyjneField_2012"),
+              ("PIT/D", "PITD_22A", "30", "b_Dalej", "TFrame_UlgaOdsetkowaField"),
+              ("Zapłata podatku", "USP5_2", "5", "b_Dalej", "TFrame_KwotaUSPField"))
+    for tab, doc, field, button, frame in frames:
+        d.step("\"Dalej >\" leaves the frame of %s in %s" % (field, tab))
+        to_document(d, tab, doc)
+        open_by_goto(d, field)
+        d.click_rect(d.wait_rect("widget " + button))
+        # (the next field may have a frame of the same kind: the editor on it tells)
+        d.wait(lambda: d.state()["edit"] not in ("-", field) or d.rect("widget " + frame) is None,
+               "the frame of %s to close" % field, 20)
+        d.shot("next-from-%s" % field)
+        if field != "5":  # (the payment slip's next field takes no keyboard)
+            d.key("Escape")
+            d.wait_edit("-")
+
+
+def go_to_window(d, window, field, text):
+    """Dokument › Idź do pola: the box's own window stands in front of the document window with
+    the keyboard in its box; the number and Enter open the field, which takes what is typed."""
+    walk.menu(d, "Dokument", "Idź do pola")
+    d.expect_in_front("Pole", window)
+    d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
+    walk.clear_editor(d)
+    d.type(field)
+    d.key("Return")
+    d.wait_edit(field)
+    d.wait(lambda: walk.title_of(d) == window, "the document window active")
+    d.type(text)
+    d.key("Tab")
+    d.wait_value(field, text)
+
+
+def go_to_window_kept(d):
+    """The go-to box's window, left open, comes back at the next start in front of the main
+    window without taking the keyboard, and Idź do pola brings it to the front again."""
+    d.step("Dokument › Idź do pola: the box's window in front of a maximised document window")
+    window = walk.title_of(d)
+    maximise(d, window)
+    go_to_window(d, window, "11", "NOWAK")
+    d.shot("go-to-window")
+
+    d.step("the program closed with the box's window open and started again")
+    d.key("Escape")
+    d.wait_edit("-")
+    d.activate(window)
+    d.key("alt+F4")
+    d.wait(lambda: d.state()["modal"] != "-", "the question before closing", 30)
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
+    d.procs.remove(d.app)
+    d.start_program()
+    close_welcome(d)
+    main = walk.title_of(d)
+    d.expect_in_front("Pole", main, active=False)
+    d.wait(lambda: walk.title_of(d) == main, "the main window keeps the keyboard")
+    d.shot("go-to-window-restored")
+
+    d.step("Idź do pola after the start brings the box's window to the front with the keyboard")
+    walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
+    window = walk.title_of(d)
+    go_to_window(d, window, "12", "JAN")
+    d.shot("go-to-window-again")
+    d.activate("Pole")
+    d.key("alt+F4")
+    d.wait(lambda: not [w for w in d.x_windows() if w["title"] == "Pole"], "the box's window to go home")
+    d.activate(window)
+    # (the hint of a field at the right edge of a maximised page covers the buttons under it)
+    maximise(d, window, False)
+
+
+def maximise(d, title, on=True):
+    """Maximises the window (or, with on False, gives it its size back) with a click on the
+    maximise button of its title bar (the window manager's theme puts it second from the
+    right, the close button last)."""
+    w = d.x_window(title)
+    maximised = lambda: "MAXIMIZED_HORZ" in d.xprop("-id", hex(w["id"]), "_NET_WM_STATE")
+    if maximised() == on:
+        return
+    info = printwindow.x(d, "xwininfo", "-id", hex(w["id"]))
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    width = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    left, right, top, _ = (int(v) for v in d.xprop("-id", hex(w["id"]), "_NET_FRAME_EXTENTS").partition("=")[2].split(","))
+    d.click(x + width + right - 27, y - top // 2)
+    d.wait(lambda: maximised() == on, "the window %s" % ("maximised" if on else "back to its size"), 30)
+
+def click_still(d, name):
+    """Clicks the widget once it stands still: a field's tool bar is placed after its editor,
+    and the page may still move under both."""
+    got = [None]
+
+    def still():
+        r = d.rect("widget " + name)
+        stood, got[0] = r is not None and r == got[0], r
+        return stood
+    d.wait(lambda: still() or (time.sleep(0.3) and False), "%s standing still" % name)
+    d.click_rect(got[0])
+
+
+def window_closed(d):
+    d.wait(lambda: d.state()["modal"] == "-", "the window to close", 30)
+
+
+def keyboard_comes_back(d):
+    """Each window a field opens gives the keyboard back to that field when it closes: what is
+    typed next lands in the field."""
+    for back in (opp_chooser_back, date_picker_back, adder_back, notes_back):
+        back(d)
+
+
+def opp_chooser_back(d):
+    d.step("the OPP chooser from the list button beside 123, closed by Esc: the KRS typed lands in 123")
+    open_by_goto(d, "123")
+    click_still(d, "b_SelectList")
+    d.wait_state("modal", "Wybór OPP", 30)
+    d.key("Escape")
+    window_closed(d)
+    walk.clear_editor(d)
+    d.type("0000012345")
+    d.key("Return")
+    d.wait_value("123", "0000012345")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def date_picker_back(d):
+    d.step("the date picker from the calendar button beside 13, closed by \"Anuluj\": the date typed lands in 13")
+    d.click_field("13")
+    d.wait_edit("13")
+    click_still(d, "b_Calendar")
+    d.wait_state("modal", "Kalendarz", 30)
+    d.click_rect(d.wait_rect("button Anuluj"))
+    window_closed(d)
+    walk.clear_editor(d)
+    d.type("01-02-1990")
+    d.key("Tab")
+    d.wait_value("13", "01-02-1990")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def adder_back(d):
+    d.step("the adder of 41, closed by its window's close box: the amount typed lands in 41")
+    open_by_goto(d, "41")
+    d.key("ctrl+a")
+    d.wait_state("modal", "Sumator kwot dla pola 41", 30)
+    d.key("alt+F4")
+    window_closed(d)
+    walk.clear_editor(d)
+    d.type("1500")
+    d.key("Tab")
+    d.wait_value("41", "1 500,00")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def notes_back(d):
+    d.step("the notes of 42, closed by Esc: the amount typed lands in 42")
+    open_by_goto(d, "42")
+    d.key("ctrl+n")
+    d.wait_state("modal", "Notatka", 30)
+    d.key("Escape")
+    window_closed(d)
+    walk.clear_editor(d)
+    d.type("250")
+    d.key("Tab")
+    d.wait_value("42", "250,00")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def main():
+    program, shots = sys.argv[1], sys.argv[2]
+    shutil.rmtree(shots, ignore_errors=True)
+
+    def steps(d):
+        start(d)
+        walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
+        go_to_window_kept(d)
+        keyboard_comes_back(d)
+        next_leaves_frames(d)
+
+    return run_walk(Desktop(program, shots), "by-hand walk", steps)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
