@@ -110,6 +110,9 @@ struct ViewSettingsReset {
         settings->SetParam(QStringLiteral("IconsInForm"), false);
         settings->SetParam(QStringLiteral("StatBarHide"), false);
         settings->SetParam(QStringLiteral("FieldsHints"), true);
+        settings->SetParam(QStringLiteral("IconsWidth"), 160);
+        settings->SetParam(QStringLiteral("IconsHeight"), 421);
+        settings->SetParam(QStringLiteral("TreeHeight"), 118);
     }
 };
 
@@ -790,6 +793,93 @@ TEST(Miniatures, PopupMenusAndTheButtonsDropDownFollowTheStrip)
     EXPECT_FALSE(setting("IconsInForm").toBool());
     EXPECT_EQ(dropDown(), docked);
     EXPECT_EQ(frame->ControlBar()->dockWidgetArea(strip), Qt::LeftDockWidgetArea);
+}
+
+// The strip's size across it and the tree's height come back from the settings, within the
+// strip's limit of 200; dragging the strip's edge or the tree's splitter writes them, hiding
+// and showing keeps them; the tree's "+ / -" button is the tool bar's "btn_Add".
+TEST(Miniatures, RememberedSizesAndTheTreesButton)
+{
+    ViewSettingsReset reset;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    QDockWidget* strip = frame->IconsPanel();
+    const auto setting = [](const char* Name) { return ApliParams()->GetParam(QString::fromLatin1(Name)).toInt(); };
+    const auto across = [&] { return frame->IconsPos() % 2 ? strip->width() : strip->height(); };
+    struct Stored {
+        int Pos, Width, Height, Across;
+    };
+    for (const Stored& c : {Stored{1, 130, 90, 130}, Stored{2, 130, 90, 90}, Stored{3, 110, 300, 110}, Stored{4, 130, 150, 150},
+                            Stored{1, 500, 90, 200}, Stored{2, 130, 421, 200}}) {
+        ApliParams()->SetParam(QStringLiteral("IconsPos"), c.Pos);
+        ApliParams()->SetParam(QStringLiteral("IconsWidth"), c.Width);
+        ApliParams()->SetParam(QStringLiteral("IconsHeight"), c.Height);
+        frame->LoadViewSettings();
+        QApplication::processEvents();
+        EXPECT_EQ(across(), c.Across) << c.Pos << " " << c.Width << "x" << c.Height;
+    }
+    ApliParams()->SetParam(QStringLiteral("IconsPos"), 1);
+    ApliParams()->SetParam(QStringLiteral("IconsWidth"), 150);
+    ApliParams()->SetParam(QStringLiteral("TreeHeight"), 60);
+    frame->LoadViewSettings();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->TreePanel()->isVisible());
+    EXPECT_EQ(frame->TreePanel()->height(), 60);
+    EXPECT_EQ(strip->width(), 150);
+
+    // dragging the strip's edge 30 pixels to the right
+    QMainWindow* bar = frame->ControlBar();
+    const auto mouse = [bar](QEvent::Type Type, QPoint At) {
+        const Qt::MouseButton button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(Type, At, bar->mapToGlobal(At), button,
+                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+        // the control bar moves its edge on a timer
+        QApplication::processEvents();
+    };
+    const QPoint edge(strip->geometry().right() + 2, strip->geometry().center().y());
+    mouse(QEvent::MouseButtonPress, edge);
+    mouse(QEvent::MouseMove, edge + QPoint(15, 0));
+    mouse(QEvent::MouseMove, edge + QPoint(30, 0));
+    mouse(QEvent::MouseButtonRelease, edge + QPoint(30, 0));
+    EXPECT_EQ(strip->width(), 180);
+    QTRY_COMPARE(setting("IconsWidth"), 180);
+    EXPECT_EQ(setting("IconsHeight"), strip->height());
+    EXPECT_EQ(frame->IconsWidth(), 180);
+    EXPECT_TRUE(ApliParams()->GetParam(QStringLiteral("IconsVisible")).toBool());
+    // hidden and shown again: the same width
+    frame->Item(QStringLiteral("m_Icons"))->trigger();
+    EXPECT_FALSE(frame->IconsVisible());
+    frame->Item(QStringLiteral("m_Icons"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(strip->width(), 180);
+
+    // the tree's splitter 25 pixels down
+    auto* split = frame->TreePanel()->parentWidget();
+    QWidget* handle = static_cast<QSplitter*>(split)->handle(1);
+    const QPoint mid = handle->rect().center();
+    const int treeHeight = frame->TreePanel()->height();
+    QTest::mousePress(handle, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(handle, mid + QPoint(0, 25));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, mid + QPoint(0, 25));
+    EXPECT_EQ(frame->TreePanel()->height(), treeHeight + 25);
+    EXPECT_EQ(setting("TreeHeight"), treeHeight + 25);
+
+    // "+ / -" runs whatever "btn_Add" is bound to, and is enabled with it
+    auto* plusMinus = frame->TreePanel()->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    ASSERT_NE(plusMinus, nullptr);
+    EXPECT_EQ(plusMinus->text(), QStringLiteral("+ / -"));
+    QAction* add = frame->Item(QStringLiteral("btn_Add"));
+    QObject::disconnect(add, &QAction::triggered, nullptr, nullptr);
+    int runs = 0;
+    QObject::connect(add, &QAction::triggered, frame, [&runs] { ++runs; });
+    QTest::mouseClick(plusMinus, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    add->setEnabled(false);
+    EXPECT_FALSE(plusMinus->isEnabled());
+    add->setEnabled(true);
+    EXPECT_TRUE(plusMinus->isEnabled());
 }
 
 TEST(Miniatures, ClickArithmeticAndTreeOrder)

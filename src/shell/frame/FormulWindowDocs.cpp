@@ -294,7 +294,7 @@ void TFrame_FormulWindow::CloseAllDocuments()
 {
     m_tabControl->setVisible(false);
     DocumentTree()->clear();
-    DocumentTree()->setVisible(false);
+    TreePanel()->setVisible(false);
     m_set->TDocumentSet::CloseAllDocuments();
     CurrentData = nullptr;
     if (m_tabControl->count() > 0) {

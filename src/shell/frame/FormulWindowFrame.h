@@ -351,6 +351,13 @@ public:
     QDockWidget* IconsPanel() const { return m_iconDock; }
     TFormulScrollBox* IconWindow() const { return m_iconWindow; }
     QTreeWidget* DocumentTree() const { return m_tree; }
+    // The tree's panel with its "+ / -" button, which runs the tool bar's "btn_Add".
+    QWidget* TreePanel() const { return m_treePanel; }
+    // The strip's remembered sizes ("IconsWidth", "IconsHeight", "TreeHeight"): the width is
+    // its size at the left or right, the height its size at the top or bottom.
+    int IconsWidth() const { return m_iconsWidth; }
+    int IconsHeight() const { return m_iconsHeight; }
+    int TreeHeight() const { return m_treeHeight; }
     void LoadViewSettings();
     bool IconsVisible() const;
     void SetIconsVisible(bool Value);
@@ -367,6 +374,11 @@ public:
     // A click at Point of the miniature view: the page view shows that spot (moved 10 % away
     // from the page's centre) and "Tutaj" marks it. False when no miniature is there.
     bool IconWindowClick(QPoint Point);
+    // The strip's edge was dragged: its size is remembered and written, and a strip dragged
+    // down to nothing counts as hidden.
+    void sp_IconMoved();
+    // The strip shrinks to its pages when they all fit in it.
+    void IconWindowResize();
     // The point of a page (logical units) a click at Logical of its miniature scrolls to.
     static QPoint MiniatureTarget(QPoint Logical, int SheetWidth, int SheetHeight);
 
@@ -475,6 +487,10 @@ private:
     void rememberScale();
     void buildIcons();
     void buildIconMenus();
+    void buildTreePanel(QSplitter* Split);
+    // The remembered size across the docked strip, within its limit of 200.
+    void applyIconsSize();
+    bool iconsEdgeMouse(QObject* Receiver, QEvent* Event);
     // "Widoczne" and "W osobnym oknie" of "Widok / Miniaturki": the command and its setting.
     void iconsVisibleCommand(bool Value);
     void iconsInWindowCommand(bool Value);
@@ -544,7 +560,13 @@ private:
     QDockWidget* m_iconDock = nullptr;
     TFormulScrollBox* m_iconWindow = nullptr;
     QTreeWidget* m_tree = nullptr;
+    QWidget* m_treePanel = nullptr;
+    QSplitter* m_treeSplit = nullptr;
     int m_iconsPos = 1;
+    int m_iconsWidth = 160;
+    int m_iconsHeight = 421;
+    int m_treeHeight = 118;
+    QSize m_iconsPressSize;  // the strip's size when a press on the control bar began
     QPoint m_iconPress;
     QTimer* m_balloonTimer = nullptr;
     QPointer<QWidget> m_balloonControl;

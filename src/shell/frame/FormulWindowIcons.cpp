@@ -18,11 +18,15 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,6 +40,13 @@ TFormulData* nodeDocument(const QTreeWidgetItem* Node)
     return Node ? static_cast<TFormulData*>(Node->data(0, Qt::UserRole).value<void*>()) : nullptr;
 }
 
+// The splitter shares out any room its sizes miss by their weights: the miniatures get the rest.
+void setTreeHeight(QSplitter* Split, int Height)
+{
+    const int rest = Split->orientation() == Qt::Vertical ? Split->height() : Split->width();
+    Split->setSizes({Height, std::max(1, rest - Height - Split->handleWidth())});
+}
+
 } // namespace
 
 void TFrame_FormulWindow::buildIcons()
@@ -45,19 +56,7 @@ void TFrame_FormulWindow::buildIcons()
     m_iconDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     auto* split = new QSplitter(Qt::Vertical, m_iconDock);
     split->setObjectName(QStringLiteral("Splitter2"));
-    m_tree = new QTreeWidget(split);
-    m_tree->setObjectName(QStringLiteral("tree_formul"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setIndentation(19);
-    m_tree->setVisible(false);
-    QObject::connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
-        try {
-            SelectDocumentTab(nodeDocument(Node));
-        } catch (...) {
-            // a node whose view went is no tab to select
-        }
-    });
+    buildTreePanel(split);
     m_iconWindow = new TFormulScrollBox(split);
     m_iconWindow->setObjectName(QStringLiteral("IconWindow"));
     m_iconWindow->SetTopMarg(15);
@@ -65,12 +64,17 @@ void TFrame_FormulWindow::buildIcons()
     m_iconWindow->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
     m_iconWindow->SetScale(TFormulScrollBox::Fit);
     m_iconWindow->setMinimumWidth(50);
+    m_iconWindow->OnResize = [this](TFormulScrollBox*) { IconWindowResize(); };
     split->setStretchFactor(1, 1);
-    split->setSizes({118, 300});
+    split->setSizes({m_treeHeight, 300});
     m_iconDock->setWidget(split);
     m_controlBar->addDockWidget(Qt::LeftDockWidgetArea, m_iconDock);
-    m_iconDock->resize(105, m_iconDock->height());
-    m_controlBar->resizeDocks({m_iconDock}, {160}, Qt::Horizontal);
+    // the design's sizes are the defaults of the remembered ones
+    TApliParams* settings = ApliParams();
+    settings->SetDefaultParam(QStringLiteral("IconsWidth"), m_iconsWidth);
+    settings->SetDefaultParam(QStringLiteral("IconsHeight"), m_iconsHeight);
+    settings->SetDefaultParam(QStringLiteral("TreeHeight"), m_treeHeight);
+    applyIconsSize();
     QObject::connect(m_iconDock, &QDockWidget::topLevelChanged, this, [this](bool Floating) { iconsDocked(Floating); });
     QObject::connect(m_iconDock, &QDockWidget::visibilityChanged, this, [this] { UpdateMiniatures(); });
 
@@ -100,6 +104,53 @@ void TFrame_FormulWindow::buildIcons()
     button->setCheckable(true);
     QObject::connect(button, &QAction::triggered, this, [this](bool Checked) { iconsVisibleCommand(Checked); });
     iconsMenuFollows();
+}
+
+// The tree of the set's documents above the miniatures, shown once a set is opened, with its
+// "+ / -" button; dragging the splitter under it remembers its height.
+void TFrame_FormulWindow::buildTreePanel(QSplitter* Split)
+{
+    m_treeSplit = Split;
+    m_treePanel = new QWidget(Split);
+    m_treePanel->setObjectName(QStringLiteral("p_tree"));
+    m_treePanel->setMinimumHeight(1);
+    auto* layout = new QVBoxLayout(m_treePanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* add = new QToolButton(m_treePanel);
+    add->setObjectName(QStringLiteral("SpeedButton1"));
+    add->setText(QStringLiteral("+ / -"));
+    add->setAutoRaise(true);
+    // the button is the tool bar's "btn_Add" once more: a window that binds it anew binds both
+    QAction* button = Item(QStringLiteral("btn_Add"));
+    add->setToolTip(button->toolTip());
+    QObject::connect(button, &QAction::changed, add, [add, button] {
+        add->setToolTip(button->toolTip());
+        add->setEnabled(button->isEnabled());
+    });
+    QObject::connect(add, &QToolButton::clicked, button, &QAction::trigger);
+    layout->addWidget(add, 0, Qt::AlignLeft);
+    m_tree = new QTreeWidget(m_treePanel);
+    m_tree->setObjectName(QStringLiteral("tree_formul"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(19);
+    m_tree->setMinimumHeight(1);
+    layout->addWidget(m_tree, 1);
+    m_treePanel->setVisible(false);
+    QObject::connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
+        try {
+            SelectDocumentTab(nodeDocument(Node));
+        } catch (...) {
+            // a node whose view went is no tab to select
+        }
+    });
+    QObject::connect(Split, &QSplitter::splitterMoved, this, [this] {
+        if (m_treeSplit->orientation() != Qt::Vertical || !m_treePanel->isVisible())
+            return;
+        m_treeHeight = m_treePanel->height();
+        ApliParams()->SetParam(QStringLiteral("TreeHeight"), m_treeHeight);
+    });
 }
 
 // The strip's pop-up menus, one while it is docked and one while it floats, which the tool
@@ -196,6 +247,10 @@ bool TFrame_FormulWindow::iconsContextMenu(QObject* Receiver, QEvent* Event)
 void TFrame_FormulWindow::LoadViewSettings()
 {
     TApliParams* settings = ApliParams();
+    m_iconsHeight = settings->GetParam(QStringLiteral("IconsHeight")).toInt();
+    m_iconsWidth = settings->GetParam(QStringLiteral("IconsWidth")).toInt();
+    m_treeHeight = settings->GetParam(QStringLiteral("TreeHeight")).toInt();
+    setTreeHeight(m_treeSplit, m_treeHeight);
     settings->SetDefaultParam(QStringLiteral("IconsVisible"), true);
     settings->SetDefaultParam(QStringLiteral("FieldsHints"), true);
     SetIconsVisible(settings->GetParam(QStringLiteral("IconsVisible")).toBool());
@@ -216,7 +271,14 @@ void TFrame_FormulWindow::SetIconsVisible(bool Value)
     Item(QStringLiteral("m_Icons"))->setChecked(Value);
     Item(QStringLiteral("pm_IconsHide0"))->setChecked(!Value);
     Item(QStringLiteral("pm_IconsHide1"))->setChecked(!Value);
+    if (!Value && !m_iconDock->isHidden() && !m_iconsInWindow) {
+        m_iconsWidth = m_iconDock->width();
+        m_iconsHeight = m_iconDock->height();
+    }
+    const bool shown = Value && m_iconDock->isHidden();
     m_iconDock->setVisible(Value);
+    if (shown)
+        SetIconsPos(m_iconsPos);
     UpdateMiniatures();
 }
 
@@ -231,11 +293,16 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
         m_controlBar->removeDockWidget(m_iconDock);
         m_controlBar->addDockWidget(kAreas[m_iconsPos - 1], m_iconDock);
         m_iconDock->setVisible(visible);
+        applyIconsSize();
     } else if (QWidget* w = m_iconDock; (landscape && w->height() > w->width()) || (!landscape && w->width() > w->height())) {
         w->resize(w->height(), w->width());
     }
-    if (auto* split = qobject_cast<QSplitter*>(m_iconDock->widget()))
-        split->setOrientation(landscape ? Qt::Horizontal : Qt::Vertical);
+    if (const Qt::Orientation along = landscape ? Qt::Horizontal : Qt::Vertical; m_treeSplit->orientation() != along) {
+        m_treeSplit->setOrientation(along);
+        // the tree stands over the miniatures again at its remembered height
+        if (!landscape)
+            setTreeHeight(m_treeSplit, m_treeHeight);
+    }
     m_iconWindow->SetDistancePanels(landscape ? 10 : 15);
     m_iconWindow->SetPagesArrange(landscape ? pa_LeftToRight : pa_TopToDown);
     m_iconWindow->SetScale(TFormulScrollBox::Fit);
@@ -265,6 +332,7 @@ void TFrame_FormulWindow::SetIconsInWindow(bool Value)
     } else {
         m_iconDock->setFloating(false);
     }
+    m_iconDock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     SetIconsPos(m_iconsPos);
     iconsMenuFollows();
 }
@@ -274,6 +342,7 @@ void TFrame_FormulWindow::iconsDocked(bool Floating)
     if (m_destroying)
         return;
     if (Floating) {
+        m_iconDock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         m_iconsInWindow = true;
         Item(QStringLiteral("m_ToWindow"))->setChecked(true);
         iconsMenuFollows();
@@ -288,6 +357,7 @@ void TFrame_FormulWindow::iconsDocked(bool Floating)
                                                                 .arg(r.width())
                                                                 .arg(r.height()));
     m_iconsInWindow = false;
+    applyIconsSize();
     Item(QStringLiteral("m_ToWindow"))->setChecked(false);
     iconsMenuFollows();
     ApliParams()->SetParam(QStringLiteral("IconsInForm"), false);
@@ -394,7 +464,10 @@ void TFrame_FormulWindow::FillDocumentTree()
         m_tree->addTopLevelItem(node);
     }
     m_tree->expandAll();
-    m_tree->setVisible(true);
+    if (m_treePanel->isHidden()) {
+        m_treePanel->setVisible(true);
+        setTreeHeight(m_treeSplit, m_treeHeight);
+    }
     SelectTreeNode(CurrentView);
 }
 
@@ -409,4 +482,71 @@ void TFrame_FormulWindow::SelectTreeNode(TFormulScrollBox* View)
             m_tree->setCurrentItem(*it);
             return;
         }
+}
+
+void TFrame_FormulWindow::applyIconsSize()
+{
+    if (m_iconsInWindow)
+        return;
+    constexpr int limit = 200;
+    const bool landscape = m_iconsPos == 2 || m_iconsPos == 4;
+    // the limit lies on the size across the strip
+    m_iconDock->setMaximumSize(landscape ? QWIDGETSIZE_MAX : limit, landscape ? limit : QWIDGETSIZE_MAX);
+    const int across = std::clamp(landscape ? m_iconsHeight : m_iconsWidth, 1, limit);
+    m_controlBar->resizeDocks({m_iconDock}, {across}, landscape ? Qt::Vertical : Qt::Horizontal);
+}
+
+// The strip's edge is the control bar's own: a press on it and the release after a drag.
+bool TFrame_FormulWindow::iconsEdgeMouse(QObject* Receiver, QEvent* Event)
+{
+    if (Receiver != m_controlBar || static_cast<QMouseEvent*>(Event)->button() != Qt::LeftButton)
+        return false;
+    if (Event->type() == QEvent::MouseButtonPress) {
+        m_iconsPressSize = m_iconDock->size();
+    } else if (Event->type() == QEvent::MouseButtonRelease && m_iconsPressSize.isValid()) {
+        const bool moved = m_iconsPressSize != m_iconDock->size();
+        m_iconsPressSize = QSize();
+        if (moved)
+            QTimer::singleShot(0, this, [this] { RunGuarded([this] { sp_IconMoved(); }); });
+    }
+    return true;
+}
+
+void TFrame_FormulWindow::sp_IconMoved()
+{
+    TApliParams* settings = ApliParams();
+    if (IconsVisible() && !m_iconsInWindow) {
+        m_iconsWidth = m_iconDock->width();
+        m_iconsHeight = m_iconDock->height();
+        settings->SetParam(QStringLiteral("IconsHeight"), m_iconsHeight);
+        settings->SetParam(QStringLiteral("IconsWidth"), m_iconsWidth);
+    }
+    const bool visible = IconsVisible();
+    SetIconsVisible(visible);
+    settings->SetParam(QStringLiteral("IconsVisible"), visible);
+    FocusCurrentDocument();
+}
+
+void TFrame_FormulWindow::IconWindowResize()
+{
+    const bool portrait = m_iconsPos == 1 || m_iconsPos == 3;
+    if (m_destroying || m_iconsInWindow || !portrait || m_iconDock->isHidden())
+        return;
+    QWidget* client = m_iconWindow->viewport();
+    int right = 0, bottom = 0;
+    for (int i = 0; i < m_iconWindow->Panels().Count(); ++i) {
+        const TFormulPanel* p = m_iconWindow->Panels().GetPanel(i);
+        const QPoint corner = p->mapTo(client, QPoint(p->width(), p->height()));
+        right = std::max(right, corner.x());
+        bottom = std::max(bottom, corner.y());
+    }
+    const int scrollBar = m_iconWindow->verticalScrollBar()->sizeHint().width();
+    if (right <= 0 || right >= client->width() - scrollBar || bottom >= client->height())
+        return;
+    // the pages all fit: the strip takes their width and no more
+    const int width = m_iconDock->width() - (client->width() - (right + 2));
+    QTimer::singleShot(0, this, [this, width] {
+        if (!m_destroying && !m_iconsInWindow && !m_iconDock->isHidden())
+            m_controlBar->resizeDocks({m_iconDock}, {width}, Qt::Horizontal);
+    });
 }

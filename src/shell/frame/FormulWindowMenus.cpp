@@ -1224,6 +1224,8 @@ void TFrame_FormulWindow::appMessage(QObject* Receiver, QEvent* Event, bool& Han
         return;
     }
     if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease) && m_iconWindow) {
+        if (iconsEdgeMouse(Receiver, Event))
+            return;
         auto* w = qobject_cast<QWidget*>(Receiver);
         auto* mouse = static_cast<QMouseEvent*>(Event);
         if (w && mouse->button() == Qt::LeftButton && (w == m_iconWindow || m_iconWindow->isAncestorOf(w))) {
