@@ -257,6 +257,7 @@ def strip_popup(d, item, menu_name="PopupIconMenu", shot=None):
 def icons_drop_down(d, item, menu_name="PopupIconMenu", shot=None):
     """The arrow of the tool bar's "Miniaturki" button and an item of its drop-down."""
     r = d.rect("widget b_Icons")
+    bar = None
     if r is None:
         # a narrow window keeps the button in its tool bar's overflow: the bar's "››" shows it
         bar = d.wait_rect("widget tb_GoToPage")
@@ -264,6 +265,10 @@ def icons_drop_down(d, item, menu_name="PopupIconMenu", shot=None):
         r = d.wait_rect("widget b_Icons")
     d.click(r[0] + r[2] - 4, r[1] + r[3] // 2)
     pick_from_popup(d, menu_name, item, shot)
+    if bar is not None and d.rect("widget b_Icons") is not None:
+        # the overflow stays open until its "››" is clicked again
+        d.click(bar[0] + bar[2] - 5, bar[1] + bar[3] // 2)
+        d.wait(lambda: d.rect("widget b_Icons") is None, "the tool bar's overflow to close")
 
 
 def strip_beside_view(d, side):
@@ -305,6 +310,18 @@ def miniatures(d):
     d.wait(lambda: not [w for w in d.x_windows() if w["title"].startswith("Miniaturki - ")], "the strip's window to go")
     strip_beside_view(d, "left")
     d.shot("miniatures-left")
+
+    d.step("dragging the strip's edge to the left narrows it; the tree above it has its \"+ / -\" button")
+    strip = d.wait_rect("widget p_Icon")
+    x, y = strip[0] + strip[2] + 2, strip[1] + strip[3] // 2
+    d.move(x, y)
+    d.xdo("mousedown", 1)
+    d.move(x - 15, y)
+    d.move(x - 30, y)
+    d.xdo("mouseup", 1)
+    d.wait(lambda: (lambda r: r is not None and r[2] <= strip[2] - 20)(d.rect("widget p_Icon")), "the strip narrower")
+    d.wait_rect("widget SpeedButton1")
+    d.shot("miniatures-narrower")
 
 
 def title_of(d, key="active"):
