@@ -158,7 +158,7 @@ int main(int argc, char** argv)
                     TLibraryPrintFrame pieces;
                     pieces.CurrentData = frame->CurrentData;
                     pieces.Set = &frame->DocumentSet();
-                    TForm_FormulPrint* printWindow = ShowPrintWindow(nullptr, pieces, false, false);
+                    TForm_FormulPrint* printWindow = ShowPrintWindow(nullptr, pieces, TPrintWindowOpening{.DontShow = false, .Recalc = false});
                     printWindow->resize(size);
                     settle2();
                     QElapsedTimer shown;
