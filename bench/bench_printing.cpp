@@ -99,7 +99,7 @@ void BM_LibraryHandOverPit36(benchmark::State& State)
     frame.CurrentData = set.DocumentsInSaveOrder().front();
     frame.CheckDocumentErrors = [](TFormulData*) { return QString(); };
     for (auto _ : State) {
-        if (ShowLibraryPrintWindow(frame, true, true, 0) != 1) {
+        if (ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print, {.DontShow = true, .Recalc = true}) != TLibraryPrintResult::Shown) {
             State.SkipWithError("the stand-in library was not bound");
             break;
         }
