@@ -141,6 +141,10 @@ void BM_Pit37JointSetEdit(benchmark::State& State)
     TJointPit37Set joint;
     TFormulField* wage = joint.Set.Field(joint.Return, 37);
     int i = 0;
+    // the first edit after the set is read calculates every return once more; one edit left
+    // untimed, as the linked returns' benchmark does, so that an edit is measured warm
+    wage->SetValue(QString::number(60000 + (++i % 7)));
+    joint.Set.Recalc(joint.Return, wage);
     for (auto _ : State)
         MeasuredEdit(joint.Set, joint.Return, wage, QString::number(60000 + (++i % 7)));
     State.SetLabel("tax " + joint.Set.Field(joint.Return, 118)->GetValueText().toStdString());
