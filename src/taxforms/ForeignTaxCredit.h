@@ -21,9 +21,11 @@ struct TStateCredit {
 
 // The sum over States of each state's tax (a negative one as 0) up to Share(its income), the
 // part of the Polish tax that falls on it; at most Paid, the tax paid abroad that the return
-// carries (a copy's negative tax lowers it, and the credit stays within it).
+// carries (a copy's negative tax lowers it, and the credit stays within it), and never more
+// than Tax itself: with a loss at home a state's income can exceed the whole income, and its
+// share the tax, yet no credit makes the state pay back tax paid abroad.
 template <class TShare>
-TAmount CreditByState(const std::vector<TStateCredit>& States, TShare&& Share, TAmount Paid)
+TAmount CreditByState(const std::vector<TStateCredit>& States, TShare&& Share, TAmount Paid, TAmount Tax)
 {
     TAmount credit;
     for (const TStateCredit& state : States) {
@@ -31,8 +33,9 @@ TAmount CreditByState(const std::vector<TStateCredit>& States, TShare&& Share, T
         const TAmount limit = Share(state.Income);
         credit += Max0(Exceeds(tax, limit) ? limit : tax);
     }
-    const TAmount carried = Max0(Paid);
-    return Exceeds(credit, carried) ? carried : credit;
+    const TAmount carried = Max0(Paid), tax = Max0(Tax);
+    const TAmount cap = Exceeds(carried, tax) ? tax : carried;
+    return Exceeds(credit, cap) ? cap : credit;
 }
 
 // The states of the PIT/ZG copies 1 to Count of Pattern: IncomeOf(alias) the income of a copy,

@@ -148,6 +148,10 @@ TEST(ZGReturns, ForeignTaxCreditedStateByState)
         {"three states, one with a loss", true, {{320, "20000"}},
          {{"40000", "20000", nullptr, "5000"}, {"10000", "15000", nullptr, "1000"}, {"30000", "25000", nullptr, "500"}},
          "7 600,00", "4 300,00"},
+        // a loss at home of 5 000: the whole income 5 000 is less than A's 10 000, whose share
+        // 950 x 10/5 = 1 900 exceeds the tax; the credit stops at the tax, not at the 1 500 paid
+        {"a state whose income exceeds the whole", false, {{20, "1000"}, {21, "6000"}, {30, "19"}},
+         {{"10000", nullptr, nullptr, "1500"}}, "950,00", "950,00"},
     };
     for (const CreditCase& c : cases) {
         SCOPED_TRACE(std::string(c.Pit39 ? "PIT-39, " : "PIT-38, ") + c.Name);

@@ -376,7 +376,7 @@ void ForeignTaxCredit(const TPit36LCall& C)
         C.E->PitZGActive ? PitZGStates(C.E, C.E->PitZGPattern, C.E->PitZGCount, 30,
                                        [&](const QString& Alias) { return C.AOf(Alias, 129) - C.AOf(Alias, 229); })
                          : std::vector<TStateCredit>{{C.A(325) - C.A(524), paid}};
-    C.Amount(CreditByState(states, share, paid));
+    C.Amount(CreditByState(states, share, paid, C.A(46)));
 }
 
 } // namespace

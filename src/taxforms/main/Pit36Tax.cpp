@@ -123,7 +123,7 @@ void ForeignTaxCredit(const TPit36Call& C, bool Spouse)
     if (states.empty())
         states.push_back({income, paid});
     // a negative income or tax typed in is flagged by its field; it must not raise the tax
-    const TAmount value = CreditByState(states, share, paid);
+    const TAmount value = CreditByState(states, share, paid, C.A(169));
     if (C.Texts({incomeNo, taxNo}).isEmpty())
         C.AmountBlank(value);
     else

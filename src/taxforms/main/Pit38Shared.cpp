@@ -256,7 +256,7 @@ void ForeignTaxCreditRule(TZGReturnCalc* E, const TZGReturnLayout& L)
     } else {
         states.push_back({foreignIncome([&](const auto& a) { return TAmount(A(E, a.Own)); }), paid});
     }
-    const TAmount credit = CreditByState(states, share, paid);
+    const TAmount credit = CreditByState(states, share, paid, tax);
     if (Exceeds(paid, credit))
         SetResultAmount(E, credit);
     else
