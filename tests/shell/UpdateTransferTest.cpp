@@ -6,6 +6,7 @@
 
 #include "base/ApliParams.h"
 #include "shell/help/HtmlForm.h"
+#include "shell/help/InfoWindows.h"
 #include "shell/update/ActualManager.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/update/DownloadTarget.h"
@@ -551,7 +552,21 @@ TEST_F(UpdateFlow, DocumentWindowsCheckByMenuAndOnceActiveByTheirStartUpTimer)
     PumpFor(100);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(timer->isActive());
+    // nor while the welcome window of the start is still open: it came first
+    QPointer<Tform_OdAutora> welcome = ShowOdAutora();
+    welcome->ShowPending = true;
+    welcome->hide();
     frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return frame.isActiveWindow(); }));
+    PumpFor(100);
+    EXPECT_TRUE(server.requests.isEmpty()) << "the welcome window was still to come";
+    welcome->show();
+    frame.activateWindow();
+    PumpFor(100);
+    EXPECT_TRUE(server.requests.isEmpty()) << "the welcome window was open";
+    welcome->close();
+    ASSERT_TRUE(PumpUntil([&] { return welcome.isNull(); }));
     frame.activateWindow();
     waitForTheCheck();
     EXPECT_TRUE(frame.isActiveWindow());

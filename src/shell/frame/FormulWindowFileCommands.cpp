@@ -14,6 +14,7 @@
 #include "pages/errors/FormulErrPanel.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/Startup.h"
+#include "shell/help/InfoWindows.h"
 #include "sets/FormulUtils.h"
 #include "sets/HandleException.h"
 #include "shell/frame/FileDialogs.h"
@@ -267,8 +268,10 @@ void TFrame_FormulWindow::Timer2Timer()
     // the program may have turned the checks off since (its end, a test)
     if (!AutoUpdatePending || !AutomaticUpdateCheck())
         return;
-    // waits until the user works in this window; after its one check the timer stays off
-    if (QWidget* form = window(); form && form->isActiveWindow())
+    // waits until the user works in this window, the welcome window of the start closed (a
+    // window manager that activates the welcome late would otherwise let the question come
+    // first and stand over it); after its one check the timer stays off
+    if (QWidget* form = window(); form && form->isActiveWindow() && !OdAutoraWaiting())
         Timer2Check();
     else
         Timer2->start();

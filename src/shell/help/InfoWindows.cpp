@@ -299,17 +299,25 @@ void Tform_OdAutora::Loaded()
     if (!g_odAutoraStarted) {
         TooSmall = s && size <= 10;
         if (AllVisible) {
+            ShowPending = true;
             Timer1->start();
         } else {
             if (c_NoStart->isChecked())
                 StartMessage = 1;
             else if (!TooSmall)
                 StartMessage = 2;
+            ShowPending = StartMessage == 2;
             if (StartMessage)
                 QMetaObject::invokeMethod(this, [this, m = StartMessage] { HandleStartMessage(m); }, Qt::QueuedConnection);
         }
     }
     g_odAutoraStarted = true;
+}
+
+void Tform_OdAutora::showEvent(QShowEvent* Event)
+{
+    ShowPending = false;
+    QWidget::showEvent(Event);
 }
 
 void Tform_OdAutora::HandleStartMessage(int WParam)
@@ -366,6 +374,11 @@ Tform_OdAutora* ShowOdAutora()
 Tform_OdAutora* OdAutoraWindow()
 {
     return g_odAutora;
+}
+
+bool OdAutoraWaiting()
+{
+    return g_odAutora && (g_odAutora->ShowPending || g_odAutora->isVisible());
 }
 
 void ResetOdAutoraStarted()

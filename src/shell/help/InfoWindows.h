@@ -58,6 +58,11 @@ public:
     bool AllVisible = false;
     // The start-up message posted by Loaded (tests): 0 when none.
     int StartMessage = 0;
+    // Set from the start-up decision to show the window until it is first shown.
+    bool ShowPending = false;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void linkClicked(const QString& Link, bool& Handled);
@@ -70,6 +75,9 @@ Tform_OdAutora* StartOdAutora();
 // Creates the welcome window when there is none and shows it ("Okno powitalne").
 Tform_OdAutora* ShowOdAutora();
 Tform_OdAutora* OdAutoraWindow();
+// The welcome window of the start is still to come or open: the start's questions wait for it,
+// so that what the user closes first is what came first.
+bool OdAutoraWaiting();
 // Forgets that the start-up decision was taken (tests).
 void ResetOdAutoraStarted();
 
