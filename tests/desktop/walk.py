@@ -312,12 +312,22 @@ def miniatures(d):
     d.shot("miniatures-left")
 
     d.step("dragging the strip's edge to the left narrows it; the tree above it has its \"+ / -\" button")
-    strip = d.wait_rect("widget p_Icon")
+    # the strip fits itself to its pages once it is docked again: the edge is taken where it
+    # stands after that, as a person takes it where they see it
+    seen = [d.wait_rect("widget p_Icon")]
+    def settled():
+        seen.append(d.rect("widget p_Icon"))
+        return seen[-1] is not None and seen[-1] == seen[-2]
+    d.wait(settled, "the strip to settle")
+    strip = seen[-1]
     x, y = strip[0] + strip[2] + 2, strip[1] + strip[3] // 2
     d.move(x, y)
     d.xdo("mousedown", 1)
-    d.move(x - 15, y)
-    d.move(x - 30, y)
+    # the strip follows the pointer while the button is down
+    for dx in (15, 30):
+        d.move(x - dx, y)
+        d.wait(lambda: (lambda r: r is not None and r[2] <= strip[2] - dx + 5)(d.rect("widget p_Icon")),
+               "the strip's edge to follow the pointer %d px to the left" % dx)
     d.xdo("mouseup", 1)
     d.wait(lambda: (lambda r: r is not None and r[2] <= strip[2] - 20)(d.rect("widget p_Icon")), "the strip narrower")
     d.wait_rect("widget SpeedButton1")
