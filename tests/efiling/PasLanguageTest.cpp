@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,76 @@ TEST(PasLanguage, StopFromAnotherThreadEndsTheRun)
     out = RunScript(I, MainOf(QStringLiteral("Integer"), QStringLiteral("Result := 1")));
     EXPECT_TRUE(out.errors.isEmpty());
     EXPECT_EQ(out.text, QStringLiteral("1"));
+}
+
+// A text is compiled once a run and its tree shared, but the variables of its units are each
+// program's own: a program starts them empty at each compile, whoever else runs the text,
+// on whichever thread.
+TEST(PasLanguage, ProgramsOfOneTextKeepTheirOwnVariables)
+{
+    const QString counter = QStringLiteral("unit Licznik;\nvar n: Integer;\nfunction Next: Integer;\nbegin\n"
+                                           "  n := n + 1;\n  Result := n\nend;\nend.");
+    const auto next = [](TPasProgram& P) { return P.CallFunction(QStringLiteral("Next")).IntValue(); };
+    TPasProgram a, b;
+    a.Source = b.Source = counter;
+    a.Compile();
+    EXPECT_EQ(next(a), 1);
+    EXPECT_EQ(next(a), 2);
+    b.Compile();
+    EXPECT_EQ(next(b), 1);
+    EXPECT_EQ(next(a), 3);
+    a.Compile();
+    EXPECT_EQ(next(a), 1);
+    EXPECT_EQ(next(b), 2);
+
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                TPasProgram p;
+                p.Source = counter;
+                p.Compile();
+                for (int i = 1; i <= 20; ++i)
+                    if (next(p) != i)
+                        ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// A text that fails fails again, with the message of its own first line; the same text with
+// another first line is another compile.
+TEST(PasLanguage, AFailedTextFailsEveryTimeWithItsLines)
+{
+    const QString bad = QStringLiteral("unit Zly;\nfunction Main: Integer;\nbegin Result := end;\nend.");
+    const struct {
+        int firstLine;
+        const char* message;
+    } cases[] = {
+        {1, "Zly, wiersz 3, kolumna 17: oczekiwano wyrażenia, a jest 'end'"},
+        {0, "Zly, wiersz 2, kolumna 17: oczekiwano wyrażenia, a jest 'end'"},
+        {1, "Zly, wiersz 3, kolumna 17: oczekiwano wyrażenia, a jest 'end'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        TPasProgram p;
+        p.Source = QStringLiteral("unit Zly;\nfunction Main: Integer;\nbegin Result := 1 end;\nend.");
+        p.Compile();
+        ASSERT_TRUE(p.IsCompiled());
+        p.Source = bad;
+        p.FirstLine = c.firstLine;
+        try {
+            p.Compile();
+            ADD_FAILURE() << "compiled";
+        } catch (const EPasCompileError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+        EXPECT_FALSE(p.IsCompiled());
+        EXPECT_THROW(p.CallFunction(QStringLiteral("Main")), EPasRunError);
+    }
 }
 
 }  // namespace

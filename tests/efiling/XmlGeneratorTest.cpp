@@ -208,25 +208,29 @@ TEST(XmlGenerator, FailuresBecomeFindingsAndGenerationGoesOn)
         EXPECT_EQ(h.Findings, QStringList{QStringLiteral("Nazwa: R.A.X, Nr Wywołania: 0 Komunikat: Błąd podczas tworzenia "
                                                          "elementu: W formularzu PIT-37 brak pola: 12.")});
     }
-    {
-        // An include the owner does not supply, and a schema whose root is not a declared name.
-        ScriptedUi ui;
-        XsdHarness h(SchemaText(QStringLiteral("<xsd:include schemaLocation=\"../../etc/Brak.xsd\"/>"
-                                               "<xsd:element ref=\"Nic\"/>")));
-        h.Run();
-        EXPECT_EQ(h.Findings, (QStringList{QStringLiteral("Nie można wczytać pliku schematu Brak.xsd: brak pliku."),
-                                           QStringLiteral("Nie znaleziono obiektu na liscie klas: ")}));
-        ASSERT_EQ(ui->shown.size(), 1u);
-        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znaleziono obiektu na liscie klas"));
-    }
-    {
-        ScriptedUi ui;
-        XsdHarness h(QStringLiteral("<xsd:schema><xsd:element name=\"R\""));
-        EXPECT_EQ(h.Run(), QString());
-        ASSERT_EQ(ui->shown.size(), 1u);
-        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Wybrany plik jest nieprawidlowy"));
-        ASSERT_EQ(h.Findings.size(), 1);
-        EXPECT_TRUE(h.Findings[0].startsWith(QStringLiteral("Nie można wczytać pliku schematu main.xsd: ")));
+    // A schema that fails is no model for the next generation: each says so again.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            // An include the owner does not supply, and a schema whose root is not a declared name.
+            ScriptedUi ui;
+            XsdHarness h(SchemaText(QStringLiteral("<xsd:include schemaLocation=\"../../etc/Brak.xsd\"/>"
+                                                   "<xsd:element ref=\"Nic\"/>")));
+            h.Run();
+            EXPECT_EQ(h.Findings, (QStringList{QStringLiteral("Nie można wczytać pliku schematu Brak.xsd: brak pliku."),
+                                               QStringLiteral("Nie znaleziono obiektu na liscie klas: ")}));
+            ASSERT_EQ(ui->shown.size(), 1u);
+            EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie znaleziono obiektu na liscie klas"));
+        }
+        {
+            ScriptedUi ui;
+            XsdHarness h(QStringLiteral("<xsd:schema><xsd:element name=\"R\""));
+            EXPECT_EQ(h.Run(), QString());
+            ASSERT_EQ(ui->shown.size(), 1u);
+            EXPECT_EQ(ui->shown[0].text, QStringLiteral("Wybrany plik jest nieprawidlowy"));
+            ASSERT_EQ(h.Findings.size(), 1);
+            EXPECT_TRUE(h.Findings[0].startsWith(QStringLiteral("Nie można wczytać pliku schematu main.xsd: ")));
+        }
     }
     {
         XsdHarness h(rootWith(QString()));

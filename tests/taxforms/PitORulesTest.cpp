@@ -347,4 +347,19 @@ TEST(PitOContext, SuggestionsAndDescription)
     EXPECT_EQ(s.Engine()->GetDescription(), QStringLiteral("PIT/O nr 1, KOWALSKI JAN ANNA"));
 }
 
+// The routine enters a rule group only for the positions its table gives the group: a
+// position a group takes that the table leaves out would never be calculated, and one the
+// table gives a group that takes it not is a slip of the table.
+TEST(PitOContext, TheTableOfRuleGroupsHoldsEveryPositionOfTheirGroups)
+{
+    PitOSet s(2);
+    s.set.Recalc();
+    ASSERT_GT(PitORuleGroupCount(), 0);
+    // every number the routine can be called with
+    for (int n = 0; n <= 0xFFFF; ++n)
+        for (int g = 0; g < PitORuleGroupCount(); ++g)
+            EXPECT_EQ(PitORunRuleGroup(g, quint16(n), s.Engine()), (PitOGroupsOf(n) & (1u << g)) != 0)
+                << "group " << g << ", position " << n;
+}
+
 } // namespace

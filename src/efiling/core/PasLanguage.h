@@ -77,7 +77,16 @@ public:
     void SetLimits(TPasRunLimits* Limits);
     TPasRunLimits& Limits() const;
 
-    // Compiles Source; throws EPasCompileError. A failed compile leaves no program.
+    // Compiles Source; throws EPasCompileError. A failed compile leaves no program. The
+    // variables of the units start empty at every compile.
+    //
+    // What the compiler keeps: the outcome of compiling a text (its tree, or the message of its
+    // failure) is kept for the run under the text itself, Source and FirstLine, which are all
+    // a compile reads; a program compiled again from the same text takes the kept tree and
+    // variables of its own. A text whose uses clause asked the owner for a unit's source is
+    // not kept: that source decides it too. The tree is never changed after its compile, so
+    // programs of any thread share it; the keeping itself is under a lock. The declarations
+    // of a run compile the same few hundred value scripts each, and so compile them once.
     void Compile();
     bool IsCompiled() const;
     // Drops the compiled program (after a failed compile of something it depends on).

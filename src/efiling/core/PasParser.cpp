@@ -15,8 +15,9 @@ struct Scope {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, Unit& unit, TPasProgram& program, TPasProgram::Impl& impl, int unitCount)
-        : m_t(std::move(tokens)), m_unit(unit), m_program(program), m_impl(impl), m_unitCount(unitCount)
+    Parser(std::vector<Token> tokens, Unit& unit, TPasProgram& program, TPasProgram::Impl& impl, Code& code,
+           int unitCount)
+        : m_t(std::move(tokens)), m_unit(unit), m_program(program), m_impl(impl), m_code(code), m_unitCount(unitCount)
     {
     }
 
@@ -28,6 +29,7 @@ private:
     Unit& m_unit;
     TPasProgram& m_program;
     TPasProgram::Impl& m_impl;
+    Code& m_code;
     int m_unitCount;
     QHash<QString, TScriptVariant> m_unitConsts;
     QHash<QString, int> m_globalIndex;
@@ -194,8 +196,7 @@ private:
                 } else {
                     if (m_unitConsts.contains(name.toLower()))
                         fail(QStringLiteral("powtórzona nazwa %1").arg(name), &at);
-                    declareName(m_globalIndex, name, int(m_unit.globals.size()), at);
-                    m_unit.globals.push_back(EmptyScriptValue(t));
+                    declareName(m_globalIndex, name, int(m_unit.globalTypes.size()), at);
                     m_unit.globalTypes.push_back(t);
                 }
             }
@@ -207,14 +208,15 @@ private:
         do {
             const Token at = cur();
             const QString name = ident();
-            Unit* u = m_impl.findUnit(name);
+            Unit* u = m_code.findUnit(name);
             if (!u) {
                 if (m_unitCount + 1 > kMaxUnits)
                     fail(QStringLiteral("zbyt wiele modułów"), &at);
+                m_code.askedForUnits = true;
                 QString source;
                 if (!m_program.OnGetUnitSource || !m_program.OnGetUnitSource(name, source))
                     fail(QStringLiteral("nie odnaleziono modułu %1").arg(name), &at);
-                u = CompileUnit(m_program, m_impl, source, 1, name, m_unitCount + 1);
+                u = CompileUnit(m_program, m_impl, m_code, source, 1, name, m_unitCount + 1);
             }
             if (u == &m_unit)
                 fail(QStringLiteral("moduł %1 używa sam siebie").arg(name), &at);
@@ -777,12 +779,13 @@ void Parser::parseUnit()
 
 }  // namespace
 
-Unit* CompileUnit(TPasProgram& program, TPasProgram::Impl& impl, const QString& source, int firstLine,
+Unit* CompileUnit(TPasProgram& program, TPasProgram::Impl& impl, Code& into, const QString& source, int firstLine,
                   const QString& expectedName, int unitCount)
 {
     // a unit is listed (and so not asked for again) while it is read
-    impl.units.push_back(std::make_unique<Unit>());
-    Unit* u = impl.units.back().get();
+    into.units.push_back(std::make_unique<Unit>());
+    Unit* u = into.units.back().get();
+    u->index = int(into.units.size()) - 1;
     u->name = expectedName;
     u->firstLine = firstLine;
     try {
@@ -795,7 +798,7 @@ Unit* CompileUnit(TPasProgram& program, TPasProgram::Impl& impl, const QString& 
                 u->name = tokens[1].text;
             throw;
         }
-        Parser parser(std::move(tokens), *u, program, impl, unitCount);
+        Parser parser(std::move(tokens), *u, program, impl, into, unitCount);
         parser.parseUnit();
         if (!expectedName.isEmpty() && u->name.compare(expectedName, Qt::CaseInsensitive) != 0)
             throw CompileFail{1, 1, QStringLiteral("oczekiwano modułu %1, a jest %2").arg(expectedName, u->name)};

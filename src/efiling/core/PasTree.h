@@ -79,12 +79,12 @@ struct Function {
 
 struct Unit {
     QString name;
+    int index = 0;  // its place among its program's units, and so among a program's globals
     int firstLine = 1;
     std::vector<std::unique_ptr<Function>> functions;
     QHash<QString, Function*> byName;  // lower-case names
     std::vector<Unit*> uses;
-    std::vector<TScriptVariant> globals;
-    std::vector<quint16> globalTypes;
+    std::vector<quint16> globalTypes;  // its variables: their values are each program's own
 
     Function* find(const QString& lower) const { return byName.value(lower, nullptr); }
     QString where(int line) const
@@ -93,22 +93,32 @@ struct Unit {
     }
 };
 
-}  // namespace pas
+// The units of one program text as compiled. Nothing in them changes once the compile
+// ends (what a run changes, the variables of the units, is the running program's), so one
+// compiled text serves every program compiled from the same text, on any thread.
+struct Code {
+    std::vector<std::unique_ptr<Unit>> units;  // units[0] is the main unit
+    bool askedForUnits = false;                // a uses clause asked the owner for a unit's source
 
-struct TPasProgram::Impl {
-    std::vector<std::unique_ptr<pas::Unit>> units;  // units[0] is the main unit once compiled
-    bool compiled = false;
-    TPasRunLimits ownLimits;
-    TPasRunLimits* limits = &ownLimits;
-    const pas::Unit* running = nullptr;
-
-    pas::Unit* findUnit(const QString& name) const
+    Unit* findUnit(const QString& name) const
     {
         for (const auto& u : units)
             if (u->name.compare(name, Qt::CaseInsensitive) == 0)
                 return u.get();
         return nullptr;
     }
+};
+
+}  // namespace pas
+
+struct TPasProgram::Impl {
+    std::shared_ptr<const pas::Code> code;  // null until compiled
+    std::vector<std::vector<TScriptVariant>> globals;  // the variables of each unit of code
+    TPasRunLimits ownLimits;
+    TPasRunLimits* limits = &ownLimits;
+    const pas::Unit* running = nullptr;
+
+    const pas::Unit* findUnit(const QString& name) const { return code ? code->findUnit(name) : nullptr; }
 };
 
 namespace pas {
@@ -163,10 +173,10 @@ struct LocalVar : Expr {
 };
 
 struct GlobalVar : Expr {
-    Unit* unit;
+    const Unit* unit;
     int index;
-    TScriptVariant eval(Ctx&) const override { return unit->globals[size_t(index)]; }
-    TScriptVariant* address(Ctx&) const override { return &unit->globals[size_t(index)]; }
+    TScriptVariant eval(Ctx& c) const override { return *address(c); }
+    TScriptVariant* address(Ctx& c) const override { return &c.impl->globals[size_t(unit->index)][size_t(index)]; }
     quint16 varType() const override { return unit->globalTypes[size_t(index)]; }
 };
 

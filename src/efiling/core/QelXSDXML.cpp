@@ -333,6 +333,15 @@ struct TQelXSDXML::TSchemaFile {
 
 // A model built in this run, with the files it was read from and the findings its reading
 // gave, in order.
+//
+// What the generators keep: the model of a schema, built once a run and shared, read-only,
+// by every generator of any thread (the list of models is under a lock; what a generation
+// changes, the choices it took, is the generator's own). It is kept under everything its
+// building read: the bytes of each file in the order the reading asked for them (or why a
+// file could not be had) and UnboundedValue. A generator takes it only when the files it
+// is handed now are those same bytes, asked for in the same order; the findings the
+// building gave are handed to it again. A model whose building failed is not kept, and a
+// main schema that is not XML leaves nothing to keep: it is read, and reported, each time.
 struct TQelXSDXML::TSharedSchema {
     int UnboundedValue = 0;
     std::vector<TSchemaFile> Files; // the main schema first, then the included ones as read
@@ -392,39 +401,38 @@ void TQelXSDXML::GenerateXML(bool Generate, QString& XML)
     XML.clear();
     m_reportedErrors.clear();
     if (!XSDFileName.trimmed().isEmpty()) {
-        TSchemaFile main = fetchSchemaFile(XSDFileName);
-        pugi::xml_document document;
-        QString reason = main.Reason;
-        if (!main.Bytes || !LoadXmlText(document, *main.Bytes, reason)) {
-            ShowMessageBox(QStringLiteral("Wybrany plik jest nieprawidlowy"), QStringLiteral("Błąd"),
-                           MB::OK | MB::ICONERROR);
-            addFinding(nullptr, XSDFileName, 0,
-                       QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(XSDFileName, reason));
-            return;
-        }
         std::vector<TSchemaFile> fetched;
-        fetched.push_back(std::move(main));
-        buildModel(std::move(fetched));
+        fetched.push_back(fetchSchemaFile(XSDFileName));
+        if (!buildModel(std::move(fetched)))
+            return;
     }
     if (Generate && !StopRequested.load(std::memory_order_relaxed))
         BuildXML(XML);
 }
 
-bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
-{
-    // The models of this run, shared by every generator (of any thread) that reads the same
-    // files; a few schemas serve a run, the oldest goes when more come.
-    static std::mutex schemasMutex;
-    static std::vector<std::shared_ptr<const TSharedSchema>> schemas;
-    constexpr size_t MaxSchemas = 16;
-    m_choiceSelected.clear();
+// The models of this run (see TSharedSchema); a few schemas serve a run, the oldest goes
+// when more come.
+struct TQelXSDXML::TSharedSchemas {
+    static constexpr size_t Max = 16;
+    std::mutex Mutex;
+    std::vector<std::shared_ptr<const TSharedSchema>> List;
 
+    static TSharedSchemas& OfRun()
+    {
+        static TSharedSchemas schemas;
+        return schemas;
+    }
+};
+
+bool TQelXSDXML::takeSharedModel(std::vector<TSchemaFile>& Fetched)
+{
     // A model read from the same files serves: the files are asked for in the order a reading
     // asks for them, each once, and compared with those it was read from.
+    TSharedSchemas& schemas = TSharedSchemas::OfRun();
     std::vector<std::shared_ptr<const TSharedSchema>> candidates;
     {
-        const std::lock_guard lock(schemasMutex);
-        for (const auto& schema : schemas)
+        const std::lock_guard lock(schemas.Mutex);
+        for (const auto& schema : schemas.List)
             if (schema->UnboundedValue == UnboundedValue && schema->Files.front() == Fetched.front())
                 candidates.push_back(schema);
     }
@@ -441,7 +449,14 @@ bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
             Fetched.push_back(fetchSchemaFile(first.Files[i].Name));
         std::erase_if(candidates, [&](const auto& Schema) { return !(Schema->Files[i] == Fetched[i]); });
     }
+    return false;
+}
 
+bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
+{
+    m_choiceSelected.clear();
+    if (takeSharedModel(Fetched))
+        return true;
     auto model = std::make_shared<TXSDModel>();
     auto shared = std::make_shared<TSharedSchema>();
     model->UnboundedValue = shared->UnboundedValue = UnboundedValue;
@@ -456,8 +471,13 @@ bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
         model->Findings.clear();
     };
     pugi::xml_document main;
-    QString reason;
-    LoadXmlText(main, *Fetched.front().Bytes, reason);
+    QString reason = Fetched.front().Reason;
+    if (!Fetched.front().Bytes || !LoadXmlText(main, *Fetched.front().Bytes, reason)) {
+        ShowMessageBox(QStringLiteral("Wybrany plik jest nieprawidlowy"), QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
+        addFinding(nullptr, XSDFileName, 0,
+                   QStringLiteral("Nie można wczytać pliku schematu %1: %2.").arg(XSDFileName, reason));
+        return false;
+    }
     const pugi::xml_node schema = main.document_element();
     model->ParseSchemaNode(schema, nullptr);
     reportModelFindings(XSDFileName);
@@ -499,15 +519,17 @@ bool TQelXSDXML::buildModel(std::vector<TSchemaFile> Fetched)
         built = true;
     }
     reportModelFindings(XSDFileName);
+    // a model that failed is used as it is (its findings are the generation's), never kept
     if (!built)
-        return false;
+        return true;
     Fetched.resize(size_t(model->Included.size()) + 1);
     shared->Files = std::move(Fetched);
     shared->Model = model;
-    const std::lock_guard lock(schemasMutex);
-    if (schemas.size() >= MaxSchemas)
-        schemas.erase(schemas.begin());
-    schemas.push_back(std::move(shared));
+    TSharedSchemas& schemas = TSharedSchemas::OfRun();
+    const std::lock_guard lock(schemas.Mutex);
+    if (schemas.List.size() >= TSharedSchemas::Max)
+        schemas.List.erase(schemas.List.begin());
+    schemas.List.push_back(std::move(shared));
     return true;
 }
 

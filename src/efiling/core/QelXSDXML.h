@@ -104,13 +104,18 @@ private:
     struct UniqueEntry;
     struct TSchemaFile;
     struct TSharedSchema;
+    struct TSharedSchemas;
 
     // The bytes of a schema file through OnGetXSDStream (or, for the main schema only, from
     // the file named XSDFileName).
     TSchemaFile fetchSchemaFile(const QString& FileName);
     // The model of the files read so far and those they include, from the run's schemas or
-    // read now; false when it cannot be built (what went wrong is reported).
+    // read now (what went wrong is reported); false when the main schema is no XML, which
+    // ends the generation.
     bool buildModel(std::vector<TSchemaFile> Fetched);
+    // Takes the run's model of the files Fetched begins with, fetching the further files that
+    // model was read from as a reading asks for them; false when no model of the run serves.
+    bool takeSharedModel(std::vector<TSchemaFile>& Fetched);
     bool choiceSelected(const TXSDClass* Alternative) const;
 
     // The passes of generateNode over one element or group, one for each occurrence: where

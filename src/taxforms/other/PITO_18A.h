@@ -94,6 +94,13 @@ inline constexpr Currency RehabilitationItemLimit = Currency::fromZloty(2280);
 
 // The unit's routines as the engine calls them.
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
+// The rule groups of PitOCalc: it enters group G (bit G of PitOGroupsOf) only for the
+// positions its table gives the group. Each group acts on its own positions only and answers
+// whether NrPola is one of them; a test holds the table to the answers, as a position added
+// to a group and not to the table would never be calculated.
+int PitORuleGroupCount();
+bool PitORunRuleGroup(int Group, quint16 NrPola, TPITFormulCalc* PolaFormul);
+quint32 PitOGroupsOf(int No);
 void PitOSuggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);
 bool PitOSuggests(quint16 NrPola);
 QVariant PitOInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola);

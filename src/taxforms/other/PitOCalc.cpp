@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -199,8 +200,10 @@ void Write(const TPitOCall& C, TAmount X, bool Blank)
 
 // ---- part A -----------------------------------------------------------------------------
 
-void ParentContext(const TPitOCall& C)
+bool ParentContext(const TPitOCall& C)
 {
+    if (C.No != 0 && C.No != 3)
+        return false;
     TPolaFormulPITO_18A* O = C.O;
     if (O->ParentIs28) {
         if (C.No == 0)
@@ -215,6 +218,7 @@ void ParentContext(const TPitOCall& C)
         if (date != GetPozDate(C.E, 3))
             SetResultDate(C.E, date);
     }
+    return true;
 }
 
 bool SameIdentifier(const TPitOCall& C)
@@ -225,7 +229,7 @@ bool SameIdentifier(const TPitOCall& C)
     return C.HasText(2) && plain(1) == plain(2);
 }
 
-void IdentificationRules(const TPitOCall& C)
+bool IdentificationRules(const TPitOCall& C)
 {
     TPolaFormulPITO_18A* O = C.O;
     const QString laterField = QStringLiteral("W kolejnych załącznikach PIT/O nie należy wypełniać poz.");
@@ -259,11 +263,12 @@ void IdentificationRules(const TPitOCall& C)
             C.Msg(TMessageKind::Error, QStringLiteral("Imię małżonka jest takie samo jak imię podatnika?"));
         break;
     case 7: case 10: later("Data urodzenia"); break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
-void PartAFieldRules(const TPitOCall& C)
+bool PartAFieldRules(const TPitOCall& C)
 {
     TPolaFormulPITO_18A* O = C.O;
     const int F = C.No;
@@ -304,13 +309,14 @@ void PartAFieldRules(const TPitOCall& C)
                 C.Msg(TMessageKind::Error, missing());
         }
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 // ---- part B donations -------------------------------------------------------------------
 
-void DonationRules(const TPitOCall& C)
+bool DonationRules(const TPitOCall& C)
 {
     TPolaFormulPITO_18A* O = C.O;
     const int F = C.No;
@@ -319,7 +325,7 @@ void DonationRules(const TPitOCall& C)
         const bool spouse = F == 212;
         if (C.Later()) {
             LaterCopyRow(C, spouse ? QStringLiteral("12a") : QStringLiteral("11a"));
-            return;
+            return true;
         }
         const int a = spouse ? 261 : 260, b = a + 20;
         const TAmount x = C.Sum({a, b}) + C.OtherCopies({a, b});
@@ -327,14 +333,14 @@ void DonationRules(const TPitOCall& C)
             C.SkipVerify();
         C.AmountBlank(x);
         FillPartDHint(C, C.Sum({a + 100, b + 100}), x);
-        return;
+        return true;
     }
     case 11: case 12: {
         const bool spouse = F == 12;
         if (spouse && !O->Joint) {
             if (O->ParentIs28 && C.HasText(12))
                 C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
-            return;
+            return true;
         }
         if (C.Later() || (spouse && O->ParentIs28)) {
             LaterCopyRow(C, QString::number(F));
@@ -361,7 +367,7 @@ void DonationRules(const TPitOCall& C)
         }
         if (spouse && O->ParentIs28 && C.HasText(12))
             C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
-        return;
+        return true;
     }
     case 13: case 14: {
         const bool spouse = F == 14;
@@ -378,9 +384,9 @@ void DonationRules(const TPitOCall& C)
         }
         if (spouse && O->ParentIs28 && C.HasText(14))
             C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(14) + Pit28NotFilled);
-        return;
+        return true;
     }
-    default: return;
+    default: return false;
     }
 }
 
@@ -458,12 +464,14 @@ void RehabilitationChecks(const TPitOCall& C)
 
 // ---- rows of parts B and C --------------------------------------------------------------
 
-void InternetRow(const TPitOCall& C)
+bool InternetRow(const TPitOCall& C)
 {
+    if (C.No != 19 && C.No != 20)
+        return false;
     TPolaFormulPITO_18A* O = C.O;
     const bool spouse = C.No == 20;
     if (C.Later())
-        return;
+        return true;
     TAmount x = C.A(C.No + 200);
     if (Exceeds(x, InternetLimit)) {
         x = InternetLimit;
@@ -474,6 +482,7 @@ void InternetRow(const TPitOCall& C)
     x = spouse ? LimitByIncome(C, true, {12, 14, 16, 18}, x) : LimitByIncome(C, false, {11, 13, 15, 17}, x);
     Write(C, x, (spouse && !O->Joint) || unlimited < AmountTolerance);
     InternetChecks(C, x);
+    return true;
 }
 
 struct TGroupRow {
@@ -511,10 +520,25 @@ const TGroupRow* GroupRow(int F)
     return nullptr;
 }
 
-void GroupRule(const TPitOCall& C)
+// The rows of the group rule: those of a limit (GroupRow), the child relief rows, and the
+// typed amounts (200 above their rows) that belong on the first copy only.
+bool IsGroupRuleRow(int F)
 {
-    TPolaFormulPITO_18A* O = C.O;
+    switch (F) {
+    case 35: case 36:
+    case 216: case 218: case 221: case 222: case 223: case 224: case 227: case 231: case 233: case 235: case 236:
+    case 241:
+        return true;
+    default: return GroupRow(F) != nullptr;
+    }
+}
+
+bool GroupRule(const TPitOCall& C)
+{
     const int F = C.No;
+    if (!IsGroupRuleRow(F))
+        return false;
+    TPolaFormulPITO_18A* O = C.O;
     // built only for a message: the rule runs for every field of its group in every pass
     const auto atFirst = [&C, F] {
         return QStringLiteral("Kwotę odliczenia z poz.") + C.L(F) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
@@ -531,7 +555,7 @@ void GroupRule(const TPitOCall& C)
         C.SkipVerify();
     }
     if (C.Later())
-        return;
+        return true;
     if (const TGroupRow* row = GroupRow(F)) {
         const bool isSpouse = row->Spouse;
         TAmount x = C.A(F + 200);
@@ -561,14 +585,17 @@ void GroupRule(const TPitOCall& C)
                          + QStringLiteral(") nie może przekraczać ") + C.Amt(max)
                          + QStringLiteral(" zł. Należy skorygować kwoty odliczeń!"));
     }
+    return true;
 }
 
 // ---- totals -----------------------------------------------------------------------------
 
-void Totals(const TPitOCall& C)
+bool Totals(const TPitOCall& C)
 {
-    TPolaFormulPITO_18A* O = C.O;
     const int F = C.No;
+    if (F != 28 && F != 29 && F != 42 && F != 43)
+        return false;
+    TPolaFormulPITO_18A* O = C.O;
     const bool spouse = F == 29 || F == 43;
     TAmount x = F == 28   ? C.Sum({11, 13, 15, 17, 19, 21, 23, 26})
                 : F == 29 ? C.Sum({12, 14, 16, 18, 20, 22, 24, 27})
@@ -581,7 +608,7 @@ void Totals(const TPitOCall& C)
         } else if (!C.Later()) {
             C.SkipVerify();
         }
-        return;
+        return true;
     }
     if (O->ParentKnown) {
         if (O->CopyNo == 1 && (C.CopyField() == 1 || !C.CopyFieldFilled()))
@@ -606,14 +633,17 @@ void Totals(const TPitOCall& C)
                 C.MoveTo(29);
         }
     }
+    return true;
 }
 
-void AbolitionRelief(const TPitOCall& C)
+bool AbolitionRelief(const TPitOCall& C)
 {
+    if (C.No != 237 && C.No != 238)
+        return false;
     TPolaFormulPITO_18A* O = C.O;
     const bool taxpayer = C.No == 237;
     if (O->CopyNo != 1 || !IsPositive(C.A(C.No)) || (!taxpayer && !O->Joint))
-        return;
+        return true;
     const int box = taxpayer ? 7 : 8;
     const QString who = taxpayer ? QStringLiteral("Podatnik") : QStringLiteral("Małżonek");
     const bool is36 = taxpayer ? (O->ParentIs36 || O->Spouse36InSet) : O->ParentIs36;
@@ -622,11 +652,12 @@ void AbolitionRelief(const TPitOCall& C)
     if ((is36 || is37) && C.IsParent(box, {1}))
         C.Msg(TMessageKind::Hint, who + QStringLiteral(" nie może odliczyć ulgi abolicyjnej, gdy w zeznaniu ") + form
                      + QStringLiteral(" zaznaczono kwadrat w poz.") + C.L(box) + QStringLiteral("."));
+    return true;
 }
 
 // ---- part C rows with their own rules ----------------------------------------------------
 
-void RowRules(const TPitOCall& C)
+bool RowRules(const TPitOCall& C)
 {
     TPolaFormulPITO_18A* O = C.O;
     const int F = C.No;
@@ -682,14 +713,19 @@ void RowRules(const TPitOCall& C)
         if (!O->Joint && C.A(240).isZero())
             C.Msg(TMessageKind::Hint, QStringLiteral("Nie podano kwoty ulgi w poz.") + C.L(240) + QStringLiteral("."));
         break;
-    default: break;
+    default: return false;
     }
+    return true;
 }
 
 // ---- new technologies -------------------------------------------------------------------
 
-void NewTechnologies(const TPitOCall& C)
+bool NewTechnologies(const TPitOCall& C)
 {
+    if (C.No != 21 && C.No != 22)
+        return false;
+    if (C.Later())
+        return true;
     TPolaFormulPITO_18A* O = C.O;
     const bool spouse = C.No == 22;
     C.SkipVerify();
@@ -711,28 +747,36 @@ void NewTechnologies(const TPitOCall& C)
                      + QStringLiteral(" nie powinien odliczać wydatków na nabycie nowych technologii, jeśli uzyskiwał dochody z "
                                       "pozarolniczej działalności gospodarczej prowadzonej na podstawie zezwolenia na terenie "
                                       "specjalnej strefy ekonomicznej."));
+    return true;
 }
 
-void ClosingRule(const TPitOCall& C)
+// The spouse's typed amounts.
+bool ClosingRule(const TPitOCall& C)
 {
+    switch (C.No) {
+    case 216: case 218: case 220: case 222: case 224: case 227: case 231: case 233: case 236: case 238: case 241: break;
+    default: return false;
+    }
     if (C.HasText(C.No) && !C.Later() && C.NoSpouse())
         C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(C.No) + QStringLiteral(" niepotrzebnie wpisano odliczenia małżonka."));
+    return true;
 }
 
 } // namespace
 
-// Part D and part E rules (PitOChildren.cpp).
-void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O);
-void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A* O);
-void PitODonationSums(const TUnitCall& C);
-void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step);
-void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O);
-void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
+// Part D and part E rule groups (PitOChildren.cpp), each answering whether C.No is its own.
+bool PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O);
+bool PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A* O);
+bool PitODonationSums(const TUnitCall& C);
+bool PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step);
+bool PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O);
+bool PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O);
 
 namespace {
 
 // The rule groups of PitOCalc, in the order they run, and the fields each acts on: a group
-// is called for its own fields only (every other call returned at once).
+// is called for its own fields only (every other call returned at once). Each group answers
+// whether the field is its own, and a test holds the table to the answers (PitORunRuleGroup).
 enum : quint32 {
     rParentContext = 1u << 0,
     rIdentification = 1u << 1,
@@ -792,6 +836,29 @@ const std::array<quint32, RuleTableSize>& RuleTable()
     return table;
 }
 
+// The groups by their bits, as the test runs them.
+using TPitORuleGroup = bool (*)(const TPitOCall& C);
+constexpr TPitORuleGroup kRuleGroups[] = {
+    &ParentContext,
+    &IdentificationRules,
+    [](const TPitOCall& C) { return PitODonee(C, C.O); },
+    &RowRules,
+    [](const TPitOCall& C) { return PitOChildRelief(C, C.O); },
+    [](const TPitOCall& C) { return PitOChildRules(C, C.O, 4) && PitOChildRules(C, C.O, 6); },
+    &PartAFieldRules,
+    &DonationRules,
+    &InternetRow,
+    &GroupRule,
+    &Totals,
+    [](const TPitOCall& C) { return PitOChildCount(C, C.O); },
+    &AbolitionRelief,
+    [](const TPitOCall& C) { return PitODonationSums(C); },
+    &NewTechnologies,
+    [](const TPitOCall& C) { return PitODoneeAddress(C, C.O); },
+    &ClosingRule,
+};
+static_assert(std::size(kRuleGroups) == std::countr_zero(quint32(rClosing)) + 1);
+
 // Every call asks whether the checks are reported (the donee address's first question), for
 // the record of the round: once asked in the round's record, asking again records nothing.
 void NoteChecksAsked(TPolaFormulPITO_18A* O)
@@ -805,6 +872,22 @@ void NoteChecksAsked(TPolaFormulPITO_18A* O)
 
 } // namespace
 
+int PitORuleGroupCount()
+{
+    return int(std::size(kRuleGroups));
+}
+
+bool PitORunRuleGroup(int Group, quint16 NrPola, TPITFormulCalc* PolaFormul)
+{
+    auto* O = UnitEngine<TPolaFormulPITO_18A>(PolaFormul);
+    return O && kRuleGroups[size_t(Group)](TPitOCall{{O, NrPola, 0}, O, {}, {}});
+}
+
+quint32 PitOGroupsOf(int No)
+{
+    return No >= 0 && No < RuleTableSize ? RuleTable()[size_t(No)] : 0;
+}
+
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
 {
     auto* O = UnitEngine<TPolaFormulPITO_18A>(PolaFormul);
@@ -812,7 +895,7 @@ void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         return;
     const TPitOCall C{{O, NrPola, TriggerNo}, O, {}, {}};
     const int F = NrPola;
-    const quint32 rules = F < RuleTableSize ? RuleTable()[size_t(F)] : 0;
+    const quint32 rules = PitOGroupsOf(F);
     // the fields of most calls: a field no group acts on, a field of part E, a donee's field
     switch (rules) {
     case 0:
@@ -859,8 +942,7 @@ void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     if (rules & rDonationSums)
         PitODonationSums(C);
     if (rules & rNewTechnologies) {
-        if (!C.Later())
-            NewTechnologies(C);
+        NewTechnologies(C);
     } else if (rules & rChildRules) {
         PitOChildRules(C, O, 6);
     }

@@ -247,7 +247,7 @@ Currency ChildReliefShare(TPolaFormulPITO_18A* E, bool Spouse)
 // ---- part D -------------------------------------------------------------------------------
 
 // D1: the donee block whose fields F belongs to.
-void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
+bool PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
 {
     const int F = C.No;
     for (int first : {51, 71}) {
@@ -256,7 +256,7 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
         if (F == first + 7) {
             if (C.HasText(F) && C.T(first + 1).trimmed().toUpper() == QStringLiteral("POLSKA") && !IsValidPostCode(C.T(F)))
                 C.Msg(TMessageKind::Error, QStringLiteral("Niepoprawny kod pocztowy w poz.") + C.L(F) + QStringLiteral("."));
-            return;
+            return true;
         }
         if (F == amountA) {
             const QString both = QStringLiteral("Należy wypełnić tylko jedno z podpól, jedną z kwot darowizny należy wpisać w kolejnej części!");
@@ -281,11 +281,11 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
                     }
                 }
             }
-            return;
+            return true;
         }
         if (F == spouseA) {
             if (!IsPositive(C.A(spouseA)))
-                return;
+                return true;
             if (IsPositive(C.A(spouseA + 100)))
                 C.Msg(TMessageKind::Hint, QStringLiteral("w części małżonka jednocześnie wpisano kwotę przekazanej darowizny w poz.") + C.L(spouseA)
                              + QStringLiteral(" oraz ") + C.L(spouseA + 100)
@@ -298,28 +298,29 @@ void PitODonee(const TUnitCall& C, TPolaFormulPITO_18A* O)
                 C.Msg(TMessageKind::Hint, QStringLiteral("Nie należy wpisywać odliczeń małżonka, jeśli w zeznaniu PIT-36 lub PIT-37 w poz.6 nie "
                                         "zaznaczono kwadratu 2 lub 3. Jeśli małżonek składa osobne zeznanie, należy wypełnić "
                                         "oddzielny PIT/O i dołączyć do zeznania małżonka."));
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // D2: the address of a donee that was named or given an amount (full check).
-void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
+bool PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
 {
     const int F = C.No;
-    if (!C.Checking())
-        return;
     const int first = (F >= 51 && F <= 61) ? 51 : (F >= 71 && F <= 81) ? 71 : 0;
     if (first == 0)
-        return;
+        return false;
+    if (!C.Checking())
+        return true;
     // the length of the block's texts put together (each is read, and so calculated)
     qsizetype joined = 0;
     for (int n = first; n <= first + 8; ++n)
         joined += C.T(n).size();
     if (C.Sum({first + 9, first + 10}).isZero() && joined < 2)
-        return;
+        return true;
     if (C.HasText(F))
-        return;
+        return true;
     const char* ending = nullptr;
     switch (F - first) {
     case 0: ending = " nie wpisano nazwy pełnej."; break;
@@ -327,17 +328,20 @@ void PitODoneeAddress(const TUnitCall& C, TPolaFormulPITO_18A*)
     case 3: ending = " nie wpisano miejscowości."; break;
     case 5: ending = " nie wpisano nr domu."; break;
     case 7: ending = " nie wpisano kodu pocztowego."; break;
-    default: return;
+    default: return true;
     }
     C.Msg(TMessageKind::Error, QStringLiteral("W poz.") + C.L(F) + QString::fromUtf8(ending));
+    return true;
 }
 
 // D3: the donee's amounts are the sums of their two sub-fields.
-void PitODonationSums(const TUnitCall& C)
+bool PitODonationSums(const TUnitCall& C)
 {
     const int F = C.No;
-    if (F == 60 || F == 61 || F == 80 || F == 81)
-        C.AmountBlank(C.A(F + 200) + C.A(F + 300));
+    if (F != 60 && F != 61 && F != 80 && F != 81)
+        return false;
+    C.AmountBlank(C.A(F + 200) + C.A(F + 300));
+    return true;
 }
 
 // ---- part E -------------------------------------------------------------------------------
@@ -428,26 +432,29 @@ namespace {
 
 } // namespace
 
-void PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
+bool PitOChildRules(const TUnitCall& C, TPolaFormulPITO_18A* O, int Step)
 {
     const int F = C.No;
     if (F < 91 || F > 138)
-        return;
+        return false;
     const int j = (F - 91) / 10 * 10;
     const int col = F - j;  // 91 .. 98 of row 1
     if (col > 98)
-        return;
+        return false;
     if (Step == 4) {
         if (col == 91)
             ChildRowEntries(C, O, j);
     } else if (col >= 95) {
         ChildRowBoxes(C, O, col, j);
     }
+    return true;
 }
 
 // E6 with E4: the automatic child relief of 235 and 236 and the months before a birth.
-void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
+bool PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
 {
+    if (C.No != 235 && C.No != 236)
+        return false;
     const bool automatic = C.T(335) == QStringLiteral("2");
     if (C.No == 235) {
         if (automatic) {
@@ -474,7 +481,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
                     C.Msg(TMessageKind::Hint, over);
             }
         }
-        return;
+        return true;
     }
     if (automatic && O->CopyNo == 1) {
         if (O->Joint) {
@@ -488,7 +495,7 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
     if (C.Checking() && O->Joint && IsPositive(C.A(236)) && TAmount(ChildReliefTotal(O)) < C.Sum({236, 235}))
         C.Msg(TMessageKind::Hint, QStringLiteral("Suma kwot ulgi na dzieci przekracza limit obliczony na podstawie danych w części(-ach) E."));
     if (O->ForTaxpayer28 || O->ForSpouse28)
-        return;
+        return true;
     for (const auto& [key, row] : O->Children) {
         if (row.Alias.compare(O->OwnAlias, Qt::CaseInsensitive) != 0)
             continue;
@@ -502,26 +509,29 @@ void PitOChildRelief(const TUnitCall& C, TPolaFormulPITO_18A* O)
         if (row.EarlyOther)
             early(box + 1);
     }
+    return true;
 }
 
 // E5: the number of children comes from part E.
-void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
+bool PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
 {
+    if (C.No != 34)
+        return false;
     const QString noCount = QStringLiteral(" nie wpisano liczby dzieci. Ilość dzieci jest obliczana na podstawie danych w części E "
                                            "załącznika(-ów) PIT/O. Należy poprawnie wpisać dane dzieci w części E.");
     if (O->ParentIs28 && C.I(34) > 0) {
         C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(34) + QStringLiteral(" nie wypełniają podatnicy składający załącznik PIT/O wraz z zeznaniem PIT-28."));
-        return;
+        return true;
     }
     if (C.I(4) >= 2) {
         if (C.I(34) >= 1) {
             C.Msg(TMessageKind::Hint, QStringLiteral("Liczbę dzieci z poz.") + C.L(34) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1."));
             C.SkipVerify();
         }
-        return;
+        return true;
     }
     if (O->ParentIs28)
-        return;
+        return true;
     const int count = O->OwnChildCount;
     C.E->BlankZeroInteger = true;
     if (C.I(34) != count) {
@@ -533,7 +543,7 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
     const TAmount relief = O->Joint ? C.Sum({235, 236}) : C.A(235);
     if (C.I(34) == 0 && IsPositive(relief)) {
         C.Msg(TMessageKind::Hint, QStringLiteral("W poz.") + C.L(34) + noCount);
-        return;
+        return true;
     }
     // children listed and no relief, neither typed nor computed: said at every calculation, as
     // the relief is lost without a word otherwise
@@ -542,4 +552,5 @@ void PitOChildCount(const TUnitCall& C, TPolaFormulPITO_18A* O)
                      + QStringLiteral(" nie wpisano kwoty ulgi na dzieci."));
         C.MoveTo(235);
     }
+    return true;
 }
