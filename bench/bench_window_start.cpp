@@ -3,7 +3,14 @@
 // shows text), all started in turn on one private X server (Xvfb) of this benchmark: the time
 // from the start of the process to the mapping of its first top-level window. The counter
 // "ratio" is the median of the program over the median of the bare window, "ratio_menus" over
-// the median of the window with the menu bar.
+// the median of the window dressed as the program's (its menus, a tool bar and a status bar).
+//
+// Counted in instructions, which a loaded machine does not blur: each program alone under
+// callgrind on a private X server (Xvfb), the count to its first window mapped in the first
+// dump (OUT.<pid>.1), taken as the program handles that window's map notice:
+//   valgrind --tool=callgrind --dump-before='QXcbWindow::handleMapNotifyEvent*' \
+//     --callgrind-out-file=OUT.%p PROGRAM
+// with DISPLAY, HOME and the XDG folders as TimeToFirstWindow sets them below.
 
 #include <QCoreApplication>
 #include <QDir>

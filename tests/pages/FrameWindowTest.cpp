@@ -54,6 +54,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -152,12 +153,16 @@ TEST(FrameWindow, TheClipboardIsAskedOnceTheWindowIsUp)
     clipboard->setText(QStringLiteral("Pole=1"));
     TFrame_FormulWindow asked;
     QApplication::processEvents();
-    EXPECT_TRUE(asked.ClipboardHasText());
+    EXPECT_FALSE(asked.ClipboardHasText()) << "asked before the window is on the screen";
+    asked.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.ClipboardHasText(); }, 3000));
     clipboard->clear();
     QApplication::processEvents();
     EXPECT_FALSE(asked.ClipboardHasText());
     TFrame_FormulWindow told;
     told.SetClipboardHasText(true);
+    told.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told.windowHandle()->isExposed(); }, 3000));
     QApplication::processEvents();
     EXPECT_TRUE(told.ClipboardHasText());
 }

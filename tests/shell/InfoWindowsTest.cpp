@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,36 @@ TEST_F(InfoWindowsTest, WelcomeShowsAtStartUnlessTheUserSwitchedItOff)
     w = ShowOdAutora();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->StartMessage, 0);
+}
+
+// The start makes the welcome window once the document window is exposed: it comes up as a
+// window of its own even when that window is active by then, and the other steps waiting for
+// that window run too.
+TEST_F(InfoWindowsTest, WelcomeAtStartFollowsTheExposedWindowOnItsOwn)
+{
+    QWidget document;
+    document.resize(300, 200);
+    document.show();
+    document.activateWindow();
+    int runs = 0, otherRuns = 0;
+    bool exposedAtStep = false;
+    WhenExposed(&document, [&] {
+        ++runs;
+        exposedAtStep = document.windowHandle()->isExposed();
+        StartOdAutora();
+    });
+    // another step waiting for the same window (the window's own first tab) runs as well
+    WhenExposed(&document, [&] { ++otherRuns; });
+    ASSERT_TRUE(PumpUntil([] { return OdAutoraWindow() && OdAutoraWindow()->isVisible(); }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(PumpUntil([&] { return otherRuns == 1; }));
+    EXPECT_TRUE(exposedAtStep);
+    EXPECT_FALSE(OdAutoraWindow()->windowHandle()->transientParent());
+
+    // a window not to be shown: at once
+    QWidget hidden;
+    WhenExposed(&hidden, [&] { ++runs; });
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(InfoWindowsTest, WelcomeArchiveOfAPackageDecidesSizeAndVisibility)

@@ -141,15 +141,15 @@ QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
 namespace {
 
 // Takes a step once, when a window is next exposed (mapped, and taken by the window manager);
-// it goes with its holder before that. A step asked for again for the same key replaces the
-// one waiting.
+// it goes with its holder before that. A step asked for again for the same key (when one is
+// given) replaces the one waiting.
 class TWhenExposed : public QObject {
 public:
     using TStep = std::function<void()>;
     static void Ask(QObject* Holder, QWindow* Window, const QString& Name, QObject* Key, TStep Step)
     {
         for (auto* w : Holder->findChildren<TWhenExposed*>(Name, Qt::FindDirectChildrenOnly))
-            if (w->m_key == Key) {
+            if (Key && w->m_key == Key) {
                 w->m_step = std::move(Step);
                 return;
             }
@@ -236,6 +236,16 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+void showRaised(QWidget* Form, bool Activate)
+{
+    if (Form->isMinimized())
+        Form->showNormal();
+    Form->show();
+    Form->raise();
+    if (Activate)
+        Form->activateWindow();
+}
+
 } // namespace
 
 void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
@@ -283,12 +293,26 @@ void ShowInFront(QWidget* Form, QWidget* Owner, bool Activate)
             new TRaiseWithOwner(Form, owner);
         }
     }
-    if (Form->isMinimized())
-        Form->showNormal();
-    Form->show();
-    Form->raise();
-    if (Activate)
-        Form->activateWindow();
+    showRaised(Form, Activate);
+}
+
+void ShowOnItsOwn(QWidget* Form)
+{
+    if (Form)
+        showRaised(Form, true);
+}
+
+void WhenExposed(QWidget* Form, std::function<void()> Step)
+{
+    QWindow* window = Form->windowHandle();
+    if (!window || !Form->isVisible() || Form->isMinimized() || window->isExposed()) {
+        Step();
+        return;
+    }
+    TWhenExposed::Ask(Form, window, QStringLiteral("WhenExposed"), nullptr,
+                      [Form, Step = std::move(Step)] {
+                          QMetaObject::invokeMethod(Form, Step, Qt::QueuedConnection);
+                      });
 }
 
 void ReleaseInputGrabs()

@@ -42,6 +42,14 @@ QWidget* OwnerWindowFor(QWidget* Preferred = nullptr, const QWidget* Except = nu
 // Shows Form in front of the window it belongs to (OwnerWindowFor(Owner, Form)), restored
 // when it was minimised, raised and, with Activate, with the keyboard.
 void ShowInFront(QWidget* Form, QWidget* Owner = nullptr, bool Activate = true);
+// Shows Form as a window of its own, owned by none: restored when it was minimised, raised
+// and given the keyboard.
+void ShowOnItsOwn(QWidget* Form);
+// Runs Step once Form's window is first exposed (mapped, and taken by the window manager),
+// after what the expose asks to be painted; at once when Form is shown already, or is not
+// to be shown (hidden or minimised). Step goes with Form when Form goes before that; every
+// step asked for runs, also where several wait for the same window.
+void WhenExposed(QWidget* Form, std::function<void()> Step);
 // Closes the pop-ups still open and ends a mouse or keyboard grab still held (by the menu or
 // the tool button that started a command) before a modal window takes the input.
 void ReleaseInputGrabs();

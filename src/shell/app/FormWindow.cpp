@@ -165,7 +165,8 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
     if (m_firstShowDone)
         return;
     RunGuarded([this] { m_frame->ControlBarManager()->LoadParams(); });
-    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab)));
+    // the current tab is selected once the window is on the screen
+    WhenExposed(this, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_SelectTab))); });
     CheckShownSet();
     m_firstShowDone = true;
 }

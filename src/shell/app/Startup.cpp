@@ -7,6 +7,7 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/fields/ErrorList.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/MainForm.h"
@@ -24,6 +25,7 @@
 #include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "shell/start/ProgramStart.h"
+#include "tables/UrzedySkarbowe.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -105,7 +107,8 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
         QApplication::setStyle(new THiddenRunStyle);
     else
         QApplication::setStyle(new TDeferredIconStyle(QApplication::style()));
-    InitializeProgramUnits();
+    // a shown run builds the tax-office tables once its first window is on the screen
+    InitializeProgramUnits(hidden);
     // the first window measures its texts: the font configuration read on a thread since the start
     WaitForFontConfiguration();
     // The font database (every font of the system, from that configuration) fills on a thread
@@ -141,7 +144,17 @@ int RunProgram(int& argc, char** argv, const QStringList& Arguments)
             ShowFieldHelpOrTell(Focus->window(), field);
             return true;
         });
-        StartOdAutora();
+        // The welcome window is made, and the tax-office tables start to be built on their
+        // thread, once the first document window is on the screen: that window's first show
+        // waits for neither.
+        const auto afterFirstShow = [] {
+            StartUrzedySkarbowe();
+            StartOdAutora();
+        };
+        if (TForm_FormWindow* first = mainForm->FirstWindow())
+            WhenExposed(first, afterFirstShow);
+        else
+            afterFirstShow();
         // the proxy passwords go to the desktop's keyring
         InstallSecretStore(MakeKeychainStore());
         SetProxyDialogHook([](QWidget* Parent) { ShowProxySetup(Parent); });

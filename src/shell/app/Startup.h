@@ -24,7 +24,7 @@ void InstallTestProbeStart(TTestProbeStart Start);
 
 // The units' start-up and shut-down around the application object (tests run them too): the
 // windowless units' and then the windows' own.
-// BackgroundTables: the tax-office tables are built on a thread of their own at once (a run
-// with windows); else the first reader builds them.
+// BackgroundTables: the tax-office tables are built on a thread of their own at once; else
+// the first reader builds them (a run with windows starts that thread after its first show).
 void InitializeProgramUnits(bool BackgroundTables = true);
 void FinalizeProgramUnits();

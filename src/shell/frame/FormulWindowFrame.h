@@ -433,8 +433,13 @@ public:
                        const QStringList& DataStrings, int& Result)>
         OnDedication;
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+
 private:
     friend class TFrameDocumentSet;
+    // The clipboard's state asked anew (it can wait seconds on X11).
+    void askClipboard();
     int tabOf(const TFormulData* Data) const;
     // The tab of a new shown document; its page view and edit manager wait for its first
     // selection (makeDocumentView).
@@ -555,6 +560,7 @@ private:
     bool m_scaleComboUpdating = false;
     bool m_clipboardHasText = false;
     bool m_clipboardKnown = false;  // the clipboard was asked, or told of a change
+    bool m_clipboardAskPlanned = false;  // the first show planned the first question
     bool m_fieldsHints = true;
     int m_colCount = 1;
     QDockWidget* m_iconDock = nullptr;

@@ -264,19 +264,10 @@ void TFrame_FormulWindow::buildMenus()
     QObject::connect(m_timerMenuUpdate, &QTimer::timeout, this, [this] { RunGuarded([this] { UpdateMenus(); }); });
 
     // asking the clipboard can wait seconds on X11 (and there loads every image format plugin):
-    // its state is kept from its change notices, and asked first once the window is up, unless
-    // a notice or a caller told it already
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        const auto refresh = [this, clipboard] {
-            const QMimeData* data = clipboard->mimeData();
-            SetClipboardHasText(data && data->hasText());
-        };
-        QObject::connect(clipboard, &QClipboard::dataChanged, this, refresh);
-        QTimer::singleShot(0, this, [this, refresh] {
-            if (!m_clipboardKnown)
-                refresh();
-        });
-    }
+    // its state is kept from its change notices, and asked first once the window is on the
+    // screen (showEvent), unless a notice or a caller told it already
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { askClipboard(); });
 
     AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         RunGuarded([&] { appMessage(Receiver, Event, Handled); });
@@ -464,6 +455,24 @@ void TFrame_FormulWindow::buildHelpMenu()
     addGuarded(addItem(help, "m_ActualApp", QStringLiteral("Aktualizuj program przez internet"),
                        QStringLiteral("Pobiera z internetu i instaluje najnowszą wersję programu")),
                [this] { m_ActualAppClick(); });
+}
+
+void TFrame_FormulWindow::askClipboard()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        const QMimeData* data = clipboard->mimeData();
+        SetClipboardHasText(data && data->hasText());
+    }
+}
+
+void TFrame_FormulWindow::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!std::exchange(m_clipboardAskPlanned, true))
+        WhenExposed(window(), [this] {
+            if (!m_clipboardKnown)
+                askClipboard();
+        });
 }
 
 void TFrame_FormulWindow::SetClipboardHasText(bool Value)

@@ -238,8 +238,6 @@ Tform_OdAutora::Tform_OdAutora(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     Timer1->setInterval(250);
     connect(Timer1, &QTimer::timeout, this, [this] { ShowInFront(this); });
     setFixedSize(627, 422);
-    if (QWidget* owner = QApplication::activeWindow())
-        SetFormOwner(this, owner);
 }
 
 Tform_OdAutora::~Tform_OdAutora()
@@ -325,7 +323,7 @@ void Tform_OdAutora::HandleStartMessage(int WParam)
     if (WParam == 1)
         close();
     else if (WParam == 2)
-        ShowInFront(this);
+        ShowOnItsOwn(this); // at start a window of its own, beside the document window
 }
 
 void Tform_OdAutora::linkClicked(const QString& Link, bool& Handled)
