@@ -98,6 +98,13 @@ void TFrame_FormulPrint::buildProfileBar()
 
     m_settingsHost = std::make_unique<SettingsHost>(*this);
     m_settingMan = std::make_unique<TPrintSettingMan>(*m_settingsHost, *ApliParams());
+    // a sheet laid out as its pending fit asks, when shown or printed, changes no setting of the user's
+    FormulPrinterSheet1->OnLayoutWork = [this](const std::function<void()>& Work) {
+        if (m_settingMan)
+            m_settingMan->LayoutWork(Work);
+        else
+            Work();
+    };
     FillProfileList();
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TApliParams;
 
 class TPrintSettingsHost {
@@ -56,6 +58,10 @@ public:
     void SaveDevModeHex();
     bool SettingsChanged();
     void MarkSettingsSaved(bool Clear);
+    // Runs Work, the layout's own (a sheet laid out as its pending fit or alignment asks), and
+    // carries what it changes in the settings into the saved ones wherever they held what Work
+    // found: what the layout does is no change of the user's, what the user did stays one.
+    void LayoutWork(const std::function<void()>& Work);
     void DeleteProfileStorage();
     void DeleteProfile();
 
