@@ -119,34 +119,31 @@ TEST_F(PrintSettingManTest, TheLayoutsOwnWorkIsNoChangeOfTheUsers)
     auto params = Store();
     TPrintSettingMan man(host, *params);
     man.MarkSettingsSaved(false);
-    const auto fit = [&](int Line, const char* Fitted) { man.LayoutWork([&] { host.lines[Line] = QString::fromLatin1(Fitted); }); };
+    const auto layout = [&](int Line, const char* After) {
+        const QString before = host.lines[Line];
+        host.lines[Line] = QString::fromLatin1(After);
+        man.LayoutChanged(before, host.lines[Line]);
+    };
 
     // sheet 2 shown and fitted: no change
-    fit(4, "P2=N=2,S=95.10000,ACT=0");
+    layout(4, "P2=N=2,S=95.10000,ACT=0");
     EXPECT_FALSE(man.SettingsChanged());
     // the first sheet printed from 2 (the user's), sheet 1 fitted meanwhile: only the user's
     // line is a change, and once it is back nothing is
     host.lines[1] = QStringLiteral("PS=2");
-    fit(3, "P1=N=1,S=95.10000,ACT=0");
+    layout(3, "P1=N=1,S=95.10000,ACT=0");
     EXPECT_TRUE(man.SettingsChanged());
     host.lines[1] = QStringLiteral("PS=1");
     EXPECT_FALSE(man.SettingsChanged());
     // a scale the user set is not taken for the layout's when the layout lays the sheet out again
     host.lines[4] = QStringLiteral("P2=N=2,S=80.00000,ACT=0");
-    fit(4, "P2=N=2,S=80.00000,ACT=0,X=5");
+    layout(4, "P2=N=2,S=80.00000,ACT=0,X=5");
     EXPECT_TRUE(man.SettingsChanged());
     host.lines[4] = QStringLiteral("P2=N=2,S=95.10000,ACT=0");
     EXPECT_FALSE(man.SettingsChanged());
-
-    // nothing saved, or no document: the work is done, nothing is carried
+    // with nothing saved nothing is carried: every setting is a change
     man.MarkSettingsSaved(true);
-    fit(4, "P2=N=2,S=90.00000,ACT=0");
-    EXPECT_EQ(host.lines[4], QStringLiteral("P2=N=2,S=90.00000,ACT=0"));
-    EXPECT_TRUE(man.SettingsChanged());
-    man.MarkSettingsSaved(false);
-    host.document = false;
-    fit(4, "P2=N=2,S=91.00000,ACT=0");
-    host.document = true;
+    layout(4, "P2=N=2,S=90.00000,ACT=0");
     EXPECT_TRUE(man.SettingsChanged());
 }
 

@@ -5,8 +5,6 @@
 #include "base/QelUtils.h"
 #include "printing/PrintSettingsText.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString kRoot = QStringLiteral("PrintProfiles");
@@ -16,13 +14,6 @@ constexpr quint8 kMachineScope = 1;
 QString joined(const QStringList& Lines)
 {
     return Lines.join(QLatin1Char('\n'));
-}
-
-// The line of Lines with the key of Line ("key=value"), or end.
-QStringList::iterator sameKey(QStringList& Lines, const QString& Line)
-{
-    const QStringView key = QStringView(Line).left(Line.indexOf(QLatin1Char('=')) + 1);
-    return std::find_if(Lines.begin(), Lines.end(), [&](const QString& L) { return !key.isEmpty() && L.startsWith(key); });
 }
 
 }  // namespace
@@ -210,21 +201,15 @@ bool TPrintSettingMan::SettingsChanged()
     return joined(WriteSettings()) != m_savedSettings || m_host.CurrentDevModeHex() != m_savedDevMode;
 }
 
-void TPrintSettingMan::LayoutWork(const std::function<void()>& Work)
+void TPrintSettingMan::LayoutChanged(const QString& Before, const QString& After)
 {
-    if (!m_host.HasDocument() || m_savedSettings.isEmpty()) {
-        Work();
+    if (Before == After || m_savedSettings.isEmpty())
         return;
-    }
-    QStringList before = WriteSettings();
-    Work();
     QStringList saved = m_savedSettings.split(QLatin1Char('\n'));
-    for (const QString& line : WriteSettings()) {
-        const auto found = sameKey(before, line);
-        const auto kept = sameKey(saved, line);
-        if (found != before.end() && *found != line && kept != saved.end() && *kept == *found)
-            *kept = line;
-    }
+    const qsizetype line = saved.indexOf(Before);
+    if (line < 0)
+        return;
+    saved[line] = After;
     m_savedSettings = joined(saved);
 }
 

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class TApliParams;
 
 class TPrintSettingsHost {
@@ -58,10 +56,10 @@ public:
     void SaveDevModeHex();
     bool SettingsChanged();
     void MarkSettingsSaved(bool Clear);
-    // Runs Work, the layout's own (a sheet laid out as its pending fit or alignment asks), and
-    // carries what it changes in the settings into the saved ones wherever they held what Work
-    // found: what the layout does is no change of the user's, what the user did stays one.
-    void LayoutWork(const std::function<void()>& Work);
+    // The layout's own work (a sheet laid out as its pending fit or alignment asks) turned the
+    // settings line Before into After: the saved settings follow where they held Before, so
+    // that what the layout does is no change of the user's and what the user did stays one.
+    void LayoutChanged(const QString& Before, const QString& After);
     void DeleteProfileStorage();
     void DeleteProfile();
 

@@ -860,7 +860,7 @@ void TFormulPrinterSheet::AdjustAndLayOut(TLogPagesRec* Rec, int LogPage)
         LayoutLogPage(false, LogPage);
     };
     if (OnLayoutWork)
-        OnLayoutWork(work);
+        OnLayoutWork(*Rec, work);
     else
         work();
 }

@@ -142,9 +142,9 @@ public:
 
     std::function<void(TFormulPrinterSheet*, TFormulPanel*)> OnMovePanel, OnSelectedPanel;
     std::function<void()> OnSetPages, OnPageChange;
-    // Runs Work, the sheet laying out a logical page as its pending fit or alignment asks
+    // Runs Work, the sheet laying out the logical page Rec as its pending fit or alignment asks
     // (when the page is shown or printed): the layout's own work, not the user's.
-    std::function<void(const std::function<void()>& Work)> OnLayoutWork;
+    std::function<void(const TLogPagesRec& Rec, const std::function<void()>& Work)> OnLayoutWork;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
