@@ -185,6 +185,13 @@ QString LogPageRecordText(const TLogPagesRec& Rec, const TPagesList& Pages)
     return SettingsCommaText(items);
 }
 
+QString LogPageLine(const TLogPagesList& List, int Index)
+{
+    if (Index < 0 || Index >= List.Count())
+        return QString();
+    return QLatin1Char('P') + QString::number(Index + 1) + QLatin1Char('=') + LogPageRecordText(*List.GetItem(Index), List.Pages());
+}
+
 namespace {
 
 std::optional<double> StoredScale(const std::optional<QString>& V)
@@ -282,8 +289,7 @@ QStringList WritePrintSettingsLines(const TStoredPrintSettings& S, const TLogPag
     lines.append(Line("CN", S.CorrectionChoices));
     lines.append(Line("C", List.Count()));
     for (int i = 0; i < List.Count(); ++i)
-        lines.append(QLatin1Char('P') + QString::number(i + 1) + QLatin1Char('=') +
-                     LogPageRecordText(*List.GetItem(i), List.Pages()));
+        lines.append(LogPageLine(List, i));
     return lines;
 }
 

@@ -56,6 +56,8 @@ QString PageRecordText(const TPagesRec& Page);
 // "N=..,W=..,S=..,SH=..,C=..,ACT=..,P1=..." of a logical page; pages that no longer exist are
 // left out without renumbering the others.
 QString LogPageRecordText(const TLogPagesRec& Rec, const TPagesList& Pages);
+// The settings line "P<n>=" of the logical page at Index (0-based) of List; empty for none.
+QString LogPageLine(const TLogPagesList& List, int Index);
 // Applies one stored logical-page record to the logical page of the same number in List;
 // false (nothing changed) when there is none.
 bool ApplyLogPageRecord(const QString& RecordText, TLogPagesList& List);

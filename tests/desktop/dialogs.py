@@ -1,13 +1,15 @@
 """The windows of the program on a real X server with a window manager: the main window, the
-new-declaration wizard, the settings window, the layout library's print window and the sending dialog each
-open with their frame whole on the screen, their texts whole and no control covering
-another, on a small screen as on a large one. Driven only through the X server; the frames
+new-declaration wizard, the settings window, the layout library's print window and the sending
+dialog each open with their frame whole on the screen, their texts whole and no control
+covering another, on a small screen as on a large one; the wizard's steps under the forms
+show whole, without scrolling, on every page that has them. Driven only through the X server; the frames
 are read from the X server too, what is cut from the program's test socket.
 
     dialogs.py PROGRAM SHOTS_DIR WIDTHxHEIGHT
 """
 
 import re
+import shutil
 import sys
 import time
 
@@ -44,6 +46,28 @@ def window_whole(d, title, body):
         raise StepFailed("%s at %s: %s" % (title, frame, got if got == "none" else " | ".join(faults)))
 
 
+def text_in_sight(d, name, page):
+    """The label of that name shows its whole text: it has the height its text needs at the
+    width it got (the cut check of its page), and each panel around it, up to the window,
+    and the screen show it to its bottom."""
+    got = []
+
+    def whole():
+        chain = d.ask("chain " + name)
+        cut = d.ask("cut " + page)
+        got[:] = [chain, cut]
+        if chain == "none" or cut != "ok":
+            return False
+        rects = [tuple(int(v) for v in part.split()[1:5]) for part in chain.split(" | ")]
+        rects.append((0, 0, printwindow.WIDTH, printwindow.HEIGHT))
+        x, y, w, h = rects[0]
+        return all(ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah for ax, ay, aw, ah in rects[1:])
+    try:
+        d.wait(whole, "%s whole in sight" % name, 15)
+    except StepFailed:
+        raise StepFailed("%s is not whole in sight: %s\ncut %s: %s" % (name, got[0], page, got[1]))
+
+
 def x_report(d, found):
     """What the X server and the window manager hold of the window, for a failure's report."""
     if not found or not found[-1]:
@@ -75,6 +99,7 @@ def main():
     program, shots, size = sys.argv[1], sys.argv[2], sys.argv[3]
     width, height = (int(v) for v in size.split("x"))
     printwindow.WIDTH, printwindow.HEIGHT = width, height
+    shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots, width, height)
 
     def steps(d):
@@ -89,7 +114,18 @@ def main():
         d.wait(lambda: d.state()["modal"] != "-", "the wizard", 20)
         window_whole(d, modal_title(d), "PageControl1")
         d.shot("wizard")
+
+        d.step("the wizard's steps whole under the forms, on each page that has them")
         d.click_rect(d.wait_rect("widget Label10"))
+        for tab, page, panel in ((None, "PagePodatnik", "p_Info"),
+                                 ("Małżonków RAZEM", "PageRazem", "p_Info_w"),
+                                 ("Małżonków OSOBNO", "PageOsobno", "p_Info_op"),
+                                 ("ŻONA rozliczająca się osobno", "PageOsobno", "p_Info_om")):
+            if tab:
+                d.click_rect(d.wait_rect("tab " + tab))
+            text_in_sight(d, panel, page)
+            d.shot("wizard-" + panel)
+        d.click_rect(d.wait_rect("tab Podatnika"))
         d.click_rect(d.wait_rect("button PIT 37"))
         d.click_rect(d.wait_rect("button Akceptuj"))
         d.wait(lambda: d.state()["modal"] == "-" and d.state()["doc"] != "-", "the new set's window", 30)

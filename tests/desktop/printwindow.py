@@ -1,6 +1,8 @@
 """The own print window "Wydruk" on a real X server with a window manager, on a screen smaller
 than the window: it opens whole on the screen, its title bar and borders included, and opens
-whole again after it was dragged partly off the screen and closed. The program runs from a
+whole again after it was dragged partly off the screen and closed. Closed untouched it asks
+nothing, nor after the preview laid out another sheet of its own; with a setting changed by a
+click it asks whether to keep it. The program runs from a
 folder of its own without the layout library, so that "Drukuj" opens its own window. Driven
 only through the X server; the window's place is read from the X server too.
 
@@ -87,6 +89,24 @@ def open_print_window(d):
     return frame
 
 
+def close_print_window(d, asked):
+    """Closes Wydruk as a person does (alt+F4 through the window manager). With asked, the
+    question whether to keep the changed print settings must come: it is shown and answered
+    "Nie" by a click; without, the window must close without a question."""
+    d.key("alt+F4")
+    d.wait(lambda: d.state()["modal"] != "-" or frame_of(d, "Wydruk") is None, "the question or Wydruk to close", 20)
+    question = d.state()["modal"] != "-"
+    if question != asked:
+        raise StepFailed("closing Wydruk %s" % ("asked %s" % d.ask("message") if question else "did not ask"))
+    if asked:
+        text = d.ask("message")
+        if not text.startswith("=Czy zapisać w profilu") or "zmienione ustawienia wydruku?" not in text:
+            raise StepFailed("the question on closing Wydruk: %s" % text)
+        d.shot("question-on-closing")
+        d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: frame_of(d, "Wydruk") is None, "Wydruk to close", 20)
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -101,19 +121,33 @@ def main():
         frame = open_print_window(d)
         d.shot("wydruk")
 
-        d.step("dragged partly off the screen and closed, it opens whole again")
+        d.step("dragged partly off the screen and closed untouched, without a question; it opens whole again")
         d.xdo("windowmove", frame[0], WIDTH - 250, HEIGHT - 200)
         d.wait(lambda: frame_of(d, "Wydruk") is not None and not whole_on_screen(frame_of(d, "Wydruk")),
                "Wydruk partly off the screen", 10)
         d.shot("dragged-off")
-        d.key("alt+F4")
-        # the question of the changed print settings, if it comes: not kept
-        d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" not in d.state()["active"], "Wydruk to close", 20)
-        if d.state()["modal"] != "-":
-            d.click_rect(d.wait_rect("button Nie"))
-        d.wait(lambda: frame_of(d, "Wydruk") is None, "Wydruk to close", 20)
+        close_print_window(d, asked=False)
         open_print_window(d)
         d.shot("wydruk-again")
+
+        d.step("\"od strony\" up to 2 and back to 1, the preview laying out sheet 2: closing asks nothing")
+        d.click_rect(d.wait_rect("widget e_Page2"))
+        d.key("Up")
+        d.wait(lambda: d.ask("text") == "=2", "od strony 2", 10)
+        d.shot("from-page-2")
+        d.key("Down")
+        d.wait(lambda: d.ask("text") == "=1", "od strony 1", 10)
+        close_print_window(d, asked=False)
+        open_print_window(d)
+
+        d.step("a setting changed by a click: closing asks whether to keep it")
+        d.click_rect(d.wait_rect("button Dwie strony obok siebie"))
+        d.shot("two-pages")
+        close_print_window(d, asked=True)
+
+        d.step("the setting not kept: opened again and closed untouched, without a question")
+        open_print_window(d)
+        close_print_window(d, asked=False)
 
     return run_walk(d, "print window walk", steps)
 

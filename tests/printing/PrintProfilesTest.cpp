@@ -22,12 +22,14 @@
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -495,5 +497,53 @@ TEST_F(PrintProfiles, PickingAPrinterAsksOnlyAboutChangesTheUserMade)
             EXPECT_TRUE(window->close()) << c.Case;
             EXPECT_EQ(ui->shown.size(), c.Asked ? 1u : 0u) << c.Case;
         }
+    }
+}
+
+// Closing asks only about what the user changed, not about the sheets the preview laid out
+// on its own as their pending fit asked (shown or printed); with the window shown, as the
+// user sees it.
+TEST_F(PrintProfiles, ClosingAsksNothingForTheSheetsTheLayoutFitted)
+{
+    const auto showSheet = [this](int Number) {
+        frame->c_PagesList->setCurrentIndex(frame->c_PagesList->findData(Number));
+        frame->c_PagesListClick();
+    };
+    const struct {
+        const char* Case;
+        bool FitToMargins;  // a profile saved with "Dopasuj do marginesów" before
+        std::function<void()> Do;
+        bool Asked;
+    } cases[] = {
+        {"sheet 2 shown", false, [&] { showSheet(2); }, false},
+        {"od strony 2 and back", false, [this] { frame->e_Page2->setValue(2); frame->e_Page2->setValue(1); }, false},
+        {"printed", false, [this] { frame->b_PrintClick(); }, false},
+        {"fitted to margins, every sheet shown", true, [&] { for (int n : {2, 3, 4, 1}) showSheet(n); }, false},
+        {"sheet 2 shown, then its scale changed", false,
+         [&] {
+             showSheet(2);
+             frame->Sheet()->LogPages().GetItem(1)->Scale = 80;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        window.reset();
+        StartWithoutPrintProfiles(dir.filePath(QStringLiteral("job.pdf")));
+        if (c.FitToMargins) {
+            open();
+            window->show();
+            frame->r_AdjustToPage->click();
+            frame->SaveProfile();
+            window.reset();
+        }
+        open();
+        window->show();
+        QApplication::processEvents();
+        ScriptedUi ui;
+        ui->answers = {ID::NO};
+        c.Do();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->close()) << c.Case;
+        EXPECT_EQ(ui->shown.size(), c.Asked ? 1u : 0u) << c.Case;
     }
 }

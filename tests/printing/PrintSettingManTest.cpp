@@ -110,6 +110,43 @@ TEST_F(PrintSettingManTest, FirstRunOpensTheSimplifiedViewThenAProfileComesBack)
     EXPECT_FALSE(man3.SettingsChanged());
 }
 
+// What the layout does on its own (a sheet laid out as its pending fit asks) follows into the
+// saved settings wherever they held what it found; what the user changed stays a change.
+TEST_F(PrintSettingManTest, TheLayoutsOwnWorkIsNoChangeOfTheUsers)
+{
+    FakeHost host;
+    host.lines = QStringList{"EP=0", "PS=1", "C=2", "P1=N=1,S=100.00000,ACT=512", "P2=N=2,S=100.00000,ACT=512"};
+    auto params = Store();
+    TPrintSettingMan man(host, *params);
+    man.MarkSettingsSaved(false);
+    const auto layout = [&](int Line, const char* After) {
+        const QString before = host.lines[Line];
+        host.lines[Line] = QString::fromLatin1(After);
+        man.LayoutChanged(before, host.lines[Line]);
+    };
+
+    // sheet 2 shown and fitted: no change
+    layout(4, "P2=N=2,S=95.10000,ACT=0");
+    EXPECT_FALSE(man.SettingsChanged());
+    // the first sheet printed from 2 (the user's), sheet 1 fitted meanwhile: only the user's
+    // line is a change, and once it is back nothing is
+    host.lines[1] = QStringLiteral("PS=2");
+    layout(3, "P1=N=1,S=95.10000,ACT=0");
+    EXPECT_TRUE(man.SettingsChanged());
+    host.lines[1] = QStringLiteral("PS=1");
+    EXPECT_FALSE(man.SettingsChanged());
+    // a scale the user set is not taken for the layout's when the layout lays the sheet out again
+    host.lines[4] = QStringLiteral("P2=N=2,S=80.00000,ACT=0");
+    layout(4, "P2=N=2,S=80.00000,ACT=0,X=5");
+    EXPECT_TRUE(man.SettingsChanged());
+    host.lines[4] = QStringLiteral("P2=N=2,S=95.10000,ACT=0");
+    EXPECT_FALSE(man.SettingsChanged());
+    // with nothing saved nothing is carried: every setting is a change
+    man.MarkSettingsSaved(true);
+    layout(4, "P2=N=2,S=90.00000,ACT=0");
+    EXPECT_TRUE(man.SettingsChanged());
+}
+
 TEST_F(PrintSettingManTest, UniqueNamesAndAPrinterNoLongerThere)
 {
     FakeHost host;

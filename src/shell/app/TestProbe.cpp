@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -322,6 +323,8 @@ QString TTestProbe::Answer(const QString& Request)
         if (auto* e = qobject_cast<QPlainTextEdit*>(f))
             return QStringLiteral("=") + e->toPlainText();
         if (auto* e = qobject_cast<QLineEdit*>(f))
+            return QStringLiteral("=") + e->text();
+        if (auto* e = qobject_cast<QAbstractSpinBox*>(f))
             return QStringLiteral("=") + e->text();
         return QStringLiteral("none");
     }

@@ -301,8 +301,10 @@ Tform_New2012::Tform_New2012(QWidget* Owner) : QDialog(Owner)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     outer->addWidget(m_scroll);
+    // the window opens at the design size; the client takes what the window leaves it, down to
+    // what its controls need: a small screen takes the wizard smaller, only one too small for
+    // the controls scrolls
     auto* client = new QWidget;
-    client->setMinimumSize(DesignWidth, DesignHeight);
     client->setPalette(whitePalette(client->palette()));
     client->setAutoFillBackground(true);
     m_scroll->setWidget(client);
@@ -764,8 +766,8 @@ void Tform_New2012::buildPage()
         panel->setWordWrap(true);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setMargin(6);
-        // all the steps stay readable however the roll-outs above take the height
-        panel->setMinimumHeight(panel->heightForWidth(DesignWidth - 40));
+        // all the steps stay readable however the roll-outs above take the height: the layouts
+        // give it the height its text needs at the width it gets
         return panel;
     };
     if (tab == TWizardTab::Osobno) {

@@ -39,6 +39,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -222,6 +223,48 @@ TEST_F(WizardDialog, SingleParentRuleSeparationNoticeAndShortScreen)
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("Rozliczenia małżonków w separacji"));
     EXPECT_TRUE(PumpUntil([&] { return w.PageControl1()->currentIndex() == 1; }));
     EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("PagePodatnik")), nullptr);
+}
+
+// The steps under the forms show whole and in sight on every page that has them, wrapped at
+// the width they get: a screen as small as 800 x 600 less a title bar, or a narrower one,
+// takes the wizard smaller than drawn without a scroll bar, the roll-outs giving up height.
+TEST_F(WizardDialog, TheStepsShowWholeOnASmallScreen)
+{
+    const struct {
+        int Tab;
+        int Spouse;  // the tab of the separate page's PageControl2; -1 for none
+        const char* Panel;
+    } pages[] = {{1, -1, "p_Info"}, {2, -1, "p_Info"}, {3, -1, "p_Info_w"}, {4, 0, "p_Info_op"}, {4, 1, "p_Info_om"}};
+    for (const QSize screen : {QSize(800, 570), QSize(700, 520)}) {
+        const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        saved = Tform_New2012::InstallAvailableGeometry([screen](QWidget*) { return QRect(QPoint(0, 0), screen); });
+        Tform_New2012 w;
+        w.show();
+        for (const auto& p : pages) {
+            w.PageControl1()->setCurrentIndex(p.Tab);
+            if (p.Spouse >= 0)
+                child<QTabWidget>(&w, QStringLiteral("PageControl2"))->setCurrentIndex(p.Spouse);
+            auto* panel = child<QLabel>(&w, QString::fromLatin1(p.Panel));
+            ASSERT_NE(panel, nullptr);
+            QWidget* viewport = w.ScrollArea()->viewport();
+            const auto inSight = [&] {
+                for (QWidget* c = panel; c != viewport; c = c->parentWidget())
+                    if (!c->parentWidget()->rect().contains(c->geometry()))
+                        return false;
+                return panel->isVisible() && panel->height() >= panel->heightForWidth(panel->width());
+            };
+            EXPECT_TRUE(PumpUntil(inSight, 1000)) << size << ' ' << p.Panel << ": " << panel->width() << 'x'
+                                                  << panel->height() << ", its text needs "
+                                                  << panel->heightForWidth(panel->width()) << ", in "
+                                                  << viewport->width() << 'x' << viewport->height();
+            EXPECT_FALSE(w.ScrollArea()->verticalScrollBar()->isVisible()) << size << ' ' << p.Panel;
+        }
+        EXPECT_LE(w.height(), screen.height()) << size;
+        EXPECT_LE(w.width(), screen.width()) << size;
+        w.grab().save(shotPath(QStringLiteral("wizard-steps-") + QString::fromStdString(size)));
+        Tform_New2012::InstallAvailableGeometry(std::move(saved));
+        saved = nullptr;
+    }
 }
 
 class PITWindow : public ::testing::Test {

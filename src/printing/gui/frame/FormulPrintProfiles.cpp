@@ -98,6 +98,14 @@ void TFrame_FormulPrint::buildProfileBar()
 
     m_settingsHost = std::make_unique<SettingsHost>(*this);
     m_settingMan = std::make_unique<TPrintSettingMan>(*m_settingsHost, *ApliParams());
+    // a sheet laid out as its pending fit asks, when shown or printed, changes no setting of the user's
+    FormulPrinterSheet1->OnLayoutWork = [this](const TLogPagesRec& Rec, const std::function<void()>& Work) {
+        const TLogPagesList& list = FormulPrinterSheet1->LogPages();
+        const QString before = LogPageLine(list, Rec.Number - 1);
+        Work();
+        if (m_settingMan)
+            m_settingMan->LayoutChanged(before, LogPageLine(list, Rec.Number - 1));
+    };
     FillProfileList();
 }
 

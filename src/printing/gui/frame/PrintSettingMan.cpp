@@ -201,6 +201,18 @@ bool TPrintSettingMan::SettingsChanged()
     return joined(WriteSettings()) != m_savedSettings || m_host.CurrentDevModeHex() != m_savedDevMode;
 }
 
+void TPrintSettingMan::LayoutChanged(const QString& Before, const QString& After)
+{
+    if (Before == After || m_savedSettings.isEmpty())
+        return;
+    QStringList saved = m_savedSettings.split(QLatin1Char('\n'));
+    const qsizetype line = saved.indexOf(Before);
+    if (line < 0)
+        return;
+    saved[line] = After;
+    m_savedSettings = joined(saved);
+}
+
 void TPrintSettingMan::MarkSettingsSaved(bool Clear)
 {
     if (Clear) {

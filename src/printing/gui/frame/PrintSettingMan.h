@@ -56,6 +56,10 @@ public:
     void SaveDevModeHex();
     bool SettingsChanged();
     void MarkSettingsSaved(bool Clear);
+    // The layout's own work (a sheet laid out as its pending fit or alignment asks) turned the
+    // settings line Before into After: the saved settings follow where they held Before, so
+    // that what the layout does is no change of the user's and what the user did stays one.
+    void LayoutChanged(const QString& Before, const QString& After);
     void DeleteProfileStorage();
     void DeleteProfile();
 

@@ -504,8 +504,7 @@ void TFormulPrinterSheet::SetCurrentLogPage(int Number)
         }
         p->setVisible(shown);
     }
-    ApplyAdjustFlags(rec);
-    LayoutLogPage(false, 0);
+    AdjustAndLayOut(rec, 0);
     if (OnPageChange)
         OnPageChange();
 }
@@ -854,6 +853,18 @@ void TFormulPrinterSheet::Arrange(int LogPage, TArrangePages Order)
     rec->ClearAdjust(pad_ArrangeTopToBottom);
 }
 
+void TFormulPrinterSheet::AdjustAndLayOut(TLogPagesRec* Rec, int LogPage)
+{
+    const auto work = [this, Rec, LogPage] {
+        ApplyAdjustFlags(Rec);
+        LayoutLogPage(false, LogPage);
+    };
+    if (OnLayoutWork)
+        OnLayoutWork(*Rec, work);
+    else
+        work();
+}
+
 void TFormulPrinterSheet::ArrangeLeftToRight(int LogPage)
 {
     Arrange(LogPage, ap_LeftToRight);
@@ -1046,8 +1057,7 @@ void TFormulPrinterSheet::Print(TPrintJob& Job, const QVector<int>& LogPages, in
         previous = rec;
         if (OnPrintPage)
             OnPrintPage(rec, nullptr, QString());
-        ApplyAdjustFlags(rec);
-        LayoutLogPage(false, number);
+        AdjustAndLayOut(rec, number);
         for (int id : rec->Pages) {
             TPagesRec* page = m_logPages.Pages().FindById(id);
             TFormulPanel* sheetPanel = PanelOf(page);

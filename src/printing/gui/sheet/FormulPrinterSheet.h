@@ -142,6 +142,9 @@ public:
 
     std::function<void(TFormulPrinterSheet*, TFormulPanel*)> OnMovePanel, OnSelectedPanel;
     std::function<void()> OnSetPages, OnPageChange;
+    // Runs Work, the sheet laying out the logical page Rec as its pending fit or alignment asks
+    // (when the page is shown or printed): the layout's own work, not the user's.
+    std::function<void(const TLogPagesRec& Rec, const std::function<void()>& Work)> OnLayoutWork;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -166,6 +169,9 @@ private:
     void Align(int LogPage, TPageAdjust Side);
     void Fit(int LogPage, TPageAdjust Kind);
     void Arrange(int LogPage, TArrangePages Order);
+    // The pending adjustments of Rec applied and the logical page LogPage (0 the one shown)
+    // laid out, through OnLayoutWork.
+    void AdjustAndLayOut(TLogPagesRec* Rec, int LogPage);
     void PanelMoved(TSheetPagePanel* Panel);
     void PanelSelected(TSheetPagePanel* Panel);
     bool ConfirmWaitBeforePage(TLogPagesRec* Rec, const TPrintPageEvent& OnPrintPage);
