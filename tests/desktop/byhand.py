@@ -1,8 +1,9 @@
 """A family's joint return used by hand through a real X server: the floating go-to box stays
 in front of its document window (also when it comes back at the next start), "Dalej >" leaves
 every sub-field frame, the keyboard comes back to the field after each window the field
-opened, keys typed at full speed all land where they belong, the wizard's step text whole and
-the own print window closed without a needless question. Driven only by pointer moves, clicks
+opened, keys typed at full speed all land where they belong (across Tab, out of a frame, and
+before the question of a printed return), the wizard's step text whole and the own print window
+closed without a needless question. Driven only by pointer moves, clicks
 and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
@@ -10,6 +11,7 @@ and keys sent through the X server; a failure names its step.
 
 import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -64,6 +66,26 @@ def open_by_goto(d, field):
     d.wait_edit(field)
 
 
+def typed_on_out_of_frame(d):
+    """Keys typed at full speed across the Tab that leaves a sub-field frame: the Tab goes on to
+    the walk through the event queue, and what is typed behind it is the next field's (in a
+    fresh set the payer's name, which the taxpayer's name fills in later)."""
+    d.step("typed at full speed through the frame of 5 in the payment slip and on into the field after it")
+    to_document(d, "Zapłata podatku", "USP5_2")
+    open_by_goto(d, "5")
+    d.wait(lambda: d.state()["focus"].startswith("QLineEdit;e_Kwota"), "the keyboard in the amount of 5")
+    # the amount, Tab past the two kinds of payment and out, a name into the next field
+    d.xdo("type", "--delay", "0", "1\t\t\tJAN NOWAK")
+    d.wait(lambda: d.state()["edit"] not in ("-", "5") and d.ask("text") == "=JAN NOWAK",
+           "the name typed on in the field after 5", 20)
+    after = d.state()["edit"]
+    d.key("Tab")
+    d.wait_value(after, "JAN NOWAK", 20)
+    d.key("Escape")
+    d.wait_edit("-")
+    to_document(d, "PIT-37", "PIT37_18")
+
+
 def next_leaves_frames(d):
     """Each sub-field frame with "Dalej >": a click on it leaves the frame for the next field."""
     frames = (("PIT-37", "PIT37_18", "38", "b_Dalej", "TFrame_KosztySPField"),
@@ -83,9 +105,22 @@ def next_leaves_frames(d):
         d.wait(lambda: d.state()["edit"] not in ("-", field) or d.rect("widget " + frame) is None,
                "the frame of %s to close" % field, 20)
         d.shot("next-from-%s" % field)
-        if field != "5":  # (the payment slip's next field takes no keyboard)
-            d.key("Escape")
-            d.wait_edit("-")
+        keyboard_in_next(d, field)
+    d.step("Tab leaves the payment slip's amount frame for the next field, with the keyboard")
+    open_by_goto(d, "5")
+    # (the wording's boxes take the keyboard only for a payment: on a transfer they are off)
+    for control in ("QLineEdit;e_Kwota", "QCheckBox;c_Przelew", "QCheckBox;c_Wplata"):
+        d.wait(lambda: d.state()["focus"].startswith(control), "the keyboard in %s of 5" % control.split(";")[1])
+        d.key("Tab")
+    keyboard_in_next(d, "5")
+
+
+def keyboard_in_next(d, field):
+    """The field after field is open with the keyboard in its editor: Esc, which only the
+    editor's control takes, closes it."""
+    d.wait(lambda: d.state()["edit"] not in ("-", field), "the editor on the field after %s" % field, 20)
+    d.key("Escape")
+    d.wait_edit("-", 20)
 
 
 def go_to_window(d, window, field, text):
@@ -243,6 +278,54 @@ def notes_back(d):
     d.wait_edit("-")
 
 
+def typed_at_full_speed(d):
+    """Runs of fields typed with no pause between keys, Tab between fields as a person types
+    who knows the form: each value lands in its own field, none in the field before it."""
+    runs = ((("1", "90010100009"), ("2", "91020200028")),
+            (("11", "KOWALSKI"), ("12", "JAN")),
+            (("14", "POLSKA"), ("15", "MAZOWIECKIE"), ("16", "WARSZAWA"), ("17", "WARSZAWA"), ("18", "PULAWSKA"),
+             ("19", "10")))
+    for run in runs:
+        d.step("typed at full speed from %s: %s" % (run[0][0], " Tab ".join(text for _, text in run)))
+        d.click_field(run[0][0])
+        d.wait_edit(run[0][0])
+        d.xdo("type", "--delay", "0", "".join(text + "\t" for _, text in run))
+        for symbol, text in run:
+            d.wait_value(symbol, text, 20)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
+# A return printed before, as an automation client hands it to the program.
+PRINTED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[PARAM]", "print=01-03-2013 10:00:00",
+                                "print2=01-03-2013 10:00:00", "[FormulData]", "12=ANNA", "[ENDDATA]"))
+
+
+def printed_return(d):
+    """Keys typed at full speed into a printed return before the question whether to edit it
+    again shows: "Nie" writes none of them, "Tak" puts them all in the field."""
+    d.step("a printed return opened by an automation client in a window of its own")
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
+                    "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
+                    "string:" + PRINTED_RETURN], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
+    d.wait(lambda: d.value("12") == "ANNA" and d.state()["modal"] == "-", "the printed return in front", 60)
+    # (no T nor N typed: once the question has the keyboard, they would answer it)
+    for answer, typed, want in (("Nie", "ZBYSZEK", ""), ("Tak", "KOWALSKI", "KOWALSKI")):
+        d.step("typed at full speed into 11 of the printed return, the question answered \"%s\"" % answer)
+        d.click_field("11")
+        d.wait_edit("11")
+        d.xdo("type", "--delay", "0", typed)
+        d.wait_state("modal", "UWAGA!", 30)
+        d.shot("printed-question-%s" % answer)
+        d.click_rect(d.wait_rect("button " + answer))
+        window_closed(d)
+        d.key("Tab")
+        d.wait_value("11", want, 20)
+        d.shot("printed-%s" % answer)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -250,9 +333,12 @@ def main():
     def steps(d):
         start(d)
         walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
+        typed_on_out_of_frame(d)
         go_to_window_kept(d)
         keyboard_comes_back(d)
+        typed_at_full_speed(d)
         next_leaves_frames(d)
+        printed_return(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

@@ -156,9 +156,12 @@ TEST_F(FieldFramesAuto, TabStoresEachEditOnceAndLeavesTheFrameForTheNextField)
     QLineEdit* second = edit(frame, "S_21");
     EXPECT_TRUE(second->hasFocus());
     EXPECT_FALSE(frame->TabPending());
-    // Tab on the last control in the chain: the frame goes, the page editor moves on
+    // Tab on the last control in the chain: the frame goes, the page editor moves on; what is
+    // typed on before the walk has taken the Tab is the next field's
     QTest::keyClicks(second, QStringLiteral("7"));
     QTest::keyClick(second, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    EXPECT_EQ(manager->HeldKeyCount(), 2u);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(value("21"), QStringLiteral("7,00"));
@@ -167,6 +170,9 @@ TEST_F(FieldFramesAuto, TabStoresEachEditOnceAndLeavesTheFrameForTheNextField)
     ASSERT_TRUE(manager->GetEditedField());
     EXPECT_EQ(manager->GetEditedField()->Symbol(), QStringLiteral("3"));
     EXPECT_TRUE(manager->Tabs);
+    EXPECT_EQ(manager->HeldKeyCount(), 0u);
+    ASSERT_EQ(manager->Editor()->Control(), manager->Editor()->Memo());
+    EXPECT_EQ(manager->Editor()->Memo()->toPlainText(), QStringLiteral("42"));
 }
 
 TEST_F(FieldFramesAuto, EnterStoresJunkKeepsItAndEscCloses)
@@ -429,13 +435,18 @@ TEST(FieldFramesSlip, WplataEnablesTheWordingAndTheAmountIsStoredOnce)
     EXPECT_TRUE(frame->StopEdit());
     EXPECT_EQ(changes, before + 1);
     EXPECT_EQ(amount->GetValueText(), QStringLiteral("250,40"));
-    // closing without a change reports False, and the frame is gone all the same
-    EXPECT_FALSE(page.Manager->StopEdit());
+    // left without a change, the frame reports False (nothing stored) and is gone all the
+    // same: the editing ends with it, and Tab goes on to 6, in its own editor with the keyboard
+    page.Manager->GoToField(QStringLiteral("5"), QString());
+    frame = dynamic_cast<TFrame_KwotaUSPField*>(page.Manager->Editor()->Control());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->StopEdit());
+    page.Manager->TabMove(false);
     EXPECT_FALSE(frame);
-    EXPECT_TRUE(page.Manager->StopEdit());
-    page.Manager->GoToField(QStringLiteral("6"), QString());
+    ASSERT_EQ(page.Manager->GetEditedField(), doc->FindField(QStringLiteral("6")));
     EXPECT_TRUE(page.Manager->IsEditing());
     EXPECT_EQ(page.Manager->Editor()->Control(), page.Manager->Editor()->Memo());
+    EXPECT_TRUE(page.Manager->Editor()->Memo()->hasFocus());
 }
 
 // ---- the rehabilitation expenses ---------------------------------------------------------------

@@ -1152,10 +1152,13 @@ bool TFormulEditor::CloseControl()
     if (!m_control)
         return true;
     if (TSubFieldEditor* frame = SubFieldEditor()) {
-        const bool stored = frame->StopEdit();
+        // The frame stores its fields and goes, whatever it answers: with it gone the editing
+        // has ended, and the walk goes on to the next field (a False only says that nothing
+        // needed storing). A store that fails throws, and the frame stays open.
+        frame->StopEdit();
         delete m_control.data();
         m_control = nullptr;
-        return stored;
+        return true;
     }
     if (IsModified() && !StoreValue())
         return false;

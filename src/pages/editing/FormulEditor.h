@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -157,6 +158,13 @@ public:
     // The Tab/Enter walk from the edited field (after the editor was closed).
     void TabMove(bool Backward);
 
+    // A key of the walk posted to Target: a sub-field frame left by Tab or "Dalej >" hands its
+    // Tab on to the walk through the event queue. The keys typed until the walk has taken it
+    // belong to the field it opens: they are held, and go to that field's editor after it.
+    void PostWalkKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers = {});
+    // Keys typed while a walk key was on its way, waiting for the editor it opens.
+    std::size_t HeldKeyCount() const { return m_heldKeys.size(); }
+
     // The application's event, offered before it is delivered.
     void HandleAppMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     // W is the open editor's control, its tool bar or a widget of a sub-field frame.
@@ -168,7 +176,12 @@ public:
     // Shows a failure of the editing to the user; the editor stays as it is.
     void ReportError(const QString& Message);
 
+protected:
+    bool event(QEvent* Event) override;
+
 private:
+    bool holdKey(QObject* Receiver, QEvent* Event);
+    void releaseHeldKeys();
     bool containerActive() const;
     void placeEditor(QRect R);
     void documentChanged();
@@ -193,6 +206,10 @@ private:
     QPointer<QWidget> m_hoverWindow;
     QPoint m_hoverPoint;
     QTimer* m_hoverTimer = nullptr;
+    // the walk key on its way (its number) and the keys typed since, oldest first
+    int m_walkNo = 0;
+    bool m_holdingKeys = false;
+    std::deque<std::unique_ptr<QKeyEvent>> m_heldKeys;
 };
 
 // The live managers of the program.

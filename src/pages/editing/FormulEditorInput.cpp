@@ -9,6 +9,7 @@
 #include "pages/view/FormulScrollBox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -24,7 +25,69 @@ bool withinControl(const QWidget* Control, QObject* O)
     return Control && w && (w == Control || Control->isAncestorOf(w));
 }
 
+// A key the walk posted: never held back itself.
+class TWalkKeyEvent : public QKeyEvent {
+public:
+    TWalkKeyEvent(QEvent::Type Type, int Key, Qt::KeyboardModifiers Modifiers) : QKeyEvent(Type, Key, Modifiers) {}
+};
+
+// Queued behind a walk key: by the time it comes the walk has taken its key, unless a newer
+// walk key went on its way meanwhile.
+class TWalkEndEvent : public QEvent {
+public:
+    explicit TWalkEndEvent(int No) : QEvent(type()), No(No) {}
+    static QEvent::Type type()
+    {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    const int No;
+};
+
 } // namespace
+
+void TFormulEditManager::PostWalkKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers)
+{
+    if (!Target)
+        return;
+    m_holdingKeys = true;
+    QCoreApplication::postEvent(Target, new TWalkKeyEvent(QEvent::KeyPress, Key, Modifiers));
+    QCoreApplication::postEvent(Target, new TWalkKeyEvent(QEvent::KeyRelease, Key, Modifiers));
+    QCoreApplication::postEvent(this, new TWalkEndEvent(++m_walkNo));
+}
+
+bool TFormulEditManager::event(QEvent* Event)
+{
+    if (Event->type() != TWalkEndEvent::type())
+        return QObject::event(Event);
+    if (static_cast<TWalkEndEvent*>(Event)->No == m_walkNo) {
+        m_holdingKeys = false;
+        releaseHeldKeys();
+    }
+    return true;
+}
+
+bool TFormulEditManager::holdKey(QObject* Receiver, QEvent* Event)
+{
+    // once, where it is delivered: the widget with the keyboard
+    if (!m_holdingKeys || Event->type() != QEvent::KeyPress || Receiver != QApplication::focusWidget() ||
+        dynamic_cast<TWalkKeyEvent*>(Event))
+        return false;
+    m_heldKeys.emplace_back(static_cast<QKeyEvent*>(Event->clone()));
+    return true;
+}
+
+void TFormulEditManager::releaseHeldKeys()
+{
+    // in the order typed, each to the widget that has the keyboard then; a Tab among them may
+    // send another walk key on its way, which holds the rest again
+    while (!m_holdingKeys && !m_heldKeys.empty()) {
+        std::unique_ptr<QKeyEvent> key = std::move(m_heldKeys.front());
+        m_heldKeys.pop_front();
+        if (QWidget* focus = QApplication::focusWidget())
+            QCoreApplication::sendEvent(focus, key.get());
+    }
+}
 
 bool TFormulEditManager::isOnPage(const QWidget* W) const
 {
@@ -197,6 +260,10 @@ void TFormulEditManager::HandleAppMessage(QObject* Receiver, QEvent* Event, bool
 {
     if (!m_data)
         return;
+    if (holdKey(Receiver, Event)) {
+        Handled = true;
+        return;
+    }
     switch (Event->type()) {
     case QEvent::ShortcutOverride: {
         // the keys of the walk and the editor go to the editor, not to a window's shortcut

@@ -513,7 +513,7 @@ void TFrame_FormulField::EditExit(QWidget* Control)
         QWidget* focus = QApplication::focusWidget();
         if (focus && isAncestorOf(focus) && focus->focusPolicy() != Qt::StrongFocus && m_tabPending &&
             m_pendingTabTarget) {
-            PostKey(focus, m_pendingTabKey, int(m_pendingTabModifiers));
+            postWalkKey(focus, m_pendingTabKey, m_pendingTabModifiers);
             m_pendingTabTarget = nullptr;
         }
     }
@@ -654,7 +654,7 @@ void TFrame_FormulField::frameExit()
     m_tabPending = false;
     m_pendingTabTarget = nullptr;
     // the manager's own walk takes the same Tab to the next field, which closes the frame
-    PostKey(target ? target : QApplication::focusWidget(), key, int(mods));
+    postWalkKey(target ? target : QApplication::focusWidget(), key, mods);
 }
 
 void TFrame_FormulField::SetFocusToField()
@@ -693,7 +693,16 @@ void TFrame_FormulField::FieldFrameCommand(int Code)
 void TFrame_FormulField::GoNext()
 {
     if (QWidget* focus = QApplication::focusWidget())
-        PostKey(focus, Qt::Key_Tab);
+        postWalkKey(focus, Qt::Key_Tab, {});
+}
+
+void TFrame_FormulField::postWalkKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers)
+{
+    // the keys typed on while the Tab is on its way are the next field's
+    if (m_manager)
+        m_manager->PostWalkKey(Target, Key, Modifiers);
+    else
+        PostKey(Target, Key, int(Modifiers));
 }
 
 void TFrame_FormulField::GetContentExtent(int& W, int& H) const

@@ -157,6 +157,7 @@ private:
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
     void focusChanged(QWidget* Old, QWidget* Now);
     void frameExit();
+    void postWalkKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers);
     void editKey(QWidget* Control, QKeyEvent* Key, bool& Drop);
     void growToFit(QWidget* Control, int& GrowW, int& GrowH);
     void genericWalk(QWidget* Parent, const QString& Panel, const std::function<void(QWidget*, TFormulField*)>& Visit);

@@ -30,6 +30,7 @@
 #include "sets/HandleException.h"
 #include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FileDialogs.h"
+#include "shell/frame/KeyHold.h"
 #include "shell/help/FieldHelp.h"
 #include "shell/help/HtmlForm.h"
 #include "base/gui/ControlBar.h"
@@ -1461,9 +1462,12 @@ bool TFrame_FormulWindow::DocumentReadOnlyQuery(TFormulData* Data)
     }
     if (!ask)
         return false;
+    // the keys typed on while the question comes are the field's after "Tak"
+    TKeyHold typedOn(this);
     if (ShowMessageBox(question, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONQUESTION) != ID::YES)
         return true;
     Data->SetPrintedInSet(true, false);
+    typedOn.Replay();
     return false;
 }
 

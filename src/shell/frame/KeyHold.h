@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+// The keys typed into a window while a question about them is on its way. A modal question
+// blocks its window as soon as it is shown, but the window manager hands it the keyboard
+// later: on a loaded machine the keys typed meanwhile (a person typing on, xdotool at full
+// speed) reach the blocked window, which drops them. While a TKeyHold lives, every key press
+// and release meant for the window is kept instead, both those already read from the window
+// system (taken at once by the constructor) and those still on their way there (taken from
+// the X server's stream). Replay hands them to the window again, in the order typed; a hold
+// left without Replay drops them, as the question's answer wants.
+class TKeyHold : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TKeyHold(QWidget* Window);
+    ~TKeyHold() override;
+    TKeyHold(const TKeyHold&) = delete;
+    TKeyHold& operator=(const TKeyHold&) = delete;
+
+    // The keys kept so far, sent to the window again: those read before the hold posted to
+    // it, those taken from the X server sent back through it, after the former.
+    void Replay();
+    // How many key events are kept (presses and releases).
+    std::size_t Count() const { return m_events.size() + m_native.size(); }
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr* Result) override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void stop();
+
+    QPointer<QWindow> m_window;
+    quintptr m_windowId = 0;
+    std::vector<std::unique_ptr<QKeyEvent>> m_events;
+    // the X server's key events, as they came (32 bytes each)
+    std::vector<QByteArray> m_native;
+    bool m_x11 = false;
+};
