@@ -1,5 +1,6 @@
-// The whole batch road of the program for one PIT-37 set (start, load the set's data text,
-// calculate, write it out, quit) against a bare hidden start and stop of the same program:
+// The whole batch road of the program for one PIT-37 set and for a joint PIT-37 with its PIT/O
+// and PIT/D (start, load the set's data text, calculate, write it out, quit) against a bare
+// hidden start and stop of the same program:
 // what the batch itself costs on top of starting the program. An accountant's batch of 10 to
 // 10 000 separate returns, and 128 returns linked with the first, in one set: the time and the
 // peak memory of one return on top of the bare start, which should stay flat as the set grows.
@@ -68,6 +69,9 @@ struct Workspace {
             if (set.open(QIODevice::WriteOnly))
                 set.write(returnsText(50, linked));
         }
+        // the joint PIT-37 with its PIT/O and PIT/D: three forms' definitions read in one run
+        QFile::copy(QStringLiteral(TAVO_FIXTURES_DIR "/edeklaracje/pit37_joint_pito_pitd.txt"),
+                    dir.filePath(QStringLiteral("joint.txt")));
         QFile in(dir.filePath(QStringLiteral("in.txt")));
         if (in.open(QIODevice::WriteOnly))
             in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n"
@@ -122,6 +126,12 @@ void runProgram(benchmark::State& state, const QStringList& Arguments, const QSt
 void BM_BatchPit37Set(benchmark::State& state)
 {
     runProgram(state, {QStringLiteral("DTX=in.txt"), QStringLiteral("CALC=1"), QStringLiteral("DTXOUT=out.txt"),
+                       QStringLiteral("HIDE=1")});
+}
+
+void BM_BatchPit37JointSet(benchmark::State& state)
+{
+    runProgram(state, {QStringLiteral("DTX=joint.txt"), QStringLiteral("CALC=1"), QStringLiteral("DTXOUT=out.txt"),
                        QStringLiteral("HIDE=1")});
 }
 
@@ -315,6 +325,7 @@ void BM_BareHiddenStart(benchmark::State& state)
 BENCHMARK(BM_MinimalQGuiApplicationStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareHiddenStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchPit37Set)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchPit37JointSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -294,6 +294,69 @@ void growAsACalculation(TFormulFieldList& list, int Step)
 // fit what the first build found, the build indexes field by field again.
 // The fields of every list built from one definition share their identities; a field given
 // another value of its identity has its own from then on.
+// The entries a definition's texts give its fields are those the same texts give through
+// AddDescription one after another, read whenever they are first read: a text repeated in its
+// group and paragraph once, the entries of two fields apart, check boxes with their field's.
+TEST(FormulFieldList, DescriptionsOfTheDefinitionAreThoseAddDescriptionMakes)
+{
+    TFormulData doc;
+    addElement<TSourceField>(doc, QStringLiteral("7"), QString(), fdt_Amount);
+    addElement<TSourceField>(doc, QStringLiteral("8"), QString(), fdt_Amount);
+    addElement<TSourceCheckBox>(doc, QStringLiteral("9"), QStringLiteral("1"), fdt_CheckBox);
+    struct Given {
+        const char* text;
+        const char* paragraph;
+        const char* group;
+        bool description;
+        QStringList keys;
+    };
+    const Given texts[] = {
+        {"Drugi", "2", "1", false, {QStringLiteral("7"), QStringLiteral("9")}},
+        {"Pierwszy", "1", "1", false, {QStringLiteral("7")}},
+        {"Drugi", "02", "001", false, {QStringLiteral("7"), QStringLiteral("8")}},  // the same entry for 7
+        {"Opis", "2", "1", true, {QStringLiteral("7"), QStringLiteral("brak")}},
+    };
+    for (const Given& g : texts) {
+        auto* t = addElement<TSourceText>(doc, QString());
+        t->Text = QString::fromUtf8(g.text);
+        t->ParagraphNo = QString::fromUtf8(g.paragraph);
+        t->GroupNo = QString::fromUtf8(g.group);
+        t->IsDescription = g.description ? 1 : 0;
+        t->FieldKeys = g.keys;
+    }
+    BuildFieldList(&doc, &doc.Fields());
+
+    const auto expected = [&texts](const QString& Key) {
+        TFormulField bare;
+        for (const Given& g : texts)
+            if (g.keys.contains(Key))
+                bare.AddDescription(QString::fromUtf8(g.text), QString::fromUtf8(g.paragraph),
+                                    QString::fromUtf8(g.group), g.description);
+        return bare.Descriptions();
+    };
+    TFormulField* f7 = doc.Fields().FindByKey(QStringLiteral("7"));
+    TFormulField* f8 = doc.Fields().FindByKey(QStringLiteral("8"));
+    TFormulField* box = doc.Fields().FindByKey(QStringLiteral("9/1"));
+    ASSERT_TRUE(f7 && f8 && box && box->Parent());
+    EXPECT_EQ(f7->Descriptions(), (QStringList{QStringLiteral("001002000Drugi"), QStringLiteral("001001001Pierwszy"),
+                                               QStringLiteral("  1002002Opis")}));
+    EXPECT_EQ(f7->Descriptions(), expected(QStringLiteral("7")));
+    EXPECT_EQ(f8->Descriptions(), expected(QStringLiteral("8")));
+    EXPECT_EQ(box->Parent()->Descriptions(), expected(QStringLiteral("9")));
+    EXPECT_EQ(box->Descriptions(), expected(QStringLiteral("9")));
+    // ordered by group, paragraph and number; a paragraph other than the one before adds a break
+    EXPECT_EQ(f7->GetHintText(), QStringLiteral("Opis\r\nPierwszy\r\n\r\nDrugi\r\n"));
+
+    // a field given one more text after the build has the entries before it and the new one
+    f8->AddDescription(QStringLiteral("Trzeci"), QStringLiteral("3"), QStringLiteral("1"), false);
+    EXPECT_EQ(f8->Descriptions(), (QStringList{QStringLiteral("001002000Drugi"), QStringLiteral("001003001Trzeci")}));
+    // the next document of the definition gets the same entries
+    TFormulFieldList again;
+    BuildFieldList(&doc, &again);
+    EXPECT_EQ(again.FindByKey(QStringLiteral("7"))->Descriptions(), f7->Descriptions());
+    EXPECT_EQ(again.FindByKey(QStringLiteral("8"))->Descriptions(), expected(QStringLiteral("8")));
+}
+
 TEST(FormulFieldList, FieldsOfOneDefinitionShareTheirIdentities)
 {
     TFormulData doc;

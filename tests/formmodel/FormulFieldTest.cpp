@@ -781,6 +781,16 @@ TEST_F(Fields, HintTexts)
     g->SetNoCalc(true);
     EXPECT_EQ(g->GetHintText(), QStringLiteral("A\r\nB\r\n\r\nC\n\nTo pole posiada dane w sumatorze lub oknie "
                                                "obliczeniowym.\n\nUżytkownik zablokował obliczanie tego pola."));
+
+    // an entry is its padded group and paragraph, its number and its text; a text given again
+    // in the same padded group and paragraph is kept once, in another group it is a new entry
+    TFormulField* h = add(fdt_Amount, QStringLiteral("43"));
+    h->AddDescription(QStringLiteral("X"), QStringLiteral("7"), QStringLiteral("2"), true);
+    h->AddDescription(QStringLiteral("X"), QStringLiteral("07"), QStringLiteral("2"), true);
+    h->AddDescription(QStringLiteral("X"), QStringLiteral("7"), QStringLiteral("2"), false);
+    h->AddDescription(QStringLiteral("Y"), QStringLiteral("7"), QStringLiteral("002"), false);
+    EXPECT_EQ(h->Descriptions(), (QStringList{QStringLiteral("  2007000X"), QStringLiteral("002007001X"),
+                                              QStringLiteral("002007002Y")}));
 }
 
 TEST_F(Fields, LinksAndIdentity)

@@ -1,5 +1,6 @@
 // A field's error code, its texts, and the descriptions and hints shown for it.
 #include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FieldDescriptions.h"
 
 #include "base/FormUtils.h"
 #include "base/QelUtils.h"
@@ -85,24 +86,15 @@ bool TFormulField::HasError() const
 void TFormulField::AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo,
                                   bool IsDescription)
 {
-    const QString group = PadLeftChar(IsDescription ? QLatin1Char(' ') : QLatin1Char('0'), GroupNo, 3);
-    const QString paragraph = PadLeftZeros(ParagraphNo, 3);
-    // the same text in the same group and paragraph is kept once (compared in place: a form's
-    // definition adds thousands of descriptions each time it is loaded)
-    for (const QString& e : Descriptions()) {
-        const QStringView entry(e);
-        if (entry.left(3) == group && entry.mid(3, 3) == paragraph && entry.mid(9) == Text)
-            return;
-    }
     QStringList entries = Descriptions();
-    entries.append(group + paragraph + PadLeftZeros(QString::number(entries.size()), 3) + Text);
-    m_descriptions = InternDescriptions(entries);
+    if (AddDescriptionEntry(entries, Text, ParagraphNo, GroupNo, IsDescription))
+        m_descriptions = InternDescriptions(entries);
 }
 
 const QStringList& TFormulField::Descriptions() const
 {
     static const QStringList none;
-    return m_descriptions ? *m_descriptions : none;
+    return m_descriptions ? MadeDescriptions(*m_descriptions) : none;
 }
 
 QString TFormulField::GetHintText() const

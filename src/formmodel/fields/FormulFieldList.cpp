@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "formmodel/fields/DefFields.h"
+#include "formmodel/fields/FieldDescriptions.h"
 #include "formmodel/fields/DocumentThread.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 
 QString ComposeFieldKey(const QString& Symbol, const QString& SubSymbol)
 {
@@ -909,6 +911,30 @@ void forFieldAndBoxes(TFormulField* Field, F Action)
         Action(Field->GetChild(i));
 }
 
+// Each element's describing text to every field its keys name and to that field's check boxes,
+// in the order of the elements. A field without entries keeps the texts, its entries made when
+// first read; a field that has entries already gets the new ones at once.
+void addDescriptions(const TSourceElementList& Elements, TFormulFieldList& List)
+{
+    std::unordered_map<TFormulField*, TFieldDescriptions> texts;
+    for (int i = 0; i < Elements.Count(); ++i) {
+        const TSourceElement* e = Elements.GetElement(i);
+        if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
+            continue;
+        for (const QString& key : e->FieldKeys) {
+            if (TFormulField* f = List.FindByKey(key))
+                forFieldAndBoxes(f, [e, &texts](TFormulField* x) {
+                    if (x->SharedDescriptions() && !texts.count(x))
+                        x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
+                    else
+                        texts[x].append({e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0});
+                });
+        }
+    }
+    for (const auto& [field, given] : texts)
+        field->ShareDescriptions(InternDescriptionTexts(given));
+}
+
 } // namespace
 
 void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
@@ -981,17 +1007,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
                 List->GetField(i)->ShareDescriptions(shared[size_t(i)]);
         return;
     }
-    for (int i = 0; i < elements.Count(); ++i) {
-        const TSourceElement* e = elements.GetElement(i);
-        if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
-            continue;
-        for (const QString& key : e->FieldKeys) {
-            if (TFormulField* f = List->FindByKey(key))
-                forFieldAndBoxes(f, [e](TFormulField* x) {
-                    x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
-                });
-        }
-    }
+    addDescriptions(elements, *List);
     if (fresh) {
         shared.clear();
         shared.reserve(size_t(List->Count()));
