@@ -82,6 +82,12 @@ struct TEntriesAsRead {
     void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
     {
         Opened = Documents;
+        // at most one for each entry: a thousand returns' entries are held through the
+        // calculation, in room for them alone
+        size_t entries = 0;
+        for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d)
+            entries += size_t(Typed[d].Entries.size());
+        Given.reserve(entries);
         for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d) {
             TFormulData* doc = Opened[d];
             QSet<QString> seen;
@@ -316,7 +322,12 @@ void TBatchRun::report(const QString& Heading, const QStringList& Lines, int Sta
 {
     if (Lines.isEmpty())
         return;
-    QTextStream(stderr) << Heading << Qt::endl << Lines.join(QLatin1Char('\n')) << Qt::endl;
+    // line by line: the findings of a thousand returns are not held once more as one text
+    QTextStream out(stderr);
+    out << Heading << '\n';
+    for (const QString& line : Lines)
+        out << line << '\n';
+    out.flush();
     if (statusRank(Status) > statusRank(m_exitCode))
         m_exitCode = Status;
 }

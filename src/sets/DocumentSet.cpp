@@ -733,12 +733,15 @@ void TDocumentSet::WriteSet(TZQFFile* Container, QStringList* Strings, TSetWrite
             QString entry;
             Container->AddStrings(&block, entriesCompressed(), QString(), false, entry);
         } else if (Strings && !block.isEmpty()) {
-            // A batch writes a thousand returns into one list: room for the documents still to
-            // come, taken as long as this one, instead of doubling the list as it fills.
+            // A set of a thousand returns written into one list: room for the documents still to
+            // come, taken as long as this one, instead of doubling the list as it fills. Lines
+            // taken away as they come (LinesWritten) need room for this document alone.
             const qsizetype lines = block.size() + 2;
             const qsizetype needed = Strings->size() + lines;
             if (needed > Strings->capacity())
-                Strings->reserve(needed + std::max(qsizetype(docs.size() - i - 1) * lines, Strings->size() / 4));
+                Strings->reserve(LinesWritten ? needed
+                                              : needed + std::max(qsizetype(docs.size() - i - 1) * lines,
+                                                                  Strings->size() / 4));
             *Strings << QLatin1String(BeginDataLine) << block << QLatin1String(EndDataLine);
             if (LinesWritten)
                 LinesWritten(*Strings);

@@ -4,6 +4,8 @@
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/fields/FormulFieldList.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace EngineTest;
@@ -67,6 +69,35 @@ TEST(FieldLinkListTest, FieldsFindTheirLinesAsTheKeysChange)
         EXPECT_EQ(links.IndexOfField(field(c.Symbol, c.SubSymbol)), c.Refilled) << c.Symbol << "/" << c.SubSymbol;
 }
 
+// Every return of a large set keeps its list for as long as the set is open: the lists of
+// returns alike hold one copy of each link names text, however each list was given it.
+TEST(FieldLinkListTest, ListsAlikeHoldOneCopyOfEachLinkNamesText)
+{
+    TFieldLinkList first, second;
+    for (TFieldLinkList* links : {&first, &second}) {
+        // texts made anew for each list, as a unit makes them
+        links->AddLink(QString::fromLatin1("11"), QString::fromLatin1("1@NAZWISKO"));
+        links->AddLink(QString::fromLatin1("6/1"), QString::fromLatin1("1@Metoda,2@Metoda"));
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(first.LinkNamesAt(i).constData(), second.LinkNamesAt(i).constData()) << i;
+        EXPECT_EQ(first.UpperLinkNamesAt(i).constData(), second.UpperLinkNamesAt(i).constData()) << i;
+        EXPECT_EQ(first.LinkIdAt(i), second.LinkIdAt(i)) << i;
+    }
+    // each text as it was given, and its upper-cased look-up key
+    EXPECT_EQ(first.LinkNamesAt(1), QStringLiteral("1@Metoda,2@Metoda"));
+    EXPECT_EQ(first.UpperLinkNamesAt(1), QStringLiteral("1@METODA,2@METODA"));
+    EXPECT_EQ(first.LinkNamesOf(QStringLiteral("6/1")), QStringLiteral("1@Metoda,2@Metoda"));
+    EXPECT_EQ(first.FieldKeyOfLink(QStringLiteral("1@metoda,2@METODA")), QStringLiteral("6/1"));
+    EXPECT_EQ(first.PositionAt(0), 11);
+    EXPECT_EQ(first.PositionAt(1), -1);
+    first.AddLink(QStringLiteral("12"), QStringLiteral("1@nazwisko"));
+    const QStringList upper = first.UpperLinkNames();
+    EXPECT_EQ(QSet<QString>(upper.begin(), upper.end()),
+              (QSet<QString>{QStringLiteral("1@NAZWISKO"), QStringLiteral("1@METODA,2@METODA")}));
+    EXPECT_EQ(upper.size(), 2);
+}
+
 class LinkedSetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,6 +133,22 @@ TEST_F(LinkedSetTest, IdentityTypedInOneReturnReachesTheLinkedReturn)
     EXPECT_EQ(F(ret, "2")->GetValueText(), QStringLiteral("Nowak"));
     // the edited field keeps its entry
     EXPECT_EQ(F(second, "2")->GetValueText(), QStringLiteral("Nowak"));
+}
+
+// A link whose field key is no plain position (a sub-field) finds its partner by the symbols
+// of the key.
+TEST_F(LinkedSetTest, ASubFieldsLinkIsPulledFromThePartnersSubField)
+{
+    doc->AddLinkedData(doc2.get());
+    TFormulField* own = doc->FindOrAddField(QStringLiteral("7"), QStringLiteral("2"), true, nullptr);
+    TFormulField* theirs = doc2->FindOrAddField(QStringLiteral("7"), QStringLiteral("2"), true, nullptr);
+    for (TPITFormulCalc* calc : {ret, second}) {
+        calc->InitFieldLinks();
+        calc->AddLink(QStringLiteral("7/2"), QStringLiteral("1@UWAGI"));
+    }
+    theirs->SetValue(QStringLiteral("z drugiego zeznania"));
+    ret->PullLinks(own);
+    EXPECT_EQ(own->GetValueText(), QStringLiteral("z drugiego zeznania"));
 }
 
 // The partners a pull reads are kept between edits: they must still follow the set as a

@@ -9,6 +9,7 @@
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/engine/UpperKeys.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -21,10 +22,10 @@ namespace {
 
 // Sets Key's entry of a table sorted by key to Value, adding it where it is missing.
 template <class K>
-void putSorted(std::vector<std::pair<K, int>>& Table, K Key, int Value)
+void putSorted(std::vector<std::pair<K, int>>& Table, const K& Key, int Value)
 {
     const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
-                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+                                     [](const std::pair<K, int>& e, const K& k) { return e.first < k; });
     if (at != Table.end() && at->first == Key)
         at->second = Value;
     else
@@ -32,43 +33,64 @@ void putSorted(std::vector<std::pair<K, int>>& Table, K Key, int Value)
 }
 
 template <class K>
-int findSorted(const std::vector<std::pair<K, int>>& Table, K Key)
+int findSorted(const std::vector<std::pair<K, int>>& Table, const K& Key)
 {
     const auto at = std::lower_bound(Table.begin(), Table.end(), Key,
-                                     [](const std::pair<K, int>& e, K k) { return e.first < k; });
+                                     [](const std::pair<K, int>& e, const K& k) { return e.first < k; });
     return at != Table.end() && at->first == Key ? at->second : -1;
+}
+
+// The link names texts the lists of this thread's engines have had: every text once, as
+// written and upper-cased, with its number. The lists' lines hold these copies (a return's
+// list makes no texts of its own), and the numbers stand in lists and kept answers (the
+// manager's link uniformity) for as long as they live: the table is the engines' (one per
+// thread, as the engines' counters, the rule of what the engine keeps, FormulCalc.h) and
+// never emptied while the thread lives. The texts are the link names of the forms, which are
+// few.
+struct TLinkTexts {
+    QHash<QString, int> IdOfUpper;
+    QHash<QString, int> IdOfWritten;
+    std::vector<QString> UpperOfId;
+};
+
+TLinkTexts& linkTexts()
+{
+    thread_local TLinkTexts texts;
+    return texts;
 }
 
 } // namespace
 
 int TFieldLinkList::LinkIdOf(const QString& UpperLinkNames)
 {
-    // The numbers are the engines': one table per thread, as the engines' counters (the rule
-    // of what the engine keeps, FormulCalc.h), and never emptied while the thread lives: a
-    // number stands in lists and kept answers (the manager's link uniformity) for as long as
-    // they live, and the texts are the link names of the forms, which are few.
-    thread_local QHash<QString, int> ids;
-    const auto it = ids.constFind(UpperLinkNames);
-    if (it != ids.constEnd())
+    TLinkTexts& texts = linkTexts();
+    const auto it = texts.IdOfUpper.constFind(UpperLinkNames);
+    if (it != texts.IdOfUpper.constEnd())
         return it.value();
-    const int id = int(ids.size());
-    ids.insert(UpperLinkNames, id);
+    const int id = int(texts.UpperOfId.size());
+    texts.IdOfUpper.insert(UpperLinkNames, id);
+    texts.UpperOfId.push_back(UpperLinkNames);
     return id;
+}
+
+int TFieldLinkList::FindLinkId(const QString& UpperLinkNames)
+{
+    return linkTexts().IdOfUpper.value(UpperLinkNames, -1);
 }
 
 int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
 {
     ++s_generation;
     const int index = int(m_lines.size());
-    Line line{FieldKey, LinkNames, UpperCasePL(LinkNames), QString(), QString()};
-    SplitFieldKey(FieldKey, line.Symbol, line.SubSymbol);
-    line.LinkId = LinkIdOf(line.UpperLinkNames);
-    line.Position = line.SubSymbol.isEmpty() ? PlainPositionNumber(line.Symbol) : -1;
-    m_byLinkNames.insert(line.UpperLinkNames, index);
-    putSorted(m_byLinkId, line.LinkId, index);
-    const QString upperKey = UpperCasePL(FieldKey);
-    m_byFieldKey.insert(upperKey, index);
-    if (const int n = PlainPositionNumber(upperKey); n >= 0) {
+    TLinkTexts& texts = linkTexts();
+    auto written = texts.IdOfWritten.constFind(LinkNames);
+    if (written == texts.IdOfWritten.constEnd())
+        written = texts.IdOfWritten.insert(LinkNames, LinkIdOf(UpperCasePL(LinkNames)));
+    // a plain position number has no letters to upper-case
+    const int position = PlainPositionNumber(FieldKey);
+    m_lines.push_back({FieldKey, written.key(), texts.UpperOfId[size_t(written.value())], written.value(), position});
+    putSorted(m_byLinkId, written.value(), index);
+    if (const int n = position; n >= 0) {
         putSorted(m_byPosition, quint16(n), index);
         if (n < DirectPositions) {
             if (size_t(n) >= m_lineOfPosition.size())
@@ -79,9 +101,9 @@ int TFieldLinkList::AddLink(const QString& FieldKey, const QString& LinkNames)
             m_positionBits.resize(size_t(n / 64) + 1);
         m_positionBits[size_t(n / 64)] |= quint64(1) << (n % 64);
     } else {
+        putSorted(m_byOtherKey, UpperCasePL(FieldKey), index);
         m_onlyPositionKeys = false;
     }
-    m_lines.append(std::move(line));
     return index;
 }
 
@@ -90,12 +112,20 @@ int TFieldLinkList::IndexOfLinkId(int LinkId) const
     return findSorted(m_byLinkId, LinkId);
 }
 
+QList<QString> TFieldLinkList::UpperLinkNames() const
+{
+    QList<QString> names;
+    names.reserve(qsizetype(m_byLinkId.size()));
+    for (const auto& [id, line] : m_byLinkId)
+        names.append(m_lines[size_t(line)].UpperLinkNames);
+    return names;
+}
+
 void TFieldLinkList::Clear()
 {
     ++s_generation;
     m_lines.clear();
-    m_byLinkNames.clear();
-    m_byFieldKey.clear();
+    m_byOtherKey.clear();
     m_byPosition.clear();
     m_lineOfPosition.clear();
     m_byLinkId.clear();
@@ -144,19 +174,26 @@ int TFieldLinkList::IndexOfField(const TFormulField* Field) const
         if (const int n = PlainNumberOf(Field); n >= 0)
             return LineOfPosition(n);
     }
-    return m_byFieldKey.value(UpperKey(Field->GetKey()), -1);
+    return LineOfUpperKey(UpperKey(Field->GetKey()));
+}
+
+int TFieldLinkList::LineOfUpperKey(const QString& UpperFieldKey) const
+{
+    const int n = PlainPositionNumber(UpperFieldKey);
+    return n >= 0 ? LineOfPosition(n) : findSorted(m_byOtherKey, UpperFieldKey);
 }
 
 QString TFieldLinkList::LinkNamesOf(const QString& FieldKey) const
 {
-    const int index = m_byFieldKey.value(UpperKey(FieldKey), -1);
-    return index < 0 ? QString() : m_lines.at(index).LinkNames;
+    const int index = LineOfUpperKey(UpperKey(FieldKey));
+    return index < 0 ? QString() : m_lines[size_t(index)].LinkNames;
 }
 
 QString TFieldLinkList::FieldKeyOfLink(const QString& LinkNames) const
 {
-    const int index = m_byLinkNames.value(UpperKey(LinkNames), -1);
-    return index < 0 ? QString() : m_lines.at(index).FieldKey;
+    const int id = FindLinkId(UpperKey(LinkNames));
+    const int index = id < 0 ? -1 : IndexOfLinkId(id);
+    return index < 0 ? QString() : m_lines[size_t(index)].FieldKey;
 }
 
 QStringList SplitLinkNames(const QString& LinkNames)
@@ -478,9 +515,11 @@ int TCustomFormulCalc::PushLinksOf(const QString& Alias, const QString& Symbol, 
 TFormulField* TCustomFormulCalc::PullPartnerField(TCustomFormulCalc* Calc, int Line)
 {
     const int position = Calc->m_fieldLinks.PositionAt(Line);
-    return position >= 0 ? Calc->FindPositionField(position)
-                         : Calc->FindField(QString(Calc->m_fieldLinks.SymbolAt(Line)),
-                                           QString(Calc->m_fieldLinks.SubSymbolAt(Line)));
+    if (position >= 0)
+        return Calc->FindPositionField(position);
+    QString symbol, subSymbol;
+    SplitFieldKey(Calc->m_fieldLinks.FieldKeyAt(Line), symbol, subSymbol);
+    return Calc->FindField(symbol, subSymbol);
 }
 
 // The stamps of what a pull's partners are found by, as they stand (the manager's link index

@@ -14,6 +14,9 @@
 // reach (m_linkDocuments). Per set, in the manager: alias look-ups, link holders and whether
 // they hold one value, the marks of finished walks, the engines' answers. Per field: the marks
 // of the pass (calculated, read in it), and per link the holders found settled in their pass.
+// Per thread: every link names text the link lists have had, once, with its number (LinkIdOf);
+// the lists' lines hold these copies. A text keeps its number and its copy while the thread
+// lives, so nothing kept from them goes stale.
 //
 // Which change moves which counter:
 //   a field's value ....................... its document's FieldChanges; where a link reads the
@@ -51,8 +54,8 @@
 // Threads. A set's engines, their manager and everything kept per engine, per set or per field
 // are touched only by the thread that runs the set's recalculations (the window's, or the
 // batch's): plain members, nothing locked. The counters only engines move (SettledGeneration,
-// StaleChanges, the marks of walks, the link lists' Generation and LinkIdOf's numbers) are
-// compared only on that thread: one per thread (thread_local), so that engines on another
+// StaleChanges, the marks of walks, the link lists' Generation, LinkIdOf's numbers and texts)
+// are compared only on that thread: one per thread (thread_local), so that engines on another
 // thread neither move nor see them. The counters of the data (StructureGeneration,
 // RelationsGeneration, AllLinkedWrites, UnitDeclarationsGeneration) move with changes of
 // definitions, documents and fields, which another thread may make: the declaration
