@@ -27,7 +27,7 @@ def close_welcome(d, question=False):
     """The welcome window of a start closed by Esc once the program itself sees it in front,
     and (with question) the update question answered "Nie". On a loaded machine the window
     manager may give the keyboard to the welcome window long before the program hears of it,
-    hand it to the main window mapped after it, or the question may come first and hold it."""
+    hand it to the main window mapped before it, or the question may come first and hold it."""
     def done():
         st = d.state()
         if "Pytanie" in st["modal"]:
@@ -36,13 +36,16 @@ def close_welcome(d, question=False):
             return False
         welcome = [w for w in d.x_windows() if "Od autora" in w["title"]]
         if not welcome:
-            return not question or bool(question_seen)
+            # (the welcome window comes once the first window is on the screen)
+            return bool(welcome_seen) and (not question or bool(question_seen))
+        welcome_seen.append(True)
         if "Od autora" in st["active"]:
             d.key("Escape")
         else:
             d.xdo("windowactivate", hex(welcome[-1]["id"]))
         return False
     question_seen = []
+    welcome_seen = []
     d.wait(done, "the welcome window closed%s" % (" and the question answered" if question else ""), 180)
 
 
