@@ -116,7 +116,7 @@ TEST_F(FormulCalcManagerTest, ACalcRoundEndsWhenItsBodyThrows)
             throw std::runtime_error("the unit failed");
         },
         std::runtime_error);
-    EXPECT_TRUE(manager.CalculatedEngines(false).isEmpty());
+    EXPECT_EQ(manager.CalculatedEngines(false).size(), 0);
     EXPECT_EQ(manager.State() & TFormulCalcManager::csCreating, 0);
 }
 
@@ -139,6 +139,30 @@ TEST_F(FormulCalcManagerTest, AWindowCheckedInsideAnotherWindowsRunReachesItsOwn
     // as when the attachment is checked alone: the return's calculation and suggestion
     EXPECT_EQ(otherReturnRuns, 2);
     EXPECT_EQ(runs.value(QStringLiteral("TEST_1")), 1);
+}
+
+TEST_F(FormulCalcManagerTest, ADocumentEnteredWithTwoManagersGivesEachOneItsOwnEngine)
+{
+    // the return entered with a second window after the first one, then leaving either
+    auto other = std::make_unique<TFormulCalcManager>();
+    TCustomFormulCalc* otherReturn = other->CreateCalc(doc.get(), false);
+    ASSERT_NE(otherReturn, ret);
+    EXPECT_EQ(manager.CalcOfData(doc.get()), ret);
+    EXPECT_EQ(other->CalcOfData(doc.get()), otherReturn);
+    other->UnregisterCalc(doc.get(), otherReturn);
+    EXPECT_EQ(other->CalcOfData(doc.get()), nullptr);
+    EXPECT_EQ(manager.CalcOfData(doc.get()), ret);
+    other->RegisterCalc(doc.get(), otherReturn);
+    manager.UnregisterCalc(doc.get(), ret);
+    EXPECT_EQ(manager.CalcOfData(doc.get()), nullptr);
+    EXPECT_EQ(other->CalcOfData(doc.get()), otherReturn);
+    // a manager made after one has gone never takes the gone one's entries for its own
+    other.reset();
+    TFormulCalcManager later;
+    EXPECT_EQ(later.CalcOfData(doc.get()), nullptr);
+    EXPECT_EQ(manager.CalcOfData(doc.get()), nullptr);
+    manager.RegisterCalc(doc.get(), ret);
+    EXPECT_EQ(manager.CalcOfData(doc.get()), ret);
 }
 
 TEST_F(FormulCalcManagerTest, EnginesLeavingInAnyOrderLeaveTheOthersInPlace)

@@ -872,14 +872,19 @@ void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
         resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
         return;
     }
-    QSet<const TFormulData*> reset;
-    ResetCalcState(KeepAllowNegative, KeepErrorCodes, Tag, reset);
+    ResetCalcState(KeepAllowNegative, KeepErrorCodes, Tag, NewResetMark());
 }
 
-void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
-                                 QSet<const TFormulData*>& Reset)
+quint64 TFormulData::NewResetMark()
 {
-    if (m_inResetCalcState || Reset.contains(this))
+    // one counter for every thread: a document reset on one thread may be reset on another later
+    static std::atomic<quint64> marks{0};
+    return marks.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag, quint64 Reset)
+{
+    if (m_inResetCalcState || m_resetMark == Reset)
         return;
     const auto guard = RaiseFlag(m_inResetCalcState);
     if (!CalcKept)
@@ -888,12 +893,12 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
     // changes nothing that a second one would, and walking back into documents already reset
     // made a large set reset each document many times over.
     std::vector<TFormulData*> todo{this};
-    Reset.insert(this);
+    m_resetMark = Reset;
     const auto reach = [&](const auto& List) {
         for (int i = 0; i < List.Count(); ++i) {
             TFormulData* d = List.GetData(i);
-            if (!Reset.contains(d)) {
-                Reset.insert(d);
+            if (d->m_resetMark != Reset) {
+                d->m_resetMark = Reset;
                 todo.push_back(d);
             }
         }

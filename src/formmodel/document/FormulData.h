@@ -25,6 +25,7 @@
 
 class QIODevice;
 class QObject;
+class TCustomFormulCalc;
 class TFormulData;
 class TParamsFields;
 struct TDefinitionText;
@@ -265,9 +266,10 @@ public:
     void ClearMessages(const QString& Tag);
     void ResetCalcState(TCalcResetOptions Options, const QString& Tag);
     // The same deep reset for several documents at once: a document reset by one of them
-    // (listed in Reset, which gains the ones reset here) is not walked again.
-    void ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag,
-                        QSet<const TFormulData*>& Reset);
+    // (marked with Reset, a mark from NewResetMark) is not walked again.
+    void ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag, quint64 Reset);
+    // A mark no document carries yet, for one deep reset of one or more documents.
+    static quint64 NewResetMark();
     // Told by a field whenever it takes something a reset clears (an engine flag, a message,
     // an error code, a value): until then a reset of the document has nothing to do.
     void CalcStateTouched() { m_calcStateClean = 0; }
@@ -325,6 +327,16 @@ public:
     // The calculation keeps the document as it stands in this round (its engine is left out,
     // its results and messages stay): a deep reset of the round passes over it.
     bool CalcKept = false;
+    // The engine a calculation manager found for the document, with that manager's number and
+    // engines' generation: written by its look-up, so that the next one finds the engine without
+    // a look-up in its table while the engines stand (the table stays what counts; a document
+    // entered with two managers carries the last one's).
+    struct TEngineEntry {
+        quint64 Manager = 0;  // no manager's number
+        quint64 Generation = 0;
+        TCustomFormulCalc* Engine = nullptr;
+    };
+    mutable TEngineEntry EngineEntry;
 
     TFormulDataList* GetDataList() const { return m_dataList; }
     // Takes the document out of its former list.
@@ -457,4 +469,6 @@ private:
     bool m_inAddLinkedData = false;
     bool m_inResetCalcState = false;
     quint8 m_calcStateClean = 0;
+    // the mark of the last deep reset that reached the document
+    quint64 m_resetMark = 0;
 };

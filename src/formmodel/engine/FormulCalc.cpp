@@ -47,7 +47,7 @@ struct TWalkPath {
     std::vector<const TFormulData*>& Documents;
     TFormulCalcManager* Owner;
     int Kind;
-    const QSet<const TCustomFormulCalc*>* Run = nullptr;
+    const TEngineSet* Run = nullptr;
     bool Holds(const TFormulData* Data) const
     {
         const void* owner = Data->WalkOwner[Kind];
@@ -124,8 +124,7 @@ void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
 }
 
 // The path of Manager's walks of Kind; Run, for walks that run each engine of it once.
-TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind,
-                 const QSet<const TCustomFormulCalc*>* Run = nullptr)
+TWalkPath PathOf(TFormulCalcManager* Manager, TFormulCalcManager::TWalkKind Kind, const TEngineSet* Run = nullptr)
 {
     static_assert(TFormulCalcManager::wkCount <= TFormulData::WalkKinds);
     return TWalkPath{Manager->WalkPath[Kind], Manager, Kind, Run};
@@ -531,7 +530,15 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                 return;
             // a document left out stays out while what it read still reads the same
             if (calc->KeptInRound()) {
+                // taken before the check: a change made while it calculates what it reads counts
+                const quint64 stale = TFormulField::StaleChanges(), settled = TFormulField::SettledGeneration(),
+                              linked = TFormulData::AllLinkedWrites();
                 if (Verify || calc->m_keptHolds || calc->ReadsHold(true)) {
+                    if (!Verify && !calc->m_keptHolds) {
+                        calc->m_heldStale = stale;
+                        calc->m_heldSettled = settled;
+                        calc->m_heldLinked = linked;
+                    }
                     calc->m_keptHolds = true;
                     done.insert(calc);
                     return;
@@ -547,7 +554,7 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
         // run again, as a value changed after it was read does.
         if (Full && !Verify && m_calcManager && !m_calcManager->Kept.empty()) {
             for (TCustomFormulCalc* calc : std::vector<TCustomFormulCalc*>(m_calcManager->Kept))
-                if (calc->KeptInRound() && !calc->ReadsHold(false))
+                if (calc->KeptInRound() && !calc->HeldSinceCheck() && !calc->ReadsHold(false))
                     calc->Unkeep();
             if (std::exchange(m_calcManager->KeptTakenBack, false)) {
                 m_repeatPass = true;
@@ -1023,6 +1030,7 @@ void TCustomFormulCalc::KeepUnchanged(TFormulField* Sender)
             continue;
         calc->m_keptRound = manager->RecordRound;
         calc->m_keptHolds = false;
+        calc->m_heldStale = ~quint64(0);
         data->CalcKept = true;
         manager->Kept.push_back(calc);
     }
@@ -1047,6 +1055,13 @@ bool TCustomFormulCalc::ReadsHold(bool Calculate)
         || (m_readRecord.PullsUniform && m_readRecord.LinkedWrites == TFormulData::AllLinkedWrites()))
         return true;
     return PullsHold(Calculate);
+}
+
+bool TCustomFormulCalc::HeldSinceCheck() const
+{
+    return m_keptHolds && m_calcManager && !m_calcManager->KeptTakenBack
+        && m_heldStale == TFormulField::StaleChanges() && m_heldSettled == TFormulField::SettledGeneration()
+        && m_heldLinked == TFormulData::AllLinkedWrites();
 }
 
 void TCustomFormulCalc::takeBack()

@@ -10,13 +10,15 @@
 // What is kept. Per engine: the record of what its last round read of other documents
 // (TReadRecord), the partners of each pulled link with the stamps they were found by
 // (TPullPartners), whether the last pull of a link found every partner holding its value (its
-// quiet stamps), the round the engine is left out of (m_keptRound), the documents its links
-// reach (m_linkDocuments). Per set, in the manager: alias look-ups, link holders and whether
-// they hold one value, the marks of finished walks, the engines' answers. Per field: the marks
-// of the pass (calculated, read in it), and per link the holders found settled in their pass.
-// Per thread: every link names text the link lists have had, once, with its number (LinkIdOf);
-// the lists' lines hold these copies. A text keeps its number and its copy while the thread
-// lives, so nothing kept from them goes stale.
+// quiet stamps), the round the engine is left out of (m_keptRound) and when what it read was
+// last found to hold in it (m_held*), the documents its links reach (m_linkDocuments). Per set,
+// in the manager: alias look-ups, the engine of each document (also on the document,
+// EngineEntry, with the manager's EnginesGeneration), link holders and whether they hold one
+// value, the marks of finished walks, the engines' answers. Per field: the marks of the pass
+// (calculated, read in it), and per link the holders found settled in their pass. Per thread:
+// every link names text the link lists have had, once, with its number (LinkIdOf); the lists'
+// lines hold these copies. A text keeps its number and its copy while the thread lives, so
+// nothing kept from them goes stale.
 //
 // Which change moves which counter:
 //   a field's value ....................... its document's FieldChanges; where a link reads the
@@ -33,8 +35,8 @@
 //   a unit's declarations ................. UnitDeclarationsGeneration
 //   a mark of the pass cleared (a field may stop being settled), a suggestion pass begun
 //                                           TFormulField::SettledGeneration
-//   a value changed after it was read in the pass, not by its own calculation
-//                                           TFormulField::StaleChanges
+//   a value changed after it was read in the pass, not by its own calculation (or a document taken back)
+//                                           TFormulField::StaleChanges (the manager's KeptTakenBack)
 //   an outermost recalculation begun ...... the manager's RecordRound
 // A change that moves none of the counters its readers keep makes a kept answer stale: that is
 // the fault this rule guards against, and the edit sweep (a set whose every position is typed,
@@ -249,6 +251,8 @@ public:
     bool ReportChecks();
     // In a suggestion pass reads give the value instead of the visible text.
     bool UseValueText = false;
+    // The marks of the manager's sets of engines run in a round (TEngineSet), by place.
+    mutable quint64 RoundMarks[4] = {};
     // Fired at the end of every Recalc that ran.
     std::function<void(TCustomFormulCalc*)> OnAfterCalc;
 
@@ -505,6 +509,15 @@ private:
     // hold in it, and the edited field whose round last took it back (not tried again for it).
     quint64 m_keptRound = 0;
     bool m_keptHolds = false;
+    // When what it reads was last found to hold, checking it (TFormulField::StaleChanges,
+    // SettledGeneration and TFormulData::AllLinkedWrites then): while none moves and no
+    // document is taken back into the round, every field it read of a document in the round
+    // is still read in the pass with the value found, no linked field has changed, and the
+    // documents left out hold what they held.
+    quint64 m_heldStale = 0;
+    quint64 m_heldSettled = 0;
+    quint64 m_heldLinked = 0;
+    bool HeldSinceCheck() const;
     const TFormulField* m_keptFailedFor = nullptr;
     // The record taken for the manager's round: emptied when it holds an earlier one.
     TReadRecord& CurrentRecord();

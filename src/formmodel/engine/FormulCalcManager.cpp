@@ -8,8 +8,19 @@
 #include "formmodel/engine/UpperKeys.h"
 
 #include <algorithm>
+#include <atomic>
 
-TFormulCalcManager::TFormulCalcManager() = default;
+namespace {
+
+quint64 NewManagerId()
+{
+    static std::atomic<quint64> ids{0};
+    return ids.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+TFormulCalcManager::TFormulCalcManager() : m_id(NewManagerId()) {}
 
 TFormulCalcManager::~TFormulCalcManager()
 {
@@ -56,6 +67,7 @@ void TFormulCalcManager::RegisterCalc(TFormulData* Data, TCustomFormulCalc* Calc
     BindData(Data, Calc);
     if (!CalcOfData(Data)) {
         m_calcOfData.insert(Data, Calc);
+        ++m_enginesGeneration;  // the look-up above wrote its entry
         m_dataOfCalc.insert(Calc, m_calcsByData.emplace(m_calcsByData.end(), Data, Calc));
     }
 }
@@ -147,7 +159,38 @@ void TFormulCalcManager::UpdateCalcAlias(TFormulData*, TCustomFormulCalc* Calc)
     ++m_enginesGeneration;
 }
 
-bool TFormulCalcManager::AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const
+static_assert(std::size(decltype(TCustomFormulCalc::RoundMarks){}) == TEngineSet::Places);
+
+bool TEngineSet::contains(const TCustomFormulCalc* Calc) const
+{
+    return Calc->RoundMarks[m_place] == m_mark;
+}
+
+void TEngineSet::insert(const TCustomFormulCalc* Calc)
+{
+    if (!contains(Calc)) {
+        Calc->RoundMarks[m_place] = m_mark;
+        ++m_count;
+    }
+}
+
+void TEngineSet::remove(const TCustomFormulCalc* Calc)
+{
+    if (contains(Calc)) {
+        Calc->RoundMarks[m_place] = 0;
+        --m_count;
+    }
+}
+
+void TEngineSet::clear()
+{
+    // one counter for every thread: an engine may move to a manager of another thread
+    static std::atomic<quint64> marks{0};
+    m_mark = marks.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_count = 0;
+}
+
+bool TFormulCalcManager::AllEnginesIn(const TEngineSet& Engines) const
 {
     // Engines holds engines entered with a document (one that leaves is taken out): fewer of
     // them than documents entered means one is missing, or two documents share an engine, and
@@ -184,7 +227,16 @@ const TFormulCalcManager::TEngineAnswers& TFormulCalcManager::EngineAnswers() co
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* Data) const
 {
-    return Data ? m_calcOfData.value(Data, nullptr) : nullptr;
+    if (!Data)
+        return nullptr;
+    // The entry is this manager's while the engines stand as when it was written: every entry
+    // into and removal from the table moves the generation. (A document may go before its
+    // engine: nothing but a look-up of a living document writes into it.)
+    if (Data->EngineEntry.Manager == m_id && Data->EngineEntry.Generation == m_enginesGeneration)
+        return Data->EngineEntry.Engine;
+    TCustomFormulCalc* calc = m_calcOfData.value(Data, nullptr);
+    Data->EngineEntry = {m_id, m_enginesGeneration, calc};
+    return calc;
 }
 
 TCustomFormulCalc* TFormulCalcManager::FindCalcForField(const TFormulField* Field) const
@@ -434,7 +486,7 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions&
             engines.append(entry.second);
     if (Options.Full) {
         // each document once, however many of the engines reach it
-        QSet<const TFormulData*> reset;
+        const quint64 reset = TFormulData::NewResetMark();
         for (TCustomFormulCalc* calc : std::as_const(engines))
             if (calc->FormulData())
                 calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);

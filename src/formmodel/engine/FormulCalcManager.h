@@ -20,6 +20,26 @@ class TCustomFormulCalc;
 class TFormulData;
 class TFormulField;
 
+// The engines a round has run in one kind of walk. An engine is in the set while it carries
+// the set's mark in the set's place (TCustomFormulCalc::RoundMarks): emptying the set takes a
+// mark no engine carries, so that a round begins with nothing to free or hash.
+class TEngineSet {
+public:
+    // Places: one per set an engine may be in at once.
+    static constexpr int Places = 4;
+    explicit TEngineSet(int Place) : m_place(Place) { clear(); }
+    bool contains(const TCustomFormulCalc* Calc) const;
+    void insert(const TCustomFormulCalc* Calc);
+    void remove(const TCustomFormulCalc* Calc);
+    void clear();
+    qsizetype size() const { return m_count; }
+
+private:
+    int m_place;
+    quint64 m_mark = 0;
+    qsizetype m_count = 0;
+};
+
 // The calculation manager of one document window: it makes the engine of each document of the
 // window's declaration set from the unit registered for the document's form symbol (and owns
 // the engines it makes), keeps the engines by alias and by document, starts recalculations of
@@ -128,11 +148,11 @@ public:
     // Per round: the fields pulled through links, and the engines a related engine has
     // recalculated already (calculation and suggestion, not verifying and verifying).
     QSet<const TFormulField*> PulledFields;
-    QSet<const TCustomFormulCalc*>& CalculatedEngines(bool Verify) { return m_calculated[Verify ? 1 : 0]; }
-    QSet<const TCustomFormulCalc*>& SuggestedEngines(bool Verify) { return m_suggested[Verify ? 1 : 0]; }
+    TEngineSet& CalculatedEngines(bool Verify) { return m_calculated[Verify ? 1 : 0]; }
+    TEngineSet& SuggestedEngines(bool Verify) { return m_suggested[Verify ? 1 : 0]; }
     // Whether every engine entered with a document is in Engines (a walk over related
     // documents then has no engine left to run).
-    bool AllEnginesIn(const QSet<const TCustomFormulCalc*>& Engines) const;
+    bool AllEnginesIn(const TEngineSet& Engines) const;
     // Whether every engine of this manager gives text-only suggestions (SuggestsTextOnly).
     bool AllSuggestTextOnly() const { return EngineAnswers().TextOnly; }
     // Whether every engine of this manager gives in a writing pass the checks it gives in a
@@ -228,8 +248,8 @@ private:
     // NoteRecordBegun's engines, of the round m_recordedRound.
     std::vector<TCustomFormulCalc*> m_recorded;
     quint64 m_recordedRound = 0;
-    QSet<const TCustomFormulCalc*> m_calculated[2];
-    QSet<const TCustomFormulCalc*> m_suggested[2];
+    TEngineSet m_calculated[2] = {TEngineSet(0), TEngineSet(1)};
+    TEngineSet m_suggested[2] = {TEngineSet(2), TEngineSet(3)};
     // One entry per upper-cased alias, so that a look-up hashes its alias once: whether a
     // document of the set goes by it (the alias index), and what a look-up found while the
     // set stood as AliasCacheStamp tells. A change moves the stamp instead of emptying the
@@ -267,6 +287,8 @@ private:
     quint64 m_aliasIndexRelations = 0;
     bool m_aliasIndexValid = false;
     quint64 m_enginesGeneration = 1;  // moves when an engine joins or leaves
+    // This manager's number, never another's, even after it is gone (TFormulData::EngineEntry).
+    const quint64 m_id;
     struct TEngineAnswers {
         quint64 Engines = 0;  // never the generation: the first ask gathers
         quint64 Declarations = 0;
