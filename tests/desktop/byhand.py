@@ -11,6 +11,7 @@ and keys sent through the X server; a failure names its step.
 
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -317,7 +318,15 @@ def printed_return(d):
         d.step("typed at full speed into 11 of the printed return, the question answered \"%s\"" % answer)
         d.click_field("11")
         d.wait_edit("11")
-        d.xdo("type", "--delay", "0", typed)
+        # every key typed before the question can show, as on a machine too busy to answer at
+        # once: the program is held still while the X server queues the keys to its window (a
+        # key that comes once the question has the keyboard is the question's)
+        d.app.send_signal(signal.SIGSTOP)
+        try:
+            d.xdo("type", "--delay", "0", typed)
+            d.xprop("-root", "_NET_ACTIVE_WINDOW")  # (a round trip: the X server has sent them)
+        finally:
+            d.app.send_signal(signal.SIGCONT)
         d.wait_state("modal", "UWAGA!", 30)
         d.shot("printed-question-%s" % answer)
         d.click_rect(d.wait_rect("button " + answer))
