@@ -154,6 +154,17 @@ class Desktop:
         self.wait(lambda: found.append(self.rect(request)) or found[-1] is not None, request, timeout)
         return found[-1]
 
+    def wait_settled_rect(self, request, timeout=60):
+        """Waits for the thing to be drawn and to stand still (the same place in two answers
+        running): a window floated or docked again is placed, then fitted, after it shows."""
+        seen = [self.wait_rect(request, timeout)]
+
+        def settled():
+            seen.append(self.rect(request))
+            return seen[-1] is not None and seen[-1] == seen[-2]
+        self.wait(settled, "%s to stand still" % request, timeout)
+        return seen[-1]
+
     def wait_state(self, key, text, timeout=60):
         self.wait(lambda: text in self.state().get(key, ""), "%s containing %r" % (key, text), timeout)
 

@@ -249,7 +249,7 @@ def pick_from_popup(d, menu_name, item, shot=None):
 
 def strip_popup(d, item, menu_name="PopupIconMenu", shot=None):
     """A right click on the miniature strip and an item of its pop-up."""
-    r = d.wait_rect("widget IconWindow")
+    r = d.wait_settled_rect("widget IconWindow")
     d.click(r[0] + r[2] // 2, r[1] + r[3] // 2, button=3)
     pick_from_popup(d, menu_name, item, shot)
 
@@ -314,12 +314,7 @@ def miniatures(d):
     d.step("dragging the strip's edge to the left narrows it; the tree above it has its \"+ / -\" button")
     # the strip fits itself to its pages once it is docked again: the edge is taken where it
     # stands after that, as a person takes it where they see it
-    seen = [d.wait_rect("widget p_Icon")]
-    def settled():
-        seen.append(d.rect("widget p_Icon"))
-        return seen[-1] is not None and seen[-1] == seen[-2]
-    d.wait(settled, "the strip to settle")
-    strip = seen[-1]
+    strip = d.wait_settled_rect("widget p_Icon")
     x, y = strip[0] + strip[2] + 2, strip[1] + strip[3] // 2
     d.move(x, y)
     d.xdo("mousedown", 1)
