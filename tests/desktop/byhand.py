@@ -65,6 +65,9 @@ def to_document(d, tab, doc):
 def open_by_goto(d, field):
     """The go-to box of the tool bar opens the field (its frame) with the keyboard in it."""
     d.click_rect(d.wait_rect("widget l_Fields"))
+    # typed once the box has the keyboard, as a person types once the cursor is in it (on a
+    # loaded machine a page just switched to may take the click late)
+    d.wait(lambda: ";l_Fields;" in d.state()["focus"], "the keyboard in the go-to box")
     d.type(field)
     d.key("Return")
     d.wait_edit(field)
