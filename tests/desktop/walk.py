@@ -265,9 +265,15 @@ def icons_drop_down(d, item, menu_name="PopupIconMenu", shot=None):
         r = d.wait_rect("widget b_Icons")
     d.click(r[0] + r[2] - 4, r[1] + r[3] // 2)
     pick_from_popup(d, menu_name, item, shot)
-    if bar is not None and d.rect("widget b_Icons") is not None:
-        # the overflow stays open until its "››" is clicked again
-        d.click(bar[0] + bar[2] - 5, bar[1] + bar[3] // 2)
+    if bar is not None:
+        # the open overflow closes by itself when the bar finds, after the pop-up, the pointer
+        # gone from it; with the pointer on "››" (once the program has seen it there) it stays as
+        # it is, so "››" closes it if it is still open and nothing can open it again
+        ext = (bar[0] + bar[2] - 5, bar[1] + bar[3] // 2)
+        d.move(*ext)
+        d.wait(lambda: d.ask("under tb_GoToPage") == "yes", "the pointer in the tool bar")
+        if d.rect("widget b_Icons") is not None:
+            d.click(*ext)
         d.wait(lambda: d.rect("widget b_Icons") is None, "the tool bar's overflow to close")
 
 
@@ -299,7 +305,7 @@ def miniatures(d):
     d.step("the drop-down floats the strip in a window of its own; its pop-up there turns it upright")
     window = title_of(d)
     icons_drop_down(d, "W osobnym oknie", shot="miniatures-drop-down")
-    d.x_window("Miniaturki - ")
+    d.activate("Miniaturki - ")
     strip_popup(d, "Pionowo", "PopupIconWindowMenu", "miniatures-floating-popup")
     d.wait(lambda: (lambda r: r is not None and r[3] > r[2])(d.rect("widget IconWindow")), "the floating strip upright")
     d.shot("miniatures-floating")

@@ -253,28 +253,41 @@ QString menuItem(const QString& Text)
     return QStringLiteral("none");
 }
 
-QString widget(const QString& Name)
+// The first shown widget of that object or class name, windows from the front.
+QWidget* shownWidget(const QString& Name)
 {
     for (QWidget* top : windowsInOrder()) {
         QList<QWidget*> all = top->findChildren<QWidget*>();
         all.prepend(top);
         for (QWidget* w : all)
             if (onScreen(w) && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name))
-                return globalRect(w);
+                return w;
     }
-    return QStringLiteral("none");
+    return nullptr;
+}
+
+QString widget(const QString& Name)
+{
+    QWidget* w = shownWidget(Name);
+    return w ? globalRect(w) : QStringLiteral("none");
 }
 
 // What is cut or covered in the visible widget of that name or class: "ok", else the faults.
 QString cut(const QString& Name)
 {
-    for (QWidget* top : windowsInOrder())
-        for (QWidget* w : top->findChildren<QWidget*>())
-            if (onScreen(w) && (w->objectName() == Name || QLatin1String(w->metaObject()->className()) == Name)) {
-                const QStringList faults = CutControls(w);
-                return faults.isEmpty() ? QStringLiteral("ok") : faults.join(QStringLiteral(" | "));
-            }
-    return QStringLiteral("none");
+    QWidget* w = shownWidget(Name);
+    if (!w)
+        return QStringLiteral("none");
+    const QStringList faults = CutControls(w);
+    return faults.isEmpty() ? QStringLiteral("ok") : faults.join(QStringLiteral(" | "));
+}
+
+// Whether the program has seen the pointer enter the shown widget (and not leave it): what its
+// own hover logic goes by, so a walk can wait until a pointer move has been handled.
+QString under(const QString& Name)
+{
+    QWidget* w = shownWidget(Name);
+    return !w ? QStringLiteral("none") : w->underMouse() ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
 QString view()
@@ -332,17 +345,13 @@ QString TTestProbe::Answer(const QString& Request)
         return menuItem(rest);
     if (verb == QLatin1String("chain")) {
         // a widget and its parents up to the window: class and screen rectangle of each
+        QWidget* w = shownWidget(rest);
+        if (!w)
+            return QStringLiteral("none");
         QStringList out;
-        for (QWidget* top : windowsInOrder()) {
-            QList<QWidget*> all = top->findChildren<QWidget*>();
-            for (QWidget* w : all)
-                if (onScreen(w) && (w->objectName() == rest || QLatin1String(w->metaObject()->className()) == rest)) {
-                    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
-                        out << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + globalRect(p);
-                    return out.join(QStringLiteral(" | "));
-                }
-        }
-        return QStringLiteral("none");
+        for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+            out << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + globalRect(p);
+        return out.join(QStringLiteral(" | "));
     }
     if (verb == QLatin1String("cells"))
         return cells(rest);
@@ -354,6 +363,8 @@ QString TTestProbe::Answer(const QString& Request)
         return widget(rest);
     if (verb == QLatin1String("cut"))
         return cut(rest);
+    if (verb == QLatin1String("under"))
+        return under(rest);
     if (verb == QLatin1String("view"))
         return view();
     if (verb == QLatin1String("shot"))

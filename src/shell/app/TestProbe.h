@@ -35,6 +35,8 @@ class QObject;
 //   chain NAME            class and screen rectangle of a visible widget and of each parent
 //   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
+//   under NAME            "yes" once the program has seen the pointer enter that visible widget
+//                         (and not leave it), "no", or "none"
 //   view                  screen rectangle of the current page view and its scroll position
 //   shot PATH             a capture of the whole screen from the display server, as PNG
 //   trust PATH            the certificates of the PEM file PATH are trusted from now on by the
