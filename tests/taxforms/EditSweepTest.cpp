@@ -183,6 +183,46 @@ TEST_P(EditSweep, EveryEditEndsAsWithEveryPass)
     EXPECT_GT(SweepBoth(fast, full), 500);
 }
 
+// PIT-37 returns linked as a chain (each with the one before) or as a star (each with the
+// first), filled alike and calculated.
+struct LinkedReturns {
+    TaxFormSet Set{QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18")};
+    std::vector<TFormulData*> Docs;
+    LinkedReturns(int Count, bool Star, bool KeepEveryPass)
+    {
+        Docs.push_back(Set.Return());
+        for (int i = 2; i <= Count; ++i) {
+            TFormulData* doc = Set.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18_%1").arg(i));
+            if (!Star) {
+                doc->RemoveLinkedData(Set.Return());
+                doc->AddLinkedData(Docs.back());
+            }
+            Docs.push_back(doc);
+        }
+        for (TFormulData* doc : Docs) {
+            Set.Put(doc, {{1, "90010100009"}, {11, "KOWALSKI"}, {12, "JAN"}, {37, "60000"}, {41, "6000"}});
+            Set.Tick(doc, 6, {1});
+        }
+        Set.Manager()->KeepEveryPass = KeepEveryPass;
+        Set.Recalc();
+    }
+    quint64 Round(size_t Doc) const { return Set.Manager()->CalcOfData(Docs[Doc])->ReadRecord().Round; }
+};
+
+// Two copies of linked returns, one keeping every pass; Type makes an entry in both and
+// expects them alike.
+struct LinkedPair {
+    LinkedReturns Fast, Full;
+    LinkedPair(int Count, bool Star) : Fast(Count, Star, false), Full(Count, Star, true) {}
+    void Type(size_t Doc, int N, const QString& Text)
+    {
+        Fast.Set.Edit(Fast.Docs[Doc], N, Text);
+        Full.Set.Edit(Full.Docs[Doc], N, Text);
+        EXPECT_EQ(CalculatedState(Fast.Set, Fast.Docs), CalculatedState(Full.Set, Full.Docs))
+            << Doc << ":" << N << "=" << Text.toStdString() << Rule;
+    }
+};
+
 // An edit leaves out the documents it does not reach, which keep what their last round gave,
 // and calculates the ones it does. Three PIT-37 returns linked as a chain: the first one's
 // wage typed twice leaves the other two out the second time (the first time calculates them
@@ -191,50 +231,65 @@ TEST_P(EditSweep, EveryEditEndsAsWithEveryPass)
 // there. After each edit the set is as a copy that keeps every pass leaves it.
 TEST(EditSweepLeftOut, AnEditLeavesOutTheReturnsItDoesNotReach)
 {
-    struct Chain {
-        TaxFormSet Set{QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18")};
-        std::vector<TFormulData*> Docs;
-        explicit Chain(bool KeepEveryPass)
-        {
-            Docs.push_back(Set.Return());
-            for (int i = 2; i <= 3; ++i) {
-                TFormulData* doc = Set.Add(QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18_%1").arg(i));
-                doc->RemoveLinkedData(Set.Return());
-                doc->AddLinkedData(Docs.back());
-                Docs.push_back(doc);
-            }
-            for (TFormulData* doc : Docs) {
-                Set.Put(doc, {{1, "90010100009"}, {11, "KOWALSKI"}, {12, "JAN"}, {37, "60000"}, {41, "6000"}});
-                Set.Tick(doc, 6, {1});
-            }
-            Set.Manager()->KeepEveryPass = KeepEveryPass;
-            Set.Recalc();
-        }
-        quint64 Round(size_t Doc) const { return Set.Manager()->CalcOfData(Docs[Doc])->ReadRecord().Round; }
-    };
-    Chain fast(false), full(true);
-    const auto type = [&](int N, const QString& Text) {
-        fast.Set.Edit(fast.Docs[0], N, Text);
-        full.Set.Edit(full.Docs[0], N, Text);
-        EXPECT_EQ(CalculatedState(fast.Set, fast.Docs), CalculatedState(full.Set, full.Docs))
-            << N << "=" << Text.toStdString() << Rule;
-    };
-    type(37, QStringLiteral("61000"));
+    LinkedPair chain(3, false);
+    LinkedReturns& fast = chain.Fast;
+    chain.Type(0, 37, QStringLiteral("61000"));
     const quint64 second = fast.Round(1), third = fast.Round(2);
-    type(37, QStringLiteral("62000"));
+    chain.Type(0, 37, QStringLiteral("62000"));
     EXPECT_GT(fast.Round(0), second);
     EXPECT_EQ(fast.Round(1), second);
     EXPECT_EQ(fast.Round(2), third);
 
-    type(11, QStringLiteral("NOWAK"));
+    chain.Type(0, 11, QStringLiteral("NOWAK"));
     EXPECT_GT(fast.Round(1), second);
     EXPECT_GT(fast.Round(2), third);
     EXPECT_EQ(fast.Set.Text(fast.Docs[2], 11), QStringLiteral("NOWAK"));
     // the same entry again changes nothing in the others; another one through the same field
     // reaches them only through what they pulled
-    type(11, QStringLiteral("NOWAK"));
-    type(11, QStringLiteral("NOWACKA"));
+    chain.Type(0, 11, QStringLiteral("NOWAK"));
+    chain.Type(0, 11, QStringLiteral("NOWACKA"));
     EXPECT_EQ(fast.Set.Text(fast.Docs[2], 11), QStringLiteral("NOWACKA"));
+}
+
+// The related documents of an edit are visited in the walk's order: from a leaf of a star of
+// five returns, the leaves before it, those after it, then the centre. The visits go quietly
+// while each return is left out and holds; one that is not left out (the return edited last,
+// here the fourth leaf's) or one whose pulled surname changed is calculated where the walk
+// reaches it, the returns before it staying out.
+TEST(EditSweepLeftOut, AnEditAtALeafCalculatesOnlyTheReturnsItReaches)
+{
+    LinkedPair star(5, true);
+    LinkedReturns& fast = star.Fast;
+    const auto rounds = [&fast] {
+        std::vector<quint64> rounds;
+        for (size_t d = 0; d < fast.Docs.size(); ++d)
+            rounds.push_back(fast.Round(d));
+        return rounds;
+    };
+    star.Type(2, 37, QStringLiteral("61000"));
+    std::vector<quint64> before = rounds();
+    star.Type(2, 37, QStringLiteral("62000"));
+    std::vector<quint64> after = rounds();
+    for (size_t d : {0, 1, 3, 4})
+        EXPECT_EQ(after[d], before[d]) << d;
+    EXPECT_GT(after[2], before[2]);
+
+    // the fourth leaf edited on its own is calculated anew by the next edit of the second
+    star.Type(4, 41, QStringLiteral("6100"));
+    before = rounds();
+    star.Type(2, 37, QStringLiteral("63000"));
+    after = rounds();
+    EXPECT_GT(after[4], before[4]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[3], before[3]);
+
+    star.Type(2, 11, QStringLiteral("NOWAK"));
+    for (size_t d = 0; d < fast.Docs.size(); ++d)
+        EXPECT_EQ(fast.Set.Text(fast.Docs[d], 11), QStringLiteral("NOWAK")) << d;
+    star.Type(2, 37, QStringLiteral("64000"));
+    star.Type(2, 11, QStringLiteral("NOWACKA"));
+    for (size_t d = 0; d < fast.Docs.size(); ++d)
+        EXPECT_EQ(fast.Set.Text(fast.Docs[d], 11), QStringLiteral("NOWACKA")) << d;
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredSets, EditSweep,

@@ -8,6 +8,7 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulFieldList.h"
 
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -77,6 +78,20 @@ struct TWalkPath {
     }
 };
 
+// The documents a walk goes on to from Data, in the walk's order: main, sub, then linked ones.
+using TRelated = QVarLengthArray<TFormulData*, 16>;
+TRelated RelatedOf(const TFormulData* Data)
+{
+    TRelated related;
+    for (int i = 0; i < Data->MainDataCount(); ++i)
+        related.append(Data->GetMainData(i));
+    for (int i = 0; i < Data->SubDataCount(); ++i)
+        related.append(Data->GetSubData(i));
+    for (int i = 0; i < Data->LinkedDataCount(); ++i)
+        related.append(Data->GetLinkedData(i));
+    return related;
+}
+
 template <class TVisit>
 void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
 {
@@ -87,14 +102,8 @@ void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
     }};
     Data->WalkOwner[Path.Kind] = Path.Owner;
     // taken before the visits, which may change the relations
-    QVarLengthArray<TFormulData*, 16> related;
-    for (int i = 0; i < Data->MainDataCount(); ++i)
-        related.append(Data->GetMainData(i));
-    for (int i = 0; i < Data->SubDataCount(); ++i)
-        related.append(Data->GetSubData(i));
-    for (int i = 0; i < Data->LinkedDataCount(); ++i)
-        related.append(Data->GetLinkedData(i));
-    for (TFormulData* other : std::as_const(related)) {
+    const TRelated related = RelatedOf(Data);
+    for (TFormulData* other : related) {
         if (!other || Path.Holds(other))
             continue;
         const quint64 mark = Path.Run ? Path.FinishMark() : 0;
@@ -120,6 +129,39 @@ void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
         const TCustomFormulCalc* calc = Path.Owner->CalcOfData(Data);
         if (calc && !Path.Run->contains(calc))
             Path.NewFinishMark();
+    }
+}
+
+// A walk from Data whose visits are first made quietly, in the walk's order (Order, from
+// TCustomFormulCalc::WalkOrder): Quiet makes the visit of a document where it leaves the walk
+// as it was (runs no engine: changes no relation, engine, mark or set the walk goes by) and
+// says whether it did. At the first document it declines, the walk itself runs, and its visits
+// find the documents made quietly before done. A walk that begins with an empty path visits
+// its documents in Order, once each (one that comes back to a document finds it finished,
+// or on its path); a walk within another is walked.
+template <class TQuiet, class TVisit>
+void WalkQuietFirst(TFormulData* Data, const std::vector<TFormulData*>& Order, const TWalkPath& Path, TQuiet&& Quiet,
+                    TVisit&& Visit)
+{
+    if (Path.Documents.empty() && std::all_of(Order.begin(), Order.end(), Quiet)) {
+        // as the walk ends: nothing it finished counts for a later walk
+        if (Path.Run)
+            Path.NewFinishMark();
+        return;
+    }
+    Walk(Data, Path, Visit);
+}
+
+// Appends the documents a walk from Data visits to Order, in the order of the visits, and
+// notes them in Seen with those on the walk's path.
+void AddWalkOrder(const TFormulData* Data, std::vector<TFormulData*>& Order, QSet<const TFormulData*>& Seen)
+{
+    for (TFormulData* other : RelatedOf(Data)) {
+        if (!other || Seen.contains(other))
+            continue;
+        Seen.insert(other);
+        AddWalkOrder(other, Order, Seen);
+        Order.push_back(other);
     }
 }
 
@@ -507,48 +549,64 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                                              CalcTag);
             m_prepared = false;
             // without a manager no related document has an engine to visit
-            if (m_calcManager)
-                Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkPrepare), [this](TFormulData* Data) {
+            if (m_calcManager) {
+                const auto unprepare = [this](TFormulData* Data) {
                     if (TCustomFormulCalc* calc = CalcOf(Data))
                         calc->m_prepared = false;
-                });
+                    return true;
+                };
+                WalkQuietFirst(m_formulData, WalkOrder(), PathOf(m_calcManager, TFormulCalcManager::wkPrepare),
+                               unprepare, unprepare);
+            }
         }
         CalculateAll(false);
         // Every related engine runs but one an edit left out (KeepUnchanged), which stays out
         // while all it recorded reading of other documents still reads the same once what it
         // read is calculated; else it is taken back and runs here.
         // once every engine of the set has run in this round the walk would run none
-        if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify)))
-            Walk(m_formulData,
-                 PathOf(m_calcManager, TFormulCalcManager::wkCalculate, &m_calcManager->CalculatedEngines(Verify)),
-                 [&](TFormulData* Data) {
-            TCustomFormulCalc* calc = CalcOf(Data);
-            if (!calc || !m_calcManager)
-                return;
-            auto& done = m_calcManager->CalculatedEngines(Verify);
-            if (done.contains(calc))
-                return;
-            // a document left out stays out while what it read still reads the same
-            if (calc->KeptInRound()) {
-                // taken before the check: a change made while it calculates what it reads counts
-                const quint64 stale = TFormulField::StaleChanges(), settled = TFormulField::SettledGeneration(),
-                              linked = TFormulData::AllLinkedWrites();
-                if (Verify || calc->m_keptHolds || calc->ReadsHold(true)) {
-                    if (!Verify && !calc->m_keptHolds) {
-                        calc->m_heldStale = stale;
-                        calc->m_heldSettled = settled;
-                        calc->m_heldLinked = linked;
+        if (m_calcManager && !m_calcManager->AllEnginesIn(m_calcManager->CalculatedEngines(Verify))) {
+            // one left out found not to hold when visited quietly: the walk's visit takes it back
+            const TCustomFormulCalc* notHolding = nullptr;
+            const auto visit = [&](TFormulData* Data, bool Quietly) {
+                TCustomFormulCalc* calc = CalcOf(Data);
+                if (!calc || !m_calcManager)
+                    return true;
+                auto& done = m_calcManager->CalculatedEngines(Verify);
+                if (done.contains(calc))
+                    return true;
+                // a document left out stays out while what it read still reads the same
+                if (calc->KeptInRound()) {
+                    // taken before the check: a change made while it calculates what it reads counts
+                    const quint64 stale = TFormulField::StaleChanges(), settled = TFormulField::SettledGeneration(),
+                                  linked = TFormulData::AllLinkedWrites();
+                    if (calc != notHolding && (Verify || calc->m_keptHolds || calc->ReadsHold(true))) {
+                        if (!Verify && !calc->m_keptHolds) {
+                            calc->m_heldStale = stale;
+                            calc->m_heldSettled = settled;
+                            calc->m_heldLinked = linked;
+                        }
+                        calc->m_keptHolds = true;
+                        done.insert(calc);
+                        return true;
                     }
-                    calc->m_keptHolds = true;
-                    done.insert(calc);
-                    return;
+                    if (Quietly) {
+                        notHolding = calc;
+                        return false;
+                    }
+                    calc->Unkeep();
                 }
-                calc->Unkeep();
-            }
-            done.insert(calc);
-            calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks});
-            m_repeatPass = m_repeatPass || calc->m_repeatPass;
-        });
+                if (Quietly)
+                    return false;
+                done.insert(calc);
+                calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks});
+                m_repeatPass = m_repeatPass || calc->m_repeatPass;
+                return true;
+            };
+            WalkQuietFirst(
+                m_formulData, WalkOrder(),
+                PathOf(m_calcManager, TFormulCalcManager::wkCalculate, &m_calcManager->CalculatedEngines(Verify)),
+                [&](TFormulData* Data) { return visit(Data, true); }, [&](TFormulData* Data) { visit(Data, false); });
+        }
         // Once the pass is through, what each document left out read must read the same
         // still. One taken back into the round after others may have read it makes the pass
         // run again, as a value changed after it was read does.
@@ -581,23 +639,46 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
     CalculateAll(false);
     if (!m_formulData || !m_calcManager || m_calcManager->AllEnginesIn(m_calcManager->SuggestedEngines(Verify)))
         return;
-    Walk(m_formulData, PathOf(m_calcManager, TFormulCalcManager::wkSuggest, &m_calcManager->SuggestedEngines(Verify)),
-         [&](TFormulData* Data) {
+    const auto visit = [&](TFormulData* Data, bool Quietly) {
         TCustomFormulCalc* calc = CalcOf(Data);
         if (!calc || !m_calcManager)
-            return;
+            return true;
         auto& done = m_calcManager->SuggestedEngines(Verify);
         if (done.contains(calc))
-            return;
+            return true;
         if (calc->KeptInRound()) {
             done.insert(calc);
-            return;
+            return true;
         }
+        if (Quietly)
+            return false;
         // entered first, as the calculation walk does: a walk inside this recalculation that
         // came back to the engine would find it busy and run nothing
         done.insert(calc);
         calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks, .SuggestOnly = true});
-    });
+        return true;
+    };
+    WalkQuietFirst(m_formulData, WalkOrder(),
+                   PathOf(m_calcManager, TFormulCalcManager::wkSuggest, &m_calcManager->SuggestedEngines(Verify)),
+                   [&](TFormulData* Data) { return visit(Data, true); }, [&](TFormulData* Data) { visit(Data, false); });
+}
+
+const std::vector<TFormulData*>& TCustomFormulCalc::WalkOrder() const
+{
+    // the same walk until a document of the set changes its relations
+    const quint64 relations = TFormulData::RelationsGeneration();
+    if (!m_walkOrder.Valid || m_walkOrder.Relations != relations || m_walkOrder.Of != m_formulData) {
+        m_walkOrder.List.clear();
+        // most documents of a batch stand alone: nothing to walk, nothing to note
+        if (m_formulData && !RelatedOf(m_formulData).isEmpty()) {
+            QSet<const TFormulData*> seen{m_formulData};
+            AddWalkOrder(m_formulData, m_walkOrder.List, seen);
+        }
+        m_walkOrder.Of = m_formulData;
+        m_walkOrder.Relations = relations;
+        m_walkOrder.Valid = true;
+    }
+    return m_walkOrder.List;
 }
 
 TCustomFormulCalc* TCustomFormulCalc::CalcOf(TFormulData* Data) const

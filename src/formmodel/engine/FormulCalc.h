@@ -11,8 +11,9 @@
 // (TReadRecord), the partners of each pulled link with the stamps they were found by
 // (TPullPartners), whether the last pull of a link found every partner holding its value (its
 // quiet stamps), the round the engine is left out of (m_keptRound) and when what it read was
-// last found to hold in it (m_held*), the documents its links reach (m_linkDocuments). Per set,
-// in the manager: alias look-ups, the engine of each document (also on the document,
+// last found to hold in it (m_held*), the documents its links reach (m_linkDocuments), the
+// documents a walk from its document visits, in the walk's order (m_walkOrder). Per set, in
+// the manager: alias look-ups, the engine of each document (also on the document,
 // EngineEntry, with the manager's EnginesGeneration), link holders and whether they hold one
 // value, the marks of finished walks, the engines' answers. Per field: the marks of the pass
 // (calculated, read in it), and per link the holders found settled in their pass. Per thread:
@@ -470,6 +471,9 @@ private:
     QList<TFormulData*> LinkDocuments(bool WithOwn) const;
     // The walk itself, kept for Relations (the relations' generation now).
     [[gnu::noinline]] QList<TFormulData*> WalkLinkDocuments(bool WithOwn, quint64 Relations) const;
+    // The documents a walk over related documents from the own one visits when it begins with
+    // an empty path, in the order of its visits, each once.
+    const std::vector<TFormulData*>& WalkOrder() const;
     // Visit(engine, line of its link list) for each of Documents whose engine links a field
     // under UpperLinkNames (upper-cased as the lists keep them), whose number is LinkId.
     // Defined where it is used.
@@ -530,6 +534,14 @@ private:
         bool Valid = false;
     };
     mutable TLinkDocuments m_linkDocuments[2];
+    // WalkOrder, while the relations stay as they were.
+    struct TWalkOrder {
+        std::vector<TFormulData*> List;
+        const TFormulData* Of = nullptr;
+        quint64 Relations = 0;
+        bool Valid = false;
+    };
+    mutable TWalkOrder m_walkOrder;
     // The holders of one link in a set (a document, its engine, its linked field), kept once
     // and shared by the pulls of every holder; a pull reads them in its own order.
     struct TLinkHolder {
