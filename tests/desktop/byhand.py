@@ -2,7 +2,8 @@
 in front of its document window (also when it comes back at the next start), "Dalej >" leaves
 every sub-field frame, the keyboard comes back to the field after each window the field
 opened, keys typed at full speed all land where they belong (across Tab, out of a frame, and
-before the question of a printed return), the wizard's step text whole and the own print window
+before the question of a printed return, replacing the text of a field clicked with the go-to
+box's window open), the wizard's step text whole and the own print window
 closed without a needless question. Driven only by pointer moves, clicks
 and keys sent through the X server; a failure names its step.
 
@@ -176,12 +177,22 @@ def go_to_window_kept(d):
     window = walk.title_of(d)
     go_to_window(d, window, "12", "JAN")
     d.shot("go-to-window-again")
-    d.activate("Pole")
-    d.key("alt+F4")
-    d.wait(lambda: not [w for w in d.x_windows() if w["title"] == "Pole"], "the box's window to go home")
+    close_box_window(d, window)
     d.activate(window)
     # (the hint of a field at the right edge of a maximised page covers the buttons under it)
     maximise(d, window, False)
+
+
+def close_box_window(d, window):
+    """The go-to box's window of the document window titled window closed by its close key:
+    the box goes home to the window's tool bar (other document windows may keep theirs)."""
+    owner = d.x_window(window)["id"]
+    box = lambda: [w for w in d.x_windows() if w["title"] == "Pole" and w["transient_for"] == owner]
+    d.wait(box, "the box's window of %r" % window)
+    d.xdo("windowactivate", hex(box()[-1]["id"]))
+    d.wait(lambda: d.x_active() == box()[-1]["id"], "the box's window active")
+    d.key("alt+F4")
+    d.wait(lambda: not box(), "the box's window to go home")
 
 
 def maximise(d, title, on=True):
@@ -308,28 +319,40 @@ PRINTED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18"
                                 "print2=01-03-2013 10:00:00", "[FormulData]", "12=ANNA", "[ENDDATA]"))
 
 
+def open_printed_return(d):
+    """A printed return opened by an automation client in a window of its own, in front (the
+    windows opened before may hold the same return)."""
+    before = d.state()["active"]
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
+                    "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
+                    "string:" + PRINTED_RETURN], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
+    d.wait(lambda: d.state()["active"] not in ("-", before) and d.value("12") == "ANNA" and d.state()["modal"] == "-",
+           "the printed return in front", 60)
+
+
+def typed_held(d, typed):
+    """Types at full speed while the program is held still, as on a machine too busy to answer
+    at once: the X server queues every key to its window before the question can show (a key
+    that comes once the question has the keyboard is the question's)."""
+    d.app.send_signal(signal.SIGSTOP)
+    try:
+        d.xdo("type", "--delay", "0", typed)
+        d.xprop("-root", "_NET_ACTIVE_WINDOW")  # (a round trip: the X server has sent them)
+    finally:
+        d.app.send_signal(signal.SIGCONT)
+
+
 def printed_return(d):
     """Keys typed at full speed into a printed return before the question whether to edit it
     again shows: "Nie" writes none of them, "Tak" puts them all in the field."""
     d.step("a printed return opened by an automation client in a window of its own")
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
-                    "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
-                    "string:" + PRINTED_RETURN], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
-    d.wait(lambda: d.value("12") == "ANNA" and d.state()["modal"] == "-", "the printed return in front", 60)
+    open_printed_return(d)
     # (no T nor N typed: once the question has the keyboard, they would answer it)
     for answer, typed, want in (("Nie", "ZBYSZEK", ""), ("Tak", "KOWALSKI", "KOWALSKI")):
         d.step("typed at full speed into 11 of the printed return, the question answered \"%s\"" % answer)
         d.click_field("11")
         d.wait_edit("11")
-        # every key typed before the question can show, as on a machine too busy to answer at
-        # once: the program is held still while the X server queues the keys to its window (a
-        # key that comes once the question has the keyboard is the question's)
-        d.app.send_signal(signal.SIGSTOP)
-        try:
-            d.xdo("type", "--delay", "0", typed)
-            d.xprop("-root", "_NET_ACTIVE_WINDOW")  # (a round trip: the X server has sent them)
-        finally:
-            d.app.send_signal(signal.SIGCONT)
+        typed_held(d, typed)
         d.wait_state("modal", "UWAGA!", 30)
         d.shot("printed-question-%s" % answer)
         d.click_rect(d.wait_rect("button " + answer))
@@ -339,6 +362,37 @@ def printed_return(d):
         d.shot("printed-%s" % answer)
         d.key("Escape")
         d.wait_edit("-")
+
+
+def printed_return_replaced(d):
+    """With the go-to box's window open, a field of a printed return that holds text, clicked
+    and typed into: after "Tak" the field holds what was typed, not the old text with it, typed
+    at full speed before the question or slowly, a key and then the rest once it is answered."""
+    for speed in ("at full speed", "slowly"):
+        d.step("12 of a printed return, holding text, typed into %s with the box's window open; \"Tak\"" % speed)
+        open_printed_return(d)
+        window = walk.title_of(d)
+        walk.menu(d, "Dokument", "Idź do pola")
+        d.expect_in_front("Pole", window)
+        d.click_field("12")
+        d.wait_edit("12")
+        d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+        if speed == "slowly":
+            d.type("E")
+        else:
+            typed_held(d, "EWA")
+        d.wait_state("modal", "UWAGA!", 30)
+        d.click_rect(d.wait_rect("button Tak"))
+        window_closed(d)
+        if speed == "slowly":
+            d.wait(lambda: d.ask("text") == "=E", "the first key alone in 12", 20)
+            d.type("WA")
+        d.key("Tab")
+        d.wait_value("12", "EWA", 20)
+        d.shot("printed-replaced-%s" % speed.split()[-1])
+        d.key("Escape")
+        d.wait_edit("-")
+        close_box_window(d, window)
 
 
 def main():
@@ -354,6 +408,7 @@ def main():
         typed_at_full_speed(d)
         next_leaves_frames(d)
         printed_return(d)
+        printed_return_replaced(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

@@ -6,6 +6,7 @@ leaves a screenshot in the shots folder; a failure names its step.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -305,7 +306,8 @@ def miniatures(d):
     d.step("the drop-down floats the strip in a window of its own; its pop-up there turns it upright")
     window = title_of(d)
     icons_drop_down(d, "W osobnym oknie", shot="miniatures-drop-down")
-    d.activate("Miniaturki - ")
+    # the window manager gives the new window the keyboard and shows it where the program put it
+    shown_where_placed(d, d.activate("Miniaturki - "), "widget IconWindow")
     strip_popup(d, "Pionowo", "PopupIconWindowMenu", "miniatures-floating-popup")
     d.wait(lambda: (lambda r: r is not None and r[3] > r[2])(d.rect("widget IconWindow")), "the floating strip upright")
     d.shot("miniatures-floating")
@@ -333,6 +335,22 @@ def miniatures(d):
     d.wait(lambda: (lambda r: r is not None and r[2] <= strip[2] - 20)(d.rect("widget p_Icon")), "the strip narrower")
     d.wait_rect("widget SpeedButton1")
     d.shot("miniatures-narrower")
+
+
+def shown_where_placed(d, window, request):
+    """Waits for the X server to show the window, mapped, with the program's widget inside it
+    where the program placed it: a window just shown is mapped and placed by the window
+    manager after the program has given it its place, and a click before that lands on the
+    window under it."""
+    def shown():
+        info = subprocess.run(["xwininfo", "-id", hex(window["id"])], env=d.env, capture_output=True, text=True).stdout
+        r = d.rect(request)
+        if "IsViewable" not in info or r is None:
+            return False
+        x, y, w, h = (int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                      for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        return x <= r[0] and y <= r[1] and r[0] + r[2] <= x + w and r[1] + r[3] <= y + h
+    d.wait(shown, "%r shown by the X server where the program placed it" % window["title"])
 
 
 def title_of(d, key="active"):

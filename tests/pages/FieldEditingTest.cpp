@@ -288,6 +288,50 @@ TEST_F(FieldEditing, EscClosesTheEditorKeepingTheTypedValueAndTheViewTakesTheFoc
     EXPECT_TRUE(box->hasFocus());
 }
 
+// A document that asks before it is changed (a printed return): whatever the trip to the
+// question and back did to the caret, "Tak" puts the keys where they were typed (over the
+// whole text when it was selected, replacing it), "Nie" keeps the text as it was.
+TEST_F(FieldEditing, KeysTypedBeforeTheQuestionOfAPrintedDocumentLandWhereTheyWereTyped)
+{
+    struct Case {
+        const char* name;
+        bool yes;
+        int caret;  // -1: the whole text selected, as the editor opens
+        const char* want;
+    };
+    for (const Case& c : {Case{"Tak over the selected text", true, -1, "EWA"}, Case{"Tak at the caret", true, 2, "ANEWANA"},
+                          Case{"Nie", false, -1, "ANNA"}}) {
+        SCOPED_TRACE(c.name);
+        manager->StopEdit();
+        field("1")->SetValue(QStringLiteral("ANNA"));
+        TEditorMemo* memo = open("1");
+        ASSERT_TRUE(memo);
+        ASSERT_EQ(memo->textCursor().selectedText(), QStringLiteral("ANNA"));
+        if (c.caret >= 0) {
+            QTextCursor at = memo->textCursor();
+            at.setPosition(c.caret);
+            memo->setTextCursor(at);
+        }
+        int asked = 0;
+        bool printed = true;
+        manager->OnReadOnlyQuery = [&](TFormulEditManager*, bool& ReadOnly) {
+            if (!printed)
+                return;
+            ++asked;
+            // the caret as a change notice leaves it, at the end with nothing selected
+            memo->moveCursor(QTextCursor::End);
+            printed = !c.yes;
+            ReadOnly = !c.yes;
+        };
+        QTest::keyClicks(memo, QStringLiteral("EWA"));
+        manager->OnReadOnlyQuery = nullptr;
+        EXPECT_EQ(asked, c.yes ? 1 : 3);
+        EXPECT_EQ(memo->toPlainText(), QString::fromLatin1(c.want));
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_EQ(field("1")->GetValueText(), QString::fromLatin1(c.want));
+    }
+}
+
 // The page keys move the view by eight tenths of the container's height (500 px: 400), not of
 // the smaller area inside its frame and scroll bar.
 TEST_F(FieldEditing, PageDownAndPageUpMoveEightTenthsOfTheContainersHeight)

@@ -1254,9 +1254,25 @@ void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
         return;
     if (!KeyChangesText(Key))
         return;
+    // The owner may ask the user first (a printed return): while its question is up the
+    // keyboard travels to the question and back, through any tool window of the document
+    // window, and a change notice may put the caret at the end. The key lands where it was
+    // typed: on the whole text when that was selected, so that it replaces it.
+    const int anchor = m_memo->textCursor().anchor();
+    const int position = m_memo->textCursor().position();
+    const QString typedInto = m_memo->toPlainText();
+    TFormulField* const field = m_field;
     if (refusesChange()) {
         Drop = true;
         return;
+    }
+    if (m_field == field && m_memo->toPlainText() == typedInto) {
+        QTextCursor c = m_memo->textCursor();
+        if (c.anchor() != anchor || c.position() != position) {
+            c.setPosition(anchor);
+            c.setPosition(position, QTextCursor::KeepAnchor);
+            m_memo->setTextCursor(c);
+        }
     }
     // past the check above a comma or full stop is typed without Ctrl
     const QString typed = Key->text();

@@ -72,14 +72,18 @@ QList<QWidget*> windowsInOrder()
     return order;
 }
 
-// The document frame of the active document window, else of the first visible one.
+// The document frame of the active document window (or of the document window whose tool
+// window, the go-to box's, is active), else of the first visible one.
 TFrame_FormulWindow* currentFrame()
 {
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::Tool && active->parentWidget())
+        active = active->parentWidget()->window();
     TFrame_FormulWindow* first = nullptr;
     for (TForm_FormWindow* w : FormWindowList()) {
         if (!w->isVisible() || !w->FormulWindowFrame())
             continue;
-        if (w->isActiveWindow())
+        if (w->isActiveWindow() || w == active)
             return w->FormulWindowFrame();
         if (!first)
             first = w->FormulWindowFrame();
