@@ -142,6 +142,21 @@ std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormul
     return added;
 }
 
+// Reads the frame's view settings as it is shown, as the document window around it does.
+class TLoadViewSettingsOnShow : public QObject {
+public:
+    explicit TLoadViewSettingsOnShow(TFrame_FormulWindow* Frame) : m_frame(Frame) { Frame->installEventFilter(this); }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == m_frame && Event->type() == QEvent::Show)
+            m_frame->LoadViewSettings();
+        return false;
+    }
+
+private:
+    TFrame_FormulWindow* m_frame;
+};
+
 } // namespace
 
 // A new window asks the clipboard once it is up, not while it is made (on X11 the question can
@@ -664,6 +679,42 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
     }
+}
+
+// A window without documents goes on the screen before its strip is made (its start panel
+// covers the strip); the strip is made once the window is up, with its stored side and size
+// and its menu items set, and is the same one from then on.
+TEST(Miniatures, AWindowWithoutDocumentsMakesItsStripOnceItIsUp)
+{
+    ViewSettingsReset reset;
+    ApliParams()->SetParam(QStringLiteral("IconsPos"), 3);
+    ApliParams()->SetParam(QStringLiteral("IconsWidth"), 120);
+    TFrame_FormulWindow frame;
+    frame.resize(900, 600);
+    // as a document window does: its settings are read as it is shown
+    TLoadViewSettingsOnShow load(&frame);
+    frame.show();
+    EXPECT_EQ(frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")), nullptr) << "made before the window is up";
+    frame.FillDocumentTree();
+    EXPECT_EQ(frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")), nullptr) << "made for an empty tree";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")) != nullptr; }, 3000));
+    QDockWidget* strip = frame.findChild<QDockWidget*>(QStringLiteral("p_Icon"));
+    EXPECT_EQ(frame.IconsPanel(), strip);
+    EXPECT_EQ(frame.ControlBar()->dockWidgetArea(strip), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame.Item(QStringLiteral("m_IconRight"))->isChecked());
+    EXPECT_TRUE(frame.Item(QStringLiteral("m_Icons"))->isChecked());
+    EXPECT_FALSE(strip->isHidden());
+    // the tree asked for before is there, empty, as in a strip made with the window
+    EXPECT_FALSE(frame.TreePanel()->isHidden());
+    EXPECT_EQ(frame.DocumentTree()->topLevelItemCount(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(strip->width(), 120);
+    // shown again: the same strip takes the settings
+    frame.hide();
+    ApliParams()->SetParam(QStringLiteral("IconsPos"), 1);
+    frame.show();
+    EXPECT_EQ(frame.IconsPanel(), strip);
+    EXPECT_EQ(frame.ControlBar()->dockWidgetArea(strip), Qt::LeftDockWidgetArea);
 }
 
 TEST(Miniatures, PositionsVisibilityAndFloatingBounds)
