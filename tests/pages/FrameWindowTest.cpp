@@ -34,6 +34,7 @@
 #include "pages/editing/FieldEditing.h"
 #include "formmodel/fields/FormulField.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -641,6 +642,41 @@ TEST(ToolBars, MenuFloatingAndLayout)
     next->ControlBarManager()->LoadParams();
     EXPECT_TRUE(next->ToolBar(QStringLiteral("tb_GoToPage"))->isHidden());
     EXPECT_FALSE(next->ToolBar(QStringLiteral("tb_Scale"))->isHidden());
+}
+
+// The tool bars' selectors measure as boxes that adjust to their minimum contents length with
+// an icon, and make their drop-down lists only when they first drop down.
+TEST(ToolBars, SelectorsMeasureByTheirContentsLengthAndMakeTheirListsLate)
+{
+    for (int length : {3, 8, 12})
+        for (bool editable : {false, true})
+            for (int points : {8, 15}) {
+                QFont font;
+                font.setPointSize(points);
+                TToolBarComboBox ours;
+                QComboBox qts;
+                for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts}) {
+                    box->setFont(font);
+                    box->setEditable(editable);
+                    box->setMinimumContentsLength(length);
+                    box->addItems({QStringLiteral("Dopasuj"), QStringLiteral("100 %"), QStringLiteral("Strona 12 / 14 z załącznikami")});
+                }
+                qts.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                EXPECT_EQ(ours.sizeHint(), qts.sizeHint()) << length << " " << editable << " " << points;
+                EXPECT_EQ(ours.minimumSizeHint(), qts.minimumSizeHint()) << length << " " << editable << " " << points;
+            }
+    TFrame_FormulWindow frame;
+    auto* scale = frame.findChild<QComboBox*>(QStringLiteral("l_Scale"));
+    ASSERT_NE(scale, nullptr);
+    for (const char* name : {"l_Pages", "l_Scale"})
+        EXPECT_EQ(frame.findChild<QComboBox*>(QString::fromLatin1(name))->findChild<QAbstractItemView*>(), nullptr) << name;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    scale->showPopup();
+    ASSERT_NE(scale->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scale->view()->isVisible(); }, 3000));
+    EXPECT_EQ(scale->view()->model()->rowCount(), scale->count());
+    scale->hidePopup();
 }
 
 TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
