@@ -279,6 +279,8 @@ void TFrame_FormulWindow::LoadViewSettings()
         return;
     }
     ensureIconStrip();
+    if (!m_iconDock)
+        return;
     setTreeHeight(m_treeSplit, m_treeHeight);
     SetIconsVisible(settings->GetParam(QStringLiteral("IconsVisible")).toBool());
     SetIconsInWindow(settings->GetParam(QStringLiteral("IconsInForm")).toBool());
@@ -296,6 +298,8 @@ bool TFrame_FormulWindow::IconsVisible() const
 void TFrame_FormulWindow::SetIconsVisible(bool Value)
 {
     ensureIconStrip();
+    if (!m_iconDock)  // a frame going away makes none
+        return;
     Item(QStringLiteral("b_Icons"))->setChecked(Value);
     Item(QStringLiteral("m_Icons"))->setChecked(Value);
     Item(QStringLiteral("pm_IconsHide0"))->setChecked(!Value);
@@ -348,6 +352,8 @@ void TFrame_FormulWindow::SetIconsInWindow(bool Value)
     if (Value == m_iconsInWindow)
         return;
     ensureIconStrip();
+    if (!m_iconDock)
+        return;
     m_iconsInWindow = Value;
     if (Value) {
         m_iconDock->setFloating(true);
@@ -461,6 +467,8 @@ void TFrame_FormulWindow::FillDocumentTree()
     if (m_treeToFill)
         return;
     ensureIconStrip();
+    if (!m_tree)
+        return;
     m_tree->clear();
     std::vector<std::pair<TFormulData*, QTreeWidgetItem*>> roots;
     for (int i = 0; i < TabCount(); ++i) {
