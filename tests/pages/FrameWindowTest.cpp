@@ -34,6 +34,7 @@
 #include "pages/editing/FieldEditing.h"
 #include "formmodel/fields/FormulField.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -141,6 +142,21 @@ std::vector<TFormulData*> addPitO(TFrame_FormulWindow* Frame, int Count, TFormul
     }
     return added;
 }
+
+// Reads the frame's view settings as it is shown, as the document window around it does.
+class TLoadViewSettingsOnShow : public QObject {
+public:
+    explicit TLoadViewSettingsOnShow(TFrame_FormulWindow* Frame) : m_frame(Frame) { Frame->installEventFilter(this); }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == m_frame && Event->type() == QEvent::Show)
+            m_frame->LoadViewSettings();
+        return false;
+    }
+
+private:
+    TFrame_FormulWindow* m_frame;
+};
 
 } // namespace
 
@@ -628,6 +644,41 @@ TEST(ToolBars, MenuFloatingAndLayout)
     EXPECT_FALSE(next->ToolBar(QStringLiteral("tb_Scale"))->isHidden());
 }
 
+// The tool bars' selectors measure as boxes that adjust to their minimum contents length with
+// an icon, and make their drop-down lists only when they first drop down.
+TEST(ToolBars, SelectorsMeasureByTheirContentsLengthAndMakeTheirListsLate)
+{
+    for (int length : {3, 8, 12})
+        for (bool editable : {false, true})
+            for (int points : {8, 15}) {
+                QFont font;
+                font.setPointSize(points);
+                TToolBarComboBox ours;
+                QComboBox qts;
+                for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts}) {
+                    box->setFont(font);
+                    box->setEditable(editable);
+                    box->setMinimumContentsLength(length);
+                    box->addItems({QStringLiteral("Dopasuj"), QStringLiteral("100 %"), QStringLiteral("Strona 12 / 14 z załącznikami")});
+                }
+                qts.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                EXPECT_EQ(ours.sizeHint(), qts.sizeHint()) << length << " " << editable << " " << points;
+                EXPECT_EQ(ours.minimumSizeHint(), qts.minimumSizeHint()) << length << " " << editable << " " << points;
+            }
+    TFrame_FormulWindow frame;
+    auto* scale = frame.findChild<QComboBox*>(QStringLiteral("l_Scale"));
+    ASSERT_NE(scale, nullptr);
+    for (const char* name : {"l_Pages", "l_Scale"})
+        EXPECT_EQ(frame.findChild<QComboBox*>(QString::fromLatin1(name))->findChild<QAbstractItemView*>(), nullptr) << name;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    scale->showPopup();
+    ASSERT_NE(scale->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scale->view()->isVisible(); }, 3000));
+    EXPECT_EQ(scale->view()->model()->rowCount(), scale->count());
+    scale->hidePopup();
+}
+
 TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
 {
     ViewSettingsReset reset;
@@ -664,6 +715,42 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
     }
+}
+
+// A window without documents goes on the screen before its strip is made (its start panel
+// covers the strip); the strip is made once the window is up, with its stored side and size
+// and its menu items set, and is the same one from then on.
+TEST(Miniatures, AWindowWithoutDocumentsMakesItsStripOnceItIsUp)
+{
+    ViewSettingsReset reset;
+    ApliParams()->SetParam(QStringLiteral("IconsPos"), 3);
+    ApliParams()->SetParam(QStringLiteral("IconsWidth"), 120);
+    TFrame_FormulWindow frame;
+    frame.resize(900, 600);
+    // as a document window does: its settings are read as it is shown
+    TLoadViewSettingsOnShow load(&frame);
+    frame.show();
+    EXPECT_EQ(frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")), nullptr) << "made before the window is up";
+    frame.FillDocumentTree();
+    EXPECT_EQ(frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")), nullptr) << "made for an empty tree";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.findChild<QDockWidget*>(QStringLiteral("p_Icon")) != nullptr; }, 3000));
+    QDockWidget* strip = frame.findChild<QDockWidget*>(QStringLiteral("p_Icon"));
+    EXPECT_EQ(frame.IconsPanel(), strip);
+    EXPECT_EQ(frame.ControlBar()->dockWidgetArea(strip), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame.Item(QStringLiteral("m_IconRight"))->isChecked());
+    EXPECT_TRUE(frame.Item(QStringLiteral("m_Icons"))->isChecked());
+    EXPECT_FALSE(strip->isHidden());
+    // the tree asked for before is there, empty, as in a strip made with the window
+    EXPECT_FALSE(frame.TreePanel()->isHidden());
+    EXPECT_EQ(frame.DocumentTree()->topLevelItemCount(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(strip->width(), 120);
+    // shown again: the same strip takes the settings
+    frame.hide();
+    ApliParams()->SetParam(QStringLiteral("IconsPos"), 1);
+    frame.show();
+    EXPECT_EQ(frame.IconsPanel(), strip);
+    EXPECT_EQ(frame.ControlBar()->dockWidgetArea(strip), Qt::LeftDockWidgetArea);
 }
 
 TEST(Miniatures, PositionsVisibilityAndFloatingBounds)

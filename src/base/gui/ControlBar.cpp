@@ -9,10 +9,15 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 // ---- TQELToolBar ------------------------------------------------------------------------------
 
@@ -66,6 +71,26 @@ void TQELToolBar::mouseReleaseEvent(QMouseEvent* Event)
         return;
     }
     QToolBar::mouseReleaseEvent(Event);
+}
+
+// ---- TToolBarComboBox -------------------------------------------------------------------------
+
+QSize TToolBarComboBox::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QSize icon = iconSize();
+    QSize size(minimumContentsLength() * metrics.horizontalAdvance(u'X') + icon.width() + 4,
+               std::max({int(std::ceil(QFontMetricsF(metrics).height())), 14, icon.height()}) + 2);
+    if (!placeholderText().isEmpty())
+        size.setWidth(std::max(size.width(), metrics.boundingRect(placeholderText()).width()));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
+}
+
+QSize TToolBarComboBox::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 // ---- TUniversalForm ---------------------------------------------------------------------------

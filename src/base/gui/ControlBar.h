@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -31,6 +32,17 @@ private:
     int m_startWidth = 0;
     int m_startX = 0;
     int m_draggedWidth = 0;
+};
+
+// A selector of a tool bar, as wide as its minimum contents length of characters and an icon:
+// measured as QComboBox measures a box that adjusts to its minimum contents length with an
+// icon, without the drop-down list that setting that policy makes at once (the list is made
+// when the box first drops down). Its minimum contents length is more than 0.
+class TToolBarComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // Lifts a widget out of its place into a small tool window and puts it back, with its old

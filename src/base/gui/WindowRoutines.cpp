@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,8 +37,9 @@ public:
     bool eventFilter(QObject* Receiver, QEvent* Event) override
     {
         // A handler may add or remove handlers (or free its owner) while it runs: the walk
-        // holds the entries as they were, and skips the ones removed meanwhile.
-        const std::vector<std::shared_ptr<THandlerEntry>> entries = Entries;
+        // holds the entries as they were, and skips the ones removed meanwhile. The few
+        // entries are held on the stack: every event of the program passes here.
+        const QVarLengthArray<std::shared_ptr<THandlerEntry>, 8> entries(Entries.begin(), Entries.end());
         for (const std::shared_ptr<THandlerEntry>& e : entries) {
             if (e->Removed || !e->Owner)
                 continue;

@@ -537,8 +537,10 @@ void TForm_PITWindow::showEvent(QShowEvent* Event)
 void TForm_PITWindow::FormulsChanged()
 {
     TForm_FormWindow::FormulsChanged();
-    if (m_panel2)
-        m_panel2->setVisible(FormulWindowFrame()->Documents().Count() == 0);
+    // the panel is shown or hidden only when that changes: showing it again would lay it out
+    // at once, also in a window not yet on the screen
+    if (const bool shown = FormulWindowFrame()->Documents().Count() == 0; m_panel2 && m_panel2->isHidden() == shown)
+        m_panel2->setVisible(shown);
 }
 
 void TForm_PITWindow::menu_CloseDocClick()

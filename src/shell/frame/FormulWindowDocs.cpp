@@ -293,8 +293,10 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithAttachments)
 void TFrame_FormulWindow::CloseAllDocuments()
 {
     m_tabControl->setVisible(false);
-    DocumentTree()->clear();
-    TreePanel()->setVisible(false);
+    if (m_tree) {
+        m_tree->clear();
+        m_treePanel->setVisible(false);
+    }
     m_set->TDocumentSet::CloseAllDocuments();
     CurrentData = nullptr;
     if (m_tabControl->count() > 0) {

@@ -348,11 +348,13 @@ public:
     // ---- miniatures and document tree (FormulWindowIcons.cpp) ------------------------------
     // The strip of miniature pages and the tree of the set's documents, in a dock of the
     // control bar: "IconsPos" 1 to 4 are its four sides, "W osobnym oknie" floats it.
-    QDockWidget* IconsPanel() const { return m_iconDock; }
-    TFormulScrollBox* IconWindow() const { return m_iconWindow; }
-    QTreeWidget* DocumentTree() const { return m_tree; }
+    // The strip is made when it is first needed (ensureIconStrip), at the latest once its
+    // window is on the screen.
+    QDockWidget* IconsPanel() { ensureIconStrip(); return m_iconDock; }
+    TFormulScrollBox* IconWindow() { ensureIconStrip(); return m_iconWindow; }
+    QTreeWidget* DocumentTree() { ensureIconStrip(); return m_tree; }
     // The tree's panel with its "+ / -" button, which runs the tool bar's "btn_Add".
-    QWidget* TreePanel() const { return m_treePanel; }
+    QWidget* TreePanel() { ensureIconStrip(); return m_treePanel; }
     // The strip's remembered sizes ("IconsWidth", "IconsHeight", "TreeHeight"): the width is
     // its size at the left or right, the height its size at the top or bottom.
     int IconsWidth() const { return m_iconsWidth; }
@@ -492,6 +494,7 @@ private:
     void rememberScale();
     void buildIcons();
     void buildIconMenus();
+    void ensureIconStrip();
     void buildTreePanel(QSplitter* Split);
     // The remembered size across the docked strip, within its limit of 200.
     void applyIconsSize();
@@ -568,6 +571,8 @@ private:
     QTreeWidget* m_tree = nullptr;
     QWidget* m_treePanel = nullptr;
     QSplitter* m_treeSplit = nullptr;
+    bool m_iconStripPlanned = false;  // the strip waits for its window's first show on the screen
+    bool m_treeToFill = false;  // the tree was to be filled before the strip was made
     int m_iconsPos = 1;
     int m_iconsWidth = 160;
     int m_iconsHeight = 421;

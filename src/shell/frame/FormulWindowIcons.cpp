@@ -5,6 +5,7 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/WideStrings.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
@@ -51,32 +52,11 @@ void setTreeHeight(QSplitter* Split, int Height)
 
 void TFrame_FormulWindow::buildIcons()
 {
-    m_iconDock = new QDockWidget(QStringLiteral("Miniaturki"), m_controlBar);
-    m_iconDock->setObjectName(QStringLiteral("p_Icon"));
-    m_iconDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    auto* split = new QSplitter(Qt::Vertical, m_iconDock);
-    split->setObjectName(QStringLiteral("Splitter2"));
-    buildTreePanel(split);
-    m_iconWindow = new TFormulScrollBox(split);
-    m_iconWindow->setObjectName(QStringLiteral("IconWindow"));
-    m_iconWindow->SetTopMarg(15);
-    m_iconWindow->SetDistancePanels(15);
-    m_iconWindow->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
-    m_iconWindow->SetScale(TFormulScrollBox::Fit);
-    m_iconWindow->setMinimumWidth(50);
-    m_iconWindow->OnResize = [this](TFormulScrollBox*) { IconWindowResize(); };
-    split->setStretchFactor(1, 1);
-    split->setSizes({m_treeHeight, 300});
-    m_iconDock->setWidget(split);
-    m_controlBar->addDockWidget(Qt::LeftDockWidgetArea, m_iconDock);
     // the design's sizes are the defaults of the remembered ones
     TApliParams* settings = ApliParams();
     settings->SetDefaultParam(QStringLiteral("IconsWidth"), m_iconsWidth);
     settings->SetDefaultParam(QStringLiteral("IconsHeight"), m_iconsHeight);
     settings->SetDefaultParam(QStringLiteral("TreeHeight"), m_treeHeight);
-    applyIconsSize();
-    QObject::connect(m_iconDock, &QDockWidget::topLevelChanged, this, [this](bool Floating) { iconsDocked(Floating); });
-    QObject::connect(m_iconDock, &QDockWidget::visibilityChanged, this, [this] { UpdateMiniatures(); });
 
     QMenu* icons = Menu(QStringLiteral("m_IconsMenu"));
     icons->addSeparator();
@@ -104,6 +84,37 @@ void TFrame_FormulWindow::buildIcons()
     button->setCheckable(true);
     QObject::connect(button, &QAction::triggered, this, [this](bool Checked) { iconsVisibleCommand(Checked); });
     iconsMenuFollows();
+}
+
+// The strip itself is made when it is first needed: a window without documents, whose start
+// panel covers the strip, shows before it is made.
+void TFrame_FormulWindow::ensureIconStrip()
+{
+    if (m_iconDock || m_destroying)
+        return;
+    m_iconDock = new QDockWidget(QStringLiteral("Miniaturki"), m_controlBar);
+    m_iconDock->setObjectName(QStringLiteral("p_Icon"));
+    m_iconDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* split = new QSplitter(Qt::Vertical, m_iconDock);
+    split->setObjectName(QStringLiteral("Splitter2"));
+    buildTreePanel(split);
+    m_iconWindow = new TFormulScrollBox(split);
+    m_iconWindow->setObjectName(QStringLiteral("IconWindow"));
+    m_iconWindow->SetTopMarg(15);
+    m_iconWindow->SetDistancePanels(15);
+    m_iconWindow->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
+    m_iconWindow->SetScale(TFormulScrollBox::Fit);
+    m_iconWindow->setMinimumWidth(50);
+    m_iconWindow->OnResize = [this](TFormulScrollBox*) { IconWindowResize(); };
+    split->setStretchFactor(1, 1);
+    split->setSizes({m_treeHeight, 300});
+    m_iconDock->setWidget(split);
+    m_controlBar->addDockWidget(Qt::LeftDockWidgetArea, m_iconDock);
+    applyIconsSize();
+    QObject::connect(m_iconDock, &QDockWidget::topLevelChanged, this, [this](bool Floating) { iconsDocked(Floating); });
+    QObject::connect(m_iconDock, &QDockWidget::visibilityChanged, this, [this] { UpdateMiniatures(); });
+    if (m_treeToFill)
+        FillDocumentTree();
 }
 
 // The tree of the set's documents above the miniatures, shown once a set is opened, with its
@@ -250,9 +261,27 @@ void TFrame_FormulWindow::LoadViewSettings()
     m_iconsHeight = settings->GetParam(QStringLiteral("IconsHeight")).toInt();
     m_iconsWidth = settings->GetParam(QStringLiteral("IconsWidth")).toInt();
     m_treeHeight = settings->GetParam(QStringLiteral("TreeHeight")).toInt();
-    setTreeHeight(m_treeSplit, m_treeHeight);
     settings->SetDefaultParam(QStringLiteral("IconsVisible"), true);
     settings->SetDefaultParam(QStringLiteral("FieldsHints"), true);
+    // A window still to be put on the screen with no document shows the start panel over the
+    // strip: the strip is made, and takes its settings, once the window is on the screen.
+    if (!m_iconDock && m_documents->Count() == 0 && window()->isVisible()) {
+        SetFieldsHints(settings->GetParam(QStringLiteral("FieldsHints")).toBool());
+        if (!m_iconStripPlanned) {
+            m_iconStripPlanned = true;
+            WhenExposed(window(), [this] {
+                RunGuarded([this] {
+                    ensureIconStrip();
+                    LoadViewSettings();
+                });
+            });
+        }
+        return;
+    }
+    ensureIconStrip();
+    if (!m_iconDock)
+        return;
+    setTreeHeight(m_treeSplit, m_treeHeight);
     SetIconsVisible(settings->GetParam(QStringLiteral("IconsVisible")).toBool());
     SetIconsInWindow(settings->GetParam(QStringLiteral("IconsInForm")).toBool());
     SetIconsPos(settings->GetParam(QStringLiteral("IconsPos")).toInt());
@@ -261,12 +290,16 @@ void TFrame_FormulWindow::LoadViewSettings()
 
 bool TFrame_FormulWindow::IconsVisible() const
 {
-    // a strip dragged down to nothing counts as hidden
-    return !m_iconDock->isHidden() && (m_iconsInWindow || (m_iconDock->width() > 0 && m_iconDock->height() > 0));
+    // a strip dragged down to nothing counts as hidden; one not made yet is not shown
+    return m_iconDock && !m_iconDock->isHidden()
+           && (m_iconsInWindow || (m_iconDock->width() > 0 && m_iconDock->height() > 0));
 }
 
 void TFrame_FormulWindow::SetIconsVisible(bool Value)
 {
+    ensureIconStrip();
+    if (!m_iconDock)  // a frame going away makes none
+        return;
     Item(QStringLiteral("b_Icons"))->setChecked(Value);
     Item(QStringLiteral("m_Icons"))->setChecked(Value);
     Item(QStringLiteral("pm_IconsHide0"))->setChecked(!Value);
@@ -286,6 +319,7 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
 {
     if (m_destroying)
         return;
+    ensureIconStrip();
     m_iconsPos = Pos >= 1 && Pos <= 4 ? Pos : 1;
     const bool landscape = m_iconsPos == 2 || m_iconsPos == 4;
     if (!m_iconsInWindow) {
@@ -316,6 +350,9 @@ void TFrame_FormulWindow::SetIconsInWindow(bool Value)
 {
     Item(QStringLiteral("m_ToWindow"))->setChecked(Value);
     if (Value == m_iconsInWindow)
+        return;
+    ensureIconStrip();
+    if (!m_iconDock)
         return;
     m_iconsInWindow = Value;
     if (Value) {
@@ -425,6 +462,13 @@ bool TFrame_FormulWindow::IconWindowClick(QPoint Point)
 
 void TFrame_FormulWindow::FillDocumentTree()
 {
+    // a strip not made yet fills its tree, empty here, when it is made
+    m_treeToFill = !m_iconDock && TabCount() == 0;
+    if (m_treeToFill)
+        return;
+    ensureIconStrip();
+    if (!m_tree)
+        return;
     m_tree->clear();
     std::vector<std::pair<TFormulData*, QTreeWidgetItem*>> roots;
     for (int i = 0; i < TabCount(); ++i) {
@@ -474,7 +518,7 @@ void TFrame_FormulWindow::FillDocumentTree()
 void TFrame_FormulWindow::SelectTreeNode(TFormulScrollBox* View)
 {
     TFormulData* data = View ? View->FormulData() : nullptr;
-    if (!data || nodeDocument(m_tree->currentItem()) == data)
+    if (!m_tree || !data || nodeDocument(m_tree->currentItem()) == data)
         return;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
         if (nodeDocument(*it) == data) {

@@ -665,11 +665,10 @@ QToolBar* TFrame_FormulWindow::buildPagesBar()
     pages->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QObject::connect(addToolButton(pages, "b_PrevPage", QStringLiteral("Poprzednia strona"), QString(), nullptr, QStyle::SP_ArrowUp),
                      &QAction::triggered, this, [this] { RunGuarded([this] { b_PrevPageClick(); }); });
-    m_lPages = new QComboBox(pages);
+    m_lPages = new TToolBarComboBox(pages);
     m_lPages->setObjectName(QStringLiteral("l_Pages"));
     m_lPages->setToolTip(QStringLiteral("Wybór strony"));
     m_lPages->setMinimumContentsLength(3);
-    m_lPages->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     pages->addWidget(m_lPages);
     QObject::connect(m_lPages, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_PagesClick(); }); });
     QObject::connect(addToolButton(pages, "b_NextPage", QStringLiteral("Następna strona"), QString(), nullptr, QStyle::SP_ArrowDown),
@@ -688,13 +687,12 @@ QToolBar* TFrame_FormulWindow::buildFieldsBar()
 {
     QToolBar* fields = addToolBar("tb_GoToField", QStringLiteral("Pole"));
     fields->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_lFields = new QComboBox(fields);
+    m_lFields = new TToolBarComboBox(fields);
     m_lFields->setObjectName(QStringLiteral("l_Fields"));
     m_lFields->setToolTip(QStringLiteral("Wybór pola do edycji"));
     m_lFields->setEditable(true);
     m_lFields->setInsertPolicy(QComboBox::NoInsert);
     m_lFields->setMinimumContentsLength(12);
-    m_lFields->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fields->addWidget(m_lFields);
     QObject::connect(m_lFields, &QComboBox::activated, this, [this](int) { RunGuarded([this] { GoToTypedField(); }); });
     // a number typed into the box replaces the one shown there
@@ -712,11 +710,10 @@ QToolBar* TFrame_FormulWindow::buildFieldsBar()
 QToolBar* TFrame_FormulWindow::buildScaleBar()
 {
     QToolBar* scale = addToolBar("tb_Scale", QStringLiteral("Skala"));
-    m_lScale = new QComboBox(scale);
+    m_lScale = new TToolBarComboBox(scale);
     m_lScale->setObjectName(QStringLiteral("l_Scale"));
     m_lScale->setToolTip(QStringLiteral("Skalowanie widoku"));
     m_lScale->setMinimumContentsLength(8);
-    m_lScale->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     scale->addWidget(m_lScale);
     QObject::connect(m_lScale, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_ScaleClick(); }); });
     scale->setToolButtonStyle(Qt::ToolButtonIconOnly);
