@@ -17,10 +17,15 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <deque>
 #include <map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <sys/stat.h>
 
@@ -673,19 +678,40 @@ QStringList SplitTextLines(const QString& Text)
     return lines;
 }
 
+namespace {
+
+// The first CR or LF of P[I..N), or N. Eight characters at a time where the processor
+// can: a definition is cut into tens of thousands of short lines at every start.
+qsizetype lineBreakAt(const char16_t* P, qsizetype I, qsizetype N)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; I + 8 <= N; I += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+        const unsigned found =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf))));
+        if (found)
+            return I + std::countr_zero(found) / 2;
+    }
+#endif
+    while (I < N && P[I] != u'\r' && P[I] != u'\n')
+        ++I;
+    return I;
+}
+
+} // namespace
+
 bool NextTextLine(QStringView Text, qsizetype& Pos, QStringView& Line)
 {
     const qsizetype n = Text.size();
     if (Pos >= n)
         return false;
     const char16_t* p = Text.utf16();
-    qsizetype i = Pos;
-    while (i < n && p[i] != u'\r' && p[i] != u'\n')
-        ++i;
+    const qsizetype i = lineBreakAt(p, Pos, n);
     Line = Text.sliced(Pos, i - Pos);
-    if (i < n && p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-        ++i;
-    Pos = i + 1;
+    const bool crLf = i < n && p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+    Pos = i + (crLf ? 2 : 1);
     return true;
 }
 

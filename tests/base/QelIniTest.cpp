@@ -355,3 +355,40 @@ TEST(IniFromLines, TextsHeldAtOnceAreIndependent)
     EXPECT_EQ(a->ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("a"));
     EXPECT_EQ(b->ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("b"));
 }
+
+// Lines are cut at CR LF, LF or CR wherever the break stands: inside the first eight
+// characters, at a block's edge, in the tail after the last whole block.
+TEST(TextLines, EveryBreakIsFoundWhereverItStands)
+{
+    const auto reference = [](const QString& Text) {
+        QStringList lines;
+        QString line;
+        for (qsizetype i = 0; i < Text.size(); ++i) {
+            if (Text[i] != QLatin1Char('\r') && Text[i] != QLatin1Char('\n')) {
+                line += Text[i];
+                continue;
+            }
+            if (Text[i] == QLatin1Char('\r') && i + 1 < Text.size() && Text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            lines.append(line);
+            line.clear();
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+        return lines;
+    };
+    for (const char* brk : {"\r\n", "\n", "\r", "\r\r", "\n\r"}) {
+        for (int at = 0; at <= 26; ++at) {
+            for (int rest : {0, 1, 7, 8, 9, 17}) {
+                const QString text = QString(at, QChar(u'ą')) + QLatin1String(brk) + QString(rest, QLatin1Char('b'));
+                EXPECT_EQ(SplitTextLines(text), reference(text)) << brk << " " << at << " " << rest;
+                qsizetype pos = 0;
+                QStringView line;
+                QStringList cut;
+                while (NextTextLine(text, pos, line))
+                    cut.append(line.toString());
+                EXPECT_EQ(cut, reference(text)) << brk << " " << at << " " << rest;
+            }
+        }
+    }
+}

@@ -175,6 +175,47 @@ TEST(FormulFieldList, TabOrder)
     EXPECT_EQ(list.PrevInTabOrder(plain), nullptr);
 }
 
+// The key of the tab index: each number right-aligned in four characters, a longer one whole.
+TEST(FormulFieldList, TabOrderKeys)
+{
+    const struct {
+        int tab, choice;
+        const char* key;
+    } cases[] = {{0, 0, "   0   0"}, {3, 12, "   3  12"}, {9999, 1, "9999   1"}, {12345, 0, "12345   0"}, {-5, 2, "  -5   2"}};
+    for (const auto& c : cases) {
+        TFormulField f;
+        f.SetTabOrder(c.tab);
+        f.SetChoiceNo(c.choice);
+        EXPECT_EQ(TFormulFieldList::TabOrderKey(&f), QLatin1String(c.key));
+    }
+}
+
+// The descriptions of a build wait until a field's are read, and one read gives the whole
+// list its texts; a list cleared gives them first, as it keeps its fields until they are freed.
+TEST(FormulFieldList, DescriptionsWaitUntilFirstRead)
+{
+    for (const bool clear : {false, true}) {
+        TFormulData doc;
+        addElement<TSourceField>(doc, QStringLiteral("7"), QString(), fdt_Amount);
+        addElement<TSourceField>(doc, QStringLiteral("8"), QString(), fdt_Amount);
+        auto* text = addElement<TSourceText>(doc, QString());
+        text->Text = QStringLiteral("Przychód");
+        text->FieldKeys = QStringList{QStringLiteral("7"), QStringLiteral("8")};
+        BuildFieldList(&doc, &doc.Fields());
+        TFormulField* f7 = doc.Fields().FindByKey(QStringLiteral("7"));
+        TFormulField* f8 = doc.Fields().FindByKey(QStringLiteral("8"));
+        ASSERT_TRUE(f7 && f8);
+        EXPECT_EQ(f8->SharedDescriptions(), nullptr);
+        if (clear)
+            doc.Fields().Clear();
+        else
+            EXPECT_TRUE(f7->GetHintText().contains(QStringLiteral("Przychód")));
+        ASSERT_NE(f8->SharedDescriptions(), nullptr) << clear;
+        EXPECT_TRUE(f8->GetHintText().contains(QStringLiteral("Przychód"))) << clear;
+        doc.Fields().FreeFields();
+    }
+}
+
 TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 {
     InitFormulDataUnit();
@@ -224,6 +265,7 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
     EXPECT_EQ(box2->Parent(), choice);
     EXPECT_TRUE(box2->NotStored());
     EXPECT_EQ(box2->HelpTopic(), QStringLiteral("pomoc5"));
+    EXPECT_EQ(box2->SharedDescriptions(), nullptr);  // given when first read
     EXPECT_TRUE(box2->GetHintText().contains(QStringLiteral("Opis pola")));
     EXPECT_TRUE(choice->GetHintText().contains(QStringLiteral("Opis pola")));
 

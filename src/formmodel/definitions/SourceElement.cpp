@@ -99,8 +99,6 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
         return -1;
     if (Element->Page > m_maxPage)
         m_maxPage = Element->Page;
-    if (!Element->Symbol.isEmpty())
-        m_names.insert(UpperCasePL(Element->Symbol), Element.get());
     m_items.push_back(std::move(Element));
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
@@ -110,9 +108,15 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
 
 std::vector<TSourceElement*> TSourceElementList::FindBySymbol(const QString& Symbol) const
 {
-    // QMultiMap keeps equal keys newest first
-    QList<TSourceElement*> found = m_names.values(UpperCasePL(Symbol));
-    return std::vector<TSourceElement*>(found.rbegin(), found.rend());
+    // Only a walk: a parse makes a thousand named elements, and no run looks them up by name.
+    std::vector<TSourceElement*> found;
+    if (Symbol.isEmpty())
+        return found;
+    const QString upper = UpperCasePL(Symbol);
+    for (const auto& e : m_items)
+        if (!e->Symbol.isEmpty() && UpperCasePL(e->Symbol) == upper)
+            found.push_back(e.get());
+    return found;
 }
 
 TSourceElement* TSourceElementList::FindFirst(const QString& Symbol) const
@@ -125,7 +129,6 @@ std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
 {
     std::vector<std::unique_ptr<TSourceElement>> taken;
     taken.swap(m_items);
-    m_names.clear();
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
     m_layers.reset();
@@ -143,7 +146,6 @@ void TSourceElementList::FreeAll()
 {
     FreeTempRecs();
     m_items.clear();
-    m_names.clear();
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
     m_layers.reset();

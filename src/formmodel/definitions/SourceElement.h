@@ -202,8 +202,8 @@ TAVO_SOURCE_ELEMENT(TSourceCheckBox);
 
 #undef TAVO_SOURCE_ELEMENT
 
-// The elements of one definition in order, with the highest page and an index by Symbol
-// (letter case ignored, duplicates kept). The list owns its elements; FreeAll destroys them
+// The elements of one definition in order, with the highest page, found by Symbol (letter
+// case ignored, duplicates kept). The list owns its elements; FreeAll destroys them
 // (the document does so when it reloads its definition), TakeAll hands them over. A list
 // parsed from a project is shared by the documents of that form: they read it only.
 struct TFieldListPlan;
@@ -248,5 +248,4 @@ private:
     mutable std::vector<const QStringList*> m_fieldDescriptions;
     mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
     mutable std::shared_ptr<const TLayers> m_layers;
-    QMultiMap<QString, TSourceElement*> m_names;  // upper-cased Symbol
 };

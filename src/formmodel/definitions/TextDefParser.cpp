@@ -1034,12 +1034,12 @@ const TKeysMan& TKeysMan::Instance()
 }
 
 namespace {
-unsigned keyHash(const char16_t* Text, qsizetype Size)
+// The slot of a key of Size characters by its first, middle and last character in upper
+// case: every line of a definition asks for its key, and these few characters tell the
+// table's keys apart nearly always, so the rest of a name is only compared.
+unsigned keySlot(qsizetype Size, char16_t First, char16_t Middle, char16_t Last)
 {
-    unsigned h = unsigned(Size);
-    for (qsizetype i = 0; i < Size; ++i)
-        h = h * 31 + Text[i];
-    return h;
+    return ((unsigned(Size) * 31 + First) * 31 + Last * 7u + Middle) % 256u;
 }
 } // namespace
 
@@ -1052,10 +1052,12 @@ TKeysMan::TKeysMan()
     }
     std::sort(m_keys.begin(), m_keys.end(), [](const TRKeys& a, const TRKeys& b) { return a.Key < b.Key; });
     static_assert(std::size(kKeyTable) < kSlots / 2, "the slots of the key index fill up");
+    static_assert(kSlots == 256, "keySlot takes the slot modulo 256");
     m_slots.fill(-1);
     for (size_t k = 0; k < m_keys.size(); ++k) {
-        const QString& key = m_keys[k].Key;
-        unsigned slot = keyHash(reinterpret_cast<const char16_t*>(key.constData()), key.size()) % kSlots;
+        const char16_t* key = QStringView(m_keys[k].Key).utf16();
+        const qsizetype size = m_keys[k].Key.size();
+        unsigned slot = keySlot(size, key[0], key[size / 2], key[size - 1]);
         while (m_slots[slot] >= 0)
             slot = (slot + 1) % kSlots;
         m_slots[slot] = qint16(k);
@@ -1064,34 +1066,23 @@ TKeysMan::TKeysMan()
 
 int TKeysMan::GetKeyId(QStringView Text) const
 {
-    // Upper case keeps the length: a text longer than every key is none. The others are
-    // put in upper case on the stack, as every line of a definition asks for its key.
-    constexpr qsizetype kRoom = 32;
-    if (Text.size() > m_longest || Text.size() > kRoom)
-        return 0;
-    char16_t upper[kRoom];
+    // Upper case keeps the length: a text longer than every key is none.
     const qsizetype size = Text.size();
-    unsigned hash = unsigned(size);
-    for (qsizetype i = 0; i < size; ++i) {
-        upper[i] = upperChar(Text[i].unicode());
-        hash = hash * 31 + upper[i];
-    }
-    return findUpper(upper, size, hash);
-}
-
-int TKeysMan::GetUpperKeyId(QStringView UpperText) const
-{
-    const char16_t* text = UpperText.utf16();
-    return findUpper(text, UpperText.size(), keyHash(text, UpperText.size()));
-}
-
-int TKeysMan::findUpper(const char16_t* Text, qsizetype Size, unsigned Hash) const
-{
-    const char16_t* text = Text;
-    const qsizetype size = Size;
-    for (unsigned slot = Hash % kSlots; m_slots[slot] >= 0; slot = (slot + 1) % kSlots) {
+    if (size == 0 || size > m_longest)
+        return 0;
+    const char16_t* text = Text.utf16();
+    const char16_t first = upperChar(text[0]);
+    const char16_t middle = upperChar(text[size / 2]);
+    const char16_t last = upperChar(text[size - 1]);
+    for (unsigned slot = keySlot(size, first, middle, last); m_slots[slot] >= 0; slot = (slot + 1) % kSlots) {
         const TRKeys& key = m_keys[size_t(m_slots[slot])];
-        if (key.Key.size() == size && std::equal(text, text + size, reinterpret_cast<const char16_t*>(key.Key.constData())))
+        const char16_t* k = QStringView(key.Key).utf16();
+        if (key.Key.size() != size || k[0] != first || k[size / 2] != middle || k[size - 1] != last)
+            continue;
+        qsizetype i = 1;
+        while (i < size - 1 && upperChar(text[i]) == k[i])
+            ++i;
+        if (i >= size - 1)
             return key.Id;
     }
     return 0;

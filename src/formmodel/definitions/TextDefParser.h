@@ -31,20 +31,17 @@ struct TRKeys {
 };
 
 // The table of the section headers and key names of the definition format, built once,
-// sorted, and found through a small hash index.
+// sorted, and found through a small hash index of their first, middle and last characters.
 class TKeysMan {
 public:
     static const TKeysMan& Instance();
     // The id of Text (letter case ignored); 0 when it is no key.
     int GetKeyId(QStringView Text) const;
-    // The same for a text already in Polish upper case.
-    int GetUpperKeyId(QStringView UpperText) const;
     int Count() const { return int(m_keys.size()); }
     const TRKeys& GetKey(int Index) const { return m_keys.at(size_t(Index)); }
 
 private:
     TKeysMan();
-    int findUpper(const char16_t* Text, qsizetype Size, unsigned Hash) const;
     static constexpr unsigned kSlots = 256;
     std::vector<TRKeys> m_keys;  // sorted by Key
     std::array<qint16, kSlots> m_slots;  // open addressing: index into m_keys, -1 for free

@@ -94,6 +94,9 @@ void TFormulField::AddDescription(const QString& Text, const QString& ParagraphN
 const QStringList& TFormulField::Descriptions() const
 {
     static const QStringList none;
+    // the build leaves the descriptions with the document's list until they are first read
+    if (m_document)
+        m_document->Fields().GiveDeferredDescriptions();
     return m_descriptions ? MadeDescriptions(*m_descriptions) : none;
 }
 

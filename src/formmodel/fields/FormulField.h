@@ -518,8 +518,9 @@ public:
     const TErrorList& Messages() const { return m_messages; }
     void AddDescription(const QString& Text, const QString& ParagraphNo, const QString& GroupNo, bool IsDescription);
     // The entries AddDescription made; fields with equal entries share one list (none while
-    // the field has no entry).
+    // the field has no entry). The entries its document's build deferred are given first.
     const QStringList& Descriptions() const;
+    // The list as it stands, without the deferred entries.
     const QStringList* SharedDescriptions() const { return m_descriptions; }
     void ShareDescriptions(const QStringList* Equal) { m_descriptions = Equal; }
     QString GetHintText() const;

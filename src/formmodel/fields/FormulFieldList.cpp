@@ -88,9 +88,9 @@ public:
     quint32 Intern(const QString& Key)
     {
         const QMutexLocker lock(&m_mutex);
-        const auto held = m_ids.constFind(Key);
-        if (held != m_ids.cend())
-            return held.value();
+        const auto held = m_ids.find(Key);
+        if (held != m_ids.end())
+            return held->second;
         const quint32 id = m_count;
         if (id >= kBlockSize * kBlocks)
             throw std::bad_alloc();  // more keys than fields fit in any memory
@@ -98,7 +98,7 @@ public:
         if (!block)
             block = std::make_unique<QString[]>(kBlockSize);
         block[id % kBlockSize] = Key;
-        m_ids.insert(Key, id);
+        m_ids.emplace(Key, id);
         m_count = id + 1;
         return id;
     }
@@ -107,8 +107,19 @@ public:
 private:
     static constexpr quint32 kBlockSize = 1024;
     static constexpr quint32 kBlocks = 8192;
+    // Keys are a few characters ("38", "5!1"): a plain hash of their characters serves them
+    // for a fraction of the general one, every field of a build asking four times.
+    struct TShortHash {
+        size_t operator()(const QString& Key) const noexcept
+        {
+            size_t h = 14695981039346656037u;
+            for (const QChar c : Key)
+                h = (h ^ c.unicode()) * 1099511628211u;
+            return h;
+        }
+    };
     QMutex m_mutex;
-    QHash<QString, quint32> m_ids;
+    std::unordered_map<QString, quint32, TShortHash> m_ids;
     quint32 m_count = 0;
     std::unique_ptr<QString[]> m_blocks[kBlocks];
 };
@@ -297,7 +308,9 @@ TFormulFieldList::~TFormulFieldList()
 
 QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 {
-    return QStringLiteral("%1%2").arg(Field->TabOrder(), 4).arg(Field->ChoiceNo(), 4);
+    // each number right-aligned in four characters, a longer one whole
+    return QString::number(Field->TabOrder()).rightJustified(4, QLatin1Char(' '))
+         + QString::number(Field->ChoiceNo()).rightJustified(4, QLatin1Char(' '));
 }
 
 // --- TFieldMarkStore ---------------------------------------------------------------------
@@ -687,6 +700,7 @@ void TFormulFieldList::ClearPassMarks(bool KeepAllowNegative)
 
 void TFormulFieldList::Clear()
 {
+    GiveDeferredDescriptions();
     TFormulField::StructureChanged();
     for (size_t i = 0; i < m_items.size(); ++i)
         if (m_owns[i])
@@ -709,6 +723,7 @@ void TFormulFieldList::Clear()
 
 void TFormulFieldList::FreeFields()
 {
+    m_deferredDescriptions.reset();  // the fields go: nobody reads their descriptions
     Clear();
     // Fields unlink themselves from each other when destroyed, so any order is safe; the
     // list is emptied first so that no field is reached through it while others go.
@@ -912,27 +927,48 @@ void forFieldAndBoxes(TFormulField* Field, F Action)
 }
 
 // Each element's describing text to every field its keys name and to that field's check boxes,
-// in the order of the elements. A field without entries keeps the texts, its entries made when
-// first read; a field that has entries already gets the new ones at once.
-void addDescriptions(const TSourceElementList& Elements, TFormulFieldList& List)
+// in the order of the elements: the fields as the list finds them now.
+std::vector<std::pair<TFormulField*, const TSourceElement*>> describedFields(const TSourceElementList& Elements,
+                                                                              const TFormulFieldList& List)
 {
-    std::unordered_map<TFormulField*, TFieldDescriptions> texts;
+    std::vector<std::pair<TFormulField*, const TSourceElement*>> described;
     for (int i = 0; i < Elements.Count(); ++i) {
         const TSourceElement* e = Elements.GetElement(i);
         if (e->Text.isEmpty() || e->FieldKeys.isEmpty())
             continue;
-        for (const QString& key : e->FieldKeys) {
+        for (const QString& key : e->FieldKeys)
             if (TFormulField* f = List.FindByKey(key))
-                forFieldAndBoxes(f, [e, &texts](TFormulField* x) {
-                    if (x->SharedDescriptions() && !texts.count(x))
-                        x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
-                    else
-                        texts[x].append({e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0});
-                });
-        }
+                forFieldAndBoxes(f, [e, &described](TFormulField* x) { described.emplace_back(x, e); });
+    }
+    described.shrink_to_fit();  // kept by every document until its descriptions are read
+    return described;
+}
+
+// A field without entries keeps the texts, its entries made when first read; a field that has
+// entries already gets the new ones at once.
+void addDescriptions(const std::vector<std::pair<TFormulField*, const TSourceElement*>>& Described)
+{
+    std::unordered_map<TFormulField*, TFieldDescriptions> texts;
+    for (const auto& [x, e] : Described) {
+        if (x->SharedDescriptions() && !texts.count(x))
+            x->AddDescription(e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0);
+        else
+            texts[x].append({e->Text, e->ParagraphNo, e->GroupNo, e->IsDescription != 0});
     }
     for (const auto& [field, given] : texts)
         field->ShareDescriptions(InternDescriptionTexts(given));
+}
+
+void giveDescriptions(const TFormulFieldList::TDeferredDescriptions& Deferred, const TFormulFieldList& List)
+{
+    addDescriptions(Deferred.Texts);
+    if (!Deferred.SharedWith)
+        return;
+    std::vector<const QStringList*>& shared = Deferred.SharedWith->FieldDescriptions();
+    shared.clear();
+    shared.reserve(size_t(Deferred.BuildCount));
+    for (int i = 0; i < Deferred.BuildCount && i < List.Count(); ++i)
+        shared.push_back(List.GetField(i)->SharedDescriptions());
 }
 
 } // namespace
@@ -1007,11 +1043,28 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
                 List->GetField(i)->ShareDescriptions(shared[size_t(i)]);
         return;
     }
-    addDescriptions(elements, *List);
-    if (fresh) {
-        shared.clear();
-        shared.reserve(size_t(List->Count()));
-        for (int i = 0; i < List->Count(); ++i)
-            shared.push_back(List->GetField(i)->SharedDescriptions());
-    }
+    auto deferred = std::make_unique<TFormulFieldList::TDeferredDescriptions>();
+    deferred->Texts = describedFields(elements, *List);
+    deferred->SharedWith = fresh ? &elements : nullptr;
+    deferred->BuildCount = List->Count();
+    // A field reads its descriptions through its document's list: another list gives them now.
+    if (fresh && List == &Document->Fields())
+        List->DeferDescriptions(std::move(deferred));
+    else
+        giveDescriptions(*deferred, *List);
+}
+
+void TFormulFieldList::DeferDescriptions(std::unique_ptr<TDeferredDescriptions> Deferred)
+{
+    GiveDeferredDescriptions();
+    m_deferredDescriptions = std::move(Deferred);
+}
+
+void TFormulFieldList::GiveDeferredDescriptions()
+{
+    if (!m_deferredDescriptions)
+        return;
+    // taken first: giving them reads the fields' descriptions, which asks for them again
+    const std::unique_ptr<TDeferredDescriptions> deferred = std::move(m_deferredDescriptions);
+    giveDescriptions(*deferred, *this);
 }

@@ -14,6 +14,8 @@
 class TFormulData;
 class TFormulField;
 class TParamsRec;
+class TSourceElement;
+class TSourceElementList;
 struct TFieldIdentity;
 
 // What the first build of a document's field list from a form's elements gave, for the next
@@ -268,8 +270,22 @@ public:
                 Visit(m_items[size_t(Index)]);
         });
     }
+    // Clear gives the fields their deferred descriptions first: they stay the fields' own.
     void Clear();
     void FreeFields();
+
+    // The describing texts a build gives its fields (BuildFieldList): each field and the
+    // element whose text it gets, in order. They are given when a field's descriptions are
+    // first read (TFormulField::Descriptions), as only windows read them; a build from nothing
+    // but the definition (SharedWith) then leaves the lists of its first BuildCount fields
+    // with the elements for the next documents of the form.
+    struct TDeferredDescriptions {
+        std::vector<std::pair<TFormulField*, const TSourceElement*>> Texts;
+        const TSourceElementList* SharedWith = nullptr;
+        int BuildCount = 0;
+    };
+    void DeferDescriptions(std::unique_ptr<TDeferredDescriptions> Deferred);
+    void GiveDeferredDescriptions();
 
     // The fields keep their entries in step when their ExtSymbol changes.
     void AddExtKey(const QString& Key, TFormulField* Field);
@@ -327,6 +343,7 @@ private:
     TSubSymbolList m_subSymbols;
     TFieldIndex m_extKeys;
     TFieldIndex m_tabs;
+    std::unique_ptr<TDeferredDescriptions> m_deferredDescriptions;
 };
 
 // Applies default field parameters to a field (and to its definition element, so that the
