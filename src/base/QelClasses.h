@@ -107,8 +107,9 @@ TQELApplication* QELApplicationIfExists();
 // ---- a sorted list of names without regard to letter case
 
 // Names are kept in order of CompareTextPL; each carries a value. The base of the name
-// maps below. An entry is held by pointer, so that an insertion or removal within a list of
-// thousands of names (the documents of a large set) moves pointers only.
+// maps below. The list holds its entries by plain pointer, so that an insertion or removal
+// within a list of thousands of names (the documents of a large set) moves the later
+// pointers as one block of memory rather than one by one.
 template <class V>
 class TSortedNames {
 public:
@@ -118,6 +119,11 @@ public:
         V value;
     };
 
+    TSortedNames() = default;
+    TSortedNames(const TSortedNames&) = delete;
+    TSortedNames& operator=(const TSortedNames&) = delete;
+    ~TSortedNames() { clearEntries(); }
+
     int Count() const { return static_cast<int>(m_entries.size()); }
     const QString& Strings(int Index) const { return at(Index).name; }
     // Binary search; Index is the match or the insertion point.
@@ -125,7 +131,7 @@ public:
     {
         const QString key = UpperCasePL(Name);
         const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                         [](const std::unique_ptr<Entry>& e, const QString& k) { return e->key < k; });
+                                         [](const Entry* e, const QString& k) { return e->key < k; });
         Index = static_cast<int>(it - m_entries.begin());
         return it != m_entries.end() && (*it)->key == key;
     }
@@ -140,16 +146,29 @@ protected:
     const Entry& at(int Index) const { return *m_entries.at(checked(Index)); }
     int insert(int Index, const QString& Name, V Value)
     {
-        m_entries.insert(m_entries.begin() + Index,
-                         std::make_unique<Entry>(Entry{Name, UpperCasePL(Name), std::move(Value)}));
+        auto entry = std::make_unique<Entry>(Entry{Name, UpperCasePL(Name), std::move(Value)});
+        m_entries.insert(m_entries.begin() + Index, entry.get());
+        entry.release();
         return Index;
     }
-    void erase(int Index) { m_entries.erase(m_entries.begin() + checked(Index)); }
-    void clearEntries() { m_entries.clear(); }
+    void erase(int Index)
+    {
+        const auto it = m_entries.begin() + checked(Index);
+        const std::unique_ptr<Entry> gone(*it);
+        m_entries.erase(it);
+    }
+    void clearEntries()
+    {
+        std::vector<Entry*> gone;
+        gone.swap(m_entries);
+        for (Entry* e : gone)
+            delete e;
+    }
 
 private:
     std::size_t checked(int Index) const { return CheckListIndex(Index, Count()); }
-    std::vector<std::unique_ptr<Entry>> m_entries;
+    // Owned; plain pointers, which the vector moves with memmove.
+    std::vector<Entry*> m_entries;
 };
 
 // ---- TVariantList

@@ -128,6 +128,7 @@ TFormulData* TDocumentSet::NewDocument(bool)
 {
     m_owned.push_back(std::make_unique<TFormulData>());
     TFormulData* doc = m_owned.back().get();
+    m_ownedAt.emplace(doc, std::prev(m_owned.end()));
     doc->SetFormulWindow(m_owner);
     m_documents->AddData(doc);
     doc->OnAfterActivate = m_formulData1->OnAfterActivate;
@@ -143,18 +144,25 @@ void TDocumentSet::DropDocument(TFormulData* Data)
     m_calcManager->DataDestroyed(Data);
     DocumentDropped(Data);
     m_documents->RemoveData(Data);
-    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
-    if (it != m_owned.end())
-        m_owned.erase(it);
+    takeOwned(Data);
+}
+
+std::unique_ptr<TFormulData> TDocumentSet::takeOwned(TFormulData* Data)
+{
+    const auto at = m_ownedAt.find(Data);
+    if (at == m_ownedAt.end())
+        return nullptr;
+    std::unique_ptr<TFormulData> kept = std::move(*at->second);
+    m_owned.erase(at->second);
+    m_ownedAt.erase(at);
+    return kept;
 }
 
 std::unique_ptr<TFormulData> TDocumentSet::ReleaseDocument(TFormulData* Data)
 {
-    const auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& d) { return d.get() == Data; });
-    if (it == m_owned.end())
+    std::unique_ptr<TFormulData> kept = takeOwned(Data);
+    if (!kept)
         return nullptr;
-    std::unique_ptr<TFormulData> kept = std::move(*it);
-    m_owned.erase(it);
     m_calcManager->DataDestroyed(Data);
     DocumentDropped(Data);
     m_documents->RemoveData(Data);

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -218,6 +220,11 @@ private:
     std::unique_ptr<TFormulData> m_formulData1;
     std::unique_ptr<TFormulDataList> m_documents;
     std::unique_ptr<TFormulCalcManager> m_calcManager;
-    // The set's documents; the list above only refers to them.
-    std::vector<std::unique_ptr<TFormulData>> m_owned;
+    // The set's documents in the order they were opened; the list above only refers to them.
+    // Each one's place is kept beside, so that closing one of thousands finds and unlinks it
+    // at once.
+    std::list<std::unique_ptr<TFormulData>> m_owned;
+    std::unordered_map<const TFormulData*, std::list<std::unique_ptr<TFormulData>>::iterator> m_ownedAt;
+    // The document out of the set's ownership, or nullptr when the set does not own it.
+    std::unique_ptr<TFormulData> takeOwned(TFormulData* Data);
 };

@@ -5,6 +5,9 @@
 #include "base/QelError.h"
 #include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
+#include "sets/DocumentSet.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/document/FormulDocList.h"
 #include "formmodel/document/FormulDocs.h"
 #include "sets/FormulUtils.h"
 
@@ -226,4 +229,36 @@ TEST(FormulUtils, DocumentsFolderFromTheUserOrTheMachine)
     settings->DeleteSectionKey(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"));
     settings->DeleteSectionKey(QStringLiteral("Folders"), QStringLiteral("DocumentsDir_def"));
     ClearFormulFolderCache();
+}
+
+// The set keeps its documents in the order they were opened, whatever their IDs and
+// whichever of them goes first; a released document is handed over alive, once.
+TEST(DocumentSet, DocumentsGoOneByOneAndTheRestKeepTheirOrder)
+{
+    TDocumentSet set;
+    std::vector<TFormulData*> docs;
+    for (const char* id : {"D", "C", "B", "A", "E"}) {
+        docs.push_back(set.NewDocument(false));
+        docs.back()->SetID(QString::fromLatin1(id));
+    }
+    ASSERT_EQ(set.Documents().Count(), 5);
+    EXPECT_EQ(set.Documents().GetData(0), docs[3]) << "the list goes by ID";
+    EXPECT_EQ(set.DocumentsInSaveOrder(), docs);
+
+    set.DropDocument(docs[1]);
+    std::unique_ptr<TFormulData> kept = set.ReleaseDocument(docs[3]);
+    ASSERT_EQ(kept.get(), docs[3]);
+    EXPECT_EQ(kept->GetID(), QStringLiteral("A"));
+    EXPECT_EQ(kept->GetDataList(), nullptr);
+    EXPECT_EQ(set.ReleaseDocument(docs[3]), nullptr) << "released once";
+    set.DropDocument(kept.get()); // no longer the set's: nothing is freed twice
+    EXPECT_EQ(set.DocumentsInSaveOrder(), (std::vector<TFormulData*>{docs[0], docs[2], docs[4]}));
+    EXPECT_EQ(set.Documents().FindByID(QStringLiteral("C")), nullptr);
+
+    TFormulData* later = set.NewDocument(false);
+    EXPECT_EQ(set.DocumentsInSaveOrder(), (std::vector<TFormulData*>{docs[0], docs[2], docs[4], later}));
+    set.CloseAllDocuments();
+    EXPECT_EQ(set.Documents().Count(), 0);
+    EXPECT_TRUE(set.DocumentsInSaveOrder().empty());
+    EXPECT_EQ(set.ReleaseDocument(docs[0]), nullptr);
 }

@@ -72,10 +72,14 @@ void Fill(Pit37Set& Set)
     Set.Recalc();
 }
 
+// The return that notes the plan may itself have followed the plan of its field list: the
+// form's first return built the list and left no set-up plan (here forgotten, as a set-up cut
+// short leaves none). The fields its set-up made after the list's plan are in the plan too.
 TEST(SetUpPlan, AReturnSetUpFromThePlanIsTheReturnSetUpStepByStep)
 {
+    { Pit37Set first; }
     TSetUpRun::ForgetPlans();
-    Pit37Set stepByStep;  // the first return of the form notes the plan
+    Pit37Set stepByStep;  // the first return set up after the plans went notes the plan
     ASSERT_TRUE(TSetUpRun::PlanOf(PITUnitManager()->FindUnit(Pit37Symbol),
                                   stepByStep.Return()->Elements().FieldListPlan().get()));
     Pit37Set fromPlan;

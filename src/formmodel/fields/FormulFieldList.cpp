@@ -496,7 +496,14 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(
     plan->SubSymbols = m_subSymbols.Places(place);
     plan->ExtKeys = m_extKeys.Places(place);
     plan->Tabs = m_tabs.Places(place);
+    // a list that follows a plan has the positions of its later fields beside the plan's table
     plan->Positions.assign(m_positionPlaces, m_positionPlaces + m_positionCount);
+    for (const auto& [n, at] : m_laterPositions)
+        if (n != kNoPosition) {
+            if (n >= plan->Positions.size())
+                plan->Positions.resize(size_t(n) + 1, 0);
+            plan->Positions[n] = at;
+        }
     const auto complete = [](const TFieldIndex& Index, const std::vector<TFieldListPlan::TEntry>& Places) {
         return size_t(Index.Count()) == Places.size();
     };
