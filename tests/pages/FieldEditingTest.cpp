@@ -332,6 +332,51 @@ TEST_F(FieldEditing, KeysTypedBeforeTheQuestionOfAPrintedDocumentLandWhereTheyWe
     }
 }
 
+// A paste or a cut changes a printed return's field as a typed key does: the question comes
+// first, "Nie" leaves the text whole, "Tak" lets it change; a paste by the mouse asks too.
+TEST_F(FieldEditing, PasteAndCutAskBeforeAPrintedDocumentChanges)
+{
+    struct Case {
+        const char* name;
+        bool yes;
+        std::function<void(TEditorMemo*)> act;
+        const char* want;
+    };
+    const auto keys = [](QKeySequence::StandardKey K) {
+        return [K](TEditorMemo* M) {
+            const QKeyCombination c = QKeySequence(K)[0];
+            QTest::keyClick(M, c.key(), c.keyboardModifiers());
+        };
+    };
+    const auto mousePaste = [](TEditorMemo* M) { QMetaObject::invokeMethod(M, "paste"); };
+    for (const Case& c : {Case{"Ctrl+V, Nie", false, keys(QKeySequence::Paste), "ANNA"},
+                          Case{"Ctrl+V, Tak", true, keys(QKeySequence::Paste), "EWA"},
+                          Case{"Ctrl+X, Nie", false, keys(QKeySequence::Cut), "ANNA"},
+                          Case{"Ctrl+X, Tak", true, keys(QKeySequence::Cut), ""},
+                          Case{"paste from the menu, Nie", false, mousePaste, "ANNA"},
+                          Case{"paste from the menu, Tak", true, mousePaste, "EWA"}}) {
+        SCOPED_TRACE(c.name);
+        manager->StopEdit();
+        QGuiApplication::clipboard()->setText(QStringLiteral("EWA"));
+        field("1")->SetValue(QStringLiteral("ANNA"));
+        TEditorMemo* memo = open("1");
+        ASSERT_TRUE(memo);
+        int asked = 0;
+        bool printed = true;
+        manager->OnReadOnlyQuery = [&](TFormulEditManager*, bool& ReadOnly) {
+            if (!printed)
+                return;
+            ++asked;
+            printed = !c.yes;
+            ReadOnly = !c.yes;
+        };
+        c.act(memo);
+        manager->OnReadOnlyQuery = nullptr;
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(memo->toPlainText(), QString::fromLatin1(c.want));
+    }
+}
+
 // The page keys move the view by eight tenths of the container's height (500 px: 400), not of
 // the smaller area inside its frame and scroll bar.
 TEST_F(FieldEditing, PageDownAndPageUpMoveEightTenthsOfTheContainersHeight)

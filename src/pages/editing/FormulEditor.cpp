@@ -92,7 +92,8 @@ bool KeyChangesText(const QKeyEvent* Key)
 {
     const QString typed = Key->text();
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(Key->modifiers() & Qt::ControlModifier);
-    return printable || Key->key() == Qt::Key_Delete || Key->key() == Qt::Key_Backspace;
+    return printable || Key->key() == Qt::Key_Delete || Key->key() == Qt::Key_Backspace ||
+           Key->matches(QKeySequence::Paste) || Key->matches(QKeySequence::Cut);
 }
 
 QString FirstLine(const QString& Text)
@@ -158,6 +159,9 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
 
 void TEditorMemo::insertFromMimeData(const QMimeData* Source)
 {
+    // pasted by the mouse or dropped: the owner may refuse it as it refuses a typed key
+    if (MayChange && !MayChange())
+        return;
     // A one-line field keeps only the first line of what is pasted: show what will be kept.
     if (!WordWrap() && Source && Source->hasText()) {
         insertPlainText(FirstLine(Source->text()));
@@ -751,6 +755,7 @@ TFormulEditor::TFormulEditor()
     pal.setColor(QPalette::Base, Qt::yellow);
     m_memo->setPalette(pal);
     m_memo->OnKeyPress = [this](QKeyEvent* Key, bool& Drop) { memoKeyPress(Key, Drop); };
+    m_memo->MayChange = [this] { return m_field && !refusesChange(); };
     m_checkBox = new TEditorCheckBox;
     m_checkBox->hide();
     m_checkBox->resize(13, 13);

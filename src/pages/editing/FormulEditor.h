@@ -62,6 +62,8 @@ public:
     ~TEditorMemo() override;
     std::function<void()> OnDestroy;
     std::function<void(QKeyEvent*, bool& Drop)> OnKeyPress;
+    // Asked before a paste or a drop changes the text; false refuses it.
+    std::function<bool()> MayChange;
     // One line per row of the field; false for a word-wrapping memo of several lines.
     bool WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
     void SetWordWrap(bool On) { setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
