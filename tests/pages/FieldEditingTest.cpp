@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,22 @@ protected:
         page.reset();
     }
     TFormulField* field(const char* Symbol) { return doc->FindField(QString::fromLatin1(Symbol)); }
+    // The document asks before its first change, as a printed return does, and Yes answers it
+    // (counted in Asked; OnAsk runs while the question is up); No keeps it asking.
+    void askAsPrinted(bool Yes, int& Asked, std::function<void()> OnAsk = {})
+    {
+        manager->OnReadOnlyQuery = [this, Yes, &Asked, OnAsk](TFormulEditManager*, bool& ReadOnly) {
+            if (answeredYes)
+                return;
+            ++Asked;
+            if (OnAsk)
+                OnAsk();
+            answeredYes = Yes;
+            ReadOnly = !Yes;
+        };
+        answeredYes = false;
+    }
+    bool answeredYes = false;
     TEditorMemo* open(const char* Symbol)
     {
         manager->GoToField(QString::fromLatin1(Symbol), QString());
@@ -313,16 +330,8 @@ TEST_F(FieldEditing, KeysTypedBeforeTheQuestionOfAPrintedDocumentLandWhereTheyWe
             memo->setTextCursor(at);
         }
         int asked = 0;
-        bool printed = true;
-        manager->OnReadOnlyQuery = [&](TFormulEditManager*, bool& ReadOnly) {
-            if (!printed)
-                return;
-            ++asked;
-            // the caret as a change notice leaves it, at the end with nothing selected
-            memo->moveCursor(QTextCursor::End);
-            printed = !c.yes;
-            ReadOnly = !c.yes;
-        };
+        // the caret as a change notice leaves it, at the end with nothing selected
+        askAsPrinted(c.yes, asked, [memo] { memo->moveCursor(QTextCursor::End); });
         QTest::keyClicks(memo, QStringLiteral("EWA"));
         manager->OnReadOnlyQuery = nullptr;
         EXPECT_EQ(asked, c.yes ? 1 : 3);
@@ -362,14 +371,7 @@ TEST_F(FieldEditing, PasteAndCutAskBeforeAPrintedDocumentChanges)
         TEditorMemo* memo = open("1");
         ASSERT_TRUE(memo);
         int asked = 0;
-        bool printed = true;
-        manager->OnReadOnlyQuery = [&](TFormulEditManager*, bool& ReadOnly) {
-            if (!printed)
-                return;
-            ++asked;
-            printed = !c.yes;
-            ReadOnly = !c.yes;
-        };
+        askAsPrinted(c.yes, asked);
         c.act(memo);
         manager->OnReadOnlyQuery = nullptr;
         EXPECT_EQ(asked, 1);
