@@ -306,9 +306,12 @@ def miniatures(d):
     d.step("the drop-down floats the strip in a window of its own; its pop-up there turns it upright")
     window = title_of(d)
     icons_drop_down(d, "W osobnym oknie", shot="miniatures-drop-down")
-    # the window manager gives the new window the keyboard and shows it where the program put it
-    shown_where_placed(d, d.activate("Miniaturki - "), "widget IconWindow")
-    strip_popup(d, "Pionowo", "PopupIconWindowMenu", "miniatures-floating-popup")
+    # the window manager gives the new window the keyboard; the right click goes where the X
+    # server shows the strip, which a loaded machine has been seen to differ from where the
+    # program holds it (a click at the program's place then fell on the desktop)
+    at = shown_strip(d, d.activate("Miniaturki - "))
+    d.click(*at, button=3)
+    pick_from_popup(d, "PopupIconWindowMenu", "Pionowo", "miniatures-floating-popup")
     d.wait(lambda: (lambda r: r is not None and r[3] > r[2])(d.rect("widget IconWindow")), "the floating strip upright")
     d.shot("miniatures-floating")
 
@@ -337,20 +340,32 @@ def miniatures(d):
     d.shot("miniatures-narrower")
 
 
-def shown_where_placed(d, window, request):
-    """Waits for the X server to show the window, mapped, with the program's widget inside it
-    where the program placed it: a window just shown is mapped and placed by the window
-    manager after the program has given it its place, and a click before that lands on the
-    window under it."""
+def shown_strip(d, window):
+    """Waits for the X server to show the window viewable and the program to show the strip in
+    it; returns a point of the strip inside the window as the X server places it. A window just
+    shown is mapped and placed by the window manager after the program has given it its place."""
+    found = []
+
     def shown():
         info = subprocess.run(["xwininfo", "-id", hex(window["id"])], env=d.env, capture_output=True, text=True).stdout
-        r = d.rect(request)
+        r = d.rect("widget IconWindow")
         if "IsViewable" not in info or r is None:
             return False
         x, y, w, h = (int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
                       for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-        return x <= r[0] and y <= r[1] and r[0] + r[2] <= x + w and r[1] + r[3] <= y + h
-    d.wait(shown, "%r shown by the X server where the program placed it" % window["title"])
+        # the strip's part of the window by the program's own layout, moved to where X has it
+        top = d.rect("widget p_Icon")
+        if top is None:
+            return False
+        px, py = x + r[0] - top[0] + r[2] // 2, y + r[1] - top[1] + r[3] // 2
+        if not (x <= px < x + w and y <= py < y + h):
+            return False
+        found[:] = [px, py, (x, y, w, h), tuple(top[:4])]
+        return True
+    d.wait(shown, "%r shown by the X server with the strip in it" % window["title"])
+    if found[2] != found[3]:
+        print("the strip's window at %s by the X server, at %s by the program" % (found[2], found[3]), flush=True)
+    return found[0], found[1]
 
 
 def title_of(d, key="active"):
