@@ -322,11 +322,21 @@ PRINTED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18"
 def open_printed_return(d):
     """A printed return opened by an automation client in a window of its own, in front (the
     windows opened before may hold the same return)."""
-    before = d.state()["active"]
+    before = {w["id"] for w in d.x_windows()}
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
                     "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
                     "string:" + PRINTED_RETURN], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
-    d.wait(lambda: d.state()["active"] not in ("-", before) and d.value("12") == "ANNA" and d.state()["modal"] == "-",
+    # the new window itself, by the X server's list: an earlier window of the same return holds
+    # the same values, and the program's active window may be that one for a while
+    new = []
+
+    def opened():
+        new[:] = [w for w in d.x_windows() if w["id"] not in before and w["title"].startswith("Tavo 2012 (")]
+        return bool(new)
+    d.wait(opened, "a new window of the printed return", 60)
+    title = new[-1]["title"]
+    d.activate(title)
+    d.wait(lambda: walk.title_of(d) == title and d.value("12") == "ANNA" and d.state()["modal"] == "-",
            "the printed return in front", 60)
 
 
