@@ -43,6 +43,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QListWidget>
 #include <QMainWindow>
@@ -51,6 +53,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QStatusBar>
 #include <QTest>
@@ -677,6 +680,58 @@ TEST(ToolBars, SelectorsMeasureByTheirContentsLengthAndMakeTheirListsLate)
     EXPECT_TRUE(QTest::qWaitFor([&] { return scale->view()->isVisible(); }, 3000));
     EXPECT_EQ(scale->view()->model()->rowCount(), scale->count());
     scale->hidePopup();
+}
+
+// A box editable from its first use stands for the box made editable at once: measured and
+// drawn alike while it waits (disabled, as the go-to box starts), and the same box once enabled
+// or first used, with its line edit handed over once.
+TEST(ToolBars, BoxEditableFromItsFirstUseIsTheEditableBox)
+{
+    QToolBar bar;
+    TToolBarComboBox ours(&bar);
+    QComboBox qts(&bar);
+    QList<QLineEdit*> handed;
+    ours.SetEditableAtFirstUse([&](QLineEdit* Edit) { handed.append(Edit); });
+    qts.setEditable(true);
+    qts.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts}) {
+        box->setMinimumContentsLength(12);
+        box->setEnabled(false);
+    }
+    EXPECT_EQ(ours.lineEdit(), nullptr);
+    EXPECT_EQ(ours.findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(ours.sizeHint(), qts.sizeHint());
+    for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts})
+        box->resize(qts.sizeHint());
+    EXPECT_EQ(ours.grab().toImage(), qts.grab().toImage());
+
+    ours.setEnabled(true);
+    qts.setEnabled(true);
+    ASSERT_NE(ours.lineEdit(), nullptr);
+    EXPECT_TRUE(ours.isEditable());
+    EXPECT_EQ(handed, QList<QLineEdit*>{ours.lineEdit()});
+    EXPECT_EQ(ours.sizeHint(), qts.sizeHint());
+    EXPECT_EQ(ours.view()->verticalScrollBarPolicy(), qts.view()->verticalScrollBarPolicy());
+    EXPECT_EQ(ours.completer() != nullptr, qts.completer() != nullptr);
+    ours.setEnabled(false);
+    ours.setEnabled(true);
+    EXPECT_EQ(handed.size(), 1);
+
+    // a box enabled all along becomes editable at its first key
+    TToolBarComboBox early(&bar);
+    early.SetEditableAtFirstUse(nullptr);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(&early, &key);
+    ASSERT_NE(early.lineEdit(), nullptr);
+    EXPECT_EQ(early.currentText(), QStringLiteral("5"));
+
+    // the window's go-to box waits so until its first use
+    TFrame_FormulWindow frame;
+    auto* fields = frame.findChild<QComboBox*>(QStringLiteral("l_Fields"));
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->lineEdit(), nullptr);
+    EXPECT_EQ(fields->findChild<QAbstractItemView*>(), nullptr);
 }
 
 TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)

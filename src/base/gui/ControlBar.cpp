@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -91,6 +92,61 @@ QSize TToolBarComboBox::sizeHint() const
 QSize TToolBarComboBox::minimumSizeHint() const
 {
     return sizeHint();
+}
+
+void TToolBarComboBox::SetEditableAtFirstUse(std::function<void(QLineEdit*)> OnEditable)
+{
+    m_onEditable = std::move(OnEditable);
+    m_editableLater = !isEditable();
+    if (!m_editableLater && m_onEditable)
+        m_onEditable(lineEdit());
+    updateGeometry();
+}
+
+void TToolBarComboBox::MakeEditable()
+{
+    if (!m_editableLater)
+        return;
+    // QComboBox asks the style of a box not yet editable here, as it does when it is made
+    // editable at once
+    m_editableLater = false;
+    setEditable(true);
+    if (m_onEditable)
+        m_onEditable(lineEdit());
+}
+
+void TToolBarComboBox::initStyleOption(QStyleOptionComboBox* Option) const
+{
+    QComboBox::initStyleOption(Option);
+    if (m_editableLater)
+        Option->editable = true;
+}
+
+bool TToolBarComboBox::event(QEvent* Event)
+{
+    if (m_editableLater && isEnabled()) {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::FocusIn:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+            MakeEditable();
+            break;
+        default:
+            break;
+        }
+    }
+    return QComboBox::event(Event);
+}
+
+void TToolBarComboBox::changeEvent(QEvent* Event)
+{
+    if (Event->type() == QEvent::EnabledChange && isEnabled())
+        MakeEditable();
+    QComboBox::changeEvent(Event);
 }
 
 // ---- TUniversalForm ---------------------------------------------------------------------------

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QToolBar>
 
+#include <functional>
+
 class QAction;
+class QLineEdit;
 class QMenu;
 class TApliParams;
 
@@ -43,6 +46,23 @@ public:
     using QComboBox::QComboBox;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // An editable box made editable at its first use: when it is first enabled, handles its
+    // first input or focus, or MakeEditable is called. Until then it is drawn and measured as
+    // the editable box it stands for (a disabled one shows no text), without the line edit,
+    // completer and drop-down list that making a box editable brings at once. OnEditable gets
+    // the line edit once it is there.
+    void SetEditableAtFirstUse(std::function<void(QLineEdit*)> OnEditable);
+    // the box editable now, as QComboBox::setEditable(true) makes it
+    void MakeEditable();
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* Option) const override;
+    bool event(QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    bool m_editableLater = false;
+    std::function<void(QLineEdit*)> m_onEditable;
 };
 
 // Lifts a widget out of its place into a small tool window and puts it back, with its old

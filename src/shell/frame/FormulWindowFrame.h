@@ -39,6 +39,7 @@ class TFormulErrPanel;
 class TMenuHistory;
 class TFormulField;
 class TQELToolBar;
+class TToolBarComboBox;
 class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulEditManager;
@@ -253,7 +254,7 @@ public:
 
     // selectors of the tool bars
     QComboBox* PagesCombo() const { return m_lPages; }
-    QComboBox* FieldsCombo() const { return m_lFields; }
+    QComboBox* FieldsCombo() const;
     QComboBox* ScaleCombo() const { return m_lScale; }
     void FillScaleList();
     void SetUserScale(double Value);
@@ -553,7 +554,7 @@ private:
     QTimer* m_timerMenuUpdate = nullptr;
     QTimer* Timer2 = nullptr;
     QComboBox* m_lPages = nullptr;
-    QComboBox* m_lFields = nullptr;
+    TToolBarComboBox* m_lFields = nullptr;
     QComboBox* m_lScale = nullptr;
     std::vector<QAction*> m_viewMenuItems;
     QHash<QString, QPointer<QAction>> m_items;

@@ -690,13 +690,15 @@ QToolBar* TFrame_FormulWindow::buildFieldsBar()
     m_lFields = new TToolBarComboBox(fields);
     m_lFields->setObjectName(QStringLiteral("l_Fields"));
     m_lFields->setToolTip(QStringLiteral("Wybór pola do edycji"));
-    m_lFields->setEditable(true);
+    // editable once there is something to go to: the box starts disabled
+    m_lFields->SetEditableAtFirstUse([this](QLineEdit* Edit) {
+        // a number typed into the box replaces the one shown there
+        SelectAllOnFocus(m_lFields, Edit);
+    });
     m_lFields->setInsertPolicy(QComboBox::NoInsert);
     m_lFields->setMinimumContentsLength(12);
     fields->addWidget(m_lFields);
     QObject::connect(m_lFields, &QComboBox::activated, this, [this](int) { RunGuarded([this] { GoToTypedField(); }); });
-    // a number typed into the box replaces the one shown there
-    SelectAllOnFocus(m_lFields, m_lFields->lineEdit());
     addToolButton(fields, "btn_adder", QStringLiteral("Sumator"), QStringLiteral("Otwiera okno sumatora"), nullptr,
            QStyle::SP_FileDialogInfoView);
     addToolButton(fields, "b_note", QStringLiteral("Notatki"), QStringLiteral("Otwiera okno notatek"), nullptr,
@@ -920,6 +922,11 @@ void TFrame_FormulWindow::b_NextPageClick()
     FocusCurrentDocument();
 }
 
+QComboBox* TFrame_FormulWindow::FieldsCombo() const
+{
+    return m_lFields;
+}
+
 void TFrame_FormulWindow::FillFieldsCombo()
 {
     const QSignalBlocker quiet(m_lFields);
@@ -928,6 +935,7 @@ void TFrame_FormulWindow::FillFieldsCombo()
         m_lFields->setEnabled(false);
         return;
     }
+    m_lFields->MakeEditable();
     const QString text = m_lFields->currentText();
     // Filled apart and handed over whole: a combo told of each of a form's hundreds of rows
     // one by one took longer than loading the form.
