@@ -4,10 +4,12 @@
 # globals -- unit registries, settings, caches -- would live beside the program's own).
 # Inline and template code is weak and may be in both; every strong symbol of the core
 # belongs to the program.
-# usage: window_module_check.sh <nm> <readelf> <program> <module> <core archive>...
+# The window part binds its own data when it is linked, all but the weak data its linker's
+# dynamic list names: such data the program has too stays bound by name, to the program's copy.
+# usage: window_module_check.sh <nm> <readelf> <program> <module> <dynamic list> <core archive>...
 set -eu
-nm="$1" readelf="$2" program="$3" module="$4"
-shift 4
+nm="$1" readelf="$2" program="$3" module="$4" list="$5"
+shift 5
 needed=$("$readelf" -d "$program" | grep NEEDED || true)
 for lib in libQt6Gui libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus libqt6keychain; do
   if echo "$needed" | grep -q "\[$lib\."; then
@@ -34,4 +36,12 @@ comm -12 "$dir/module" "$dir/core" >"$dir/both"
 if [ -s "$dir/both" ]; then
   echo "the window part defines symbols of the core:"; head -n 20 "$dir/both"; exit 1
 fi
-echo "window part: $(wc -l <"$dir/module") symbols, none of the core's $(wc -l <"$dir/core")"
+"$nm" -D --defined-only "$module" | awk 'NF == 3 && $2 == "V" { print $3 }' | sort -u >"$dir/weak"
+"$nm" -D --defined-only "$program" | awk 'NF == 3 { print $3 }' | sort -u >"$dir/program"
+sed -n 's/^ *"\(.*\)";$/\1/p' "$list" | sort -u >"$dir/listed"
+comm -12 "$dir/weak" "$dir/program" | comm -23 - "$dir/listed" >"$dir/unlisted"
+if [ ! -s "$dir/weak" ] || [ -s "$dir/unlisted" ]; then
+  echo "the window part binds to itself weak data the program has too:"; head -n 20 "$dir/unlisted"; exit 1
+fi
+echo "window part: $(wc -l <"$dir/module") symbols, none of the core's $(wc -l <"$dir/core")," \
+     "$(comm -12 "$dir/weak" "$dir/program" | wc -l) weak data shared with the program by name"
