@@ -658,6 +658,8 @@ TEST(ToolBars, SelectorsMeasureByTheirContentsLengthAndMakeTheirListsLate)
                 font.setPointSize(points);
                 TToolBarComboBox ours;
                 QComboBox qts;
+                // a measure kept from before follows every change
+                (void)ours.sizeHint();
                 for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts}) {
                     box->setFont(font);
                     box->setEditable(editable);
@@ -667,6 +669,11 @@ TEST(ToolBars, SelectorsMeasureByTheirContentsLengthAndMakeTheirListsLate)
                 qts.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
                 EXPECT_EQ(ours.sizeHint(), qts.sizeHint()) << length << " " << editable << " " << points;
                 EXPECT_EQ(ours.minimumSizeHint(), qts.minimumSizeHint()) << length << " " << editable << " " << points;
+                for (QComboBox* box : {static_cast<QComboBox*>(&ours), &qts}) {
+                    box->setIconSize(QSize(24, 24));
+                    box->setPlaceholderText(QStringLiteral("Wybierz stronę z listy"));
+                }
+                EXPECT_EQ(ours.sizeHint(), qts.sizeHint()) << length << " " << editable << " " << points;
             }
     TFrame_FormulWindow frame;
     auto* scale = frame.findChild<QComboBox*>(QStringLiteral("l_Scale"));

@@ -78,6 +78,18 @@ void TQELToolBar::mouseReleaseEvent(QMouseEvent* Event)
 
 QSize TToolBarComboBox::sizeHint() const
 {
+    // asked again and again as the tool bars lay out: measured once for what the measure reads
+    const TSizeKey key{font(), logicalDpiX(), logicalDpiY(), iconSize(), minimumContentsLength(), placeholderText(),
+                       style(), isEditable() || m_editableLater, hasFrame()};
+    if (!m_sizeHint.isValid() || key != m_sizeKey) {
+        m_sizeHint = measure();
+        m_sizeKey = key;
+    }
+    return m_sizeHint;
+}
+
+QSize TToolBarComboBox::measure() const
+{
     const QFontMetrics metrics = fontMetrics();
     const QSize icon = iconSize();
     QSize size(minimumContentsLength() * metrics.horizontalAdvance(u'X') + icon.width() + 4,

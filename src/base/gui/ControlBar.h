@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QFont>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -61,8 +62,22 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
+    // what the measure reads
+    struct TSizeKey {
+        QFont Font;
+        int DpiX = 0, DpiY = 0;
+        QSize IconSize;
+        int MinimumContentsLength = 0;
+        QString PlaceholderText;
+        const QStyle* Style = nullptr;
+        bool Editable = false, Frame = false;
+        bool operator==(const TSizeKey&) const = default;
+    };
+    QSize measure() const;
     bool m_editableLater = false;
     std::function<void(QLineEdit*)> m_onEditable;
+    mutable TSizeKey m_sizeKey;
+    mutable QSize m_sizeHint;  // invalid until measured
 };
 
 // Lifts a widget out of its place into a small tool window and puts it back, with its old
