@@ -600,26 +600,31 @@ TEST(FieldEditingCalendar, ThePickerFollowsTheFieldsDateFormat)
         EXPECT_EQ(DatePickerFormat(QString::fromLatin1(field)), QString::fromLatin1(picker)) << field;
 }
 
-TEST(FieldEditingAppMessages, HandlersSeeEventsInOrderAndADestroyedOneIsNeverCalled)
+TEST(FieldEditingAppMessages, HandlersSeeTheirKindsOfEventInOrderAndADestroyedOneIsNeverCalled)
 {
     QWidget target;
     std::vector<int> calls;
     auto first = std::make_unique<QObject>();
     QObject second;
-    AddAppMessageHandler(first.get(), [&](QObject* R, QEvent* E, bool&) {
-        if (R == &target && E->type() == QEvent::User)
+    const auto other = QEvent::Type(QEvent::User + 1);
+    AddAppMessageHandler(first.get(), {QEvent::User}, [&](QObject* R, QEvent*, bool&) {
+        if (R == &target)
             calls.push_back(1);
     });
-    AddAppMessageHandler(first.get(), [&](QObject*, QEvent*, bool&) { calls.push_back(99); });  // ignored
-    AddAppMessageHandler(&second, [&](QObject* R, QEvent* E, bool& Handled) {
-        if (R == &target && E->type() == QEvent::User) {
-            calls.push_back(2);
+    AddAppMessageHandler(first.get(), {QEvent::User}, [&](QObject*, QEvent*, bool&) { calls.push_back(99); });  // ignored
+    AddAppMessageHandler(&second, {QEvent::User, other}, [&](QObject* R, QEvent* E, bool& Handled) {
+        if (R == &target) {
+            calls.push_back(E->type() == other ? 3 : 2);
             Handled = true;
         }
     });
     QEvent e(QEvent::User);
+    QEvent o(other);
+    QEvent none(QEvent::Type(QEvent::User + 2));
     QCoreApplication::sendEvent(&target, &e);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    QCoreApplication::sendEvent(&target, &o);  // the first does not take it
+    QCoreApplication::sendEvent(&target, &none);  // no one takes it
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
     first.reset();
     calls.clear();
     QCoreApplication::sendEvent(&target, &e);
@@ -627,6 +632,7 @@ TEST(FieldEditingAppMessages, HandlersSeeEventsInOrderAndADestroyedOneIsNeverCal
     RemoveAppMessageHandler(&second);
     calls.clear();
     QCoreApplication::sendEvent(&target, &e);
+    QCoreApplication::sendEvent(&target, &o);
     EXPECT_TRUE(calls.empty());
 }
 

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,23 +27,40 @@ namespace {
 struct THandlerEntry {
     QObject* Key;  // identity only, never dereferenced
     QPointer<QObject> Owner;
+    std::vector<QEvent::Type> Types;
     TAppMessageHandler Handler;
     bool Removed = false;
+
+    bool Takes(QEvent::Type Type) const { return std::find(Types.begin(), Types.end(), Type) != Types.end(); }
 };
 
-// One application event filter offers each event to the handlers in order.
+// One application event filter offers each event to the handlers in order, each only the
+// kinds of event it takes.
 class TAppMessageFilter : public QObject {
 public:
     std::vector<std::shared_ptr<THandlerEntry>> Entries;
 
+    // the kinds some handler takes: every event of the program passes here, and most are of
+    // a kind no handler takes
+    void NoteTypes()
+    {
+        m_taken.reset();
+        for (const std::shared_ptr<THandlerEntry>& e : Entries)
+            for (const QEvent::Type type : e->Types)
+                m_taken.set(std::size_t(type));
+    }
+
     bool eventFilter(QObject* Receiver, QEvent* Event) override
     {
+        const QEvent::Type type = Event->type();
+        if (!m_taken.test(std::size_t(type)))
+            return false;
         // A handler may add or remove handlers (or free its owner) while it runs: the walk
         // holds the entries as they were, and skips the ones removed meanwhile. The few
-        // entries are held on the stack: every event of the program passes here.
+        // entries are held on the stack.
         const QVarLengthArray<std::shared_ptr<THandlerEntry>, 8> entries(Entries.begin(), Entries.end());
         for (const std::shared_ptr<THandlerEntry>& e : entries) {
-            if (e->Removed || !e->Owner)
+            if (e->Removed || !e->Owner || !e->Takes(type))
                 continue;
             bool handled = false;
             e->Handler(Receiver, Event, handled);
@@ -59,7 +78,11 @@ public:
                 e->Removed = true;
             return gone;
         });
+        NoteTypes();
     }
+
+private:
+    std::bitset<std::size_t(QEvent::MaxUser) + 1> m_taken;
 };
 
 TAppMessageFilter* filter(bool Create)
@@ -81,7 +104,7 @@ TDialogRunner& dialogRunner()
 
 } // namespace
 
-void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler)
+void AddAppMessageHandler(QObject* Owner, std::initializer_list<QEvent::Type> Types, TAppMessageHandler Handler)
 {
     TAppMessageFilter* f = filter(true);
     if (!f || !Owner || !Handler)
@@ -90,7 +113,8 @@ void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler)
         if (e->Key == Owner && e->Owner)
             return;
     f->Remove(Owner);
-    f->Entries.push_back(std::make_shared<THandlerEntry>(THandlerEntry{Owner, Owner, std::move(Handler)}));
+    f->Entries.push_back(std::make_shared<THandlerEntry>(THandlerEntry{Owner, Owner, Types, std::move(Handler)}));
+    f->NoteTypes();
 }
 
 void RemoveAppMessageHandler(QObject* Owner)

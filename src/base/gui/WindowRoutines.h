@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
 class QEvent;
@@ -21,10 +23,11 @@ class QWidget;
 // Sees Event on its way to Receiver; Handled = true consumes it.
 using TAppMessageHandler = std::function<void(QObject* Receiver, QEvent* Event, bool& Handled)>;
 
-// Registers Handler under Owner (one handler per owner; a second registration of the same
-// owner is ignored). Handlers are asked in the order they were registered until one
-// consumes the event. A handler whose owner is destroyed is never called again.
-void AddAppMessageHandler(QObject* Owner, TAppMessageHandler Handler);
+// Registers Handler under Owner for the kinds of event in Types, the only ones it is offered
+// (one handler per owner; a second registration of the same owner is ignored). Handlers are
+// asked in the order they were registered until one consumes the event. A handler whose
+// owner is destroyed is never called again.
+void AddAppMessageHandler(QObject* Owner, std::initializer_list<QEvent::Type> Types, TAppMessageHandler Handler);
 // Takes the handler of Owner out; nothing when there is none.
 void RemoveAppMessageHandler(QObject* Owner);
 // How many handlers are registered (tests).

@@ -209,7 +209,10 @@ TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner)
     // moves, wheels and leaves go to the manager of the view they concern, presses and releases
     // (rare) to all, as each notes a press pending anywhere.
     static QObject* const handlerOwner = new QObject;
-    AddAppMessageHandler(handlerOwner, [](QObject* Receiver, QEvent* Event, bool& Handled) {
+    AddAppMessageHandler(handlerOwner,
+                         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::ShortcutOverride, QEvent::KeyPress,
+                          QEvent::MouseMove, QEvent::Leave, QEvent::Wheel},
+                         [](QObject* Receiver, QEvent* Event, bool& Handled) {
         const auto offer = [&](TFormulEditManager* M) {
             // nothing raised here may leave the event loop
             try {

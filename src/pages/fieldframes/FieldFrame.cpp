@@ -198,7 +198,7 @@ void TFrame_FormulField::attachManager(TFormulEditManager* Manager)
         Manager->Tabs = false;
         m_attached = true;
     }
-    AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
+    AddAppMessageHandler(this, {QEvent::KeyPress}, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         appMessage(Receiver, Event, Handled);
     });
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,

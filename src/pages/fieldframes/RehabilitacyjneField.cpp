@@ -147,7 +147,7 @@ void TFrame_RehabilitacyjneField_2012::AfterCreate()
     PageControl1->setCurrentWidget(TabSheet1);
     m_decemberHook = true;
     // Tab from December goes on to the second tab
-    AddAppMessageHandler(&m_hookOwner, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
+    AddAppMessageHandler(&m_hookOwner, {QEvent::KeyPress}, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         if (Event->type() != QEvent::KeyPress || Receiver != AmountEdits[11] || !AmountEdits[11]->hasFocus())
             return;
         auto* key = static_cast<QKeyEvent*>(Event);

@@ -270,7 +270,10 @@ void TFrame_FormulWindow::buildMenus()
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { askClipboard(); });
 
-    AddAppMessageHandler(this, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
+    AddAppMessageHandler(this,
+                         {QEvent::ContextMenu, QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::KeyPress,
+                          QEvent::ShortcutOverride},
+                         [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         RunGuarded([&] { appMessage(Receiver, Event, Handled); });
     });
 }

@@ -186,7 +186,7 @@ void InstallHelpManager()
     if (owner || !qApp)
         return;
     owner = new QObject(qApp);
-    AddAppMessageHandler(owner, [](QObject* Receiver, QEvent* Event, bool& Handled) {
+    AddAppMessageHandler(owner, {QEvent::WindowActivate, QEvent::KeyPress}, [](QObject* Receiver, QEvent* Event, bool& Handled) {
         if (Event->type() == QEvent::WindowActivate && Receiver->isWidgetType()) {
             auto* w = static_cast<QWidget*>(Receiver);
             if (w->isWindow())
