@@ -109,7 +109,19 @@ const TKZProgram& LocateKZProgram(int Year)
     return g_kz;
 }
 
-const TKZProgram& KZProgram() { return g_kz; }
+const TKZProgram& KZProgram()
+{
+    // the first reading looks, as a window once did when it was made: an error of the
+    // search leaves the program not found, nothing else depends on it
+    if (!g_kzDone) {
+        try {
+            LocateKZProgram(2012);
+        } catch (...) {
+            // an optional part that cannot be read leaves the program without it
+        }
+    }
+    return g_kz;
+}
 
 void ResetKZProgram()
 {

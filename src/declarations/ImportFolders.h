@@ -29,6 +29,7 @@ struct TKZProgram {
 // GetKZDir and GetKZDataDir when those are set; a folder that does not exist, or a Windows
 // path with a drive letter, counts as not found. Later calls return at once until ResetKZProgram.
 const TKZProgram& LocateKZProgram(int Year);
+// What was found; the first call looks when nothing has (an error of the search: not found).
 const TKZProgram& KZProgram();
-// Forgets the result, so that the next LocateKZProgram looks again (new folders set).
+// Forgets the result, so that the next LocateKZProgram (or KZProgram) looks again (new folders set).
 void ResetKZProgram();

@@ -145,6 +145,11 @@ TEST_F(KZData, ProgramIsLocatedThroughTheSettingsAndItsWinIni)
     ResetKZProgram();
     EXPECT_TRUE(LocateKZProgram(2012).Found);
     EXPECT_EQ(KZProgram().DataDir, Data);
+    // what is found is asked without a search before it: the first reading looks
+    ResetKZProgram();
+    EXPECT_TRUE(KZProgram().Found);
+    EXPECT_EQ(KZProgram().ProgramDir, dir);
+    EXPECT_EQ(KZProgram().DataDir, Data);
     p->SetSectionValue(QStringLiteral("Folders"), QStringLiteral("KZDir"), QString());
     ResetKZProgram();
 }

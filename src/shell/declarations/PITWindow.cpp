@@ -10,7 +10,6 @@
 #include "base/gui/FormPlacement.h"
 #include "tables/DeclarationPackages.h"
 #include "declarations/DocumentList.h"
-#include "declarations/ImportFolders.h"
 #include "shell/declarations/ImportDialogs.h"
 #include "tables/SpisOPP.h"
 #include "shell/declarations/ClickLabel.h"
@@ -132,13 +131,8 @@ TForm_PITWindow::TForm_PITWindow()
     QObject::connect(m_timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
     m_timer1->start();
     UpdateDocumentCaptions();
-    // the accounting-office program and the packages are optional: none of their errors
-    // keeps the window from opening
-    try {
-        LocateKZProgram(2012);
-    } catch (...) {
-        // an optional part that cannot be read leaves the program without it; nothing else depends on it
-    }
+    // the packages are optional: none of their errors keeps the window from opening (the
+    // accounting-office program is looked for when first asked about)
     try {
         ReadPackages(EditionInfoPackageFile());
     } catch (...) {
