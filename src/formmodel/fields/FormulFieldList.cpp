@@ -13,6 +13,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -334,9 +335,18 @@ TFormulFieldList::~TFormulFieldList()
 
 QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 {
-    // each number right-aligned in four characters, a longer one whole
-    return QString::number(Field->TabOrder()).rightJustified(4, QLatin1Char(' '))
-         + QString::number(Field->ChoiceNo()).rightJustified(4, QLatin1Char(' '));
+    // each number right-aligned in four characters, a longer one whole (written in place: a
+    // build asks for the key of every field in the tab order)
+    char text[32];
+    char* end = text;
+    for (const int n : {Field->TabOrder(), Field->ChoiceNo()}) {
+        char digits[12];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        for (auto width = written - digits; width < 4; ++width)
+            *end++ = ' ';
+        end = std::copy(digits, written, end);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 // --- TFieldMarkStore ---------------------------------------------------------------------
