@@ -7,10 +7,9 @@
 void ParseNumberRanges(const QString& Text, QStringList& List)
 {
     // Blanks are ignored altogether, so "1 2" reads as 12.
-    QString t;
-    for (const QChar c : Text)
-        if (c != QLatin1Char(' '))
-            t.append(c);
+    QString t = Text;
+    if (t.contains(QLatin1Char(' ')))
+        t.remove(QLatin1Char(' '));
 
     const auto add = [&List](qint64 n) {
         if (n != 0)
@@ -58,7 +57,7 @@ void ParseNumberRanges(const QString& Text, QStringList& List)
             previous = value;
             havePrevious = true;
             range = false;
-        } else if (t.mid(i, 2) == QLatin1String("..")) {
+        } else if (i + 1 < n && t[i] == QLatin1Char('.') && t[i + 1] == QLatin1Char('.')) {
             range = havePrevious;
             i += 2;
         } else {

@@ -262,3 +262,31 @@ TEST(FormDocument, EveryShippedFormKeepsItsData)
     }
     EXPECT_THROW(LoadFormFromProject(QStringLiteral("NIE_MA_1"), QStringLiteral("/nonexistent/")), EQelError);
 }
+
+// Documents of one form share the list of what their fields' descriptions are until first
+// read: each document, whichever reads first, gives its own fields the texts the first
+// document's fields got.
+TEST(FormDocument, DocumentsOfAFormGiveTheirFieldsTheSameDescriptions)
+{
+    ScriptedUi ui;
+    const QString symbol = EmbeddedDefinitionSymbols().value(0);
+    ASSERT_FALSE(symbol.isEmpty());
+    const auto first = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    const auto second = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    const auto third = LoadFormFromProject(symbol, QStringLiteral("/nonexistent/"));
+    ASSERT_EQ(&first->Elements(), &second->Elements());
+    ASSERT_EQ(second->Fields().Count(), first->Fields().Count());
+    const auto descriptions = [](TFormulData& Doc) {
+        QList<QStringList> all;
+        for (int i = 0; i < Doc.Fields().Count(); ++i)
+            all.append(Doc.Fields().GetField(i)->Descriptions());
+        return all;
+    };
+    const QList<QStringList> read = descriptions(*second);
+    int described = 0;
+    for (const QStringList& d : read)
+        described += d.isEmpty() ? 0 : 1;
+    EXPECT_GT(described, 0);
+    EXPECT_EQ(descriptions(*first), read);
+    EXPECT_EQ(descriptions(*third), read);
+}

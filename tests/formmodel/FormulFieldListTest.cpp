@@ -331,9 +331,10 @@ void growAsACalculation(TFormulFieldList& list, int Step)
 
 } // namespace
 
-// The first list built from a form's elements is indexed field by field; the next ones take
-// the indexes it left and must answer every look-up as it does. Where the elements no longer
-// fit what the first build found, the build indexes field by field again.
+// The first list built from a form's elements is indexed once its fields are all in, as field
+// by field; the next ones take the indexes it left and must answer every look-up as it does.
+// Where the elements no longer fit what the first build found, the build indexes its fields
+// again.
 // The fields of every list built from one definition share their identities; a field given
 // another value of its identity has its own from then on.
 // The entries a definition's texts give its fields are those the same texts give through
@@ -480,6 +481,11 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
     BuildFieldList(&doc, &grown);
     ASSERT_EQ(first.Count(), 11);  // with the choice field made for the boxes of 8
     EXPECT_EQ(lookupPlaces(next), lookupPlaces(first));
+    // the same fields taken one at a time are indexed alike
+    TFormulFieldList byOne;
+    for (int i = 0; i < first.Count(); ++i)
+        byOne.Add(first.GetField(i));
+    EXPECT_EQ(lookupPlaces(byOne), lookupPlaces(first));
     // a list that grows after the build answers as the first one grown alike, both before and
     // after it is walked in order
     for (int step : {1, 2}) {

@@ -102,6 +102,7 @@ int TSourceElementList::AddElement(std::unique_ptr<TSourceElement> Element)
     m_items.push_back(std::move(Element));
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_describedPlaces.reset();
     m_layers.reset();
     return int(m_items.size()) - 1;
 }
@@ -131,6 +132,7 @@ std::vector<std::unique_ptr<TSourceElement>> TSourceElementList::TakeAll()
     taken.swap(m_items);
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_describedPlaces.reset();
     m_layers.reset();
     m_maxPage = 0;
     return taken;
@@ -148,6 +150,7 @@ void TSourceElementList::FreeAll()
     m_items.clear();
     m_fieldDescriptions.clear();
     m_fieldListPlan.reset();
+    m_describedPlaces.reset();
     m_layers.reset();
     m_maxPage = 0;
 }

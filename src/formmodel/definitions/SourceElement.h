@@ -237,6 +237,11 @@ public:
     // How the field list of a document is built from these elements: made by the first
     // document's build, followed by the next ones' (read-only once made).
     std::shared_ptr<const TFieldListPlan>& FieldListPlan() const { return m_fieldListPlan; }
+    // The describing texts a document built by that plan gives its fields when first read: each
+    // field by its place in the list, with the element whose text it gets, in order (read-only
+    // once made).
+    using TDescribedPlaces = std::vector<std::pair<quint32, const TSourceElement*>>;
+    std::shared_ptr<const TDescribedPlaces>& DescribedPlaces() const { return m_describedPlaces; }
     // The layers the elements name, each with its kind, in the order of a layer list: found by
     // the first document's layer list, taken by the next ones' (read-only once found).
     using TLayers = std::vector<std::pair<QString, int>>;
@@ -247,5 +252,6 @@ private:
     int m_maxPage = 0;
     mutable std::vector<const QStringList*> m_fieldDescriptions;
     mutable std::shared_ptr<const TFieldListPlan> m_fieldListPlan;
+    mutable std::shared_ptr<const TDescribedPlaces> m_describedPlaces;
     mutable std::shared_ptr<const TLayers> m_layers;
 };

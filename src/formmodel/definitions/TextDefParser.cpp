@@ -644,7 +644,9 @@ bool Parser::applyFieldKey(int Id, QStringView Value)
         break;
     case kPola: {
         const QString ranges = Value.toString();
-        spend(numberRangesBound(ranges));
+        const qint64 most = numberRangesBound(ranges);
+        spend(most);
+        e.FieldKeys.reserve(e.FieldKeys.size() + most);
         ParseNumberRanges(ranges, e.FieldKeys);
         break;
     }

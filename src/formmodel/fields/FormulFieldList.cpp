@@ -13,6 +13,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <charconv>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -212,6 +213,32 @@ void TFieldIndex::Add(const QString& Key, TFormulField* Field)
     m_entries.insert(m_entries.begin() + at, Entry{Field, keyPool().Intern(upper)});
 }
 
+void TFieldIndex::Append(const QString& Key, TFormulField* Field)
+{
+    m_entries.push_back(Entry{Field, keyPool().Intern(upperKey(Key))});
+}
+
+void TFieldIndex::Sort()
+{
+    // An equal key is the same text of the pool. Add puts a field before the fields of an
+    // equal key added earlier.
+    struct TKeyed {
+        const QString* Key;
+        quint32 At;
+    };
+    std::vector<TKeyed> keyed(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        keyed[i] = {&m_entries[i].Key(), quint32(i)};
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        return a.Key == b.Key ? a.At > b.At : keyLess(*a.Key, *b.Key);
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(m_entries.capacity());
+    for (const TKeyed& k : keyed)
+        sorted.push_back(m_entries[k.At]);
+    m_entries.swap(sorted);
+}
+
 int TFieldIndex::ownIndexOf(const QString& UpperKey, const TFormulField* Field) const
 {
     for (int i = lowerBound(UpperKey); i < int(m_entries.size()) && m_entries[size_t(i)].Key() == UpperKey; ++i)
@@ -308,9 +335,18 @@ TFormulFieldList::~TFormulFieldList()
 
 QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
 {
-    // each number right-aligned in four characters, a longer one whole
-    return QString::number(Field->TabOrder()).rightJustified(4, QLatin1Char(' '))
-         + QString::number(Field->ChoiceNo()).rightJustified(4, QLatin1Char(' '));
+    // each number right-aligned in four characters, a longer one whole (written in place: a
+    // build asks for the key of every field in the tab order)
+    char text[32];
+    char* end = text;
+    for (const int n : {Field->TabOrder(), Field->ChoiceNo()}) {
+        char digits[12];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        for (auto width = written - digits; width < 4; ++width)
+            *end++ = ' ';
+        end = std::copy(digits, written, end);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 // --- TFieldMarkStore ---------------------------------------------------------------------
@@ -364,19 +400,30 @@ int TFormulFieldList::addEntry(TFormulField* Field)
 }
 
 // Place: the field's index in m_items plus one.
-void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place)
+void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place, bool Bulk)
 {
+    const auto add = [Field, Bulk](TFieldIndex& Index, const QString& Key) {
+        if (Bulk)
+            Index.Append(Key, Field);
+        else
+            Index.Add(Key, Field);
+    };
     if (!Field->Symbol().isEmpty())
-        m_symbols.Add(Field->Symbol(), Field);
+        add(m_symbols, Field->Symbol());
     if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
-        m_subSymbols.Add(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+        add(m_subSymbols, TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()));
     if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty())
         notePosition(n, Place);
-    const QString ext = Field->GetExtKey();
-    if (!ext.isEmpty())
-        AddExtKey(ext, Field);
+    // a field new to the list may have its key in the index already (a field of the document
+    // notes its key changes there); a bulk build starts from an empty index
+    if (const QString ext = Field->GetExtKey(); !ext.isEmpty()) {
+        if (Bulk)
+            m_extKeys.Append(ext, Field);
+        else
+            AddExtKey(ext, Field);
+    }
     if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
-        m_tabs.Add(TabOrderKey(Field), Field);
+        add(m_tabs, TabOrderKey(Field));
 }
 
 quint32 TFormulFieldList::laterPosition(int N) const
@@ -455,8 +502,17 @@ void TFormulFieldList::IndexDeferred()
     setPositionsFrom(m_positions);
     m_laterPositions.clear();
     m_laterCount = 0;
+    // A field the list holds twice (one it does not own) keeps one entry under its extended
+    // key: such a list is indexed one field at a time.
+    const bool bulk = m_borrowed == 0;
     for (size_t i = 0; i < m_items.size(); ++i)
-        indexEntry(m_items[i], quint32(i + 1));
+        indexEntry(m_items[i], quint32(i + 1), bulk);
+    if (bulk) {
+        m_symbols.Sort();
+        m_subSymbols.Sort();
+        m_extKeys.Sort();
+        m_tabs.Sort();
+    }
 }
 
 bool TFormulFieldList::FollowPlan(std::shared_ptr<const TFieldListPlan> Plan)
@@ -897,6 +953,32 @@ struct TChoiceFields {
     std::vector<quint32> Places;
     std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> Identities;
     size_t Boxes = 0;
+    // While the list's indexes wait for the whole build: the newest field without SubSymbol
+    // under each Symbol (in upper case), which the list would find for a check box.
+    bool Deferred = false;
+    QHash<QString, TFormulField*> Plain;
+
+    void Note(TFormulField* Field)
+    {
+        if (Deferred && Field && Field->SubSymbol().isEmpty())
+            Plain.insert(upperKey(Field->Symbol()), Field);
+    }
+    TFormulField* ChoiceOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
+    {
+        // a "!" in the symbol could meet another field's key in the list's index
+        if (Deferred && Box->Symbol().contains(QLatin1Char('!'))) {
+            List->IndexDeferred();
+            Deferred = false;
+            Plain.clear();
+        }
+        if (!Deferred)
+            return choiceFieldOf(Document, List, Box);
+        if (TFormulField* held = Plain.value(upperKey(Box->Symbol())))
+            return held;
+        TFormulField* made = makeChoiceField(Document, List, Box);
+        Note(made);
+        return made;
+    }
 
     TFormulField* For(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
     {
@@ -915,7 +997,7 @@ struct TChoiceFields {
         }
         const int countBefore = List->Count();
         if (!Plan)
-            choice = choiceFieldOf(Document, List, Box);
+            choice = ChoiceOf(Document, List, Box);
         if (Planning) {
             Places.push_back(choice ? quint32(List->IndexOf(choice)) : quint32(-1));
             const bool made = choice && List->Count() > countBefore;
@@ -947,8 +1029,26 @@ std::vector<std::pair<TFormulField*, const TSourceElement*>> describedFields(con
             if (TFormulField* f = List.FindByKey(key))
                 forFieldAndBoxes(f, [e, &described](TFormulField* x) { described.emplace_back(x, e); });
     }
-    described.shrink_to_fit();  // kept by every document until its descriptions are read
     return described;
+}
+
+// The same by the places of the fields in List; none where a field is not in it.
+std::shared_ptr<const TSourceElementList::TDescribedPlaces> describedPlaces(
+    const std::vector<std::pair<TFormulField*, const TSourceElement*>>& Described, const TFormulFieldList& List)
+{
+    QHash<const TFormulField*, quint32> placeOf;
+    placeOf.reserve(List.Count());
+    for (int i = 0; i < List.Count(); ++i)
+        placeOf.insert(List.GetField(i), quint32(i));
+    auto places = std::make_shared<TSourceElementList::TDescribedPlaces>();
+    places->reserve(Described.size());
+    for (const auto& [field, e] : Described) {
+        const auto at = placeOf.constFind(field);
+        if (at == placeOf.cend())
+            return nullptr;
+        places->emplace_back(at.value(), e);
+    }
+    return places;
 }
 
 // A field without entries keeps the texts, its entries made when first read; a field that has
@@ -968,7 +1068,11 @@ void addDescriptions(const std::vector<std::pair<TFormulField*, const TSourceEle
 
 void giveDescriptions(const TFormulFieldList::TDeferredDescriptions& Deferred, const TFormulFieldList& List)
 {
-    addDescriptions(Deferred.Texts);
+    std::vector<std::pair<TFormulField*, const TSourceElement*>> described;
+    described.reserve(Deferred.Places->size());
+    for (const auto& [place, e] : *Deferred.Places)
+        described.emplace_back(List.GetField(int(place)), e);
+    addDescriptions(described);
     if (!Deferred.SharedWith)
         return;
     std::vector<const QStringList*>& shared = Deferred.SharedWith->FieldDescriptions();
@@ -993,7 +1097,9 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     choices.Planning = fresh && !choices.Plan;
     std::vector<quint8> kinds = elementKinds(elements, elements.FieldListPlan().get());
     List->Reserve(int(std::count(kinds.begin(), kinds.end(), quint8(ekField))));
-    if (choices.Plan)
+    // a fresh build indexes its fields once they are all in
+    choices.Deferred = choices.Planning;
+    if (fresh)
         List->DeferIndexes();
     for (int i = 0; i < elements.Count(); ++i) {
         const TSourceElement* e = elements.GetElement(i);
@@ -1007,6 +1113,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         TFormulField* f = owned.get();
         if (List->Add(std::move(owned)) < 0)
             continue;
+        choices.Note(f);
         f->SetVarNo(e->VarNo);
         f->SetStrikeOutType(1);
         f->SetStrikeOut(Document->StrikeOut());
@@ -1019,6 +1126,7 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     }
     if (choices.Plan)
         List->FollowPlan(choices.Plan);
+    List->IndexDeferred();
     if (choices.Planning) {
         elements.FieldListPlan() =
             List->MakePlan(std::move(choices.Places), std::move(kinds), std::move(choices.Identities));
@@ -1051,7 +1159,19 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
         return;
     }
     auto deferred = std::make_unique<TFormulFieldList::TDeferredDescriptions>();
-    deferred->Texts = describedFields(elements, *List);
+    // the list of a build that follows the form's plan (or made it) is the plan's, field for field
+    const bool planned = fresh && List->StandsFor() && List->StandsFor() == elements.FieldListPlan();
+    deferred->Places = planned ? elements.DescribedPlaces() : nullptr;
+    if (!deferred->Places) {
+        const auto described = describedFields(elements, *List);
+        deferred->Places = describedPlaces(described, *List);
+        if (!deferred->Places) {
+            addDescriptions(described);
+            return;
+        }
+        if (planned)
+            elements.DescribedPlaces() = deferred->Places;
+    }
     deferred->SharedWith = fresh ? &elements : nullptr;
     deferred->BuildCount = List->Count();
     // A field reads its descriptions through its document's list: another list gives them now.

@@ -67,6 +67,11 @@ public:
     static const QString& KeyText(quint32 Id);
 
     void Add(const QString& Key, TFormulField* Field);
+    // Adds at the end, out of order, for an index built from a whole list at once: Sort then
+    // puts the entries in the order the same calls of Add would have given them. Nothing
+    // reads the index in between.
+    void Append(const QString& Key, TFormulField* Field);
+    void Sort();
     // Removes the entry of Field under Key; false when there is none.
     bool Remove(const QString& Key, TFormulField* Field);
     // The field of the first entry with Key (the newest of equal keys), or nullptr.
@@ -274,13 +279,14 @@ public:
     void Clear();
     void FreeFields();
 
-    // The describing texts a build gives its fields (BuildFieldList): each field and the
-    // element whose text it gets, in order. They are given when a field's descriptions are
-    // first read (TFormulField::Descriptions), as only windows read them; a build from nothing
-    // but the definition (SharedWith) then leaves the lists of its first BuildCount fields
-    // with the elements for the next documents of the form.
+    // The describing texts a build gives its fields (BuildFieldList): each field by its place
+    // in the list and the element whose text it gets, in order; the documents built by the
+    // form's plan share them. They are given when a field's descriptions are first read
+    // (TFormulField::Descriptions), as only windows read them; a build from nothing but the
+    // definition (SharedWith) then leaves the lists of its first BuildCount fields with the
+    // elements for the next documents of the form.
     struct TDeferredDescriptions {
-        std::vector<std::pair<TFormulField*, const TSourceElement*>> Texts;
+        std::shared_ptr<const std::vector<std::pair<quint32, const TSourceElement*>>> Places;
         const TSourceElementList* SharedWith = nullptr;
         int BuildCount = 0;
     };
@@ -299,7 +305,8 @@ public:
 
 private:
     int addEntry(TFormulField* Field);
-    void indexEntry(TFormulField* Field, quint32 Place);
+    // Bulk: the indexes are appended to and sorted once all fields are in.
+    void indexEntry(TFormulField* Field, quint32 Place, bool Bulk = false);
     // Whether the marks of the fields in the list are all in the store: the list holds
     // exactly the fields it owns.
     bool marksStored() const { return m_borrowed == 0 && m_cleared.empty(); }
