@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 namespace {
 
 // Questions that start a stopper when the generation begins: after DelayMs it calls Stop()
-// every few milliseconds until the generation has returned.
+// every few milliseconds until the generation has returned. Without a delay the generation
+// goes on only once the stopper has called Stop() (a short generation could otherwise end
+// before a loaded machine runs the stopper at all).
 class StoppingQuestions : public ScriptedQuestions {
 public:
     TSelectFormulToSendCore* Core = nullptr;
@@ -31,20 +34,30 @@ public:
         ScriptedQuestions::Report(Line);
         if (!Line.startsWith(QStringLiteral("Trwa tworzenie")) || Stopper.joinable())
             return;
-        Stopper = std::thread([this] {
+        std::promise<void> firstStop;
+        std::future<void> stopped = firstStop.get_future();
+        Stopper = std::thread([this, firstStop = std::move(firstStop)]() mutable {
             std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs));
-            while (!Done.load()) {
-                Core->Stop();
+            Core->Stop();
+            firstStop.set_value();
+            for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (Done.load())
+                    break;
+                Core->Stop();
             }
         });
+        if (DelayMs == 0)
+            stopped.wait();
     }
-    ~StoppingQuestions() override
+    // The generation has returned: the stopper ends before the core it stops goes.
+    void Finish()
     {
         Done.store(true);
         if (Stopper.joinable())
             Stopper.join();
     }
+    ~StoppingQuestions() override { Finish(); }
 };
 
 TReturnXml generateStopped(TFormulData* Return, int DelayMs)
@@ -54,7 +67,7 @@ TReturnXml generateStopped(TFormulData* Return, int DelayMs)
     questions.Core = &core;
     questions.DelayMs = DelayMs;
     TReturnXml xml = core.GenerateReturn(Return);
-    questions.Done.store(true);
+    questions.Finish();
     return xml;
 }
 
