@@ -40,14 +40,11 @@ class TAppMessageFilter : public QObject {
 public:
     std::vector<std::shared_ptr<THandlerEntry>> Entries;
 
-    // the kinds some handler takes: every event of the program passes here, and most are of
-    // a kind no handler takes
-    void NoteTypes()
+    // A handler after the others; its kinds join those some handler takes.
+    void Add(std::shared_ptr<THandlerEntry> Entry)
     {
-        m_taken.reset();
-        for (const std::shared_ptr<THandlerEntry>& e : Entries)
-            for (const QEvent::Type type : e->Types)
-                m_taken.set(std::size_t(type));
+        noteTypes(*Entry);
+        Entries.push_back(std::move(Entry));
     }
 
     bool eventFilter(QObject* Receiver, QEvent* Event) override
@@ -78,10 +75,20 @@ public:
                 e->Removed = true;
             return gone;
         });
-        NoteTypes();
+        m_taken.reset();
+        for (const std::shared_ptr<THandlerEntry>& e : Entries)
+            noteTypes(*e);
     }
 
 private:
+    // the kinds some handler takes: every event of the program passes here, and most are of
+    // a kind no handler takes
+    void noteTypes(const THandlerEntry& Entry)
+    {
+        for (const QEvent::Type type : Entry.Types)
+            m_taken.set(std::size_t(type));
+    }
+
     std::bitset<std::size_t(QEvent::MaxUser) + 1> m_taken;
 };
 
@@ -113,8 +120,7 @@ void AddAppMessageHandler(QObject* Owner, std::initializer_list<QEvent::Type> Ty
         if (e->Key == Owner && e->Owner)
             return;
     f->Remove(Owner);
-    f->Entries.push_back(std::make_shared<THandlerEntry>(THandlerEntry{Owner, Owner, Types, std::move(Handler)}));
-    f->NoteTypes();
+    f->Add(std::make_shared<THandlerEntry>(THandlerEntry{Owner, Owner, Types, std::move(Handler)}));
 }
 
 void RemoveAppMessageHandler(QObject* Owner)
