@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -178,7 +177,7 @@ void BM_PrintPit36ToPdfPrinter(benchmark::State& State)
     fake.Name = QStringLiteral("bench");
     fake.OutputFile = dir.filePath(QStringLiteral("pit36.pdf"));
     PlatformPrinters::SetFakePrinters({fake});
-    std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(fake.Name);
+    std::unique_ptr<TPrinterDevice> printer = PlatformPrinters::CreateDeviceMode(fake.Name);
     TFormulPrinterSheet sheet;
     sheet.SetPrinterMetrics(PrinterMetricsOf(*printer));
     sheet.SetFormulData(pit36.Document);

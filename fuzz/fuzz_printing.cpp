@@ -29,7 +29,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -81,7 +80,7 @@ void systemPrinters(const QByteArray& Bytes)
     for (const QString& name : names) {
         if (!PlatformPrinters::HasDeviceMode(name))
             abort();
-        if (const std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(name))
+        if (const std::unique_ptr<TPrinterDevice> printer = PlatformPrinters::CreateDeviceMode(name))
             checkMetrics(PrinterMetricsOf(*printer));
     }
     PlatformPrinters::SetFakePrinters({});

@@ -406,7 +406,7 @@ TEST_F(PrinterSwitches, AnotherPrinterChosenInTheSetUpDialogIsAskedAboutAndBring
     EXPECT_EQ(frame->SettingMan()->PrinterName, QStringLiteral("Dom"));
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[3,4]"));
     EXPECT_EQ(frame->Orientation(), 1);
-    EXPECT_EQ(frame->DeviceMode()->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(frame->DeviceMode()->Device().pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_TRUE(storedPagesOf(QStringLiteral("Biuro")).contains(QStringLiteral("[1,2]")));
 
     // the same printer kept in the dialog asks nothing

@@ -12,7 +12,6 @@
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 
 #include <QFile>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QPointer>
-#include <QPrinter>
 #include <QRadioButton>
 #include <QTimer>
 #include <QSpinBox>
@@ -123,7 +122,7 @@ TEST_F(PrintWindow, ShowsTheDocumentOnTheCurrentPrinter)
     // a landscape sheet is wider than high
     frame->SetOrientation(1);
     EXPECT_GT(frame->Sheet()->PrinterMetrics().PhysicalWidth, frame->Sheet()->PrinterMetrics().PhysicalHeight);
-    EXPECT_EQ(frame->DeviceMode()->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(frame->DeviceMode()->Device().pageLayout().orientation(), QPageLayout::Landscape);
 
     // choosing the other printer lays the sheet out on it
     frame->c_PrinterList->setCurrentIndex(1);

@@ -11,7 +11,6 @@
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 
 #include <QFile>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -49,7 +48,7 @@ protected:
     QPoint at(int Index) { return {page(Index)->X, page(Index)->Y}; }
 
     QTemporaryDir dir{TestRootDir() + QStringLiteral("/sheet-XXXXXX")};
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<TPrinterDevice> printer;
     TFormulPrinterSheet sheet;
     std::unique_ptr<TFormulData> doc;
 };

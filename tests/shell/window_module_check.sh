@@ -16,13 +16,23 @@ for lib in libQt6Gui libQt6Widgets libQt6PrintSupport libQt6Network libQt6DBus l
     echo "the program needs $lib: the window libraries belong to its window part"; exit 1
   fi
 done
-# the PDF library and what it brings along load with the PDF module, at the first PDF written
-if "$readelf" -d "$module" | grep NEEDED | grep -q '\[libqpdf\.'; then
-  echo "the window part needs libqpdf: it belongs to the PDF module"; exit 1
-fi
-# QtNetwork and what it brings along load with the network module, at the first network use
-if "$readelf" -d "$module" | grep NEEDED | grep -q '\[libQt6Network\.'; then
-  echo "the window part needs libQt6Network: it belongs to the network module"; exit 1
+# What a module beside the window part brings along loads with that module, at its first use:
+# the PDF library with the PDF module (the first PDF written), QtNetwork with the network module
+# (the first network use), Qt's print support with the print module (the first printer wanted).
+apart() {
+  if "$readelf" -d "$module" | grep NEEDED | grep -q "\[$1\."; then
+    echo "the window part needs $1: it belongs to the $2 module"; exit 1
+  fi
+}
+apart libqpdf PDF
+apart libQt6Network network
+apart libQt6PrintSupport print
+# The window part reaches the print classes only through the print module: a call of theirs left
+# in it would link (a module may leave names for the program to bind) and fail at the first print.
+printing=$("$nm" -D --undefined-only "$module" | grep -E 'QPrint|QAbstractPrintDialog|QPageSetupDialog' || true)
+if [ -n "$printing" ]; then
+  echo "the window part calls Qt's print support itself (its calls belong to the print module):"
+  echo "$printing" | head -n 20; exit 1
 fi
 strong() { awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' | sort -u; }
 dir=$(mktemp -d)

@@ -8,6 +8,7 @@
 #include "base/Seams.h"
 #include "base/ZQF.h"
 #include "base/gui/WindowRoutines.h"
+#include "base/gui/print/PrintSupport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -22,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -503,11 +502,11 @@ void TFrame_HTML::Zoom(int Points)
     m_viewer->setFocus();
 }
 
-int TFrame_HTML::PrintedPageCount(QTextDocument* Document, QPrinter& Printer)
+int TFrame_HTML::PrintedPageCount(QTextDocument* Document, TPrinterDevice& Printer)
 {
     std::unique_ptr<QTextDocument> clone(Document->clone());
-    clone->documentLayout()->setPaintDevice(&Printer);
-    clone->setPageSize(Printer.pageRect(QPrinter::DevicePixel).size());
+    clone->documentLayout()->setPaintDevice(&Printer.Device());
+    clone->setPageSize(Printer.PageRectPixels().size());
     return std::max(1, clone->pageCount());
 }
 
@@ -515,17 +514,13 @@ void TFrame_HTML::Print()
 {
     if (m_noPrint || m_viewer->source().isEmpty())
         return;
-    QPrinter printer;
-    const int pages = PrintedPageCount(m_viewer->document(), printer);
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setMinMax(1, pages);
-    dialog.setFromTo(1, pages);
-    if (RunDialog(dialog) != QDialog::Accepted)
+    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
+    const int pages = PrintedPageCount(m_viewer->document(), *printer);
+    if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this, pages)) != QDialog::Accepted)
         return;
-    if (printer.printRange() != QPrinter::PageRange)
-        printer.setFromTo(0, 0); // every page
-    m_viewer->document()->print(&printer);
+    if (!printer->PageRangeChosen())
+        printer->SetFromTo(0, 0); // every page
+    m_viewer->document()->print(&printer->Device());
 }
 
 void TFrame_HTML::popup(const QPoint& Pos)

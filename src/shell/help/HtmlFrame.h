@@ -68,7 +68,7 @@ public:
     void Zoom(int Points);
     void Print();
     // The number of pages the viewer's document prints on Printer's page.
-    static int PrintedPageCount(QTextDocument* Document, class QPrinter& Printer);
+    static int PrintedPageCount(QTextDocument* Document, class TPrinterDevice& Printer);
 
     const QString& ArchiveName() const { return m_archiveName; }
     const QString& CurrentPage() const { return m_currentPage; }

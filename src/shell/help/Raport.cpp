@@ -8,16 +8,16 @@
 #include "base/Seams.h"
 #include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
+#include "base/gui/print/PrintSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPointer>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -198,12 +198,11 @@ void Tform_Raport::b_KopiujClick()
 
 void Tform_Raport::b_DrukujClick()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (RunDialog(dialog) != QDialog::Accepted)
+    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
+    if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this)) != QDialog::Accepted)
         return;
-    printer.setFromTo(0, 0);
-    HTMLViewer1->document()->print(&printer);
+    printer->SetFromTo(0, 0);
+    HTMLViewer1->document()->print(&printer->Device());
 }
 
 void Tform_Raport::b_WyslijRaportClick()

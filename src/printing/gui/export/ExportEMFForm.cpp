@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -180,7 +179,7 @@ std::optional<TEmfReference> TForm_ExportEMF::ReferenceDevice() const
 {
     if (!PrinterOptimised || c_PrinterList->currentIndex() <= 0)
         return std::nullopt;
-    const std::unique_ptr<QPrinter> printer = PlatformPrinters::CreateDeviceMode(c_PrinterList->currentText());
+    const std::unique_ptr<TPrinterDevice> printer = PlatformPrinters::CreateDeviceMode(c_PrinterList->currentText());
     if (!printer)
         return std::nullopt;
     const TPrinterMetrics m = PrinterMetricsOf(*printer);

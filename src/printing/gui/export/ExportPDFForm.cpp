@@ -6,6 +6,7 @@
 #include "base/Seams.h"
 #include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
+#include "base/gui/print/PrintSupport.h"
 #include "printing/gui/export/PdfExport.h"
 
 #include <QCheckBox>
@@ -16,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -66,9 +65,9 @@ TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
     c_PrinterList = new QComboBox(this);
     c_PrinterList->setObjectName(QStringLiteral("c_PrinterList"));
     c_PrinterList->addItem(QStringLiteral("Bez drukarki"));
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    const QStringList printers = PrintSupport::PrinterNames();
     c_PrinterList->addItems(printers);
-    const int current = printers.indexOf(QPrinterInfo::defaultPrinterName());
+    const int current = printers.indexOf(PrintSupport::DefaultPrinterName());
     if (!printers.isEmpty()) {
         c_PrinterList->setCurrentIndex(current >= 0 ? current + 1 : 1);
         PrinterOptimised = true;
@@ -157,11 +156,8 @@ int TForm_ExportPDF0::PrinterResolution() const
 {
     if (!PrinterOptimised || c_PrinterList->currentIndex() <= 0)
         return 0;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(c_PrinterList->currentText());
-    if (info.isNull())
-        return 0;
-    QPrinter printer(info, QPrinter::HighResolution);
-    return printer.resolution();
+    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreatePrinter(c_PrinterList->currentText());
+    return printer ? printer->Resolution() : 0;
 }
 
 void TForm_ExportPDF0::printerChosen(int Index)

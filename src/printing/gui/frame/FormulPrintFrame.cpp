@@ -23,13 +23,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -671,7 +670,7 @@ void TFrame_FormulPrint::SyncWithCurrentPrinter()
     m_printerName = PlatformPrinters::CurrentName();
     m_deviceMode = PlatformPrinters::CreateDeviceMode(m_printerName);
     if (m_deviceMode)
-        m_deviceMode->setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        m_deviceMode->Device().setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     {
         const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
         c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
@@ -695,7 +694,7 @@ void TFrame_FormulPrint::SetOrientation(int Orientation)
     b_Portrait2->setChecked(m_orientation == 0);
     b_Landscape2->setChecked(m_orientation == 1);
     if (m_deviceMode)
-        m_deviceMode->setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        m_deviceMode->Device().setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     applyMetrics();
     FormulPrinterSheet1->LayoutLogPage(true, 0);
     RelayoutSheet();
@@ -738,14 +737,13 @@ void TFrame_FormulPrint::b_PrinterParamClick()
         return;
     // the dialog works on a copy: until a printer switched to inside it has been asked about,
     // the settings shown stay those of the printer left
-    std::unique_ptr<QPrinter> chosen = CreatePrintPrinter();
+    std::unique_ptr<TPrinterDevice> chosen = CreatePrintPrinter();
     if (!chosen)
         return;
-    QPrintDialog dialog(chosen.get(), this);
-    if (RunDialog(dialog) != QDialog::Accepted)
+    if (RunDialog(*PrintSupport::CreatePrintDialog(*chosen, this)) != QDialog::Accepted)
         return;
     const QString left = m_printerName;
-    const QString picked = chosen->printerName();
+    const QString picked = chosen->PrinterName();
     if (!picked.isEmpty() && picked != left && PlatformPrinters::Names().contains(picked))
         PlatformPrinters::SetCurrent(picked);
     if (PlatformPrinters::CurrentName() != left) {
@@ -764,18 +762,18 @@ void TFrame_FormulPrint::b_PrinterParamClick()
             return;
     }
     // the dialog's choices on the printer now current
-    QPrinter& p = *m_deviceMode;
-    p.setPageSize(chosen->pageLayout().pageSize());
-    p.setPageOrientation(chosen->pageLayout().orientation());
-    p.setCopyCount(chosen->copyCount());
-    p.setCollateCopies(chosen->collateCopies());
-    p.setDuplex(chosen->duplex());
-    p.setColorMode(chosen->colorMode());
-    p.setPaperSource(chosen->paperSource());
-    m_orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    TPrinterDevice& p = *m_deviceMode;
+    p.Device().setPageSize(chosen->Device().pageLayout().pageSize());
+    p.Device().setPageOrientation(chosen->Device().pageLayout().orientation());
+    p.SetCopyCount(chosen->CopyCount());
+    p.SetCollateCopies(chosen->CollateCopies());
+    p.SetDuplex(chosen->Duplex());
+    p.SetColour(chosen->Colour());
+    p.SetPaperSource(chosen->PaperSource());
+    m_orientation = p.Device().pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
     Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
-    e_Copies->setValue(std::clamp(p.copyCount(), 1, 1000));
+    e_Copies->setValue(std::clamp(p.CopyCount(), 1, 1000));
     applyMetrics();
     RelayoutSheet();
     FormulPrinterSheet1->ApplyScale(true);
@@ -812,7 +810,7 @@ void TFrame_FormulPrint::PrinterSettingChanged()
     }
 }
 
-std::unique_ptr<QPrinter> TFrame_FormulPrint::CreatePrintPrinter() const
+std::unique_ptr<TPrinterDevice> TFrame_FormulPrint::CreatePrintPrinter() const
 {
     if (!m_deviceMode)
         return nullptr;
@@ -820,13 +818,12 @@ std::unique_ptr<QPrinter> TFrame_FormulPrint::CreatePrintPrinter() const
     if (!printer)
         return nullptr;
     // its own copy of the settings shown
-    printer->setPageLayout(m_deviceMode->pageLayout());
-    printer->setCopyCount(m_deviceMode->copyCount());
-    printer->setCollateCopies(m_deviceMode->collateCopies());
-    printer->setDuplex(m_deviceMode->duplex());
-    printer->setColorMode(m_deviceMode->colorMode());
-    printer->setPaperSource(m_deviceMode->paperSource());
-    printer->setFullPage(false);
+    printer->Device().setPageLayout(m_deviceMode->Device().pageLayout());
+    printer->SetCopyCount(m_deviceMode->CopyCount());
+    printer->SetCollateCopies(m_deviceMode->CollateCopies());
+    printer->SetDuplex(m_deviceMode->Duplex());
+    printer->SetColour(m_deviceMode->Colour());
+    printer->SetPaperSource(m_deviceMode->PaperSource());
     return printer;
 }
 
@@ -839,7 +836,7 @@ void TFrame_FormulPrint::b_PrintClick()
 {
     if (!EnsurePrinterReady(true))
         return;
-    m_deviceMode->setCopyCount(Copies());
+    m_deviceMode->SetCopyCount(Copies());
     SaveProfile();
     try {
         m_run->StartPrint();

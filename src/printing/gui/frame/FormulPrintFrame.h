@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QMainWindow;
 class QMenuBar;
-class QPrinter;
+class TPrinterDevice;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -76,7 +76,7 @@ public:
     void b_PrinterParamClick();
     // The printer list changed or was asked for (the window polls while it is visible).
     void PrinterSettingChanged();
-    QPrinter* DeviceMode() const { return m_deviceMode.get(); }
+    TPrinterDevice* DeviceMode() const { return m_deviceMode.get(); }
 
     // ---- sheet -----------------------------------------------------------------------------------------
     void RelayoutSheet();
@@ -210,7 +210,7 @@ private:
     void FitCommand(int Kind);
     void ArrangeCommand(int Kind);
     void e_PagePosChange();
-    std::unique_ptr<QPrinter> CreatePrintPrinter() const;
+    std::unique_ptr<TPrinterDevice> CreatePrintPrinter() const;
     bool EnsurePrinterReady(bool Interactive);
     void applyMetrics();
     void buildProfileBar();
@@ -235,7 +235,7 @@ private:
 
     std::unique_ptr<TPrintInfo> m_printInfo;
     std::unique_ptr<TPrintRun> m_run;
-    std::unique_ptr<QPrinter> m_deviceMode;
+    std::unique_ptr<TPrinterDevice> m_deviceMode;
     std::unique_ptr<TPrintSettingsHost> m_settingsHost;
     std::unique_ptr<TPrintSettingMan> m_settingMan;
     bool m_loading = false;

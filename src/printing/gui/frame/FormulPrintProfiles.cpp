@@ -25,8 +25,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -38,7 +36,7 @@ const QString kUnnamed = QStringLiteral("Bez nazwy");
 
 QString MakeAndModelOf(const QString& Printer)
 {
-    return QPrinterInfo::printerInfo(Printer).makeAndModel();
+    return PrintSupport::MakeAndModel(Printer);
 }
 
 }  // namespace
@@ -186,23 +184,23 @@ QString TFrame_FormulPrint::CurrentDevModeHex() const
 {
     if (!m_deviceMode)
         return QString();
-    const QPrinter& p = *m_deviceMode;
+    const TPrinterDevice& p = *m_deviceMode;
     TPrinterSettingsRecord r;
     r.Fields = TPrinterSettingsRecord::f_Paper | TPrinterSettingsRecord::f_Orientation | TPrinterSettingsRecord::f_Copies |
                TPrinterSettingsRecord::f_Collate | TPrinterSettingsRecord::f_Duplex | TPrinterSettingsRecord::f_Color |
                TPrinterSettingsRecord::f_Resolution | TPrinterSettingsRecord::f_Source;
-    const QPageSize size = p.pageLayout().pageSize();
+    const QPageSize size = p.Device().pageLayout().pageSize();
     r.PaperId = int(size.id());
     const QSizeF mm = size.size(QPageSize::Millimeter);
     r.PaperWidth = qRound(mm.width() * 100);
     r.PaperHeight = qRound(mm.height() * 100);
-    r.Orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-    r.Copies = p.copyCount();
-    r.Collate = p.collateCopies();
-    r.Duplex = int(p.duplex());
-    r.Color = p.colorMode() == QPrinter::Color;
-    r.Resolution = p.resolution();
-    r.Source = int(p.paperSource());
+    r.Orientation = p.Device().pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    r.Copies = p.CopyCount();
+    r.Collate = p.CollateCopies();
+    r.Duplex = p.Duplex();
+    r.Color = p.Colour();
+    r.Resolution = p.Resolution();
+    r.Source = p.PaperSource();
     r.MakeAndModel = MakeAndModelOf(m_printerName);
     return EncodePrinterSettings(r);
 }
@@ -215,34 +213,35 @@ void TFrame_FormulPrint::ApplyStoredDevMode()
     const std::optional<TPrinterSettingsRecord> r = DecodePrinterSettings(m_settingMan->DevModeHex);
     if (!r)
         return;
-    QPrinter& p = *m_deviceMode;
+    TPrinterDevice& p = *m_deviceMode;
     // another printer model or record version: only what any printer understands
     const bool whole = r->Version == TPrinterSettingsRecord::kVersion &&
                        r->MakeAndModel == MakeAndModelOf(m_printerName);
     if (r->Has(TPrinterSettingsRecord::f_Paper)) {
         const auto id = QPageSize::PageSizeId(r->PaperId);
         if (id >= QPageSize::PageSizeId(0) && id < QPageSize::Custom)
-            p.setPageSize(QPageSize(id));
+            p.Device().setPageSize(QPageSize(id));
         else if (id == QPageSize::Custom && r->PaperWidth > 0 && r->PaperHeight > 0 && r->PaperWidth <= 500000 &&
                  r->PaperHeight <= 500000)
-            p.setPageSize(QPageSize(QSizeF(r->PaperWidth / 100.0, r->PaperHeight / 100.0), QPageSize::Millimeter));
+            p.Device().setPageSize(QPageSize(QSizeF(r->PaperWidth / 100.0, r->PaperHeight / 100.0), QPageSize::Millimeter));
     }
     if (r->Has(TPrinterSettingsRecord::f_Orientation)) {
-        p.setPageOrientation(r->Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        p.Device().setPageOrientation(r->Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
         m_orientation = r->Orientation == 1 ? 1 : 0;
     }
     if (r->Has(TPrinterSettingsRecord::f_Copies))
-        p.setCopyCount(std::clamp(r->Copies, 1, 1000));
+        p.SetCopyCount(std::clamp(r->Copies, 1, 1000));
     if (r->Has(TPrinterSettingsRecord::f_Collate))
-        p.setCollateCopies(r->Collate);
-    if (r->Has(TPrinterSettingsRecord::f_Duplex) && r->Duplex >= QPrinter::DuplexNone && r->Duplex <= QPrinter::DuplexShortSide)
-        p.setDuplex(QPrinter::DuplexMode(r->Duplex));
+        p.SetCollateCopies(r->Collate);
+    // a duplex mode or paper source the print system does not know changes nothing
+    if (r->Has(TPrinterSettingsRecord::f_Duplex))
+        p.SetDuplex(r->Duplex);
     if (r->Has(TPrinterSettingsRecord::f_Color))
-        p.setColorMode(r->Color ? QPrinter::Color : QPrinter::GrayScale);
+        p.SetColour(r->Color);
     if (whole && r->Has(TPrinterSettingsRecord::f_Resolution) && r->Resolution > 0 && r->Resolution <= 9600)
-        p.setResolution(r->Resolution);
-    if (whole && r->Has(TPrinterSettingsRecord::f_Source) && r->Source >= 0 && r->Source <= QPrinter::LastPaperSource)
-        p.setPaperSource(QPrinter::PaperSource(r->Source));
+        p.SetResolution(r->Resolution);
+    if (whole && r->Has(TPrinterSettingsRecord::f_Source))
+        p.SetPaperSource(r->Source);
     Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
     Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
     applyMetrics();
@@ -503,7 +502,7 @@ void TFrame_FormulPrint::m_ProfileCopyClick()
     m_settingMan->SetProfileName(name);
     m_settingMan->PrinterName = printer;
     // the driver's settings are not copied: the printer keeps its own
-    SetOrientation(m_deviceMode && m_deviceMode->pageLayout().orientation() == QPageLayout::Landscape ? 1 : m_orientation);
+    SetOrientation(m_deviceMode && m_deviceMode->Device().pageLayout().orientation() == QPageLayout::Landscape ? 1 : m_orientation);
     RelayoutSheet();
     FormulPrinterSheet1->ApplyScale(true);
     ResetView();

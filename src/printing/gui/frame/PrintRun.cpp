@@ -12,7 +12,6 @@
 #include "printing/sheet/PageLists.h"
 
 #include <QEventLoop>
-#include <QPrinter>
 #include <QTimer>
 
 #include <algorithm>
@@ -87,12 +86,12 @@ void TPrintRun::RunPrintJob()
     if (m_printing)
         return;
     m_printing = true;
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<TPrinterDevice> printer;
     std::unique_ptr<TPrintJob> job;
     struct Always {
         TPrintRun* run;
         std::unique_ptr<TPrintJob>& job;
-        std::unique_ptr<QPrinter>& printer;
+        std::unique_ptr<TPrinterDevice>& printer;
         ~Always()
         {
             job.reset();

@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
-class QPrinter;
 class TFormulData;
 class TFormulPrinterSheet;
 class TLogPagesRec;
 class TPagesRec;
 class TPrintInfo;
+class TPrinterDevice;
 
 // What the frame gives the run.
 struct TPrintRunHost {
@@ -26,7 +26,7 @@ struct TPrintRunHost {
     std::function<QVector<int>()> LogPages;
     std::function<QString()> PrinterName;
     // A printer object with its own copy of the current printer's settings (nullptr: none).
-    std::function<std::unique_ptr<QPrinter>()> CreatePrinter;
+    std::function<std::unique_ptr<TPrinterDevice>()> CreatePrinter;
     std::function<void()> SaveProfile;
     // After every job, whatever happened (the print window frees a document of no list here).
     std::function<void()> AfterJob;

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +66,9 @@ int mmToPixels(double Mm, int Dpi)
 
 }  // namespace
 
-TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer)
+TPrinterMetrics PrinterMetricsOf(const TPrinterDevice& Printer)
 {
-    return PrinterMetricsOf(Printer.pageLayout(), Printer.resolution(), Printer.colorMode() == QPrinter::Color);
+    return PrinterMetricsOf(Printer.Device().pageLayout(), Printer.Resolution(), Printer.Colour());
 }
 
 TPrinterMetrics PrinterMetricsOf(const QPageLayout& Layout, int Resolution, bool Colour)
@@ -118,14 +116,14 @@ QStringList Names()
             names << p.Name;
         return names;
     }
-    return QPrinterInfo::availablePrinterNames();
+    return PrintSupport::PrinterNames();
 }
 
 QString DefaultName()
 {
     if (!fakes().Printers.empty())
         return fakes().Printers.front().Name;
-    return QPrinterInfo::defaultPrinterName();
+    return PrintSupport::DefaultPrinterName();
 }
 
 QString CurrentName()
@@ -145,31 +143,21 @@ bool HasDeviceMode(const QString& Name)
         return false;
     if (!fakes().Printers.empty())
         return findFake(Name) != nullptr;
-    return !QPrinterInfo::printerInfo(Name).isNull();
+    return PrintSupport::HasPrinter(Name);
 }
 
-std::unique_ptr<QPrinter> CreateDeviceMode(const QString& Name)
+std::unique_ptr<TPrinterDevice> CreateDeviceMode(const QString& Name)
 {
-    if (!fakes().Printers.empty()) {
-        const TFakePrinter* fake = findFake(Name);
-        if (!fake)
-            return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setResolution(fake->Resolution);
-        printer->setFullPage(false);
-        printer->setPageLayout(QPageLayout(QPageSize(fake->Paper), QPageLayout::Portrait, fake->MarginsMm, QPageLayout::Millimeter));
-        printer->setColorMode(fake->Colour ? QPrinter::Color : QPrinter::GrayScale);
-        printer->setOutputFileName(fake->OutputFile);
-        return printer;
-    }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(Name);
-    if (info.isNull())
+    if (fakes().Printers.empty())
+        return PrintSupport::CreatePrinter(Name);
+    const TFakePrinter* fake = findFake(Name);
+    if (!fake)
         return nullptr;
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (!printer->isValid())
-        return nullptr;
-    printer->setFullPage(false);
+    std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreatePdfPrinter();
+    printer->SetResolution(fake->Resolution);
+    printer->Device().setPageLayout(QPageLayout(QPageSize(fake->Paper), QPageLayout::Portrait, fake->MarginsMm, QPageLayout::Millimeter));
+    printer->SetColour(fake->Colour);
+    printer->SetOutputFileName(fake->OutputFile);
     return printer;
 }
 
@@ -193,7 +181,7 @@ QStringList FakeJobFiles()
 
 }  // namespace PlatformPrinters
 
-TPrintJob::TPrintJob(QPrinter& Printer, QString PrinterName) : m_printer(Printer), m_name(std::move(PrinterName)) {}
+TPrintJob::TPrintJob(TPrinterDevice& Printer, QString PrinterName) : m_printer(Printer), m_name(std::move(PrinterName)) {}
 
 TPrintJob::~TPrintJob()
 {
@@ -208,19 +196,18 @@ TPrinterMetrics TPrintJob::Metrics() const
 
 void TPrintJob::SetTitle(const QString& Title)
 {
-    m_printer.setDocName(Title);
-    m_printer.setCreator(Title);
+    m_printer.SetTitle(Title);
 }
 
 bool TPrintJob::BeginDoc()
 {
     m_aborted = false;
-    if (m_printer.outputFormat() == QPrinter::PdfFormat && findFake(m_name)) {
+    if (m_printer.PrintsToFile() && findFake(m_name)) {
         const QString file = nextJobFile(findFake(m_name)->OutputFile);
-        m_printer.setOutputFileName(file);
+        m_printer.SetOutputFileName(file);
         fakes().Files << file;
     }
-    if (!m_painter.begin(&m_printer))
+    if (!m_painter.begin(&m_printer.Device()))
         return false;
     ++m_jobs;
     return true;
@@ -228,23 +215,23 @@ bool TPrintJob::BeginDoc()
 
 bool TPrintJob::NewPage()
 {
-    return m_printer.newPage();
+    return m_printer.Device().newPage();
 }
 
 bool TPrintJob::EndDoc()
 {
     if (!m_painter.isActive())
         return false;
-    return m_painter.end() && m_printer.printerState() != QPrinter::Error;
+    return m_painter.end() && !m_printer.Failed();
 }
 
 void TPrintJob::Abort()
 {
     m_aborted = true;
-    m_printer.abort();
+    m_printer.Abort();
     if (m_painter.isActive())
         m_painter.end();
     // an aborted job prints nothing: a fake printer's file goes
-    if (m_printer.outputFormat() == QPrinter::PdfFormat && findFake(m_name))
-        QFile::remove(m_printer.outputFileName());
+    if (m_printer.PrintsToFile() && findFake(m_name))
+        QFile::remove(m_printer.OutputFileName());
 }

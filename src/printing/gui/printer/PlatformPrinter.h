@@ -5,6 +5,8 @@
 // system's through SetFakePrinters: each writes every print job to a PDF file of its own.
 #pragma once
 
+#include "base/gui/print/PrintSupport.h"
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,8 +16,6 @@
 
 #include <memory>
 #include <vector>
-
-class QPrinter;
 
 // What a printer measures, in its pixels, as the drawing code expects it: the whole paper,
 // where the printable area begins on it, the printable area in pixels and millimetres, and
@@ -30,7 +30,7 @@ struct TPrinterMetrics {
 };
 
 // The measures of a printer's current settings (its page layout at its resolution).
-TPrinterMetrics PrinterMetricsOf(const QPrinter& Printer);
+TPrinterMetrics PrinterMetricsOf(const TPrinterDevice& Printer);
 // The same of a page layout, resolution and colour as the print system gives them (a
 // resolution of 0 or less counts as 600 dpi).
 TPrinterMetrics PrinterMetricsOf(const QPageLayout& Layout, int Resolution, bool Colour);
@@ -58,7 +58,7 @@ void SetCurrent(const QString& Name);
 bool HasDeviceMode(const QString& Name);
 // A printer object set up for that printer (nullptr when it has no settings); the origin of
 // its painter is the printable corner.
-std::unique_ptr<QPrinter> CreateDeviceMode(const QString& Name);
+std::unique_ptr<TPrinterDevice> CreateDeviceMode(const QString& Name);
 // The fake printers in place of the system's (empty: the system's again). The first is the
 // default.
 void SetFakePrinters(std::vector<TFakePrinter> Printers);
@@ -71,12 +71,12 @@ QStringList FakeJobFiles();
 // a further job of the same run. A fake printer's jobs land in files of their own.
 class TPrintJob {
 public:
-    TPrintJob(QPrinter& Printer, QString PrinterName);
+    TPrintJob(TPrinterDevice& Printer, QString PrinterName);
     ~TPrintJob();
     TPrintJob(const TPrintJob&) = delete;
     TPrintJob& operator=(const TPrintJob&) = delete;
 
-    QPrinter& Printer() { return m_printer; }
+    TPrinterDevice& Printer() { return m_printer; }
     const QString& PrinterName() const { return m_name; }
     QPainter& Canvas() { return m_painter; }
     TPrinterMetrics Metrics() const;
@@ -91,7 +91,7 @@ public:
     int Jobs() const { return m_jobs; }
 
 private:
-    QPrinter& m_printer;
+    TPrinterDevice& m_printer;
     QString m_name;
     QPainter m_painter;
     bool m_aborted = false;
