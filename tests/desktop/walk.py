@@ -181,6 +181,13 @@ def pit37(d):
     d.key("F1")
     d.wait_state("active", "TForm_HTML", 20)
     d.shot("field-help")
+    d.step("\"Drukuj\" of the help window opens the print dialog in front of it; Esc closes it")
+    d.click_rect(d.wait_rect("button Drukuj"))
+    d.wait_state("modal", "QPrintDialog")
+    d.shot("help-print-dialog")
+    d.key("Escape")
+    d.wait(lambda: d.state()["modal"] == "-", "the print dialog to close")
+    d.wait_state("active", "TForm_HTML")
     d.key("Escape")
     d.wait(lambda: "TForm_HTML" not in d.state()["active"], "the help window to close")
     d.wait(lambda: d.state()["focus"].startswith("QPlainTextEdit") and d.state()["edit"] == "37",
