@@ -9,6 +9,7 @@
 #include "base/ZQF.h"
 #include "base/gui/WindowRoutines.h"
 #include "base/gui/print/PrintSupport.h"
+#include "sets/HandleException.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -514,13 +515,16 @@ void TFrame_HTML::Print()
 {
     if (m_noPrint || m_viewer->source().isEmpty())
         return;
-    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-    const int pages = PrintedPageCount(m_viewer->document(), *printer);
-    if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this, pages)) != QDialog::Accepted)
-        return;
-    if (!printer->PageRangeChosen())
-        printer->SetFromTo(0, 0); // every page
-    m_viewer->document()->print(&printer->Device());
+    // the printers come with the print module, loaded now: without it, its message and no print
+    RunGuarded([this] {
+        const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
+        const int pages = PrintedPageCount(m_viewer->document(), *printer);
+        if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this, pages)) != QDialog::Accepted)
+            return;
+        if (!printer->PageRangeChosen())
+            printer->SetFromTo(0, 0); // every page
+        m_viewer->document()->print(&printer->Device());
+    });
 }
 
 void TFrame_HTML::popup(const QPoint& Pos)

@@ -9,6 +9,7 @@
 #include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "base/gui/print/PrintSupport.h"
+#include "sets/HandleException.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -198,11 +199,14 @@ void Tform_Raport::b_KopiujClick()
 
 void Tform_Raport::b_DrukujClick()
 {
-    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-    if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this)) != QDialog::Accepted)
-        return;
-    printer->SetFromTo(0, 0);
-    HTMLViewer1->document()->print(&printer->Device());
+    // the printers come with the print module, loaded now: without it, its message and no print
+    RunGuarded([this] {
+        const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
+        if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this)) != QDialog::Accepted)
+            return;
+        printer->SetFromTo(0, 0);
+        HTMLViewer1->document()->print(&printer->Device());
+    });
 }
 
 void Tform_Raport::b_WyslijRaportClick()
