@@ -473,6 +473,30 @@ TEST(FrameWindow, DocumentViewsAreMadeAtTheirFirstSelection)
     EXPECT_EQ(names, (QStringList{surnames[0], surnames[1], surnames[3], surnames[4]}));
 }
 
+// A frame without documents makes no page view, not even the template; a document's view is
+// made like the template, which is made with it and never shown.
+TEST(FrameWindow, ViewsAreMadeLikeTheTemplateMadeWithTheFirst)
+{
+    ViewSettingsReset reset;
+    {
+        TFrame_FormulWindow empty;
+        EXPECT_TRUE(empty.findChildren<TFormulScrollBox*>().isEmpty());
+    }
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->CurrentView, nullptr);
+    TFormulScrollBox* model = frame->FormulWindow1();
+    EXPECT_EQ(frame->FormulWindow1(), model);
+    EXPECT_TRUE(model->isHidden());
+    EXPECT_TRUE(model->PageNumberCaption()->isHidden());
+    TFormulScrollBox* view = frame->CurrentView;
+    EXPECT_EQ(view->TopMarg(), 30);
+    EXPECT_EQ(view->PageNumberTemplate(), QStringLiteral("Strona %s / %s"));
+    EXPECT_EQ(view->PageNumberCaption(), model->PageNumberCaption());
+    EXPECT_TRUE(view->OnScroll && view->OnResize && view->OnChangeControlFrame);
+}
+
 TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 {
     ViewSettingsReset reset;
