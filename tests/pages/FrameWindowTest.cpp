@@ -473,6 +473,30 @@ TEST(FrameWindow, DocumentViewsAreMadeAtTheirFirstSelection)
     EXPECT_EQ(names, (QStringList{surnames[0], surnames[1], surnames[3], surnames[4]}));
 }
 
+// A frame without documents makes no page view, not even the template; a document's view is
+// made like the template, which is made with it and never shown.
+TEST(FrameWindow, ViewsAreMadeLikeTheTemplateMadeWithTheFirst)
+{
+    ViewSettingsReset reset;
+    {
+        TFrame_FormulWindow empty;
+        EXPECT_TRUE(empty.findChildren<TFormulScrollBox*>().isEmpty());
+    }
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->CurrentView, nullptr);
+    TFormulScrollBox* model = frame->FormulWindow1();
+    EXPECT_EQ(frame->FormulWindow1(), model);
+    EXPECT_TRUE(model->isHidden());
+    EXPECT_TRUE(model->PageNumberCaption()->isHidden());
+    TFormulScrollBox* view = frame->CurrentView;
+    EXPECT_EQ(view->TopMarg(), 30);
+    EXPECT_EQ(view->PageNumberTemplate(), QStringLiteral("Strona %s / %s"));
+    EXPECT_EQ(view->PageNumberCaption(), model->PageNumberCaption());
+    EXPECT_TRUE(view->OnScroll && view->OnResize && view->OnChangeControlFrame);
+}
+
 TEST(FrameWindow, ViewMenuListsTheOtherWindows)
 {
     ViewSettingsReset reset;
@@ -598,6 +622,35 @@ TEST(FrameWindow, StatusBarAndHints)
     EXPECT_FALSE(frame.FieldsHints());
     EXPECT_FALSE(frame.Item(QStringLiteral("m_FieldHint"))->isChecked());
     EXPECT_FALSE(ApliParams()->GetParam(QStringLiteral("FieldsHints")).toBool());
+}
+
+// A button shows its item as the item stands when the bar takes it: its name, its hint, its state.
+TEST(ToolBars, ButtonsCarryTheirItems)
+{
+    ViewSettingsReset reset;
+    TFrame_FormulWindow frame;
+    int buttons = 0;
+    for (const char* bar : {"tb_Buttons", "tb_GoToPage", "tb_GoToField", "tb_Scale"})
+        for (QAction* item : frame.ToolBar(QString::fromLatin1(bar))->actions()) {
+            auto* button = qobject_cast<QToolButton*>(frame.ToolBar(QString::fromLatin1(bar))->widgetForAction(item));
+            if (!button)
+                continue;
+            ++buttons;
+            const std::string name = item->objectName().toStdString();
+            EXPECT_FALSE(item->objectName().isEmpty());
+            EXPECT_EQ(button->objectName(), item->objectName()) << name;
+            EXPECT_EQ(frame.Item(item->objectName()), item) << name;
+            EXPECT_EQ(button->toolTip(), item->toolTip()) << name;
+            EXPECT_EQ(button->statusTip(), item->statusTip()) << name;
+            EXPECT_EQ(button->isEnabled(), item->isEnabled()) << name;
+            EXPECT_EQ(button->isChecked(), item->isChecked()) << name;
+        }
+    EXPECT_EQ(buttons, 17);
+    // a hint of its own, or the caption without its accelerator
+    EXPECT_EQ(frame.Item(QStringLiteral("b_ZoomIn"))->toolTip(), QStringLiteral("Powiększa widok"));
+    EXPECT_EQ(frame.Item(QStringLiteral("btn_New"))->toolTip(), QStringLiteral("Nowy formularz"));
+    EXPECT_EQ(frame.Item(QStringLiteral("btn_New"))->statusTip(), QString());
+    EXPECT_TRUE(frame.Item(QStringLiteral("b_FieldHint"))->isChecked());
 }
 
 TEST(ToolBars, MenuFloatingAndLayout)

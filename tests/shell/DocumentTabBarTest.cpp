@@ -238,6 +238,40 @@ TEST(DocumentTabBar, ArrowsScrollTabsThatDoNotFit)
 
 // A press on a tab selects it (once); Left and Right move the selection without wrapping;
 // a wheel notch selects the neighbour.
+// A bar without tabs makes no arrows: it lays out, paints and takes keys and the wheel without
+// them. Its first tab brings them, hidden while the tabs fit, and they stay when tabs go.
+TEST(DocumentTabBar, ArrowsComeWithTheFirstTab)
+{
+    TDocumentTabBar bar;
+    bar.resize(300, 30);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    EXPECT_EQ(arrow(bar, "ScrollLeftButton"), nullptr);
+    EXPECT_EQ(arrow(bar, "ScrollRightButton"), nullptr);
+    EXPECT_EQ(bar.sizeHint(), QSize(0, 0));
+    EXPECT_EQ(bar.minimumSizeHint(), QSize(0, 0));
+    bar.repaint();
+    QTest::keyClick(&bar, Qt::Key_Right);
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, bar.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&bar, &wheel);
+    EXPECT_EQ(bar.currentIndex(), -1);
+
+    bar.addTab(QStringLiteral("PIT-37"));
+    QToolButton* left = arrow(bar, "ScrollLeftButton");
+    QToolButton* right = arrow(bar, "ScrollRightButton");
+    ASSERT_TRUE(left && right);
+    bar.repaint();
+    EXPECT_TRUE(left->isHidden() && right->isHidden());
+    EXPECT_EQ(bar.minimumSizeHint().width(), right->sizeHint().width() * 2 + 75);
+    bar.removeTab(0);
+    bar.repaint();
+    EXPECT_EQ(arrow(bar, "ScrollLeftButton"), left);
+    EXPECT_TRUE(left->isHidden() && right->isHidden());
+    EXPECT_EQ(bar.currentIndex(), -1);
+}
+
 TEST(DocumentTabBar, MouseKeysAndWheelSelect)
 {
     TDocumentTabBar bar;

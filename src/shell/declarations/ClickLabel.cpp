@@ -37,10 +37,15 @@ void TPlainLabel::rekey() const
     m_key = std::move(now);
     m_hint = m_minimum = QSize();
     m_layout.reset();
+    m_wrapped.clear();
 }
 
 QSize TPlainLabel::wrappedText(int LineWidth) const
 {
+    LineWidth = std::max(0, LineWidth);
+    for (const auto& [width, size] : m_wrapped)
+        if (width == LineWidth)
+            return size;
     if (!m_layout) {
         // the text as QFontMetrics lays it out: line feeds break lines, returns are spaces
         QString t = m_key.Text;
@@ -62,14 +67,22 @@ QSize TPlainLabel::wrappedText(int LineWidth) const
     const qreal leading = QFontMetricsF(m_key.Font).leading();
     qreal height = -leading, width = 0;
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(std::max(0, LineWidth));
+        line.setLineWidth(LineWidth);
         // lines on whole pixels
         height = std::ceil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
         width = std::max(width, line.naturalTextWidth());
     }
-    return {int(std::ceil(width)), int(std::ceil(height))};
+    return m_wrapped.emplace_back(LineWidth, QSize(int(std::ceil(width)), int(std::ceil(height)))).second;
+}
+
+int TPlainLabel::narrowestText() const
+{
+    // any width lays all the text out, and the layout notes its widest unbreakable piece on the way
+    if (m_wrapped.empty())
+        wrappedText(QWIDGETSIZE_MAX);
+    return int(std::ceil(m_layout->minimumWidth()));
 }
 
 QSize TPlainLabel::sizeForWidth(int Width) const
@@ -111,7 +124,12 @@ void TPlainLabel::measure() const
         return;
     }
     m_hint = sizeForWidth(-1);
-    m_minimum = QSize(sizeForWidth(0).width(), std::min(sizeForWidth(QWIDGETSIZE_MAX).height(), m_hint.height()));
+    // the narrowest width: the widest unbreakable piece, or the lines wrapped at a minimum width
+    const QMargins& m = m_key.Margins;
+    const int narrowest = minimumWidth() > m.left() + m.right()
+                              ? sizeForWidth(0).width()
+                              : std::max(narrowestText() + m.left() + m.right(), minimumWidth());
+    m_minimum = QSize(narrowest, std::min(sizeForWidth(QWIDGETSIZE_MAX).height(), m_hint.height()));
 }
 
 QSize TPlainLabel::minimumSizeHint() const

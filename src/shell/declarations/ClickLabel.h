@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // A label of the start panel that measures its plain text cheaply, to QLabel's pixel. QLabel
 // measures its text anew for every size it is asked (its size, the height of one line, its
@@ -40,11 +42,15 @@ private:
     void measure() const;
     // QLabel's size of the text for Width (-1: the size it prefers)
     QSize sizeForWidth(int Width) const;
-    // the size of the text's lines wrapped at LineWidth, as QFontMetrics::boundingRect gives it
+    // the size of the text's lines wrapped at LineWidth, as QFontMetrics::boundingRect gives it;
+    // each width is laid out once
     QSize wrappedText(int LineWidth) const;
+    // the width of the text's widest unbreakable piece: its lines' width wrapped at no width
+    int narrowestText() const;
     mutable TKey m_key;
     mutable QSize m_hint, m_minimum;  // invalid until measured
     mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable std::vector<std::pair<int, QSize>> m_wrapped;  // the widths laid out and their sizes
 };
 
 // A link label of the start panel and the wizard's home tab: runs its command when clicked

@@ -41,6 +41,11 @@ TDocumentTabBar::TDocumentTabBar(QWidget* Parent) : QWidget(Parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+}
+
+// The arrows come with the first tab: a bar without tabs neither shows nor measures them.
+void TDocumentTabBar::makeScrollButtons()
+{
     const auto button = [this](Qt::ArrowType Arrow, const QString& Name, bool Left) {
         auto* b = new QToolButton(this);
         b->setObjectName(Left ? QStringLiteral("ScrollLeftButton") : QStringLiteral("ScrollRightButton"));
@@ -57,6 +62,8 @@ TDocumentTabBar::TDocumentTabBar(QWidget* Parent) : QWidget(Parent)
 
 int TDocumentTabBar::insertTab(int Index, const QString& Text)
 {
+    if (!m_leftButton)
+        makeScrollButtons();
     if (!valid(Index))
         Index = count();
     m_tabs.insert(m_tabs.begin() + Index, Tab{Text, QVariant()});
@@ -250,8 +257,10 @@ void TDocumentTabBar::settle()
 void TDocumentTabBar::placeScrollButtons()
 {
     if (totalWidth() <= width()) {
-        m_leftButton->hide();
-        m_rightButton->hide();
+        if (m_leftButton) {
+            m_leftButton->hide();
+            m_rightButton->hide();
+        }
         setScrollOffset(0);
         return;
     }
@@ -270,11 +279,16 @@ void TDocumentTabBar::placeScrollButtons()
     m_rightButton->show();
 }
 
+bool TDocumentTabBar::scrolling() const
+{
+    return m_leftButton && !m_leftButton->isHidden();
+}
+
 // Where the tabs show between the scroll buttons and, when a tab is cut there, the style's
 // tear marks; Index is the tab to be shown (-1: any).
 QRect TDocumentTabBar::scrollArea(int Index) const
 {
-    if (m_leftButton->isHidden())
+    if (!scrolling())
         return rect();
     QStyleOptionTab option;
     option.initFrom(this);
@@ -322,8 +336,10 @@ void TDocumentTabBar::makeVisible(int Index)
             offset = std::max(0, lastEnd - entireWidth + 1);
     }
     setScrollOffset(offset);
-    m_leftButton->setEnabled(m_scrollOffset > -area.left());
-    m_rightButton->setEnabled(m_scrollOffset < lastEnd - area.right());
+    if (m_leftButton) {
+        m_leftButton->setEnabled(m_scrollOffset > -area.left());
+        m_rightButton->setEnabled(m_scrollOffset < lastEnd - area.right());
+    }
 }
 
 void TDocumentTabBar::setScrollOffset(int Offset)
@@ -425,8 +441,8 @@ void TDocumentTabBar::paintEvent(QPaintEvent*)
     painter.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
     if (m_tabs.empty())
         return;
-    const bool scrolling = !m_leftButton->isHidden();
-    if (scrolling)
+    const bool scrolled = scrolling();
+    if (scrolled)
         painter.setClipRegion(QRegion(rect()) - m_leftButton->geometry() - m_rightButton->geometry());
 
     // only the tabs in view, the current one last: it overlaps its neighbours
@@ -444,7 +460,7 @@ void TDocumentTabBar::paintEvent(QPaintEvent*)
         initTabOption(&option, m_current);
         painter.drawControl(QStyle::CE_TabBarTab, option);
     }
-    if (!scrolling)
+    if (!scrolled)
         return;
     // the style's tear marks where a tab is cut at the edge of the tabs' area
     const QRect area = scrollArea(-1);
@@ -566,8 +582,10 @@ void TDocumentTabBar::wheelEvent(QWheelEvent* Event)
         settle();
         const QRect area = scrollArea(-1);
         setScrollOffset(std::clamp(m_scrollOffset - Event->pixelDelta().x(), 0, std::max(0, totalWidth() - area.right() - 1)));
-        m_leftButton->setEnabled(m_scrollOffset > 0);
-        m_rightButton->setEnabled(m_scrollOffset < totalWidth() - 1 - area.right());
+        if (m_leftButton) {
+            m_leftButton->setEnabled(m_scrollOffset > 0);
+            m_rightButton->setEnabled(m_scrollOffset < totalWidth() - 1 - area.right());
+        }
         return;
     }
     m_wheelDelta += alongBar ? angle.x() : angle.y();

@@ -82,7 +82,10 @@ private:
     TDocumentTabBar* self() const { return const_cast<TDocumentTabBar*>(this); }
     void place();
     void settle();
+    void makeScrollButtons();
     void placeScrollButtons();
+    // the arrows are shown: the tabs do not fit
+    bool scrolling() const;
     void makeVisible(int Index);
     QRect scrollArea(int Index) const;
     int totalWidth() const;

@@ -82,8 +82,8 @@ void TFrame_FormulWindow::addDocumentTab(TFormulData* Data)
 void TFrame_FormulWindow::makeDocumentView(TFormulData* doc)
 {
     const double scale = m_viewScales.contains(doc) ? m_viewScales.take(doc) : beginScale();
+    const TFormulScrollBox* t = FormulWindow1();
     auto* view = new TFormulScrollBox(m_windowPanel);
-    const TFormulScrollBox* t = m_formulWindow1;
     view->setVisible(false);
     view->SetColCount(m_colCount);
     view->SetTopMarg(t->TopMarg());

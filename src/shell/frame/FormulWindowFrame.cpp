@@ -108,7 +108,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildBody(layout);
-    buildTemplateView();
     QObject::connect(m_tabControl, &TDocumentTabBar::currentChanged, this, [this](int) { TabControlChange(); });
     bindSet();
     buildMenus();
@@ -185,8 +184,10 @@ void TFrame_FormulWindow::buildBody(QVBoxLayout* Layout)
     });
 }
 
-void TFrame_FormulWindow::buildTemplateView()
+TFormulScrollBox* TFrame_FormulWindow::FormulWindow1()
 {
+    if (m_formulWindow1)
+        return m_formulWindow1;
     m_formulWindow1 = new TFormulScrollBox(m_windowPanel);
     m_formulWindow1->SetTopMarg(30);
     m_formulWindow1->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
@@ -213,6 +214,7 @@ void TFrame_FormulWindow::buildTemplateView()
         }
         BalloonSuppressed = false;
     };
+    return m_formulWindow1;
 }
 
 void TFrame_FormulWindow::bindSet()

@@ -88,8 +88,9 @@ public:
     TFormulData* CurrentData = nullptr;
     // The page view of the selected tab, or nullptr.
     TFormulScrollBox* CurrentView = nullptr;
-    // The template of every document's page view (never shown itself).
-    TFormulScrollBox* FormulWindow1() const { return m_formulWindow1; }
+    // The template of every document's page view (never shown itself), made when the first
+    // view is made.
+    TFormulScrollBox* FormulWindow1();
     // The page view of a document shown in a tab, made now when the document was never
     // selected; nullptr for a document without a tab.
     TFormulScrollBox* DocumentView(const TFormulData* Data);
@@ -458,7 +459,6 @@ private:
     // The control bar with the tab bar, the page views' panel and the error panel's slot.
     void buildBody(QVBoxLayout* Layout);
     // The template every document's view copies.
-    void buildTemplateView();
     // The frame's hooks on its set and calculation manager.
     void bindSet();
     void buildMenus();

@@ -184,7 +184,8 @@ void mailPdf(TFrame_FormulWindow* Frame)
 QAction* TFrame_FormulWindow::addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint,
                                       const QKeySequence& Key)
 {
-    auto* item = Menu->addAction(Caption);
+    // made whole before the menu takes it, so that the menu is told of it once
+    auto* item = new QAction(Caption, Menu);
     item->setObjectName(QString::fromLatin1(Name));
     m_items.insert(item->objectName(), item);
     if (!Hint.isEmpty())
@@ -197,6 +198,7 @@ QAction* TFrame_FormulWindow::addItem(QMenu* Menu, const char* Name, const QStri
     }
     if (pendingItems().contains(item->objectName()))
         item->setEnabled(false);
+    Menu->addAction(item);
     return item;
 }
 
@@ -604,10 +606,9 @@ QToolBar* TFrame_FormulWindow::addToolBar(const char* Name, const QString& Capti
 QAction* TFrame_FormulWindow::addToolButton(QToolBar* Bar, const char* Name, const QString& Caption, const QString& Hint,
                                             QAction* Same, QStyle::StandardPixmap Icon)
 {
-    auto* b = Bar->addAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption);
+    // made whole before the bar makes its button, so that the button is told of it once
+    auto* b = new QAction(QIcon(new TDeferredStandardIcon(Icon, this)), Caption, Bar);
     b->setObjectName(QString::fromLatin1(Name));
-    if (QWidget* button = Bar->widgetForAction(b))
-        button->setObjectName(b->objectName());
     m_items.insert(b->objectName(), b);
     b->setToolTip(Hint.isEmpty() ? QString(Caption).remove(QLatin1Char('&')) : Hint);
     b->setStatusTip(Hint);
@@ -615,6 +616,9 @@ QAction* TFrame_FormulWindow::addToolButton(QToolBar* Bar, const char* Name, con
         QObject::connect(b, &QAction::triggered, Same, &QAction::trigger);
     if (pendingItems().contains(b->objectName()))
         b->setEnabled(false);
+    Bar->addAction(b);
+    if (QWidget* button = Bar->widgetForAction(b))
+        button->setObjectName(b->objectName());
     return b;
 }
 

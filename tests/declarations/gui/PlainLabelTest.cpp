@@ -73,6 +73,14 @@ TEST(PlainLabel, EverySizeIsQLabels)
         {"wrapped, one word", QStringLiteral("Niezłomnie"), wrapped},
         {"wrapped, returns", QStringLiteral("jeden\rdwa trzy\r\rcztery pięć sześć siedem osiem"), wrapped},
         {"wrapped, tabs", QStringLiteral("jeden\tdwa\ttrzy cztery pięć sześć siedem osiem"), wrapped},
+        // the narrowest width: the widest piece last, before a line feed, between hyphens, with spaces after
+        {"wrapped, widest word last", QStringLiteral("a bb Niezłomnie"), wrapped},
+        {"wrapped, widest word before a line feed", QStringLiteral("Niezłomnie\na bb"), wrapped},
+        {"wrapped, hyphens and spaces", QStringLiteral("e-Deklaracje  PIT-36L   x "), wrapped},
+        {"wrapped with margins", Notice, [](QLabel& L) {
+             L.setWordWrap(true);
+             L.setContentsMargins(6, 1, 2, 3);
+         }},
         {"wrapped with margins and a minimum width", Notice, [](QLabel& L) {
              L.setWordWrap(true);
              L.setContentsMargins(6, 1, 2, 3);
