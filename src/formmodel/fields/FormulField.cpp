@@ -208,8 +208,8 @@ TFormulField::~TFormulField()
 {
     StructureChanged();
     m_destroying = true;
-    if (m_document && !GetExtKey().isEmpty())
-        m_document->Fields().RemoveExtKey(GetExtKey(), this);
+    if (m_document)
+        m_document->Fields().RemoveExtKey(this);
     if (m_parent)
         m_parent->RemoveChild(this);
     if (m_group)

@@ -806,6 +806,14 @@ void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
     }
 }
 
+void TFormulFieldList::RemoveExtKey(TFormulField* Field)
+{
+    if (m_deferred || m_extKeys.Empty())
+        return;
+    if (const QString key = Field->GetExtKey(); !key.isEmpty())
+        RemoveExtKey(key, Field);
+}
+
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
 {
     // a deferred list indexes its fields' keys as they are when it is indexed

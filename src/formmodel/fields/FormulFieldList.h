@@ -93,6 +93,7 @@ public:
         return m_entries[Index];
     }
     TFormulField* FieldAt(int Index) const { return At(Index).Field; }
+    bool Empty() const { return m_entries.empty() && !m_shared; }
     void Clear()
     {
         m_entries.clear();
@@ -296,6 +297,9 @@ public:
     // The fields keep their entries in step when their ExtSymbol changes.
     void AddExtKey(const QString& Key, TFormulField* Field);
     void RemoveExtKey(const QString& Key, TFormulField* Field);
+    // RemoveExtKey of the key Field has now (a field that goes; where the index is empty, as
+    // when the list frees its fields, without making the key).
+    void RemoveExtKey(TFormulField* Field);
 
     const TSubSymbolList& SubSymbols() const { return m_subSymbols; }
     const TFieldIndex& TabIndex() const { return m_tabs; }
