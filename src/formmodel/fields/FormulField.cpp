@@ -286,6 +286,16 @@ QString TFormulField::GetExtKey() const
     return id.Symbol;
 }
 
+std::array<QStringView, 3> TFormulField::ExtKeyPieces() const
+{
+    const TFieldIdentity& id = *m_identity;
+    if (!id.ExtSymbol.isEmpty())
+        return {id.ExtSymbol, {}, {}};
+    if (!id.SubSymbol.isEmpty())
+        return {id.Symbol, u"\\", id.SubSymbol};
+    return {id.Symbol, {}, {}};
+}
+
 int TFormulField::GetSymbolNo() const
 {
     // the engine asks at every field it calculates: plain numbers of up to nine digits, what
