@@ -1,5 +1,8 @@
 #include "formmodel/fields/FormulFieldList.h"
 
+#include "base/Cp1250.h"
+#include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/definitions/TextDefParser.h"
 #include "formmodel/fields/DefFields.h"
 #include "formmodel/fields/DocumentThread.h"
 #include "formmodel/document/FormulData.h"
@@ -512,6 +515,55 @@ TEST(FormulFieldList, ListsOfOneDefinitionAnswerAsTheFirstBuild)
     BuildFieldList(&doc, &anew);
     ASSERT_EQ(anew.Count(), 12);
     EXPECT_EQ(lookupPlaces(moved), lookupPlaces(anew));
+}
+
+// A form's first build indexes its fields at once from the whole list, by keys numbered from
+// their pieces; the same fields taken one at a time are indexed by their keys' whole texts.
+// For every shipped form both hold the keys the fields' own values make, in the same order,
+// and answer alike, as does the next build, which takes its indexes from the first one's plan.
+TEST(FormulFieldList, ShippedFormsIndexedAtOnceAsOneAtATime)
+{
+    const QStringList symbols = EmbeddedDefinitionSymbols();
+    ASSERT_FALSE(symbols.isEmpty());
+    for (const QString& symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        const TDefinitionProject project = ReadDefinitionProject(DefinitionProjectName(symbol), QStringLiteral("/nonexistent/"));
+        ASSERT_GE(project.Result, 0);
+        const QStringList lines = project.Definitions[size_t(project.Result)].Lines();
+        TFormulData doc;
+        ParseTextDefinition(&lines, &doc.Elements(), 1);
+        TFormulFieldList& first = doc.Fields();
+        BuildFieldList(&doc, &first);
+        ASSERT_GT(first.Count(), 0);
+        TFormulFieldList byOne, next;
+        for (int i = 0; i < first.Count(); ++i)
+            byOne.Add(first.GetField(i));
+        BuildFieldList(&doc, &next);
+        ASSERT_EQ(next.StandsFor(), first.StandsFor());
+        ASSERT_NE(next.StandsFor(), nullptr);
+
+        const auto entries = [](const TFieldIndex& Index, const std::function<QString(const TFormulField*)>& KeyOf) {
+            QStringList held;
+            for (int i = 0; i < Index.Count(); ++i) {
+                const TFormulField* f = Index.FieldAt(i);
+                EXPECT_EQ(Index.At(i).Key(), UpperCasePL(KeyOf(f))) << i;
+                held << Index.At(i).Key() + QLatin1Char(' ') + f->GetKey();
+            }
+            return held;
+        };
+        const auto subKey = [](const TFormulField* f) { return f->Symbol() + QLatin1Char('!') + f->SubSymbol(); };
+        const auto tabKey = [](const TFormulField* f) {
+            return QStringLiteral("%1%2").arg(f->TabOrder(), 4).arg(f->ChoiceNo(), 4);
+        };
+        EXPECT_EQ(entries(first.SubSymbols(), subKey), entries(byOne.SubSymbols(), subKey));
+        EXPECT_EQ(entries(first.TabIndex(), tabKey), entries(byOne.TabIndex(), tabKey));
+        for (int i = 0; i < first.Count(); ++i) {
+            const TFormulField* f = first.GetField(i);
+            EXPECT_EQ(first.FindByExtKey(f->GetExtKey().toLower()), byOne.FindByExtKey(f->GetExtKey())) << i;
+        }
+        EXPECT_EQ(lookupPlaces(first), lookupPlaces(byOne));
+        EXPECT_EQ(lookupPlaces(next), lookupPlaces(first));
+    }
 }
 
 #ifndef NDEBUG

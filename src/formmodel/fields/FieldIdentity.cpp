@@ -12,10 +12,22 @@
 namespace {
 
 struct THashIdentity {
+    // The texts are a few characters ("38", "1"): a plain hash of their characters, each text
+    // ended by its length, serves them for a fraction of the general one.
     size_t operator()(const TFieldIdentity& Id) const
     {
-        return qHashMulti(0, Id.Symbol, Id.SubSymbol, Id.ExtSymbol, Id.SubLabel, Id.TabOrder, Id.ChoiceNo, Id.Page,
-                          Id.VarType, Id.SingleChoice, Id.MarkChar);
+        quint64 h = 14695981039346656037u;
+        const auto add = [&h](quint64 Value) { h = (h ^ Value) * 1099511628211u; };
+        for (const QString* text : {&Id.Symbol, &Id.SubSymbol, &Id.ExtSymbol, &Id.SubLabel}) {
+            for (const QChar c : *text)
+                add(c.unicode());
+            add(quint64(text->size()) << 32);
+        }
+        for (const int n : {Id.TabOrder, Id.ChoiceNo, Id.Page, Id.VarType})
+            add(quint32(n));
+        add(Id.SingleChoice);
+        add(Id.MarkChar);
+        return size_t(h);
     }
 };
 

@@ -208,8 +208,8 @@ TFormulField::~TFormulField()
 {
     StructureChanged();
     m_destroying = true;
-    if (m_document && !GetExtKey().isEmpty())
-        m_document->Fields().RemoveExtKey(GetExtKey(), this);
+    if (m_document)
+        m_document->Fields().RemoveExtKey(this);
     if (m_parent)
         m_parent->RemoveChild(this);
     if (m_group)
@@ -284,6 +284,16 @@ QString TFormulField::GetExtKey() const
     if (!id.SubSymbol.isEmpty())
         return id.Symbol + QLatin1Char('\\') + id.SubSymbol;
     return id.Symbol;
+}
+
+std::array<QStringView, 3> TFormulField::ExtKeyPieces() const
+{
+    const TFieldIdentity& id = *m_identity;
+    if (!id.ExtSymbol.isEmpty())
+        return {id.ExtSymbol, {}, {}};
+    if (!id.SubSymbol.isEmpty())
+        return {id.Symbol, u"\\", id.SubSymbol};
+    return {id.Symbol, {}, {}};
 }
 
 int TFormulField::GetSymbolNo() const

@@ -10,8 +10,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
+#include <array>
 #include <bitset>
 #include <exception>
 #include <functional>
@@ -158,6 +160,9 @@ public:
     void SetExtSymbol(const QString& Text);
     QString GetKey() const;
     QString GetExtKey() const;
+    // GetExtKey in the pieces it is joined from: ExtSymbol, or Symbol "\" SubSymbol, or Symbol
+    // (the others empty).
+    std::array<QStringView, 3> ExtKeyPieces() const;
     // The Symbol as a number; 0 when it is not one.
     int GetSymbolNo() const;
     // GetSymbolNo when it is a position number (1 to 65535), else 0: the engine asks at every

@@ -49,13 +49,18 @@ int PlainPositionNumber(const QString& Symbol)
 
 namespace {
 
-// Most keys are position numbers: they need no case mapping.
+// Whether Polish upper case could change the text (most keys are position numbers).
+bool mayHaveLowerCase(QStringView Text)
+{
+    for (QChar c : Text)
+        if (c.unicode() >= 'a')
+            return true;
+    return false;
+}
+
 QString upperKey(const QString& Key)
 {
-    for (QChar c : Key)
-        if (c.unicode() >= 'a')
-            return UpperCasePL(Key);
-    return Key;
+    return mayHaveLowerCase(Key) ? UpperCasePL(Key) : Key;
 }
 
 // By character code, as QString's own order, inline: keys are a few characters long and a
@@ -81,48 +86,119 @@ void roomForOne(List& Items)
         Items.reserve(size + size / 4 + 4);
 }
 
+// A key in up to three pieces, as the text they make one after the other.
+struct TKeyPieces {
+    QStringView Piece[3];
+    qsizetype Size() const { return Piece[0].size() + Piece[1].size() + Piece[2].size(); }
+};
+
 // The keys of the indexes, each text once, by number. A key is never dropped: the keys are those
 // of the forms' fields (and of the few a data text adds), so the pool stays small; its texts
-// never move, as a key number is read without the lock.
+// never move, as a key number is read without the lock. The numbers are found through an open
+// table by hash, at most half full; a key new to the run costs a slot there and, where the
+// caller has no text of it, its characters in a block of the texts made here.
 class TKeyPool {
 public:
-    quint32 Intern(const QString& Key)
+    quint32 Intern(const QString& Key) { return intern(TKeyPieces{{Key, {}, {}}}, &Key); }
+    // The key the pieces make, its text made only when the pool does not hold it yet.
+    quint32 Intern(const TKeyPieces& Key) { return intern(Key, nullptr); }
+    const QString& Text(quint32 Id) const { return m_blocks[Id / kBlockSize][Id % kBlockSize]; }
+
+private:
+    // Keys are a few characters ("38", "5!1"): a plain hash of their characters serves them
+    // for a fraction of the general one, every field of a build asking four times.
+    static quint32 hashOf(const TKeyPieces& Key)
     {
+        quint64 h = 14695981039346656037u;
+        for (const QStringView piece : Key.Piece)
+            for (const QChar c : piece)
+                h = (h ^ c.unicode()) * 1099511628211u;
+        return quint32(h ^ (h >> 32));
+    }
+    static bool same(const TKeyPieces& Key, const QString& Text)
+    {
+        if (Key.Size() != Text.size())
+            return false;
+        const QChar* t = Text.constData();
+        for (const QStringView piece : Key.Piece) {
+            if (!std::equal(piece.begin(), piece.end(), t))
+                return false;
+            t += piece.size();
+        }
+        return true;
+    }
+    // Whole: the key's text where the caller has it.
+    quint32 intern(const TKeyPieces& Key, const QString* Whole)
+    {
+        const quint32 hash = hashOf(Key);
         const QMutexLocker lock(&m_mutex);
-        const auto held = m_ids.find(Key);
-        if (held != m_ids.end())
-            return held->second;
+        if (size_t(m_count + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        for (; m_slots[i].Id != 0; i = (i + 1) & mask)
+            if (m_slots[i].Hash == hash && same(Key, Text(m_slots[i].Id - 1)))
+                return m_slots[i].Id - 1;
         const quint32 id = m_count;
         if (id >= kBlockSize * kBlocks)
             throw std::bad_alloc();  // more keys than fields fit in any memory
         std::unique_ptr<QString[]>& block = m_blocks[id / kBlockSize];
         if (!block)
             block = std::make_unique<QString[]>(kBlockSize);
-        block[id % kBlockSize] = Key;
-        m_ids.emplace(Key, id);
+        QString& text = block[id % kBlockSize];
+        if (Whole) {
+            text = *Whole;
+        } else {
+            QChar* const made = room(Key.Size());
+            QChar* at = made;
+            for (const QStringView piece : Key.Piece)
+                at = std::copy(piece.begin(), piece.end(), at);
+            text = QString::fromRawData(made, Key.Size());
+        }
+        m_slots[i] = {hash, id + 1};
         m_count = id + 1;
         return id;
     }
-    const QString& Text(quint32 Id) const { return m_blocks[Id / kBlockSize][Id % kBlockSize]; }
+    // Room for a key's text among the texts made here, which stay where they are for good.
+    QChar* room(qsizetype Size)
+    {
+        if (m_textRoom.empty() || m_textUsed + Size > m_textRoomSize) {
+            m_textRoomSize = std::max<qsizetype>(kTextBlockSize, Size);
+            m_textRoom.push_back(std::make_unique<QChar[]>(size_t(m_textRoomSize)));
+            m_textUsed = 0;
+        }
+        QChar* const at = m_textRoom.back().get() + m_textUsed;
+        m_textUsed += Size;
+        return at;
+    }
+    void grow()
+    {
+        std::vector<TSlot> held(std::max<size_t>(kFirstSlots, m_slots.size() * 2));
+        held.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const TSlot& s : held)
+            if (s.Id != 0) {
+                size_t i = s.Hash & mask;
+                while (m_slots[i].Id != 0)
+                    i = (i + 1) & mask;
+                m_slots[i] = s;
+            }
+    }
 
-private:
     static constexpr quint32 kBlockSize = 1024;
     static constexpr quint32 kBlocks = 8192;
-    // Keys are a few characters ("38", "5!1"): a plain hash of their characters serves them
-    // for a fraction of the general one, every field of a build asking four times.
-    struct TShortHash {
-        size_t operator()(const QString& Key) const noexcept
-        {
-            size_t h = 14695981039346656037u;
-            for (const QChar c : Key)
-                h = (h ^ c.unicode()) * 1099511628211u;
-            return h;
-        }
+    static constexpr size_t kFirstSlots = 4096;
+    static constexpr qsizetype kTextBlockSize = 8192;
+    struct TSlot {
+        quint32 Hash = 0;
+        quint32 Id = 0;  // the key's number plus one; 0: free
     };
     QMutex m_mutex;
-    std::unordered_map<QString, quint32, TShortHash> m_ids;
+    std::vector<TSlot> m_slots;
     quint32 m_count = 0;
     std::unique_ptr<QString[]> m_blocks[kBlocks];
+    std::vector<std::unique_ptr<QChar[]>> m_textRoom;
+    qsizetype m_textRoomSize = 0, m_textUsed = 0;
 };
 
 TKeyPool& keyPool()
@@ -136,6 +212,22 @@ TKeyPool& keyPool()
 const QString& TFieldIndex::KeyText(quint32 Id)
 {
     return keyPool().Text(Id);
+}
+
+quint32 TFieldIndex::KeyId(const QString& Key)
+{
+    return keyPool().Intern(upperKey(Key));
+}
+
+quint32 TFieldIndex::KeyId(QStringView A, QStringView B, QStringView C)
+{
+    if (mayHaveLowerCase(A) || mayHaveLowerCase(B) || mayHaveLowerCase(C)) {
+        QString text = A.toString();
+        text += B;
+        text += C;
+        return KeyId(text);
+    }
+    return keyPool().Intern(TKeyPieces{{A, B, C}});
 }
 
 namespace {
@@ -173,7 +265,7 @@ void TFieldIndex::ownShared() const
         const QString& key = KeyText(e.KeyId);
         for (; own != m_entries.cend() && !keyLess(key, own->Key()); ++own)
             merged.push_back(*own);
-        merged.push_back(Entry{fields[e.Place], e.KeyId});
+        merged.push_back(Entry{fields[e.Place], e.KeyId, e.Place + 1});
     }
     for (; own != m_entries.cend(); ++own)
         merged.push_back(*own);
@@ -205,32 +297,53 @@ TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
     return i < m_shared->size() ? (*m_fields)[(*m_shared)[i].Place] : nullptr;
 }
 
-void TFieldIndex::Add(const QString& Key, TFormulField* Field)
+void TFieldIndex::Add(quint32 KeyId, TFormulField* Field, quint32 Place)
 {
-    const QString upper = upperKey(Key);
-    const int at = lowerBound(upper);
+    const int at = lowerBound(KeyText(KeyId));
     roomForOne(m_entries);
-    m_entries.insert(m_entries.begin() + at, Entry{Field, keyPool().Intern(upper)});
+    m_entries.insert(m_entries.begin() + at, Entry{Field, KeyId, Place});
 }
 
-void TFieldIndex::Append(const QString& Key, TFormulField* Field)
+void TFieldIndex::Append(quint32 KeyId, TFormulField* Field, quint32 Place)
 {
-    m_entries.push_back(Entry{Field, keyPool().Intern(upperKey(Key))});
+    m_entries.push_back(Entry{Field, KeyId, Place});
 }
+
+namespace {
+
+// An entry of an index being sorted: the first eight characters of its key, one after the
+// other in two numbers (none: 0), order keys as keyLess does where they differ.
+struct TKeyed {
+    quint64 Head[2];
+    quint32 KeyId;
+    quint32 At;
+};
+
+// Entries alike in their first characters (apart, so that the usual comparison is made in
+// place): an equal key is the same number, and Add puts a field before the fields of an equal
+// key added earlier.
+[[gnu::noinline]] bool alikeKeyedLess(const TKeyed& A, const TKeyed& B)
+{
+    return A.KeyId == B.KeyId ? A.At > B.At : keyLess(TFieldIndex::KeyText(A.KeyId), TFieldIndex::KeyText(B.KeyId));
+}
+
+} // namespace
 
 void TFieldIndex::Sort()
 {
-    // An equal key is the same text of the pool. Add puts a field before the fields of an
-    // equal key added earlier.
-    struct TKeyed {
-        const QString* Key;
-        quint32 At;
-    };
     std::vector<TKeyed> keyed(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        keyed[i] = {&m_entries[i].Key(), quint32(i)};
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const QString& key = m_entries[i].Key();
+        TKeyed& k = keyed[i];
+        for (qsizetype c = 0; c < 8; ++c)
+            k.Head[c / 4] = k.Head[c / 4] << 16 | (c < key.size() ? key[c].unicode() : 0u);
+        k.KeyId = m_entries[i].KeyId;
+        k.At = quint32(i);
+    }
     std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
-        return a.Key == b.Key ? a.At > b.At : keyLess(*a.Key, *b.Key);
+        if (a.Head[0] != b.Head[0])
+            return a.Head[0] < b.Head[0];
+        return a.Head[1] != b.Head[1] ? a.Head[1] < b.Head[1] : alikeKeyedLess(a, b);
     });
     std::vector<Entry> sorted;
     sorted.reserve(m_entries.capacity());
@@ -247,9 +360,9 @@ int TFieldIndex::ownIndexOf(const QString& UpperKey, const TFormulField* Field) 
     return -1;
 }
 
-bool TFieldIndex::Holds(const QString& Key, const TFormulField* Field) const
+bool TFieldIndex::Holds(quint32 KeyId, const TFormulField* Field) const
 {
-    const QString upper = upperKey(Key);
+    const QString& upper = KeyText(KeyId);
     if (ownIndexOf(upper, Field) >= 0)
         return true;
     return m_shared && sharedIndexOf(upper, Field) < m_shared->size();
@@ -286,16 +399,28 @@ int TFieldIndex::IndexOf(const QString& Key, const TFormulField* Field) const
     return ownIndexOf(upperKey(Key), Field);
 }
 
-std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const QHash<const TFormulField*, quint32>& Place) const
+std::vector<TFieldListPlan::TEntry> TFieldIndex::Places(const std::vector<TFormulField*>& Items, bool Unique) const
 {
     own();
+    // by the fields' own places where they hold, else looked up
+    QHash<const TFormulField*, quint32> placeOf;
+    const auto lookUp = [&](const TFormulField* Field) {
+        if (placeOf.isEmpty()) {
+            placeOf.reserve(qsizetype(Items.size()));
+            for (size_t i = 0; i < Items.size(); ++i)
+                placeOf.insert(Items[i], quint32(i));
+        }
+        const auto at = placeOf.constFind(Field);
+        return at == placeOf.cend() ? quint32(-1) : at.value();
+    };
     std::vector<TFieldListPlan::TEntry> places;
     places.reserve(size_t(m_entries.size()));
     for (const Entry& e : m_entries) {
-        const auto at = Place.constFind(e.Field);
-        if (at == Place.cend())
+        const bool held = Unique && e.Place != 0 && e.Place <= Items.size() && Items[e.Place - 1] == e.Field;
+        const quint32 at = held ? e.Place - 1 : lookUp(e.Field);
+        if (at == quint32(-1))
             return {};  // a field of another list: no plan
-        places.push_back({at.value(), e.KeyId});
+        places.push_back({at, e.KeyId});
     }
     return places;
 }
@@ -333,20 +458,30 @@ TFormulFieldList::~TFormulFieldList()
     FreeFields();
 }
 
-QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
+namespace {
+
+// The tab-order key of Field written into Text, its size returned: each number right-aligned
+// in four characters, a longer one whole (written in place: a build asks for the key of every
+// field in the tab order).
+qsizetype writeTabOrderKey(const TFormulField* Field, char16_t (&Text)[32])
 {
-    // each number right-aligned in four characters, a longer one whole (written in place: a
-    // build asks for the key of every field in the tab order)
-    char text[32];
-    char* end = text;
+    char16_t* end = Text;
     for (const int n : {Field->TabOrder(), Field->ChoiceNo()}) {
         char digits[12];
         const auto written = std::to_chars(digits, digits + sizeof digits, n).ptr;
         for (auto width = written - digits; width < 4; ++width)
-            *end++ = ' ';
+            *end++ = u' ';
         end = std::copy(digits, written, end);
     }
-    return QString::fromLatin1(text, end - text);
+    return end - Text;
+}
+
+} // namespace
+
+QString TFormulFieldList::TabOrderKey(const TFormulField* Field)
+{
+    char16_t text[32];
+    return QString(reinterpret_cast<const QChar*>(text), writeTabOrderKey(Field, text));
 }
 
 // --- TFieldMarkStore ---------------------------------------------------------------------
@@ -399,31 +534,37 @@ int TFormulFieldList::addEntry(TFormulField* Field)
     return Count() - 1;
 }
 
-// Place: the field's index in m_items plus one.
+// Place: the field's index in m_items plus one. The keys are numbered from their pieces: a
+// key the run has met before is not made again.
 void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place, bool Bulk)
 {
-    const auto add = [Field, Bulk](TFieldIndex& Index, const QString& Key) {
+    const auto add = [Field, Place, Bulk](TFieldIndex& Index, quint32 KeyId) {
         if (Bulk)
-            Index.Append(Key, Field);
+            Index.Append(KeyId, Field, Place);
         else
-            Index.Add(Key, Field);
+            Index.Add(KeyId, Field, Place);
     };
-    if (!Field->Symbol().isEmpty())
-        add(m_symbols, Field->Symbol());
-    if (!Field->Symbol().isEmpty() || !Field->SubSymbol().isEmpty())
-        add(m_subSymbols, TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()));
-    if (const int n = PlainPositionNumber(Field->Symbol()); n >= 0 && Field->SubSymbol().isEmpty())
+    const QString& symbol = Field->Symbol();
+    const QString& subSymbol = Field->SubSymbol();
+    if (!symbol.isEmpty())
+        add(m_symbols, TFieldIndex::KeyId(symbol));
+    if (!symbol.isEmpty() || !subSymbol.isEmpty())
+        add(m_subSymbols, TFieldIndex::KeyId(symbol, u"!", subSymbol));
+    if (const int n = PlainPositionNumber(symbol); n >= 0 && subSymbol.isEmpty())
         notePosition(n, Place);
     // a field new to the list may have its key in the index already (a field of the document
     // notes its key changes there); a bulk build starts from an empty index
-    if (const QString ext = Field->GetExtKey(); !ext.isEmpty()) {
+    if (const auto ext = Field->ExtKeyPieces(); !ext[0].isEmpty()) {
+        const quint32 id = TFieldIndex::KeyId(ext[0], ext[1], ext[2]);
         if (Bulk)
-            m_extKeys.Append(ext, Field);
+            m_extKeys.Append(id, Field, Place);
         else
-            AddExtKey(ext, Field);
+            addExtKey(id, Field, Place);
     }
-    if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0)
-        add(m_tabs, TabOrderKey(Field));
+    if (Field->TabOrder() > 0 || Field->ChoiceNo() > 0) {
+        char16_t text[32];
+        add(m_tabs, TFieldIndex::KeyId(QStringView(text, writeTabOrderKey(Field, text)), {}, {}));
+    }
 }
 
 quint32 TFormulFieldList::laterPosition(int N) const
@@ -539,19 +680,17 @@ std::shared_ptr<const TFieldListPlan> TFormulFieldList::MakePlan(
     std::vector<quint32> ChoiceFields, std::vector<quint8> ElementKinds,
     std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> ChoiceIdentities) const
 {
-    QHash<const TFormulField*, quint32> place;
-    place.reserve(qsizetype(m_items.size()));
-    for (size_t i = 0; i < m_items.size(); ++i)
-        place.insert(m_items[i], quint32(i));
     auto plan = std::make_shared<TFieldListPlan>();
     plan->Count = Count();
     plan->ChoiceFields = std::move(ChoiceFields);
     plan->ElementKinds = std::move(ElementKinds);
     plan->ChoiceIdentities = std::move(ChoiceIdentities);
-    plan->Symbols = m_symbols.Places(place);
-    plan->SubSymbols = m_subSymbols.Places(place);
-    plan->ExtKeys = m_extKeys.Places(place);
-    plan->Tabs = m_tabs.Places(place);
+    // a list that holds only its own fields holds each once
+    const bool unique = m_borrowed == 0;
+    plan->Symbols = m_symbols.Places(m_items, unique);
+    plan->SubSymbols = m_subSymbols.Places(m_items, unique);
+    plan->ExtKeys = m_extKeys.Places(m_items, unique);
+    plan->Tabs = m_tabs.Places(m_items, unique);
     // a list that follows a plan has the positions of its later fields beside the plan's table
     plan->Positions.assign(m_positionPlaces, m_positionPlaces + m_positionCount);
     for (const auto& [n, at] : m_laterPositions)
@@ -798,12 +937,26 @@ void TFormulFieldList::FreeFields()
 
 void TFormulFieldList::AddExtKey(const QString& Key, TFormulField* Field)
 {
+    if (!m_deferred)
+        addExtKey(TFieldIndex::KeyId(Key), Field, 0);
+}
+
+void TFormulFieldList::addExtKey(quint32 KeyId, TFormulField* Field, quint32 Place)
+{
     if (m_deferred)
         return;  // the plan's index has it
-    if (!m_extKeys.Holds(Key, Field)) {
-        m_extKeys.Add(Key, Field);
+    if (!m_extKeys.Holds(KeyId, Field)) {
+        m_extKeys.Add(KeyId, Field, Place);
         m_standsFor.reset();
     }
+}
+
+void TFormulFieldList::RemoveExtKey(TFormulField* Field)
+{
+    if (m_deferred || m_extKeys.Empty())
+        return;
+    if (const QString key = Field->GetExtKey(); !key.isEmpty())
+        RemoveExtKey(key, Field);
 }
 
 void TFormulFieldList::RemoveExtKey(const QString& Key, TFormulField* Field)
@@ -954,14 +1107,25 @@ struct TChoiceFields {
     std::vector<std::pair<const TFieldIdentity*, const TFieldIdentity*>> Identities;
     size_t Boxes = 0;
     // While the list's indexes wait for the whole build: the newest field without SubSymbol
-    // under each Symbol (in upper case), which the list would find for a check box.
+    // under each Symbol, which the list would find for a check box; by the number a symbol
+    // writes plainly, the others by the symbol in upper case.
     bool Deferred = false;
+    std::vector<TFormulField*> ByNumber;
     QHash<QString, TFormulField*> Plain;
 
+    TFormulField*& held(const QString& Symbol)
+    {
+        const int n = PlainPositionNumber(Symbol);
+        if (n < 0)
+            return Plain[upperKey(Symbol)];
+        if (size_t(n) >= ByNumber.size())
+            ByNumber.resize(size_t(n) + 1 + size_t(n) / 4);
+        return ByNumber[size_t(n)];
+    }
     void Note(TFormulField* Field)
     {
         if (Deferred && Field && Field->SubSymbol().isEmpty())
-            Plain.insert(upperKey(Field->Symbol()), Field);
+            held(Field->Symbol()) = Field;
     }
     TFormulField* ChoiceOf(TFormulData* Document, TFormulFieldList* List, TFormulField* Box)
     {
@@ -969,12 +1133,13 @@ struct TChoiceFields {
         if (Deferred && Box->Symbol().contains(QLatin1Char('!'))) {
             List->IndexDeferred();
             Deferred = false;
+            ByNumber.clear();
             Plain.clear();
         }
         if (!Deferred)
             return choiceFieldOf(Document, List, Box);
-        if (TFormulField* held = Plain.value(upperKey(Box->Symbol())))
-            return held;
+        if (TFormulField* found = held(Box->Symbol()))
+            return found;
         TFormulField* made = makeChoiceField(Document, List, Box);
         Note(made);
         return made;

@@ -61,16 +61,23 @@ public:
     struct Entry {
         TFormulField* Field;
         quint32 KeyId;
+        // the field's place in its list plus one; 0 for a field entered before it was in the list
+        quint32 Place;
         const QString& Key() const { return KeyText(KeyId); }
     };
     // The text of a key number an entry holds.
     static const QString& KeyText(quint32 Id);
+    // The number of Key, letter case ignored.
+    static quint32 KeyId(const QString& Key);
+    // The number of the key the pieces make one after the other; the key's text is made only
+    // the first time the run meets it.
+    static quint32 KeyId(QStringView A, QStringView B, QStringView C);
 
-    void Add(const QString& Key, TFormulField* Field);
+    void Add(quint32 KeyId, TFormulField* Field, quint32 Place = 0);
     // Adds at the end, out of order, for an index built from a whole list at once: Sort then
     // puts the entries in the order the same calls of Add would have given them. Nothing
     // reads the index in between.
-    void Append(const QString& Key, TFormulField* Field);
+    void Append(quint32 KeyId, TFormulField* Field, quint32 Place);
     void Sort();
     // Removes the entry of Field under Key; false when there is none.
     bool Remove(const QString& Key, TFormulField* Field);
@@ -80,8 +87,8 @@ public:
     int FindFirst(const QString& Key) const;
     // The entry of Field under Key, or -1.
     int IndexOf(const QString& Key, const TFormulField* Field) const;
-    // Whether Field has an entry under Key.
-    bool Holds(const QString& Key, const TFormulField* Field) const;
+    // Whether Field has an entry under the key.
+    bool Holds(quint32 KeyId, const TFormulField* Field) const;
     int Count() const
     {
         own();
@@ -93,14 +100,17 @@ public:
         return m_entries[Index];
     }
     TFormulField* FieldAt(int Index) const { return At(Index).Field; }
+    bool Empty() const { return m_entries.empty() && !m_shared; }
     void Clear()
     {
         m_entries.clear();
         m_shared = nullptr;
         m_hidden.clear();
     }
-    // The entries by the places of their fields (Place: a field's place in its list), and back.
-    std::vector<TFieldListPlan::TEntry> Places(const QHash<const TFormulField*, quint32>& Place) const;
+    // The entries by the places of their fields in Items (a field held twice: its last place);
+    // none where a field is not in Items. Unique: Items holds each field once, so an entry's
+    // own place, where it has one, is its field's.
+    std::vector<TFieldListPlan::TEntry> Places(const std::vector<TFormulField*>& Items, bool Unique) const;
     // Shares Entries (kept alive by the plan the list holds), read by the places of Fields.
     void SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries, const std::vector<TFormulField*>& Fields);
     // Room for Count more entries.
@@ -296,6 +306,9 @@ public:
     // The fields keep their entries in step when their ExtSymbol changes.
     void AddExtKey(const QString& Key, TFormulField* Field);
     void RemoveExtKey(const QString& Key, TFormulField* Field);
+    // RemoveExtKey of the key Field has now (a field that goes; where the index is empty, as
+    // when the list frees its fields, without making the key).
+    void RemoveExtKey(TFormulField* Field);
 
     const TSubSymbolList& SubSymbols() const { return m_subSymbols; }
     const TFieldIndex& TabIndex() const { return m_tabs; }
@@ -307,6 +320,7 @@ private:
     int addEntry(TFormulField* Field);
     // Bulk: the indexes are appended to and sorted once all fields are in.
     void indexEntry(TFormulField* Field, quint32 Place, bool Bulk = false);
+    void addExtKey(quint32 KeyId, TFormulField* Field, quint32 Place);
     // Whether the marks of the fields in the list are all in the store: the list holds
     // exactly the fields it owns.
     bool marksStored() const { return m_borrowed == 0 && m_cleared.empty(); }
