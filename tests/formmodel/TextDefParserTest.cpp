@@ -96,6 +96,22 @@ TEST(TextDefParser, KeyTable)
                                         QLatin1Char(' ') + key, key.chopped(1), key + QLatin1Char('S')})
             EXPECT_EQ(keys.GetKeyId(spelling), inTable(spelling)) << spelling.toStdString();
     }
+    // every key in mixed case, and one character off at every place: the next code unit, a
+    // Polish letter, a letter outside ASCII that is ASCII in upper case
+    for (int i = 0; i < keys.Count(); ++i) {
+        const QString key = keys.GetKey(i).Key;
+        QString mixed = key;
+        for (qsizetype k = 0; k < mixed.size(); k += 2)
+            mixed[k] = mixed[k].toLower();
+        EXPECT_EQ(keys.GetKeyId(mixed), keys.GetKey(i).Id) << mixed.toStdString();
+        for (qsizetype k = 0; k < key.size(); ++k) {
+            for (const QChar c : {QChar(key[k].unicode() + 1), QChar(u'ł'), QChar(u'ı')}) {
+                QString off = key;
+                off[k] = c;
+                EXPECT_EQ(keys.GetKeyId(off), inTable(off)) << off.toStdString();
+            }
+        }
+    }
     for (const char* spelling : {"ıd", "ſymbol", "[ıd]", "NAPİS", "ŻÓŁW", "pustepolaprzekrX", ""})
         EXPECT_EQ(keys.GetKeyId(QString::fromUtf8(spelling)), inTable(QString::fromUtf8(spelling))) << spelling;
     EXPECT_EQ(keys.GetKeyId(QStringLiteral("ıd")), keys.GetKeyId(QStringLiteral("ID")));
