@@ -133,21 +133,13 @@ qint64 numberRangesBound(QString Text)
     return count;
 }
 
-// One character in upper case as UpperCasePL makes it.
-char16_t upperChar(char16_t C)
-{
-    if (C < 0x80)
-        return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
-    return QChar(C).toUpper().unicode();
-}
-
 // Whether Text in upper case starts with Upper.
 bool startsWithUpper(QStringView Text, std::u16string_view Upper)
 {
     if (Text.size() < qsizetype(Upper.size()))
         return false;
     for (size_t i = 0; i < Upper.size(); ++i)
-        if (upperChar(Text[qsizetype(i)].unicode()) != Upper[i])
+        if (UpperCaseUnit(Text[qsizetype(i)].unicode()) != Upper[i])
             return false;
     return true;
 }
@@ -288,7 +280,7 @@ Q_NEVER_INLINE int foldedKeyId(QStringView Text)
     std::array<char16_t, kKeyChars> upper;
     const qsizetype size = Text.size();
     for (qsizetype i = 0; i < size; ++i)
-        upper[size_t(i)] = upperChar(Text[i].unicode());
+        upper[size_t(i)] = UpperCaseUnit(Text[i].unicode());
     const KeyText* key = keyInSlot(keySlotOf(upper.data(), size), size);
     return key && sameUnits(upper.data(), key->chars, size) ? key->id : 0;
 }
