@@ -133,6 +133,33 @@ TEST(TextDefParser, NothingForNothing)
     EXPECT_EQ(colours.list.GetElement(0)->Page, 1);  // page 0 goes to the default page
 }
 
+// The name ends at the first "=" wherever it stands: in the first eight code units, past
+// them, in a line shorter than eight.
+TEST(TextDefParser, TheFirstEqualsSignEndsTheName)
+{
+    Parsed p("[NAPIS]\n"
+             "ID=a=b\n"
+             "NAPIS=0123456789=x\n"
+             "CZCIONKA=Times\n"
+             "NRAKAPIT=4\n"
+             "PUSTEPOLAPRZEKR=1\n"
+             "NRGR\n"                // no "=": no value
+             "PUSTEPOLAPRZEKRX=1\n"  // one character too many: no key
+             "[NAPIS]\n"
+             "PUSTEPOLAPRZEKRX=1\n"
+             "NRAKAPI=5\n");
+    const auto texts = p.of("TSourceText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->Id, QStringLiteral("a=b"));
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("0123456789=x"));
+    EXPECT_EQ(texts[0]->FontName, QStringLiteral("Times"));
+    EXPECT_EQ(texts[0]->ParagraphNo, QStringLiteral("4"));
+    EXPECT_TRUE(texts[0]->StrikeOutEmpty);
+    EXPECT_TRUE(texts[0]->GroupNo.isNull());
+    EXPECT_FALSE(texts[1]->StrikeOutEmpty);
+    EXPECT_TRUE(texts[1]->ParagraphNo.isEmpty());
+}
+
 TEST(TextDefParser, LinesAreTakenAsTheyStand)
 {
     Parsed p("[POLE]\n"

@@ -328,7 +328,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& What) const;
-    int number(QStringView Value) const;
+    Q_NEVER_INLINE int number(QStringView Value) const;
+    Q_NEVER_INLINE int anyNumber(QStringView Value) const;
     int coordinate(qint64 Value) const;
     void spend(qint64 Items);
     TColor colourOf(int Number) const;
@@ -389,19 +390,24 @@ int Parser::number(QStringView Value) const
     // Nearly every value is a plain decimal number of a few digits: read it here. Nine
     // digits cannot overflow; everything else takes the general reader.
     const qsizetype n = Value.size();
-    const qsizetype first = n > 0 && Value[0] == u'-' ? 1 : 0;
+    const char16_t* p = Value.utf16();
+    const qsizetype first = n > 0 && p[0] == u'-' ? 1 : 0;
     if (n > first && n - first <= 9) {
         int v = 0;
         qsizetype i = first;
         for (; i < n; ++i) {
-            const char16_t c = Value[i].unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            v = v * 10 + (c - u'0');
+            const unsigned digit = unsigned(p[i]) - u'0';
+            if (digit > 9)
+                return anyNumber(Value);
+            v = v * 10 + int(digit);
         }
-        if (i == n)
-            return first ? -v : v;
+        return first ? -v : v;
     }
+    return anyNumber(Value);
+}
+
+int Parser::anyNumber(QStringView Value) const
+{
     const QString text = Value.toString();
     qint32 v = 0;
     if (!TryStrToInt(text, v))
