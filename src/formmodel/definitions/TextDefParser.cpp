@@ -12,9 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -304,6 +309,28 @@ int keyId(QStringView Text)
     return sameUnits(p, key->chars, size) ? key->id : foldedKeyId(Text);
 }
 
+// The place of the first "=" in Line, or -1. Nearly every line is a key and its value:
+// eight code units are looked at in one step where the processor can.
+qsizetype equalsAt(QStringView Line)
+{
+    const char16_t* p = Line.utf16();
+    const qsizetype n = Line.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i equals = _mm_set1_epi16(u'=');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, equals)));
+        if (found)
+            return i + std::countr_zero(found) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'=')
+            return i;
+    return -1;
+}
+
 void removeFirst(QString& Text, QLatin1String Pattern)
 {
     const qsizetype at = Text.indexOf(Pattern, 0, Qt::CaseInsensitive);
@@ -559,11 +586,7 @@ void Parser::parseLine(QStringView Line)
         beginSection(keyId(Line));
         return;
     }
-    qsizetype eq = 0;
-    while (eq < Line.size() && Line[eq] != u'=')
-        ++eq;
-    if (eq == Line.size())
-        eq = -1;
+    const qsizetype eq = equalsAt(Line);
     const QStringView name = eq < 0 ? Line : Line.first(eq);
     if (name.isEmpty())
         return;
