@@ -112,7 +112,8 @@ qint64 height(const TSourceElement& e)
 // The most numbers ParseNumberRanges can append for Text (it reads Text without blanks).
 qint64 numberRangesBound(QString Text)
 {
-    Text.remove(QLatin1Char(' '));
+    if (Text.contains(QLatin1Char(' ')))
+        Text.remove(QLatin1Char(' '));
     qint64 count = 0, previous = 0;
     bool havePrevious = false, range = false;
     const qsizetype n = Text.size();
