@@ -49,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fromText.FreeAll();
     fromLines.FreeAll();
     list.FreeAll();
+    // the key look-up finds what a plain search of the table in upper case finds
+    const TKeysMan& keys = TKeysMan::Instance();
+    const auto inTable = [&keys](const QString& Text) {
+        const QString upper = UpperCasePL(Text);
+        for (int i = 0; i < keys.Count(); ++i)
+            if (keys.GetKey(i).Key == upper)
+                return keys.GetKey(i).Id;
+        return 0;
+    };
+    for (const QString& line : lines)
+        for (const QString& name : {line, ExtractNamePart(line)})
+            if (keys.GetKeyId(name) != inTable(name))
+                abort();
     // pictures of [RYSUNEK_BIN] stay in the program-wide store; keep the runs apart
     for (const QString& line : lines)
         if (line.startsWith(QLatin1String("NAZWA="), Qt::CaseInsensitive))

@@ -110,14 +110,17 @@ bool IsCp1250Text(const QString& text)
 QString UpperCaseWide(const QString& text)
 {
     // most keys are upper case or numbers already: those share the text instead of copying it
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype first = 0;
-    while (first < text.size() && text[first].toUpper() == text[first])
+    while (first < n && UpperCaseUnit(p[first]) == p[first])
         ++first;
-    if (first == text.size())
+    if (first == n)
         return text;
     QString out = text;
-    for (QChar& ch : out)
-        ch = ch.toUpper();
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = first; i < n; ++i)
+        d[i] = UpperCaseUnit(d[i]);
     return out;
 }
 

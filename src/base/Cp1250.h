@@ -21,6 +21,13 @@ bool IsCp1250Text(const QString& text);
 QString UpperCasePL(const QString& text);
 // Unicode upper case, character by character.
 QString UpperCaseWide(const QString& text);
+// One UTF-16 code unit in upper case as UpperCaseWide makes it; ASCII without a call.
+inline char16_t UpperCaseUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    return QChar(c).toUpper().unicode();
+}
 // Fixed byte map of the Polish letters of code page 1250; everything else ASCII a-z only.
 QByteArray UpperCaseCp1250(const QByteArray& bytes);
 

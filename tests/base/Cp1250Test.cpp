@@ -45,6 +45,13 @@ TEST(Cp1250, PolishUpperCase)
     EXPECT_EQ(UpperCasePL(QStringLiteral("zażółć gęślą jaźń")), QStringLiteral("ZAŻÓŁĆ GĘŚLĄ JAŹŃ"));
     // character by character: never one letter to two
     EXPECT_EQ(UpperCasePL(QStringLiteral("ß")), QStringLiteral("ß"));
+    // every character of the first pages as Unicode makes it, behind upper case and in front of it
+    for (char16_t c = 0; c < 0x250; ++c) {
+        const QString upper(QChar(c).toUpper());
+        EXPECT_EQ(UpperCasePL(QString(QChar(c))), upper) << int(c);
+        EXPECT_EQ(UpperCasePL(QStringLiteral("AB") + QChar(c) + QStringLiteral("cd")),
+                  QStringLiteral("AB") + upper + QStringLiteral("CD")) << int(c);
+    }
     EXPECT_EQ(UpperCaseCp1250("\x9C\x9F\xB3\xB9\xBF\xE6\xEA\xF1\xF3 abc\xE9"),
               QByteArray("\x8C\x8F\xA3\xA5\xAF\xC6\xCA\xD1\xD3 ABC\xE9"));
     EXPECT_TRUE(SameTextPL(QStringLiteral("Łódź"), QStringLiteral("ŁÓDŹ")));

@@ -96,6 +96,22 @@ TEST(TextDefParser, KeyTable)
                                         QLatin1Char(' ') + key, key.chopped(1), key + QLatin1Char('S')})
             EXPECT_EQ(keys.GetKeyId(spelling), inTable(spelling)) << spelling.toStdString();
     }
+    // every key in mixed case, and one character off at every place: the next code unit, a
+    // Polish letter, a letter outside ASCII that is ASCII in upper case
+    for (int i = 0; i < keys.Count(); ++i) {
+        const QString key = keys.GetKey(i).Key;
+        QString mixed = key;
+        for (qsizetype k = 0; k < mixed.size(); k += 2)
+            mixed[k] = mixed[k].toLower();
+        EXPECT_EQ(keys.GetKeyId(mixed), keys.GetKey(i).Id) << mixed.toStdString();
+        for (qsizetype k = 0; k < key.size(); ++k) {
+            for (const QChar c : {QChar(key[k].unicode() + 1), QChar(u'ł'), QChar(u'ı')}) {
+                QString off = key;
+                off[k] = c;
+                EXPECT_EQ(keys.GetKeyId(off), inTable(off)) << off.toStdString();
+            }
+        }
+    }
     for (const char* spelling : {"ıd", "ſymbol", "[ıd]", "NAPİS", "ŻÓŁW", "pustepolaprzekrX", ""})
         EXPECT_EQ(keys.GetKeyId(QString::fromUtf8(spelling)), inTable(QString::fromUtf8(spelling))) << spelling;
     EXPECT_EQ(keys.GetKeyId(QStringLiteral("ıd")), keys.GetKeyId(QStringLiteral("ID")));
@@ -115,6 +131,33 @@ TEST(TextDefParser, NothingForNothing)
     ASSERT_EQ(colours.list.Count(), 1);
     EXPECT_STREQ(colours.list.GetElement(0)->ClassName(), "TSourceColors");
     EXPECT_EQ(colours.list.GetElement(0)->Page, 1);  // page 0 goes to the default page
+}
+
+// The name ends at the first "=" wherever it stands: in the first eight code units, past
+// them, in a line shorter than eight.
+TEST(TextDefParser, TheFirstEqualsSignEndsTheName)
+{
+    Parsed p("[NAPIS]\n"
+             "ID=a=b\n"
+             "NAPIS=0123456789=x\n"
+             "CZCIONKA=Times\n"
+             "NRAKAPIT=4\n"
+             "PUSTEPOLAPRZEKR=1\n"
+             "NRGR\n"                // no "=": no value
+             "PUSTEPOLAPRZEKRX=1\n"  // one character too many: no key
+             "[NAPIS]\n"
+             "PUSTEPOLAPRZEKRX=1\n"
+             "NRAKAPI=5\n");
+    const auto texts = p.of("TSourceText");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->Id, QStringLiteral("a=b"));
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("0123456789=x"));
+    EXPECT_EQ(texts[0]->FontName, QStringLiteral("Times"));
+    EXPECT_EQ(texts[0]->ParagraphNo, QStringLiteral("4"));
+    EXPECT_TRUE(texts[0]->StrikeOutEmpty);
+    EXPECT_TRUE(texts[0]->GroupNo.isNull());
+    EXPECT_FALSE(texts[1]->StrikeOutEmpty);
+    EXPECT_TRUE(texts[1]->ParagraphNo.isEmpty());
 }
 
 TEST(TextDefParser, LinesAreTakenAsTheyStand)

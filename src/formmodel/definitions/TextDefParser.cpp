@@ -8,12 +8,18 @@
 #include "formmodel/definitions/SourceElement.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,7 +112,8 @@ qint64 height(const TSourceElement& e)
 // The most numbers ParseNumberRanges can append for Text (it reads Text without blanks).
 qint64 numberRangesBound(QString Text)
 {
-    Text.remove(QLatin1Char(' '));
+    if (Text.contains(QLatin1Char(' ')))
+        Text.remove(QLatin1Char(' '));
     qint64 count = 0, previous = 0;
     bool havePrevious = false, range = false;
     const qsizetype n = Text.size();
@@ -132,23 +139,197 @@ qint64 numberRangesBound(QString Text)
     return count;
 }
 
-// One character in upper case as UpperCasePL makes it.
-char16_t upperChar(char16_t C)
-{
-    if (C < 0x80)
-        return C >= u'a' && C <= u'z' ? char16_t(C - 32) : C;
-    return QChar(C).toUpper().unicode();
-}
-
 // Whether Text in upper case starts with Upper.
 bool startsWithUpper(QStringView Text, std::u16string_view Upper)
 {
     if (Text.size() < qsizetype(Upper.size()))
         return false;
     for (size_t i = 0; i < Upper.size(); ++i)
-        if (upperChar(Text[qsizetype(i)].unicode()) != Upper[i])
+        if (UpperCaseUnit(Text[qsizetype(i)].unicode()) != Upper[i])
             return false;
     return true;
+}
+
+// The key table's look-up. Every line of a definition asks for its key, so the table is
+// laid out when the program is compiled: each key has a slot of its own, found from its
+// length and five of its characters (the first two, the two in the middle and the last),
+// and the compiler refuses a table in which two keys would share a slot. A text can only
+// be the key in its slot; it is compared code unit by code unit first, as the keys are
+// nearly always written in upper case, and letter by letter in upper case only when that
+// fails.
+constexpr size_t kKeyChars = 16;
+constexpr unsigned kKeySlotBits = 9;
+// Chosen so that the keys' slots differ; a new key may need another.
+constexpr quint64 kKeySlotFactor = 0xf814c37352dc41cbull;
+
+struct KeyText {
+    char16_t chars[kKeyChars] = {};  // in upper case, the rest zero
+    qsizetype size = 0;
+    int id = 0;
+};
+
+constexpr size_t kKeyCount = std::size(kKeyTable);
+
+constexpr std::array<KeyText, kKeyCount> keyTexts()
+{
+    std::array<KeyText, kKeyCount> texts{};
+    for (size_t k = 0; k < kKeyCount; ++k) {
+        while (kKeyTable[k].key[texts[k].size] != 0) {
+            texts[k].chars[texts[k].size] = char16_t(kKeyTable[k].key[texts[k].size]);
+            ++texts[k].size;
+        }
+        texts[k].id = kKeyTable[k].id;
+    }
+    return texts;
+}
+
+constexpr std::array<KeyText, kKeyCount> kKeyTexts = keyTexts();
+
+constexpr qsizetype shortestKey()
+{
+    qsizetype n = kKeyChars;
+    for (const KeyText& k : kKeyTexts)
+        n = std::min(n, k.size);
+    return n;
+}
+
+constexpr qsizetype longestKey()
+{
+    qsizetype n = 0;
+    for (const KeyText& k : kKeyTexts)
+        n = std::max(n, k.size);
+    return n;
+}
+
+constexpr qsizetype kShortestKey = shortestKey();
+constexpr qsizetype kLongestKey = longestKey();
+static_assert(kShortestKey >= 2 && kLongestKey <= qsizetype(kKeyChars));
+
+// The slot of a text of Size characters from its characters at 0, 1, M, M + 1 (Chars, the
+// first in the low bits; M = (Size - 1) / 2) and Size - 1 (Last). Bit 5 of each is dropped,
+// so that ASCII letters give the same slot in either case.
+constexpr unsigned keySlot(qsizetype Size, quint64 Chars, char16_t Last)
+{
+    constexpr quint64 fold = 0xFFDFFFDFFFDFFFDFull;
+    return unsigned((((Chars & fold) ^ quint64(Last & 0xFFDF) << 8 ^ quint64(Size)) * kKeySlotFactor)
+                    >> (64 - kKeySlotBits));
+}
+
+constexpr unsigned keySlotOf(const char16_t* P, qsizetype Size)
+{
+    const qsizetype m = (Size - 1) / 2;
+    return keySlot(Size, P[0] | quint64(P[1]) << 16 | quint64(P[m]) << 32 | quint64(P[m + 1]) << 48, P[Size - 1]);
+}
+
+// Whether every key has a slot of its own.
+constexpr bool keySlotsDistinct()
+{
+    std::array<bool, size_t(1) << kKeySlotBits> taken{};
+    for (const KeyText& k : kKeyTexts) {
+        const unsigned slot = keySlotOf(k.chars, k.size);
+        if (taken[slot])
+            return false;
+        taken[slot] = true;
+    }
+    return true;
+}
+static_assert(keySlotsDistinct(), "two keys share a slot: choose another kKeySlotFactor");
+static_assert(kKeyCount < 128, "a slot holds its key's index in eight bits");
+
+using KeySlots = std::array<qint8, size_t(1) << kKeySlotBits>;
+
+// The slots, each the index of its key in kKeyTexts or -1.
+constexpr KeySlots keySlots()
+{
+    KeySlots table{};
+    for (qint8& s : table)
+        s = -1;
+    for (size_t k = 0; k < kKeyCount; ++k)
+        table[keySlotOf(kKeyTexts[k].chars, kKeyTexts[k].size)] = qint8(k);
+    return table;
+}
+
+constexpr KeySlots kKeySlots = keySlots();
+
+// Code units read several at a time, the first in the low bits as keySlotOf puts them.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+template <class T>
+T loadUnits(const char16_t* P)
+{
+    return qFromUnaligned<T>(P);
+}
+
+// Whether A and B hold the same N (at least 2) code units, compared four at a time.
+bool sameUnits(const char16_t* A, const char16_t* B, qsizetype N)
+{
+    if (N < 4)
+        return loadUnits<quint32>(A) == loadUnits<quint32>(B)
+               && loadUnits<quint32>(A + N - 2) == loadUnits<quint32>(B + N - 2);
+    for (qsizetype i = 0; i + 4 < N; i += 4)
+        if (loadUnits<quint64>(A + i) != loadUnits<quint64>(B + i))
+            return false;
+    return loadUnits<quint64>(A + N - 4) == loadUnits<quint64>(B + N - 4);
+}
+
+// The key of Size characters in Slot, or nullptr.
+const KeyText* keyInSlot(unsigned Slot, qsizetype Size)
+{
+    const int index = kKeySlots[Slot];
+    if (index < 0 || kKeyTexts[size_t(index)].size != Size)
+        return nullptr;
+    return &kKeyTexts[size_t(index)];
+}
+
+// keyId for a text not written in ASCII upper case.
+Q_NEVER_INLINE int foldedKeyId(QStringView Text)
+{
+    std::array<char16_t, kKeyChars> upper;
+    const qsizetype size = Text.size();
+    for (qsizetype i = 0; i < size; ++i)
+        upper[size_t(i)] = UpperCaseUnit(Text[i].unicode());
+    const KeyText* key = keyInSlot(keySlotOf(upper.data(), size), size);
+    return key && sameUnits(upper.data(), key->chars, size) ? key->id : 0;
+}
+
+// The id of Text in the key table, letter case ignored as UpperCasePL ignores it; 0 when
+// it is no key.
+int keyId(QStringView Text)
+{
+    const qsizetype size = Text.size();
+    if (size < kShortestKey || size > kLongestKey)
+        return 0;
+    const char16_t* p = Text.utf16();
+    const quint64 chars = loadUnits<quint32>(p) | quint64(loadUnits<quint32>(p + (size - 1) / 2)) << 32;
+    const char16_t last = p[size - 1];
+    // a few letters outside ASCII are ASCII in upper case (dotless i, long s)
+    if ((chars | last) & 0xFF80FF80FF80FF80ull)
+        return foldedKeyId(Text);
+    const KeyText* key = keyInSlot(keySlot(size, chars, last), size);
+    if (!key)
+        return 0;
+    return sameUnits(p, key->chars, size) ? key->id : foldedKeyId(Text);
+}
+
+// The place of the first "=" in Line, or -1. Nearly every line is a key and its value:
+// eight code units are looked at in one step where the processor can.
+qsizetype equalsAt(QStringView Line)
+{
+    const char16_t* p = Line.utf16();
+    const qsizetype n = Line.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i equals = _mm_set1_epi16(u'=');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, equals)));
+        if (found)
+            return i + std::countr_zero(found) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'=')
+            return i;
+    return -1;
 }
 
 void removeFirst(QString& Text, QLatin1String Pattern)
@@ -175,7 +356,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& What) const;
-    int number(QStringView Value) const;
+    Q_NEVER_INLINE int number(QStringView Value) const;
+    Q_NEVER_INLINE int anyNumber(QStringView Value) const;
     int coordinate(qint64 Value) const;
     void spend(qint64 Items);
     TColor colourOf(int Number) const;
@@ -236,19 +418,24 @@ int Parser::number(QStringView Value) const
     // Nearly every value is a plain decimal number of a few digits: read it here. Nine
     // digits cannot overflow; everything else takes the general reader.
     const qsizetype n = Value.size();
-    const qsizetype first = n > 0 && Value[0] == u'-' ? 1 : 0;
+    const char16_t* p = Value.utf16();
+    const qsizetype first = n > 0 && p[0] == u'-' ? 1 : 0;
     if (n > first && n - first <= 9) {
         int v = 0;
         qsizetype i = first;
         for (; i < n; ++i) {
-            const char16_t c = Value[i].unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            v = v * 10 + (c - u'0');
+            const unsigned digit = unsigned(p[i]) - u'0';
+            if (digit > 9)
+                return anyNumber(Value);
+            v = v * 10 + int(digit);
         }
-        if (i == n)
-            return first ? -v : v;
+        return first ? -v : v;
     }
+    return anyNumber(Value);
+}
+
+int Parser::anyNumber(QStringView Value) const
+{
     const QString text = Value.toString();
     qint32 v = 0;
     if (!TryStrToInt(text, v))
@@ -397,14 +584,10 @@ void Parser::parseLine(QStringView Line)
 {
     if (Line.startsWith(u'[') && !startsWithUpper(Line, u"[KOREKTA_")) {
         endSection();
-        beginSection(TKeysMan::Instance().GetKeyId(Line));
+        beginSection(keyId(Line));
         return;
     }
-    qsizetype eq = 0;
-    while (eq < Line.size() && Line[eq] != u'=')
-        ++eq;
-    if (eq == Line.size())
-        eq = -1;
+    const qsizetype eq = equalsAt(Line);
     const QStringView name = eq < 0 ? Line : Line.first(eq);
     if (name.isEmpty())
         return;
@@ -431,7 +614,7 @@ void Parser::parseLine(QStringView Line)
     default: break;
     }
     if (m_current)
-        applyKey(TKeysMan::Instance().GetKeyId(name), value);
+        applyKey(keyId(name), value);
 }
 
 void Parser::helpLine(const QString& Name, const QString& Value)
@@ -1035,59 +1218,17 @@ const TKeysMan& TKeysMan::Instance()
     return keys;
 }
 
-namespace {
-// The slot of a key of Size characters by its first, middle and last character in upper
-// case: every line of a definition asks for its key, and these few characters tell the
-// table's keys apart nearly always, so the rest of a name is only compared.
-unsigned keySlot(qsizetype Size, char16_t First, char16_t Middle, char16_t Last)
-{
-    return ((unsigned(Size) * 31 + First) * 31 + Last * 7u + Middle) % 256u;
-}
-} // namespace
-
 TKeysMan::TKeysMan()
 {
     m_keys.reserve(std::size(kKeyTable));
-    for (const KeyEntry& k : kKeyTable) {
+    for (const KeyEntry& k : kKeyTable)
         m_keys.push_back(TRKeys{QString::fromLatin1(k.key), k.id});
-        m_longest = std::max(m_longest, m_keys.back().Key.size());
-    }
     std::sort(m_keys.begin(), m_keys.end(), [](const TRKeys& a, const TRKeys& b) { return a.Key < b.Key; });
-    static_assert(std::size(kKeyTable) < kSlots / 2, "the slots of the key index fill up");
-    static_assert(kSlots == 256, "keySlot takes the slot modulo 256");
-    m_slots.fill(-1);
-    for (size_t k = 0; k < m_keys.size(); ++k) {
-        const char16_t* key = QStringView(m_keys[k].Key).utf16();
-        const qsizetype size = m_keys[k].Key.size();
-        unsigned slot = keySlot(size, key[0], key[size / 2], key[size - 1]);
-        while (m_slots[slot] >= 0)
-            slot = (slot + 1) % kSlots;
-        m_slots[slot] = qint16(k);
-    }
 }
 
 int TKeysMan::GetKeyId(QStringView Text) const
 {
-    // Upper case keeps the length: a text longer than every key is none.
-    const qsizetype size = Text.size();
-    if (size == 0 || size > m_longest)
-        return 0;
-    const char16_t* text = Text.utf16();
-    const char16_t first = upperChar(text[0]);
-    const char16_t middle = upperChar(text[size / 2]);
-    const char16_t last = upperChar(text[size - 1]);
-    for (unsigned slot = keySlot(size, first, middle, last); m_slots[slot] >= 0; slot = (slot + 1) % kSlots) {
-        const TRKeys& key = m_keys[size_t(m_slots[slot])];
-        const char16_t* k = QStringView(key.Key).utf16();
-        if (key.Key.size() != size || k[0] != first || k[size / 2] != middle || k[size - 1] != last)
-            continue;
-        qsizetype i = 1;
-        while (i < size - 1 && upperChar(text[i]) == k[i])
-            ++i;
-        if (i >= size - 1)
-            return key.Id;
-    }
-    return 0;
+    return keyId(Text);
 }
 
 void ParseDefinitionText(QStringView Text, TSourceElementList* Output, int DefaultPage)

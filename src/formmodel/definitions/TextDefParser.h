@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <vector>
 
 class TSourceElementList;
@@ -30,8 +29,7 @@ struct TRKeys {
     int Id = 0;
 };
 
-// The table of the section headers and key names of the definition format, built once,
-// sorted, and found through a small hash index of their first, middle and last characters.
+// The table of the section headers and key names of the definition format, sorted.
 class TKeysMan {
 public:
     static const TKeysMan& Instance();
@@ -42,8 +40,5 @@ public:
 
 private:
     TKeysMan();
-    static constexpr unsigned kSlots = 256;
     std::vector<TRKeys> m_keys;  // sorted by Key
-    std::array<qint16, kSlots> m_slots;  // open addressing: index into m_keys, -1 for free
-    qsizetype m_longest = 0;
 };
