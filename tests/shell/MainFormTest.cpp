@@ -4,6 +4,7 @@
 #include "ShellTestForms.h"
 #include "TestSupport.h"
 
+#include "base/ApliParams.h"
 #include "base/Cp1250.h"
 #include "base/QelUtils.h"
 #include "formmodel/engine/PITFormulCalc.h"
@@ -26,6 +27,7 @@
 #include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTreeView>
 #include <QTextLayout>
 #include <QFile>
@@ -84,6 +86,20 @@ void destroyWindows()
         window->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Counts the tips that reach Target.
+class TTipCounter : public QObject {
+public:
+    explicit TTipCounter(QObject* Target) { Target->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        Count += Event->type() == QEvent::ToolTip;
+        return false;
+    }
+};
 
 class StartUp : public ::testing::Test {
 protected:
@@ -351,6 +367,30 @@ TEST_F(StartUp, CaptionsNameTheFileAndTheWindow)
     window->SetReadOnly(true);
     EXPECT_EQ(window->windowTitle(), path("Kowalski") + QStringLiteral(" - Tavo 2012 (Tylko do przeglądania)"));
     EXPECT_TRUE(window->FormCloseQuery()) << "a read-only set closes without a question";
+}
+
+TEST_F(StartUp, TipsShowOnlyWhenHintsAreOn)
+{
+    // what a widget of any window is told of tips: nothing once "ShowHint" is off
+    QWidget widget;
+    TTipCounter tips(&widget);
+    const auto tip = [&] {
+        QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QApplication::sendEvent(&widget, &event);
+    };
+    for (const bool on : {true, false}) {
+        ApliParams()->SetParam(QStringLiteral("ShowHint"), on);
+        start({});
+        tips.Count = 0;
+        tip();
+        EXPECT_EQ(tips.Count, on ? 1 : 0) << on;
+        main.reset();
+        destroyWindows();
+    }
+    ApliParams()->SetParam(QStringLiteral("ShowHint"), QVariant());
+    tips.Count = 0;
+    tip();
+    EXPECT_EQ(tips.Count, 1) << "the main form gone, tips reach the widget again";
 }
 
 TEST(StartUpTexts, QtsOwnButtonsSpeakPolish)

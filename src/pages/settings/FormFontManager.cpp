@@ -1,6 +1,7 @@
 #include "pages/settings/FormFontManager.h"
 
 #include "base/ApliParams.h"
+#include "base/gui/WindowRoutines.h"
 #include "pages/settings/SettingsValues.h"
 
 #include <QApplication>
@@ -32,14 +33,7 @@ bool takesFont(const QWidget* W)
 
 TFormFontManager::TFormFontManager()
 {
-    if (qApp)
-        qApp->installEventFilter(this);
-}
-
-TFormFontManager::~TFormFontManager()
-{
-    if (qApp)
-        qApp->removeEventFilter(this);
+    AddAppMessageHandler(this, {QEvent::Show}, [this](QObject* Receiver, QEvent*, bool&) { windowShown(Receiver); });
 }
 
 QFont TFormFontManager::FontOf(const QString& Name, int Size, int Style)
@@ -74,18 +68,17 @@ void TFormFontManager::ApplyToForm(QWidget* Form)
     Form->setProperty(FontGivenProperty, true);
 }
 
-bool TFormFontManager::eventFilter(QObject* Watched, QEvent* Event)
+void TFormFontManager::windowShown(QObject* Watched)
 {
-    if (Event->type() == QEvent::Show && Watched->isWidgetType()) {
-        auto* W = static_cast<QWidget*>(Watched);
-        if (takesFont(W) && !W->property(FontGivenProperty).toBool()) {
-            if (!Loaded)
-                LoadFont();
-            else
-                ApplyToForm(W);
-        }
+    if (!Watched->isWidgetType())
+        return;
+    auto* W = static_cast<QWidget*>(Watched);
+    if (takesFont(W) && !W->property(FontGivenProperty).toBool()) {
+        if (!Loaded)
+            LoadFont();
+        else
+            ApplyToForm(W);
     }
-    return QObject::eventFilter(Watched, Event);
 }
 
 TFormFontManager* FormFontManager()

@@ -10,12 +10,12 @@ class QWidget;
 inline constexpr char OwnFontProperty[] = "tavoOwnFont";
 
 // The font of every window but the document and print windows: "FontName2", "FontSize2",
-// "FontStyle2", given to each window as it is first shown (an application event filter) and
+// "FontStyle2", given to each window as it is first shown (an application message handler) and
 // to every open window by LoadFont.
 class TFormFontManager : public QObject {
 public:
+    // its handler goes with it
     TFormFontManager();
-    ~TFormFontManager() override;
     QFont Font;
     bool Loaded = false;
     void LoadFont();
@@ -25,8 +25,8 @@ public:
     // size). Style bits: 1 bold, 2 italic.
     static QFont FontOf(const QString& Name, int Size, int Style);
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+private:
+    void windowShown(QObject* Watched);
 };
 
 // The manager, made on first use; freed at program end.

@@ -5,6 +5,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
 #include "shell/app/FormWindow.h"
 #include "shell/app/WidgetUserInterface.h"
 #include "sets/BatchRun.h"
@@ -26,8 +27,16 @@ TForm_MainFormFormul* TForm_MainFormFormul::s_instance = nullptr;
 TForm_MainFormFormul::TForm_MainFormFormul(const QStringList& Arguments) : m_arguments(Arguments)
 {
     s_instance = this;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(this);
+    // the program's activation and the tips, wherever they go
+    AddAppMessageHandler(this, {QEvent::ApplicationActivate, QEvent::ApplicationDeactivate, QEvent::ToolTip},
+                         [this](QObject*, QEvent* Event, bool& Handled) {
+                             if (Event->type() == QEvent::ApplicationActivate)
+                                 applicationActivate();
+                             else if (Event->type() == QEvent::ApplicationDeactivate)
+                                 applicationDeactivate();
+                             else
+                                 Handled = !m_showHint;
+                         });
 }
 
 TForm_MainFormFormul::~TForm_MainFormFormul()
@@ -186,13 +195,6 @@ bool TForm_MainFormFormul::eventFilter(QObject* Watched, QEvent* Event)
         Watched->removeEventFilter(this);
         // posted: the window paints what the expose asks for first
         postSetLoad();
-    } else if (Watched == QCoreApplication::instance()) {
-        if (Event->type() == QEvent::ApplicationActivate)
-            applicationActivate();
-        else if (Event->type() == QEvent::ApplicationDeactivate)
-            applicationDeactivate();
-    } else if (Event->type() == QEvent::ToolTip && !m_showHint) {
-        return true;
     }
     return QObject::eventFilter(Watched, Event);
 }

@@ -431,16 +431,32 @@ void TForm_PITWindow::buildStartPanel()
     tips->addStretch(1);
     column->addLayout(tips);
     column->addSpacing(12);
-    add(link(content, "l_NazwaOPP", QString(), [this] { ShowFeaturedOppWindow(); }), true)->setVisible(false);
-    add(link(content, "l_InformacjeOPP", QStringLiteral("Więcej informacji o Organizacji Pożytku Publicznego >>"),
-             [this] { ShowFeaturedOppWindow(); }),
-        false)
-        ->setVisible(false);
-    add(link(content, "l_SpisOpp", QStringLiteral("Spis wybranych Organizacji Pożytku Publicznego >>"),
-             [this] { ShowOppListWindow(); }),
-        false)
-        ->setVisible(false);
+    // the featured organisation's links go here (oppLinks)
+    m_oppLinkFont = linkFont;
     column->addStretch(1);
+}
+
+// The featured organisation's links, above the start panel's closing stretch: made hidden
+// when an organisation is first featured, not with every window.
+QLabel* TForm_PITWindow::oppLinks()
+{
+    if (!m_oppName) {
+        QWidget* content = m_scrollBox->widget();
+        auto* column = static_cast<QVBoxLayout*>(content->layout());
+        int at = column->count() - 1;
+        const auto add = [&](QLabel* Label) {
+            Label->setVisible(false);
+            column->insertWidget(at++, Label);
+            return Label;
+        };
+        m_oppName = add(link(content, "l_NazwaOPP", QString(), [this] { ShowFeaturedOppWindow(); }));
+        m_oppName->setFont(m_oppLinkFont);
+        add(link(content, "l_InformacjeOPP", QStringLiteral("Więcej informacji o Organizacji Pożytku Publicznego >>"),
+                 [this] { ShowFeaturedOppWindow(); }));
+        add(link(content, "l_SpisOpp", QStringLiteral("Spis wybranych Organizacji Pożytku Publicznego >>"),
+                 [this] { ShowOppListWindow(); }));
+    }
+    return m_oppName;
 }
 
 // The page at the top of the start panel: only an edition's package has one, so the frame is
@@ -566,7 +582,8 @@ void TForm_PITWindow::ReadPackages(const QString& InfoPackageFile)
         }
         Item(QStringLiteral("m_QVL"))->setVisible(false);
         for (const char* name : {"l_InformacjeOPP", "l_NazwaOPP", "l_SpisOpp"})
-            StartPanelItem(QString::fromLatin1(name))->setVisible(false);
+            if (QWidget* link = StartPanelItem(QString::fromLatin1(name)))
+                link->setVisible(false);
     }
     if (QFileInfo::exists(InfoPackageFile))
         Item(QStringLiteral("m_OdAutora"))->setVisible(found.OdAutora || !found.InfoTop ? found.OdAutora : false);
@@ -580,8 +597,9 @@ void TForm_PITWindow::Timer1Timer()
     if (OppPackage().FeaturedOppKrs.isEmpty())
         PickFeaturedOpp();
     const QString name = OppNameOfKrs(OppPackage().FeaturedOppKrs);
-    auto* label = static_cast<QLabel*>(StartPanelItem(QStringLiteral("l_NazwaOPP")));
-    label->setText(name);
+    if (name.isEmpty() && !m_oppName)
+        return;
+    oppLinks()->setText(name);
     if (!name.isEmpty())
         for (const char* n : {"l_NazwaOPP", "l_InformacjeOPP", "l_SpisOpp"})
             StartPanelItem(QString::fromLatin1(n))->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "shell/app/FormWindow.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -130,6 +131,7 @@ private:
     QLabel* link(QWidget* Parent, const char* Name, const QString& Caption, std::function<void()> Run);
     void showText(const QString& Archive, const QString& Page);
     TFrame_HTML* infoTop();
+    QLabel* oppLinks();
 
     QHash<QString, QPointer<QAction>> m_items;
     QFrame* m_panel1 = nullptr;
@@ -137,6 +139,8 @@ private:
     QWidget* m_panel2 = nullptr;
     QScrollArea* m_scrollBox = nullptr;
     TFrame_HTML* m_infoTop = nullptr;  // made by infoTop() when an edition's package has the page
+    QLabel* m_oppName = nullptr;       // the first of the links made by oppLinks()
+    QFont m_oppLinkFont;
     QTimer* m_timer1 = nullptr;
 };
 

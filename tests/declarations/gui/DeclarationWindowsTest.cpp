@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -547,6 +548,53 @@ TEST_F(PITWindow, SendCallbacksReadTheReturnsChoices)
     choose("10", 1);
     EXPECT_FALSE(IsCorrection(pit37));
     EXPECT_EQ(GetFilingDeadline(pit37), QDate(2013, 4, 30));
+}
+
+TEST(StartPanel, TheFeaturedOrganisationsLinksShowUnderTheTipsWithItsName)
+{
+    const TOppListSource previous = SetOppListSource([] {
+        return std::vector<TOppListEntry>{{QStringLiteral("0000012345"), QStringLiteral("Fundacja Polna"), QString(), 1}};
+    });
+    const TOppPackage package = OppPackage();
+    const auto shown = [](TForm_PITWindow& Window, const char* Name) {
+        const QWidget* link = Window.StartPanelItem(QString::fromLatin1(Name));
+        return link && link->isVisibleTo(&Window);
+    };
+    const char* const links[] = {"l_NazwaOPP", "l_InformacjeOPP", "l_SpisOpp"};
+
+    OppPackage().FeaturedOppKrs = QStringLiteral("0000099999");  // not on the list: no links
+    TForm_PITWindow unknown;
+    unknown.FormulWindowFrame()->NoSave = true;
+    unknown.Timer1Timer();
+    for (const char* name : links)
+        EXPECT_FALSE(shown(unknown, name)) << name;
+
+    OppPackage().FeaturedOppKrs = QStringLiteral("0000012345");
+    TForm_PITWindow window;
+    window.FormulWindowFrame()->NoSave = true;
+    window.Timer1Timer();
+    for (const char* name : links)
+        EXPECT_TRUE(shown(window, name)) << name;
+    auto* nameLink = static_cast<QLabel*>(window.StartPanelItem(QStringLiteral("l_NazwaOPP")));
+    EXPECT_EQ(nameLink->text(), QStringLiteral("Fundacja Polna"));
+    EXPECT_EQ(nameLink->font(), window.StartPanelItem(QStringLiteral("Label2"))->font()) << "as large as the first links";
+    // in the panel's column: after the tips, in this order, the closing stretch last
+    const QLayout* column = window.StartPanelItem(QStringLiteral("l_porady"))->parentWidget()->layout();
+    int at = -1;
+    for (int i = 0; i < column->count(); ++i)
+        if (const QLayout* row = column->itemAt(i)->layout(); row && row->indexOf(window.StartPanelItem(QStringLiteral("b_porady"))) >= 0)
+            at = i;
+    ASSERT_GE(at, 0);
+    for (const char* name : links) {
+        const int index = column->indexOf(window.StartPanelItem(QString::fromLatin1(name)));
+        EXPECT_GT(index, at) << name;
+        at = index;
+    }
+    EXPECT_EQ(at, column->count() - 2);
+    EXPECT_NE(column->itemAt(column->count() - 1)->spacerItem(), nullptr);
+
+    OppPackage() = package;
+    SetOppListSource(previous);
 }
 
 TEST(StartPanel, PackagesSetTheOppEditionAndTheHtmlCommandFindsNoSlip)
