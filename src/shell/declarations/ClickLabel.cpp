@@ -74,6 +74,11 @@ QSize TPlainLabel::wrappedText(int LineWidth) const
         height += line.ascent() + line.descent();
         width = std::max(width, line.naturalTextWidth());
     }
+    // a few widths are asked again and again (the preferred, the narrowest, the panel's); a window
+    // dragged wider asks a new one at every step, so only the latest are kept
+    constexpr size_t kWidthsKept = 8;
+    if (m_wrapped.size() == kWidthsKept)
+        m_wrapped.erase(m_wrapped.begin());
     return m_wrapped.emplace_back(LineWidth, QSize(int(std::ceil(width)), int(std::ceil(height)))).second;
 }
 

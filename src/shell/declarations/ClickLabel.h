@@ -50,7 +50,7 @@ private:
     mutable TKey m_key;
     mutable QSize m_hint, m_minimum;  // invalid until measured
     mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable std::vector<std::pair<int, QSize>> m_wrapped;  // the widths laid out and their sizes
+    mutable std::vector<std::pair<int, QSize>> m_wrapped;  // the latest widths laid out and their sizes
 };
 
 // A link label of the start panel and the wizard's home tab: runs its command when clicked

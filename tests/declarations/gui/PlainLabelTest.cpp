@@ -31,8 +31,10 @@ void expectQLabelSizes(TPlainLabel& Label, const std::function<void(QLabel&)>& S
     EXPECT_EQ(Label.sizeHint(), reference.sizeHint()) << Name;
     EXPECT_EQ(Label.minimumSizeHint(), reference.minimumSizeHint()) << Name;
     EXPECT_EQ(Label.hasHeightForWidth(), reference.hasHeightForWidth()) << Name;
-    for (int width : {0, 1, 17, 40, 120, 386, 456, 900, 2000})
-        EXPECT_EQ(Label.heightForWidth(width), reference.heightForWidth(width)) << Name << " at " << width;
+    // twice: more widths than the label keeps, so the second round asks for some it let go
+    for (int round = 0; round < 2; ++round)
+        for (int width : {0, 1, 17, 40, 120, 386, 456, 900, 2000})
+            EXPECT_EQ(Label.heightForWidth(width), reference.heightForWidth(width)) << Name << " at " << width;
 }
 
 QFont sized(int Plus, bool Bold)
