@@ -434,9 +434,18 @@ void TFieldIndex::SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries
     m_fields = &Fields;
 }
 
+namespace {
+constexpr char16_t kSubSymbolMark = u'!';  // between a sub-symbol key's Symbol and SubSymbol
+} // namespace
+
 QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
 {
-    return Symbol + QLatin1Char('!') + SubSymbol;
+    return Symbol + QChar(kSubSymbolMark) + SubSymbol;
+}
+
+quint32 TSubSymbolList::MakeKeyId(const QString& Symbol, const QString& SubSymbol)
+{
+    return KeyId(Symbol, QStringView(&kSubSymbolMark, 1), SubSymbol);
 }
 
 TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubSymbol) const
@@ -447,7 +456,7 @@ TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubS
 QString TSubSymbolList::GetSymbolAt(int Index) const
 {
     const QString& key = At(Index).Key();
-    const qsizetype bang = key.indexOf(QLatin1Char('!'));
+    const qsizetype bang = key.indexOf(QChar(kSubSymbolMark));
     return bang < 0 ? key : key.left(bang);
 }
 
@@ -549,7 +558,7 @@ void TFormulFieldList::indexEntry(TFormulField* Field, quint32 Place, bool Bulk)
     if (!symbol.isEmpty())
         add(m_symbols, TFieldIndex::KeyId(symbol));
     if (!symbol.isEmpty() || !subSymbol.isEmpty())
-        add(m_subSymbols, TFieldIndex::KeyId(symbol, u"!", subSymbol));
+        add(m_subSymbols, TSubSymbolList::MakeKeyId(symbol, subSymbol));
     if (const int n = PlainPositionNumber(symbol); n >= 0 && subSymbol.isEmpty())
         notePosition(n, Place);
     // a field new to the list may have its key in the index already (a field of the document

@@ -148,6 +148,8 @@ private:
 class TSubSymbolList : public TFieldIndex {
 public:
     static QString MakeKey(const QString& Symbol, const QString& SubSymbol);
+    // The key number of MakeKey, its text made only the first time the run meets it.
+    static quint32 MakeKeyId(const QString& Symbol, const QString& SubSymbol);
     // The field under exactly Symbol "!" SubSymbol (the newest of equal keys), or nullptr.
     TFormulField* FindKey(const QString& Symbol, const QString& SubSymbol) const;
     // The part of the entry's key before "!".

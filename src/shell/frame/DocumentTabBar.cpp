@@ -284,6 +284,14 @@ bool TDocumentTabBar::scrolling() const
     return m_leftButton && !m_leftButton->isHidden();
 }
 
+void TDocumentTabBar::enableScrollButtons(bool Left, bool Right)
+{
+    if (!m_leftButton)
+        return;  // no tab yet
+    m_leftButton->setEnabled(Left);
+    m_rightButton->setEnabled(Right);
+}
+
 // Where the tabs show between the scroll buttons and, when a tab is cut there, the style's
 // tear marks; Index is the tab to be shown (-1: any).
 QRect TDocumentTabBar::scrollArea(int Index) const
@@ -336,10 +344,7 @@ void TDocumentTabBar::makeVisible(int Index)
             offset = std::max(0, lastEnd - entireWidth + 1);
     }
     setScrollOffset(offset);
-    if (m_leftButton) {
-        m_leftButton->setEnabled(m_scrollOffset > -area.left());
-        m_rightButton->setEnabled(m_scrollOffset < lastEnd - area.right());
-    }
+    enableScrollButtons(m_scrollOffset > -area.left(), m_scrollOffset < lastEnd - area.right());
 }
 
 void TDocumentTabBar::setScrollOffset(int Offset)
@@ -582,10 +587,7 @@ void TDocumentTabBar::wheelEvent(QWheelEvent* Event)
         settle();
         const QRect area = scrollArea(-1);
         setScrollOffset(std::clamp(m_scrollOffset - Event->pixelDelta().x(), 0, std::max(0, totalWidth() - area.right() - 1)));
-        if (m_leftButton) {
-            m_leftButton->setEnabled(m_scrollOffset > 0);
-            m_rightButton->setEnabled(m_scrollOffset < totalWidth() - 1 - area.right());
-        }
+        enableScrollButtons(m_scrollOffset > 0, m_scrollOffset < totalWidth() - 1 - area.right());
         return;
     }
     m_wheelDelta += alongBar ? angle.x() : angle.y();

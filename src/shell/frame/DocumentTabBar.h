@@ -86,6 +86,8 @@ private:
     void placeScrollButtons();
     // the arrows are shown: the tabs do not fit
     bool scrolling() const;
+    // the arrows' states, once there are arrows
+    void enableScrollButtons(bool Left, bool Right);
     void makeVisible(int Index);
     QRect scrollArea(int Index) const;
     int totalWidth() const;
