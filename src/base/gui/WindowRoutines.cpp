@@ -2,12 +2,14 @@
 
 #include "base/ApliParams.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -345,6 +347,58 @@ void WhenExposed(QWidget* Form, std::function<void()> Step)
                       [Form, Step = std::move(Step)] {
                           QMetaObject::invokeMethod(Form, Step, Qt::QueuedConnection);
                       });
+}
+
+namespace {
+
+// Holds back the menu's ties to each item added (the item's signals to the menu) until the
+// menu opens, then ties the items there then. Meanwhile the menu learns of each item as of a
+// changed one: it places its items anew whenever asked, as with every item event.
+class TMenuItemsDeferral final : public QObject {
+public:
+    explicit TMenuItemsDeferral(QMenu* Menu) : QObject(Menu), m_menu(Menu)
+    {
+        Menu->installEventFilter(this);
+        m_opening = QObject::connect(Menu, &QMenu::aboutToShow, this, [this] { release(); });
+    }
+
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::ActionAdded)
+            return false;
+        // a native menu mirrors each item as it comes: it gets them all now, this one with them
+        if (m_menu->platformMenu()) {
+            release();
+            return true;
+        }
+        QActionEvent changed(QEvent::ActionChanged, static_cast<QActionEvent*>(Event)->action());
+        QCoreApplication::sendEvent(m_menu, &changed);
+        return true;
+    }
+
+private:
+    void release()
+    {
+        m_menu->removeEventFilter(this);
+        QObject::disconnect(m_opening);
+        // an item removed before was never tied: only those there now are
+        for (QAction* item : m_menu->actions()) {
+            QActionEvent added(QEvent::ActionAdded, item);
+            QCoreApplication::sendEvent(m_menu, &added);
+        }
+        deleteLater();
+    }
+
+    QMenu* m_menu;
+    QMetaObject::Connection m_opening;
+};
+
+}  // namespace
+
+void DeferMenuItems(QMenu* Menu)
+{
+    if (!Menu->platformMenu())
+        new TMenuItemsDeferral(Menu);
 }
 
 void ReleaseInputGrabs()

@@ -13,6 +13,7 @@ class QEvent;
 class QString;
 class QObject;
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 // The window routines the pages, the shell, the declarations and printing share: handlers
@@ -56,6 +57,11 @@ void WhenExposed(QWidget* Form, std::function<void()> Step);
 // Closes the pop-ups still open and ends a mouse or keyboard grab still held (by the menu or
 // the tool button that started a command) before a modal window takes the input.
 void ReleaseInputGrabs();
+// Leaves the ties Qt makes between Menu and each item added to it (the item's signals to the
+// menu: its triggered() and hovered()) until the menu first opens, or a native menu bar takes
+// it. The items are in the menu all along, with their keys and places; a menu that is never
+// opened never needs the ties. Call it as the menu is made, before items go in.
+void DeferMenuItems(QMenu* Menu);
 
 // Runs Dialog modally and returns its result (QDialog::Accepted, Rejected or a done()
 // code). Every modal dialog of the program opens here, so that a test can put a script in

@@ -8,6 +8,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/gui/FormPlacement.h"
+#include "base/gui/WindowRoutines.h"
 #include "tables/DeclarationPackages.h"
 #include "declarations/DocumentList.h"
 #include "shell/declarations/ImportDialogs.h"
@@ -266,6 +267,7 @@ void TForm_PITWindow::buildFileItems()
                 FormulWindowFrame()->RestartMenuUpdate();
             });
         QMenu* index = import->addMenu(QStringLiteral("Kartoteka podatników"));
+        DeferMenuItems(index);
         index->menuAction()->setObjectName(QStringLiteral("m_importDoKartotekiPodatnikow"));
         m_items.insert(QStringLiteral("m_importDoKartotekiPodatnikow"), index->menuAction());
         addItem(index, "Wczytanieplikwdanychzapisanychnadysku1", QStringLiteral("Wczytanie plików danych zapisanych na dysku"));
@@ -291,6 +293,7 @@ void TForm_PITWindow::buildTaxMenus()
     QMenuBar* bar = frame->MainMenu1();
     QMenu* help = frame->findChild<QMenu*>(QStringLiteral("menu_Help"));
     auto* taxes = new QMenu(QStringLiteral("O podatkach"), bar);
+    DeferMenuItems(taxes);
     taxes->setObjectName(QStringLiteral("m_Podatki"));
     taxes->menuAction()->setObjectName(QStringLiteral("m_Podatki"));
     m_items.insert(QStringLiteral("m_Podatki"), taxes->menuAction());
@@ -321,6 +324,7 @@ void TForm_PITWindow::buildTaxMenus()
 
     // the O.P.P. menu of an organisation's edition: hidden in this one
     auto* opp = new QMenu(QStringLiteral("O.P.P."), bar);
+    DeferMenuItems(opp);
     opp->setObjectName(QStringLiteral("m_QVL"));
     opp->menuAction()->setObjectName(QStringLiteral("m_QVL"));
     m_items.insert(QStringLiteral("m_QVL"), opp->menuAction());
@@ -346,6 +350,7 @@ void TForm_PITWindow::buildHelpItems()
     command(addItem(help, "m_ActualApp2", QStringLiteral("Aktualizuj program")),
             [this] { FormulWindowFrame()->Item(QStringLiteral("m_ActualApp"))->trigger(); });
     QMenu* about = help->addMenu(QStringLiteral("O programie"));
+    DeferMenuItems(about);
     about->setObjectName(QStringLiteral("Oprogramie1"));
     about->menuAction()->setObjectName(QStringLiteral("Oprogramie1"));
     m_items.insert(QStringLiteral("Oprogramie1"), about->menuAction());

@@ -19,6 +19,7 @@
 #include "sets/HandleException.h"
 #include "shell/frame/FileDialogs.h"
 #include "base/gui/MenuHistory.h"
+#include "base/gui/WindowRoutines.h"
 #include "shell/update/ActualManager.h"
 
 #include <QAction>
@@ -74,6 +75,7 @@ void TFrame_FormulWindow::buildFileCommands()
 
     // "Wyślij" drops down the same two commands
     auto* pmMail = new QMenu(this);
+    DeferMenuItems(pmMail);
     pmMail->setObjectName(QStringLiteral("pm_mail"));
     QAction* withData = pmMail->addAction(Item(QStringLiteral("m_mailWithData"))->text());
     withData->setObjectName(QStringLiteral("pm_mailWithData"));

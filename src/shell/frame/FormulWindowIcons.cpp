@@ -180,6 +180,7 @@ void TFrame_FormulWindow::buildIconMenus()
     };
 
     auto* docked = new QMenu(this);
+    DeferMenuItems(docked);
     docked->setObjectName(QStringLiteral("PopupIconMenu"));
     hideItem(docked, "pm_IconsHide0");
     docked->addSeparator();
@@ -194,6 +195,7 @@ void TFrame_FormulWindow::buildIconMenus()
                      [shownThere] { shownThere(true); });
 
     auto* floating = new QMenu(this);
+    DeferMenuItems(floating);
     floating->setObjectName(QStringLiteral("PopupIconWindowMenu"));
     hideItem(floating, "pm_IconsHide1");
     floating->addSeparator();

@@ -224,6 +224,7 @@ QToolBar* TFrame_FormulWindow::ToolBar(const QString& Name) const
 QMenu* TFrame_FormulWindow::addMenu(QMenu* Parent, const char* Name, const QString& Caption)
 {
     QMenu* m = Parent ? Parent->addMenu(Caption) : m_menuBar->addMenu(Caption);
+    DeferMenuItems(m);
     m->setObjectName(QString::fromLatin1(Name));
     m->menuAction()->setObjectName(QString::fromLatin1(Name));
     m_items.insert(m->objectName(), m->menuAction());
@@ -583,6 +584,7 @@ void TFrame_FormulWindow::buildStatusBarMenu()
 {
     m_statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* statusMenu = new QMenu(m_statusBar);
+    DeferMenuItems(statusMenu);
     statusMenu->setObjectName(QStringLiteral("StatusBarMenu"));
     QAction* hide = addItem(statusMenu, "m_Hide", QStringLiteral("Ukryj stopkę"));
     QObject::connect(hide, &QAction::triggered, this, [this] {
