@@ -395,11 +395,16 @@ void TForm_PITWindow::buildStartPanel()
     QFont big = heading->font();
     big.setPointSize(big.pointSize() + 5);
     big.setBold(true);
+    // The panel's own texts are plain Latin and Polish letters, which need no shaper: laid out
+    // without it, the start reads no shaping tables of the panel's two large fonts (their
+    // kerning goes with it, a pixel here and there).
+    big.setStyleStrategy(QFont::PreferNoShaping);
     heading->setFont(big);
     column->addWidget(heading);
 
     QFont linkFont = font();
     linkFont.setPointSize(linkFont.pointSize() + 3);
+    linkFont.setStyleStrategy(QFont::PreferNoShaping);
     const auto add = [&](QLabel* Label, bool Large) {
         if (Large)
             Label->setFont(linkFont);
