@@ -1,5 +1,6 @@
 #include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FieldDescriptions.h"
+#include "formmodel/fields/ShortHash.h"
 
 #include <QHashFunctions>
 
@@ -12,22 +13,19 @@
 namespace {
 
 struct THashIdentity {
-    // The texts are a few characters ("38", "1"): a plain hash of their characters, each text
-    // ended by its length, serves them for a fraction of the general one.
+    // the texts each ended by their length
     size_t operator()(const TFieldIdentity& Id) const
     {
-        quint64 h = 14695981039346656037u;
-        const auto add = [&h](quint64 Value) { h = (h ^ Value) * 1099511628211u; };
+        TShortHash h;
         for (const QString* text : {&Id.Symbol, &Id.SubSymbol, &Id.ExtSymbol, &Id.SubLabel}) {
-            for (const QChar c : *text)
-                add(c.unicode());
-            add(quint64(text->size()) << 32);
+            h.Add(*text);
+            h.Add(quint64(text->size()) << 32);
         }
         for (const int n : {Id.TabOrder, Id.ChoiceNo, Id.Page, Id.VarType})
-            add(quint32(n));
-        add(Id.SingleChoice);
-        add(Id.MarkChar);
-        return size_t(h);
+            h.Add(quint64(quint32(n)));
+        h.Add(quint64(Id.SingleChoice));
+        h.Add(quint64(Id.MarkChar));
+        return size_t(h.Value);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "formmodel/fields/DocumentThread.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/ShortHash.h"
 #include "formmodel/definitions/SourceElement.h"
 
 #include <QHash>
@@ -105,15 +106,13 @@ public:
     const QString& Text(quint32 Id) const { return m_blocks[Id / kBlockSize][Id % kBlockSize]; }
 
 private:
-    // Keys are a few characters ("38", "5!1"): a plain hash of their characters serves them
-    // for a fraction of the general one, every field of a build asking four times.
+    // every field of a build asks four times
     static quint32 hashOf(const TKeyPieces& Key)
     {
-        quint64 h = 14695981039346656037u;
+        TShortHash h;
         for (const QStringView piece : Key.Piece)
-            for (const QChar c : piece)
-                h = (h ^ c.unicode()) * 1099511628211u;
-        return quint32(h ^ (h >> 32));
+            h.Add(piece);
+        return quint32(h.Value ^ (h.Value >> 32));
     }
     static bool same(const TKeyPieces& Key, const QString& Text)
     {

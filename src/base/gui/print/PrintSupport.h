@@ -54,6 +54,16 @@ public:
     // The print system reported an error for the job.
     virtual bool Failed() const = 0;
     virtual void Abort() = 0;
+
+    // From's copies, collation, duplex, colour and paper source (its page layout apart).
+    void TakeJobSettings(const TPrinterDevice& From)
+    {
+        SetCopyCount(From.CopyCount());
+        SetCollateCopies(From.CollateCopies());
+        SetDuplex(From.Duplex());
+        SetColour(From.Colour());
+        SetPaperSource(From.PaperSource());
+    }
 };
 
 namespace PrintSupport {

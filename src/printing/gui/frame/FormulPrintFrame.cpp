@@ -765,11 +765,7 @@ void TFrame_FormulPrint::b_PrinterParamClick()
     TPrinterDevice& p = *m_deviceMode;
     p.Device().setPageSize(chosen->Device().pageLayout().pageSize());
     p.Device().setPageOrientation(chosen->Device().pageLayout().orientation());
-    p.SetCopyCount(chosen->CopyCount());
-    p.SetCollateCopies(chosen->CollateCopies());
-    p.SetDuplex(chosen->Duplex());
-    p.SetColour(chosen->Colour());
-    p.SetPaperSource(chosen->PaperSource());
+    p.TakeJobSettings(*chosen);
     m_orientation = p.Device().pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     Item(QStringLiteral("b_Portrait"))->setChecked(m_orientation == 0);
     Item(QStringLiteral("b_Landscape"))->setChecked(m_orientation == 1);
@@ -819,11 +815,7 @@ std::unique_ptr<TPrinterDevice> TFrame_FormulPrint::CreatePrintPrinter() const
         return nullptr;
     // its own copy of the settings shown
     printer->Device().setPageLayout(m_deviceMode->Device().pageLayout());
-    printer->SetCopyCount(m_deviceMode->CopyCount());
-    printer->SetCollateCopies(m_deviceMode->CollateCopies());
-    printer->SetDuplex(m_deviceMode->Duplex());
-    printer->SetColour(m_deviceMode->Colour());
-    printer->SetPaperSource(m_deviceMode->PaperSource());
+    printer->TakeJobSettings(*m_deviceMode);
     return printer;
 }
 
