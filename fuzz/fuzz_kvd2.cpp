@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int k = 0; k < doc->FieldDataList().Count(); ++k)
                 doc->FieldDataList().Items(k)->SetValueVisible(0, QStringLiteral("12,5 X"));
         TKVD2FormulDesign* g = def->FormulDesign();
-        // every page is drawn: a large one onto a small picture, which shows its corner only
+        // every page is drawn, as one print run: a large one onto a small picture, which shows
+        // its corner only
+        const TKVD2DrawingRun run;
         for (int p = 0; g && p < g->PageDefCount(); ++p) {
             TKVD2PageRenderer r(g, g->GetPageDef(p)->ID());
             TKVD2RenderOptions o;
@@ -97,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 r.RenderImage(o);
             else
                 r.Render(&small, o);
-            // a page past the drawing budget is refused whole, and says so
-            if (r.Painter() && r.Painter()->Refused() && !g->ErrorsList().contains(Kvd2DrawnElementsError()))
+            // a page past the drawing budget is refused whole, and says so; none records past it
+            if (r.Painter() && r.Painter()->Refused() && !g->ErrorsList().contains(r.Painter()->Refusal()))
+                std::abort();
+            if (r.Painter() && r.Painter()->Recorded() > kKvd2MaxPageRecorded)
                 std::abort();
         }
         def->DefaultPageCount();

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 
 using namespace formqel;
@@ -98,12 +99,8 @@ void PrintInfo(TKVD2Formuls& m, const QStringList& warnings)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int run(const QStringList& args)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
     QString layout, valuesFile, layers, correction, pngOut, pdfOut;
     int docNo = 1, pageNo = 0, dpi = 150;
     bool info = false;
@@ -231,7 +228,7 @@ int main(int argc, char** argv)
     o.FormulDataID = doc ? doc->DocID() : QString();
     const QImage img = image ? renderer.RenderImage(o) : QImage();
     // a page that draws more than a page may is refused whole: no output, the limit named
-    const auto refused = [&] { return fail(QStringLiteral("%1: %2").arg(layout, Kvd2DrawnElementsError())); };
+    const auto refused = [&] { return fail(QStringLiteral("%1: %2").arg(layout, renderer.Painter()->Refusal())); };
     if (info) {
         // errors found while painting join those of the load
         for (const QString& e : def->FormulDesign()->ErrorsList())
@@ -266,4 +263,18 @@ int main(int argc, char** argv)
             return fail(err);
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        return run(app.arguments());
+    } catch (const std::bad_alloc&) {
+        // the limits keep a layout far below this; a machine short of memory is told so, no file
+        // has been replaced (each is written whole at the end)
+        return fail(QStringLiteral("za mało pamięci, aby narysować stronę"));
+    }
 }

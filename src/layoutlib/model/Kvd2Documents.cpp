@@ -1,7 +1,10 @@
 #include "layoutlib/model/Kvd2Documents.h"
 
+#include "layoutlib/model/Kvd2Limits.h"
+
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace formqel {
@@ -1104,6 +1107,63 @@ void TKVD2PagePainter::UpdateFieldsCorrect()
     }
 }
 
+namespace {
+struct TRunBudget {
+    qint64 recorded = 0;
+    QHash<QString, qint64> documents;
+    QString refusal;
+};
+TRunBudget*& CurrentRun()
+{
+    static TRunBudget* run = nullptr;
+    return run;
+}
+}  // namespace
+
+TKVD2DrawingRun::TKVD2DrawingRun()
+{
+    if (!CurrentRun()) {
+        CurrentRun() = new TRunBudget();
+        FOwner = true;
+    }
+}
+
+TKVD2DrawingRun::~TKVD2DrawingRun()
+{
+    if (FOwner) {
+        delete CurrentRun();
+        CurrentRun() = nullptr;
+    }
+}
+
+QString TKVD2DrawingRun::Refusal() const
+{
+    return CurrentRun() ? CurrentRun()->refusal : QString();
+}
+
+qint64 TKVD2DrawingRun::Allowance(const QString& formulDataID, QString& refusal)
+{
+    refusal.clear();
+    const TRunBudget* run = CurrentRun();
+    if (!run)
+        return kKvd2MaxPageRecorded;
+    const qint64 document = kKvd2MaxDocumentRecorded - run->documents.value(formulDataID);
+    const qint64 all = kKvd2MaxRunRecorded - run->recorded;
+    refusal = all < document ? Kvd2RunRecordedError() : Kvd2DocumentRecordedError();
+    return std::min(document, all);
+}
+
+void TKVD2DrawingRun::Spent(const QString& formulDataID, qint64 recorded, const QString& refusal)
+{
+    TRunBudget* run = CurrentRun();
+    if (!run)
+        return;
+    run->recorded += recorded;
+    run->documents[formulDataID] += recorded;
+    if (run->refusal.isEmpty() && (refusal == Kvd2RunRecordedError() || refusal == Kvd2DocumentRecordedError()))
+        run->refusal = refusal;
+}
+
 TKVD2Scaler* TKVD2PagePainter::CreateScaler(TKVD2CustomCanvas* canvas) const
 {
     return new TKVD2Scaler(Scale.scaleX, Scale.scaleY, canvas);
@@ -1127,14 +1187,24 @@ void TKVD2PagePainter::CreateMetaFile(TKVD2CustomCanvas* canvas, const QString& 
         pp.FormulDataID = formulDataID;
         pp.PanelID = ID();
         FRefused = false;
+        FRefusal.clear();
         FDrawnElements = 0;
+        FRecorded = 0;
         if (FPageDefinition) {
             canvas->TransformStore();
-            // the page's drawing is one use: its figures, repeats and draws share one budget
+            // the page's drawing is one use: its figures, repeats and draws share one budget,
+            // within what its print run has left
             const TFigureUseGuard whole(FPageDefinition.get(), 0);
+            QString runRefusal;
+            const qint64 allowance = TKVD2DrawingRun::Allowance(formulDataID, runRefusal);
+            if (!runRefusal.isEmpty())
+                TFigureUseGuard::LimitRecording(allowance, runRefusal);
             FPageDefinition->Paint(&pp);
             FRefused = TFigureUseGuard::OverBudget();
+            FRefusal = TFigureUseGuard::Refusal();
             FDrawnElements = TFigureUseGuard::Visits();
+            FRecorded = TFigureUseGuard::Recorded();
+            TKVD2DrawingRun::Spent(formulDataID, FRecorded, FRefusal);
             canvas->TransformRestore();
         }
         if (FRefused) {

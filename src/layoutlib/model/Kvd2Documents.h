@@ -610,6 +610,31 @@ private:
 
 // ---------------------------------------------------------------- page painter
 
+// A print run: besides each page's own budget, the pages of each document (by document ID)
+// and all pages of the run share one of what they record (kKvd2MaxDocumentRecorded,
+// kKvd2MaxRunRecorded): a page gets no more than they have left, so the printed output stays
+// bounded however many pages there are. Alive while the run's pages are drawn; a run opened
+// inside another is part of it.
+class TKVD2DrawingRun {
+public:
+    TKVD2DrawingRun();
+    ~TKVD2DrawingRun();
+    TKVD2DrawingRun(const TKVD2DrawingRun&) = delete;
+    TKVD2DrawingRun& operator=(const TKVD2DrawingRun&) = delete;
+    // Why a page of the run was refused for want of the document's or the run's budget; empty
+    // while none was.
+    QString Refusal() const;
+
+    // For the page painter: what a page of the document may record, and the refusal naming
+    // the limit that leaves it so little (empty: no run, the page's own budget alone).
+    static qint64 Allowance(const QString& formulDataID, QString& refusal);
+    // What a page of the document recorded; refused with the run's allowance refusal.
+    static void Spent(const QString& formulDataID, qint64 recorded, const QString& refusal);
+
+private:
+    bool FOwner = false;
+};
+
 class TKVD2PagePainter : public TKVD2BasicComponent {
 public:
     TKVD2PagePainter(TKVD2FormulDesign* design, TKVD2PageDefinition* page);
@@ -634,9 +659,13 @@ public:
                                    const std::vector<TKVD2BasicGraph*>& elements);
     TKVD2MetaGraphic* MetaGraphic() const { return FMetaGraphic.get(); }
     const TCorrectPositionList& CorrectPositions() const { return FCorrectPositionElementsList; }
-    // The page drew more than a page may (Kvd2DrawnElementsError, on the design's errors):
-    // its display list holds nothing, so that no part of it is shown or printed as the page.
+    // The page drew more than a page may, or more than its print run had left (Refusal names
+    // the limit, also on the design's errors): its display list holds nothing, so that no part
+    // of it is shown or printed as the page.
     bool Refused() const { return FRefused; }
+    QString Refusal() const { return FRefusal; }
+    // The points and characters the page's drawing recorded (counted against kKvd2MaxPageRecorded).
+    qint64 Recorded() const { return FRecorded; }
     // The elements the page's drawing visited (counted against kKvd2MaxDrawnElements).
     qint64 DrawnElements() const { return FDrawnElements; }
 
@@ -652,7 +681,9 @@ private:
     QString FFieldsCorrectID;
     TCorrectPositionList FCorrectPositionElementsList;
     bool FRefused = false;
+    QString FRefusal;
     qint64 FDrawnElements = 0;
+    qint64 FRecorded = 0;
 };
 
 // ---------------------------------------------------------------- components

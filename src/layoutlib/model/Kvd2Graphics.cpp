@@ -24,6 +24,11 @@ struct TUses {
     int figureDepth = 0;    // figures among them
     std::vector<int> ids;   // IDs of those figures
     qint64 visits = 0;      // elements visited since the outermost guard opened
+    qint64 recorded = 0;    // points and characters recorded or built since then
+    qint64 allowance = kKvd2MaxPageRecorded;
+    QString allowanceRefusal;
+    QString refusal;        // the limit passed, once over budget
+    TKVD2FormulDesign* design = nullptr;  // of the outermost use, told of a refusal
     bool overBudget = false;
 };
 TUses& Uses()
@@ -32,10 +37,22 @@ TUses& Uses()
     return u;
 }
 
+void ReportOnce(TKVD2FormulDesign* d, const QString& err)
+{
+    if (d && !d->ErrorsList().contains(err))
+        d->AddErr(err);
+}
+
 void ReportOnce(TKVD2BasicGraph* user, const QString& err)
 {
-    if (TKVD2FormulDesign* d = user->FormulDesign(); d && !d->ErrorsList().contains(err))
-        d->AddErr(err);
+    ReportOnce(user->FormulDesign(), err);
+}
+
+void GoOverBudget(TUses& u, const QString& refusal)
+{
+    u.overBudget = true;
+    u.refusal = refusal;
+    ReportOnce(u.design, refusal);
 }
 }  // namespace
 
@@ -44,12 +61,15 @@ bool TFigureUseGuard::Spend(TKVD2BasicGraph* user, qint64 visits)
     TUses& u = Uses();
     if (u.open++ == 0) {
         u.visits = 0;
+        u.recorded = 0;
+        u.allowance = kKvd2MaxPageRecorded;
+        u.allowanceRefusal = Kvd2PageRecordedError();
+        u.refusal.clear();
+        u.design = user->FormulDesign();
         u.overBudget = false;
     }
-    if (!u.overBudget && visits > kKvd2MaxDrawnElements - u.visits) {
-        u.overBudget = true;
-        ReportOnce(user, Kvd2DrawnElementsError());
-    }
+    if (!u.overBudget && visits > kKvd2MaxDrawnElements - u.visits)
+        GoOverBudget(u, Kvd2DrawnElementsError());
     if (u.overBudget)
         return false;
     u.visits += visits;
@@ -98,6 +118,38 @@ bool TFigureUseGuard::OverBudget()
 qint64 TFigureUseGuard::Visits()
 {
     return Uses().visits;
+}
+
+bool TFigureUseGuard::Record(qint64 size)
+{
+    TUses& u = Uses();
+    if (u.open == 0)
+        return true;
+    if (!u.overBudget && size > u.allowance - u.recorded)
+        GoOverBudget(u, u.allowanceRefusal);
+    if (u.overBudget)
+        return false;
+    u.recorded += size;
+    return true;
+}
+
+void TFigureUseGuard::LimitRecording(qint64 allowance, const QString& refusal)
+{
+    TUses& u = Uses();
+    if (u.open == 0 || allowance >= u.allowance)
+        return;
+    u.allowance = std::max<qint64>(allowance, 0);
+    u.allowanceRefusal = refusal;
+}
+
+qint64 TFigureUseGuard::Recorded()
+{
+    return Uses().recorded;
+}
+
+QString TFigureUseGuard::Refusal()
+{
+    return Uses().refusal;
 }
 
 // ---------------------------------------------------------------- base
@@ -753,6 +805,8 @@ TPoints TKVD2FigureDefinition::GetPoints(TPaintParams* pp, bool useTransform, bo
     TPoints r;
     for (int i = 0; i < FElements.Count(); ++i) {
         const TPoints p = FElements.Items(i)->GetPoints(pp, useTransform, onlyRect);
+        if (!TFigureUseGuard::Record(qint64(p.size())))
+            return {};
         r.insert(r.end(), p.begin(), p.end());
     }
     return r;
@@ -1107,11 +1161,13 @@ TPoints TKVD2Repeat::GetPoints(TPaintParams* pp, bool useTransform, bool)
     for (const auto& e : FDrawElements) {
         const TPoints base = e->GetPoints(pp, useTransform, false);
         result.clear();
-        for (const QPoint& o : FXY) {
-            TPoints c = base;
-            OffsetPoints(c, o);
-            result = ConcatPoints(result, c);
-        }
+        // a copy at every offset: counted whole before it is made
+        if (!TFigureUseGuard::Record(qint64(base.size()) * qint64(FXY.size())))
+            return {};
+        result.reserve(base.size() * FXY.size());
+        for (const QPoint& o : FXY)
+            for (const QPoint& q : base)
+                result.push_back(QPoint(ClampCoord(qint64(q.x()) + o.x()), ClampCoord(qint64(q.y()) + o.y())));
     }
     return result;
 }

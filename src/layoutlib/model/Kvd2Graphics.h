@@ -682,8 +682,10 @@ void LoadContainerChildren(TKVD2Basic* self, TKVD2FormulDesign* design, TKVD2XML
 // Guards painting, geometry and look-ups through figures, repeats and draws. A figure that
 // uses itself, or lies deeper than the painter follows, is not used again inside itself; and
 // every use counts the elements it visits against the budget of one drawing
-// (kKvd2MaxDrawnElements), opened by the outermost use: past it, every use refuses until the
-// outermost one ends. Each refusal is reported once on the design.
+// (kKvd2MaxDrawnElements), opened by the outermost use, and the points and characters the
+// drawing records or builds against its allowance (kKvd2MaxPageRecorded, or less when a print
+// run has less left): past either, every use refuses until the outermost one ends. Each
+// refusal is reported once on the design.
 class TFigureUseGuard {
 public:
     // The use of a figure (or page, or any object with elements), visiting its elements.
@@ -698,6 +700,15 @@ public:
     static bool OverBudget();
     // The elements it visited, within the budget.
     static qint64 Visits();
+    // Counts points or characters about to be recorded or built; false past the allowance (then
+    // nothing is to be made, and every use refuses). Outside any use nothing is counted.
+    static bool Record(qint64 size);
+    // Narrows the allowance of the outermost use running, with the refusal that names its limit.
+    static void LimitRecording(qint64 allowance, const QString& refusal);
+    // The points and characters counted, within the allowance.
+    static qint64 Recorded();
+    // Why the outermost use running, or the last one that ended, was refused; empty when it was not.
+    static QString Refusal();
 
 private:
     bool Spend(TKVD2BasicGraph* user, qint64 visits);

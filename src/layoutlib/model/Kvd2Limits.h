@@ -21,6 +21,18 @@ constexpr qsizetype kKvd2MaxFileBytes = qsizetype(32) << 20;
 // draw 2^depth elements from a few lines of text; the largest page of the program's own
 // layouts visits some 4 500.
 constexpr qint64 kKvd2MaxDrawnElements = 200000;
+// Points and characters one page records while it is drawn (each shape its points, each text
+// its characters, each attribute one, with the copies a repeat or draw makes of them). One
+// shape of many points repeated at many offsets is few elements but a huge recording; the
+// budget is counted before anything is made. The largest page of the program's own layouts,
+// every field filled, records some 7 600 (PIT-36, page 1).
+constexpr qint64 kKvd2MaxPageRecorded = 1000000;
+// The same summed over the pages of one document printed, and over all pages of a print run:
+// pages each within their budget add up in the printed output. The largest document of the
+// program's own layouts records some 39 000 (PIT-36), one document of every form together
+// some 187 000.
+constexpr qint64 kKvd2MaxDocumentRecorded = 2000000;
+constexpr qint64 kKvd2MaxRunRecorded = 8000000;
 
 inline QString Kvd2NestingError()
 {
@@ -36,6 +48,21 @@ inline QString Kvd2TextSizeError(const QString& what)
 inline QString Kvd2DrawnElementsError()
 {
     return QStringLiteral("Strona układu rysuje więcej niż %1 elementów.").arg(kKvd2MaxDrawnElements);
+}
+
+inline QString Kvd2PageRecordedError()
+{
+    return QStringLiteral("Strona układu rysuje więcej niż %1 punktów i znaków.").arg(kKvd2MaxPageRecorded);
+}
+
+inline QString Kvd2DocumentRecordedError()
+{
+    return QStringLiteral("Strony dokumentu rysują razem więcej niż %1 punktów i znaków.").arg(kKvd2MaxDocumentRecorded);
+}
+
+inline QString Kvd2RunRecordedError()
+{
+    return QStringLiteral("Strony wydruku rysują razem więcej niż %1 punktów i znaków.").arg(kKvd2MaxRunRecorded);
 }
 
 inline QString Kvd2FileSizeError()

@@ -1,5 +1,7 @@
 #include "layoutlib/model/Kvd2MetaGraphic.h"
 
+#include "layoutlib/model/Kvd2Graphics.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -208,6 +210,13 @@ void TKVD2MetaGraphic::Append(TMetaRecord* r)
     MetaRecords.emplace_back(r);
 }
 
+// Every record counts against the drawing's budget before it is made: an attribute as one,
+// a shape by its points, a text by its characters. A record past the budget is not made.
+bool TKVD2MetaGraphic::Fits(qint64 size)
+{
+    return TFigureUseGuard::Record(size);
+}
+
 TPoints TKVD2MetaGraphic::Moved(const TPoints& p) const
 {
     TPoints r = p;
@@ -220,6 +229,8 @@ void TKVD2MetaGraphic::UseLayer(const QString& symbol)
     if (oldLeyerSymbol && *oldLeyerSymbol == symbol)
         return;
     oldLeyerSymbol = symbol;
+    if (!Fits(1))
+        return;
     auto* r = new TMetaUseLayer(symbol);
     r->Index = int(MetaRecords.size());
     Append(r);
@@ -231,6 +242,8 @@ void TKVD2MetaGraphic::UsePen(const TLogPen& p)
         return;
     oldPen = p;
     oldExtPen.reset();  // switching pen kinds always records
+    if (!Fits(1))
+        return;
     Append(new TMetaUsePen(p));
 }
 
@@ -240,6 +253,8 @@ void TKVD2MetaGraphic::UseExtPen(const TExtLogPen& p)
         return;
     oldExtPen = p;
     oldPen.reset();
+    if (!Fits(1))
+        return;
     Append(new TMetaUseExtPen(p));
 }
 
@@ -248,6 +263,8 @@ void TKVD2MetaGraphic::UseBrush(const TLogBrush& b)
     if (oldBrush && *oldBrush == b)
         return;
     oldBrush = b;
+    if (!Fits(1))
+        return;
     Append(new TMetaUseBrush(b));
 }
 
@@ -256,6 +273,8 @@ void TKVD2MetaGraphic::UseFont(const TLogFont& f)
     if (oldFont && *oldFont == f)
         return;
     oldFont = f;
+    if (!Fits(1))
+        return;
     Append(new TMetaUseFont(f));
 }
 
@@ -264,6 +283,8 @@ void TKVD2MetaGraphic::SetTextColor(TColor c)
     if (oldColor && *oldColor == c)
         return;
     oldColor = c;
+    if (!Fits(1))
+        return;
     Append(new TMetaTextColor(c));
 }
 
@@ -272,21 +293,29 @@ void TKVD2MetaGraphic::UseROP(int rop)
     if (oldROP && *oldROP == rop)
         return;
     oldROP = rop;
+    if (!Fits(1))
+        return;
     Append(new TMetaUseROP(rop));
 }
 
 void TKVD2MetaGraphic::PolyLine(const TPoints& p)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaShape(TMetaShape::PolyLineS, Moved(p)));
 }
 
 void TKVD2MetaGraphic::Polygon(const TPoints& p)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaShape(TMetaShape::PolygonS, Moved(p)));
 }
 
 void TKVD2MetaGraphic::PolyPolygon(const std::vector<int>& counts, const TPoints& p)
 {
+    if (!Fits(qint64(p.size() + counts.size())))
+        return;
     auto* r = new TMetaShape(TMetaShape::PolyPolygonS, Moved(p));
     r->FCounts = counts;
     Append(r);
@@ -294,21 +323,29 @@ void TKVD2MetaGraphic::PolyPolygon(const std::vector<int>& counts, const TPoints
 
 void TKVD2MetaGraphic::PolyBezier(const TPoints& p, bool fill)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaShape(fill ? TMetaShape::BezierFillS : TMetaShape::BezierS, Moved(p)));
 }
 
 void TKVD2MetaGraphic::Ellipse(const TPoints& p)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaShape(TMetaShape::EllipseS, Moved(p)));
 }
 
 void TKVD2MetaGraphic::Rectangle(const TPoints& p)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaShape(TMetaShape::RectangleS, Moved(p)));
 }
 
 void TKVD2MetaGraphic::RoundRect(const TPoints& p, const QPoint& radius)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     auto* r = new TMetaShape(TMetaShape::RoundRectS, Moved(p));
     r->FRadius = radius;
     Append(r);
@@ -320,11 +357,15 @@ void TKVD2MetaGraphic::TextOut(int x, int y, const QString& text, const std::vec
         for (size_t i = 0; i + 1 < pitch.size(); ++i)
             if (pitch[i] == 0)
                 return;
+    if (!Fits(qint64(text.size()) + qint64(pitch.size())))
+        return;
     Append(new TMetaTextOut(ClampCoord(qint64(x) + FDXY.x()), ClampCoord(qint64(y) + FDXY.y()), text, pitch));
 }
 
 void TKVD2MetaGraphic::StrechDraw(const TPoints& p, const QByteArray& bmp)
 {
+    if (!Fits(qint64(p.size())))
+        return;
     Append(new TMetaStrechDraw(Moved(p), bmp));
 }
 

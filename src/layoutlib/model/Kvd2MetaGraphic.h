@@ -67,6 +67,7 @@ public:
 
 private:
     void Append(TMetaRecord* r);
+    static bool Fits(qint64 size);
     TPoints Moved(const TPoints& p) const;
 
     std::vector<std::unique_ptr<TMetaRecord>> MetaRecords;

@@ -38,7 +38,10 @@ TKVD2BasicGraph* TKVD2SimpleElement::GetDuplicate(bool copy)
     if (FID == 0 && !copy)
         return this;
     auto* d = static_cast<TKVD2SimpleElement*>(TKVD2GraphicElement::GetDuplicate(true));
-    d->FXY = FXY;
+    // a copy made while drawing counts (a draw's placed figure): past the budget it has no
+    // points, and the drawing is refused anyway
+    if (TFigureUseGuard::Record(qint64(FXY.size())))
+        d->FXY = FXY;
     return d;
 }
 

@@ -522,7 +522,7 @@ void TKVD2VCLCustomPagePanel::PaintPage(QPainter* Canvas, const QRegion* Region,
         Canvas->setPen(Qt::red);
         Canvas->drawText(page.adjusted(page.width() / 10, page.height() / 10, -page.width() / 10, 0),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         QStringLiteral("Strona nie została narysowana.\n%1").arg(Kvd2DrawnElementsError()));
+                         QStringLiteral("Strona nie została narysowana.\n%1").arg(p->Refusal()));
     }
     FActiveRGN = QRegion();
     Canvas->restore();

@@ -283,6 +283,8 @@ bool TKVD2VCLPrintDocument::PrintPagesToPrinter()
     printer->SetCopies(Copies);
     printer->SetCollate(Collate);
     printer->Title = Title;
+    // the pages printed add up in the printer's output: the run and each document have a budget
+    const TKVD2DrawingRun run;
     try {
         printer->BeginDoc();
         int n = 0;
@@ -332,6 +334,9 @@ bool TKVD2VCLPrintDocument::PrintPagesToPrinter()
             FLastFormulDataID = FPagesSetup.DataID(entry.PageSetupIndex);
             ++n;
             PrintSheet(entry.PageSetupIndex);
+            // past the budget the job is dropped whole: a print that lacks pages could pass for all
+            if (!run.Refusal().isEmpty())
+                throw EPrintError(QStringLiteral("Wydruk został przerwany. %1").arg(run.Refusal()));
         }
     } catch (...) {
         if (printer->Printing()) {

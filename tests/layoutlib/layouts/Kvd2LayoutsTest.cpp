@@ -173,8 +173,9 @@ TEST_P(Form, LayoutFollowsTheDefinition)
             EXPECT_TRUE(expected.count(symbol) || boxes.count(symbol)) << symbol.toStdString();
 }
 
-// Every page, every field filled, draws far below the budget of a page: a real form never
-// meets the limit that stops layouts built to draw without end.
+// Every page, every field filled, draws and records far below the budget of a page, and the
+// whole document below a document's: a real form never meets the limits that stop layouts
+// built to draw without end.
 TEST_P(Form, EveryPageDrawsFarBelowThePagesBudget)
 {
     TKVD2Formuls m;
@@ -187,7 +188,7 @@ TEST_P(Form, EveryPageDrawsFarBelowThePagesBudget)
     for (int i = 0; i < doc->FieldDataList().Count(); ++i)
         doc->FieldDataList().Items(i)->SetValueVisible(0, QStringLiteral("1234"));
     TKVD2FormulDesign* g = def->FormulDesign();
-    qint64 most = 0;
+    qint64 most = 0, mostRecorded = 0, document = 0;
     for (int i = 0; i < g->PageDefCount(); ++i) {
         TKVD2PageRenderer r(g, g->GetPageDef(i)->ID());
         TKVD2RenderOptions o;
@@ -196,10 +197,16 @@ TEST_P(Form, EveryPageDrawsFarBelowThePagesBudget)
         EXPECT_FALSE(r.RenderImage(o).isNull()) << i;
         EXPECT_FALSE(r.Painter()->Refused()) << i;
         most = std::max(most, r.Painter()->DrawnElements());
+        mostRecorded = std::max(mostRecorded, r.Painter()->Recorded());
+        document += r.Painter()->Recorded();
     }
     RecordProperty("DrawnElementsOfTheLargestPage", int(most));
+    RecordProperty("RecordedByTheLargestPage", int(mostRecorded));
+    RecordProperty("RecordedByTheDocument", int(document));
     EXPECT_GT(most, 100);
     EXPECT_LT(most * 20, kKvd2MaxDrawnElements);
+    EXPECT_LT(mostRecorded * 20, kKvd2MaxPageRecorded);
+    EXPECT_LT(document * 20, kKvd2MaxDocumentRecorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kvd2Layouts, Form, ::testing::ValuesIn(definitionFiles()),

@@ -5,6 +5,8 @@
 #include "layoutlib/model/Kvd2Limits.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -175,6 +177,104 @@ TEST(Kvd2Limits, PagesThatDrawPastTheBudgetAreRefusedWhole)
     }
 }
 
+namespace {
+// A polyline of that many points (figure 2) repeated at that many offsets: two elements that
+// record points times offsets.
+QString RepeatedPolyline(int points, int offsets)
+{
+    QStringList xy, at;
+    for (int i = 0; i < points; ++i)
+        xy << QString::number(i % 2 ? 0 : 100) << QString::number(i);
+    for (int i = 0; i < offsets; ++i)
+        at << QStringLiteral("0") << QString::number(i);
+    return OnePageLayout(QStringLiteral("<RT><E>2</E><XY>%1</XY></RT>").arg(at.join(QLatin1Char(','))),
+                         QStringLiteral("<FD ID=\"2\"><PL><XY>%1</XY></PL></FD>").arg(xy.join(QLatin1Char(','))));
+}
+
+// Draws the page for the document into a display list only (nothing replayed).
+std::unique_ptr<TKVD2PagePainter> Record(TKVD2FormulDesign* g, const QString& documentID)
+{
+    std::unique_ptr<TKVD2PagePainter> p(g->NewPagePainter(1));
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TKVD2CustomCanvas canvas(&painter);
+    p->CreateMetaFile(&canvas, AllLayerSymbols(g), documentID);
+    return p;
+}
+}  // namespace
+
+// Few elements can record a lot: a shape of many points at many offsets, a long text at many.
+// What a page records counts against its budget before it is made, and a page past it is
+// refused whole with the limit named; its outline stops at the same budget.
+TEST(Kvd2Limits, APageCountsThePointsAndCharactersItRecords)
+{
+    QStringList at;
+    for (int i = 0; i < 10000; ++i)
+        at << QStringLiteral("0") << QString::number(i);
+    const struct {
+        const char* what;
+        QString layout;
+        bool refused;
+    } rows[] = {
+        {"2000 points at 100 offsets", RepeatedPolyline(2000, 100), false},
+        {"2000 points at 2000 offsets", RepeatedPolyline(2000, 2000), true},
+        {"250 letters at 10000 offsets",
+         OnePageLayout(QStringLiteral("<RT><E>2</E><XY>%1</XY></RT>").arg(at.join(QLatin1Char(','))),
+                       QStringLiteral("<FD ID=\"2\"><LL><R>0,0,20000,500</R><TX>%1</TX></LL></FD>").arg(QString(250, QLatin1Char('A')))),
+         true},
+    };
+    for (const auto& r : rows) {
+        auto m = LoadLayout(r.layout);
+        ASSERT_EQ(m->FormulDefinitionCount(), 1) << r.what;
+        TKVD2FormulDesign* g = m->FormulDefinition(0)->FormulDesign();
+        const auto page = Record(g, QString());
+        EXPECT_EQ(page->Refused(), r.refused) << r.what;
+        EXPECT_EQ(page->Refusal(), r.refused ? Kvd2PageRecordedError() : QString()) << r.what;
+        EXPECT_LE(page->Recorded(), kKvd2MaxPageRecorded) << r.what;
+        EXPECT_EQ(page->MetaGraphic()->RecordCount() == 0, r.refused) << r.what;
+        EXPECT_EQ(g->ErrorsList().count(Kvd2PageRecordedError()), r.refused ? 1 : 0) << r.what;
+        // the page's outline joins the repeated points: it stops at the same budget
+        page->GetRectLog(false);
+        EXPECT_LE(TFigureUseGuard::Recorded(), kKvd2MaxPageRecorded) << r.what;
+    }
+}
+
+// Pages each within their budget add up: in one print run the pages of a document, and all
+// pages, share a budget of their own; a page gets only what is left, the limit named.
+TEST(Kvd2Limits, PagesOfADocumentAndOfARunShareABudget)
+{
+    // a page of half a million points: a document has room for a few
+    auto m = LoadLayout(RepeatedPolyline(500, 1000));
+    TKVD2FormulDesign* g = m->FormulDefinition(0)->FormulDesign();
+    const qint64 page = Record(g, QStringLiteral("A"))->Recorded();
+    ASSERT_GE(page, 500 * 1000);
+    ASSERT_LT(page, kKvd2MaxPageRecorded);
+    ASSERT_LT(3 * page, kKvd2MaxDocumentRecorded);
+    {
+        TKVD2DrawingRun run;
+        for (qint64 inDocument = 0; inDocument + page <= kKvd2MaxDocumentRecorded; inDocument += page)
+            ASSERT_FALSE(Record(g, QStringLiteral("A"))->Refused());
+        EXPECT_TRUE(run.Refusal().isEmpty());
+        auto refused = Record(g, QStringLiteral("A"));
+        EXPECT_TRUE(refused->Refused());
+        EXPECT_EQ(refused->Refusal(), Kvd2DocumentRecordedError());
+        EXPECT_EQ(refused->MetaGraphic()->RecordCount(), 0);
+        EXPECT_EQ(run.Refusal(), Kvd2DocumentRecordedError());
+        // documents of three pages each have their own budget, until the run's is spent
+        bool runOut = false;
+        for (int d = 0; d < 100 && !runOut; ++d)
+            for (int i = 0; i < 3 && !runOut; ++i) {
+                const auto p = Record(g, QStringLiteral("B%1").arg(d));
+                runOut = p->Refused();
+                if (runOut)
+                    EXPECT_EQ(p->Refusal(), Kvd2RunRecordedError());
+            }
+        EXPECT_TRUE(runOut);
+    }
+    // outside a run a page has its own budget alone
+    EXPECT_FALSE(Record(g, QStringLiteral("A"))->Refused());
+}
+
 TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
 {
     const QString layout = Write(QStringLiteral("ok.kvd2"), OnePageLayout({}).toUtf8());
@@ -192,6 +292,8 @@ TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
          values + QStringLiteral(":2: ") + Kvd2TextSizeError(QStringLiteral("pole A"))},
         {"doubling figures", {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8())},
          Kvd2DrawnElementsError()},
+        {"a polyline at many offsets", {Write(QStringLiteral("repeated.kvd2"), RepeatedPolyline(2000, 2000).toUtf8())},
+         Kvd2PageRecordedError()},
         {"doubling figures to PDF",
          {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8()), QStringLiteral("--pdf"),
           Kvd2TestDir() + QStringLiteral("/refused.pdf")},

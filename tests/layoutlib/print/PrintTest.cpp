@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
+#include "layoutlib/model/Kvd2Limits.h"
 #include "layoutlib/print/Kvd2GraphicsDefinitions.h"
 #include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <optional>
@@ -499,13 +501,13 @@ TEST(FormQelPrintLayout, SheetsAreFittedAndKeptOneMillimetreInsideThePrintableAr
 
 namespace {
 
-// Two documents: ZAL_A of three sheets, then ZAL_B of one.
-struct TwoDocuments {
-    TwoDocuments()
+// A print of every page of the documents (ID, form symbol, version) of a layout.
+struct PrintOfDocuments {
+    PrintOfDocuments(const QString& Layout, const std::vector<std::array<QString, 3>>& Documents)
     {
-        formuls.LoadFromStrings(LayoutFixture(QStringLiteral("two_defs.kvd2")));
-        AddDocument(formuls, QStringLiteral("A"), QStringLiteral("ZAL_A"), QStringLiteral("2"));
-        AddDocument(formuls, QStringLiteral("B"), QStringLiteral("ZAL_B"), QStringLiteral("1"));
+        formuls.LoadFromStrings(Layout);
+        for (const auto& [id, symbol, version] : Documents)
+            AddDocument(formuls, id, symbol, version);
         CreateOrgPagesSetup(&formuls, false, setup);
         doc.Formuls = &formuls;
         doc.SetPagesSetup(setup);
@@ -515,6 +517,16 @@ struct TwoDocuments {
     TKVD2VCLFormuls formuls;
     TPagesSetup setup;
     TKVD2VCLPrintDocument doc;
+};
+
+// Two documents: ZAL_A of three sheets, then ZAL_B of one.
+struct TwoDocuments : PrintOfDocuments {
+    TwoDocuments()
+        : PrintOfDocuments(LayoutFixture(QStringLiteral("two_defs.kvd2")),
+                           {{QStringLiteral("A"), QStringLiteral("ZAL_A"), QStringLiteral("2")},
+                            {QStringLiteral("B"), QStringLiteral("ZAL_B"), QStringLiteral("1")}})
+    {
+    }
 };
 
 } // namespace
@@ -546,6 +558,46 @@ TEST(FormQelPrintDocument, SeparatedDocumentsBeginOnOddPagesOfAPdf)
     d.doc.PagesToPrint = {padding, d.doc.PagesToPrint[0], padding, d.doc.PagesToPrint[3]};
     ASSERT_TRUE(d.doc.PrintPagesToPrinter());
     EXPECT_EQ(PdfPageCount(pdf->PDFFileName()), 3);
+}
+
+// Pages each within their budget add up in the printed output: a document whose pages record
+// together past its budget is not printed at all, the limit named.
+TEST(FormQelPrintDocument, ADocumentPastItsDrawingBudgetIsNotPrinted)
+{
+    ScriptedLib lib;
+    // pages of a polyline of 500 points at 1000 offsets, on a layer the print leaves out: each
+    // records half a million points and draws nothing; one more page than the document may have
+    QStringList xy, at;
+    for (int i = 0; i < 500; ++i)
+        xy << QString::number(i % 2 ? 0 : 100) << QString::number(i);
+    for (int i = 0; i < 1000; ++i)
+        at << QStringLiteral("0") << QString::number(i);
+    const int count = int(kKvd2MaxDocumentRecorded / (500 * 1000)) + 1;
+    QString layout = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><FDEF SYMBOL=\"BIG\" VERSION=\"1\"><GRAPH>"
+                                    "<FD ID=\"1000\"><PL><XY>%1</XY></PL></FD>")
+                         .arg(xy.join(QLatin1Char(',')));
+    for (int p = 1; p <= count; ++p)
+        layout += QStringLiteral("<PD ID=\"%1\"><R>0,0,21000,29700</R><LY ID=\"%2\"><S>xx</S></LY>"
+                                 "<RT><E>1000</E><XY>%3</XY></RT></PD>")
+                      .arg(p)
+                      .arg(p + 100)
+                      .arg(at.join(QLatin1Char(',')));
+    layout += QStringLiteral("</GRAPH></FDEF></root>");
+    PrintOfDocuments print(layout, {{QStringLiteral("A"), QStringLiteral("BIG"), QStringLiteral("1")}});
+    ASSERT_EQ(int(print.doc.PagesToPrint.size()), count);
+    print.doc.VisibleLayersSymbols = QStringLiteral("yy");
+    auto* pdf = new TTARVIKLIBPDFPrinter();
+    pdf->OpenFolderAfterSave = false;
+    const QString file = QDir(freshDir(QStringLiteral("budget"))).filePath(QStringLiteral("big.pdf"));
+    pdf->SetPDFFileName(file);
+    print.doc.SetPrinter(pdf);
+    try {
+        print.doc.PrintPagesToPrinter();
+        ADD_FAILURE() << "printed";
+    } catch (const EPrintError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("Wydruk został przerwany. ") + Kvd2DocumentRecordedError());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST(FormQelPrintDocument, APrinterGivesAJobPerDocumentAndAStopEndsTheJobAndAsks)
