@@ -1,5 +1,6 @@
 // The set-exchange reader on any text: it never crashes, every data text it makes is closed,
-// and no value of the exchange text can become a field option or a line of its own in it.
+// and no value of the exchange text can become a field option or a line of its own in it;
+// the data texts stay within the longest the program takes, or nothing is made.
 // The text is in code page 1250, as the sister program writes it.
 
 #include "base/Cp1250.h"
@@ -16,11 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList text =
         TextToLines(Cp1250ToWide(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     QStringList out;
+    QString error;
+    int result = 0;
     try {
-        SetExchangeToDataText(&text, &out, true, true);
+        result = SetExchangeToDataText(&text, &out, true, true, &error);
     } catch (const EQelError&) {
         return 0;  // the INI engine's own errors go to the caller
     }
+    if ((result == 0) != !error.isEmpty() || (result != 1 && !out.isEmpty()))
+        abort();
+    qsizetype length = 0;
+    for (const QString& line : out)
+        length += line.size() + 1;
+    if (length > kMaxDataTextLength)
+        abort();
     bool inFields = false;
     int open = 0;
     for (const QString& line : out) {

@@ -99,3 +99,42 @@ TEST(SetExchange, ReaderTakesOnlyFieldLines)
     EXPECT_EQ(SetExchangeToDataText(&none, &data, true, true), -1);
     EXPECT_EQ(SetExchangeToDataText(nullptr, &data, true, true), 0);
 }
+
+// Every form of a set may name the same section: the data texts grow with forms times values,
+// so a short text could make hundreds of megabytes. Past the longest data text the program
+// takes they are refused whole, with the limit named; under it the forms are all read.
+TEST(SetExchange, DataTextsPastTheLongestTakenAreRefusedWhole)
+{
+    const auto sharing = [](int forms, int values, const char* line) {
+        QStringList text{"[Zestawy]", "Count=1", "[Zest_1]", QStringLiteral("FormCount=%1").arg(forms)};
+        for (int i = 1; i <= forms; ++i)
+            text << QStringLiteral("form_%1=S").arg(i);
+        text << QStringLiteral("[S]") << QStringLiteral("Symbol=PIT37_18");
+        for (int v = 1; v <= values; ++v)
+            text << QString::fromLatin1(line).arg(v);
+        return text;
+    };
+    const struct {
+        const char* what;
+        QStringList text;
+        bool refused;
+    } rows[] = {
+        {"100 forms of 100 values", sharing(100, 100, "p%1=x"), false},
+        {"1000 forms of 1000 values", sharing(1000, 1000, "p%1=x"), true},
+    };
+    for (const auto& r : rows) {
+        QStringList data{QStringLiteral("before")};
+        QString error;
+        const int result = SetExchangeToDataText(&r.text, &data, true, true, &error);
+        if (!r.refused) {
+            EXPECT_EQ(result, 1) << r.what;
+            EXPECT_EQ(countOf(data, QStringLiteral("[ENDDATA]")), 100) << r.what;
+            EXPECT_TRUE(error.isEmpty()) << r.what;
+            continue;
+        }
+        EXPECT_EQ(result, 0) << r.what;
+        EXPECT_EQ(data, QStringList{QStringLiteral("before")}) << r.what;
+        EXPECT_EQ(error, SetExchangeTooLongError()) << r.what;
+        EXPECT_TRUE(error.contains(QString::number(kMaxDataTextLength))) << r.what;
+    }
+}

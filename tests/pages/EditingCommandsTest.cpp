@@ -12,7 +12,9 @@
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/document/SetExchange.h"
 #include "formmodel/fields/FormulField.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
@@ -547,6 +549,34 @@ TEST_F(Clipboard, TheExchangeFileOfTheFormsProgram)
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown.back().text, QStringLiteral("Plik %1 ma nieznany format lub jest uszkodzony").arg(files->Name));
     EXPECT_EQ(setText(&other), before);
+
+    // forms that all name one long section would multiply it, and a file past the longest data
+    // text is not read at all: each is refused with its limit named, the documents as they were
+    QByteArray sharing = "[Zestawy]\r\nCount=1\r\n[Zest_1]\r\nFormCount=1000\r\n";
+    for (int i = 1; i <= 1000; ++i)
+        sharing += "form_" + QByteArray::number(i) + "=S\r\n";
+    sharing += "[S]\r\nSymbol=PIT37_18\r\n";
+    for (int v = 1; v <= 1000; ++v)
+        sharing += "p" + QByteArray::number(v) + "=x\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } refused[] = {
+        {"wiele.PIT", sharing, SetExchangeTooLongError()},
+        {"duzy.PIT", written + QByteArray(kMaxDataTextLength, ' '),
+         QStringLiteral("Plik %1 jest większy niż 4 MB: program nie czyta tak dużych plików wymiany.")
+             .arg(dir.filePath(QStringLiteral("duzy.PIT")))},
+    };
+    for (const auto& r : refused) {
+        files->Name = dir.filePath(QString::fromLatin1(r.name));
+        ASSERT_TRUE(WriteFileBytes(files->Name, r.bytes));
+        ui->shown.clear();
+        click(&other, "menu_ImpFormulQEL");
+        ASSERT_EQ(ui->shown.size(), 1u) << r.name;
+        EXPECT_EQ(ui->shown.back().text, r.message) << r.name;
+        EXPECT_EQ(setText(&other), before) << r.name;
+    }
 
     // a write that fails keeps the previous file and says so
     files->Name = dir.filePath(QStringLiteral("zestaw.PIT"));

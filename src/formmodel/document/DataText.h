@@ -13,6 +13,11 @@
 // A line break inside a value is stored as this one character: byte 255 of the 8-bit text.
 inline constexpr QChar DataTextLineBreak = QChar(0x02D9);
 
+// The longest data text (characters, line ends counted) the program takes in one piece from
+// outside: a set's data text of some thousand returns is far shorter. A longer one is refused
+// before anything reads it.
+inline constexpr qsizetype kMaxDataTextLength = 4 * 1024 * 1024;
+
 // CR LF (and a lone CR or LF, which would otherwise end the line) as the line-break mark.
 QString LineBreaksToDataText(const QString& Text);
 // Every line-break mark as CR LF.

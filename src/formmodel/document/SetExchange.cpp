@@ -59,11 +59,43 @@ std::vector<int> numberedNames(const QStringList& Names, const QString& Prefix, 
         qint32 n = 0;
         if (!TryStrToInt(t.mid(Prefix.size()), n) || n < 1 || n > Limit)
             continue;
-        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end() && Exists(Prefix + QString::number(n)))
-            numbers.push_back(n);
+        numbers.push_back(n);
     }
+    // sorted first: a name spelt many times is looked up once
     std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::erase_if(numbers, [&](int n) { return !Exists(Prefix + QString::number(n)); });
     return numbers;
+}
+
+// A form section as the data text takes it: its symbol, and its field lines made data-text
+// lines (the others dropped).
+struct TFormSection {
+    QString symbol;
+    QStringList values;
+};
+
+TFormSection readFormSection(const TIniFile& Ini, const QString& Name)
+{
+    TFormSection form;
+    QStringList lines;
+    Ini.ReadSectionValues(Name, lines);
+    for (const QString& line : lines) {
+        const QString name = GetIniLineName(line);
+        if (SameTextPL(name, QStringLiteral("Symbol"))) {
+            form.symbol = GetIniLineValue(line);
+            continue;
+        }
+        if (line.isEmpty() || (line[0] != QLatin1Char('p') && line[0] != QLatin1Char('P')))
+            continue;  // "Date", "edit" and anything else that is no field
+        // a key that would read as a section line would end the form's values early
+        const QString key = name.mid(1);
+        if (key.startsWith(QLatin1Char('[')))
+            continue;
+        // quoted with inner quotes doubled, so that no value turns into field options
+        form.values.append(key + QLatin1Char('=') + DataTextQuoted(GetIniLineValue(line)));
+    }
+    return form;
 }
 
 } // namespace
@@ -102,7 +134,14 @@ int DocumentsToSetExchange(TFormulData* Data, QStringList* Lines, bool Canonical
     }
 }
 
-int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText, bool SysValues, bool ExtSymbols)
+QString SetExchangeTooLongError()
+{
+    return QStringLiteral("Formularze tekstu wymiany dałyby dane dłuższe niż %1 znaków, a program przyjmuje najwyżej tyle.")
+        .arg(kMaxDataTextLength);
+}
+
+int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText, bool SysValues, bool ExtSymbols,
+                          QString* Error)
 {
     if (!ExchangeText || !DataText)
         return 0;
@@ -110,6 +149,29 @@ int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText
     const int count = ini->ReadInteger(QStringLiteral("Zestawy"), QStringLiteral("Count"), 0);
     if (count == 0)
         return -1;
+    // the data texts are made aside and counted as they grow: past the cap nothing is appended
+    QStringList out;
+    qsizetype length = 0;
+    const auto add = [&](const QString& line) {
+        length += line.size() + 1;
+        if (length > kMaxDataTextLength)
+            return false;
+        out.append(line);
+        return true;
+    };
+    const auto refuse = [&] {
+        if (Error)
+            *Error = SetExchangeTooLongError();
+        return 0;
+    };
+    // every form may name the same section: each section is read once
+    std::map<QString, TFormSection> read;
+    const auto formSections = [&](const QString& name) -> const TFormSection& {
+        const auto [at, fresh] = read.try_emplace(UpperCasePL(name));
+        if (fresh)
+            at->second = readFormSection(*ini, name);
+        return at->second;
+    };
     QStringList sections;
     ini->ReadSections(sections);
     const auto sectionExists = [&ini](const QString& name) { return ini->SectionExists(name); };
@@ -123,46 +185,33 @@ int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText
         for (int i : numberedNames(keys, QStringLiteral("form_"), formCount, formNamed)) {
             const QString formSection = ini->ReadString(setSection, QStringLiteral("form_%1").arg(i), QString());
             const QString alias = ini->ReadString(setSection, QStringLiteral("alias_%1").arg(i), QString());
-            QStringList lines;
-            ini->ReadSectionValues(formSection, lines);
-            QString symbol;
-            QStringList values;
-            for (const QString& line : lines) {
-                const QString name = GetIniLineName(line);
-                if (SameTextPL(name, QStringLiteral("Symbol")))
-                    symbol = GetIniLineValue(line);
-                else if (!SameTextPL(name, QStringLiteral("Date")) && !SameTextPL(name, QStringLiteral("edit")))
-                    values.append(line);
-            }
+            const TFormSection& form = formSections(formSection);
+            const QString& symbol = form.symbol;
             const QString id = MakeUniqueId();
-            DataText->append(QStringLiteral("[BEGINDATA]"));
-            DataText->append(QStringLiteral("[Files]"));
-            DataText->append(QStringLiteral("ProjectSymbol=") + symbol);
-            DataText->append(QStringLiteral("[Param]"));
+            QStringList head{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"),
+                             QStringLiteral("ProjectSymbol=") + symbol, QStringLiteral("[Param]")};
             if (!alias.isEmpty())
-                DataText->append(QStringLiteral("ALIAS=") + alias);
+                head.append(QStringLiteral("ALIAS=") + alias);
             if (ExtSymbols)
-                DataText->append(QStringLiteral("ExtSymbols=1"));
+                head.append(QStringLiteral("ExtSymbols=1"));
             if (SysValues)
-                DataText->append(QStringLiteral("SysValues=1"));
-            DataText->append(QStringLiteral("ID=") + id);
+                head.append(QStringLiteral("SysValues=1"));
+            head.append(QStringLiteral("ID=") + id);
             if (firstId.isEmpty())
                 firstId = id;
             else
-                DataText->append(QStringLiteral("MDID=") + firstId);
-            DataText->append(QStringLiteral("[FormulData]"));
-            for (const QString& line : values) {
-                if (line.isEmpty() || (line[0] != QLatin1Char('p') && line[0] != QLatin1Char('P')))
-                    continue;
-                // a key that would read as a section line would end the form's values early
-                const QString key = GetIniLineName(line).mid(1);
-                if (key.startsWith(QLatin1Char('[')))
-                    continue;
-                // quoted with inner quotes doubled, so that no value turns into field options
-                DataText->append(key + QLatin1Char('=') + DataTextQuoted(GetIniLineValue(line)));
-            }
-            DataText->append(QStringLiteral("[ENDDATA]"));
+                head.append(QStringLiteral("MDID=") + firstId);
+            head.append(QStringLiteral("[FormulData]"));
+            for (const QString& line : head)
+                if (!add(line))
+                    return refuse();
+            for (const QString& line : form.values)
+                if (!add(line))
+                    return refuse();
+            if (!add(QStringLiteral("[ENDDATA]")))
+                return refuse();
         }
     }
+    DataText->append(out);
     return 1;
 }

@@ -14,5 +14,11 @@ class TFormulData;
 int DocumentsToSetExchange(TFormulData* Data, QStringList* Lines, bool CanonicalValues, bool ExtKeys);
 
 // Appends one data text per form of the exchange text to DataText; 1 when the text counts
-// sets, -1 when it counts none (nothing is appended), 0 without either list.
-int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText, bool SysValues, bool ExtSymbols);
+// sets, -1 when it counts none (nothing is appended), 0 without either list. Every form may
+// name the same section, so the data texts can be far longer than the exchange text: past
+// kMaxDataTextLength they are refused whole, 0 with the reason in Error (nothing appended).
+int SetExchangeToDataText(const QStringList* ExchangeText, QStringList* DataText, bool SysValues, bool ExtSymbols,
+                          QString* Error = nullptr);
+
+// The refusal of data texts past kMaxDataTextLength.
+QString SetExchangeTooLongError();

@@ -2,6 +2,7 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "formmodel/document/DataText.h"
 #include "shell/app/FormWindow.h"
 #include "sets/HandleException.h"
 #include "shell/frame/FileDialogs.h"
@@ -74,9 +75,7 @@ const QString kBusy = QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy");
 const QString kBusyText = QStringLiteral("Okno czeka na odpowiedź użytkownika.");
 const QString kProgramBusyText = QStringLiteral("Program czeka na odpowiedź użytkownika.");
 const QString kNotSupported = QStringLiteral("org.freedesktop.DBus.Error.NotSupported");
-// A set's data text of some thousand returns is far shorter; a longer text is refused before
-// anything reads it.
-constexpr qsizetype kMaxTextLength = 4 * 1024 * 1024;
+constexpr qsizetype kMaxTextLength = kMaxDataTextLength;
 
 // Dispatch ids and interface ids of the original type library stay as annotations, so a
 // bridge for older clients can map them.

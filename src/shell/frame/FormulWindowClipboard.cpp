@@ -14,6 +14,7 @@
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
+#include "formmodel/document/DataText.h"
 #include "formmodel/document/SetExchange.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/editing/PasteData.h"
@@ -186,10 +187,10 @@ void TFrame_FormulWindow::menu_ExpFormulQELClick()
                    MB::OK | MB::ICONINFORMATION);
 }
 
-int TFrame_FormulWindow::ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc)
+int TFrame_FormulWindow::ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc, QString* Error)
 {
     QStringList dataText;
-    const int result = SetExchangeToDataText(&Lines, &dataText, true, true);
+    const int result = SetExchangeToDataText(&Lines, &dataText, true, true, Error);
     if (result != 1)
         return result;
     CalcAllErrors = false;
@@ -212,10 +213,23 @@ void TFrame_FormulWindow::menu_ImpFormulQELClick()
     const QString fileName = files.constFirst();
     QFile file(fileName);
     int result = 0;
-    if (file.open(QIODevice::ReadOnly))
-        result = ImportSetExchange(ClipboardLines(Cp1250ToWide(file.readAll())), true, false);
+    QString refused;
+    if (file.open(QIODevice::ReadOnly)) {
+        // no exchange file comes near the longest data text; a larger one is not read at all
+        const QByteArray bytes = file.read(kMaxDataTextLength + 1);
+        if (bytes.size() > kMaxDataTextLength)
+            refused = QStringLiteral("Plik %1 jest większy niż %2 MB: program nie czyta tak dużych plików wymiany.")
+                          .arg(fileName)
+                          .arg(kMaxDataTextLength >> 20);
+        else
+            result = ImportSetExchange(ClipboardLines(Cp1250ToWide(bytes)), true, false, &refused);
+    }
     if (result == 1) {
         ShowMessageBox(QStringLiteral("Import został zakończony!"), kInformation, MB::OK | MB::ICONINFORMATION);
+        return;
+    }
+    if (!refused.isEmpty()) {
+        ShowMessageBox(refused, QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
         return;
     }
     // a failed import says so, and only that

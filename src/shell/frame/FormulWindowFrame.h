@@ -313,8 +313,8 @@ public:
     void menu_ExpFormulQELClick();
     void menu_ImpFormulQELClick();
     // Opens the documents of a set-exchange text in place of the open ones; the converter's
-    // answer (1 read, -1 no set, 0 no list).
-    int ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc);
+    // answer (1 read, -1 no set, 0 no list or refused, the reason then in Error).
+    int ImportSetExchange(const QStringList& Lines, bool Show, bool Recalc, QString* Error = nullptr);
     // The edit commands on the focused edit control ("Cofnij" ... "Zaznacz wszystko").
     QWidget* GetFocusedEdit() const;
     void menu_EditClick();
