@@ -233,6 +233,42 @@ TEST(DeclarationXml, WhatTheSchemaRejectsIsAFinding)
     }
 }
 
+// A text longer than its schema type allows is a finding, whatever lower limit the type has:
+// the return is never reported ready when the schema refuses its XML.
+TEST(DeclarationXml, TextsBeyondTheSchemaLimitsAreFindings)
+{
+    struct Row {
+        const char* fixture;
+        const char* field;
+        qsizetype length, limit;
+        const char* element;
+    };
+    const Row rows[] = {
+        {"pit37_alone.txt", "12", 34, 30, "OsobaFizyczna.etd:ImiePierwsze"},
+        {"pit37_alone.txt", "17", 43, 36, "AdresPol.etd:Gmina"},
+        {"pit37_alone.txt", "19", 10, 9, "AdresPol.etd:NrDomu"},
+        {"pit37_correction.txt", "ORDZU_P13", 3501, 3500, "ORD-ZU.P_13"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.element);
+        auto set = LoadSet(QString::fromUtf8(r.fixture));
+        TFormulData* ret = ReturnOf(*set);
+        // the correction's reason is kept in a field the sending makes
+        TFormulField* field = ret->FindOrAddField(QString::fromUtf8(r.field), QString(), true, nullptr);
+        ASSERT_NE(field, nullptr);
+        field->SetValue(QString(r.length, QLatin1Char('W')));
+        const TReturnXml xml = Generate(ret);
+        const QString findings = xml.XMLErrors.join(QLatin1Char('\n'));
+        EXPECT_TRUE(findings.contains(QString::fromUtf8(r.element)) &&
+                    findings.contains(QStringLiteral("nie może przekraczać %1 znak/ów").arg(r.limit)))
+            << findings.toStdString();
+        EXPECT_FALSE(Validate(ret->FormSymbol, xml.XML).valid);
+        // the longest text the schema takes is no finding
+        field->SetValue(QString(r.limit, QLatin1Char('W')));
+        EXPECT_EQ(Generate(ret).XMLErrors, QStringList());
+    }
+}
+
 // A definition whose position names a field the form lacks stops the return with a finding
 // (the element is not left out in silence). The definition is read from the program's DigX/
 // folder under a symbol of its own.

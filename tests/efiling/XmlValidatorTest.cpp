@@ -116,8 +116,13 @@ TEST(XmlValidator, Integers)
 TEST(XmlValidator, TextsLengthsAndPatterns)
 {
     runRows({
-        // Only the minimum is checked when one is given.
-        {"xsd:string", "<xsd:minLength value=\"1\"/><xsd:maxLength value=\"5\"/>", QStringLiteral("abcdefgh"), "", "abcdefgh"},
+        // A minimum does not stop the maximum from being checked.
+        {"xsd:string", "<xsd:minLength value=\"1\"/><xsd:maxLength value=\"5\"/>", QStringLiteral("abcdefgh"),
+         "Ilość znaków tekstu nie może przekraczać 5 znak/ów", "abcdefgh"},
+        {"xsd:string", "<xsd:length value=\"2\"/>", QStringLiteral("abc"), "Tekst musi mieć dokładnie 2 znak/ów", "abc"},
+        {"xsd:string", "<xsd:minLength value=\"1\"/><xsd:length value=\"2\"/>", QStringLiteral(" "), "Tekst nie może być pusty", ""},
+        // a token is measured with its blanks collapsed, as the schema measures it
+        {"xsd:token", "<xsd:maxLength value=\"3\"/>", QStringLiteral("a   b"), "", "a   b"},
         {"xsd:string", "<xsd:minLength value=\"1\"/>", QStringLiteral("  "), "Tekst nie może być pusty", ""},
         {"xsd:string", "<xsd:minLength value=\"3\"/>", QStringLiteral("ab"),
          "Ilość znaków tekstu nie może być mniejsza niż 3 znak/ów", "ab"},
@@ -127,8 +132,11 @@ TEST(XmlValidator, TextsLengthsAndPatterns)
          "żółw"},
         {"xsd:string", "<xsd:pattern value=\"[0-9]{3}\"/>", QStringLiteral("12a"),
          "Tekst 12a zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym formacie. Wymagany format to:[0-9]{3} ", "12a"},
-        // A pattern must match from the first character but need not reach the end.
-        {"xsd:string", "<xsd:pattern value=\"[0-9]{3}\"/>", QStringLiteral("1234"), "", "1234"},
+        // A pattern must match the whole text.
+        {"xsd:string", "<xsd:pattern value=\"[0-9]{3}\"/>", QStringLiteral("1234"),
+         "Tekst 1234 zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym formacie. Wymagany format to:[0-9]{3} ", "1234"},
+        {"xsd:string", "<xsd:minLength value=\"1\"/><xsd:pattern value=\"[0-9]{3}\"/>", QStringLiteral("x123"),
+         "Tekst x123 zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym formacie. Wymagany format to:[0-9]{3} ", "x123"},
         {"xsd:string", "<xsd:pattern value=\"[0-9]+\"/>", QStringLiteral(""), "Brak wartości", ""},
         {"xsd:string", "<xsd:pattern value=\"(\"/>", QStringLiteral("x"), "Nieprawidłowy \"xs:pattern\" (", "x"},
         {"xsd:string", "<xsd:pattern value=\"P[A-KM-Z]\"/><xsd:pattern value=\"[A-OQ-Z][A-Z]\"/>", QStringLiteral("DE"), "", "DE"},

@@ -1,7 +1,7 @@
 // The generator's findings against an independent validator: over a table of schemas and
 // values, no finding exactly when libxml2 accepts the generated document, but for the rows
-// of the difference table, where the generator is looser (or stricter) than XML Schema by
-// choice.
+// of the difference table, where the generator is stricter than XML Schema, or looser only in
+// what the shipped schemas never use.
 
 #include "XsdTestSupport.h"
 
@@ -37,6 +37,17 @@ TEST(XsdCrossCheck, FindingsAgreeWithLibxml2)
                         "<xsd:enumeration value=\"2\"/></xsd:restriction></xsd:simpleType>";
     const char* data = "<xsd:simpleType name=\"TData\"><xsd:restriction base=\"xsd:date\"><xsd:minInclusive value=\"1900-01-01\"/>"
                        "</xsd:restriction></xsd:simpleType>";
+    const char* nr = "<xsd:simpleType name=\"TNr\"><xsd:restriction base=\"TZnakowy\"><xsd:maxLength value=\"9\"/>"
+                     "</xsd:restriction></xsd:simpleType><xsd:simpleType name=\"TZnakowy\"><xsd:restriction base=\"xsd:token\">"
+                     "<xsd:minLength value=\"1\"/><xsd:maxLength value=\"240\"/></xsd:restriction></xsd:simpleType>";
+    const char* trzy = "<xsd:simpleType name=\"TTrzy\"><xsd:restriction base=\"xsd:string\"><xsd:pattern value=\"[0-9]{3}\"/>"
+                       "</xsd:restriction></xsd:simpleType>";
+    const char* wydania = "<xsd:simpleType name=\"TWydania\"><xsd:restriction base=\"TKraj\"><xsd:pattern value=\"P[A-KM-Z]\"/>"
+                          "<xsd:pattern value=\"[A-OQ-Z][A-Z]\"/></xsd:restriction></xsd:simpleType>"
+                          "<xsd:simpleType name=\"TKraj\"><xsd:restriction base=\"xsd:string\"><xsd:pattern value=\"[A-Z][A-Z0-9]\"/>"
+                          "</xsd:restriction></xsd:simpleType>";
+    const char* dwa = "<xsd:simpleType name=\"TDwa\"><xsd:restriction base=\"xsd:string\"><xsd:length value=\"2\"/></xsd:restriction>"
+                      "</xsd:simpleType>";
     const auto T = [](const char* type) { return QStringLiteral("<xsd:element name=\"E\" type=\"%1\"/>").arg(QLatin1String(type)); };
     const auto X = [](const char* content) { return QString::fromUtf8(content); };
     const Row rows[] = {
@@ -62,23 +73,27 @@ TEST(XsdCrossCheck, FindingsAgreeWithLibxml2)
          "<xsd:simpleType name=\"TRok\"><xsd:restriction base=\"xsd:gYear\"><xsd:minInclusive value=\"1900\"/></xsd:restriction>"
          "</xsd:simpleType>",
          QDate(2012, 3, 4), ""},
+        // Every facet holds, whatever else the type gives.
+        {"maximum length with a minimum", T("TKrotki"), krotki, QStringLiteral("abcdefgh"), ""},
+        {"maximum length of a derived type", T("TNr"), nr, QStringLiteral("1234567890"), ""},
+        {"within the derived maximum", T("TNr"), nr, QStringLiteral("123456789"), ""},
+        {"blanks a token collapses", T("TKrotki"), krotki, QStringLiteral("a    b"), ""},
+        {"pattern matched on a prefix", T("TTrzy"), trzy, QStringLiteral("1234"), ""},
+        {"pattern matched on a suffix", T("TTrzy"), trzy, QStringLiteral("a123"), ""},
+        {"pattern matched whole", T("TTrzy"), trzy, QStringLiteral("123"), ""},
+        {"own patterns beside the base type's", T("TWydania"), wydania, QStringLiteral("PL"), ""},
+        {"both steps of patterns hold", T("TWydania"), wydania, QStringLiteral("DE"), ""},
+        {"base type's pattern", T("TWydania"), wydania, QStringLiteral("D1"), ""},
+        {"exact length", T("TDwa"), dwa, QStringLiteral("abc"), ""},
+        {"exact length met", T("TDwa"), dwa, QStringLiteral("ab"), ""},
+        {"total digits with decimals", T("TKwota"), kwota, 1234.56, ""},
+        {"total digits of trailing zeros", T("TKwota"), kwota, 100.0, ""},
         // The difference table.
-        {"maximum length with a minimum", T("TKrotki"), krotki, QStringLiteral("abcdefgh"),
-         "only the minimum length is checked when one is given"},
-        {"pattern matched on a prefix", T("TTrzy"),
-         "<xsd:simpleType name=\"TTrzy\"><xsd:restriction base=\"xsd:string\"><xsd:pattern value=\"[0-9]{3}\"/>"
-         "</xsd:restriction></xsd:simpleType>",
-         QStringLiteral("1234"), "a pattern must match from the first character but need not reach the end"},
         {"built-in type given directly", X("<xsd:element name=\"E\" type=\"xsd:int\"/>"), "", QStringLiteral("abc"),
          "an element typed directly by a built-in type is text"},
-        {"total digits", T("TKwota"), kwota, 1234.56, "with decimals the digit count is one less than XML Schema's"},
         {"date and time", T("TCzas"),
          "<xsd:simpleType name=\"TCzas\"><xsd:restriction base=\"xsd:dateTime\"/></xsd:simpleType>",
          QDateTime(QDate(2012, 5, 1), QTime(12, 0, 1)), "a date and time is written with a blank between them"},
-        {"unread facet", T("TDwa"),
-         "<xsd:simpleType name=\"TDwa\"><xsd:restriction base=\"xsd:string\"><xsd:length value=\"2\"/></xsd:restriction>"
-         "</xsd:simpleType>",
-         QStringLiteral("abc"), "unread constructs (here length) are ignored"},
         {"required attribute without an entry",
          X("<xsd:element name=\"E\"><xsd:complexType><xsd:attribute name=\"a\" type=\"xsd:string\" use=\"required\"/>"
            "</xsd:complexType></xsd:element>"),

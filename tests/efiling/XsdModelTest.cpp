@@ -130,14 +130,15 @@ TEST(XsdModel, ReadsOccurrencesTypesAndFacets)
     EXPECT_EQ(m.type(QStringLiteral("D2"))->BaseType, 8);
     EXPECT_EQ(m.type(QStringLiteral("D2"))->MinInclusive.toString(), QStringLiteral("1900-01-01"));
 
-    // The base type's fraction digits and patterns win; the rest only where the class has none.
+    // The base type's fraction digits win, its patterns hold beside the class's own; the rest
+    // only where the class has none.
     const TXSDClass* k = m.type(QStringLiteral("K"));
     EXPECT_EQ(k->BaseType, 2);
     EXPECT_EQ(k->FractionDigits, 2);
     EXPECT_EQ(k->TotalDigits, 16);
     EXPECT_EQ(k->MaxLength, 9);
     ASSERT_TRUE(k->Restriction);
-    EXPECT_EQ(k->Restriction->Patterns, QStringList{QStringLiteral("[0-9.]+")});
+    EXPECT_EQ(k->Restriction->Steps(), std::vector<QStringList>{QStringList{QStringLiteral("[0-9.]+")}});
     EXPECT_EQ(k->Documentation, QStringLiteral("Kwota"));
     EXPECT_EQ(k->Fixed.toString(), QStringLiteral("5"));
 

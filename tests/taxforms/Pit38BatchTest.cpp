@@ -23,6 +23,14 @@ TEST(ZGReturnsBatch, Pit38GainAndPit39SaleWithTheHousingExemption)
     ASSERT_TRUE(pit39.contains(QStringLiteral("ProjectSymbol=PIT39_4"))) << pit39.join(QLatin1Char('|')).toStdString();
     ExpectLines(pit39, {"23=100000.00", "25=20000.00", "26=80000", "27=15200.00", "29=15200", "36=15200.00"});
 
+    // two sales, the exempt income worked out sale by sale and typed with 25 locked: taken
+    // without a finding (the pooled share would give 55 384,62)
+    int status = -1;
+    const QStringList sales =
+        RunProgramBatch(QStringLiteral("pit39/two_sales_exempt_locked.txt"), {QStringLiteral("CALC=1")}, &status);
+    EXPECT_EQ(status, 0) << sales.join(QLatin1Char('|')).toStdString();
+    ExpectLines(sales, {"23=120000.00", "25=54000.00", "26=66000", "27=12540.00", "29=12540"});
+
     // without CALC nothing is computed
     const QStringList asRead = RunProgramBatch(QStringLiteral("pit38/gain.txt"), {});
     EXPECT_FALSE(asRead.contains(QStringLiteral("29=8401")));

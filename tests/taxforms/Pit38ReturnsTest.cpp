@@ -14,6 +14,7 @@
 
 #include "Pit38TestSupport.h"
 
+#include "formmodel/fields/FormulField.h"
 #include "taxforms/main/PIT39_4.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,44 @@ TEST(Pit39Returns, SaleWithHousingExemption)
     ExpectTexts(set, {{20, "300 000,00"}, {21, "200 000,00"}, {23, "100 000,00"}, {24, ""}, {25, "20 000,00"},
                       {26, "80 000"}, {27, "15 200,00"}, {28, ""}, {29, "15 200"}, {36, "15 200,00"}, {37, "0,00"},
                       {56, ""}});
+}
+
+// Several sales in a year: each is exempt on its own, in the share its own proceeds went on
+// housing. A flat sold in March for 400 000 (income 90 000), 240 000 of it spent on a new flat
+// in June; a garage sold in December for 120 000 (income 30 000), nothing of it spent so.
+// Exempt: 90 000 x 240 000 / 400 000 = 54 000. The form's one share over the year gives
+// 120 000 x 240 000 / 520 000 = 55 384,62; the taxpayer locks 25 and types the sum.
+TEST(Pit39Returns, SeveralSalesExemptSaleBySale)
+{
+    ZGReturnSet set(QStringLiteral("PIT39_4"));
+    set.Put({{320, "520000"}, {421, "400000"}, {325, "240000"}});
+    set.Recalc(true);
+    ExpectTexts(set, {{23, "120 000,00"}, {25, "55 384,62"}, {26, "64 615"}, {27, "12 276,85"}});
+
+    TFormulField* exempt = set.Field(set.Return(), 25);
+    const struct {
+        const char* typed;
+        bool taken;
+    } rows[] = {{"54000", true}, {"0", true}, {"120000", true}, {"120000.01", false}, {"-1", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        exempt->SetNoCalc(true);
+        set.Put({{25, r.typed}});
+        set.Recalc(true);
+        EXPECT_EQ(exempt->ErrorCode() == TFieldError::Mismatch, !r.taken);
+        const bool noticed = set.Messages(25).join(QLatin1Char('|')).contains(QStringLiteral("sumę tych kwot"));
+        EXPECT_EQ(noticed, r.taken) << set.Messages(25).join(QLatin1Char('|')).toStdString();
+    }
+    set.Put({{25, "54000"}});
+    set.Recalc(true);
+    // base 66 000; tax 12 540: 263,08 more than with the pooled share
+    EXPECT_EQ(set.Amount(25), Currency::fromZloty(54000));
+    ExpectTexts(set, {{26, "66 000"}, {27, "12 540,00"}, {29, "12 540"}, {36, "12 540,00"}});
+
+    // one sale: unlocked, 25 is computed again
+    exempt->SetNoCalc(false);
+    set.Recalc(true);
+    ExpectTexts(set, {{25, "55 384,62"}});
 }
 
 TEST(Pit39Returns, LossWithPitZGAndNoExemption)

@@ -214,7 +214,7 @@ QString ProgramPath()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/app/Tavo2012NG"));
 }
 
-QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
+QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches, int* Status)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batch-XXXXXX"));
     if (!dir.isValid() || !QFile::copy(FixturePath(Fixture), dir.filePath(QStringLiteral("in.txt"))))
@@ -234,6 +234,8 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches)
     }
     // 2 and 3: written, with entries or findings listed on standard error
     const int code = program.exitCode();
+    if (Status)
+        *Status = code;
     if (program.exitStatus() != QProcess::NormalExit || (code != 0 && code != 2 && code != 3))
         return {QStringLiteral("<failed> ") + QString::fromUtf8(program.readAllStandardError())};
     QFile out(dir.filePath(QStringLiteral("out.txt")));

@@ -67,6 +67,48 @@ const TModeField* modeField(const QString& Form, int Position)
     return nullptr;
 }
 
+// Positions the form names only together with others (one caption over a row of boxes, or
+// none): their own names.
+const TModeField OwnLabels[] = {
+    {"PITZG_4A", 29, "C.2. Dochód z pozarolniczej działalności gospodarczej uzyskany za granicą — do zeznania PIT-36L"},
+    {"PITZG_4A", 30, "C.2. Podatek zapłacony za granicą od dochodu z poz. 29 — do zeznania PIT-36L"},
+    {"PITZG_4A", 31, "C.3. Dochód uzyskany za granicą (kapitały pieniężne, papiery wartościowe) — do zeznania PIT-38"},
+    {"PITZG_4A", 32, "C.3. Podatek zapłacony za granicą od dochodu z poz. 31 — do zeznania PIT-38"},
+    {"PITZG_4A", 33, "C.4. Dochód z odpłatnego zbycia nieruchomości lub praw uzyskany za granicą — do zeznania PIT-39"},
+    {"PITZG_4A", 34, "C.4. Podatek zapłacony za granicą od dochodu z poz. 33 — do zeznania PIT-39"},
+};
+
+// What a position's calculation cannot do for every taxpayer, said after who fills it.
+const TModeField PositionNotes[] = {
+    {"PIT39_4", 25,
+     "przy kilku zbyciach w roku dochód zwolniony oblicza się osobno dla każdego zbycia; poz. 25 zablokowana "
+     "i wpisana jako ich suma: `25=<suma>,nc=1`"},
+};
+
+// Rows of twelve positions, one a month, from the first.
+struct TMonthRow {
+    const char* Form;
+    int First;
+    const char* Text;
+};
+const TMonthRow MonthRows[] = {
+    {"PIT36L_8", 68, "Dochód (strata) z pozarolniczej działalności gospodarczej w miesiącu"},
+    {"PIT36L_8", 80, "Odsetki od zaliczek wpłaconych po terminie, za miesiąc"},
+};
+
+QString ownLabel(const QString& Form, int Position)
+{
+    for (const TModeField& m : OwnLabels)
+        if (Form == QLatin1String(m.Form) && Position == m.Position)
+            return QString::fromUtf8(m.Text);
+    static const char* const months[] = {"styczeń", "luty",     "marzec",   "kwiecień", "maj",      "czerwiec",
+                                         "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
+    for (const TMonthRow& r : MonthRows)
+        if (Form == QLatin1String(r.Form) && Position >= r.First && Position < r.First + 12)
+            return QString::fromUtf8(r.Text) + QStringLiteral(": ") + QString::fromUtf8(months[Position - r.First]);
+    return QString();
+}
+
 int numberOf(const TFormulField* F)
 {
     bool ok = false;
@@ -452,6 +494,9 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
     // attachment, in the set of its first use
     std::map<const TFormulField*, QString> filled;
     QStringList entries;
+    // the sub-fields' entries are tried only in the sets with an attachment: with them the
+    // calculation sums a position the user may type when they are empty
+    QStringList subEntries;
     for (auto& [n, p] : positions) {
         if (!p.Field || p.Field->NoEdit())
             continue;
@@ -460,6 +505,9 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
             filled[p.Field] = p.Field->GetSysValueText();
             entries << QStringLiteral("%1=%2").arg(p.Field->GetKey(), value);
         }
+        for (const TFormulField* sub : p.SubFields)
+            if (const QString value = trialValue(sub, numberOf(sub)); !sub->NoEdit() && !value.isEmpty())
+                subEntries << QStringLiteral("%1=%2").arg(sub->GetKey(), value);
     }
     if (calc) {
         try {
@@ -470,6 +518,20 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
     const std::vector<TAttachmentUse> uses = attachmentUses(Symbol);
     const std::set<QString> replaced = uses.empty() ? std::set<QString>() : replacedInSet(useBlocks(Symbol, plainestUse(uses), entries), entries);
     const std::map<QString, QStringList> fromAttachments = filledByAttachments(Symbol, Forms, entries);
+    // sub-fields: those the calculation replaces in the form's own set are computed; of the
+    // rest, those an attachment's presence replaces are filled from it
+    std::set<QString> subsComputed;
+    std::map<QString, QStringList> subsFromAttachments;
+    if (!subEntries.isEmpty()) {
+        const QStringList all = entries + subEntries;
+        const QStringList own = uses.empty() ? QStringList{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"),
+                                                          QStringLiteral("ProjectSymbol=") + Symbol, QStringLiteral("[PARAM]"),
+                                                          QStringLiteral("ID=DOK1"), QStringLiteral("[FormulData]")}
+                                                   + all + QStringList{QStringLiteral("[ENDDATA]")}
+                                             : useBlocks(Symbol, plainestUse(uses), all);
+        subsComputed = replacedInSet(own, all);
+        subsFromAttachments = filledByAttachments(Symbol, Forms, all);
+    }
 
     QString out;
     QTextStream s(&out);
@@ -509,7 +571,9 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
         TFormulField* f = p.Field;
         if (!f)
             continue;
-        QString label = labelOf(f);
+        QString label = ownLabel(Symbol, n);
+        if (label.isEmpty())
+            label = labelOf(f);
         const TSourceElement* element = f->Element() ? f->Element() : (p.Boxes.empty() ? nullptr : p.Boxes.front()->Element());
         if (label.isEmpty())
             label = texts.Caption(element, n);
@@ -521,18 +585,38 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
             label = QString::fromUtf8(mode->Text);
             kind = QStringLiteral("tryb (pozycja ukryta na formularzu)");
         }
-        const auto it = filled.find(f);
-        if ((p.Boxes.empty() && f->NoEdit())
-            || (it != filled.end() && (f->GetSysValueText() != it->second || replaced.count(f->GetKey()))))
+        // computed: what the calculation changed; else filled by an attachment the set has
+        const auto computed = [&](TFormulField* F) {
+            const auto it = filled.find(F);
+            return it != filled.end() && (F->GetSysValueText() != it->second || replaced.count(F->GetKey()));
+        };
+        const auto fromAttachment = [&](TFormulField* F, const std::map<QString, QStringList>& Filled) {
+            const auto from = Filled.find(F->GetKey());
+            return from == Filled.end() ? QString()
+                                        : QStringLiteral("oblicza program, gdy zestaw ma załącznik %1")
+                                              .arg(from->second.join(QStringLiteral(", ")));
+        };
+        if (modeField(Symbol, n))
+            who = QStringLiteral("wpisuje użytkownik");
+        else if ((p.Boxes.empty() && f->NoEdit()) || computed(f))
             who = p.SubFields.empty() ? QStringLiteral("oblicza program") : QStringLiteral("oblicza program (suma podpól)");
-        else if (const auto from = fromAttachments.find(f->GetKey()); from != fromAttachments.end())
-            who = QStringLiteral("oblicza program, gdy zestaw ma załącznik %1").arg(from->second.join(QStringLiteral(", ")));
+        else if (const QString attachment = fromAttachment(f, fromAttachments); !attachment.isEmpty())
+            who = attachment;
         else
             who = QStringLiteral("wpisuje użytkownik");
+        for (const TModeField& note : PositionNotes)
+            if (Symbol == QLatin1String(note.Form) && n == note.Position)
+                who += QStringLiteral("; ") + QString::fromUtf8(note.Text);
         QStringList subs;
         for (TFormulField* sub : p.SubFields) {
-            const QString label = cell(sub->SubLabel());
-            subs << (label.isEmpty() ? sub->GetKey() : QStringLiteral("%1 (%2)").arg(sub->GetKey(), label));
+            QStringList about;
+            if (const QString label = cell(sub->SubLabel()); !label.isEmpty())
+                about << label;
+            if (subsComputed.count(sub->GetKey()))
+                about << QStringLiteral("oblicza program");
+            else if (const QString attachment = fromAttachment(sub, subsFromAttachments); !attachment.isEmpty())
+                about << attachment;
+            subs << (about.isEmpty() ? sub->GetKey() : QStringLiteral("%1 (%2)").arg(sub->GetKey(), about.join(QStringLiteral("; "))));
         }
         s << "| " << n << " | " << cell(label) << " | " << cell(kind) << " | " << who << " | "
           << cell(subs.join(QStringLiteral("; "))) << " |\n";

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,21 @@ qsizetype codePoints(const QString& s)
         if (!c.isLowSurrogate())
             ++n;
     return n;
+}
+
+// The text as a schema validator sees it: the types derived from token collapse every run of
+// blanks into one (line breaks and tabs are already gone from the text written).
+QString schemaView(quint8 BaseType, const QString& Written)
+{
+    static const QSet<quint8> collapsing = {20, 21, 24, 26, 27, 28, 29, 30};
+    if (!collapsing.contains(BaseType) || !Written.contains(QLatin1String("  ")))
+        return Written;
+    QString t;
+    t.reserve(Written.size());
+    for (const QChar c : Written)
+        if (c != u' ' || t.isEmpty() || t.back() != u' ')
+            t += c;
+    return t.trimmed();
 }
 
 QString prefixOf(const QString& name)
@@ -958,25 +974,43 @@ void TQelXSDXML::validateText(TXSDClass* C, QVariant& AValue, QString& T)
     } else {
         T.remove(u'\n').remove(u'\r').remove(u'\t');
     }
-    const qsizetype l = codePoints(T);
-    if (C->MinLength > 0) {
-        if (l < C->MinLength)
-            valueError(C, AValue,
-                       C->MinLength == 1
-                           ? QStringLiteral("Tekst nie może być pusty")
-                           : QStringLiteral("Ilość znaków tekstu nie może być mniejsza niż %1 znak/ów").arg(C->MinLength));
-        return;
+    // Every facet the schema gives is checked on the text as the schema sees it, so that no
+    // text passes here that a schema validator refuses.
+    const QString seen = schemaView(C->BaseType, T);
+    const qsizetype l = codePoints(seen);
+    bool tooShort = false;
+    if (C->MinLength > 0 && l < C->MinLength) {
+        valueError(C, AValue,
+                   C->MinLength == 1
+                       ? QStringLiteral("Tekst nie może być pusty")
+                       : QStringLiteral("Ilość znaków tekstu nie może być mniejsza niż %1 znak/ów").arg(C->MinLength));
+        tooShort = true;
+    } else if (C->Length >= 0 && l != C->Length) {
+        valueError(C, AValue, QStringLiteral("Tekst musi mieć dokładnie %1 znak/ów").arg(C->Length));
+        tooShort = l < C->Length;
+    } else if (C->MaxLength >= 0 && l > C->MaxLength) {
+        valueError(C, AValue, QStringLiteral("Ilość znaków tekstu nie może przekraczać %1 znak/ów").arg(C->MaxLength));
     }
-    if (C->MaxLength > 0) {
-        if (l > C->MaxLength)
-            valueError(C, AValue, QStringLiteral("Ilość znaków tekstu nie może przekraczać %1 znak/ów").arg(C->MaxLength));
+    if (!C->Restriction)
         return;
-    }
-    if (!C->Restriction || C->Restriction->Patterns.isEmpty())
+    const std::vector<QStringList> steps = C->Restriction->Steps();
+    if (steps.empty())
         return;
+    // an empty text already reported as too short is not reported again as missing
+    if (!(tooShort && seen.isEmpty()))
+        for (const QStringList& step : steps)
+            if (!matchesStep(C, AValue, step, seen))
+                break;
+    AValue = AValue.toString();
+}
+
+// One step of patterns: the first that matches the whole text ends it. False when the step
+// gave a finding.
+bool TQelXSDXML::matchesStep(TXSDClass* C, const QVariant& AValue, const QStringList& Patterns, const QString& Text)
+{
     bool lastCompiled = false;
     QString last;
-    for (const QString& p : std::as_const(C->Restriction->Patterns)) {
+    for (const QString& p : Patterns) {
         const QRegularExpression* re = m_patterns.Compile(p);
         if (!re) {
             valueError(C, AValue, QStringLiteral("Nieprawidłowy \"xs:pattern\" %1").arg(p));
@@ -985,18 +1019,16 @@ void TQelXSDXML::validateText(TXSDClass* C, QVariant& AValue, QString& T)
         }
         lastCompiled = true;
         last = p;
-        if (TXSDPatternCache::MatchesFromStart(*re, T)) {
-            lastCompiled = false;
-            break;
-        }
+        if (TXSDPatternCache::Matches(*re, Text))
+            return true;
     }
     if (lastCompiled)
         valueError(C, AValue,
-                   T.isEmpty() ? QStringLiteral("Brak wartości")
-                               : QStringLiteral("Tekst %1 zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym "
-                                                "formacie. Wymagany format to:%2 ")
-                                     .arg(T, last));
-    AValue = AValue.toString();
+                   Text.isEmpty() ? QStringLiteral("Brak wartości")
+                                  : QStringLiteral("Tekst %1 zawiera nieprawidłowe znaki lub jest zapisany w nieprawidłowym "
+                                                   "formacie. Wymagany format to:%2 ")
+                                        .arg(Text, last));
+    return !lastCompiled;
 }
 
 void TQelXSDXML::validateDecimal(TXSDClass* C, QVariant& AValue, QString& T)
@@ -1042,18 +1074,18 @@ void TQelXSDXML::validateDecimal(TXSDClass* C, QVariant& AValue, QString& T)
             }
         }
         T = isCurrency ? currencyFixed(cur, d) : QString::number(static_cast<double>(x), 'f', d).trimmed();
-        // Digits without sign, leading and trailing zeros and a trailing point, as counted always.
-        qsizetype b = 0, e = T.size();
-        while (b < e && T[b].unicode() <= u'0')
-            ++b;
-        while (e > b && T[e - 1].unicode() <= u'0')
-            --e;
-        const QString core = T.mid(b, e - b);
-        qsizetype digits = core.size();
-        if (core.contains(u'.'))
-            --digits;
-        if (d > 0)
-            --digits;
+        // The digits a schema validator counts: the whole part without its leading zeros and
+        // the decimals without their trailing ones.
+        const qsizetype point = T.indexOf(u'.');
+        const QString whole = T.left(point < 0 ? T.size() : point);
+        const QString decimals = point < 0 ? QString() : T.mid(point + 1);
+        qsizetype wholeFrom = 0;
+        while (wholeFrom < whole.size() && (whole[wholeFrom] == u'-' || whole[wholeFrom] == u'+' || whole[wholeFrom] == u'0'))
+            ++wholeFrom;
+        qsizetype decimalsTo = decimals.size();
+        while (decimalsTo > 0 && decimals[decimalsTo - 1] == u'0')
+            --decimalsTo;
+        const qsizetype digits = (whole.size() - wholeFrom) + decimalsTo;
         if (digits > q)
             valueError(C, AValue, QStringLiteral("Ilość cyfr przekracza %1").arg(q));
         AValue = isCurrency ? QVariant::fromValue(cur) : QVariant(static_cast<double>(x));

@@ -142,6 +142,7 @@ private:
     void checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i);
     void validate(TXSDClass* AElement, QVariant& AValue, QString& AText);
     void validateText(TXSDClass* C, QVariant& AValue, QString& T);
+    bool matchesStep(TXSDClass* C, const QVariant& AValue, const QStringList& Patterns, const QString& Text);
     void validateDecimal(TXSDClass* C, QVariant& AValue, QString& T);
     void validateInteger(TXSDClass* C, QVariant& AValue, QString& T);
     void validateDate(TXSDClass* C, const QVariant& AValue, QString& T);

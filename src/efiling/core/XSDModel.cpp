@@ -204,6 +204,7 @@ TXSDElement::TXSDElement(const TXSDClass& Source)
     MaxExclusive = Source.MaxExclusive;
     MinLength = Source.MinLength;
     MaxLength = Source.MaxLength;
+    Length = Source.Length;
     TotalDigits = Source.TotalDigits;
     FractionDigits = Source.FractionDigits;
     Restriction = Source.Restriction;
@@ -215,6 +216,14 @@ TXSDElement::TXSDElement(const TXSDClass& Source)
     Ref = Source.Ref;
     Generator = Source.Generator;
     BaseType = Source.BaseType;
+}
+
+std::vector<QStringList> TXSDRestriction::Steps() const
+{
+    std::vector<QStringList> steps = BaseSteps;
+    if (!Patterns.isEmpty())
+        steps.push_back(Patterns);
+    return steps;
 }
 
 // ---- TXSDModel
@@ -295,6 +304,8 @@ void TXSDModel::parseFacets(pugi::xml_node First, TXSDClass& Class, TXSDRestrict
             Class.MinLength = toInt(attr(n, "value"));
         else if (isNode(n, "maxLength"))
             Class.MaxLength = toInt(attr(n, "value"));
+        else if (isNode(n, "length"))
+            Class.Length = toInt(attr(n, "value"));
         else if (isNode(n, "totalDigits"))
             Class.TotalDigits = toInt(attr(n, "value"));
         else if (isNode(n, "fractionDigits"))
@@ -354,8 +365,10 @@ void TXSDModel::parseNode(const pugi::xml_node& Node, TXSDClass* Parent, int Dep
             Parent->Documentation = XmlNodeText(Node);
     } else if (isNode(Node, "restriction")) {
         if (Parent) {
-            if (!Parent->Restriction)
+            if (!Parent->Restriction) {
                 Parent->Restriction = std::make_shared<TXSDRestriction>();
+                Parent->Restriction->Owner = Parent;
+            }
             parseFacets(Node.first_child(), *Parent, *Parent->Restriction);
             if (hasAttr(Node, "base"))
                 Parent->TypeName = Parent->DeclaredTypeName = attr(Node, "base");
@@ -588,13 +601,21 @@ void TXSDModel::resolveType(TXSDClass& Class, int Depth)
             Class.MinLength = t->MinLength;
         if (Class.MaxLength == -1)
             Class.MaxLength = t->MaxLength;
+        if (Class.Length == -1)
+            Class.Length = t->Length;
         if (Class.TotalDigits == -1)
             Class.TotalDigits = t->TotalDigits;
-        // The base type's fraction digits and patterns win over the derived type's.
+        // The base type's fraction digits win over the derived type's.
         if (t->FractionDigits != -1)
             Class.FractionDigits = t->FractionDigits;
-        if (t->Restriction)
-            Class.Restriction = t->Restriction;
+        // A restriction of the class's own keeps its patterns, and the base type's must hold
+        // beside them (a schema validator checks every step of the derivation).
+        if (t->Restriction && t->Restriction != Class.Restriction) {
+            if (Class.Restriction && Class.Restriction->Owner == &Class)
+                Class.Restriction->BaseSteps = t->Restriction->Steps();
+            else
+                Class.Restriction = t->Restriction;
+        }
         if (Class.Documentation.isEmpty())
             Class.Documentation = t->Documentation;
         if (!Class.Ref.isEmpty() && !byTypeName) {

@@ -66,8 +66,18 @@ struct TXSDAttribute {
     quint16 TypeCode() const;
 };
 
+class TXSDClass;
+
+// The pattern facets of one restriction. Patterns of one step are alternatives; each step
+// of the derivation (this one and those of its base types) must hold.
 struct TXSDRestriction {
     QStringList Patterns;
+    // The pattern steps of the base types, taken over when the types are resolved.
+    std::vector<QStringList> BaseSteps;
+    // The class whose restriction element this is.
+    const TXSDClass* Owner = nullptr;
+    // Every step with patterns: the base types' first, then this one.
+    std::vector<QStringList> Steps() const;
 };
 
 struct TXSDEnumeration {
@@ -102,7 +112,7 @@ public:
     bool IsChoice = false, IsSequence = false, IsExtension = false;
     qint32 MaxOccurs = -1, MinOccurs = -1;
     QVariant MinInclusive, MaxInclusive, MinExclusive, MaxExclusive; // invalid when absent
-    qint32 MinLength = -1, MaxLength = -1, TotalDigits = -1, FractionDigits = -1;
+    qint32 MinLength = -1, MaxLength = -1, Length = -1, TotalDigits = -1, FractionDigits = -1;
     QString Kind; // "element", "complex", "choice", "sequence"; empty for a named simple type
     QString Name;
     std::shared_ptr<TXSDRestriction> Restriction;

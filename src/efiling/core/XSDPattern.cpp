@@ -109,7 +109,7 @@ const QRegularExpression* TXSDPatternCache::Compile(const QString& Pattern)
         const std::lock_guard lock(guard);
         auto known = compiled.find(Pattern);
         if (known == compiled.end()) {
-            QRegularExpression re(QStringLiteral("(?:") + Translate(Pattern) + u')',
+            QRegularExpression re(QRegularExpression::anchoredPattern(Translate(Pattern)),
                                   QRegularExpression::UseUnicodePropertiesOption);
             if (re.isValid())
                 re.optimize();
@@ -120,8 +120,7 @@ const QRegularExpression* TXSDPatternCache::Compile(const QString& Pattern)
     return it->isValid() ? &*it : nullptr;
 }
 
-bool TXSDPatternCache::MatchesFromStart(const QRegularExpression& Expression, const QString& Text)
+bool TXSDPatternCache::Matches(const QRegularExpression& Expression, const QString& Text)
 {
-    return Expression.match(Text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-        .hasMatch();
+    return Expression.match(Text).hasMatch();
 }

@@ -1,6 +1,7 @@
 #include "taxforms/main/PIT39_4.h"
 
 #include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ void HeaderRules(TPolaFormulPIT39_4* E, int No)
     }
 }
 
-// Income spent on own housing is exempt in the share the expenses bear to the revenue.
+// Income spent on own housing is exempt in the share the expenses bear to the revenue. The
+// law takes each sale of the year on its own (its income in the share its own proceeds went
+// on housing), which one pooled share misses when there were several: the taxpayer then types
+// the sum of the sales' exempt incomes into 25 with its calculation locked, and any such sum
+// within the year's income is taken.
 void ExemptIncomeRule(TPolaFormulPIT39_4* E)
 {
     Currency x;
@@ -47,6 +52,17 @@ void ExemptIncomeRule(TPolaFormulPIT39_4* E)
                                  + QStringLiteral("."));
         }
         x = MulDivAmount(A(E, 23), expenses, revenue);
+    }
+    const TFormulField* field = E->CurrentField();
+    const Currency typed = A(E, 25);
+    if (field && field->NoCalc() && typed >= Currency() && typed <= A(E, 23) && (typed - x > ZGTolerance || x - typed > ZGTolerance)) {
+        SkipVerify(E, true);
+        E->AddMessage(TMessageKind::Notice,
+                      QStringLiteral("W poz.") + GetPozLabel(E, 25)
+                          + QStringLiteral(" przyjęto kwotę wpisaną przy zablokowanym obliczaniu pola. Przy kilku zbyciach w roku "
+                                           "dochód zwolniony oblicza się osobno dla każdego zbycia (dochód z tego zbycia w części, "
+                                           "w jakiej przychód z niego wydano na własne cele mieszkaniowe), a w poz.")
+                          + GetPozLabel(E, 25) + QStringLiteral(" wpisuje się sumę tych kwot."));
     }
     if (expenses > ZGTolerance)
         SetResultAmount(E, x);
