@@ -112,6 +112,9 @@ void TFrame_FormulWindow::ensureIconStrip()
     caption->setFont(small);
     caption->setVisible(false);
     m_iconWindow->SetPageNumberCaption(caption);
+    // the first page's caption inside the strip, above the page
+    caption->setText(QStringLiteral("Strona 1 / 1"));
+    m_iconWindow->SetTopMarg(std::max(m_iconWindow->TopMarg(), caption->sizeHint().height() + 2));
     m_iconWindow->SetScale(TFormulScrollBox::Fit);
     m_iconWindow->setMinimumWidth(50);
     m_iconWindow->OnResize = [this](TFormulScrollBox*) { IconWindowResize(); };
