@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -182,6 +183,8 @@ void TDocumentSet::CloseAllDocuments()
     // Documents that never entered the list (a clashing ID) go as well.
     while (!m_owned.empty())
         CloseDocument(m_owned.back().get(), false);
+    // a closed set has nothing left to save
+    OwnModified = false;
     m_formulData1->ClearVariables();
     m_formulData1->SetCaption(QString());
 }
@@ -316,6 +319,26 @@ TOpenResult TDocumentSet::OpenData(const QString& FileName, QStringList* Strings
     OwnModified = Options.Add;
     for (TFormulData* doc : open.Opened)
         doc->SetModified(false);
+    return result;
+}
+
+TOpenResult TDocumentSet::ReopenData(QStringList& Strings, const TOpenOptions& Options, bool Modified)
+{
+    // where the set is stored
+    const QString names[] = {QStringLiteral("DataFileName"), QStringLiteral("DBFormulName")};
+    QVariant stored[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i)
+        stored[i] = m_formulData1->GetVariable(names[i]);
+    const QString caption = m_formulData1->Caption, userCaption = m_formulData1->UserCaption;
+    TOpenOptions replacing = Options;
+    replacing.Add = false;
+    const TOpenResult result = OpenData(QString(), &Strings, replacing);
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (stored[i].isValid())
+            m_formulData1->SetVariable(names[i], stored[i]);
+    m_formulData1->SetCaption(caption);
+    m_formulData1->SetUserCaption(userCaption);
+    OwnModified = Modified;
     return result;
 }
 

@@ -104,7 +104,7 @@ public:
     virtual TFormulData* NewDocument(bool Show);
     // Closes one document (the window: with its attachments when asked).
     virtual void CloseDocument(TFormulData* Data, bool WithAttachments);
-    // Closes every document and forgets the set's variables and caption.
+    // Closes every document and forgets the set's variables, caption and own modified flag.
     virtual void CloseAllDocuments();
     // The documents in the order a save writes them: as they were opened, each after the
     // documents it is attached to (the window: those of its tabs first).
@@ -122,6 +122,11 @@ public:
     // links resolved, their engines attached and, with Calculate, the opened ones
     // recalculated. Shows no message of its own failures: it returns them.
     TOpenResult OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options);
+    // Opens the set's data text Strings (consumed) in place of every document, as OpenData
+    // does, but as the same set: where it is stored (its file's name) and its caption stay,
+    // and its own modified flag is Modified (what it holds now may not be what its file
+    // holds). A step back in the set's history, or a set put back as it was.
+    TOpenResult ReopenData(QStringList& Strings, const TOpenOptions& Options, bool Modified);
     // Reads one block (header and data text at the start of Lines) into D, loading D's
     // definition first when D has none of the block's symbol. The number of lines read; 0
     // when no definition could be had.

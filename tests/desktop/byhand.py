@@ -57,6 +57,25 @@ def start(d):
     d.wait(lambda: d.state()["modal"] == "-", "the question to close")
 
 
+def wizard_tabs(d):
+    """Each settlement tab of the wizard picked by its header, one after another, shows its
+    page of forms (none is left blank)."""
+    d.step("the wizard's settlement tabs picked by their headers one after another each show their page")
+    d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))
+    d.wait_state("modal", "Wybierz zeznanie")
+    for tab, page in (("Podatnika", "PagePodatnik"), ("Małżonków RAZEM", "PageRazem"), ("Małżonków OSOBNO", "PageOsobno"),
+                      ("Osoby samotnie wychowującej dziecko", "PageSamotna"), ("Podatnika", "PagePodatnik")):
+        d.click_rect(d.wait_rect("tab " + tab))
+        try:
+            d.wait_rect("widget " + page, 20)
+        except StepFailed:
+            raise StepFailed("the tab %r shows no page of forms" % tab)
+        d.wait_rect("button PIT 37")
+        d.shot("wizard-tab-%s" % page)
+    d.click_rect(d.wait_rect("button Anuluj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the wizard to close")
+
+
 def to_document(d, tab, doc):
     if d.state()["doc"] != doc:
         d.click_rect(d.wait_rect("tab " + tab))
@@ -411,6 +430,7 @@ def main():
 
     def steps(d):
         start(d)
+        wizard_tabs(d)
         walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
         typed_on_out_of_frame(d)
         go_to_window_kept(d)

@@ -50,7 +50,7 @@ def tips_and_welcome_in_front(d):
     d.click_rect(d.wait_rect("widget b_porady"))
     d.expect_in_front("Czy wiesz", main)
     d.shot("tips-from-button")
-    d.key("alt+F4")
+    d.key("Escape")
     d.wait(lambda: not [w for w in d.x_windows() if "Czy wiesz" in w["title"]], "the tips to close")
     menu(d, "Pomoc", "O programie", "Okno powitalne")
     d.expect_in_front("Od autora", main)
@@ -472,6 +472,78 @@ def save_and_reopen(d, edekxml):
     d.wait_value("1", "90010100009")
     d.wait_value("118", "2 286")
     d.shot("reopened")
+    return saved
+
+
+def abandoned_opens_keep_the_change(d, saved):
+    """A changed set: an open abandoned after the save question (the saved-sets chooser closed,
+    the wizard cancelled) leaves the change unsaved and still asked about; a saved set chosen
+    asks the question once and replaces the change."""
+    d.step("a changed set, the saved-sets chooser closed: the set stays changed")
+    d.fill("12", "ADAM")
+    d.wait_value("12", "ADAM")
+    d.key("Escape")
+    d.wait_edit("-")
+    d.click_rect(d.wait_rect("button Otwórz zapisane"))
+    d.wait(lambda: d.state()["modal"] != "-", "the chooser")
+    if "Zamykanie" in d.state()["modal"]:
+        # (a question before the chooser must not take the change with it)
+        d.click_rect(d.wait_rect("button Nie"))
+        d.wait_state("modal", "Wybór zapisanych zeznań")
+    d.wait_state("modal", "Wybór zapisanych zeznań")
+    d.click_rect(d.wait_rect("button Zamknij"))
+    d.wait(lambda: d.state()["modal"] == "-", "the chooser to close")
+
+    d.step("\"Twórz nowe PIT-y\" on the changed set asks the save question; \"Nie\" and the wizard cancelled keep the change")
+    for _ in range(2):
+        d.click_rect(d.wait_rect("button Twórz nowe PIT-y"))
+        d.wait(lambda: d.state()["modal"] != "-", "the question or the wizard")
+        expect("the window before the wizard of a changed set", "Zamykanie" in d.state()["modal"], True)
+        d.shot("changed-set-question")
+        d.click_rect(d.wait_rect("button Nie"))
+        d.wait_state("modal", "Wybierz zeznanie")
+        d.click_rect(d.wait_rect("button Anuluj"))
+        d.wait(lambda: d.state()["modal"] == "-", "the wizard to close")
+        d.wait_value("12", "ADAM")
+
+    d.step("the saved set chosen: the save question once, \"Nie\", and the file's set replaces the change")
+    d.click_rect(d.wait_rect("button Otwórz zapisane"))
+    d.wait_state("modal", "Wybór zapisanych zeznań")
+    d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
+    d.wait_rect("item KOWALSKI")
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait_state("modal", "Zamykanie", 30)
+    d.click_rect(d.wait_rect("button Nie"))
+    # a second question would hold the open
+    d.wait(lambda: d.state()["modal"] == "-" and d.value("12") == "JAN", "the saved set in place of the change", 30)
+    d.wait(lambda: "KOWALSKI" in title_of(d), "the window named after the file")
+
+
+def undo_keeps_the_file(d, saved):
+    """A saved set, a document added to it and the addition undone: the set still names its
+    file, and Ctrl+S saves there without a dialog."""
+    d.step("\"Dołącz / odłącz\" adds the payment slip to the saved set; Edycja › Cofnij takes it away")
+    window = title_of(d)
+    menu(d, "Plik", "Dołącz / odłącz")
+    d.wait_state("modal", "form_New2012")
+    d.click_rect(d.wait_rect("button 4. Przelew / wpłata podatku"))
+    d.click_rect(d.wait_rect("button Przelew podatkowy"))
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the wizard to close", 30)
+    d.wait_rect("tab Zapłata podatku")
+    menu(d, "Edycja", "Cofnij ")
+    d.wait(lambda: d.rect("tab Zapłata podatku") is None, "the slip to go")
+    d.wait(lambda: title_of(d) == window, "the window's caption %r back" % window)
+    d.shot("undo-of-the-set")
+
+    d.step("Ctrl+S after the undo saves to the set's file without a dialog")
+    before = os.stat(saved).st_mtime_ns
+    os.utime(saved, ns=(before - 10 ** 9, before - 10 ** 9))
+    before = os.stat(saved).st_mtime_ns
+    d.key("ctrl+s")
+    d.wait(lambda: d.state()["modal"] != "-" or os.stat(saved).st_mtime_ns != before, "the save", 30)
+    expect("the window after Ctrl+S", d.state()["modal"], "-")
+    d.wait(lambda: os.stat(saved).st_mtime_ns != before, "the file written")
 
 
 LAST_YEAR_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "imports", "lastyear",
@@ -541,7 +613,7 @@ def report_in_front(d):
     d.shot("report-over-sending")
     d.click_rect(d.wait_rect("widget HTMLViewer1"))
     d.wait_state("active", "Raport")
-    d.key("alt+F4")
+    d.key("Escape")
     d.wait_state("active", "Wysyłanie zeznania")
     d.key("Escape")
     d.wait(lambda: d.state()["modal"] == "-" and title_of(d) == window, "the document window in front again")
@@ -662,7 +734,9 @@ def main():
         miniatures(d)
         question_by_mouse(d)
         errors_and_undo(d)
-        save_and_reopen(d, edekxml)
+        saved = save_and_reopen(d, edekxml)
+        abandoned_opens_keep_the_change(d, saved)
+        undo_keeps_the_file(d, saved)
         import_into_new_window(d)
         report_in_front(d)
         pit38(d)

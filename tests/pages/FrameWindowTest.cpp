@@ -988,15 +988,21 @@ TEST(Miniatures, PopupMenusAndTheButtonsDropDownFollowTheStrip)
     QApplication::processEvents();
     rightClick(floating);
 
-    // upright: the left side's command; the lying window turns
-    strip->resize(300, 120);
+    EXPECT_TRUE(strip->windowTitle().startsWith(QStringLiteral("Miniaturki - "))) << strip->windowTitle().toStdString();
+
+    // upright: the left side's command; the lying window turns, and a strip longer than the
+    // screen is high stays on the screen
+    const QRect screen = strip->screen()->availableGeometry();
+    strip->resize(screen.height() * 2, 120);
     frame->Item(QStringLiteral("pm_Portrait"))->trigger();
     EXPECT_EQ(setting("IconsPos").toInt(), 1);
     EXPECT_TRUE(frame->Item(QStringLiteral("m_IconLeft"))->isChecked());
     EXPECT_GT(strip->height(), strip->width());
+    EXPECT_TRUE(screen.contains(strip->frameGeometry())) << strip->frameGeometry().height();
 
     frame->Item(QStringLiteral("pm_IconsInFormul"))->trigger();
     EXPECT_FALSE(strip->isFloating());
+    EXPECT_EQ(strip->windowTitle(), QStringLiteral("Miniaturki"));
     EXPECT_FALSE(setting("IconsInForm").toBool());
     EXPECT_EQ(dropDown(), docked);
     EXPECT_EQ(frame->ControlBar()->dockWidgetArea(strip), Qt::LeftDockWidgetArea);
@@ -1151,7 +1157,8 @@ TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
         double Value;
         double Scale;  // the view's afterwards
     };
-    // cancelled: nothing changes; OK: the view, the item and the setting take the value
+    // cancelled: nothing changes; the value typed and Enter, as OK: the view, the item and the
+    // setting take the value
     for (const Answer& a : {Answer{QDialog::Rejected, 250, TFormulScrollBox::Fit}, Answer{QDialog::Accepted, 175, 175}}) {
         int asked = 0;
         SetDialogRunner([&](QDialog& D) {
@@ -1159,8 +1166,16 @@ TEST(FrameDialogs, CustomScaleAsksTheScaleDialog)
             if (!dialog)
                 return int(QDialog::Rejected);
             ++asked;
-            dialog->e_Scale->SetValue(a.Value);
-            return a.Result;
+            if (a.Result == QDialog::Rejected) {
+                dialog->e_Scale->SetValue(a.Value);
+                return a.Result;
+            }
+            QLineEdit* edit = dialog->e_Scale->Edit;
+            edit->setFocus();
+            edit->setSelection(0, int(edit->text().size()) - 2);  // the number, not " %"
+            QTest::keyClicks(edit, QString::number(a.Value));
+            QTest::keyClick(edit, Qt::Key_Return);
+            return D.result();
         });
         frame->ScaleCombo()->setCurrentIndex(1);
         frame->l_ScaleClick();

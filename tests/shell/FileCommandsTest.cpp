@@ -106,15 +106,26 @@ TEST_F(FileCommands, OpeningByNameAndFromTheRecentFilesEntries)
     EXPECT_TRUE(dataFileName(*frame).isEmpty());
 }
 
+// A changed set: a cancelled dialog asks nothing and leaves the set changed; a file chosen
+// asks the save question once, and "Nie" lets the file replace the set.
 TEST_F(FileCommands, TheOpenDialogStartsInTheDocumentsFolderAndACancelLeavesTheSet)
 {
     const QString path = savedSet("zestaw.TAVO2012NG", QStringLiteral("x"));
+    ASSERT_TRUE(frame->OpenDataFile(path, true));
+    frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana"));
+    frame->TabDocument(0)->SetModified(true);
     SetDocumentsDir(dir.path() + QStringLiteral("/nowy"));
     EXPECT_FALSE(frame->OpenDataWithDialog());
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/nowy")).isDir()) << "made for the dialog";
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_TRUE(frame->IsModified());
+    ui->answers = {ID::NO};
     dialogs->answers = {path};
     EXPECT_TRUE(frame->OpenDataWithDialog());
+    EXPECT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(frame->TabCount(), 2);
+    EXPECT_EQ(frame->TabDocument(0)->GetFieldValue(QStringLiteral("1")).toString(), QStringLiteral("x"));
+    EXPECT_FALSE(frame->IsModified());
 }
 
 TEST_F(FileCommands, MailWithTheDataFileLeavesTheSetAsItWas)

@@ -533,6 +533,35 @@ TEST_F(FrameFiles, SetDataTextRoundTrip)
     EXPECT_EQ(a->GetVariable(QStringLiteral("UserCaption")).toString(), QStringLiteral("Zeznanie Jana"));
 }
 
+// "Nie" to the save question changes nothing of the set (an open abandoned after it keeps
+// the changes); the set put back from its own data text, as a step back in its history, is
+// the same set: its file, name and caption stay, and it counts as changed; a closed set has
+// no changes left.
+TEST_F(FrameFiles, TheSaveQuestionAndASetPutBackKeepTheSetsFileAndChanges)
+{
+    makeSet();
+    ASSERT_TRUE(frame->SaveAs(file("zestaw.TAVO2012NG")));
+    frame->FormulData1()->SetCaption(QStringLiteral("Zeznanie Jana"));
+    frame->TabDocument(0)->SetModified(true);
+    ui->answers = {ID::NO};
+    EXPECT_EQ(frame->QuerySaveChanges(), ID::NO);
+    EXPECT_TRUE(frame->IsModified());
+
+    frame->SetModified(false);
+    QStringList text;
+    ASSERT_TRUE(frame->SaveData(&text, {.KeepModified = true}));
+    frame->TabDocument(1)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmienione"));
+    ASSERT_TRUE(frame->ReopenData(text, {.Show = true}, true));
+    EXPECT_EQ(frame->TabCount(), 3);
+    EXPECT_EQ(fieldText(frame->Documents().FindBySymbol(QStringLiteral("TSTB_1")), "1"), QStringLiteral("drugi"));
+    EXPECT_EQ(frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), file("zestaw.TAVO2012NG"));
+    EXPECT_EQ(frame->FormulData1()->GetCaption(false), QStringLiteral("Zeznanie Jana"));
+    EXPECT_TRUE(frame->IsModified());
+
+    frame->CloseAllDocuments();
+    EXPECT_FALSE(frame->IsModified());
+}
+
 TEST_F(FrameFiles, AFileNamesItsProjectButNeverItsFolder)
 {
     // A project of the same name elsewhere, with a field 9 the real one lacks.

@@ -352,9 +352,10 @@ TEST_F(StartUp, ClosingAsksEachWindowWithChangesAndCancelKeepsTheProgram)
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA! Zamykanie dokumentów!"));
     EXPECT_TRUE(second->IsModified());
 
+    // "Nie" lets the program end; the changes go with the window, not with the answer
     ui->answers.push_back(ID::NO);
     EXPECT_TRUE(main->Close());
-    EXPECT_FALSE(second->IsModified());
+    EXPECT_EQ(ui->shown.size(), 2u);
 }
 
 TEST_F(StartUp, CaptionsNameTheFileAndTheWindow)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +40,20 @@ TForm_Scale::TForm_Scale(QWidget* Parent) : QDialog(Parent, Qt::Tool)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    e_Scale->Edit->installEventFilter(this);
+}
+
+bool TForm_Scale::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == e_Scale->Edit && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            e_Scale->UpdateText();
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TForm_Scale::PlaceUnder(const QWidget* Below)

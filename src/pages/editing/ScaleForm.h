@@ -19,6 +19,11 @@ public:
     TSpinFloatEdit* e_Scale;
     QPushButton* BitBtn1;  // OK
     QPushButton* BitBtn2;  // "Anuluj"
+
+protected:
+    // Enter in the scale's box takes the value and closes the dialog as OK does (the box
+    // itself keeps Enter to itself).
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 };
 
 // The dialog with Scale, under Combo (may be null); on OK Scale takes the value: true.

@@ -139,6 +139,7 @@ void TForm_FormWindow::UpdateCaption()
     if (m_readOnly)
         text += QStringLiteral(" (Tylko do przeglądania)");
     setWindowTitle(text);
+    m_frame->UpdateIconsWindowCaption();
 }
 
 TOpenResult TForm_FormWindow::OpenFile(const QString&) { return {}; }

@@ -175,6 +175,7 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
     // Everything was read; now the set changes, and goes back as it was when this fails.
     QStringList kept;
     frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
+    const bool modified = frame->IsModified();
     TForm_PITWindow* target = Window;
     bool written = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -189,9 +190,10 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
                 return;
             }
             QStringList lines = Lines;
-            frame->CloseAllDocuments();
-            if (!lines.isEmpty())
-                frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true});
+            if (lines.isEmpty())
+                frame->CloseAllDocuments();
+            else  // the set as it was, with its file, name and changes
+                frame->ReopenData(lines, {.Show = true, .Calculate = true}, modified);
         },
         [&] {
             openImportedDocuments(imp, frame, target, s);

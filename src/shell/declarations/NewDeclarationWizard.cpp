@@ -736,6 +736,7 @@ void Tform_New2012::buildPage()
     m_widgets.clear();
     m_stepPanels[0] = m_stepPanels[1] = nullptr;
     m_builtFor = m_model.Page();
+    m_builtTab = m_model.ActiveTab();
     if (!m_builtFor)
         return;
     const TWizardTab tab = m_model.ActiveTab();
@@ -833,7 +834,7 @@ void Tform_New2012::syncTab()
         m_tabs->setCurrentIndex(index);
         m_syncing = false;
     }
-    if (m_builtFor != m_model.Page() || (!m_page && m_model.Page()))
+    if (m_builtFor != m_model.Page() || m_builtTab != m_model.ActiveTab() || (!m_page && m_model.Page()))
         buildPage();
     Refresh();
 }
@@ -863,7 +864,7 @@ void Tform_New2012::ButtonClicked(const QString& Name)
 void Tform_New2012::Refresh()
 {
     TWizardPage* page = m_model.Page();
-    if (!page || page != m_builtFor)
+    if (!page || page != m_builtFor || m_builtTab != m_model.ActiveTab())
         return;
     for (const TWizardButton& b : page->Buttons()) {
         auto* button = qobject_cast<QToolButton*>(m_widgets.value(b.Name));

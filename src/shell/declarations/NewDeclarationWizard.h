@@ -91,7 +91,10 @@ private:
     QWidget* m_page = nullptr;
     QCheckBox* m_checkBox = nullptr;
     TFrame_HTML* m_portal = nullptr;
+    // The model's page the controls were built for, and its tab: a page made for another tab
+    // may take the address of the one freed just before it.
     const TWizardPage* m_builtFor = nullptr;
+    TWizardTab m_builtTab = TWizardTab::Home;
     bool m_syncing = false;
     // the page's controls by object name (buttons, labels, counts, lists, roll-outs)
     QHash<QString, QWidget*> m_widgets;

@@ -38,11 +38,14 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -365,6 +368,38 @@ QLabel* TForm_PITWindow::link(QWidget* Parent, const char* Name, const QString& 
     return new TClickLabel(Caption, Name, QString(), Parent, std::move(Run));
 }
 
+namespace {
+
+// The featured organisation's picture, a heart: drawn when first shown, read from no file.
+class THeartIcon : public QIconEngine {
+public:
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State) override
+    {
+        const QRectF r = QRectF(Rect).adjusted(2, 4, -2, -2);
+        QPainterPath heart;
+        heart.moveTo(r.center().x(), r.bottom());
+        heart.cubicTo(r.left(), r.top() + r.height() * 0.6, r.left(), r.top(), r.center().x(), r.top() + r.height() * 0.28);
+        heart.cubicTo(r.right(), r.top(), r.right(), r.top() + r.height() * 0.6, r.center().x(), r.bottom());
+        Painter->save();
+        Painter->setRenderHint(QPainter::Antialiasing);
+        Painter->setPen(QPen(QColor(128, 0, 0), 1.5));
+        Painter->setBrush(Mode == QIcon::Disabled ? QColor(200, 200, 200) : QColor(220, 20, 60));
+        Painter->drawPath(heart);
+        Painter->restore();
+    }
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        QPixmap picture(Size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(0, 0), Size), Mode, State);
+        return picture;
+    }
+    QIconEngine* clone() const override { return new THeartIcon; }
+};
+
+} // namespace
+
 void TForm_PITWindow::buildStartPanel()
 {
     m_panel2 = new QWidget(this);
@@ -441,6 +476,16 @@ void TForm_PITWindow::buildStartPanel()
     tips->addStretch(1);
     column->addLayout(tips);
     column->addSpacing(12);
+    // the featured organisation's picture: its window (nothing while none is featured)
+    auto* oppPicture = new QToolButton(content);
+    oppPicture->setObjectName(QStringLiteral("im_WybranaOPP"));
+    oppPicture->setAutoRaise(true);
+    oppPicture->setIcon(QIcon(new THeartIcon));
+    oppPicture->setIconSize(QSize(48, 48));
+    oppPicture->setToolTip(QStringLiteral("Polecana Organizacja Pożytku Publicznego"));
+    oppPicture->setCursor(Qt::PointingHandCursor);
+    QObject::connect(oppPicture, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowFeaturedOppWindow(); }); });
+    column->addWidget(oppPicture, 0, Qt::AlignLeft);
     // the featured organisation's links go here (oppLinks)
     m_oppLinkFont = linkFont;
     column->addStretch(1);
@@ -591,7 +636,7 @@ void TForm_PITWindow::ReadPackages(const QString& InfoPackageFile)
             // the information pane stays hidden when its page cannot be shown
         }
         Item(QStringLiteral("m_QVL"))->setVisible(false);
-        for (const char* name : {"l_InformacjeOPP", "l_NazwaOPP", "l_SpisOpp"})
+        for (const char* name : {"l_InformacjeOPP", "l_NazwaOPP", "l_SpisOpp", "im_WybranaOPP"})
             if (QWidget* link = StartPanelItem(QString::fromLatin1(name)))
                 link->setVisible(false);
     }

@@ -110,7 +110,8 @@ void TForm_PITWindow::ChooseAndOpenFile()
     QAction* open = frame->Item(QStringLiteral("menu_Open"));
     if (!open || !open->isEnabled() || !open->isVisible())
         return;
-    if (!frame->StopEditing() || frame->QuerySaveChanges() == ID::CANCEL)
+    // OpenFile asks the save question once a file is chosen, and only when this set is replaced
+    if (!frame->StopEditing())
         return;
     QString fileName = ChooseSavedFile(this, 2012, false);
     if (ChooseSavedFileAnyFile()) {

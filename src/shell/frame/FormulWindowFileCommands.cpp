@@ -134,7 +134,8 @@ bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoSaveQuery
 
 bool TFrame_FormulWindow::OpenDataWithDialog()
 {
-    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
+    // the save question comes once a file is chosen, when the set is replaced
+    if (!StopEditing())
         return false;
     TFileDialogRequest request;
     request.Title = QStringLiteral("Wybierz dane do wczytania");
@@ -145,7 +146,7 @@ bool TFrame_FormulWindow::OpenDataWithDialog()
     if (files.isEmpty())
         return false;
     CalcAllErrors = false;
-    return OpenDataFile(files.constFirst(), true);
+    return OpenDataFile(files.constFirst(), false);
 }
 
 void TFrame_FormulWindow::menu_FilesClick()
@@ -162,12 +163,10 @@ void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Caption)
 
 void TFrame_FormulWindow::MenuHistory1AllHistClick()
 {
-    if (!StopEditing() || QuerySaveChanges() == ID::CANCEL)
-        return;
     QString entry;
-    // the save question was answered above: it is not asked a second time
-    if (m_menuHistory->SelectFromHistory(entry))
-        OpenDataFile(entry, true);
+    // the save question comes once an entry is chosen, when the set is replaced
+    if (StopEditing() && m_menuHistory->SelectFromHistory(entry))
+        OpenDataFile(entry, false);
 }
 
 QWidget* TFrame_FormulWindow::OpenNewWindow()

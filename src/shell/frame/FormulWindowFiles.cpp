@@ -192,10 +192,21 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
 
 TOpenResult TFrame_FormulWindow::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
 {
-    const TOpenResult result = m_set->OpenData(FileName, Strings, Options);
-    if (!result.Warning.isEmpty())
-        ShowMessageBox(result.Warning, kCaption, MB::OK | MB::ICONWARNING);
-    if (result.BoxFlags() != 0)
-        ShowMessageBox(result.Message, kCaption, result.BoxFlags());
+    return toldOpen(m_set->OpenData(FileName, Strings, Options));
+}
+
+TOpenResult TFrame_FormulWindow::ReopenData(QStringList& Strings, const TOpenOptions& Options, bool Modified)
+{
+    const TOpenResult result = toldOpen(m_set->ReopenData(Strings, Options, Modified));
+    DoChangeFormuls();
     return result;
+}
+
+TOpenResult TFrame_FormulWindow::toldOpen(const TOpenResult& Result)
+{
+    if (!Result.Warning.isEmpty())
+        ShowMessageBox(Result.Warning, kCaption, MB::OK | MB::ICONWARNING);
+    if (Result.BoxFlags() != 0)
+        ShowMessageBox(Result.Message, kCaption, Result.BoxFlags());
+    return Result;
 }

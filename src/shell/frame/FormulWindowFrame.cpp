@@ -288,8 +288,6 @@ int TFrame_FormulWindow::QuerySaveChanges()
                 answer = ID::CANCEL;
         }
     }
-    if (answer != ID::CANCEL)
-        SetModified(false);
     return answer;
 }
 

@@ -142,6 +142,10 @@ public:
     // Strings (consumed), telling the user in a message box what went wrong; the result says
     // it too.
     TOpenResult OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options);
+    // The set's data text opened in place of every document as the same set: its file, name
+    // and caption stay, and it counts as changed when Modified (TDocumentSet::ReopenData);
+    // what went wrong is told as OpenData tells it.
+    TOpenResult ReopenData(QStringList& Strings, const TOpenOptions& Options, bool Modified);
     // Reads one block (header and data text at the start of Lines) into D, loading D's
     // definition first when D has none of the block's symbol. The number of lines read; 0
     // when no definition could be had.
@@ -190,6 +194,10 @@ public:
 
     // ---- state --------------------------------------------------------------------------------
     bool CloseQuery();
+    // The save question for a set about to be closed or replaced: ID::YES (saved), ID::NO or
+    // ID::CANCEL. It changes no modified flag but by saving: a "Nie" leaves the set as changed
+    // as it was until it is really closed or replaced, so a road abandoned after the answer
+    // (a chooser or wizard cancelled) loses nothing. Asked once, where the set is replaced.
     int QuerySaveChanges();
     // Asks every edit manager of the frame to end its editing; false at the first refusal.
     bool StopEditing();
@@ -369,6 +377,9 @@ public:
     void SetIconsPos(int Pos);
     bool IconsInWindow() const { return m_iconsInWindow; }
     void SetIconsInWindow(bool Value);
+    // The strip's caption: "Miniaturki - " and the window's caption while it floats in a window
+    // of its own, "Miniaturki" docked.
+    void UpdateIconsWindowCaption();
     // The strip's pop-up menu now: "PopupIconWindowMenu" while it floats, else "PopupIconMenu";
     // the tool bar's "b_Icons" drops the same one down.
     QMenu* IconsPopupMenu() const;
@@ -454,6 +465,8 @@ private:
     // The shown part of setting up a loaded document: tabs, scale, display settings.
     void showLoadedDocument(TFormulData* Data);
     bool writeFile(TSaveDataOptions Options);
+    // Result, its warning and failure told in message boxes.
+    TOpenResult toldOpen(const TOpenResult& Result);
     void storeDocParams(TFormulData* Data);
     void applyDocParams(TFormulData* Data);
     // The control bar with the tab bar, the page views' panel and the error panel's slot.

@@ -5,6 +5,7 @@
 #include "base/ApliParams.h"
 #include "base/QelUtils.h"
 #include "base/WideStrings.h"
+#include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/definitions/SourceElement.h"
@@ -103,6 +104,17 @@ void TFrame_FormulWindow::ensureIconStrip()
     m_iconWindow->SetTopMarg(15);
     m_iconWindow->SetDistancePanels(15);
     m_iconWindow->SetPageNumberTemplate(QStringLiteral("Strona %s / %s"));
+    // each miniature's "Strona n / N" above it, smaller than the page view's
+    auto* caption = new TPageNumLabel(m_iconDock);
+    caption->setObjectName(QStringLiteral("IconPageNumberLabel"));
+    QFont small = caption->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
+    caption->setFont(small);
+    caption->setVisible(false);
+    m_iconWindow->SetPageNumberCaption(caption);
+    // the first page's caption inside the strip, above the page
+    caption->setText(QStringLiteral("Strona 1 / 1"));
+    m_iconWindow->SetTopMarg(std::max(m_iconWindow->TopMarg(), caption->sizeHint().height() + 2));
     m_iconWindow->SetScale(TFormulScrollBox::Fit);
     m_iconWindow->setMinimumWidth(50);
     m_iconWindow->OnResize = [this](TFormulScrollBox*) { IconWindowResize(); };
@@ -332,6 +344,8 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
         applyIconsSize();
     } else if (QWidget* w = m_iconDock; (landscape && w->height() > w->width()) || (!landscape && w->width() > w->height())) {
         w->resize(w->height(), w->width());
+        // turned, a long strip stays on its screen
+        FitOnScreen(w);
     }
     if (const Qt::Orientation along = landscape ? Qt::Horizontal : Qt::Vertical; m_treeSplit->orientation() != along) {
         m_treeSplit->setOrientation(along);
@@ -367,19 +381,29 @@ void TFrame_FormulWindow::SetIconsInWindow(bool Value)
         const int w = value("FW"), h = value("FH");
         if (w > 0 && h > 0 && w < 10000 && h < 10000)
             m_iconDock->setGeometry(value("FL"), value("FT"), w, h);
-        m_iconDock->setWindowTitle(QStringLiteral("Miniaturki - ") + window()->windowTitle());
     } else {
         m_iconDock->setFloating(false);
     }
+    UpdateIconsWindowCaption();
     m_iconDock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     SetIconsPos(m_iconsPos);
     iconsMenuFollows();
+}
+
+void TFrame_FormulWindow::UpdateIconsWindowCaption()
+{
+    if (!m_iconDock || m_destroying)
+        return;
+    m_iconDock->setWindowTitle(m_iconDock->isFloating() && window() != this
+                                   ? QStringLiteral("Miniaturki - ") + window()->windowTitle()
+                                   : QStringLiteral("Miniaturki"));
 }
 
 void TFrame_FormulWindow::iconsDocked(bool Floating)
 {
     if (m_destroying)
         return;
+    UpdateIconsWindowCaption();
     if (Floating) {
         m_iconDock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         m_iconsInWindow = true;

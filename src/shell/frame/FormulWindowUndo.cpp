@@ -98,7 +98,8 @@ bool TFrame_FormulWindow::restoreUndoEntry()
     const QString& entry = UndoList.at(UndoIndex);
     QStringList lines = entryLines(entry);
     if (startsWith(entry, kBeforeMarker) || startsWith(entry, kAfterMarker)) {
-        OpenData(QString(), &lines, {.Show = true, .Calculate = true});
+        // the same set a step back or on: its file and name stay, and it differs from the file
+        ReopenData(lines, {.Show = true, .Calculate = true}, true);
         return true;
     }
     for (int i = lines.size() - 1; i >= 0; --i) {

@@ -391,6 +391,7 @@ TForm_Tips::TForm_Tips(QWidget* Parent) : QWidget(Parent, Qt::Window)
     setObjectName(QStringLiteral("Form_Tips"));
     setWindowTitle(QStringLiteral("Czy wiesz, że ... ?"));
     setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(this);
     resize(514, 544);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -73,6 +73,7 @@ Tform_Raport::Tform_Raport(QWidget* Parent) : QWidget(Parent, Qt::Window)
     setObjectName(QStringLiteral("form_Raport"));
     setWindowTitle(QStringLiteral("Raport"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    CloseOnEscape(this);
     resize(440, 346);
     setMinimumWidth(440);
     auto* layout = new QVBoxLayout(this);
