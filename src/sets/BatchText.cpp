@@ -531,15 +531,17 @@ void TBatchCheck::RestoreTyped(QStringList& Lines) const
 QList<TBatchFindingGroup> TBatchCheck::Findings() const
 {
     QList<TBatchFindingGroup> groups;
-    const auto add = [&](const QString& Heading, const QStringList& Lines, int Status, bool InPart = false) {
+    const auto add = [&](TBatchFindingGroup::TKind Kind, const QString& Heading, const QStringList& Lines, int Status) {
         if (!Lines.isEmpty())
-            groups.append({Heading.arg(m_fileName), Lines, Status, InPart});
+            groups.append({Kind, Heading.arg(m_fileName), Lines, Status});
     };
-    add(QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:"), m_ties, 1);
-    add(QStringLiteral("Nie można odczytać wpisów z pliku %1:"), m_unreadable, 2);
-    add(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2, true);
-    add(QStringLiteral("Wpisy z pliku %1 wczytane tylko do przecinka:"), m_unknownOptions, 2, true);
-    add(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:"), m_unknownPositions, 2);
+    add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:"),
+        m_ties, 1);
+    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów z pliku %1:"), m_unreadable, 2);
+    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
+    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy z pliku %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
+    add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:"),
+        m_unknownPositions, 2);
     return groups;
 }
 

@@ -97,11 +97,13 @@ QString BatchDocumentName(const TFormulData* Document);
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
 struct TBatchFindingGroup {
+    enum TKind { UntakenTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition };
+    TKind Kind;
     QString Heading;
     QStringList Lines;
     int Status = 2;
     // Values read only in part (up to a blank, or to a comma that begins no option).
-    bool ReadInPart = false;
+    bool ReadInPart() const { return Kind == CutAtBlank || Kind == UnknownOption; }
 };
 
 // The checks of a data text a user wrote, for every road that reads one (the switch DTX, the

@@ -125,7 +125,8 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
                 link();
                 if (!m_docs.empty()) {
                     if (const QStringList ties = UntakenTies(documents()); !ties.isEmpty())
-                        Findings.append({QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:")
+                        Findings.append({TBatchFindingGroup::UntakenTie,
+                                         QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:")
                                              .arg(FileName),
                                          ties, 1});
                     return true;
@@ -157,7 +158,11 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     if (!LoadLines(text.Lines))
         return false;
     check.Read(documents());
-    Findings = check.Findings();
+    // a position the form lacks is the declaration's own finding when the XML needs it; one
+    // the program adds itself (a correction's reason) is no finding at all
+    for (const TBatchFindingGroup& group : check.Findings())
+        if (group.Kind != TBatchFindingGroup::UnknownPosition)
+            Findings.append(group);
     return true;
 }
 

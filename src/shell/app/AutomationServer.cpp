@@ -313,7 +313,7 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
     QStringList refused;
     for (const TBatchFindingGroup& g : report.Findings)
-        if (g.Status == 1 || g.ReadInPart)
+        if (g.Status == 1 || g.ReadInPart())
             refused << g.Heading << g.Lines;
     if (Failure)
         *Failure = !result.Message.isEmpty() ? result.Message
