@@ -119,6 +119,15 @@ void readFrame(QByteArray& bytes)
     const QList<TBatchBlock> blocks = BatchBlocks(lines);
     if (cut.isEmpty() && std::any_of(blocks.cbegin(), blocks.cend(), [](const TBatchBlock& B) { return !B.Ended; }))
         abort();
+    // an item that names no option gives the form that reads whole, which reads as one value
+    for (const TBatchBlock& block : blocks)
+        for (const TBatchEntry& entry : block.Entries)
+            if (entry.UnknownOption.isEmpty() != entry.QuotedForm.isEmpty()
+                || (!entry.QuotedForm.isEmpty()
+                    && BatchBlocks({QStringLiteral("[FormulData]"), entry.QuotedForm}).value(0).Entries.value(0).UnknownOption
+                           != QString()))
+                abort();
+    TBatchCheck check(text.Lines, QStringLiteral("f"));
     while (true) {
         while (!lines.isEmpty() && lines.constFirst().trimmed().isEmpty())
             lines.removeFirst();
@@ -129,6 +138,12 @@ void readFrame(QByteArray& bytes)
             break;
         lines.erase(lines.begin(), lines.begin() + read);
         UnreadableFields(&document());
+        // the check of a user's text over the block read, and its typed entries written back
+        check.Read({&document()});
+        QStringList written;
+        document().SaveDataToStrings(&written, {.AllFields = true, .SysValues = true, .WithParams = true});
+        check.RestoreTyped(written);
+        check.Findings();
     }
 }
 

@@ -3,6 +3,9 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "formmodel/rules/TaxYearRules.h"
+#include "sets/DocumentSet.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -365,6 +368,53 @@ const std::vector<TLinkRow>& LinkRows(TWizardTab Tab)
     case TWizardTab::Home: break;
     }
     return none;
+}
+
+QStringList ReturnsTakingAttachment(const QString& Symbol)
+{
+    // each attachment's symbol (a payment slip's is a pattern, "USP%s_%s") with the symbols of
+    // the returns its rows name as mains, over every page; made once
+    struct TTaken {
+        QRegularExpression Symbol;
+        QStringList Takers;
+    };
+    static const std::vector<TTaken> table = [] {
+        std::vector<TTaken> taken;
+        QHash<QString, size_t> index;
+        for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
+            const std::vector<TLinkRow>& rows = LinkRows(tab);
+            for (const TLinkRow& row : rows) {
+                if (row.Mains.empty())
+                    continue;
+                const QString symbol = QString::fromLatin1(row.Symbol);
+                if (!index.contains(symbol)) {
+                    const QString pattern = QRegularExpression::escape(symbol).replace(QLatin1String("%s"), QLatin1String(".*"));
+                    index.insert(symbol, taken.size());
+                    taken.push_back({QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                                        QRegularExpression::CaseInsensitiveOption),
+                                     {}});
+                }
+                QStringList& takers = taken[index.value(symbol)].Takers;
+                for (const char* main : row.Mains)
+                    for (const TLinkRow& other : rows)
+                        if (qstrcmp(other.Button, main) == 0 && !takers.contains(QString::fromLatin1(other.Symbol)))
+                            takers << QString::fromLatin1(other.Symbol);
+            }
+        }
+        return taken;
+    }();
+    QStringList takers;
+    for (const TTaken& t : table)
+        if (t.Symbol.match(Symbol).hasMatch())
+            for (const QString& taker : t.Takers)
+                if (!takers.contains(taker))
+                    takers << taker;
+    return takers;
+}
+
+void InstallAttachmentTable()
+{
+    InstallAttachmentTakers(ReturnsTakingAttachment);
 }
 
 QStringList PaymentSlipFormats()

@@ -70,6 +70,12 @@ struct TLinkRow {
 // The link rows of a page in document order.
 const std::vector<TLinkRow>& LinkRows(TWizardTab Tab);
 
+// The form symbols of the returns that take an attachment of form Symbol, over the link
+// rows of every page (empty when no row makes such an attachment).
+QStringList ReturnsTakingAttachment(const QString& Symbol);
+// Gives the document set that table, so that a set's tie no return takes is told.
+void InstallAttachmentTable();
+
 // The three print formats of a payment slip; the second is the default.
 QStringList PaymentSlipFormats();
 

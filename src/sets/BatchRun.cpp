@@ -19,27 +19,9 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
-
-// The form symbol, and the alias when it differs ("PITO_18 (PITO_18_2)").
-QString documentName(TFormulData* D)
-{
-    const QString alias = D->GetAlias();
-    return alias.isEmpty() || alias == D->FormSymbol ? D->FormSymbol : QStringLiteral("%1 (%2)").arg(D->FormSymbol, alias);
-}
-
-TFormulField* givenField(TFormulData* D, const TBatchEntry& Entry)
-{
-    return Entry.ExtSymbols ? D->Fields().FindByExtKey(Entry.Key) : D->Fields().FindByKey(Entry.Key);
-}
-
-// A field the reader made for a key the form's definition does not have: no element of the
-// definition, no sub-field of a position, not one the engine made (those are read-only).
-bool madeByReader(const TFormulField* Field)
-{
-    return !Field->Element() && !Field->LinkField() && !Field->NoEdit();
-}
 
 // The positions that take the entries of Master: its sub-fields.
 QStringList subFieldsOf(TFormulData* D, const TFormulField* Master)
@@ -71,13 +53,10 @@ struct TGiven {
     QString Text;
 };
 
-// The entries of a data text as the documents took them, noted just before the calculation,
-// and what the reader passed over.
+// The entries of a data text as the documents took them, noted just before the calculation.
 struct TEntriesAsRead {
     std::vector<TFormulData*> Opened;
     std::vector<TGiven> Given;
-    QStringList Unknown;
-    QStringList CutAtBlank;
 
     void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
     {
@@ -88,34 +67,15 @@ struct TEntriesAsRead {
         for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d)
             entries += size_t(Typed[d].Entries.size());
         Given.reserve(entries);
-        for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d) {
-            TFormulData* doc = Opened[d];
-            QSet<QString> seen;
-            // the last line of a key is the one that holds
-            for (qsizetype e = Typed[d].Entries.size() - 1; e >= 0; --e) {
-                const TBatchEntry& entry = Typed[d].Entries[e];
-                if (seen.contains(entry.Key))
-                    continue;
-                seen.insert(entry.Key);
-                if (entry.CutAtBlank)
-                    CutAtBlank.prepend(QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem "
-                                                      "zapisz w cudzysłowie (%2=\"%3\").")
-                                           .arg(documentName(doc), entry.Key, entry.Written.trimmed(), entry.Text));
-                TFormulField* field = givenField(doc, entry);
-                if (!field)
-                    continue;
-                if (madeByReader(field)) {
-                    Unknown.prepend(QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
-                                                   "w obliczeniu.")
-                                        .arg(documentName(doc), entry.Key, entry.Text));
-                    continue;
-                }
-                // an empty entry types nothing the calculation could replace
-                if (IsReadError(field->ErrorCode()) || entry.Text.isEmpty())
-                    continue;
-                Given.push_back({doc, entry, field->GetSysValueText(), field->GetValueText()});
-            }
-        }
+        ForEachHoldingEntry(Opened, Typed, [&](TFormulData* D, const TBatchEntry& Entry) {
+            TFormulField* field = EntryField(D, Entry);
+            // an empty entry types nothing the calculation could replace
+            // a choice entry the check emptied is not taken, so nothing can replace it
+            if (!field || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
+                || field->GetValueText().isEmpty())
+                return;
+            Given.push_back({D, Entry, field->GetSysValueText(), field->GetValueText()});
+        });
     }
 
     // The entries the calculation emptied are given again over what it computed, as a saved
@@ -127,7 +87,7 @@ struct TEntriesAsRead {
     {
         bool any = false;
         for (const TGiven& g : Given)
-            if (TFormulField* field = givenField(g.Document, g.Entry);
+            if (TFormulField* field = EntryField(g.Document, g.Entry);
                 field && !g.Text.isEmpty() && field->GetValueText().isEmpty()) {
                 field->SetSysValueText(g.Value);
                 any = true;
@@ -140,13 +100,12 @@ struct TEntriesAsRead {
     QStringList Replaced()
     {
         QStringList replaced;
-        std::reverse(Given.begin(), Given.end());
         for (const TGiven& g : Given) {
-            TFormulField* field = givenField(g.Document, g.Entry);
+            TFormulField* field = EntryField(g.Document, g.Entry);
             if (!field || field->GetSysValueText() == g.Value)
                 continue;
             QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
-                               .arg(documentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
+                               .arg(BatchDocumentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
             const QStringList subFields = subFieldsOf(g.Document, field);
             if (!subFields.isEmpty())
                 line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
@@ -176,11 +135,44 @@ QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList
 
 } // namespace
 
-TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options, TBatchReadReport* Report)
+int TBatchReadReport::Status() const
 {
-    const QList<TBatchBlock> typed = BatchBlocks(Lines);
+    int status = Replaced.isEmpty() ? 0 : 2;
+    for (const TBatchFindingGroup& g : Findings)
+        if (statusRank(g.Status) > statusRank(status))
+            status = g.Status;
+    return status;
+}
+
+QStringList TBatchReadReport::Lines(const QString& FileName) const
+{
+    QStringList lines;
+    for (const TBatchFindingGroup& g : Findings)
+        lines << g.Heading << g.Lines;
+    if (!Replaced.isEmpty())
+        lines << QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(FileName) << Replaced;
+    return lines;
+}
+
+TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options, TBatchReadReport* Report,
+                          TBatchCheck* Check)
+{
+    std::optional<TBatchCheck> own;
+    if (!Check)
+        Check = &own.emplace(Lines, QString());
+    // A set cut inside a block would be read up to the cut (and the cut block's fields lost
+    // under the next block's header) with nothing said.
+    if (!Check->Cut().isEmpty()) {
+        TOpenResult cut;
+        cut.Failure = TOpenFailure::Unreadable;
+        cut.Message = Check->Cut();
+        return cut;
+    }
     TEntriesAsRead asRead;
-    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) { asRead.Note(Opened, typed); };
+    Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
+        Check->Read(Opened);
+        asRead.Note(Opened, Check->Typed());
+    };
     Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
     TOpenResult opened = Set.OpenData(QString(), &Lines, Options);
     if (!opened.Ok())
@@ -188,8 +180,7 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
     if (Options.Calculate && asRead.GiveBackEmptied())
         Set.Calculate(asRead.Opened, Options.SuggestOnly);
     if (Report) {
-        Report->CutAtBlank = asRead.CutAtBlank;
-        Report->Unknown = asRead.Unknown;
+        Report->Findings = Check->Findings();
         Report->Replaced = asRead.Replaced();
     }
     return opened;
@@ -227,10 +218,9 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
         failure(text.Error, QStringLiteral("UWAGA!"));
         return false;
     }
-    // A set cut inside a block would be read up to the cut (and the cut block's fields lost
-    // under the next block's header) with nothing said.
-    if (const QString cut = BatchTextCut(text.Lines, fileName); !cut.isEmpty()) {
-        failure(cut, QStringLiteral("UWAGA!"));
+    m_check = std::make_unique<TBatchCheck>(text.Lines, fileName);
+    if (!m_check->Cut().isEmpty()) {
+        failure(m_check->Cut(), QStringLiteral("UWAGA!"));
         return false;
     }
     m_inputName = fileName;
@@ -240,25 +230,20 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     TOpenResult opened;
     const bool run = RunGuarded([&] {
         opened = OpenBatchText(Set, text.Lines, {.Show = !m_hidden, .Calculate = HasCmdLineParam(QStringLiteral("CALC"))},
-                               &asRead);
+                               &asRead, m_check.get());
     });
     if (!run || !opened.Ok()) {
         failure(openFailure(Set, opened.Message, blocks, fileName), QStringLiteral("UWAGA!"));
         return false;
     }
     // Entries the documents could not take as typed are kept as text and listed: the run
-    // still calculates and writes, and its status says so.
-    QStringList unreadable;
-    for (int i = 0; i < Set.Documents().Count(); ++i)
-        for (const TUnreadableField& field : UnreadableFields(Set.Documents().GetData(i))) {
-            unreadable << UnreadableFieldLine(field);
-            m_unheldText = m_unheldText || !IsCp1250Text(field.Text);
-        }
-    report(QStringLiteral("Nie można odczytać wpisów z pliku %1:").arg(fileName), unreadable, 2);
-    report(QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:").arg(fileName), asRead.CutAtBlank, 2);
-    report(QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:").arg(fileName), asRead.Unknown, 2);
-
+    // still calculates and writes, and its status says so. An attachment tied to a return
+    // that does not take it fails the step: its figures would reach nothing.
+    for (const TBatchFindingGroup& g : asRead.Findings)
+        report(g.Heading, g.Lines, g.Status);
     report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), asRead.Replaced, 2);
+    if (asRead.Status() == 1)
+        return false;
     m_loaded = true;
     return true;
 }
@@ -276,7 +261,7 @@ void TBatchRun::checkCalculated(TDocumentSet& Set)
     QStringList errors, warnings;
     const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
         const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
-                                 .arg(documentName(D), Label, Text);
+                                 .arg(BatchDocumentName(D), Label, Text);
         (Report == TMessageReport::Error ? errors : warnings)
             << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
     };
@@ -338,7 +323,7 @@ void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
     const QString failureText = QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(fileName);
     // A character code page 1250 lacks is written as "?", but never over the text it came
     // from.
-    if (m_unheldText && HasCmdLineParam(QStringLiteral("DTX"))
+    if (m_check && m_check->UnheldText() && HasCmdLineParam(QStringLiteral("DTX"))
         && SaveReplacesFile(fileName, ResolveBatchFileName(GetCmdLineParam(QStringLiteral("DTX"))))) {
         failure(failureText + QStringLiteral("\nTekst zawiera znaki spoza strony kodowej 1250: nie zastąpię nimi "
                                              "pliku, z którego je wczytano."),
@@ -350,18 +335,24 @@ void TBatchRun::writeDataText(TDocumentSet& Set, const QString& Name)
         if (SaveDataText) {
             if (!SaveDataText(lines))
                 throw EQelError(QStringLiteral("Nie można zapisać danych."));
+            if (m_check)
+                m_check->RestoreTyped(lines);
             WriteBatchText(fileName, lines, true);
             return;
         }
         // each document's lines are encoded as they come, so that a thousand returns are
         // held only as the bytes to be written
         QByteArray bytes;
-        Set.LinesWritten = [&bytes](QStringList& Lines) {
+        Set.LinesWritten = [&](QStringList& Lines) {
+            if (m_check)
+                m_check->RestoreTyped(Lines);
             AppendBatchText(bytes, Lines);
             Lines.clear();
         };
         Finally forget{[&Set] { Set.LinesWritten = nullptr; }};
         Set.WriteSet(nullptr, &lines, {.AllFields = true, .SysValues = true});
+        if (m_check)
+            m_check->RestoreTyped(lines);
         AppendBatchText(bytes, lines);
         WriteBatchBytes(fileName, bytes);
     } catch (const EAbort&) {

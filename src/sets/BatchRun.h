@@ -1,28 +1,39 @@
 #pragma once
 
+#include "sets/BatchText.h"
 #include "sets/DocumentSet.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 
-// What the reader and the calculation of a set's data text passed over, a line per entry:
-// values read only up to a blank, positions the form does not have, entries the calculation
-// replaced.
+// What the check of a set's data text (TBatchCheck) and its calculation passed over: the
+// check's findings, the entries the calculation replaced, and the status a batch run gives.
 struct TBatchReadReport {
-    QStringList CutAtBlank;
-    QStringList Unknown;
+    QList<TBatchFindingGroup> Findings;
     QStringList Replaced;
+
+    // 1 when an attachment is tied to a return that does not take it, 2 when an entry was not
+    // taken as typed, else 0.
+    int Status() const;
+    // Every finding under its heading (FileName in it), a line each, the replaced entries
+    // last.
+    QStringList Lines(const QString& FileName) const;
 };
 
-// Opens a set's data text (Lines, consumed) into Set as the batch road reads it: with
-// Options.Calculate the set is calculated, and the entries that calculation emptied are given
-// again over its results and the set calculated once more, as if typed into the saved set.
-// An entry still changed then is one the calculation replaces. Report, when given, is filled.
+// Opens a set's data text (Lines, consumed) into Set as the batch road reads it: the check
+// of a user's data text first (a cut set is refused, TOpenFailure::Unreadable, and nothing is
+// read), its findings on the documents read; with Options.Calculate the set is calculated,
+// and the entries that calculation emptied are given again over its results and the set
+// calculated once more, as if typed into the saved set. An entry still changed then is one
+// the calculation replaces. Report, when given, is filled. Check, when given, is the check
+// made of these Lines (a caller that writes the set back keeps it, for RestoreTyped); else
+// one is made here.
 TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options,
-                          TBatchReadReport* Report = nullptr);
+                          TBatchReadReport* Report = nullptr, TBatchCheck* Check = nullptr);
 
 // The batch steps of the command line over one document set, in their order: DTX loads the
 // data text into the set (calculated with CALC), DTXOUT writes the set's data text. A failed
@@ -66,6 +77,6 @@ private:
     bool m_loaded = false;
     QString m_inputName;
     int m_exitCode = 0;
-    // The data text held characters that code page 1250 lacks.
-    bool m_unheldText = false;
+    // The check of the data text read (what it emptied is written back as typed).
+    std::unique_ptr<TBatchCheck> m_check;
 };

@@ -9,9 +9,12 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 #include "sets/DeclarationFile.h"
+#include "sets/DocumentSet.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +43,31 @@ QString ResolveBatchFileName(const QString& Name)
     return Name.isEmpty() ? Name : QDir::current().absoluteFilePath(Name);
 }
 
+namespace {
+
+// Text in two bytes a character (what some Windows editors save as "Unicode"): marked, or
+// its first two characters ASCII with a zero byte beside each.
+bool isUtf16(const QByteArray& Bytes)
+{
+    if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))
+        return true;
+    if (Bytes.size() < 4)
+        return false;
+    const auto zero = [&](int i) { return Bytes[i] == '\0'; };
+    return (zero(1) && zero(3) && !zero(0) && !zero(2)) || (zero(0) && zero(2) && !zero(1) && !zero(3));
+}
+
+} // namespace
+
 TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
 {
     TBatchText result;
+    if (isUtf16(Bytes)) {
+        result.Error = QStringLiteral("Plik %1 jest zapisany w kodowaniu UTF-16: program go nie czyta. Zapisz tekst danych "
+                                      "w kodowaniu UTF-8 lub Windows-1250.")
+                           .arg(FileName);
+        return result;
+    }
     // Marked as UTF-8 or UTF-8 without the mark: a letter code page 1250 lacks is reported
     // where it lands, never read as two or three wrong letters.
     const TDecodedText decoded = DecodeText(Bytes);
@@ -213,6 +238,24 @@ bool cutAtBlank(const QString& Value)
     return i < Value.size() && Value[i] != u',';
 }
 
+// An item after the value that names no option: the comma before it was meant in the value
+// ("37=96000,50"), so the quoted form holds the value up to the last such item.
+void unknownOption(TBatchEntry& Entry)
+{
+    const QStringList items = DataTextSplitCommaText(Entry.Written);
+    qsizetype last = 0;
+    for (qsizetype i = 1; i < items.size(); ++i)
+        if (!items[i].isEmpty() && !IsDataTextOption(items[i])) {
+            if (Entry.UnknownOption.isEmpty())
+                Entry.UnknownOption = items[i];
+            last = i;
+        }
+    if (last == 0)
+        return;
+    Entry.QuotedForm = Entry.Key + QLatin1Char('=')
+                       + DataTextCommaText(QStringList{items.mid(0, last + 1).join(QLatin1Char(','))} + items.mid(last + 1));
+}
+
 } // namespace
 
 QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
@@ -255,6 +298,9 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
         entry.Text = entry.Written.isEmpty() ? QString() : DataTextSplitCommaText(entry.Written).value(0);
         entry.ExtSymbols = extSymbols;
         entry.CutAtBlank = cutAtBlank(entry.Written);
+        // a value cut at a blank is told as such: its rest is no option either
+        if (!entry.CutAtBlank && !entry.Written.isEmpty())
+            unknownOption(entry);
         block.Entries.append(entry);
     }
     return blocks;
@@ -358,19 +404,23 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
             const std::vector<int> boxes = choiceBoxes(list, field);
             const int missing = unreadable ? -1 : missingBox(text, boxes);
             if (unreadable)
-                fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                fields.append({field, Document->FormSymbol, field->GetExtKey(), text,
                                field->GetErrorText() + QLatin1Char(' ') + choiceSyntax(field->GetExtKey(), boxes)});
             else if (missing >= 0)
-                fields.append({Document->FormSymbol, field->GetExtKey(), text,
+                fields.append({field, Document->FormSymbol, field->GetExtKey(), text,
                                QStringLiteral("Pozycja nie ma kwadratu %1. ").arg(missing)
                                    + choiceSyntax(field->GetExtKey(), boxes)});
             continue;
         }
         if (!unreadable && !unheld)
             continue;
-        fields.append({Document->FormSymbol, field->GetExtKey(), text,
-                       unreadable ? field->GetErrorText()
-                                  : QStringLiteral("Znaku spoza strony kodowej 1250 nie można zapisać (zapisano \"?\").")});
+        QString message = unreadable ? field->GetErrorText()
+                                     : QStringLiteral("Znaku spoza strony kodowej 1250 nie można zapisać (zapisano \"?\").");
+        // the form a date is typed in, shown on an example
+        if (unreadable && field->DataType() == fdt_Date)
+            message += QStringLiteral(" Datę zapisuje się tak: %1=%2.")
+                           .arg(field->GetExtKey(), field->FormatDate(double(QDate(1899, 12, 30).daysTo(QDate(1970, 1, 31)))));
+        fields.append({field, Document->FormSymbol, field->GetExtKey(), text, message});
     }
     return fields;
 }
@@ -378,4 +428,128 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
 QString UnreadableFieldLine(const TUnreadableField& Field)
 {
     return QStringLiteral("%1 poz. %2: \"%3\" - %4").arg(Field.FormSymbol, Field.Label, Field.Text, Field.Message);
+}
+
+QString BatchDocumentName(const TFormulData* Document)
+{
+    const QString alias = Document->GetAlias();
+    return alias.isEmpty() || alias == Document->FormSymbol ? Document->FormSymbol
+                                                            : QStringLiteral("%1 (%2)").arg(Document->FormSymbol, alias);
+}
+
+bool MadeByReader(const TFormulField* Field)
+{
+    return !Field->Element() && !Field->LinkField() && !Field->NoEdit();
+}
+
+TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry)
+{
+    return Entry.ExtSymbols ? Document->Fields().FindByExtKey(Entry.Key) : Document->Fields().FindByKey(Entry.Key);
+}
+
+void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed,
+                         const std::function<void(TFormulData*, const TBatchEntry&)>& Visit)
+{
+    for (size_t d = 0; d < Documents.size() && d < size_t(Typed.size()); ++d) {
+        const QList<TBatchEntry>& entries = Typed[qsizetype(d)].Entries;
+        // the last line of a key is the one that holds
+        QSet<QString> seen;
+        std::vector<qsizetype> holding;
+        for (qsizetype e = entries.size() - 1; e >= 0; --e)
+            if (!seen.contains(entries[e].Key)) {
+                seen.insert(entries[e].Key);
+                holding.push_back(e);
+            }
+        for (auto e = holding.rbegin(); e != holding.rend(); ++e)
+            Visit(Documents[d], entries[*e]);
+    }
+}
+
+TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
+    : m_fileName(FileName), m_cut(BatchTextCut(Lines, FileName)), m_typed(BatchBlocks(Lines))
+{
+}
+
+void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
+{
+    ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchEntry& Entry) {
+        if (Entry.CutAtBlank)
+            m_cutAtBlank << QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem zapisz w "
+                                           "cudzysłowie (%2=\"%3\").")
+                                .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text);
+        if (!Entry.UnknownOption.isEmpty())
+            m_unknownOptions << QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\", bo \"%5\" po przecinku nie "
+                                               "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
+                                    .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text,
+                                         Entry.UnknownOption, Entry.QuotedForm);
+        if (const TFormulField* field = EntryField(D, Entry); field && MadeByReader(field))
+            m_unknownPositions << QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
+                                                 "w obliczeniu.")
+                                      .arg(BatchDocumentName(D), Entry.Key, Entry.Text);
+    });
+    m_ties << UntakenTies(Documents);
+    for (TFormulData* D : Documents)
+        for (const TUnreadableField& unread : UnreadableFields(D)) {
+            m_unreadable << UnreadableFieldLine(unread);
+            m_unheldText = m_unheldText || !IsCp1250Text(unread.Text);
+            if (KeepChoices || unread.Field->DataType() != fdt_Choices)
+                continue;
+            m_emptied.append({D->GetID(), UpperCaseAscii(unread.Field->GetKey()), unread.Text});
+            unread.Field->SetValue(QString());
+        }
+}
+
+void TBatchCheck::RestoreTyped(QStringList& Lines) const
+{
+    if (m_emptied.isEmpty())
+        return;
+    QString section, id;
+    for (QString& line : Lines) {
+        if (line.startsWith(QLatin1Char('['))) {
+            section = UpperCasePL(line);
+            if (section == QLatin1String(BeginDataLine))
+                id.clear();
+            continue;
+        }
+        if (section == QLatin1String("[PARAM]") && UpperCaseAscii(ExtractNamePart(line)) == QLatin1String("ID"))
+            id = ExtractValuePart(line);
+        if (section != QLatin1String("[FORMULDATA]"))
+            continue;
+        const QString key = UpperCaseAscii(ExtractNamePart(line));
+        for (const TEmptied& e : m_emptied)
+            if (e.Key == key && SameTextPL(e.Id, id)) {
+                QStringList items = DataTextSplitCommaText(ExtractValuePart(line));
+                if (items.isEmpty())
+                    items << QString();
+                items[0] = e.Text;
+                line = ExtractNamePart(line) + QLatin1Char('=') + DataTextCommaText(items);
+                break;
+            }
+    }
+}
+
+QList<TBatchFindingGroup> TBatchCheck::Findings() const
+{
+    QList<TBatchFindingGroup> groups;
+    const auto add = [&](TBatchFindingGroup::TKind Kind, const QString& Heading, const QStringList& Lines, int Status) {
+        if (!Lines.isEmpty())
+            groups.append({Kind, Heading.arg(m_fileName), Lines, Status});
+    };
+    add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:"),
+        m_ties, 1);
+    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów z pliku %1:"), m_unreadable, 2);
+    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
+    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy z pliku %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
+    add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:"),
+        m_unknownPositions, 2);
+    return groups;
+}
+
+int TBatchCheck::Status() const
+{
+    int status = m_cut.isEmpty() ? 0 : 1;
+    for (const TBatchFindingGroup& g : Findings())
+        if (status == 0 || g.Status < status)
+            status = g.Status;
+    return status;
 }

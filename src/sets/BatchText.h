@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class TFormulData;
+class TFormulField;
 
 // The text files of the batch road: the data text a batch run loads (DTX) and the one it
 // writes (DTXOUT), code page 1250 with CR LF line ends as the other programs exchange them.
@@ -57,6 +61,12 @@ struct TBatchEntry {
     // The value is not quoted and text follows a blank after its first word: the reader takes
     // the first word only ("37=50 000" is read as 50).
     bool CutAtBlank = false;
+    // The first item after the value that names no option ("50" of "37=96000,50"): the
+    // reader passes over it, and the value is read up to the comma. Empty when none.
+    QString UnknownOption;
+    // The entry as it reads whole: the value up to its last unknown item in double quotes
+    // ("37=\"96000,50\""); set with UnknownOption.
+    QString QuotedForm;
 };
 struct TBatchBlock {
     QString Symbol;
@@ -71,6 +81,7 @@ QString BatchTextCut(const QStringList& Lines, const QString& FileName);
 // One field a loaded document could not take as typed: its value could not be read (error
 // codes 1 to 4), or it holds a character that code page 1250 lacks.
 struct TUnreadableField {
+    TFormulField* Field = nullptr;
     QString FormSymbol;
     QString Label;
     QString Text;
@@ -79,3 +90,77 @@ struct TUnreadableField {
 QList<TUnreadableField> UnreadableFields(TFormulData* Document);
 // "PIT37_18 poz. 37: "64.800,00" - <message>"
 QString UnreadableFieldLine(const TUnreadableField& Field);
+
+// "PITO_18A (PITO_Z1)": the form symbol, and the alias when it differs.
+QString BatchDocumentName(const TFormulData* Document);
+
+// One kind of what the check of a data text found: its heading, a line per entry, and the
+// batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
+struct TBatchFindingGroup {
+    enum TKind { UntakenTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition };
+    TKind Kind;
+    QString Heading;
+    QStringList Lines;
+    int Status = 2;
+    // Values read only in part (up to a blank, or to a comma that begins no option).
+    bool ReadInPart() const { return Kind == CutAtBlank || Kind == UnknownOption; }
+};
+
+// The checks of a data text a user wrote, for every road that reads one (the switch DTX, the
+// export, page and declaration tools, a new window over the automation): a set cut inside a
+// block is refused before it is read; once its documents are read and tied, and before they
+// are calculated, it lists what they did not take as typed (unreadable values, values read up
+// to a blank or to a comma that begins no option, positions the form lacks) and the
+// attachments tied to a return that does not take them. Declaration files and the clipboard
+// are read without it.
+class TBatchCheck {
+public:
+    TBatchCheck(const QStringList& Lines, const QString& FileName);
+
+    // Why the set is cut (BatchTextCut); empty when whole.
+    const QString& Cut() const { return m_cut; }
+    const QList<TBatchBlock>& Typed() const { return m_typed; }
+
+    // The documents of the text's blocks as read, in block order, tied to their returns and
+    // not calculated yet. A choice entry that is not read whole ("0012", a box the position
+    // lacks) is not taken: the position is emptied, so that neither the calculation nor the
+    // declaration sees a box the report says was not read; its typed text is kept for
+    // RestoreTyped. With KeepChoices (a window) it stays read up to its first bad character.
+    void Read(const std::vector<TFormulData*>& Documents);
+    bool KeepChoices = false;
+
+    // Puts back the typed texts of the emptied choice entries into a set's data text written
+    // from the documents (one block or more), so that what was typed is written back.
+    void RestoreTyped(QStringList& Lines) const;
+
+    // What Read found, in the order a batch run lists it (the cut apart).
+    QList<TBatchFindingGroup> Findings() const;
+    // The highest status of the cut and the findings (1 over 2); 0 when none.
+    int Status() const;
+    // An entry held a character that code page 1250 lacks.
+    bool UnheldText() const { return m_unheldText; }
+
+private:
+    struct TEmptied {
+        QString Id;
+        QString Key;
+        QString Text;
+    };
+    QString m_fileName;
+    QString m_cut;
+    QList<TBatchBlock> m_typed;
+    QStringList m_ties, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions;
+    QList<TEmptied> m_emptied;
+    bool m_unheldText = false;
+};
+
+// Calls Visit for each entry of the blocks that holds in its document: the last line of a
+// key, in the order of the lines; Documents in block order.
+void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed,
+                         const std::function<void(TFormulData*, const TBatchEntry&)>& Visit);
+
+// A field the reader made for a key the form's definition does not have: no element of the
+// definition, no sub-field of a position, not one the engine made (those are read-only).
+bool MadeByReader(const TFormulField* Field);
+// The field an entry names in Document.
+TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry);

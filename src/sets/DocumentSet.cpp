@@ -315,7 +315,11 @@ TOpenResult TDocumentSet::OpenData(const QString& FileName, QStringList* Strings
         result.Message = QStringLiteral("Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte!");
         return result;
     }
-    finishOpen(open, Options);
+    // A tie no return takes is opened as it is, and the user told: the set is his to mend.
+    result.UntakenTies = finishOpen(open, Options);
+    if (!result.UntakenTies.isEmpty())
+        result.Warning += (result.Warning.isEmpty() ? QString() : QStringLiteral("\n"))
+                          + result.UntakenTies.join(QLatin1Char('\n'));
     OwnModified = Options.Add;
     for (TFormulData* doc : open.Opened)
         doc->SetModified(false);
@@ -507,14 +511,15 @@ bool TDocumentSet::openedTwice(const TOpening& Open) const
     return false;
 }
 
-void TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
+QStringList TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& Options)
 {
-    ResolveDocumentLinks();
+    const QStringList untaken = ResolveDocumentLinks();
     AttachEngines();
     if (BeforeCalculate)
         BeforeCalculate(Open.Opened);
     if (Options.Calculate)
         Calculate(Open.Opened, Options.SuggestOnly);
+    return untaken;
 }
 
 void TDocumentSet::Calculate(const std::vector<TFormulData*>& Documents, bool SuggestOnly)
@@ -703,18 +708,60 @@ TFormulData* TDocumentSet::LoadDefinition(const QString& FileName, TFormulData* 
     return project.Result >= 0 ? byDefinition[size_t(project.Result)] : nullptr;
 }
 
-void TDocumentSet::ResolveDocumentLinks()
+namespace {
+
+TAttachmentTakers& attachmentTakers()
 {
+    static TAttachmentTakers takers;
+    return takers;
+}
+
+} // namespace
+
+void InstallAttachmentTakers(TAttachmentTakers Takers)
+{
+    attachmentTakers() = std::move(Takers);
+}
+
+QString UntakenTie(const TFormulData* Attachment, const TFormulData* Main)
+{
+    const TAttachmentTakers& takers = attachmentTakers();
+    if (!takers || !Attachment || !Main)
+        return QString();
+    const QStringList symbols = takers(Attachment->FormSymbol);
+    if (symbols.isEmpty() || symbols.contains(Main->FormSymbol, Qt::CaseInsensitive))
+        return QString();
+    return QStringLiteral("Załącznik %1 jest dołączony do %2, który go nie przyjmuje: ten załącznik dołącza się do %3.")
+        .arg(BatchDocumentName(Attachment), BatchDocumentName(Main), symbols.join(QStringLiteral(" lub ")));
+}
+
+QStringList UntakenTies(const std::vector<TFormulData*>& Documents)
+{
+    QStringList lines;
+    for (const TFormulData* doc : Documents)
+        for (int m = 0; m < doc->MainDataCount(); ++m)
+            if (const QString line = UntakenTie(doc, doc->GetMainData(m)); !line.isEmpty())
+                lines << line;
+    return lines;
+}
+
+QStringList TDocumentSet::ResolveDocumentLinks()
+{
+    std::vector<TFormulData*> tied;
     for (int i = 0; i < m_documents->Count(); ++i) {
         TFormulData* doc = m_documents->GetData(i);
-        if (doc->MainDataCount() == 0)
+        if (doc->MainDataCount() == 0) {
             for (int m = 0; m < doc->MainDataIDCount(); ++m)
                 if (TFormulData* main = m_documents->FindByID(doc->GetMainDataID(m)); main && main != doc)
                     doc->AddMainData(main);
+            if (doc->MainDataCount() > 0)
+                tied.push_back(doc);
+        }
         for (int l = 0; l < doc->LinkedDataIDCount(); ++l)
             if (TFormulData* other = m_documents->FindByID(doc->GetLinkedDataID(l)); other && other != doc)
                 doc->AddLinkedData(other);
     }
+    return UntakenTies(tied);
 }
 
 void TDocumentSet::AttachEngines()

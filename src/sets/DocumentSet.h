@@ -19,6 +19,18 @@ class TFormulData;
 class TZQFFile;
 struct TDeclarationBlockInfo;
 
+// The form symbols of the returns that take an attachment of form Symbol, as the new-set
+// wizard's table ties them; empty when the table does not know the form. The declarations'
+// library installs it at start (InstallAttachmentTable); without it every tie is taken.
+using TAttachmentTakers = std::function<QStringList(const QString& Symbol)>;
+void InstallAttachmentTakers(TAttachmentTakers Takers);
+// Why Attachment cannot hang on Main (its form takes no such attachment, so what it holds
+// would be calculated into nothing): the line names the returns that take it. Empty when
+// the tie is one the table knows, or the table knows nothing of the attachment's form.
+QString UntakenTie(const TFormulData* Attachment, const TFormulData* Main);
+// The untaken ties of Documents to their main documents, a line each.
+QStringList UntakenTies(const std::vector<TFormulData*>& Documents);
+
 // How OpenData reads a declaration file or a set's data text.
 struct TOpenOptions {
     // The documents join those of the set instead of replacing them.
@@ -50,8 +62,12 @@ struct TOpenResult {
     TOpenFailure Failure = TOpenFailure::None;
     // The message; empty when the failure is told nothing (the user ended the open himself).
     QString Message;
-    // The documents were opened, but a damaged file lost some of them: which.
+    // The documents were opened, but a damaged file lost some of them: which; or attachments
+    // are tied to returns that do not take them (UntakenTies).
     QString Warning;
+    // Attachments tied to a return that does not take them, a line each (they are opened
+    // tied as they are, so that the user can mend the set).
+    QStringList UntakenTies;
 
     bool Ok() const { return Failure == TOpenFailure::None; }
     explicit operator bool() const { return Ok(); }
@@ -140,7 +156,9 @@ public:
     // Returns the document of the last definition block read without damage; nullptr when
     // there is no such project.
     TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, TDefinitionLoadOptions Options);
-    void ResolveDocumentLinks();
+    // Ties each document to its main and linked documents by their IDs. The lines of the
+    // ties no return takes (UntakenTie) of the documents tied here.
+    QStringList ResolveDocumentLinks();
     void AttachEngines();
     void AttachEngines(const std::vector<TFormulData*>& Documents);
     // Settings and engine of a document whose definition was just loaded.
@@ -207,7 +225,8 @@ private:
     // Some opened document is open in the set already (IDs compare as SameTextPL does).
     bool openedTwice(const TOpening& Open) const;
     // The links, engines and calculation of the opened documents.
-    void finishOpen(const TOpening& Open, const TOpenOptions& Options);
+    // The lines of the untaken ties of the documents opened.
+    QStringList finishOpen(const TOpening& Open, const TOpenOptions& Options);
     // The definition of a block's project as LoadDefinition takes it: its file, else the
     // program's resource of its name; empty when there is neither. Found keeps the look-ups
     // of the open under way (none: the folders and resources are read), so that a declaration

@@ -377,6 +377,59 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
     }
 }
 
+// A data text a user wrote is checked as the batch road checks it. A choice entry that is
+// not read whole is not taken: the position stays empty for the calculation and the XML. An
+// amount read only up to its comma, and an attachment tied to a return that does not take it,
+// are findings; a set cut inside its block is not read.
+TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
+{
+    const QByteArray alone = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
+    const QByteArray pitm = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITM_5\r\n[PARAM]\r\nID=MALOLETNI\r\n"
+                            "MDID1=PIT37-ALONE\r\nALIAS=PITM_Z1\r\n[FormulData]\r\n[ENDDATA]\r\n";
+    const struct {
+        const char* name;
+        QByteArray from, to;
+        QByteArray added;
+        const char* finding;
+        int status;
+        const char* absent;  // what the XML must not hold
+    } cases[] = {
+        {"a choice with a bad character", "\n6=01\n", "\n6=0012\n", "",
+         "PIT37_18 poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.", 1, "<P_6>"},
+        {"a box the position lacks", "\n41=5000\n", "\n41=5000\n126=001\n", "",
+         "PIT37_18 poz. 126: \"001\" - Pozycja nie ma kwadratu 2.", 1, "<P_126>"},
+        {"an amount with an unquoted comma", "\n37=60000\n", "\n37=96000,50\n", "",
+         "PIT37_18 poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
+         "wartość z przecinkiem zapisz w cudzysłowie (37=\"96000,50\").", 1, ""},
+        {"a PIT/M tied to a PIT-37", "", "", pitm,
+         "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do "
+         "PIT36_18.", 1, ""},
+        {"a set cut inside its block", "[ENDDATA]", "", "",
+         "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\"", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = alone;
+        if (!c.from.isEmpty()) {
+            ASSERT_TRUE(text.contains(c.from));
+            text.replace(c.from, c.to);
+        }
+        text += c.added;
+        const QString path = TestRootDir() + QStringLiteral("/wpisy.txt");
+        ASSERT_TRUE(WriteFileBytes(path, text));
+        int status = -1;
+        QString out;
+        const QString err = RunEdekxml({path}, status, &out).join(QLatin1Char('\n'));
+        EXPECT_EQ(status, c.status) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.finding))) << err.toStdString();
+        if (c.status == 2)
+            continue;
+        EXPECT_TRUE(out.contains(QStringLiteral("<P_37>"))) << out.left(300).toStdString();
+        if (*c.absent)
+            EXPECT_FALSE(out.contains(QString::fromLatin1(c.absent))) << out.toStdString();
+    }
+}
+
 // A declaration file with a damaged entry loses that entry only, and says so; a container
 // that cannot be read at all says it is damaged, not that it is no data text.
 TEST(DeclarationXml, ADamagedEntryCostsOnlyItself)

@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -500,6 +501,29 @@ TEST_F(FrameFiles, ADamagedOrCutFileOpensWhatIsIntact)
         }
         EXPECT_EQ(ReadFileBytes(path), c.bytes);
     }
+}
+
+// A saved file whose attachment hangs on a return that does not take it opens as it was
+// saved (the user mends the set), with a message that names the returns that take it.
+TEST_F(FrameFiles, ASavedTieNoReturnTakesOpensWithItsMessage)
+{
+    makeSet();
+    frame->TabDocument(1)->AddMainData(frame->TabDocument(0));
+    const QString path = file("zwiazek.TAVO2012NG");
+    ASSERT_TRUE(frame->SaveAs(path));
+    InstallAttachmentTakers([](const QString& Symbol) {
+        return Symbol == QLatin1String("TSTB_1") ? QStringList{QStringLiteral("TSTC_1")} : QStringList();
+    });
+    const auto untie = qScopeGuard([] { InstallAttachmentTakers(nullptr); });
+    TFrame_FormulWindow other;
+    ui->shown.clear();
+    const TOpenResult opened = other.OpenData(path, nullptr, {});
+    ASSERT_TRUE(opened.Ok());
+    EXPECT_EQ(other.Documents().Count(), 3);
+    EXPECT_EQ(opened.UntakenTies, QStringList{QStringLiteral("Załącznik TSTB_1 jest dołączony do TSTA_1, który go nie "
+                                                             "przyjmuje: ten załącznik dołącza się do TSTC_1.")});
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown.front().text, opened.UntakenTies.front());
 }
 
 TEST_F(FrameFiles, SetDataTextRoundTrip)

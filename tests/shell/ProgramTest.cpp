@@ -291,6 +291,20 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "pozycji: 1, 2, 3, 4)."},
         {"a choice of a box the position lacks", pit37Set("6=10\r\n37=60000\r\n"), 2,
          "PIT37_18 poz. 6: \"10\" - Pozycja nie ma kwadratu 0. Pozycję wyboru zapisuje się"},
+        {"an amount with an unquoted comma", pit37Set("6=01\r\n37=96000,50\r\n"), 2,
+         "PIT37_18 poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
+         "wartość z przecinkiem zapisz w cudzysłowie (37=\"96000,50\")."},
+        {"a date in another form", pit37Set("6=01\r\n13=1970-01-31\r\n37=60000\r\n"), 2,
+         "PIT37_18 poz. 13: \"1970-01-31\" - Wprowadzona data nie jest prawidłowa. Datę zapisuje się tak: 13=31-01-1970."},
+        {"a PIT/M tied to a PIT-37",
+         "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"
+         "1=90010100009\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITM_5\r\n"
+         "[PARAM]\r\nID=MALOLETNI\r\nMDID1=ZEZNANIE\r\nALIAS=PITM_Z1\r\n[FormulData]\r\n[ENDDATA]\r\n",
+         1, "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do PIT36_18."},
+        {"a file in UTF-16", [&] {
+             const QString text = QString::fromLatin1(right);
+             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+         }(), 1, "in.txt jest zapisany w kodowaniu UTF-16: program go nie czyta."},
         {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
          "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
@@ -348,6 +362,45 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
     run = runProgram({"DTX=out.txt", "CALC=1", "DTXOUT=again.txt", "HIDE=1"}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(QStringLiteral(" poz. "))) << run.errors.toStdString();
+}
+
+// A choice entry the report says was not read whole is not taken: the set is calculated and
+// written as without it, the entry itself written back as typed.
+TEST_F(ProgramBatch, AChoiceNotReadWholeTakesNoEffect)
+{
+    const QByteArray joint = "2=90010100009\r\n24=NOWAK\r\n25=ANNA\r\n37=60000\r\n438=1335\r\n41=5000\r\n"
+                             "64=20000\r\n465=1335\r\n68=1000\r\n";
+    const struct {
+        const char* entry;
+        const char* message;
+    } cases[] = {
+        {"6=0012", "PIT37_18 poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
+        {"6=01x1", "PIT37_18 poz. 6: \"01x1\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
+        {"126=001", "PIT37_18 poz. 126: \"001\" - Pozycja nie ma kwadratu 2."},
+    };
+    const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
+    const auto output = [&](const QByteArray& Set, ProgramRun& Run) {
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), Set));
+        Run = runProgram(batch, dir.path());
+        return readLines(dir.filePath(QStringLiteral("out.txt")));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString entry = QString::fromLatin1(c.entry);
+        const QString key = entry.left(entry.indexOf(QLatin1Char('=')) + 1);
+        const QByteArray base = pit37Set(QByteArray(c.entry).startsWith("6=") ? joint : "6=01\r\n" + joint)
+                                    .replace("[FormulData]", "[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]");
+        ProgramRun withRun, withoutRun;
+        QStringList with = output(QByteArray(base).replace("[ENDDATA]", QByteArray(c.entry) + "\r\n[ENDDATA]"), withRun);
+        const QStringList without = output(base, withoutRun);
+        EXPECT_TRUE(withRun.exitCode == 2 || withRun.exitCode == 3) << withRun.errors.toStdString();
+        EXPECT_TRUE(withRun.errors.contains(QString::fromUtf8(c.message))) << withRun.errors.toStdString();
+        // the entry written back as typed, its options after it; else the same as without it
+        const QRegularExpression typed(QLatin1Char('^') + QRegularExpression::escape(entry) + QStringLiteral("(?=,|$)"));
+        ASSERT_EQ(with.filter(typed).size(), 1) << with.filter(QRegularExpression(QLatin1Char('^') + key)).join(QLatin1Char(' ')).toStdString();
+        with.replaceInStrings(typed, key);
+        EXPECT_EQ(with, without);
+    }
 }
 
 // Every set data text the README shows runs through the batch road with status 0 and writes

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 TEST(DeclarationFile, BlockHeaderAndItsReading)
@@ -125,6 +127,36 @@ TEST(BatchText, EntriesAsTypedAndCutSets)
     EXPECT_FALSE(BatchBlocks(set.mid(0, 6)).constFirst().Ended);
 }
 
+// An item after a value that names no option is a comma meant in the value: the entry is
+// told with the form that reads whole; known options, quoted commas and a value cut at a
+// blank (told as such) are not.
+TEST(BatchText, AnItemThatIsNoOptionIsACommaInTheValue)
+{
+    const struct {
+        const char* line;
+        const char* unknown;
+        const char* quoted;
+    } cases[] = {
+        {"37=96000,50", "50", "37=\"96000,50\""},
+        {"37=96000,50,nc=1", "50", "37=\"96000,50\",nc=1"},
+        {"37=1,234,50", "234", "37=\"1,234,50\""},
+        {"37=96000,50,NO=uwaga,x", "50", "37=\"96000,50,NO=uwaga,x\""},
+        {"9=UL. A,B", "", ""},  // cut at the blank
+        {"37=96000,nc=1,F=a+b,vv=1,dt=1,hi=0,ne=0,nt=0,as=x,no=y", "", ""},
+        {"37=\"96000,50\"", "", ""},
+        {"37=96000,", "", ""},
+        {"37=", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QList<TBatchBlock> blocks = BatchBlocks({QStringLiteral("[FormulData]"), QString::fromUtf8(c.line)});
+        ASSERT_EQ(blocks.size(), 1);
+        ASSERT_EQ(blocks[0].Entries.size(), 1);
+        EXPECT_EQ(blocks[0].Entries[0].UnknownOption, QString::fromUtf8(c.unknown));
+        EXPECT_EQ(blocks[0].Entries[0].QuotedForm, QString::fromUtf8(c.quoted));
+    }
+}
+
 // UTF-8 behind its mark, or valid multi-byte UTF-8 (also with letters code page 1250 lacks,
 // which are then reported); code page 1250 text that happens to form UTF-8 stays 1250.
 TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
@@ -158,6 +190,16 @@ TEST(BatchText, TheEncodingIsRecognisedByItsBytes)
     }
     EXPECT_EQ(DecodeBatchText(QByteArray("[FormulData]\r\n9=a\0b\r\n", 21), QStringLiteral("f")).Error,
               QStringLiteral("Plik f nie jest tekstem danych: w wierszu 2 jest znak sterujący (kod 0)."));
+    // two bytes a character, marked or not, in either order: the encoding is named
+    const QString text = QStringLiteral("[FormulData]\r\n9=Łódź\r\n");
+    const QByteArray le(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2)
+        std::swap(be[i], be[i + 1]);
+    for (const QByteArray& utf16 : {QByteArray("\xFF\xFE") + le, le, QByteArray("\xFE\xFF") + be, be})
+        EXPECT_EQ(DecodeBatchText(utf16, QStringLiteral("f")).Error,
+                  QStringLiteral("Plik f jest zapisany w kodowaniu UTF-16: program go nie czyta. Zapisz tekst danych w "
+                                 "kodowaniu UTF-8 lub Windows-1250."));
     EXPECT_EQ(BatchBlockSymbols({"[BEGINDATA]", "ProjectSymbol=A", "[ENDDATA]", "", "[BEGINDATA]", "[FormulData]",
                                  "[ENDDATA]", "ProjectSymbol=C"}),
               QStringList({"A", "", "C"}));

@@ -6,8 +6,10 @@
 // as the batch road does, the return with ALIAS (default the first main return) is generated
 // from its .DIGX and schema, and the XML (with --logical its indented copy) goes to standard
 // output; the findings go to standard error (with --verbose also the progress of the
-// generation), questions are answered as a cancelled dialog. Exit status: 0 the XML can be
-// sent, 1 with findings, 2 the set or the return could not be read.
+// generation), questions are answered as a cancelled dialog. A data text is checked as the
+// batch road checks it (a cut set is not read; entries not taken as typed and attachments a
+// return does not take are findings). Exit status: 0 the XML can be sent, 1 with findings, 2
+// the set or the return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/sending/DeclarationSending.h"
@@ -88,6 +90,13 @@ int main(int argc, char** argv)
     }
     for (const QString& damage : std::as_const(set.Damaged))
         err << damage << Qt::endl;
+    // what the set's text holds that its documents did not take as typed: the XML would not
+    // say what the user wrote
+    for (const TBatchFindingGroup& group : std::as_const(set.Findings)) {
+        err << group.Heading << Qt::endl;
+        for (const QString& line : group.Lines)
+            err << line << Qt::endl;
+    }
     set.Calculate();
     TFormulData* target = nullptr;
     for (TFormulData* r : set.MainReturns())
@@ -123,5 +132,5 @@ int main(int argc, char** argv)
             err << line << Qt::endl;
         return 1;
     }
-    return 0;
+    return set.Findings.isEmpty() ? 0 : 1;
 }

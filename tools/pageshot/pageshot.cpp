@@ -4,7 +4,9 @@
 //   pageshot --def <symbol|file> [--data <set>] [--zoom P | --dpi D] [--page N] [--check] [--out <dir>]
 //
 // A symbol names a definition the program ships; a file is a text definition. --data opens a
-// set's data text (as the batch switch DTX reads it) and calculates it; the documents of the
+// set's data text (as the batch switch DTX reads and checks it: a cut set or an attachment a
+// return does not take draws nothing, entries not taken as typed are listed and end with
+// status 1) and calculates it; the documents of the
 // set whose form symbol is the --def symbol are rendered. --dpi draws the sheet at exactly D
 // pixels per inch. One PNG per page: <symbol>_<page>.png (with _<n> for the n-th document of
 // the same form after the first). --check lists every element of the pages that breaks a rule
@@ -19,6 +21,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/PageView.h"
 #include "shell/app/Startup.h"
+#include "sets/BatchRun.h"
 #include "sets/BatchText.h"
 #include "shell/frame/FormulWindowFrame.h"
 
@@ -115,12 +118,18 @@ int main(int argc, char** argv)
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder plików PNG."), QStringLiteral("dir"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("Sprawdza układ stron."));
     parser.addOptions({def, data, zoom, dpi, page, out, check});
-    parser.process(app);
+    const QString usage = QStringLiteral("Użycie: pageshot --def <symbol|plik> [--data <zestaw>] [--zoom P | --dpi D] "
+                                         "[--page N] [--check] [--out <folder>]");
+    // an option it does not know is an argument it cannot take, told in Polish
+    if (!parser.parse(app.arguments())) {
+        err() << CommandLineErrorText(parser) << '\n' << usage << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
     const bool checking = parser.isSet(check);
     if (!parser.isSet(def) || (!parser.isSet(out) && !checking) || (parser.isSet(zoom) && parser.isSet(dpi))) {
-        err() << QStringLiteral("Użycie: pageshot --def <symbol|plik> [--data <zestaw>] [--zoom P | --dpi D] "
-                                "[--page N] [--check] [--out <folder>]")
-              << Qt::endl;
+        err() << usage << Qt::endl;
         return 2;
     }
     bool ok = true;
@@ -165,8 +174,20 @@ int main(int argc, char** argv)
                 throw EQelError(text.Error);
             QStringList& lines = text.Lines;
             TFrame_FormulWindow frame;
-            if (!frame.OpenData(QString(), &lines, {.Calculate = true}))
-                throw EQelError(QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data)));
+            // read and checked as the batch road reads a set: what was not taken as typed is
+            // told, and the pages are no success; a tie no return takes draws nothing
+            TBatchCheck batchCheck(lines, parser.value(data));
+            TBatchReadReport report;
+            if (const TOpenResult opened = OpenBatchText(frame.DocumentSet(), lines, {.Calculate = true}, &report, &batchCheck);
+                !opened)
+                throw EQelError(opened.Message.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data))
+                                                         : opened.Message);
+            for (const QString& line : report.Lines(parser.value(data)))
+                err() << line << Qt::endl;
+            if (report.Status() == 1)
+                throw EQelError(QStringLiteral("Nie zapisano stron."));
+            if (report.Status() != 0)
+                rc = 1;
             int n = 0;
             QStringList held;
             for (TFormulData* doc : frame.DocumentsInSaveOrder()) {

@@ -5,7 +5,9 @@
 //   printexport <set data text> --emf OUT [--target A|B|C] [--zoom N] [--what N]
 //   printexport <set data text> --print OUT [--pages TEXT] [--landscape] [--from N] [--to N] [--profile NAME]
 //
-// The set is opened and calculated on the batch road (as the switch DTX reads it). --what:
+// The set is opened, checked and calculated on the batch road (as the switch DTX reads it):
+// a cut set or an attachment tied to a return that does not take it exports nothing, and
+// entries not taken as typed are listed and end the export with status 1. --what:
 // 0 the first document (the one a window shows first), 1 that document's set (its main
 // document with its attachments), 2 every document of the set (the default). --emf writes
 // metafiles as "Do metapliku (EMF)" does: A a file per page, B one file, C a file per document
@@ -15,7 +17,8 @@
 // every prompt answered OK. The window starts
 // from the stored print profile, as it does in the program; --profile stores the settings
 // printed as a new profile NAME. Prints the files
-// written; a failure gives a Polish message and a non-zero exit.
+// written; a failure gives a Polish message and status 1, arguments it cannot take (an
+// option it does not know among them) status 2.
 
 #include "base/ApliParams.h"
 #include "base/QelError.h"
@@ -97,9 +100,18 @@ int run(const TOptions& O)
     if (!text.Error.isEmpty())
         throw EQelError(text.Error);
     TDocumentSet set;
-    if (const TOpenResult opened = OpenBatchText(set, text.Lines, {.Calculate = true}); !opened)
+    TBatchCheck check(text.Lines, O.Data);
+    TBatchReadReport report;
+    if (const TOpenResult opened = OpenBatchText(set, text.Lines, {.Calculate = true}, &report, &check); !opened)
         throw EQelError(opened.Message.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(O.Data)
                                                  : opened.Message);
+    // What the set's text holds that its documents did not take as typed is told, and the
+    // export is no success: a page would show what the user did not write. An attachment its
+    // return does not take is not exported at all, as the batch road writes nothing then.
+    for (const QString& line : report.Lines(O.Data))
+        err() << line << Qt::endl;
+    if (report.Status() == 1)
+        return 1;
     const std::vector<TFormulData*> open = set.DocumentsInSaveOrder();
     const std::vector<TFormulData*> docs = DocumentsToExport(open.empty() ? nullptr : open.front(), open, O.What);
     const QString out = QFileInfo(O.Out).absoluteFilePath();
@@ -124,7 +136,7 @@ int run(const TOptions& O)
     }
     for (const QString& f : written)
         QTextStream(stdout) << f << Qt::endl;
-    return 0;
+    return report.Status() == 0 ? 0 : 1;
 }
 
 // The error output holds the tool's own errors: what Qt says of the offscreen platform (a
@@ -166,7 +178,17 @@ int main(int argc, char** argv)
     const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("Nowy profil ustawień wydruku."), QStringLiteral("NAME"));
     parser.addOptions({pdf, emf, what, target, zoom, print, pages, landscape, from, to, profile});
     parser.addPositionalArgument(QStringLiteral("dane"), QStringLiteral("Plik danych zestawu."));
-    parser.process(app);
+    const QString usage =
+        QStringLiteral("Użycie: printexport <plik danych> --pdf <plik PDF> [--what 0|1|2]\n"
+                       "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]\n"
+                       "        printexport <plik danych> --print <plik PDF> [--pages TEKST] [--landscape] [--from N] [--to N] [--profile NAZWA]");
+    // an option it does not know is an argument it cannot take, told in Polish
+    if (!parser.parse(app.arguments())) {
+        err() << CommandLineErrorText(parser) << '\n' << usage << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
     TOptions o;
     bool ok = true, zoomOk = true;
     o.What = parser.isSet(what) ? parser.value(what).toInt(&ok) : int(pw_OpenDocuments);
@@ -190,10 +212,7 @@ int main(int argc, char** argv)
     const int outputs = int(parser.isSet(pdf)) + int(parser.isSet(emf)) + int(o.Print);
     if (parser.positionalArguments().size() != 1 || outputs != 1 || (parser.isSet(profile) && (!o.Print || o.Profile.isEmpty())) || !ok || o.What < 0 || !fromOk || !toOk || o.From < 0 || o.To < 0 ||
         o.What > 2 || !targetOk || !zoomOk || o.Zoom < 10 || o.Zoom > 1000) {
-        err() << QStringLiteral("Użycie: printexport <plik danych> --pdf <plik PDF> [--what 0|1|2]\n"
-                                "        printexport <plik danych> --emf <plik EMF> [--target A|B|C] [--zoom N] [--what 0|1|2]\n"
-                                "        printexport <plik danych> --print <plik PDF> [--pages TEKST] [--landscape] [--from N] [--to N] [--profile NAZWA]")
-              << Qt::endl;
+        err() << usage << Qt::endl;
         return 2;
     }
     o.Data = parser.positionalArguments().constFirst();

@@ -3,12 +3,14 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/ZQF.h"
+#include "declarations/NewDeclarationModel.h"
 #include "formmodel/definitions/FormLoader.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
 #include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
+#include "sets/DocumentSet.h"
 #include "taxforms/RegisterUnits.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 TDeclarationSet::TDeclarationSet() : m_manager(std::make_unique<TFormulCalcManager>())
 {
     RegisterAllTaxUnits();
+    InstallAttachmentTable();
 }
 
 TDeclarationSet::~TDeclarationSet()
@@ -82,6 +85,7 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
 {
     Error.clear();
     Damaged.clear();
+    Findings.clear();
     QFile probe(FileName);
     if (!probe.open(QIODevice::ReadOnly)) {
         Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
@@ -119,8 +123,14 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
                     Error.clear();
                 }
                 link();
-                if (!m_docs.empty())
+                if (!m_docs.empty()) {
+                    if (const QStringList ties = UntakenTies(documents()); !ties.isEmpty())
+                        Findings.append({TBatchFindingGroup::UntakenTie,
+                                         QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:")
+                                             .arg(FileName),
+                                         ties, 1});
                     return true;
+                }
                 if (!Damaged.isEmpty()) {
                     Error = Damaged.join(QLatin1Char('\n'));
                     return false;
@@ -139,7 +149,29 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
         Error = text.Error;
         return false;
     }
-    return LoadLines(text.Lines);
+    // a data text a user wrote: checked as the batch road checks it
+    TBatchCheck check(text.Lines, FileName);
+    if (!check.Cut().isEmpty()) {
+        Error = check.Cut();
+        return false;
+    }
+    if (!LoadLines(text.Lines))
+        return false;
+    check.Read(documents());
+    // a position the form lacks is the declaration's own finding when the XML needs it; one
+    // the program adds itself (a correction's reason) is no finding at all
+    for (const TBatchFindingGroup& group : check.Findings())
+        if (group.Kind != TBatchFindingGroup::UnknownPosition)
+            Findings.append(group);
+    return true;
+}
+
+std::vector<TFormulData*> TDeclarationSet::documents() const
+{
+    std::vector<TFormulData*> docs;
+    for (const auto& d : m_docs)
+        docs.push_back(d.get());
+    return docs;
 }
 
 void TDeclarationSet::link()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sets/BatchText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +36,15 @@ public:
     // The entries of a declaration file that could not be read, each with its reason (the
     // others were read): a set with such entries is incomplete.
     QStringList Damaged;
+    // What the check of a data text found (as the batch road checks it: entries not taken as
+    // typed, attachments tied to a return that does not take them); of a declaration file,
+    // its untaken ties only.
+    QList<TBatchFindingGroup> Findings;
 
 private:
     bool loadBlock(const QStringList& Lines, int& Read);
     void link();
+    std::vector<TFormulData*> documents() const;
 
     std::unique_ptr<TFormulCalcManager> m_manager;
     std::vector<std::unique_ptr<TFormulData>> m_docs;

@@ -74,6 +74,17 @@ QStringList DataTextSplitCommaText(const QString& Text)
     return SplitDelimitedText(Text, QLatin1Char(','), QLatin1Char('"'));
 }
 
+bool IsDataTextOption(const QString& Item)
+{
+    const qsizetype eq = Item.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    static const QStringList names = {QStringLiteral("DT"), QStringLiteral("HI"), QStringLiteral("NE"),
+                                      QStringLiteral("NT"), QStringLiteral("VV"), QStringLiteral("F"),
+                                      QStringLiteral("AS"), QStringLiteral("NC"), QStringLiteral("NO")};
+    return names.contains(UpperCaseAscii(Item.left(eq)));
+}
+
 QString UpperCaseAscii(const QString& Text)
 {
     QString out = Text;

@@ -31,6 +31,10 @@ QStringList DataTextSplitCommaText(const QString& Text);
 // Text in double quotes, inner double quotes doubled.
 QString DataTextQuoted(const QString& Text);
 
+// An item after a field's value that the reader takes as an option ("nc=1", "VV=text"): a
+// known name before its "=". The reader passes over any other item.
+bool IsDataTextOption(const QString& Item);
+
 // Keys of data texts are compared in upper case of the letters A to Z only.
 QString UpperCaseAscii(const QString& Text);
 

@@ -4,6 +4,7 @@
 #include "base/Seams.h"
 #include "formmodel/document/DataText.h"
 #include "shell/app/FormWindow.h"
+#include "sets/BatchRun.h"
 #include "sets/HandleException.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
@@ -298,12 +299,26 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
             *Failure = unknown;
         return false;
     }
+    // A data text a program wrote is checked as the batch road checks one: the client has no
+    // exit status, so a set cut inside a block, a value read only up to a blank or a comma, or
+    // an attachment tied to a return that does not take it fails the call with the lines. The
+    // window reads choice texts as it always does.
+    TBatchCheck check(lines, QStringLiteral("ADataAsString"));
+    check.KeepChoices = true;
     TUnattended unattended;
     TOpenResult result;
-    const bool run = RunGuarded([&] { result = frame->OpenData(QString(), &lines, {.Show = true, .Calculate = true}); });
+    TBatchReadReport report;
+    const bool run = RunGuarded(
+        [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
+    QStringList refused;
+    for (const TBatchFindingGroup& g : report.Findings)
+        if (g.Status == 1 || g.ReadInPart())
+            refused << g.Heading << g.Lines;
     if (Failure)
-        *Failure = result.Message.isEmpty() ? unattended.Messages().join(QLatin1Char(' ')) : result.Message;
-    return run && result.Ok();
+        *Failure = !result.Message.isEmpty() ? result.Message
+                   : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
+                                             : unattended.Messages().join(QLatin1Char(' '));
+    return run && result.Ok() && refused.isEmpty();
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {

@@ -4,6 +4,7 @@
 #include "base/QelError.h"
 #include "base/QelFields.h"
 #include "base/QelIni.h"
+#include "declarations/NewDeclarationModel.h"
 #include "tables/DeclarationPackages.h"
 #include "tables/SpisOPP.h"
 #include "tables/UrzedySkarbowe.h"
@@ -16,11 +17,13 @@
 #include "sets/FormulUtils.h"
 #include "taxforms/RegisterUnits.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -117,6 +120,20 @@ bool UsePolishLocale(QTranslator& Translator)
     return true;
 }
 
+QString CommandLineErrorText(const QCommandLineParser& Parser)
+{
+    QStringList unknown;
+    for (const QString& name : Parser.unknownOptionNames())
+        unknown << (name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + name;
+    if (!unknown.isEmpty())
+        return QStringLiteral("Nieznana opcja: %1.").arg(unknown.join(QStringLiteral(", ")));
+    // the parser names the option whose value is missing in quotes
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QRegularExpressionMatch m = quoted.match(Parser.errorText());
+    return m.hasMatch() ? QStringLiteral("Opcja %1 wymaga wartości.").arg(m.captured(1))
+                        : QStringLiteral("Błędne argumenty wywołania.");
+}
+
 void InitializeCoreUnits(bool BackgroundTables)
 {
     // The order the units have always started in: field classes, the settings' product key,
@@ -135,6 +152,7 @@ void InitializeCoreUnits(bool BackgroundTables)
     InitFormulDataUnit();
     RegisterAllTaxUnits();
     RegisterFolderAndDocumentDefaults();
+    InstallAttachmentTable();
 }
 
 void FinalizeCoreUnits()

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QCommandLineParser;
 class QTranslator;
 
 // The windowless part of the program's start: what a run needs before it knows whether it
@@ -35,6 +36,10 @@ bool LoadQtTranslations(QTranslator& Translator);
 // names and file sizes in Qt's dialogs) and Qt's own texts are installed through Translator,
 // which must outlive the application. False when the translations are not installed.
 bool UsePolishLocale(QTranslator& Translator);
+
+// Why a tool's arguments could not be parsed (QCommandLineParser::parse failed), in Polish:
+// the options it does not know, or the option given without its value.
+QString CommandLineErrorText(const QCommandLineParser& Parser);
 
 // The windowless units' start-up in their order, and their shut-down (which saves the
 // settings). BackgroundTables: the tax-office tables are built on a thread of their own at
