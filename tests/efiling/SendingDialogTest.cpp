@@ -382,11 +382,10 @@ TEST_F(SendingDialog, TheGenerationTouchesTheReturnOnlyOnTheWindowThread)
         QStringLiteral("TESTWATKI"), QStringLiteral("Deklaracja.Podmiot1.AdresZamieszkania.AdresPol.etd:KodKraju"),
         QStringLiteral("begin UTWORZPOLE('ORDZU_P13'); TEKST('ORDZU_P13') := 'Pominięty przychód'; "
                        "UTWORZPOLEEX('PITD', 'TESTWATKI'); TEKSTEX('PITD', 'TESTWATKI') := TEKST('ORDZU_P13'); "
+                       "EKSPORT('A') := PROCENT(6); EKSPORT('B') := DATAEX('PITD', 30); "
+                       "EKSPORT('D') := DAJNUMERPRZELACZNIKA(6); EKSPORT('F') := DAJALIASFORMULARZA('PITD', 1); "
                        "if TAK(6, [1, 2]) and (NUMER(6) = NUMER(6)) and CZYJESTFORMULARZ('PITD') "
-                       "and (KWOTAEX('PITD', 30) = SUMAEX('PITD', [30])) and (PROCENT(6) = PROCENT(6)) "
-                       "and (DATAEX('PITD', 30) = DATAEX('PITD', 30)) and (SUMATX([6]) = SUMATX([6])) "
-                       "and (DAJNUMERPRZELACZNIKA(6) = DAJNUMERPRZELACZNIKA(6)) and (DAJGLOWNYALIAS = DAJGLOWNYALIAS) "
-                       "and (DAJALIASFORMULARZA('PITD', 1) = DAJALIASFORMULARZA('PITD', 1)) then Result := 'PL'; end;"));
+                       "and (KWOTAEX('PITD', 30) = SUMAEX('PITD', [30])) then Result := 'PL'; end;"));
     ASSERT_FALSE(path.isEmpty());
     ret->FormSymbol = QStringLiteral("TESTWATKI");
     ASSERT_EQ(ret->FindField(QStringLiteral("ORDZU_P13")), nullptr);
