@@ -38,6 +38,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -373,13 +374,16 @@ TEST_F(SendingDialog, AReasonTheReturnCannotHoldStopsTheSending)
 
 // The generation runs on a thread of its own while the window keeps reading the return (as
 // it paints); every field it makes, writes or reads is served on the window's thread, which
-// the debug build's check in the field list and the value setters and caches enforces.
+// the debug build's check on every access to a document enforces: the whole generation of
+// the return and its attachments, every kind of script function among it, runs under it.
 TEST_F(SendingDialog, TheGenerationTouchesTheReturnOnlyOnTheWindowThread)
 {
     const QString path = WriteDefinitionWithScript(
         QStringLiteral("TESTWATKI"), QStringLiteral("Deklaracja.Podmiot1.AdresZamieszkania.AdresPol.etd:KodKraju"),
         QStringLiteral("begin UTWORZPOLE('ORDZU_P13'); TEKST('ORDZU_P13') := 'Pominięty przychód'; "
                        "UTWORZPOLEEX('PITD', 'TESTWATKI'); TEKSTEX('PITD', 'TESTWATKI') := TEKST('ORDZU_P13'); "
+                       "EKSPORT('A') := PROCENT(6); EKSPORT('B') := DATAEX('PITD', 30); "
+                       "EKSPORT('D') := DAJNUMERPRZELACZNIKA(6); EKSPORT('F') := DAJALIASFORMULARZA('PITD', 1); "
                        "if TAK(6, [1, 2]) and (NUMER(6) = NUMER(6)) and CZYJESTFORMULARZ('PITD') "
                        "and (KWOTAEX('PITD', 30) = SUMAEX('PITD', [30])) then Result := 'PL'; end;"));
     ASSERT_FALSE(path.isEmpty());
@@ -400,13 +404,65 @@ TEST_F(SendingDialog, TheGenerationTouchesTheReturnOnlyOnTheWindowThread)
     QFile::remove(path);
     EXPECT_GT(reads, 0);
     const TFormulField* reason = ret->FindField(QStringLiteral("ORDZU_P13"));
-    ASSERT_NE(reason, nullptr);
+    ASSERT_NE(reason, nullptr) << Raport()->join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(reason->GetValueText(), QStringLiteral("Pominięty przychód"));
     TFormulData* pitd = ret->FindSubData(QStringLiteral("PITD"), false);
     ASSERT_NE(pitd, nullptr);
     EXPECT_EQ(pitd->GetFieldValue(QStringLiteral("TESTWATKI")).toString(), QStringLiteral("Pominięty przychód"));
     // the XML was whole: the sending went on to ask how to sign
     EXPECT_TRUE(dialogs.Opened.contains(QStringLiteral("TEditPodpis_Form"))) << Raport()->join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Runs Act once a generation runs and waits for the window to serve one of its calls, the
+// call not yet served (the window thread waits for that here, serving nothing).
+void whenTheGenerationWaits(QTimer& Timer, TSelectFormulToSend_Form* Form, const std::function<void()>& Act)
+{
+    QObject::connect(&Timer, &QTimer::timeout, [&Timer, Form, Act] {
+        if (!Form->Generating())
+            return;
+        Timer.stop();
+        while (!Form->GenerationWaits())
+            QThread::yieldCurrentThread();
+        Act();
+    });
+    Timer.start(0);
+}
+
+} // namespace
+
+// The window thread waits for a running generation only after giving up the calls the
+// generation waits in for it: the dialog deleted (as its owner may) or the program quitting
+// (every event loop ends) while the generation waits for the window ends the generation, and
+// nothing is sent.
+TEST_F(SendingDialog, DeletingTheDialogDuringAGenerationEndsIt)
+{
+    form->SetFormulList({ret});
+    QTimer timer;
+    whenTheGenerationWaits(timer, form.get(), [this] { form.reset(); });
+    form->b_WyslijClick();
+    EXPECT_EQ(form, nullptr);
+    EXPECT_TRUE(server.Requests.isEmpty());
+    EXPECT_FALSE(dialogs.Opened.contains(QStringLiteral("TEditPodpis_Form")));
+}
+
+TEST_F(SendingDialog, ClosingTheDialogAndQuittingDuringAGenerationEndsIt)
+{
+    form->SetFormulList({ret});
+    QTimer timer;
+    whenTheGenerationWaits(timer, form.get(), [this] {
+        form->b_Close->click();
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, form.get(), [this] { form->b_WyslijClick(); });
+    EXPECT_EQ(QApplication::exec(), 0);  // once the sending has returned
+    EXPECT_FALSE(form->Generating());
+    EXPECT_EQ(form->result(), int(QDialog::Rejected));
+    EXPECT_TRUE(shown(QStringLiteral("zostało przerwane przez użytkownika!"))) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->b_Wyslij->text(), QStringLiteral("&Wyślij >>"));
+    EXPECT_TRUE(server.Requests.isEmpty());
+    EXPECT_FALSE(dialogs.Opened.contains(QStringLiteral("TEditPodpis_Form")));
 }
 
 TEST_F(SendingDialog, DuplicateAndDeadlineQuestionsCanStopTheSending)

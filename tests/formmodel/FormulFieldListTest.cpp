@@ -567,23 +567,48 @@ TEST(FormulFieldList, ShippedFormsIndexedAtOnceAsOneAtATime)
 }
 
 #ifndef NDEBUG
-// While a thread keeps the documents (a declaration being generated beside the window), a
-// write to a field list or a value, or a read that fills a cache, from any other thread stops
-// the program; the keeping thread, and any thread outside such a time, go on.
+// While a thread keeps the documents (a declaration being generated beside the window), any
+// access to a document from another thread stops the program, a plain read as much as a
+// write: a read left on the generation's thread would race the window. The keeping thread,
+// and any thread outside such a time, go on.
 TEST(FormulFieldListDeathTest, DocumentsAreTouchedOnlyOnTheThreadThatKeepsThem)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TFormulFieldList list;
+    TFormulData doc;
+    TFormulData sub;
+    sub.SetAlias(QStringLiteral("PITD"));
+    sub.AddMainData(&doc);
+    TFormulFieldList& list = doc.Fields();
     TFormulField* field = addField(list, QStringLiteral("10"));
     const auto onAnotherThread = [](const std::function<void()>& Touch) {
         std::thread other(Touch);
         other.join();
     };
+    // what the declaration's generation reads and writes
     const std::function<void()> touches[] = {
         [&] { addField(list, QStringLiteral("11")); },
         [&] { field->SetValue(QStringLiteral("011")); },
         [&] { field->GetChoices(); },
         [&] { field->GetInteger(); },
+        [&] { doc.FindField(QStringLiteral("10")); },
+        [&] { doc.GetFieldValue(QStringLiteral("10")); },
+        [&] { doc.FindOrAddField(QStringLiteral("10"), QString(), false, nullptr); },
+        [&] { list.GetField(0); },
+        [&] { doc.GetAlias(); },
+        [&] { doc.SubDataCount(); },
+        [&] { doc.GetSubData(0); },
+        [&] { doc.FindSubData(QStringLiteral("PITD"), false); },
+        [&] { field->GetValue(); },
+        [&] { field->GetValueText(); },
+        [&] { field->GetVisibleText(); },
+        [&] { field->GetAmount(); },
+        [&] { field->GetNumber(); },
+        [&] { field->GetDate(); },
+        [&] { field->GetChecked(); },
+        [&] { field->Symbol(); },
+        [&] { field->DataType(); },
+        [&] { field->Element(); },
+        [&] { field->Parent(); },
     };
     for (const auto& touch : touches) {
         onAnotherThread(touch);  // no keeping thread: allowed

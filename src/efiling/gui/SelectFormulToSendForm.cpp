@@ -30,11 +30,16 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 // ---- the history grid
 
@@ -89,46 +94,111 @@ private:
     TStatusHistory& m_data;
 };
 
-// ---- questions on the GUI thread
+// ---- calls of the generation on the GUI thread
 
-namespace {
+// One call at a time: the generation waits for each. A call is posted, then either run by
+// the GUI thread or dropped by the waiting side once given up; whichever comes first under
+// the lock decides, so a dropped call never runs and never reaches the caller's data.
+struct TWindowHandOff::TShared {
+    enum TState { Posted, Running, Done, Dropped };
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool GivenUp = false;
+    int Waiting = 0;
+};
 
-// Call runs on Context's thread; a caller from another thread waits for it.
-template <class F>
-void callOnThreadOf(QObject* Context, F&& Call)
+TWindowHandOff::TWindowHandOff(QObject* Window) : m_window(Window), m_shared(std::make_shared<TShared>()) {}
+
+bool TWindowHandOff::Run(const std::function<void()>& Call)
 {
-    if (QThread::currentThread() == Context->thread())
+    if (QThread::currentThread() == m_window->thread()) {
         Call();
-    else
-        QMetaObject::invokeMethod(Context, std::forward<F>(Call), Qt::BlockingQueuedConnection);
+        return true;
+    }
+    struct TCall {
+        TShared::TState State = TShared::Posted;
+        std::exception_ptr Failure;
+    };
+    auto call = std::make_shared<TCall>();
+    const std::shared_ptr<TShared> shared = m_shared;
+    std::unique_lock lock(shared->Mutex);
+    if (shared->GivenUp)
+        return false;
+    ++shared->Waiting;
+    // the posted call holds what it needs; the caller's Call only while the caller waits
+    QMetaObject::invokeMethod(
+        m_window,
+        [shared, call, run = &Call] {
+            {
+                const std::lock_guard running(shared->Mutex);
+                if (call->State != TShared::Posted)
+                    return;
+                call->State = TShared::Running;
+                --shared->Waiting;
+            }
+            try {
+                (*run)();
+            } catch (...) {
+                call->Failure = std::current_exception();
+            }
+            const std::lock_guard done(shared->Mutex);
+            call->State = TShared::Done;
+            shared->Changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    // A running call is waited for to its end: the GUI thread gives up only from outside
+    // every call it runs.
+    shared->Changed.wait(lock, [&] { return call->State == TShared::Done || (shared->GivenUp && call->State == TShared::Posted); });
+    if (call->State != TShared::Done) {
+        call->State = TShared::Dropped;
+        --shared->Waiting;
+        return false;
+    }
+    lock.unlock();
+    if (call->Failure)
+        std::rethrow_exception(call->Failure);
+    return true;
 }
 
-} // namespace
-
-template <class F>
-void TGuiSendingQuestions::onGuiThread(F&& Call)
+void TWindowHandOff::GiveUp()
 {
-    callOnThreadOf(this, std::forward<F>(Call));
+    const std::lock_guard lock(m_shared->Mutex);
+    m_shared->GivenUp = true;
+    m_shared->Changed.notify_all();
+}
+
+void TWindowHandOff::Resume()
+{
+    const std::lock_guard lock(m_shared->Mutex);
+    m_shared->GivenUp = false;
+}
+
+bool TWindowHandOff::Waiting() const
+{
+    const std::lock_guard lock(m_shared->Mutex);
+    return m_shared->Waiting > 0;
 }
 
 int TGuiSendingQuestions::MessageBox(const QString& Text, const QString& Caption, int Flags)
 {
     int result = 0;
-    onGuiThread([&] { result = ShowMessageBox(Text, Caption, Flags); });
+    if (!HandOff.Run([&] { result = ShowMessageBox(Text, Caption, Flags); }))
+        return m_cancelled.MessageBox(Text, Caption, Flags);
     return result;
 }
 
 bool TGuiSendingQuestions::InputBox(const QString& Caption, const QString& Prompt, QString& Value)
 {
     bool result = false;
-    onGuiThread([&] { result = InputQuery(Caption, Prompt, Value, m_owner); });
+    if (!HandOff.Run([&] { result = InputQuery(Caption, Prompt, Value, m_owner); }))
+        return m_cancelled.InputBox(Caption, Prompt, Value);
     return result;
 }
 
 int TGuiSendingQuestions::SelectFromList(const QString& Caption, const QStringList& Items, QString& Text)
 {
     int result = -1;
-    onGuiThread([&] {
+    const bool served = HandOff.Run([&] {
         QDialog dialog(m_owner);
         dialog.setObjectName(QStringLiteral("TWyborZListy"));
         dialog.setWindowTitle(Caption);
@@ -150,24 +220,26 @@ int TGuiSendingQuestions::SelectFromList(const QString& Caption, const QStringLi
             Text = Items.value(result);
         }
     });
-    return result;
+    return served ? result : m_cancelled.SelectFromList(Caption, Items, Text);
 }
 
 bool TGuiSendingQuestions::EditMemo(const QString& Caption, QString& Text)
 {
     bool result = false;
-    onGuiThread([&] { result = TEditMemo_Form::Edit(m_owner, Caption, Text); });
+    if (!HandOff.Run([&] { result = TEditMemo_Form::Edit(m_owner, Caption, Text); }))
+        return m_cancelled.EditMemo(Caption, Text);
     return result;
 }
 
 void TGuiSendingQuestions::OnDocumentThread(const std::function<void()>& Access)
 {
-    onGuiThread(Access);
+    if (!HandOff.Run(Access))
+        throw EQelError(QStringLiteral("Tworzenie danych XML zostało przerwane: okno wysyłania już na nie nie czeka."));
 }
 
 void TGuiSendingQuestions::Report(const QString& Line)
 {
-    onGuiThread([&] {
+    HandOff.Run([&] {
         AddToRaport(Line);
         UpdateRaport();
     });
@@ -190,50 +262,47 @@ void TCreateXML::run()
 namespace {
 
 // The message boxes the generation shows by itself (the generator, the script functions)
-// are passed to the GUI thread while a generation runs.
+// are passed to the GUI thread while a generation runs; given up, a box is answered as
+// cancelled and the rest is left undone.
 class TGuiThreadUserInterface : public TUserInterface {
 public:
-    explicit TGuiThreadUserInterface(QObject* Context) : m_context(Context) {}
+    explicit TGuiThreadUserInterface(TWindowHandOff& HandOff) : m_handOff(HandOff) {}
     std::unique_ptr<TUserInterface> Inner;
 
     int MessageBox(const QString& text, const QString& caption, int flags) override
     {
         int r = 0;
-        call([&] { r = Inner->MessageBox(text, caption, flags); });
+        if (!m_handOff.Run([&] { r = Inner->MessageBox(text, caption, flags); }))
+            return TCancelledQuestions().MessageBox(text, caption, flags);
         return r;
     }
     bool OpenWithShell(const QString& target, const QStringList& params) override
     {
         bool r = false;
-        call([&] { r = Inner->OpenWithShell(target, params); });
+        m_handOff.Run([&] { r = Inner->OpenWithShell(target, params); });
         return r;
     }
     int SendMail(const MailRequest& mail) override
     {
-        int r = 0;
-        call([&] { r = Inner->SendMail(mail); });
+        int r = -1;
+        m_handOff.Run([&] { r = Inner->SendMail(mail); });
         return r;
     }
     void SetWaitCursor(bool busy) override
     {
-        call([&] { Inner->SetWaitCursor(busy); });
+        m_handOff.Run([&] { Inner->SetWaitCursor(busy); });
     }
 
 private:
-    template <class F>
-    void call(F&& f)
-    {
-        callOnThreadOf(m_context, std::forward<F>(f));
-    }
-    QObject* m_context;
+    TWindowHandOff& m_handOff;
 };
 
 // Installed for one generation; the previous interface comes back at the end.
 class TGuiThreadUserInterfaceScope {
 public:
-    explicit TGuiThreadUserInterfaceScope(QObject* Context)
+    explicit TGuiThreadUserInterfaceScope(TWindowHandOff& HandOff)
     {
-        auto ui = std::make_unique<TGuiThreadUserInterface>(Context);
+        auto ui = std::make_unique<TGuiThreadUserInterface>(HandOff);
         m_ui = ui.get();
         m_ui->Inner = InstallUserInterface(std::move(ui));
     }
@@ -436,9 +505,12 @@ void TSelectFormulToSend_Form::connectControls()
 
 TSelectFormulToSend_Form::~TSelectFormulToSend_Form()
 {
-    // a running generation is never cut off: it is asked to stop and waited for
+    // Only a dialog deleted from an event that its own wait for a generation serves goes
+    // while one runs. The generation is never cut off: it is asked to stop and waited for,
+    // its calls to this thread given up first, since this thread serves none of them now.
     if (m_thread) {
         m_core->Stop();
+        m_questions.HandOff.GiveUp();
         m_thread->wait();
     }
 }
@@ -679,12 +751,15 @@ void TSelectFormulToSend_Form::SendSelected()
     // a reason that cannot be stored is not sent either: the return would go without it
     if (!StoreCorrectionReason(r))
         return;
+    const QPointer<TSelectFormulToSend_Form> alive(this);
     try {
         sendReturn(r, *sender);
     } catch (const EQelError& e) {
         LogReport(QStringLiteral("<b><font color=\"Red\">%1</font></b>").arg(e.message().toHtmlEscaped()));
         ShowMessageBox(e.message(), ModeCaption(sender->test()), MB::OK | MB::ICONERROR);
     }
+    if (!alive)
+        return;  // deleted while it generated
     if (TFormulData* selected = selectedReturn())
         LoadCorrection(selected);
     if (m_closeAfterRun)
@@ -694,18 +769,32 @@ void TSelectFormulToSend_Form::SendSelected()
 bool TSelectFormulToSend_Form::generate(TFormulData* R, TReturnXml& Result)
 {
     m_core->ClearStop();
+    m_questions.HandOff.Resume();
     const QString caption = b_Wyslij->text();
     b_Wyslij->setText(QStringLiteral("STOP"));
     EnableControls(false);
     TCreateXML thread(m_core.get(), R);
     {
-        TGuiThreadUserInterfaceScope ui(this);
+        TGuiThreadUserInterfaceScope ui(m_questions.HandOff);
         const TDocumentThreadScope documents;
+        const QPointer<TSelectFormulToSend_Form> alive(this);
         QEventLoop loop;
-        connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+        bool ended = false;
+        connect(&thread, &QThread::finished, &loop, [&] {
+            ended = true;
+            loop.quit();
+        });
         m_thread = &thread;
         thread.start();
         loop.exec();
+        if (!alive)
+            return false;  // the destructor has stopped the generation and waited for it
+        // The loop also ends when the program quits: then the generation is stopped and its
+        // calls to this thread given up before this thread waits for it.
+        if (!ended) {
+            m_core->Stop();
+            m_questions.HandOff.GiveUp();
+        }
         thread.wait();
         m_thread = nullptr;
     }

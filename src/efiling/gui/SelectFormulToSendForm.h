@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -21,13 +22,38 @@ class QWidget;
 class THistoryModel;
 class THtmlLabel;
 
+// The calls of a generation that run on the GUI thread: from the generation thread each is
+// posted there and waited for. Before the GUI thread itself waits for the generation (the
+// dialog going, the program quitting) it gives them up: a call still waiting never runs,
+// and neither does any later one, so neither thread waits for the other for good.
+class TWindowHandOff {
+public:
+    explicit TWindowHandOff(QObject* Window);
+    // Runs Call on the GUI thread (at once when called there); false, Call not run, when
+    // given up. An exception of Call reaches the caller.
+    bool Run(const std::function<void()>& Call);
+    // From the GUI thread: before it waits for the generation; Resume for the next one.
+    void GiveUp();
+    void Resume();
+    // Whether a call is posted and waits for the GUI thread.
+    bool Waiting() const;
+
+    struct TShared;
+
+private:
+    QObject* m_window;
+    std::shared_ptr<TShared> m_shared;
+};
+
 // The questions, report lines and document accesses of a generation, served on the GUI
-// thread, which keeps the documents: from the generation thread each call waits there (a
-// blocking queued call).
+// thread, which keeps the documents, through the hand-off. A question given up is answered
+// as cancelled, a report line given up is dropped, and a document access given up throws
+// EQelError: the generation never goes on with a value it did not read.
 class TGuiSendingQuestions : public QObject, public TSendingQuestions {
     Q_OBJECT
 public:
-    explicit TGuiSendingQuestions(QWidget* Owner) : m_owner(Owner) {}
+    explicit TGuiSendingQuestions(QWidget* Owner) : HandOff(this), m_owner(Owner) {}
+    TWindowHandOff HandOff;
     int MessageBox(const QString& Text, const QString& Caption, int Flags) override;
     bool InputBox(const QString& Caption, const QString& Prompt, QString& Value) override;
     int SelectFromList(const QString& Caption, const QStringList& Items, QString& Text) override;
@@ -36,9 +62,8 @@ public:
     void OnDocumentThread(const std::function<void()>& Access) override;
 
 private:
-    template <class F>
-    void onGuiThread(F&& Call);
     QWidget* m_owner;
+    TCancelledQuestions m_cancelled;
 };
 
 // The generation thread of one return; the window waits for finished() in a local loop.
@@ -121,6 +146,8 @@ public:
     bool ControlsEnabled = false;
     TFormulData* CurrentReturn = nullptr;
     bool Generating() const { return m_thread != nullptr; }
+    // Whether the running generation waits for the GUI thread to serve one of its calls.
+    bool GenerationWaits() const { return m_thread && m_questions.HandOff.Waiting(); }
 
     void b_WyslijClick();
     void SendSelected();

@@ -30,7 +30,8 @@ public:
     virtual ~TSendingQuestions() = default;
     // Runs Access on the thread that keeps the documents, the generation waiting for it (the
     // dialog: the GUI thread, as its questions); where the generation runs on that thread
-    // itself, at once. Access throws nothing.
+    // itself, at once. Access throws nothing; the call throws EQelError, Access not run,
+    // where the keeping thread no longer waits for the generation.
     virtual void OnDocumentThread(const std::function<void()>& Access) { Access(); }
     // The button pressed (ID::...).
     virtual int MessageBox(const QString& Text, const QString& Caption, int Flags) = 0;

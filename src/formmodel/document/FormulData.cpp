@@ -345,6 +345,7 @@ quint64 TFormulData::RelationsGeneration()
 
 QString TFormulData::GetAlias() const
 {
+    CheckDocumentThread("TFormulData::GetAlias");
     return m_alias.isEmpty() ? FormSymbol : m_alias;
 }
 
@@ -496,6 +497,7 @@ void TFormulData::SetModified(bool Value)
 
 TFormulField* TFormulData::FindField(const QString& Symbol, const QString& SubSymbol) const
 {
+    CheckDocumentThread("TFormulData::FindField");
     return m_fields.FindField(Symbol, SubSymbol);
 }
 
@@ -951,9 +953,9 @@ void TFormulData::RemoveSubData(TFormulData* Sub)
 
 TFormulData* TFormulData::FindSubData(const QString& Alias, bool Deep)
 {
+    CheckDocumentThread("TFormulData::FindSubData");
     TSearchVisits visited;
     TFormulData* found = findSubData(Alias, Deep, visited);
-    CheckDocumentThread("TFormulData look-up");
     m_lastSearchVisits = int(visited.size());
     return found;
 }
@@ -1006,9 +1008,9 @@ void TFormulData::RemoveLinkedData(TFormulData* Other)
 
 TFormulData* TFormulData::FindLinkedData(const QString& Alias)
 {
+    CheckDocumentThread("TFormulData::FindLinkedData");
     TSearchVisits visited;
     TFormulData* found = findLinkedData(Alias, visited);
-    CheckDocumentThread("TFormulData look-up");
     m_lastSearchVisits = int(visited.size());
     return found;
 }

@@ -288,8 +288,16 @@ public:
     QString GetMainDataID(int Index) const { return m_mainDataIds.at(Index); }
     void AddMainDataID(const QString& Id) { m_mainDataIds.append(Id); }
 
-    int SubDataCount() const { return m_subDatas.Count(); }
-    TFormulData* GetSubData(int Index) const { return m_subDatas.GetData(Index); }
+    int SubDataCount() const
+    {
+        CheckDocumentThread("TFormulData::SubDataCount");
+        return m_subDatas.Count();
+    }
+    TFormulData* GetSubData(int Index) const
+    {
+        CheckDocumentThread("TFormulData::GetSubData");
+        return m_subDatas.GetData(Index);
+    }
     int IndexOfSubData(const TFormulData* Doc) const { return m_subDatas.IndexOfData(Doc); }
     TFormulData* FindSubData(const QString& Alias, bool Deep);
 

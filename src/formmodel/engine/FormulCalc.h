@@ -61,12 +61,13 @@
 // are compared only on that thread: one per thread (thread_local), so that engines on another
 // thread neither move nor see them. The counters of the data (StructureGeneration,
 // RelationsGeneration, AllLinkedWrites, UnitDeclarationsGeneration) move with changes of
-// definitions, documents and fields, which another thread may make: the declaration
-// generation runs on a thread of its own and makes fields and writes values there. They are
-// one per process, atomic, so that a stamp taken on the engines' thread sees a change made on
-// any other once that thread has handed back (the window waits for the generation to end). A
-// document's own counters (FieldChanges, LinkedWrites) are members written by whichever thread
-// writes the document, never two at once. A memo of a plain conversion (texts read as amounts
+// definitions, documents and fields. The declaration generation runs on a thread of its own
+// but makes, writes and reads no field there: it hands every access to a document to the
+// window's thread and waits for it (TDocumentThreadScope, checked in debug builds), so the
+// documents and these counters move only on the thread that keeps them. The counters are one
+// per process, atomic all the same, so that a stamp taken on the engines' thread would see a
+// change made on any other thread once that thread has handed back. A document's own counters
+// (FieldChanges, LinkedWrites) are members written by the thread that keeps the document. A memo of a plain conversion (texts read as amounts
 // or dates, number writings) is kept per thread: any thread that reads values may use it
 // without a lock.
 // =============================================================================================

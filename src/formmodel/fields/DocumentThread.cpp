@@ -1,26 +1,29 @@
 #include "formmodel/fields/DocumentThread.h"
 
-#include <QThread>
+#include <QtGlobal>
 
-#include <atomic>
+#include <cstdlib>
 
 namespace {
-// the keeping thread, or none outside a scope
-std::atomic<void*> g_keeper{nullptr};
+thread_local char t_mark;
 } // namespace
 
-TDocumentThreadScope::TDocumentThreadScope() : m_previous(g_keeper.exchange(QThread::currentThread())) {}
+std::atomic<const void*> DocumentThreadDetail::Keeper{nullptr};
+
+const void* DocumentThreadDetail::ThisThreadMark()
+{
+    return &t_mark;
+}
+
+void DocumentThreadDetail::Stop(const char* What)
+{
+    qFatal("%s: a document was touched off the thread that keeps it", What);
+    std::abort();
+}
+
+TDocumentThreadScope::TDocumentThreadScope() : m_previous(DocumentThreadDetail::Keeper.exchange(DocumentThreadDetail::ThisThreadMark())) {}
 
 TDocumentThreadScope::~TDocumentThreadScope()
 {
-    g_keeper.store(m_previous);
+    DocumentThreadDetail::Keeper.store(m_previous);
 }
-
-#ifndef NDEBUG
-void CheckDocumentThread(const char* What)
-{
-    void* const keeper = g_keeper.load(std::memory_order_relaxed);
-    if (keeper && keeper != QThread::currentThread())
-        qFatal("%s: a document was touched off the thread that keeps it", What);
-}
-#endif

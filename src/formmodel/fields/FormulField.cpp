@@ -940,7 +940,6 @@ void TFormulField::Reapply()
 
 void TFormulField::noteNegativeRead()
 {
-    CheckDocumentThread("TFormulField::GetAmount");
     if (m_negativeCheck && !mark(fmAllowNegative)) {
         SetErrorCode(TFieldError::Hint);
         setRareText(&TRare::ErrorText, ErrNegative);
@@ -1324,6 +1323,7 @@ void TFormulField::SetVisibleText(const QString& Text)
 
 QString TFormulField::GetVisibleText() const
 {
+    CheckDocumentThread("TFormulField::GetVisibleText");
     return m_hasVisibleText ? extras().VisibleText : GetValueText();
 }
 

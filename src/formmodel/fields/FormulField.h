@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "base/QelError.h"
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/fields/ErrorList.h"
 #include "formmodel/fields/FieldIdentity.h"
 #include "formmodel/fields/FieldMarks.h"
@@ -129,7 +130,11 @@ public:
     TFormulField& operator=(const TFormulField&) = delete;
 
     // --- identity -------------------------------------------------------------------------
-    const QString& Symbol() const { return m_identity->Symbol; }
+    const QString& Symbol() const
+    {
+        CheckDocumentThread("TFormulField::Symbol");
+        return m_identity->Symbol;
+    }
     const QString& SubSymbol() const { return m_identity->SubSymbol; }
     const QString& ExtSymbol() const { return m_identity->ExtSymbol; }
     // The field's names, tab order, choice number, page and variable type together.
@@ -178,7 +183,11 @@ public:
     }
 
     // --- definition attributes ------------------------------------------------------------
-    TFieldDataType DataType() const { return m_dataType; }
+    TFieldDataType DataType() const
+    {
+        CheckDocumentThread("TFormulField::DataType");
+        return m_dataType;
+    }
     quint8 Decimals() const { return m_decimals; }
     double Rounding() const { return m_rounding; }
     bool Trunc() const { return m_trunc; }
@@ -206,7 +215,11 @@ public:
     int VarType() const { return m_identity->VarType; }
     // The definition element the field was made from; shared by every document of the form,
     // so never changed through a field.
-    const TSourceElement* Element() const { return m_element; }
+    const TSourceElement* Element() const
+    {
+        CheckDocumentThread("TFormulField::Element");
+        return m_element;
+    }
     // What the field's definition element, as this document's default field parameters and
     // units changed it, says: the data text writes the data type and the flags only where the
     // field differs from it. The changes are kept by the document, for every field made from
@@ -404,9 +417,14 @@ public:
 
     // --- value ----------------------------------------------------------------------------
     virtual void SetValue(const QVariant& Value);
-    const QVariant& GetValue() const { return m_value; }
+    const QVariant& GetValue() const
+    {
+        CheckDocumentThread("TFormulField::GetValue");
+        return m_value;
+    }
     QString GetValueText() const
     {
+        CheckDocumentThread("TFormulField::GetValueText");
         if (const QString* text = FieldVarHeldText(m_value))
             return *text;
         // (what FieldVarToText gives an unassigned value)
@@ -451,17 +469,26 @@ public:
     // A negative amount read where the field takes none is marked on it (noteNegativeRead).
     Currency GetAmount()
     {
+        CheckDocumentThread("TFormulField::GetAmount");
         const Currency amount = extras().Caches.Amount;
         if (amount < Currency())
             noteNegativeRead();
         return amount;
     }
     void SetAmount(Currency A);
-    long double GetNumber() const { return extras().Caches.Number; }
+    long double GetNumber() const
+    {
+        CheckDocumentThread("TFormulField::GetNumber");
+        return extras().Caches.Number;
+    }
     void SetNumber(long double X);
     qint32 GetInteger();
     void SetInteger(qint32 N);
-    double GetDate() const { return extras().Caches.DateValue; }
+    double GetDate() const
+    {
+        CheckDocumentThread("TFormulField::GetDate");
+        return extras().Caches.DateValue;
+    }
     void SetDate(double D);
     TChoiceSet GetChoices();
     void SetChoices(const TChoiceSet& Set);
@@ -493,7 +520,11 @@ public:
     virtual void SetChecked(bool Checked);
     virtual bool GetChecked();
     bool GetShownChecked();
-    TFormulField* Parent() const { return m_parent; }
+    TFormulField* Parent() const
+    {
+        CheckDocumentThread("TFormulField::Parent");
+        return m_parent;
+    }
     void SetParent(TFormulField* Choice);
     int ChildCount() const { return m_group ? int(m_group->Children.size()) : 0; }
     TFormulField* GetChild(int Index) const { return group().Children.at(size_t(Index)).second; }

@@ -449,6 +449,7 @@ quint32 TSubSymbolList::MakeKeyId(const QString& Symbol, const QString& SubSymbo
 
 TFormulField* TSubSymbolList::FindKey(const QString& Symbol, const QString& SubSymbol) const
 {
+    CheckDocumentThread("TSubSymbolList::FindKey");
     return FindFirstField(MakeKey(Symbol, SubSymbol));
 }
 
@@ -773,6 +774,7 @@ int TFormulFieldList::IndexOf(const TFormulField* Field) const
 TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol,
                                           TFindFieldOptions Options) const
 {
+    CheckDocumentThread("TFormulFieldList::FindField");
     const bool BySubSymbol = Options.BySubSymbol, FirstSub = Options.FirstSub, SkipLocked = Options.SkipLocked;
     TFormulField* found = nullptr;
     const int position = SubSymbol.isEmpty() && BySubSymbol ? PlainPositionNumber(Symbol) : -1;

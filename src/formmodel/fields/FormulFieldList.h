@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formmodel/fields/DocumentThread.h"
 #include "formmodel/fields/FieldMarks.h"
 
 #include <QHash>
@@ -216,7 +217,11 @@ public:
     // list already finds under its own Symbol and SubSymbol.
     int Add(std::unique_ptr<TFormulField> Field);
     int Add(TFormulField* Field);
-    TFormulField* GetField(int Index) const { return m_items.at(size_t(Index)); }
+    TFormulField* GetField(int Index) const
+    {
+        CheckDocumentThread("TFormulFieldList::GetField");
+        return m_items.at(size_t(Index));
+    }
     int Count() const { return int(m_items.size()); }
     int IndexOf(const TFormulField* Field) const;
     // Room for Count more fields in the list and its indexes, so that a list built from a
