@@ -203,6 +203,8 @@ def go_to_window_placed(d):
     size."""
     d.step("Idź do pola: the box's window below the menus and tool bars; closed, the box back in its place")
     window = walk.title_of(d)
+    # (a maximised window's tool bar row has room to spare, which its last bar takes)
+    maximise(d, window)
     home = d.wait_settled_rect("widget l_Fields")
     bars = [d.wait_rect("widget " + name) for name in ("MainMenu1", "tb_Buttons", "tb_GoToPage", "tb_Scale")]
     widths = []
@@ -222,6 +224,7 @@ def go_to_window_placed(d):
                % (home, d.rect("widget l_Fields")), 20)
     if widths[0] != widths[1]:
         raise StepFailed("the window Pole %d px wide, opened again %d px" % tuple(widths))
+    maximise(d, window, False)
 
 
 def go_to_window_kept(d):

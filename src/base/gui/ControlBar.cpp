@@ -253,9 +253,13 @@ void TUniversalForm::clearOwnerBars(QWidget* Window) const
     if (!owner)
         return;
     QRect bars;
-    for (QWidget* w : owner->findChildren<QWidget*>())
-        if ((qobject_cast<QMenuBar*>(w) || qobject_cast<QToolBar*>(w)) && w->isVisible() && w->window() == owner)
+    for (QWidget* w : owner->findChildren<QWidget*>()) {
+        // (the rows of menus and tool bars across the window's top; not a bar down its side)
+        auto* bar = qobject_cast<QToolBar*>(w);
+        if ((qobject_cast<QMenuBar*>(w) || (bar && bar->orientation() == Qt::Horizontal)) && w->isVisible() &&
+            w->window() == owner)
             bars |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
     if (bars.isNull())
         return;
     // the title bar the window manager puts above the window covers as much as the owner's
