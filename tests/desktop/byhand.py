@@ -1,11 +1,14 @@
-"""A family's joint return used by hand through a real X server: the floating go-to box stays
-in front of its document window (also when it comes back at the next start), "Dalej >" leaves
+"""A family's joint return used by hand through a real X server: a click in a field's label
+opens the field, the go-to box shows a field with its label and its window opens clear of the
+menus and tool bars, keeps its size and puts the box back in its place, the floating go-to box
+stays in front of its document window (also when it comes back at the next start), "Dalej >" leaves
 every sub-field frame, the keyboard comes back to the field after each window the field
 opened, keys typed at full speed all land where they belong (across Tab, out of a frame, and
-before the question of a printed return, replacing the text of a field clicked with the go-to
-box's window open), the wizard's step text whole and the own print window
-closed without a needless question. Driven only by pointer moves, clicks
-and keys sent through the X server; a failure names its step.
+before the question of a printed return or while it comes, replacing the text of a field
+clicked with the go-to box's window open), a printed return opened by an automation client in
+front, the wizard's step text whole and the own print window closed without a needless
+question. Driven only by pointer moves, clicks and keys sent through the X server; a failure
+names its step.
 
     byhand.py PROGRAM SHOTS_DIR
 """
@@ -166,6 +169,83 @@ def go_to_window(d, window, field, text):
     d.wait_value(field, text)
 
 
+def click_in_label(d):
+    """A click in the label of a field's box, its corner farthest from the value row, opens the
+    field; a PESEL typed at once lands in it."""
+    d.step("a click in the label of field 1's box, away from its value row: the PESEL typed at once lands in 1")
+    field = d.show_field("1")
+    box = d.wait_rect("box 1")
+    view = d.view()
+    inside = lambda x, y: view[0] <= x < view[0] + view[2] and view[1] <= y < view[1] + view[3]
+    corners = [(x, y) for x in (box[0] + 4, box[0] + box[2] - 5) for y in (box[1] + 4, box[1] + box[3] - 5)]
+    away = lambda p: max(field[0] - p[0], p[0] - (field[0] + field[2] - 1), 0, field[1] - p[1], p[1] - (field[1] + field[3] - 1))
+    corners = [p for p in corners if inside(*p)]
+    if not corners:
+        raise StepFailed("the box of 1 %s is not in the view %s" % (box, view[:4]))
+    x, y = max(corners, key=away)
+    print("  the click %d px from the value row of 1" % away((x, y)), flush=True)
+    d.click(x, y)
+    d.xdo("type", "--delay", "0", "90010100009\t")
+    d.wait_value("1", "90010100009", 20)
+    d.shot("label-click")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def go_to_shows_label(d):
+    """The go-to box scrolls up to a field above the view with its whole box in view, the
+    label above its value row included."""
+    d.step("the go-to box back up from 41 to 14: the box of 14 whole in the view, its label included")
+    open_by_goto(d, "41")
+    d.key("Escape")
+    d.wait_edit("-")
+    open_by_goto(d, "14")
+    box = d.wait_rect("box 14")
+    view = d.view()
+    d.shot("go-to-label")
+    if box[1] < view[1] or box[1] + box[3] > view[1] + view[3]:
+        raise StepFailed("the box of 14 %s is cut by the view %s" % (box, view[:4]))
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def frame_rect(d, title):
+    """The window's rectangle with its decoration, once the window manager has decorated it."""
+    found = []
+    d.wait(lambda: found.append(printwindow.frame_of(d, title)) or found[-1] is not None, "the window %r decorated" % title)
+    return found[-1][1:]
+
+
+def go_to_window_placed(d):
+    """The go-to box's window opened from the menu covers none of the window's menus and tool
+    bars; closed, its box goes back to its place in the tool bar; opened again it has the same
+    size."""
+    d.step("Idź do pola: the box's window below the menus and tool bars; closed, the box back in its place")
+    window = walk.title_of(d)
+    # (a maximised window's tool bar row has room to spare, which its last bar takes)
+    maximise(d, window)
+    home = d.wait_settled_rect("widget l_Fields")
+    bars = [d.wait_rect("widget " + name) for name in ("MainMenu1", "tb_Buttons", "tb_GoToPage", "tb_Scale")]
+    widths = []
+    for time_no in (1, 2):
+        walk.menu(d, "Dokument", "Idź do pola")
+        d.expect_in_front("Pole", window)
+        d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
+        pole = frame_rect(d, "Pole")
+        d.shot("go-to-window-placed-%d" % time_no)
+        for bar in bars:
+            if (pole[0] < bar[0] + bar[2] and bar[0] < pole[0] + pole[2] and pole[1] < bar[1] + bar[3]
+                    and bar[1] < pole[1] + pole[3]):
+                raise StepFailed("the window Pole %s covers the menus or tool bars %s" % (pole, bar))
+        widths.append(pole[2])
+        close_box_window(d, window)
+        d.wait(lambda: d.rect("widget l_Fields") == home, "the box back at %s in the tool bar (now %s)"
+               % (home, d.rect("widget l_Fields")), 20)
+    if widths[0] != widths[1]:
+        raise StepFailed("the window Pole %d px wide, opened again %d px" % tuple(widths))
+    maximise(d, window, False)
+
+
 def go_to_window_kept(d):
     """The go-to box's window, left open, comes back at the next start in front of the main
     window without taking the keyboard, and Idź do pola brings it to the front again."""
@@ -301,14 +381,15 @@ def adder_back(d):
 
 
 def notes_back(d):
-    d.step("the notes of 42, closed by Esc: the amount typed lands in 42")
+    d.step("the notes of 42, closed by Esc: the amount typed goes on where the caret was in 42")
     open_by_goto(d, "42")
+    walk.clear_editor(d)
+    d.type("25")
     d.key("ctrl+n")
     d.wait_state("modal", "Notatka", 30)
     d.key("Escape")
     window_closed(d)
-    walk.clear_editor(d)
-    d.type("250")
+    d.type("0")
     d.key("Tab")
     d.wait_value("42", "250,00")
     d.key("Escape")
@@ -338,9 +419,11 @@ PRINTED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18"
                                 "print2=01-03-2013 10:00:00", "[FormulData]", "12=ANNA", "[ENDDATA]"))
 
 
-def open_printed_return(d):
+def open_printed_return(d, over=None):
     """A printed return opened by an automation client in a window of its own, in front (the
-    windows opened before may hold the same return)."""
+    windows opened before may hold the same return). With over (the title of a window with
+    the keyboard), the new window must come up above that window and take the keyboard by
+    itself."""
     before = {w["id"] for w in d.x_windows()}
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
                     "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
@@ -354,6 +437,13 @@ def open_printed_return(d):
         return bool(new)
     d.wait(opened, "a new window of the printed return", 60)
     title = new[-1]["title"]
+    if over:
+        owner = d.x_window(over)["id"]
+
+        def in_front():
+            ids = [w["id"] for w in d.x_windows()]
+            return d.x_active() == new[-1]["id"] and owner in ids and ids.index(new[-1]["id"]) > ids.index(owner)
+        d.wait(in_front, "the new window above %r with the keyboard" % over, 60)
     d.activate(title)
     d.wait(lambda: walk.title_of(d) == title and d.value("12") == "ANNA" and d.state()["modal"] == "-",
            "the printed return in front", 60)
@@ -374,8 +464,11 @@ def typed_held(d, typed):
 def printed_return(d):
     """Keys typed at full speed into a printed return before the question whether to edit it
     again shows: "Nie" writes none of them, "Tak" puts them all in the field."""
-    d.step("a printed return opened by an automation client in a window of its own")
-    open_printed_return(d)
+    d.step("a printed return opened by an automation client comes up in front of the maximised window")
+    window = walk.title_of(d)
+    maximise(d, window)
+    open_printed_return(d, over=window)
+    d.shot("printed-return-in-front")
     # (no T nor N typed: once the question has the keyboard, they would answer it)
     for answer, typed, want in (("Nie", "ZBYSZEK", ""), ("Tak", "KOWALSKI", "KOWALSKI")):
         d.step("typed at full speed into 11 of the printed return, the question answered \"%s\"" % answer)
@@ -393,11 +486,31 @@ def printed_return(d):
         d.wait_edit("-")
 
 
+def window_manager(d):
+    return next(p for p in d.procs if p.args[0].endswith("openbox"))
+
+
+def typed_on_while_question_comes(d, first, rest):
+    """A key, then the rest typed on while the question comes: the window manager, held still
+    as on a busy machine, has not given the question the keyboard yet, and the X server hands
+    the keys to the window (or the part of it under the pointer) that has it."""
+    wm = window_manager(d)
+    wm.send_signal(signal.SIGSTOP)
+    try:
+        d.type(first)
+        d.wait_state("modal", "UWAGA!", 30)
+        d.type(rest)
+        d.xprop("-root", "_NET_ACTIVE_WINDOW")  # (a round trip: the X server has sent them)
+    finally:
+        wm.send_signal(signal.SIGCONT)
+
+
 def printed_return_replaced(d):
     """With the go-to box's window open, a field of a printed return that holds text, clicked
     and typed into: after "Tak" the field holds what was typed, not the old text with it, typed
-    at full speed before the question or slowly, a key and then the rest once it is answered."""
-    for speed in ("at full speed", "slowly"):
+    at full speed before the question, typed on while the question comes, or slowly, a key and
+    then the rest once it is answered."""
+    for speed in ("at full speed", "on while the question comes", "slowly"):
         d.step("12 of a printed return, holding text, typed into %s with the box's window open; \"Tak\"" % speed)
         open_printed_return(d)
         window = walk.title_of(d)
@@ -408,8 +521,10 @@ def printed_return_replaced(d):
         d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
         if speed == "slowly":
             d.type("E")
-        else:
+        elif speed == "at full speed":
             typed_held(d, "EWA")
+        else:
+            typed_on_while_question_comes(d, "E", "WA")
         d.wait_state("modal", "UWAGA!", 30)
         d.click_rect(d.wait_rect("button Tak"))
         window_closed(d)
@@ -432,6 +547,9 @@ def main():
         start(d)
         wizard_tabs(d)
         walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
+        click_in_label(d)
+        go_to_shows_label(d)
+        go_to_window_placed(d)
         typed_on_out_of_frame(d)
         go_to_window_kept(d)
         keyboard_comes_back(d)

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class PrintEasyView : public ::testing::Test {
@@ -239,4 +241,46 @@ TEST_F(PrintEasyView, AFittedViewIsFittedAgainToAPrinterChosenAfterADriverProble
     EXPECT_LE(page.Width(), margins.Width() + 2);
     EXPECT_LE(page.Height(), margins.Height() + 2);
     EXPECT_TRUE(page.Width() >= margins.Width() - 2 || page.Height() >= margins.Height() - 2);
+}
+
+// A choice set back by hand is no change: closing asks nothing; a real change, alone or beside
+// a round trip, still asks. The window shown as the user sees it, a profile saved first.
+TEST_F(PrintEasyView, ChoicesSetBackByHandAreNoChange)
+{
+    const struct {
+        const char* Case;
+        const char* Saved;  // clicked before the profile is saved, when named
+        std::function<void()> Do;
+        bool Asked;
+    } cases[] = {
+        {"dwie strony, on and off", nullptr, [this] { click(frame->c_TwoPages); click(frame->c_TwoPages); }, false},
+        {"dwie strony saved, off and on", "c_TwoPages", [this] { click(frame->c_TwoPages); click(frame->c_TwoPages); }, false},
+        {"najpierw nieparzyste, on and off", nullptr, [this] { click(frame->c_Recto); click(frame->c_Recto); }, false},
+        {"poziomo and back", nullptr, [this] { click(frame->b_Landscape2); click(frame->b_Portrait2); }, false},
+        {"fitted: skala and back", "r_AdjustToPage", [this] { click(frame->r_Scale); click(frame->r_AdjustToPage); }, false},
+        {"skala: fitted and back", nullptr, [this] { click(frame->r_AdjustToPage); click(frame->r_Scale); }, false},
+        {"dwie strony on", nullptr, [this] { click(frame->c_TwoPages); }, true},
+        {"a scale typed, then dwie strony on and off", nullptr,
+         [this] {
+             frame->e_Scale2->setValue(80);
+             settle();
+             click(frame->c_TwoPages);
+             click(frame->c_TwoPages);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        StartWithoutPrintProfiles(dir.filePath(QStringLiteral("job.pdf")));
+        open(4);
+        window->show();
+        settle();
+        if (c.Saved)
+            click(window->findChild<QAbstractButton*>(QLatin1String(c.Saved)));
+        frame->SaveProfile();
+        ScriptedUi ui;
+        ui->answers = {ID::NO};
+        c.Do();
+        EXPECT_TRUE(window->close()) << c.Case;
+        EXPECT_EQ(ui->shown.size(), c.Asked ? 1u : 0u) << c.Case;
+    }
 }

@@ -1,5 +1,6 @@
 // Keys on their way to a window when a question about them starts: kept while the question is
-// open, given back in their order after "Tak", dropped after "Nie"; other windows keep theirs.
+// open, given back in their order after "Tak", dropped after "Nie"; a key the window system
+// handed to a tool window of it is the window's too; other windows keep theirs.
 
 #include "shell/frame/KeyHold.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 struct TypingWindow {
-    TypingWindow()
+    explicit TypingWindow(QWidget* Owner = nullptr) : Window(Owner, Owner ? Qt::Tool : Qt::Window)
     {
         auto* layout = new QVBoxLayout(&Window);
         layout->addWidget(Edit);
@@ -41,8 +42,10 @@ TEST(KeyHold, KeepsTheQueuedKeysAndGivesThemBackInOrderOrDropsThem)
 {
     for (const bool answerYes : {true, false}) {
         TypingWindow typing, other;
+        TypingWindow tool(&typing.Window);
         typing.Edit->setText(QStringLiteral("K"));
-        typing.Queue(QStringLiteral("owal"));
+        typing.Queue(QStringLiteral("owa"));
+        tool.Queue(QStringLiteral("l"));
         other.Queue(QStringLiteral("x"));
         {
             TKeyHold hold(typing.Edit);
@@ -58,5 +61,6 @@ TEST(KeyHold, KeepsTheQueuedKeysAndGivesThemBackInOrderOrDropsThem)
         }
         QApplication::processEvents();
         EXPECT_EQ(typing.Edit->text(), answerYes ? QStringLiteral("Kowals") : QStringLiteral("K")) << answerYes;
+        EXPECT_EQ(tool.Edit->text(), QString());
     }
 }

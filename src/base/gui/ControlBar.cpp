@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -209,15 +210,28 @@ void TUniversalForm::SetActive(bool Value)
     m_home = m_child->parentWidget();
     m_homeRect = m_child->geometry();
     m_homeIndex = -1;
+    m_homeNext = nullptr;
     if (auto* bar = qobject_cast<QToolBar*>(m_child.data()); bar && qobject_cast<QMainWindow*>(m_home.data())) {
         auto* main = static_cast<QMainWindow*>(m_home.data());
         m_homeIndex = int(main->toolBarArea(bar));
+        // the bar comes back before the one that followed it in its row, not at the row's end
+        for (QToolBar* other : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            if (other != bar && other->isVisible() && !other->isFloating() &&
+                main->toolBarArea(other) == main->toolBarArea(bar) && other->y() == bar->y() && other->x() > bar->x() &&
+                (!m_homeNext || other->x() < m_homeNext->x()))
+                m_homeNext = other;
         main->removeToolBar(bar);
     } else if (m_home && m_home->layout()) {
         m_homeIndex = m_home->layout()->indexOf(m_child);
         m_home->layout()->removeWidget(m_child);
     }
-    const QSize size = m_child->size();
+    // a bar stretched to the end of its row is lifted at its own width; a window closed
+    // before comes back at the size it had
+    QSize size = m_child->size();
+    if (qobject_cast<QToolBar*>(m_child.data()))
+        size = m_child->sizeHint().expandedTo(m_child->minimumSize()).boundedTo(m_child->maximumSize());
+    if (FormRect.isValid())
+        size = FormRect.size();
     layout->addWidget(m_child);
     m_child->setVisible(true);
     m_window = window;
@@ -228,8 +242,31 @@ void TUniversalForm::SetActive(bool Value)
         window->resize(size);
         const QPoint at = QCursor::pos();
         window->move(at.x(), std::max(0, at.y() - window->height()));
+        clearOwnerBars(window);
     }
     ShowWindow();
+}
+
+void TUniversalForm::clearOwnerBars(QWidget* Window) const
+{
+    QWidget* owner = m_parent ? m_parent->window() : nullptr;
+    if (!owner)
+        return;
+    QRect bars;
+    for (QWidget* w : owner->findChildren<QWidget*>()) {
+        // (the rows of menus and tool bars across the window's top; not a bar down its side)
+        auto* bar = qobject_cast<QToolBar*>(w);
+        if ((qobject_cast<QMenuBar*>(w) || (bar && bar->orientation() == Qt::Horizontal)) && w->isVisible() &&
+            w->window() == owner)
+            bars |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    if (bars.isNull())
+        return;
+    // the title bar the window manager puts above the window covers as much as the owner's
+    const int title = std::max(0, owner->geometry().top() - owner->frameGeometry().top());
+    const QRect covered = Window->geometry().adjusted(0, -title, 0, 0);
+    if (covered.intersects(bars))
+        Window->move(Window->x(), bars.bottom() + 1 + title);
 }
 
 void TUniversalForm::ShowWindow()
@@ -257,7 +294,12 @@ void TUniversalForm::goHome()
         m_child->setVisible(false);
         if (auto* bar = qobject_cast<QToolBar*>(m_child.data()); bar && qobject_cast<QMainWindow*>(m_home.data())) {
             auto* main = static_cast<QMainWindow*>(m_home.data());
-            main->addToolBar(m_homeIndex > 0 ? Qt::ToolBarArea(m_homeIndex) : Qt::TopToolBarArea, bar);
+            const auto area = m_homeIndex > 0 ? Qt::ToolBarArea(m_homeIndex) : Qt::TopToolBarArea;
+            if (m_homeNext && m_homeNext->parentWidget() == main && !m_homeNext->isFloating() &&
+                main->toolBarArea(m_homeNext) == area)
+                main->insertToolBar(m_homeNext, bar);
+            else
+                main->addToolBar(area, bar);
         } else if (auto* box = qobject_cast<QBoxLayout*>(m_home->layout()); box && m_homeIndex >= 0) {
             box->insertWidget(m_homeIndex, m_child);
         } else {

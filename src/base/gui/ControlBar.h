@@ -118,11 +118,15 @@ protected:
 
 private:
     void goHome();
+    // Moves the window below its owner's menus and tool bars when it would cover them.
+    void clearOwnerBars(QWidget* Window) const;
     QPointer<QWidget> m_child;
     QPointer<QWidget> m_parent;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_home;
     int m_homeIndex = -1;  // the child's place in its home's layout
+    // the tool bar that stood after the child in its row, when it was one
+    QPointer<QToolBar> m_homeNext;
     QRect m_homeRect;
 };
 

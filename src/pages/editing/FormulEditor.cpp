@@ -510,6 +510,14 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
             const int my = std::max(0, std::min(c->height(), view.height()) / 2 - 10);
             m_box->ensureVisible(at.x() + mx, at.y() + my, mx, my);
         } else {
+            // the field's box comes into view whole, its label above the value included, when
+            // it fits
+            const QRect box = Panel->Elements().BoxAround(r);
+            if (!box.isNull() && m_box->widget() && m_box->widget()->isAncestorOf(Panel) &&
+                box.width() + 20 <= view.width() && box.height() + 20 <= view.height()) {
+                const QPoint at = Panel->mapTo(m_box->widget(), box.center());
+                m_box->ensureVisible(at.x(), at.y(), box.width() / 2 + 10, box.height() / 2 + 10);
+            }
             m_box->ensureWidgetVisible(c, 10, 10);
         }
     }

@@ -102,9 +102,7 @@ void TFormulEditManager::clickAt(QPoint Global)
     if (!m_box || !m_box->widget())
         return;
     const QPoint p = m_box->widget()->mapFromGlobal(Global);
-    TFormulField* f = m_box->FieldAtPoint(p, 0, 0);
-    if (!f)
-        f = m_box->FieldAtPoint(p, 20, 20);
+    TFormulField* f = m_box->FieldForClick(p);
     TFormulPanel* panel = m_box->PanelAtPoint(p, 0, 0);
     if (f && panel && (!f->NoEdit() || f->LinkedCount() > 0) && !f->Hidden() && StopEdit())
         OpenEditor(panel, f, true);
@@ -128,9 +126,7 @@ void TFormulEditManager::hoverTick()
         clear();
         return;
     }
-    TFormulField* f = m_box->FieldAtPoint(p, 0, 0);
-    if (!f)
-        f = m_box->FieldAtPoint(p, 20, 20);
+    TFormulField* f = m_box->FieldForClick(p);
     if (!f || f == GetEditedField() || f->NoEdit() || f->Hidden()) {
         clear();
         return;
@@ -184,6 +180,11 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     }
     if (!active)
         return false;
+    if (!m_editor && !ctrl && !(mods & Qt::AltModifier) && !Key->text().isEmpty() && Key->text().at(0).isPrint()) {
+        // a character typed on the page with no field open goes nowhere: the user hears it
+        QApplication::beep();
+        return true;
+    }
     return handleViewKey(Receiver, Key, control, controlFocused);
 }
 

@@ -497,6 +497,59 @@ TFormulElement* TFormulElementList::ElementAtPoint(QPoint Point, int DX, int DY,
     return nullptr;
 }
 
+namespace {
+
+const TFormulRectangle* filledBox(const TFormulElement* E)
+{
+    const auto* r = dynamic_cast<const TFormulRectangle*>(E);
+    if (!r || dynamic_cast<const TFormulFieldCheckBox*>(E) || !E->ControlVisible() || !E->Source()->Symbol.isEmpty())
+        return nullptr;
+    const TFormulShape& s = r->Shape();
+    return s.Shape == TFormulShape::Ellipse || s.BrushStyle != Qt::SolidPattern || s.Bounds.isEmpty() ? nullptr : r;
+}
+
+qint64 area(const QRect& R)
+{
+    return qint64(R.width()) * R.height();
+}
+
+} // namespace
+
+QRect TFormulElementList::BoxAround(const QRect& Area) const
+{
+    QRect box;
+    for (const auto& e : m_items)
+        if (filledBox(e.get()) && e->ElementRect().contains(Area) && (box.isNull() || area(e->ElementRect()) < area(box)))
+            box = e->ElementRect();
+    if (box.isNull())
+        return {};
+    for (const auto& e : m_items)
+        if (filledBox(e.get()) && e->ElementRect() != box && box.contains(e->ElementRect()))
+            return {};
+    return box;
+}
+
+TFormulElement* TFormulElementList::FieldInBoxAt(QPoint Point) const
+{
+    const QRect box = BoxAround(QRect(Point, QSize(1, 1)));
+    if (box.isNull())
+        return nullptr;
+    TFormulElement* best = nullptr;
+    qint64 bestDistance = 0;
+    for (const auto& e : m_items) {
+        if (!e->ControlVisible() || e->Source()->Symbol.isEmpty() || !box.contains(e->ElementRect()))
+            continue;
+        const QRect r = e->ElementRect();
+        const qint64 dx = std::max({r.left() - Point.x(), Point.x() - r.right(), 0});
+        const qint64 dy = std::max({r.top() - Point.y(), Point.y() - r.bottom(), 0});
+        if (!best || dx * dx + dy * dy < bestDistance) {
+            best = e.get();
+            bestDistance = dx * dx + dy * dy;
+        }
+    }
+    return best;
+}
+
 void TFormulElementList::BindAll(TFormulData* Document)
 {
     for (const auto& e : m_items)

@@ -186,6 +186,12 @@ public:
     // The topmost element with a shown control whose bounds (right and bottom included),
     // inflated by DX, DY, hold Point; with FieldsOnly only elements of a field count.
     TFormulElement* ElementAtPoint(QPoint Point, int DX, int DY, bool FieldsOnly) const;
+    // The box a field is drawn in with its label: the smallest shown filled rectangle that
+    // holds Area whole and holds no other filled rectangle (a section's background holds the
+    // boxes, not a field). An empty rectangle when there is none.
+    QRect BoxAround(const QRect& Area) const;
+    // The field element nearest to Point among those inside the box around Point.
+    TFormulElement* FieldInBoxAt(QPoint Point) const;
     void BindAll(TFormulData* Document);
     void UpdateAll();
     void ApplyVisibility();

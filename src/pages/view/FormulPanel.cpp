@@ -440,6 +440,14 @@ TFormulField* TFormulPanel::FieldAtPoint(QPoint Point, int DX, int DY)
     return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
 }
 
+TFormulField* TFormulPanel::FieldInBoxAt(QPoint Point)
+{
+    if (!doc())
+        return nullptr;
+    const TFormulElement* e = m_elements.FieldInBoxAt(Point);
+    return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
+}
+
 // ---- drawing -----------------------------------------------------------------------------------
 
 void TFormulPanel::SetAALevel(int Level)

@@ -73,6 +73,8 @@ public:
     bool ElementRectOf(const TSourceElement* Source, QRect& Rect);
     TFormulElement* ElementOf(const TSourceElement* Source) const;
     TFormulField* FieldAtPoint(QPoint Point, int DX, int DY);
+    // The field of the box Point lies in (its label included), nearest to Point.
+    TFormulField* FieldInBoxAt(QPoint Point);
 
     // ---- drawing -----------------------------------------------------------------------------
     void SetAALevel(int Level);

@@ -536,6 +536,19 @@ TFormulField* TFormulScrollBox::FieldAtPoint(QPoint P, int DX, int DY) const
     return p ? p->FieldAtPoint(P - p->pos(), DX, DY) : nullptr;
 }
 
+TFormulField* TFormulScrollBox::FieldForClick(QPoint P) const
+{
+    TFormulPanel* p = PanelAtPoint(P, 0, 0);
+    if (!p)
+        return nullptr;
+    const QPoint at = P - p->pos();
+    if (TFormulField* f = p->FieldAtPoint(at, 0, 0))
+        return f;
+    if (TFormulField* f = p->FieldInBoxAt(at))
+        return f;
+    return p->FieldAtPoint(at, 20, 20);
+}
+
 void TFormulScrollBox::ScrollToPage(int Page)
 {
     ensurePanels();

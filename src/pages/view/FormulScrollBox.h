@@ -97,6 +97,9 @@ public:
     // P in content coordinates.
     TFormulPanel* PanelAtPoint(QPoint P, int DX, int DY) const;
     TFormulField* FieldAtPoint(QPoint P, int DX, int DY) const;
+    // The field under P; else the field of the box P lies in, label included; else the field
+    // within 20 pixels of P.
+    TFormulField* FieldForClick(QPoint P) const;
     void ScrollToPage(int Page);
     void ScrollToPanelPoint(TFormulPanel* Panel, QPoint P, int Mode);
     // The part of Panel in view, in logical units.

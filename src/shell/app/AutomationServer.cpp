@@ -2,6 +2,7 @@
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
 #include "formmodel/document/DataText.h"
 #include "shell/app/FormWindow.h"
 #include "sets/BatchRun.h"
@@ -520,6 +521,14 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
         }
         window->show();
         applyParent(window, handle);
+        // opened for another program, with no input of the user's here: the window manager may
+        // map it under the window that has the keyboard; once mapped it is brought to the front
+        WhenExposed(window, [window] {
+            if (window && window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
+        });
         const QString path = ObjectPath + kWindowFolder + randomId();
         TTavoWindow& entry = m_windows[path];
         entry.Window = window.data();

@@ -104,7 +104,8 @@ TFormulField* findField(TFrame_FormulWindow* Frame, const QStringList& Args)
     return f;
 }
 
-QString fieldRect(const QStringList& Args)
+// With Box, the rectangle of the box the field is drawn in with its label.
+QString fieldRect(const QStringList& Args, bool Box = false)
 {
     TFrame_FormulWindow* frame = currentFrame();
     TFormulField* f = findField(frame, Args);
@@ -115,7 +116,9 @@ QString fieldRect(const QStringList& Args)
     QRect r;
     if (!panel || !panel->ElementRectOf(f->Element(), r))
         return QStringLiteral("none");
-    return rectText(QRect(panel->mapToGlobal(r.topLeft()), r.size()));
+    if (Box)
+        r = panel->Elements().BoxAround(r);
+    return r.isNull() ? QStringLiteral("none") : rectText(QRect(panel->mapToGlobal(r.topLeft()), r.size()));
 }
 
 QString state()
@@ -322,6 +325,8 @@ QString TTestProbe::Answer(const QString& Request)
         return state();
     if (verb == QLatin1String("field"))
         return fieldRect(words);
+    if (verb == QLatin1String("box"))
+        return fieldRect(words, true);
     if (verb == QLatin1String("value")) {
         TFormulField* f = findField(currentFrame(), words);
         return f ? QStringLiteral("=") + f->GetValueText() : QStringLiteral("none");

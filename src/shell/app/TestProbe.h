@@ -21,6 +21,8 @@ class QObject;
 //   state                 active window, modal, popup, focus, current document and edited field
 //   field SYM [SUB|#N]    screen rectangle "x y w h" of a field on the current page view (#N: the
 //                         N-th box of a choice field), or "none"
+//   box SYM [SUB]         screen rectangle of the box the field is drawn in with its label, or
+//                         "none"
 //   value SYM [SUB]       the field's value text
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT

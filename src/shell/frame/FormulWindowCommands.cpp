@@ -296,7 +296,9 @@ void TFrame_FormulWindow::menu_NotesClick()
     bool handled = false;
     DoNoteFieldExec(field, handled);
     RestartMenuUpdate();
-    FocusCurrentDocument();
+    // an open editor has the keyboard back with its caret where it was
+    if (!field)
+        FocusCurrentDocument();
 }
 
 // ---- upper case ---------------------------------------------------------------------------------
@@ -508,11 +510,11 @@ void TFrame_FormulWindow::DoNoteFieldExec(TFormulField* Field, bool& Handled)
             ToolbarField = nullptr;
             editor->UpdateToolbar();
         }
-        if (focused)
-            focused->setFocus();
         AddUndo(Item(QStringLiteral("menu_Notes"))->text(), 0);
         RestartMenuUpdate();
     }
+    if (focused)
+        focused->setFocus();
     Handled = true;
     RefreshFieldBalloon();
 }

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -34,6 +35,78 @@ xcb_connection_t* xConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The top-level window a window of the program lies in.
+const QWindow* topLevelOf(const QWindow* W)
+{
+    while (W && W->parent())
+        W = W->parent();
+    return W;
+}
+
+// The program's window (a top-level one or a native child) of an X window id; nullptr for none.
+const QWindow* windowOfX(quintptr Id)
+{
+    for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && quintptr(w->winId()) == Id)
+            return w;
+    return nullptr;
+}
+
+// The keys sent back through the X server: the window system hands each to the window it
+// thinks has the keyboard, which after the question may be a tool window of the held one;
+// each goes on to the held window. Lives as long as keys of it are on their way.
+class TKeyReplayRoute : public QObject {
+public:
+    struct Key {
+        bool Press;
+        quint32 Time, Code;
+    };
+    TKeyReplayRoute(QWindow* Window, std::vector<Key> Keys) : QObject(Window), m_window(Window), m_keys(std::move(Keys))
+    {
+        for (const Key& k : m_keys)
+            m_last = std::max(m_last, k.Time);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (m_keys.empty() || !isKey(Event) || !Watched->isWindowType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(Event);
+        const bool press = Event->type() == QEvent::KeyPress;
+        const auto it = std::find_if(m_keys.begin(), m_keys.end(), [&](const Key& K) {
+            return K.Press == press && K.Time == quint32(key->timestamp()) && K.Code == key->nativeScanCode();
+        });
+        if (it == m_keys.end()) {
+            // typed after the keys sent back: they are all home
+            if (quint32(key->timestamp()) > m_last)
+                finish();
+            return false;
+        }
+        m_keys.erase(it);
+        if (m_keys.empty())
+            finish();
+        if (Watched == m_window)
+            return false;
+        const std::unique_ptr<QEvent> copy(Event->clone());
+        QCoreApplication::sendEvent(m_window, copy.get());
+        return true;
+    }
+
+private:
+    void finish()
+    {
+        m_keys.clear();
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWindow* m_window;
+    std::vector<Key> m_keys;
+    quint32 m_last = 0;
+};
+
 } // namespace
 
 TKeyHold::TKeyHold(QWidget* Window)
@@ -43,6 +116,10 @@ TKeyHold::TKeyHold(QWidget* Window)
     if (!m_window)
         return;
     m_windowId = quintptr(m_window->winId());
+    m_windows.append(m_window);
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w != m_window && w->transientParent() == m_window.data())
+            m_windows.append(w);
     m_x11 = xConnection() != nullptr;
     QCoreApplication::instance()->installEventFilter(this);
     if (m_x11)
@@ -66,15 +143,21 @@ void TKeyHold::stop()
     m_windowId = 0;
 }
 
+bool TKeyHold::held(const QWindow* Window) const
+{
+    const QWindow* top = topLevelOf(Window);
+    return top && std::any_of(m_windows.begin(), m_windows.end(), [top](const QPointer<QWindow>& W) { return W == top; });
+}
+
 bool TKeyHold::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (!m_window || Watched != m_window.data())
+    if (!m_window || !Watched->isWindowType() || !held(static_cast<QWindow*>(Watched)))
         return false;
     if (isKey(Event)) {
         m_events.emplace_back(static_cast<QKeyEvent*>(Event->clone()));
         return true;
     }
-    return isPointerInput(Event);
+    return Watched == m_window.data() && isPointerInput(Event);
 }
 
 bool TKeyHold::nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*)
@@ -86,7 +169,9 @@ bool TKeyHold::nativeEventFilter(const QByteArray& EventType, void* Message, qin
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(Message);
-    if (!m_windowId || key->event != m_windowId)
+    // (the X server gives a key to the native child window under the pointer when it lies in
+    // the window with the keyboard)
+    if (!m_windowId || (key->event != m_windowId && !held(windowOfX(key->event))))
         return false;
     m_native.emplace_back(reinterpret_cast<const char*>(key), int(sizeof(xcb_key_press_event_t)));
     return true;
@@ -107,15 +192,22 @@ void TKeyHold::Replay()
     m_events.clear();
     xcb_connection_t* x = m_native.empty() ? nullptr : xConnection();
     if (x) {
-        // the window gets the keyboard first: the window system's keys go to the window with
-        // the keyboard, which after the question may be another (a tool window of this one)
-        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        std::vector<TKeyReplayRoute::Key> route;
         for (const QByteArray& raw : m_native) {
-            // the X protocol's events are 32 bytes; the X server marks the copy as sent
-            char event[32] = {};
-            std::memcpy(event, raw.constData(), std::min<std::size_t>(sizeof(event), std::size_t(raw.size())));
-            event[0] = char(event[0] & ~0x80);
-            xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, event);
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(raw.constData());
+            route.push_back({(key->response_type & ~0x80) == XCB_KEY_PRESS, key->time, key->detail});
+        }
+        new TKeyReplayRoute(m_window, std::move(route));
+        for (const QByteArray& raw : m_native) {
+            // the X protocol's events are 32 bytes; the X server marks the copy as sent; each
+            // says it is the window's, whichever window it was typed into
+            static_assert(sizeof(xcb_key_press_event_t) == 32);
+            xcb_key_press_event_t event = {};
+            std::memcpy(&event, raw.constData(), std::min<std::size_t>(sizeof(event), std::size_t(raw.size())));
+            event.response_type &= ~0x80;
+            event.event = window;
+            event.child = XCB_NONE;
+            xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         }
         xcb_flush(x);
     }

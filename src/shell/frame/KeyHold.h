@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -16,10 +17,14 @@ class QWidget;
 // blocks its window as soon as it is shown, but the window manager hands it the keyboard
 // later: on a loaded machine the keys typed meanwhile (a person typing on, xdotool at full
 // speed) reach the blocked window, which drops them. While a TKeyHold lives, every key press
-// and release meant for the window is kept instead, both those already read from the window
-// system (taken at once by the constructor) and those still on their way there (taken from
-// the X server's stream). Replay hands them to the window again, in the order typed; a hold
-// left without Replay drops them, as the question's answer wants.
+// and release meant for the window or for a tool window of it is kept instead (the window
+// system hands a key to the window it thinks has the keyboard, which while the keyboard
+// moves between them may be either, or to a native window inside it under the pointer),
+// both those already read from the window system (taken
+// at once by the constructor) and those still on their way there (taken from the X server's
+// stream). Replay hands them to the window again, in the order typed; a hold left without
+// Replay drops them, as the question's answer wants. Keys for a window made after the hold
+// began (the question itself) are that window's.
 class TKeyHold : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TKeyHold(QWidget* Window);
@@ -41,8 +46,13 @@ protected:
 private:
     void stop();
 
+    // Whether Window lies in the window or one of its tool windows.
+    bool held(const QWindow* Window) const;
+
     QPointer<QWindow> m_window;
     quintptr m_windowId = 0;
+    // the window and its tool windows
+    QList<QPointer<QWindow>> m_windows;
     std::vector<std::unique_ptr<QKeyEvent>> m_events;
     // the X server's key events, as they came (32 bytes each)
     std::vector<QByteArray> m_native;

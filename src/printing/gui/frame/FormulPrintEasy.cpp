@@ -9,6 +9,8 @@
 #include "formmodel/document/FormulData.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/SpinFloatEdit.h"
+#include "printing/PrintSettingsText.h"
+#include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 
 #include <QAction>
@@ -214,14 +216,18 @@ void TFrame_FormulPrint::connectEasyPanel()
     connect(b_Portrait2, &QPushButton::clicked, this, [this] {
         if (m_loading)
             return;
-        SetOrientation(0);
-        ReapplyEasyFit(b_Portrait2);
+        easyChoice([this] {
+            SetOrientation(0);
+            ReapplyEasyFit(b_Portrait2);
+        });
     });
     connect(b_Landscape2, &QPushButton::clicked, this, [this] {
         if (m_loading)
             return;
-        SetOrientation(1);
-        ReapplyEasyFit(b_Landscape2);
+        easyChoice([this] {
+            SetOrientation(1);
+            ReapplyEasyFit(b_Landscape2);
+        });
     });
     connect(e_Copies2, &QSpinBox::valueChanged, this, [this](int N) {
         if (m_easyLock == 0)
@@ -230,7 +236,7 @@ void TFrame_FormulPrint::connectEasyPanel()
     connect(e_Page2, &QSpinBox::valueChanged, this, [this] { e_Page2Change(); });
     connect(e_ToPage2, &QSpinBox::valueChanged, this, [this] { e_ToPage2Change(); });
     for (QCheckBox* c : {c_TwoPages, c_Recto, c_RectoRev})
-        connect(c, &QCheckBox::clicked, this, [this, c] { c_TwoPagesClick(c); });
+        connect(c, &QCheckBox::clicked, this, [this, c] { easyChoice([this, c] { c_TwoPagesClick(c); }); });
     c_Layers2->OnChange = [this](TCheckedComboBox*) {
         if (m_layerLock == 0)
             c_Layers2Change();
@@ -242,11 +248,12 @@ void TFrame_FormulPrint::connectEasyPanel()
         }
         c_CorrectsClick(c_Corrects2);
     });
-    connect(r_AdjustToPage, &QRadioButton::clicked, this, [this] { r_AdjustToPageClick(r_AdjustToPage); });
-    connect(r_Scale, &QRadioButton::clicked, this, [this] { r_ScaleClick(r_Scale); });
+    connect(r_AdjustToPage, &QRadioButton::clicked, this,
+            [this] { easyChoice([this] { r_AdjustToPageClick(r_AdjustToPage); }); });
+    connect(r_Scale, &QRadioButton::clicked, this, [this] { easyChoice([this] { r_ScaleClick(r_Scale); }); });
     connect(c_Ratio, &QCheckBox::clicked, this, [this] {
         if (!m_loading)
-            r_AdjustToPageClick(c_Ratio);
+            easyChoice([this] { r_AdjustToPageClick(c_Ratio); });
     });
     connect(e_Scale2, &QSpinBox::valueChanged, this, [this] { e_Scale2Change(e_Scale2); });
     connect(b_100b, &QPushButton::clicked, this, [this] { b_100bClick(); });
@@ -273,6 +280,61 @@ void TFrame_FormulPrint::SetEasyView(bool V)
     ControlBar->setVisible(!V);
     if (QAction* easy = Item(QStringLiteral("m_Easy")))
         easy->setChecked(V);
+}
+
+namespace {
+
+// Where the lines of the sheets begin (the logical pages follow "C"); the choices come before.
+qsizetype sheetsStart(const QStringList& Lines)
+{
+    qsizetype start = 0;
+    while (start < Lines.size() && !Lines[start].startsWith(QLatin1String("C=")))
+        ++start;
+    return start;
+}
+
+QStringList choiceLines(const QStringList& Lines)
+{
+    return Lines.mid(0, sheetsStart(Lines));
+}
+
+QStringList sheetLines(const QStringList& Lines)
+{
+    return Lines.mid(sheetsStart(Lines));
+}
+
+}  // namespace
+
+// The sheets are laid out from the choices, but not the same way back: two pages turned off
+// arrange single pages, a scale set back is the rounded one. So a run of choices that began
+// with the saved sheets and ends with the saved choices brings the saved sheets back. Sheets
+// changed otherwise in between (a scale typed) start a new run, so that change stays.
+void TFrame_FormulPrint::easyChoice(const std::function<void()>& Handler)
+{
+    const QStringList saved = m_settingMan && !m_settingMan->SavedSettingsText().isEmpty()
+                                  ? m_settingMan->SavedSettingsText().split(QLatin1Char('\n'))
+                                  : QStringList();
+    const QStringList before = sheetLines(CurrentSettingsLines());
+    if (before != sheetLines(m_choicesLeft))
+        m_choicesFromSaved = !saved.isEmpty() && before == sheetLines(saved);
+    Handler();
+    QStringList now = CurrentSettingsLines();
+    if (m_choicesFromSaved && now != saved && choiceLines(now) == choiceLines(saved)) {
+        {
+            const QScopedValueRollback<bool> loading(m_loading, true);
+            ApplyStoredLogPages(saved, FormulPrinterSheet1->LogPages());
+            RelayoutSheet();
+            FormulPrinterSheet1->ApplyScale(true);
+            ResetView();
+            UpdateScaleEdits();
+            UpdatePositionEdits();
+            SyncEasyPanel(true);
+        }
+        // the scale the handler put off would undo it
+        Timer3->stop();
+        now = CurrentSettingsLines();
+    }
+    m_choicesLeft = now;
 }
 
 void TFrame_FormulPrint::syncEasyRange()

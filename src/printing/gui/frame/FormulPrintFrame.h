@@ -155,6 +155,9 @@ public:
     void e_Scale2Change(QObject* Sender);
     void b_100bClick();
     void c_TwoPagesClick(QObject* Sender);
+    // Runs a choice's handler; choices set back to the saved ones bring back the saved sheets,
+    // so a change undone by hand is no change.
+    void easyChoice(const std::function<void()>& Handler);
     void e_Page2Change();
     void e_ToPage2Change();
 
@@ -244,6 +247,10 @@ private:
     bool m_easyView = false;
     QWidget* m_body = nullptr;
     int m_layerLock = 0, m_fillingLayers = 0, m_easyScaleLock = 0, m_easyLock = 0;
+    // the settings as the simplified view's last choice left them, and whether that run of
+    // choices began with the saved sheets
+    QStringList m_choicesLeft;
+    bool m_choicesFromSaved = false;
     QString m_printerName;
     QStringList m_knownPrinters;
     int m_orientation = 0;

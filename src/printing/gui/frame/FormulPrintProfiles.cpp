@@ -101,8 +101,13 @@ void TFrame_FormulPrint::buildProfileBar()
         const TLogPagesList& list = FormulPrinterSheet1->LogPages();
         const QString before = LogPageLine(list, Rec.Number - 1);
         Work();
+        const QString after = LogPageLine(list, Rec.Number - 1);
         if (m_settingMan)
-            m_settingMan->LayoutChanged(before, LogPageLine(list, Rec.Number - 1));
+            m_settingMan->LayoutChanged(before, after);
+        // nor does it end a run of the simplified view's choices
+        const qsizetype left = m_choicesLeft.indexOf(before);
+        if (left >= 0)
+            m_choicesLeft[left] = after;
     };
     FillProfileList();
 }
