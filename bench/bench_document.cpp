@@ -1,11 +1,15 @@
 // A form document of 600 fields: building it from its definition elements, and writing and
 // reading its data text as a declaration file keeps it (parameters, canonical values,
-// extended keys). Each should take about a millisecond or less.
+// extended keys). Each should take about a millisecond or less. And a data text of many
+// entries the form lacks, read in time in proportion to its size.
 
+#include "formmodel/definitions/FormLoader.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -121,5 +125,40 @@ void BM_ReadDataText(benchmark::State& state)
         state.SkipWithError("wrong value read back");
 }
 BENCHMARK(BM_ReadDataText)->Unit(benchmark::kMicrosecond);
+
+// A PIT-37 data text of N entries the form lacks, each made a field of its own as it is read
+// (the data reader, the batch road and the window's NewWindow alike): the time per entry should
+// stay the same from a thousand entries to 400 000. The keys come in no order, as a typed or
+// generated text brings them.
+void BM_ReadUnknownEntries(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QStringList lines;
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i)
+        lines.push_back(QStringLiteral("%1=%2").arg(1000000 + qint64(i) * 7919 % n).arg(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TFormulData> doc = LoadFormFromProject(QStringLiteral("PIT37_18"), QStringLiteral("/nonexistent/"));
+        if (!doc) {
+            state.SkipWithError("no PIT37_18");
+            return;
+        }
+        const int before = doc->Fields().Count();
+        state.ResumeTiming();
+        doc->LoadDataFromStrings(&lines, {});
+        state.PauseTiming();
+        if (doc->Fields().Count() != before + n || !doc->Fields().FindByKey(QStringLiteral("1000000")))
+            state.SkipWithError("entries not made fields");
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    state.counters["per entry"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadUnknownEntries)
+    ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace

@@ -67,7 +67,7 @@ QString PrintFieldText(const TFormulField* Field, const TFormulData* Document)
     }
     if (Field->DataType() == fdt_CheckBox || Field->Hidden())
         return QString();
-    const QString visible = Field->GetVisibleText();
+    const QString visible = Field->GetShownText();
     const quint8 mode = Document ? Document->StrikeOut() : 0;
     const bool empty = visible.isEmpty();
     const bool marker = UpperCasePL(visible) == QLatin1String("X");

@@ -84,6 +84,64 @@ TEST(FormulFieldList, DuplicatesAndKeyLookups)
     EXPECT_EQ(list.FindByKey(QStringLiteral("5/1")), box);
 }
 
+// Fields added one at a time to a large list (a data text of many fields the form lacks) are
+// found as soon as they are added, the newest of equal keys first, and the list walks them in
+// the order it gives them when it indexes them all at once.
+TEST(FormulFieldList, ManyFieldsAddedOneAtATimeAnswerAsWhenIndexedAtOnce)
+{
+    TFormulFieldList byOne, atOnce;
+    atOnce.DeferIndexes();
+    const int n = 6000;
+    for (int i = 0; i < n; ++i) {
+        // each symbol twice, in no order; a third of them with a sub-symbol
+        const QString symbol = QStringLiteral("k%1").arg(qint64(i) * 7919 % (n / 2));
+        const QString sub = i % 3 == 0 ? QString::number(i % 7) : QString();
+        TFormulField* f = addField(byOne, symbol, sub);
+        addField(atOnce, symbol, sub);
+        ASSERT_EQ(byOne.FindField(symbol, sub), f) << i;
+        ASSERT_EQ(byOne.FindByExtKey(f->GetExtKey().toUpper()), f) << i;
+        if (i % 1000 == 999)  // a walk in order between the additions
+            ASSERT_GE(byOne.SubSymbols().IndexOf(TSubSymbolList::MakeKey(symbol, sub), f), 0);
+    }
+    atOnce.IndexDeferred();
+    const auto entries = [](const TFieldIndex& Index) {
+        std::vector<std::pair<QString, quint32>> held;
+        for (int i = 0; i < Index.Count(); ++i)
+            held.emplace_back(Index.At(i).Key(), Index.At(i).Place);
+        return held;
+    };
+    EXPECT_EQ(entries(byOne.SubSymbols()), entries(atOnce.SubSymbols()));
+    for (int i = 0; i < n; i += 7) {
+        const TFormulField* f = byOne.GetField(i);
+        const auto placeIn = [](const TFormulFieldList& List, const TFormulField* Found) { return List.IndexOf(Found); };
+        EXPECT_EQ(placeIn(byOne, byOne.FindField(f->Symbol(), QString(), {.FirstSub = true})),
+                  placeIn(atOnce, atOnce.FindField(f->Symbol(), QString(), {.FirstSub = true})));
+        EXPECT_EQ(placeIn(byOne, byOne.FindByExtKey(f->GetExtKey())), placeIn(atOnce, atOnce.FindByExtKey(f->GetExtKey())));
+        TFormulFieldList one, other;
+        byOne.CollectFields(f->Symbol(), QString(), &one);
+        atOnce.CollectFields(f->Symbol(), QString(), &other);
+        EXPECT_EQ(one.Count(), other.Count());
+    }
+    // an extended key taken from the newer of two fields leaves the older one found, also
+    // while the index holds entries it has not merged yet
+    for (TFormulFieldList* list : {&byOne, &atOnce}) {
+        for (int i = 0; i < 100; ++i)
+            addField(*list, QStringLiteral("m%1").arg(i));
+        TFormulField* older = addField(*list, QStringLiteral("dup"));
+        TFormulField* newer = addField(*list, QStringLiteral("dup"));
+        const QString key = newer->GetExtKey();
+        ASSERT_EQ(list->FindByExtKey(key), newer);
+        list->RemoveExtKey(key, newer);
+        EXPECT_EQ(list->FindByExtKey(key), older);
+        EXPECT_EQ(list->FindField(QStringLiteral("dup"), QString()), newer);  // the other indexes keep it
+        list->AddExtKey(key, newer);
+        EXPECT_EQ(list->FindByExtKey(key), newer);
+        list->RemoveExtKey(key, older);
+        list->RemoveExtKey(key, newer);
+        EXPECT_EQ(list->FindByExtKey(key), nullptr);
+    }
+}
+
 // A list keeps the engine marks of the fields it owns side by side. A field keeps the marks it
 // had when the list took it, and a list clears the marks of the fields it holds, its own or
 // another list's, and of no other field.

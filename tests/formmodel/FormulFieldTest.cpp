@@ -593,6 +593,56 @@ TEST_F(Fields, DateTextsReadAgainUnderOtherPatternsSeparatorsAndYears)
     EXPECT_EQ(type(twoDigits, "1.1.18"), QStringLiteral("01-01-1918"));
 }
 
+// An amount typed in any form is shown as the field writes amounts; its value stays as typed.
+// What the field cannot write without changing the figure is shown as it stands.
+TEST_F(Fields, TypedAmountsAreShownInTheFieldsFormat)
+{
+    struct Case {
+        const char* typed;
+        quint8 decimals;
+        bool showZero;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"96000", 2, false, "96 000,00"},
+        {"10500", 2, false, "10 500,00"},
+        {"96000.50", 2, false, "96 000,50"},
+        {"96000,5", 2, false, "96 000,50"},
+        {"96 000,50", 2, false, "96 000,50"},
+        {"-1234,5", 2, false, "-1 234,50"},
+        {"1234567", 0, false, "1 234 567"},
+        {"0", 2, false, ""},
+        {"0", 2, true, "0,00"},
+        {"12,345", 2, false, "12,345"},   // more digits than the field writes
+        {"96000,50", 0, false, "96000,50"},
+        {"96000.5", 2, false, "96000.5"},  // not an amount: its error is shown with it
+        {"12 abc", 2, false, "12 abc"},
+        {"", 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        TFormulField* f = add(fdt_Amount, QStringLiteral("41"), c.decimals);
+        f->SetShowZero(c.showZero);
+        const QString typed = QString::fromUtf8(c.typed);
+        f->SetValue(typed);
+        const QString sys = f->GetSysValueText();
+        EXPECT_EQ(f->GetShownText(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(f->GetValueText(), typed) << c.typed;
+        EXPECT_EQ(f->GetSysValueText(), sys) << c.typed;
+    }
+    // a text to show in place of the value is written the same way; other kinds show theirs
+    TFormulField* a = add(fdt_Amount);
+    a->SetValue(QStringLiteral("1"));
+    a->SetVisibleText(QStringLiteral("2500.5"));
+    EXPECT_EQ(a->GetShownText(), QStringLiteral("2500.5"));
+    a->SetVisibleText(QStringLiteral("2500"));
+    EXPECT_EQ(a->GetShownText(), QStringLiteral("2 500,00"));
+    for (const TFieldDataType kind : {fdt_Text, fdt_Number, fdt_Integer}) {
+        TFormulField* other = add(kind);
+        other->SetValue(QStringLiteral("96000"));
+        EXPECT_EQ(other->GetShownText(), QStringLiteral("96000")) << int(kind);
+    }
+}
+
 // An amount's stored text is written from its units where it has no digits beyond the field's
 // decimals; it must read exactly as the general conversion of the number writes it, at every
 // number of decimals, for both signs, at the ends of the range and past them.

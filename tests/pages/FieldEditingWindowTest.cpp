@@ -145,7 +145,7 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     // the expression typed over the same amount still shows the amount in its box
     auto* l37 = dynamic_cast<TFormulFieldLabel*>(page2->Elements().FindByKey(QStringLiteral("37")));
     ASSERT_TRUE(l37 && l37->LabelControl());
-    EXPECT_EQ(l37->LabelControl()->Caption(), doc->FindField(QStringLiteral("37"))->GetVisibleText());
+    EXPECT_EQ(l37->LabelControl()->Caption(), doc->FindField(QStringLiteral("37"))->GetShownText());
     EXPECT_FALSE(l37->LabelControl()->Caption().isEmpty());
     EXPECT_FALSE(doc->FindField(QStringLiteral("39"))->GetVisibleText().isEmpty());
 

@@ -212,7 +212,7 @@ int ExpectPageShowsComputed(TFormulPanel* Page)
         TFormulField* f = label && label->LabelControl() ? label->LabelControl()->Field : nullptr;
         if (!f || !f->Calculated())
             continue;
-        EXPECT_EQ(label->LabelControl()->Caption(), f->GetVisibleText()) << f->GetKey().toStdString();
+        EXPECT_EQ(label->LabelControl()->Caption(), f->GetShownText()) << f->GetKey().toStdString();
         shown += !f->GetVisibleText().isEmpty();
     }
     return shown;

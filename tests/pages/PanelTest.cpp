@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -230,6 +231,19 @@ TEST_F(PageViewPanel, DataChangesReachTheLabelsAndCheckMarks)
     EXPECT_EQ(marks(), 0);
     doc->FindField(QStringLiteral("6"), QStringLiteral("1"))->SetChecked(true);
     EXPECT_EQ(marks(), 2);
+}
+
+// Amounts set as typed (as a data text, an import, D-Bus and a paste set them) are drawn as the
+// field writes amounts, the value kept as typed.
+TEST_F(PageViewPanel, TypedAmountsAreDrawnInTheFieldsFormat)
+{
+    auto* label = dynamic_cast<TFormulFieldLabel*>(byKey("2"));
+    ASSERT_NE(label, nullptr);
+    for (const auto& [typed, drawn] : {std::pair{"96000", "96 000,00"}, {"96000.50", "96 000,50"}, {"15zl", "15zl"}}) {
+        doc->FindField(QStringLiteral("2"))->SetValue(QLatin1String(typed));
+        EXPECT_EQ(label->LabelControl()->Caption(), QLatin1String(drawn)) << typed;
+        EXPECT_EQ(doc->FindField(QStringLiteral("2"))->GetValueText(), QLatin1String(typed));
+    }
 }
 
 TEST_F(PageViewPanel, APressInsideAContainerNeitherSelectsNorDrags)

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "printing/PrintHandOver.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
@@ -78,6 +80,12 @@ TEST(DocumentWindowPrint, TwoFormPagesOnALandscapeSheetAndThePitOTab)
     EXPECT_TRUE(words.contains(QStringLiteral("KOWALSKI")));
     EXPECT_TRUE(words.contains(QStringLiteral("KOWALSKA")));
     EXPECT_TRUE(pit37->IsPrinted());
+    // the amount typed "60000" goes to the layout library as the field writes amounts; its
+    // value stays as typed
+    const TFormulField* typed = pit37->FindField(QStringLiteral("37"));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->GetValueText(), QStringLiteral("60000"));
+    EXPECT_EQ(PrintFieldText(typed, pit37), QStringLiteral("60 000,00"));
 
     // the PIT/O tab prints its two pages through the same window
     int pito = -1;

@@ -147,20 +147,43 @@ QString TFormulField::FormatDate(double D) const
     return FormatDateText(D, VisibleDateFormat(), DateSeparator());
 }
 
+QString TFormulField::GetShownText() const
+{
+    QString text = GetVisibleText();
+    if (m_dataType != fdt_Amount || text.isEmpty())
+        return text;
+    // A text that does not read as an amount, or holds more digits than the field rounds to,
+    // is shown as it stands: the page never shows a figure other than the one calculated with.
+    const TNumberFormat fs = NumberFormat();
+    Currency a;
+    const qint64 step = AmountStep();
+    if (!TextToCurrency(PrepareNumberText(text, fs), fs.DecimalSeparator, a) || (step != 0 && a.units() % step != 0))
+        return text;
+    return !a.isZero() || m_showZero ? FormatNumber(a.toExtended()) : QString();
+}
+
 // --- rounding ---------------------------------------------------------------------------
 
-Currency TFormulField::RoundAmount(Currency A)
+qint64 TFormulField::AmountStep() const
 {
     if (m_decimals == 10)
-        return A;
+        return 0;
     const qint8 digits = GetRoundingDigits(m_decimals, m_rounding);
     if (digits > 9 || digits <= -4)
-        return A;  // no step, or a step finer than the amount holds
-    // Amounts are exact: they are cut and rounded in whole units, so that 2.10 truncated to
-    // grosze stays 2.10 instead of becoming 2.09 through the binary value 2.0999...
+        return 0;  // no step, or a step finer than the amount holds
     qint64 step = 1;
     for (int k = 0; k < digits + 4; ++k)
         step *= 10;
+    return step;
+}
+
+Currency TFormulField::RoundAmount(Currency A)
+{
+    const qint64 step = AmountStep();
+    if (step == 0)
+        return A;
+    // Amounts are exact: they are cut and rounded in whole units, so that 2.10 truncated to
+    // grosze stays 2.10 instead of becoming 2.09 through the binary value 2.0999...
     const qint64 units = A.units();
     qint64 q = units / step;
     const qint64 r = units % step;

@@ -502,6 +502,8 @@ public:
     QString FormatInteger(qint32 N) const;
     QString FormatDate(double D) const;
     Currency RoundAmount(Currency A);
+    // The step RoundAmount rounds to, in units of the amount; 0 where it leaves the amount.
+    qint64 AmountStep() const;
     long double RoundNumber(long double X);
     static QString ChoicesToText(const TChoiceSet& Set);
     TChoiceSet TextToChoices(const QString& Text);
@@ -515,6 +517,10 @@ public:
     QString GetFormulaOrText() const;
     void SetVisibleText(const QString& Text);
     QString GetVisibleText() const;
+    // The text the page and the printout draw: the visible text, and an amount in the field's
+    // format (as the field writes the amounts it is given), whatever road brought it as typed.
+    // The value stays as it was given.
+    QString GetShownText() const;
 
     // --- check boxes and choice groups ----------------------------------------------------
     virtual void SetChecked(bool Checked);

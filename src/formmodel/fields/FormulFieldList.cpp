@@ -285,9 +285,54 @@ size_t TFieldIndex::sharedIndexOf(const QString& UpperKey, const TFormulField* F
     return shared.size();
 }
 
+TFieldIndex::Entry* TFieldIndex::recentEntry(const QString& UpperKey, const TFormulField* Field) const
+{
+    const auto newest = m_recent->Newest.constFind(UpperKey);
+    if (newest == m_recent->Newest.cend())
+        return nullptr;
+    for (quint32 i = newest.value(); i != kNoRecent; i = m_recent->Older[i]) {
+        Entry& e = m_recent->Entries[i];
+        if (e.Field && (!Field || e.Field == Field))
+            return &e;
+    }
+    return nullptr;
+}
+
+void TFieldIndex::mergeRecent() const
+{
+    const std::unique_ptr<TRecent> recent = std::move(m_recent);
+    const std::vector<Entry>& entries = recent->Entries;
+    std::vector<quint32> order;
+    order.reserve(entries.size());
+    for (quint32 i = 0; i < entries.size(); ++i)
+        if (entries[i].Field)
+            order.push_back(i);
+    // by key; among equal keys the entry added last first
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const Entry& x = entries[a];
+        const Entry& y = entries[b];
+        return x.KeyId == y.KeyId ? a > b : keyLess(x.Key(), y.Key());
+    });
+    std::vector<Entry> merged;
+    merged.reserve(m_entries.size() + order.size());
+    // the recent entries are the newer ones: before the sorted ones of an equal key
+    auto sorted = m_entries.cbegin();
+    for (const quint32 i : order) {
+        const QString& key = entries[i].Key();
+        for (; sorted != m_entries.cend() && keyLess(sorted->Key(), key); ++sorted)
+            merged.push_back(*sorted);
+        merged.push_back(entries[i]);
+    }
+    merged.insert(merged.end(), sorted, m_entries.cend());
+    m_entries.swap(merged);
+}
+
 TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
 {
     const QString upper = upperKey(Key);
+    if (m_recent)
+        if (const Entry* e = recentEntry(upper, nullptr))
+            return e->Field;
     if (const size_t i = size_t(lowerBound(upper)); i < m_entries.size() && m_entries[i].Key() == upper)
         return m_entries[i].Field;
     if (!m_shared)
@@ -298,9 +343,29 @@ TFormulField* TFieldIndex::FindFirstField(const QString& Key) const
 
 void TFieldIndex::Add(quint32 KeyId, TFormulField* Field, quint32 Place)
 {
-    const int at = lowerBound(KeyText(KeyId));
-    roomForOne(m_entries);
-    m_entries.insert(m_entries.begin() + at, Entry{Field, KeyId, Place});
+    if (!m_recent && m_entries.size() < kPlacedEntries) {
+        const int at = lowerBound(KeyText(KeyId));
+        roomForOne(m_entries);
+        m_entries.insert(m_entries.begin() + at, Entry{Field, KeyId, Place});
+        return;
+    }
+    if (!m_recent)
+        m_recent = std::make_unique<TRecent>();
+    TRecent& recent = *m_recent;
+    const quint32 at = quint32(recent.Entries.size());
+    const QString& key = KeyText(KeyId);
+    const auto newest = recent.Newest.find(key);
+    if (newest == recent.Newest.end()) {
+        recent.Older.push_back(kNoRecent);
+        recent.Newest.insert(key, at);
+    } else {
+        recent.Older.push_back(newest.value());
+        newest.value() = at;
+    }
+    recent.Entries.push_back(Entry{Field, KeyId, Place});
+    // merged once they outnumber the sorted ones: each entry is moved a bounded number of times
+    if (recent.Entries.size() > m_entries.size())
+        mergeRecent();
 }
 
 void TFieldIndex::Append(quint32 KeyId, TFormulField* Field, quint32 Place)
@@ -362,6 +427,8 @@ int TFieldIndex::ownIndexOf(const QString& UpperKey, const TFormulField* Field) 
 bool TFieldIndex::Holds(quint32 KeyId, const TFormulField* Field) const
 {
     const QString& upper = KeyText(KeyId);
+    if (m_recent && recentEntry(upper, Field))
+        return true;
     if (ownIndexOf(upper, Field) >= 0)
         return true;
     return m_shared && sharedIndexOf(upper, Field) < m_shared->size();
@@ -371,6 +438,11 @@ bool TFieldIndex::Remove(const QString& Key, TFormulField* Field)
 {
     // a shared entry is hidden, not taken out: the plan's entries stay as they are
     const QString upper = upperKey(Key);
+    if (m_recent)
+        if (Entry* e = recentEntry(upper, Field)) {
+            e->Field = nullptr;
+            return true;
+        }
     if (const int i = ownIndexOf(upper, Field); i >= 0) {
         m_entries.erase(m_entries.begin() + i);
         return true;
@@ -429,6 +501,7 @@ void TFieldIndex::SharePlaces(const std::vector<TFieldListPlan::TEntry>& Entries
 {
     std::vector<Entry>().swap(m_entries);
     m_hidden.clear();
+    m_recent.reset();
     m_shared = &Entries;
     m_fields = &Fields;
 }

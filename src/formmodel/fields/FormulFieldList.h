@@ -101,12 +101,13 @@ public:
         return m_entries[Index];
     }
     TFormulField* FieldAt(int Index) const { return At(Index).Field; }
-    bool Empty() const { return m_entries.empty() && !m_shared; }
+    bool Empty() const { return m_entries.empty() && !m_shared && !m_recent; }
     void Clear()
     {
         m_entries.clear();
         m_shared = nullptr;
         m_hidden.clear();
+        m_recent.reset();
     }
     // The entries by the places of their fields in Items (a field held twice: its last place);
     // none where a field is not in Items. Unique: Items holds each field once, so an entry's
@@ -122,13 +123,18 @@ private:
     int lowerBound(const QString& UpperKey) const;
     // The list's own entry of Field under UpperKey, or -1.
     int ownIndexOf(const QString& UpperKey, const TFormulField* Field) const;
-    // Merges the shared entries into the list's own ones, for good.
+    // Merges the recent and the shared entries into the list's own ones, for good.
     void own() const
     {
+        if (m_recent)
+            mergeRecent();
         if (m_shared)
             ownShared();
     }
     void ownShared() const;
+    void mergeRecent() const;
+    // The newest recent entry under UpperKey (of Field, unless nullptr), or nullptr.
+    Entry* recentEntry(const QString& UpperKey, const TFormulField* Field) const;
     // The first shared entry under UpperKey (of Field, unless nullptr) that is not hidden; the
     // number of shared entries where there is none.
     size_t sharedIndexOf(const QString& UpperKey, const TFormulField* Field) const;
@@ -142,6 +148,19 @@ private:
     mutable const std::vector<TFieldListPlan::TEntry>* m_shared = nullptr;
     // shared entries removed from this index (few: fields given another extended key)
     mutable std::vector<quint32> m_hidden;
+    // Entries added to an index already large, in the order they came, found by key: a data
+    // text may bring hundreds of thousands of fields the form lacks, and each put in its place
+    // would move the entries behind it. They join the sorted ones in one merge, once they
+    // outnumber them or the entries are walked in order.
+    struct TRecent {
+        std::vector<Entry> Entries;  // a removed one keeps its place with no field
+        std::vector<quint32> Older;  // the entry before each under the same key, or kNoRecent
+        QHash<QString, quint32> Newest;
+    };
+    static constexpr quint32 kNoRecent = 0xFFFFFFFF;
+    // an index up to this size takes an entry in its place
+    static constexpr size_t kPlacedEntries = 1024;
+    mutable std::unique_ptr<TRecent> m_recent;
     const std::vector<TFormulField*>* m_fields = nullptr;
 };
 

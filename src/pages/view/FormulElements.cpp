@@ -380,7 +380,7 @@ void TFormulFieldLabel::UpdateControl()
                        clampPixel(qint64(dev(c.Bottom, true)) - dev(c.Top, true)));
     l.SetBounds(bounds);
     if (l.Caption().isEmpty())
-        l.SetCaption(field ? field->GetVisibleText() : m_source->Text);
+        l.SetCaption(field ? field->GetShownText() : m_source->Text);
     l.Squeeze = true;
     l.ClearMem();
     m_bounds = bounds;

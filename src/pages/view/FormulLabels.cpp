@@ -127,7 +127,7 @@ void TLabelForFormulLabel::drawOnce(QPainter& Painter, const QString& Text, QRec
 void TLabelForFormulFieldLabel::LoadText()
 {
     if (Field)
-        SetCaption(Field->GetVisibleText());
+        SetCaption(Field->GetShownText());
 }
 
 QString TLabelForFormulFieldLabel::ApplyMask(const QString& Text, const QString& Mask, Qt::Alignment Alignment)
