@@ -13,13 +13,10 @@
 // the settings store's files. Every file is held once, as an in-memory image shared by
 // all TIniFile objects naming it, through a program-wide cache: an image is re-read when
 // the file changed on disk and written back (safely, SafeFile.h) only after an explicit
-// write changed it. Texts on disk are code page 1250, or UTF-8 with or without the UTF-8
-// byte-order mark (see DecodeText). A file is written back in the encoding it was read in (a
-// new one in code page 1250), behind the mark when it was read so, when it was opened with
-// IniFlags::Utf8, or when its text in that encoding would read back as other letters. A file
-// whose bytes would not come back the same if written again in the encoding they were read
-// in (UTF-16, UTF-8 with stray bytes of a code page, a NUL) is read and never written. Section
-// and key names compare without regard to letter case. Main thread only.
+// write changed it. Texts on disk are code page 1250 or UTF-8, with or without the mark (DecodeText), each
+// written back as read (a new file: code page 1250), behind the mark with IniFlags::Utf8 or when it would read back
+// as other letters; bytes that would not come back the same (UTF-16, UTF-8 with stray bytes, a NUL) are never written.
+// Section and key names compare without regard to letter case. Main thread only.
 
 namespace IniFlags {
 enum : int {
@@ -61,8 +58,8 @@ public:
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // False (and nothing changed) when the text cannot be stored in the file: a line break,
-    // a NUL, an empty key, a key holding "=" or starting like a section header, or (in a code page
-    // 1250 file) a character that code page 1250 lacks.
+    // a NUL, an empty key, a key holding "=" or starting like a section header, or (in a
+    // code page 1250 file) a character that code page 1250 lacks.
     bool WriteString(const QString& Section, const QString& Ident, const QString& Value);
     int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
     bool WriteInteger(const QString& Section, const QString& Ident, int Value);

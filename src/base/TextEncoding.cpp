@@ -106,7 +106,9 @@ TDecodedText DecodeText(const QByteArray& Bytes)
 {
     TDecodedText result;
     if (Bytes.startsWith(kUtf8Mark)) {
-        result.Text = QString::fromUtf8(Bytes.mid(kUtf8Mark.size()));
+        // a second mark is text (U+FEFF), not skipped as a mark again
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        result.Text = decoder(QByteArrayView(Bytes).sliced(kUtf8Mark.size()));
         result.Encoding = TTextEncoding::Utf8Marked;
     } else if (QString utf8; isMultiByteUtf8(Bytes, utf8)) {
         if (cp1250AfterAll(Bytes, utf8)) {

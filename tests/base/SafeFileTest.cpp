@@ -280,4 +280,12 @@ TEST(SafeFile, ReasonsArePolishAndSayReadOrWrite)
     EXPECT_EQ(ReadErrorText(EACCES), QStringLiteral("brak uprawnień do odczytu"));
     EXPECT_EQ(SaveErrorText(EPROTO), QStringLiteral("błąd zapisu (kod błędu systemu %1)").arg(EPROTO));
     EXPECT_EQ(ReadErrorText(EPROTO), QStringLiteral("błąd odczytu (kod błędu systemu %1)").arg(EPROTO));
+
+    // a failed save leaves the previous file as it was; a new file had none to speak of
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString fresh = dir.filePath(QStringLiteral("nowy.pdf")), old = dir.filePath(QStringLiteral("stary.pdf"));
+    ASSERT_TRUE(WriteFileBytes(old, "old"));
+    EXPECT_EQ(SaveFailureMessage(fresh, ENOSPC), QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca.").arg(fresh));
+    EXPECT_EQ(SaveFailureMessage(old, ENOSPC),
+              QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca. Poprzedni plik pozostał bez zmian.").arg(old));
 }
