@@ -70,7 +70,12 @@ void TLabelForFormulLabel::drawLabelText(QPainter& Painter, const QString& Capti
 {
     if (Rect.width() <= 2 || Rect.height() <= 2)
         return;
-    const QString text = UpperCase ? UpperCasePL(Caption) : Caption;
+    // No box shows more of a text: even condensed to the narrowest font a fit makes, the rest
+    // runs past any page. Measuring and drawing a longer one (a value of megabytes read from a
+    // data text) shapes every character, at a cost in time and memory many times its size.
+    constexpr qsizetype kMaxShownChars = 65536;
+    const QString shown = Caption.size() > kMaxShownChars ? Caption.left(kMaxShownChars) : Caption;
+    const QString text = UpperCase ? UpperCasePL(shown) : shown;
     if (TextStyle != tsNone) {
         const QPalette palette;
         const QColor shadow = palette.color(QPalette::Dark), light = palette.color(QPalette::Light);
