@@ -1,6 +1,7 @@
 #include "pages/view/FormulLabels.h"
 
 #include "base/Cp1250.h"
+#include "base/QelUtils.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "pages/view/PainterGuard.h"
@@ -70,11 +71,7 @@ void TLabelForFormulLabel::drawLabelText(QPainter& Painter, const QString& Capti
 {
     if (Rect.width() <= 2 || Rect.height() <= 2)
         return;
-    // No box shows more of a text: even condensed to the narrowest font a fit makes, the rest
-    // runs past any page. Measuring and drawing a longer one (a value of megabytes read from a
-    // data text) shapes every character, at a cost in time and memory many times its size.
-    constexpr qsizetype kMaxShownChars = 65536;
-    const QString shown = Caption.size() > kMaxShownChars ? Caption.left(kMaxShownChars) : Caption;
+    const QString shown = Caption.size() > MaxShownTextChars ? Caption.left(MaxShownTextChars) : Caption;
     const QString text = UpperCase ? UpperCasePL(shown) : shown;
     if (TextStyle != tsNone) {
         const QPalette palette;
