@@ -215,7 +215,7 @@ TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const 
         }
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
-        result.Error = what.startsWith(QLatin1String("Nie można")) ? what
+        result.Error = what.startsWith(QStringLiteral("Nie można")) ? what
                                                                    : QStringLiteral("Nie można utworzyć metapliku: %1").arg(what);
         return result;
     }
