@@ -4,6 +4,7 @@
 
 #include "app/WindowProgram.h"
 #include "base/QelUtils.h"
+#include "base/SafeFile.h"
 #include "formmodel/rules/ExportedHelpers.h"
 #include "shell/start/ProgramStart.h"
 
@@ -44,8 +45,11 @@ std::string programFolder()
 {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || size_t(length) >= path.size())
+    if (length <= 0 || size_t(length) >= path.size()) {
+        if (length > 0)
+            errno = ENAMETOOLONG;
         return {};
+    }
     path.resize(size_t(length));
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -184,8 +188,8 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
         display.emplace();
     const std::string folder = programFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "Tavo 2012NG nie może ustalić folderu, w którym leży program (/proc/self/exe): %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "Tavo 2012NG nie może odczytać, w którym folderze leży program (/proc/self/exe): %s.\n",
+                     ReadErrorText(errno).toLocal8Bit().constData());
         WaitForFontConfiguration();
         return 1;
     }
@@ -194,9 +198,15 @@ int runWithWindows(int& argc, char** argv, const QStringList& Arguments, bool Re
     // for any program; a module of another build is refused by its stamp, with the message
     // below, before it is loaded.
     const bool otherBuild = buildOf(path) == TBuild::Other;
-    void* module = otherBuild ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // a file that cannot be read is said in Polish; the loader's own words are for the rest
+    const int unreadable = ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
+    const QByteArray unreadableText = unreadable ? ReadErrorText(unreadable).toLocal8Bit() : QByteArray();
+    void* module = otherBuild || unreadable ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<TWindowProgramEntry>(dlsym(module, WindowProgramEntryName)) : nullptr;
-    const char* reason = otherBuild ? "część okienkowa pochodzi z innej kompilacji programu" : entry ? nullptr : dlerror();
+    const char* reason = otherBuild ? "część okienkowa pochodzi z innej kompilacji programu"
+                         : unreadable ? unreadableText.constData()
+                         : entry      ? nullptr
+                                      : dlerror();
     // no display: nothing of the window part could run (said before a part that failed to load);
     // a session that names both displays runs on the one that answers
     const bool x11Dead = display && !display->Answers();

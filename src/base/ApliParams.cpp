@@ -138,6 +138,12 @@ QString TApliParamsStore::ReadString(const QString& Section, const QString& Iden
 
 bool TApliParamsStore::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
+    // A NUL comes only from a store kept as read, which keeps it: no other store takes one (it
+    // would be kept as read from then on), nor an older value that would win over it.
+    if (Section.contains(QChar(0)) || Ident.contains(QChar(0)) || Value.contains(QChar(0))) {
+        DeleteKey(Section, Ident);
+        return true;
+    }
     return m_ini->WriteString(physical(Section), Ident, Value);
 }
 

@@ -23,12 +23,12 @@ class TIniFile;
 //   (system data folder), used as well when ToIniFile is on, and winning over the first.
 // System folders are normally not writable: the machine store then goes to a copy in the
 // user's own folder, which a load reads over the system one, so no setting is lost.
-// Every value is stored as text: the registry layout in UTF-8 (its files begin with the
-// UTF-8 byte-order mark; a file without it, written before or by an editor, is read as the
-// INI engine reads any file), the INI files in code page 1250, leaving out a text that the
-// code page cannot hold (the registry layout keeps it), or in UTF-8 without the mark when an
-// editor wrote them so. A store file in UTF-16 is read and never rewritten: the machine
-// store's copy then takes its settings (the user is told once), the user store's fail to save.
+// Every value is stored as text: the registry layout in UTF-8 behind the byte-order mark (a file without it,
+// written before or by an editor, is read as the INI engine reads any file and gains the mark when written), the
+// INI files as read: code page 1250 (a new file), leaving out a text the code page cannot hold (the registry layout
+// keeps it), or UTF-8 when an editor wrote them so. A store file whose bytes would not come back the same (UTF-16,
+// UTF-8 with stray bytes of another code page, a NUL) is read and never rewritten: the machine store's copy then
+// takes its settings (the user is told once), the user store's fail to save; no store takes a NUL (TIniFile).
 
 QString NormalizeSectionName(const QString& Name);
 // A value as the store keeps it: "True"/"False", the shortest exact number, else its text.

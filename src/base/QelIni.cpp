@@ -85,9 +85,44 @@ bool startsAsHeader(const QString& Line)
     return i < Line.size() && Line[i] == QLatin1Char('[');
 }
 
+// A NUL makes a file that is no text: it would be kept as read from then on (readText).
 bool storable(const QString& Text, bool Utf8)
 {
-    return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && (Utf8 || IsCp1250Text(Text));
+    return !Text.contains(QLatin1Char('\r')) && !Text.contains(QLatin1Char('\n')) && !Text.contains(QChar(0))
+           && (Utf8 ? Text.isValidUtf16() : IsCp1250Text(Text));
+}
+
+// A file's text as the engine reads it, and whether a rewrite would change what the file
+// says to its reader: its bytes, read in the encoding chosen, do not come back the same when
+// written in it again (UTF-16, UTF-8 with bytes of another code page, bytes no UTF-8 reader
+// takes), or they hold a NUL and are no text at all. Such a file is read and never rewritten.
+struct tReadText {
+    QString text;
+    TTextEncoding encoding = TTextEncoding::Cp1250;
+    bool kept = false;
+};
+
+tReadText readText(const QByteArray& Bytes)
+{
+    tReadText result;
+    const bool le = Bytes.startsWith("\xFF\xFE");
+    if ((le || Bytes.startsWith("\xFE\xFF")) && Bytes.size() % 2 == 0) {
+        // Rewritten in the code page or UTF-8 it would no longer be the file its writer
+        // reads. Bytes that only begin like UTF-16 (no "=" nor "[" among the characters they
+        // make) are read as any other file.
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        QString text = decoder(Bytes.mid(2));
+        if (!decoder.hasError() && (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('[')))) {
+            result.text = std::move(text);
+            result.kept = true;
+            return result;
+        }
+    }
+    TDecodedText decoded = DecodeText(Bytes);
+    result.encoding = decoded.Encoding;
+    result.kept = decoded.Text.contains(QChar(0)) || EncodeText(decoded.Text, decoded.Encoding) != Bytes;
+    result.text = std::move(decoded.Text);
+    return result;
 }
 
 QString programFileName()
@@ -211,31 +246,18 @@ public:
 
     QString decode(const QByteArray& Bytes)
     {
-        const bool le = Bytes.startsWith("\xFF\xFE");
-        if ((le || Bytes.startsWith("\xFE\xFF")) && Bytes.size() % 2 == 0) {
-            // Its values are read; rewritten in the code page or UTF-8 it would no longer
-            // be the file its writer reads. Bytes that only begin like UTF-16 (no "=" nor "["
-            // among the characters they make) are read as any other file.
-            QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-            QString text = decoder(Bytes.mid(2));
-            if (!decoder.hasError() && (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('[')))) {
-                keptAsRead = true;
-                return text;
-            }
-        }
-        TDecodedText decoded = DecodeText(Bytes);
-        encoding = decoded.Encoding;
-        keptAsRead = decoded.Text.contains(QChar(0));
-        return std::move(decoded.Text);
+        tReadText read = readText(Bytes);
+        encoding = read.encoding;
+        keptAsRead = read.kept;
+        return std::move(read.text);
     }
 
     // The file's text in the encoding it was read in (a new file: code page 1250, or UTF-8
     // behind the mark with IniFlags::Utf8). A text that those bytes would not give back when
     // read again (code page 1250 bytes that form UTF-8 with Polish letters, UTF-8 without the
     // mark that reads as code page 1250) is written in UTF-8 behind the mark instead.
-    QByteArray encoded() const
+    QByteArray encoded(const QString& out) const
     {
-        const QString out = text();
         if (!(flags & IniFlags::Utf8) && encoding != TTextEncoding::Utf8Marked) {
             QByteArray plain = EncodeText(out, encoding);
             if (DecodeText(plain).Text == out)
@@ -278,11 +300,14 @@ public:
             return true;
         }
         TFileLayer& layer = FileLayer();
-        const QByteArray bytes = encoded();
+        const QString out = text();
+        const QByteArray bytes = encoded(out);
         // An image of a file that could not be read, or not read as text that comes back the
-        // same, must never replace that file.
-        const bool refused = loadFailed || keptAsRead;
-        int error = refused ? EIO : 0;
+        // same, must never replace that file; nor is a file written that would be read back
+        // as other text or kept as read from then on.
+        const tReadText back = readText(bytes);
+        const bool refused = loadFailed || keptAsRead || back.kept || back.text != out;
+        int error = refused ? (loadFailed || keptAsRead ? EIO : EILSEQ) : 0;
         // A file that already holds these bytes is left alone: a run that changed no setting
         // neither touches it nor waits for the disk (the machine-wide file, as root).
         QByteArray present;

@@ -13,10 +13,10 @@
 // the settings store's files. Every file is held once, as an in-memory image shared by
 // all TIniFile objects naming it, through a program-wide cache: an image is re-read when
 // the file changed on disk and written back (safely, SafeFile.h) only after an explicit
-// write changed it. Texts on disk are code page 1250, or UTF-8 with or without the UTF-8
-// byte-order mark (see DecodeText; files opened with IniFlags::Utf8 are written behind the
-// mark), each written back as it was read; a UTF-16 file is read and never written. Section
-// and key names compare without regard to letter case. Main thread only.
+// write changed it. Texts on disk are code page 1250 or UTF-8, with or without the mark (DecodeText), each
+// written back as read (a new file: code page 1250), behind the mark with IniFlags::Utf8 or when it would read back
+// as other letters; bytes that would not come back the same (UTF-16, UTF-8 with stray bytes, a NUL) are never written.
+// Section and key names compare without regard to letter case. Main thread only.
 
 namespace IniFlags {
 enum : int {
@@ -52,14 +52,14 @@ public:
     bool LoadFailed() const;
     // True when the file is kept in UTF-8 (read so, or IniFlags::Utf8).
     bool IsUtf8() const;
-    // True when the file is read but never written, not even by UpdateFile: its text would
-    // not come back the same (UTF-16, or bytes that no text holds).
+    // True when the file is read but never written, not even by UpdateFile: its bytes would
+    // not come back the same (see above).
     bool KeptAsRead() const;
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // False (and nothing changed) when the text cannot be stored in the file: a line break,
-    // an empty key, a key holding "=" or starting like a section header, or (in a code page
-    // 1250 file) a character that code page 1250 lacks.
+    // a NUL, an empty key, a key holding "=" or starting like a section header, or (in a
+    // code page 1250 file) a character that code page 1250 lacks.
     bool WriteString(const QString& Section, const QString& Ident, const QString& Value);
     int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
     bool WriteInteger(const QString& Section, const QString& Ident, int Value);

@@ -62,6 +62,10 @@ QString SplitIntoLines(const QString& Text, int Lines);
 // each with its own measure.
 QStringList FoldTextLines(const QString& Text, qint64 Width, bool MultiLine,
                           const std::function<qint64(const QString&)>& Advance);
+// The most of a field's text that is measured and drawn: no box shows more, even condensed to
+// the narrowest font a fit makes, and measuring a text of megabytes shapes every character at a
+// cost in time and memory many times its size. The screen and the print cut alike.
+inline constexpr qsizetype MaxShownTextChars = 65536;
 // Two upper-case hexadecimal digits per byte; empty for Size <= 0 or a null Buffer.
 QString BufferToHex(const void* Buffer, int Size);
 QString BufferToHex(const QByteArray& Bytes);

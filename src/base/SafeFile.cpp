@@ -30,17 +30,32 @@ QByteArray nativePath(const QString& Path)
     return QFile::encodeName(Path);
 }
 
-// Follows symbolic links so that the rename replaces the file and keeps the link.
-QString resolveTarget(const QString& FileName)
+constexpr int kMaxLinkHops = 16;
+
+// The file a save of FileName replaces: symbolic links are followed, so that the rename
+// replaces the file and keeps the link. The rename would never pass the kernel's guard for
+// links in shared folders, so it is applied here, at every link of a chain: in a sticky
+// folder that everybody may write, only a link of the user or of the folder's owner is
+// followed. 0, EFOREIGNLINK, or ELOOP for a chain that does not end.
+int resolveTarget(TFileLayer& Layer, const QString& FileName, QString& Target)
 {
     QString path = QFileInfo(FileName).absoluteFilePath();
-    for (int hops = 0; hops < 16; ++hops) {
-        const QFileInfo info(path);
-        if (!info.isSymLink())
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (Layer.Status(path, false, link) != 0 || !S_ISLNK(link.st_mode))
             break;
+        if (hops == kMaxLinkHops)
+            return ELOOP;
+        const QFileInfo info(path);
+        struct stat folder {};
+        if (Layer.Status(info.absolutePath(), true, folder) == 0
+            && (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != ::geteuid()
+            && link.st_uid != folder.st_uid)
+            return EFOREIGNLINK;
         path = info.symLinkTarget();
     }
-    return path;
+    Target = path;
+    return 0;
 }
 
 // Temporary files of saves of Target that a killed process left behind: ".<name>.tmp<pid>-<n>"
@@ -148,6 +163,12 @@ int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit)
     return error;
 }
 
+int TFileLayer::Status(const QString& Path, bool FollowLinks, struct stat& Result)
+{
+    const QByteArray path = nativePath(Path);
+    return (FollowLinks ? ::stat(path.constData(), &Result) : ::lstat(path.constData(), &Result)) == 0 ? 0 : errno;
+}
+
 void TFileLayer::Sleep(int Ms)
 {
     QThread::msleep(static_cast<unsigned long>(Ms));
@@ -197,12 +218,14 @@ int TestWriteAccess(const QString& Path)
 int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
     TFileLayer& layer = FileLayer();
-    const QString target = resolveTarget(FileName);
+    QString target;
+    if (const int error = resolveTarget(layer, FileName, target))
+        return error;
     const QFileInfo info(target);
     // Only a regular file is ever replaced: the rename would put a file in place of a
     // folder, a device, a pipe or a socket.
     struct stat old {};
-    const bool exists = ::stat(nativePath(target).constData(), &old) == 0;
+    const bool exists = layer.Status(target, true, old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return EISDIR;
     if (exists && !S_ISREG(old.st_mode))
@@ -266,10 +289,12 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
 
 int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data)
 {
-    const QString target = resolveTarget(FileName);
+    TFileLayer& layer = FileLayer();
+    QString target;
+    if (const int error = resolveTarget(layer, FileName, target))
+        return error;
     struct stat st {};
-    if (::lstat(nativePath(target).constData(), &st) != 0 && errno == ENOENT
-        && ::lstat(nativePath(QFileInfo(FileName).absoluteFilePath()).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (layer.Status(target, false, st) == ENOENT && layer.Status(FileName, false, st) == 0 && S_ISLNK(st.st_mode))
         return EDANGLINGLINK;
     return SafeWriteFile(FileName, Data, 0600);
 }
@@ -278,10 +303,49 @@ bool SaveReplacesFile(const QString& Target, const QString& File)
 {
     // the path the save replaces is the one SafeWriteFile resolves, not the kernel's reading
     // of Target (a missing folder before ".." is no obstacle there)
+    TFileLayer& layer = FileLayer();
+    QString target;
     struct stat a {}, b {};
-    return ::stat(nativePath(resolveTarget(Target)).constData(), &a) == 0
-           && ::stat(nativePath(File).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return resolveTarget(layer, Target, target) == 0 && layer.Status(target, true, a) == 0
+           && layer.Status(File, true, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+namespace {
+
+// The reasons that read the same for a read and a save; empty for the others.
+QString commonErrorText(int Error)
+{
+    switch (Error) {
+    case EISDIR:
+        return QStringLiteral("to jest folder, a nie plik");
+    case ENOTREGULAR:
+        return QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo");
+    case EDANGLINGLINK:
+        return QStringLiteral("to dowiązanie symboliczne do pliku, którego nie ma");
+    case EFOREIGNLINK:
+        return QStringLiteral("to dowiązanie symboliczne innego użytkownika we wspólnym folderze, "
+                              "które mogło zostać podstawione");
+    case ELOOP:
+        return QStringLiteral("za wiele dowiązań symbolicznych w ścieżce");
+    case ENAMETOOLONG:
+        return QStringLiteral("nazwa pliku jest za długa");
+    case ENOTDIR:
+        return QStringLiteral("folder nie istnieje");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return QStringLiteral("plik jest używany przez inny program");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("otwarto za wiele plików");
+    case ENOMEM:
+        return QStringLiteral("brak pamięci");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
 
 QString SaveErrorText(int Error)
 {
@@ -294,22 +358,46 @@ QString SaveErrorText(int Error)
     case EACCES:
     case EPERM:
         return QStringLiteral("brak uprawnień do zapisu");
-    case EISDIR:
-        return QStringLiteral("to jest folder, a nie plik");
-    case ENOTREGULAR:
-        return QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo");
-    case EDANGLINGLINK:
-        return QStringLiteral("to dowiązanie symboliczne do pliku, którego nie ma");
     case EFBIG:
         return QStringLiteral("plik jest za duży dla tego dysku");
     case ENOENT:
-    case ENOTDIR:
         return QStringLiteral("folder nie istnieje");
     case EIO:
-        return QStringLiteral("błąd odczytu lub zapisu dysku");
+        return QStringLiteral("błąd zapisu na dysku");
     default:
-        return QString::fromLocal8Bit(strerror(Error));
+        break;
     }
+    const QString common = commonErrorText(Error);
+    return common.isEmpty() ? QStringLiteral("błąd zapisu (kod błędu systemu %1)").arg(Error) : common;
+}
+
+QString ReadErrorText(int Error)
+{
+    switch (Error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień do odczytu");
+    case ENOENT:
+        return QStringLiteral("plik nie istnieje");
+    case EFBIG:
+        return QStringLiteral("plik jest za duży");
+    case EIO:
+        return QStringLiteral("błąd odczytu dysku");
+    default:
+        break;
+    }
+    const QString common = commonErrorText(Error);
+    return common.isEmpty() ? QStringLiteral("błąd odczytu (kod błędu systemu %1)").arg(Error) : common;
+}
+
+QString SaveFailureMessage(const QString& FileName, int Error)
+{
+    QString text = QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(FileName, SaveErrorText(Error));
+    // a failed save never makes nor changes its target: a regular file there now was there before
+    struct stat st {};
+    if (FileLayer().Status(FileName, true, st) == 0 && S_ISREG(st.st_mode))
+        text += QStringLiteral(" Poprzedni plik pozostał bez zmian.");
+    return text;
 }
 
 bool IsTransientFileError(int Error)

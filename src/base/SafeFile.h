@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // Saving that never destroys the previous file: the new content goes to a temporary file
 // in the target's folder, is flushed to disk and then renamed over the target, so a
 // failure at any point leaves the old file as it was. Every file operation goes through
@@ -24,6 +26,8 @@ public:
     virtual int Remove(const QString& Path);
     // The whole file; EFBIG when it holds more than Limit bytes (nothing is read then).
     virtual int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit);
+    // stat(2), or lstat(2) when FollowLinks is false: the kind, bits and owner of a name.
+    virtual int Status(const QString& Path, bool FollowLinks, struct stat& Result);
     // Pauses of retry loops and the monotonic time they are measured with.
     virtual void Sleep(int Ms);
     virtual qint64 MonotonicMs();
@@ -45,12 +49,23 @@ constexpr int ENOTREGULAR = 0x7E01;
 // The error of a private save (SafeWritePrivateFile) whose target is a symbolic link to
 // nothing: the file would be made wherever the link points.
 constexpr int EDANGLINGLINK = 0x7E02;
-// The Polish reason of a SafeWriteFile error, for messages ("dysk jest pełny", ...).
+// The error of a save through a symbolic link that lies in a sticky folder everybody may
+// write (/tmp) and belongs neither to the user nor to the folder's owner: another user could
+// point it at any file of ours, so it is not followed (what the kernel's protected_symlinks
+// does for opens).
+constexpr int EFOREIGNLINK = 0x7E03;
+// The Polish reason of a SafeWriteFile error, for messages ("na dysku brak miejsca", ...).
 QString SaveErrorText(int Error);
+// The Polish reason of a failed read of a file ("brak uprawnień do odczytu", ...).
+QString ReadErrorText(int Error);
+// The whole message of a save that failed: the file, the reason, and whether the previous
+// file is still there as it was (a failed save never touches it; a new file has none).
+QString SaveFailureMessage(const QString& FileName, int Error);
 
 // Replaces FileName by Data safely (see above); keeps the permission bits of the file it
 // replaces and follows a symbolic link to its target: the file the link names is replaced,
-// the link stays. A target that exists and is no regular file is refused (EISDIR for a
+// the link stays. A link of another user in a shared sticky folder is refused (EFOREIGNLINK),
+// at every step of a chain of links. A target that exists and is no regular file is refused (EISDIR for a
 // folder, ENOTREGULAR otherwise) and left as it is. 0 or the errno of the failing step.
 // A success also removes the temporary files of earlier saves of the same target that a
 // killed process left (".<name>.tmp<pid>-<n>" with a pid no longer running).

@@ -52,7 +52,8 @@ QString foldFieldText(const TFormulField* Field, const TFormulData* Document, co
     const double unitsPerDesign = double(cell) / cellPerEm / kDesignSize;
     const QFontMetricsF metrics(f);
     const auto advance = [&](const QString& t) { return qint64(std::llround(metrics.horizontalAdvance(t) * unitsPerDesign)); };
-    return FoldTextLines(Text, width, lines > 1, advance).join(QLatin1Char('\n'));
+    const QString shown = Text.size() > MaxShownTextChars ? Text.left(MaxShownTextChars) : Text;
+    return FoldTextLines(shown, width, lines > 1, advance).join(QLatin1Char('\n'));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TBatchText ReadBatchText(const QString& FileName)
         return result;
     }
     if (error != 0) {
-        result.Error = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(FileName, QString::fromLocal8Bit(strerror(error)));
+        result.Error = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(FileName, ReadErrorText(error));
         return result;
     }
     return DecodeBatchText(data, FileName);

@@ -384,6 +384,64 @@ TEST_F(SettingsTest, AUtf16StoreIsKeptAndItsCopyTakesTheSettings)
     EXPECT_EQ(userFile.readAll(), user);
 }
 
+// A machine store an editor wrote in UTF-8 with one line in another code page, or with a
+// NUL, reads right and stays as it is: its copy takes the settings (one message a run) and
+// never the NUL, so the copy is written at every later run. The user store so written keeps
+// its bytes and its save says why it failed.
+TEST_F(SettingsTest, AStoreThatWouldNotComeBackTheSameIsKept)
+{
+    const QString head = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Sections]\n"
+                                        "PrintProfiles\\List=1\n"
+                                        "[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\PrintProfiles\\List]\n"
+                                        "A=Profil ŻÓŁĆ\n");
+    const struct {
+        const char* name;
+        QByteArray tail;
+        QString value; // of key B
+    } cases[] = {
+        {"one byte of code page 1250", QByteArray("B=Caf\xE9\n"), QStringLiteral("Café")},
+        {"a NUL", QByteArray("B=a\0b\n", 7), QStringLiteral("a") + QChar(0) + u'b'},
+    };
+    QDir().mkpath(QFileInfo(machineRegistry()).absolutePath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(machineCopy());
+        const QByteArray machine = head.toUtf8() + c.tail;
+        ASSERT_TRUE(WriteFileBytes(machineRegistry(), machine));
+        ScriptedUi ui;
+        for (int run = 0; run < 2; ++run) {
+            auto p = restart();
+            EXPECT_EQ(p->GetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("A")),
+                      QVariant(QStringLiteral("Profil ŻÓŁĆ")));
+            EXPECT_EQ(p->GetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("B")), QVariant(c.value));
+            p->SetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("C"), QStringLiteral("Łódź %1").arg(run));
+            EXPECT_NO_THROW(p->SaveParams(false));
+            EXPECT_EQ(restart()->GetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("C")),
+                      QVariant(QStringLiteral("Łódź %1").arg(run)));
+        }
+        EXPECT_EQ(ReadFileBytes(machineRegistry()), machine);
+        EXPECT_EQ(ui->shown.size(), 2u); // once in each run
+        EXPECT_FALSE(ReadFileBytes(machineCopy()).contains('\0'));
+        EXPECT_TRUE(text(machineCopy()).contains(QStringLiteral("A=Profil ŻÓŁĆ")));
+    }
+
+    ASSERT_TRUE(QFile::remove(machineRegistry()));
+    const QByteArray user = QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\nLastDir=/dok/Łódź/\n")
+                                .toUtf8() + "Kawa=Caf\xE9\n";
+    ASSERT_TRUE(WriteFileBytes(userRegistry(), user));
+    auto p = restart();
+    EXPECT_EQ(p->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Łódź/")));
+    p->SetParam(QStringLiteral("ScaleStep"), 30);
+    try {
+        p->SaveParams(false);
+        ADD_FAILURE();
+    } catch (const EQelError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(userRegistry()), user);
+}
+
 TEST_F(SettingsTest, TheProgramWideStore)
 {
     SetApliProductName(QStringLiteral("TAVO2012NG"));

@@ -347,6 +347,48 @@ TEST_F(IniTest, AUtf16FileIsReadAndKeptAsItIs)
     }
 }
 
+// A file whose bytes would not come back the same is read as well as it can be and never
+// rewritten: UTF-8 without the mark with one line an editor wrote in another code page keeps
+// its Polish letters (read whole as code page 1250 it was garbled, and the garbled letters were
+// written back), and so does a file with a NUL or with bytes no UTF-8 reader takes.
+TEST_F(IniTest, AFileThatWouldNotComeBackTheSameIsKeptAsItIs)
+{
+    const QByteArray utf8 = QStringLiteral("[s]\r\nk=Profil ŻÓŁĆ\r\n").toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString k, c;
+    } cases[] = {
+        {"UTF-8 with one byte of code page 1250", utf8 + "c=Caf\xE9\r\n", QStringLiteral("Profil ŻÓŁĆ"),
+         QStringLiteral("Café")},
+        {"UTF-8 with a NUL", utf8 + QByteArray("c=a\0b\r\n", 7), QStringLiteral("Profil ŻÓŁĆ"), QStringLiteral("a") + QChar(0) + u'b'},
+        {"marked UTF-8 with a broken sequence", "\xEF\xBB\xBF" + utf8 + "c=\xC5\r\n", QStringLiteral("Profil ŻÓŁĆ"),
+         QString(QChar(0xFFFD))},
+    };
+    const QString file = path("kept.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(file, c.bytes);
+        {
+            TIniFile ini(file);
+            EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), c.k);
+            EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("c"), QString()), c.c);
+            EXPECT_TRUE(ini.KeptAsRead());
+            EXPECT_TRUE(ini.WriteString(QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("Łódź")));
+            EXPECT_FALSE(ini.TryUpdateFile());
+        }
+        FreeIniCache();
+        EXPECT_EQ(read(file), c.bytes);
+    }
+    // code page 1250 text whose letters form UTF-8 sequences only by chance stays code page 1250
+    write(file, WideToCp1250(QStringLiteral("[s]\r\nk=PÓŁNOCNA ĆŚ é\r\n")));
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("PÓŁNOCNA ĆŚ é"));
+    EXPECT_FALSE(ini.KeptAsRead());
+    // and no file of ours takes a NUL
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("s"), QStringLiteral("n"), QStringLiteral("a") + QChar(0)));
+}
+
 // Texts held at once never share an image.
 TEST(IniFromLines, TextsHeldAtOnceAreIndependent)
 {

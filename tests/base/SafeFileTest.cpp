@@ -183,3 +183,109 @@ TEST(SafeFile, TheTemporaryIsMadeWithItsFinalMode)
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
+
+// Another user's link in a sticky folder that everybody may write (/tmp) could point a save at
+// any file of ours: it is refused at every link of a chain, as the kernel refuses to follow it
+// on an open. The owners are the test layer's answers; the folders' bits are real.
+TEST(SafeFile, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const auto path = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
+    const struct {
+        const char* name;
+        mode_t mode;
+    } folders[] = {{"shared", 01777}, {"open", 0777}, {"sticky", 01775}, {"private", 0755}};
+    for (const auto& f : folders) {
+        ASSERT_TRUE(QDir().mkdir(path(f.name)));
+        ASSERT_EQ(::chmod(QFile::encodeName(path(f.name)).constData(), f.mode), 0);
+    }
+    const QString notes = path("private/notes.txt");
+    const uid_t me = ::geteuid(), other = me + 4242, folderOwner = me + 4343;
+    FileLayerGuard layer;
+    layer->owners[path("shared")] = folderOwner;
+
+    struct Case {
+        const char* link;      // the name saved to: a link to notes.txt (through "via" when given)
+        uid_t owner;           // its owner
+        const char* via;       // a second link it names, in the shared folder, of another user
+        int error;
+    };
+    const Case cases[] = {
+        {"shared/a.pdf", other, nullptr, EFOREIGNLINK}, // neither the user's nor the folder owner's
+        {"shared/b.pdf", me, nullptr, 0},
+        {"shared/c.pdf", folderOwner, nullptr, 0},
+        {"open/d.pdf", other, nullptr, 0},   // not sticky
+        {"sticky/e.pdf", other, nullptr, 0}, // not writable by everybody
+        {"private/f.pdf", me, "shared/g.pdf", EFOREIGNLINK},
+        {"private/h.pdf", other, "shared/i.pdf", EFOREIGNLINK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_TRUE(WriteFileBytes(notes, "notes"));
+        if (c.via) {
+            ASSERT_TRUE(QFile::link(notes, path(c.via)));
+            layer->owners[path(c.via)] = other;
+        }
+        ASSERT_TRUE(QFile::link(c.via ? path(c.via) : notes, path(c.link)));
+        layer->owners[path(c.link)] = c.owner;
+
+        EXPECT_EQ(SaveReplacesFile(path(c.link), notes), c.error == 0);
+        EXPECT_EQ(SafeWritePrivateFile(path(c.link), "PDF"), c.error);
+        EXPECT_EQ(contents(notes), c.error ? QByteArray("notes") : QByteArray("PDF"));
+        EXPECT_EQ(SafeWriteFile(path(c.link), "again"), c.error);
+        EXPECT_TRUE(QFileInfo(path(c.link)).isSymLink());
+    }
+    for (const auto& f : folders)
+        EXPECT_EQ(QDir(path(f.name)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList())
+            << f.name;
+    EXPECT_EQ(SaveFailureMessage(path("shared/a.pdf"), EFOREIGNLINK),
+              QStringLiteral("Nie można zapisać pliku \"%1\": to dowiązanie symboliczne innego użytkownika we wspólnym "
+                             "folderze, które mogło zostać podstawione. Poprzedni plik pozostał bez zmian.")
+                  .arg(path("shared/a.pdf")));
+}
+
+// The same on the real file system, where the test may give a link to another user (as root).
+TEST(SafeFile, AnotherUsersRealLinkInAStickyFolderIsNeverFollowed)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString shared = dir.filePath(QStringLiteral("shared")), notes = dir.filePath(QStringLiteral("notes.txt"));
+    const QString link = shared + QStringLiteral("/zeznanie.pdf");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(WriteFileBytes(notes, "notes"));
+    ASSERT_TRUE(QFile::link(notes, link));
+    const uid_t other = ::geteuid() + 4242;
+    if (::lchown(QFile::encodeName(link).constData(), other, other) != 0)
+        GTEST_SKIP() << "this user cannot give a link to another user";
+    EXPECT_EQ(SafeWritePrivateFile(link, "PDF"), EFOREIGNLINK);
+    EXPECT_EQ(SafeWriteFile(link, "PDF"), EFOREIGNLINK);
+    EXPECT_EQ(contents(notes), QByteArray("notes"));
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("zeznanie.pdf")});
+    // the folder's owner may plant it: it is followed
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), other, other), 0);
+    EXPECT_EQ(SafeWriteFile(link, "PDF"), 0);
+    EXPECT_EQ(contents(notes), QByteArray("PDF"));
+}
+
+// Every reason a user is shown is Polish and says whether reading or writing failed.
+TEST(SafeFile, ReasonsArePolishAndSayReadOrWrite)
+{
+    for (int error = 1; error < 134; ++error) {
+        SCOPED_TRACE(error);
+        const QString save = SaveErrorText(error), read = ReadErrorText(error);
+        EXPECT_NE(save, QString::fromLocal8Bit(strerror(error)));
+        EXPECT_NE(read, QString::fromLocal8Bit(strerror(error)));
+    }
+    EXPECT_EQ(SaveErrorText(EACCES), QStringLiteral("brak uprawnień do zapisu"));
+    EXPECT_EQ(ReadErrorText(EACCES), QStringLiteral("brak uprawnień do odczytu"));
+    EXPECT_EQ(SaveErrorText(EPROTO), QStringLiteral("błąd zapisu (kod błędu systemu %1)").arg(EPROTO));
+    EXPECT_EQ(ReadErrorText(EPROTO), QStringLiteral("błąd odczytu (kod błędu systemu %1)").arg(EPROTO));
+
+    // a failed save leaves the previous file as it was; a new file had none to speak of
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString fresh = dir.filePath(QStringLiteral("nowy.pdf")), old = dir.filePath(QStringLiteral("stary.pdf"));
+    ASSERT_TRUE(WriteFileBytes(old, "old"));
+    EXPECT_EQ(SaveFailureMessage(fresh, ENOSPC), QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca.").arg(fresh));
+    EXPECT_EQ(SaveFailureMessage(old, ENOSPC),
+              QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca. Poprzedni plik pozostał bez zmian.").arg(old));
+}

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 
 // A file layer for tests: real files, but any open, write or read can be made to fail
-// the way a full disk, a refused permission or another program's lock would, and time
-// passes only when the code pauses (so a 30-second wait takes no time).
+// the way a full disk, a refused permission or another program's lock would, a file can be
+// reported as another user's, and time passes only when the code pauses (so a 30-second
+// wait takes no time).
 class TestFileLayer : public TFileLayer {
 public:
     // errno to fail an open with (0: open really); flags as given to open(2).
@@ -20,6 +22,8 @@ public:
     qint64 writeBudget = -1;
     // errno to fail a whole-file read with (0: read really).
     std::function<int(const QString& Path)> readError;
+    // The owners the file system reports for these paths (as Status is asked about them).
+    std::map<QString, uid_t> owners;
     int readCalls = 0;
     int sleeps = 0;
     qint64 clock = 0;
@@ -49,6 +53,13 @@ public:
             if (const int e = readError(Path))
                 return e;
         return TFileLayer::ReadAll(Path, Data, Limit);
+    }
+    int Status(const QString& Path, bool FollowLinks, struct stat& Result) override
+    {
+        const int e = TFileLayer::Status(Path, FollowLinks, Result);
+        if (const auto it = owners.find(Path); e == 0 && it != owners.end())
+            Result.st_uid = it->second;
+        return e;
     }
     void Sleep(int Ms) override
     {

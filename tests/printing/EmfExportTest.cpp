@@ -177,12 +177,17 @@ TEST_F(EmfExport, FailuresKeepThePreviousFilesAndFinishedPages)
         const TEmfWriteResult r = WriteEmfFiles({doc.get()}, file("x.emf"), et_FilePerPage, 100, false, false);
         layer->writeBudget = 0;
         const TEmfWriteResult stack = WriteEmfFiles({doc.get()}, file("x.emf"), et_OneFile, 100, false, false);
+        const TEmfWriteResult fresh = WriteEmfFiles({doc.get()}, file("new.emf"), et_OneFile, 100, false, false);
         InstallFileLayer(std::move(previous));
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(names(r.Files), QStringList{QStringLiteral("x_s001.emf")});
         EXPECT_TRUE(r.Error.contains(QStringLiteral("x_s002.emf"))) << r.Error.toStdString();
         EXPECT_FALSE(stack.Ok);
         EXPECT_TRUE(stack.Error.contains(QStringLiteral("Poprzedni plik pozostał bez zmian")));
+        // a new file had no previous one
+        EXPECT_FALSE(fresh.Ok);
+        EXPECT_FALSE(fresh.Error.contains(QStringLiteral("Poprzedni"))) << fresh.Error.toStdString();
+        EXPECT_TRUE(fresh.Error.startsWith(QStringLiteral("Nie można zapisać pliku"))) << fresh.Error.toStdString();
     }
     EXPECT_TRUE(walk(file("x_s001.emf")).Valid);
     EXPECT_EQ(ReadFileBytes(file("x_s002.emf")), QByteArray("old page"));

@@ -218,8 +218,8 @@ TEST_F(PdfExport, TheFileIsPrivateAndNeverMadeThroughALinkToNothing)
     for (const auto& c : refused) {
         const TPdfWriteResult r = WritePdfFile({doc.get()}, file(c.name));
         EXPECT_FALSE(r.Ok) << c.name;
-        EXPECT_EQ(r.Error, QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
-                               .arg(file(c.name), QString::fromUtf8(c.reason)));
+        // none of them is a previous file that stays
+        EXPECT_EQ(r.Error, QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(file(c.name), QString::fromUtf8(c.reason)));
     }
     EXPECT_TRUE(QDir(file("elsewhere")).isEmpty());
 }

@@ -43,6 +43,25 @@ TEST(PrintCorrections, TheFileBeatsTheDocumentWhichAddsWhatTheFileLacks)
     EXPECT_EQ(only.GetCaption(0), QStringLiteral("Z dokumentu"));
 }
 
+// A corrections file is read as every text file of the program: code page 1250, or UTF-8
+// with or without the mark (what an editor of this system writes).
+TEST(PrintCorrections, TheFileIsReadInTheEncodingItWasWrittenIn)
+{
+    QTemporaryDir defs;
+    const QString file = QDir(defs.path()).filePath(QStringLiteral("PIT37_18.KVDCor"));
+    const QString text = QStringLiteral("[KOR1]\r\ncaption=Przesunięcie w Łodzi\r\n");
+    for (const QByteArray& bytes : {WideToCp1250(text), text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8()}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        TLayersCorrects corrects;
+        corrects.SetStrings(LoadCorrectionsText(QStringLiteral("PIT37_18.KVD2"), {defs.path()}, {}));
+        ASSERT_EQ(corrects.Count(), 1);
+        EXPECT_EQ(corrects.GetCaption(0), QStringLiteral("Przesunięcie w Łodzi"));
+    }
+}
+
 TEST(PrintCorrections, APathInTheDocumentReadsNothingOutside)
 {
     QTemporaryDir root;

@@ -708,6 +708,8 @@ TEST_F(ProgramBatch, WithoutItsWindowPartTheProgramSaysSoAndStillRunsTheBatch)
         EXPECT_TRUE(run.errors.contains(QStringLiteral("nie może załadować części okienkowej programu")))
             << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(module)) << run.errors.toStdString();
+        if (!damaged)
+            EXPECT_TRUE(run.errors.contains(module + QStringLiteral(":\n  plik nie istnieje\n"))) << run.errors.toStdString();
     }
     // a window part of another build (its build stamp differs) is refused before it is loaded
     {

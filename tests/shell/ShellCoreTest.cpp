@@ -88,6 +88,12 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     EXPECT_EQ(ReadBatchText(dir.path() + QStringLiteral("/missing.txt")).Error,
               QStringLiteral("Nie znalazłem pliku: %1/missing.txt ").arg(dir.path()));
     EXPECT_FALSE(ReadBatchText(QString()).Error.isEmpty());
+    {
+        // a read refused (as root no permission bits refuse it): said in Polish, as a read
+        FileLayerGuard layer;
+        layer->readError = [](const QString&) { return EACCES; };
+        EXPECT_EQ(ReadBatchText(file).Error, QStringLiteral("Nie można odczytać pliku %1: brak uprawnień do odczytu.").arg(file));
+    }
 
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));

@@ -1,6 +1,7 @@
 #include "pages/view/FormulLabels.h"
 
 #include "base/Cp1250.h"
+#include "base/QelUtils.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "pages/view/PainterGuard.h"
@@ -70,7 +71,8 @@ void TLabelForFormulLabel::drawLabelText(QPainter& Painter, const QString& Capti
 {
     if (Rect.width() <= 2 || Rect.height() <= 2)
         return;
-    const QString text = UpperCase ? UpperCasePL(Caption) : Caption;
+    const QString shown = Caption.size() > MaxShownTextChars ? Caption.left(MaxShownTextChars) : Caption;
+    const QString text = UpperCase ? UpperCasePL(shown) : shown;
     if (TextStyle != tsNone) {
         const QPalette palette;
         const QColor shadow = palette.color(QPalette::Dark), light = palette.color(QPalette::Light);

@@ -33,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include <cstring>
 
 namespace {
 
@@ -178,9 +177,7 @@ void TFrame_FormulWindow::menu_ExpFormulQELClick()
     // the previous file stays whole when the new one cannot be written
     const int failure = SafeWriteFile(fileName, WideToCp1250(ClipboardTextOf(lines)));
     if (failure != 0) {
-        ShowMessageBox(QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
-                           .arg(fileName, QString::fromLocal8Bit(std::strerror(failure))),
-                       QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+        ShowMessageBox(SaveFailureMessage(fileName, failure), QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
         return;
     }
     ShowMessageBox(QStringLiteral("Eksport do: \"%1\" został wykonany!").arg(fileName), kInformation,

@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -189,7 +188,7 @@ void Tform_Raport::b_ZapiszClick()
         return;
     const QString name = dialog.selectedFiles().constFirst();
     if (const int error = SaveToFile(name))
-        ShowMessageBox(QStringLiteral("Nie można zapisać raportu do pliku %1: %2.").arg(name, QString::fromLocal8Bit(std::strerror(error))),
+        ShowMessageBox(QStringLiteral("Nie można zapisać raportu do pliku %1: %2.").arg(name, SaveErrorText(error)),
                        QStringLiteral("Błąd"), MB::ICONERROR);
 }
 

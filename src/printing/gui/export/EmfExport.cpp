@@ -3,6 +3,7 @@
 
 #include "printing/gui/export/EmfExport.h"
 
+#include "base/SafeFile.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/definitions/SourceElement.h"
 #include "pages/view/FormulPanel.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -31,8 +31,7 @@ struct TPagePlan {
 
 QString failure(const QString& File, int Error)
 {
-    return QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
-        .arg(File, QString::fromLocal8Bit(std::strerror(Error)));
+    return SaveFailureMessage(File, Error);
 }
 
 class TEmfWriter {
@@ -216,7 +215,7 @@ TEmfWriteResult WriteEmfFiles(const std::vector<TFormulData*>& Documents, const 
         }
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
-        result.Error = what.startsWith(QLatin1String("Nie można")) ? what
+        result.Error = what.startsWith(QStringLiteral("Nie można")) ? what
                                                                    : QStringLiteral("Nie można utworzyć metapliku: %1").arg(what);
         return result;
     }

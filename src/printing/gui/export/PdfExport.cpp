@@ -158,8 +158,7 @@ TPdfWriteResult WritePdfFile(const std::vector<TFormulData*>& Documents, const Q
     // return: readable by its owner only
     const int failure = SafeWritePrivateFile(FileName, bytes);
     if (failure != 0) {
-        result.Error = QStringLiteral("Nie można zapisać pliku \"%1\": %2. Poprzedni plik pozostał bez zmian.")
-                           .arg(FileName, SaveErrorText(failure));
+        result.Error = SaveFailureMessage(FileName, failure);
         return result;
     }
     result.Ok = true;

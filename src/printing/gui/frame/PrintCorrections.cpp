@@ -1,6 +1,6 @@
 #include "printing/gui/frame/PrintCorrections.h"
 
-#include "base/Cp1250.h"
+#include "base/TextEncoding.h"
 #include "base/QelUtils.h"
 #include "base/Resources.h"
 #include "formmodel/document/ProductDocType.h"
@@ -37,7 +37,7 @@ QStringList LoadCorrectionsText(const QString& ProjectFileName, const QStringLis
     QFile f(file);
     if (!file.isEmpty() && f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.read(kMaxCorrectionsFile);
-        lines = TextToLines(bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Cp1250ToWide(bytes));
+        lines = TextToLines(DecodeText(bytes).Text);
     } else if (!ProjectNamePart(ProjectFileName).isEmpty()) {
         const QString name = CorrectionsName(ProjectFileName);
         if (RCDataExists(name))
