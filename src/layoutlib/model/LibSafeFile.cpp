@@ -145,18 +145,40 @@ int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode)
     return error;
 }
 
+// Follows the chain of links at Target, hop by hop, to the name it ends at. In a folder that
+// everybody may write to and that keeps the sticky bit (/tmp), a link is followed only when
+// the user or the folder's owner made it: another user may have planted it there to turn the
+// save into a write over one of the user's own files (the kernel's rule for such folders,
+// which a rename of our own would never meet). 0 or an errno.
+static int followOwnLinks(QString& Target)
+{
+    constexpr int kMaxHops = 16;
+    for (int hops = 0;; ++hops) {
+        struct stat link;
+        if (::lstat(native(Target).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return 0;
+        if (hops == kMaxHops)
+            return ELOOP;
+        const QFileInfo info(Target);
+        struct stat folder;
+        if (::stat(native(info.absolutePath()).constData(), &folder) == 0
+            && (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != ::geteuid()
+            && link.st_uid != folder.st_uid)
+            return ELIBFOREIGNLINK;
+        Target = info.symLinkTarget();
+    }
+}
+
 int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
     QString target = QFileInfo(FileName).absoluteFilePath();
     struct stat st;
     if (::lstat(native(target).constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            const QString resolved = QFileInfo(target).canonicalFilePath();
-            if (resolved.isEmpty())
-                return ELIBDANGLING;
-            target = resolved;
+            if (const int error = followOwnLinks(target))
+                return error;
             if (::stat(native(target).constData(), &st) != 0)
-                return errno;
+                return errno == ENOENT ? ELIBDANGLING : errno;
         }
         if (S_ISDIR(st.st_mode))
             return EISDIR;
@@ -226,6 +248,8 @@ QString LibFileErrorText(int Error)
         return QStringLiteral("to dowiązanie symboliczne do pliku, którego nie ma");
     case ELIBNOTPRIVATE:
         return QStringLiteral("to nie jest prywatny folder użytkownika");
+    case ELIBFOREIGNLINK:
+        return QStringLiteral("to dowiązanie symboliczne innego użytkownika we wspólnym folderze, które mogło zostać podstawione");
     default:
         return QStringLiteral("błąd systemu nr %1").arg(Error);
     }

@@ -33,6 +33,7 @@ std::unique_ptr<TLibFileLayer> InstallLibFileLayer(std::unique_ptr<TLibFileLayer
 constexpr int ELIBNOTREGULAR = 0x7E11;  // a device, a pipe or a socket at the name
 constexpr int ELIBDANGLING = 0x7E12;    // a symbolic link to nothing at the name
 constexpr int ELIBNOTPRIVATE = 0x7E13;  // a folder at the name that is not the user's own
+constexpr int ELIBFOREIGNLINK = 0x7E14; // another user's link in a shared sticky folder
 
 // Writes Data as the new file FileName with exactly the permission bits Mode. Nothing at that
 // name is replaced or followed, a symbolic link to nothing included: EEXIST then. 0 or an errno.
@@ -42,8 +43,10 @@ int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode);
 constexpr int LibUsualMode = -1;
 
 // Makes or replaces FileName by Data with exactly the bits Mode. A symbolic link to a file
-// stays a link and the file it names is replaced; a link to nothing, a folder (EISDIR) and any
-// other kind of file are refused and left alone. 0 or an errno.
+// stays a link and the file it names is replaced; a link to nothing, a folder (EISDIR), any
+// other kind of file and, in a folder everybody may write to with the sticky bit, a link
+// made by neither the user nor the folder's owner (ELIBFOREIGNLINK) are refused and left
+// alone. 0 or an errno.
 int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode);
 // Makes the folder Path (with its missing parents) readable by its owner only (0700), or makes
 // sure the folder there is the user's own, no link, and closes it to others. 0 or an errno.

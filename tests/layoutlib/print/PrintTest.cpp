@@ -275,6 +275,33 @@ TEST(FormQelPrintPdf, TheTemporaryFolderIsTheUsersOwnAndALinkAtTheNameIsPassedBy
     QFile::remove(folder);
 }
 
+// Another user's link planted in a shared sticky folder (/tmp) is never followed by a save of
+// the library: the file it names stays as it was; the folder owner's link is followed.
+TEST(FormQelPrintPdf, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    const QString shared = freshDir(QStringLiteral("shared")), notes = QDir(freshDir(QStringLiteral("home"))).filePath(QStringLiteral("notes.txt"));
+    const QString link = QDir(shared).filePath(QStringLiteral("zeznanie.pdf"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
+    file.close();
+    ASSERT_TRUE(QFile::link(notes, link));
+    const uid_t other = ::geteuid() + 4242;
+    if (::lchown(QFile::encodeName(link).constData(), other, other) != 0)
+        GTEST_SKIP() << "this user cannot give a link to another user";
+    const auto contents = [&] {
+        QFile f(notes);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(LibReplaceFile(link, "PDF", LibUsualMode), ELIBFOREIGNLINK);
+    EXPECT_EQ(contents(), QByteArray("notes"));
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("zeznanie.pdf")});
+    EXPECT_TRUE(LibFileErrorText(ELIBFOREIGNLINK).startsWith(QStringLiteral("to dowiązanie symboliczne innego użytkownika")));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), other, other), 0);
+    EXPECT_EQ(LibReplaceFile(link, "PDF", LibUsualMode), 0);
+    EXPECT_EQ(contents(), QByteArray("PDF"));
+}
+
 namespace {
 
 // Makes one kind of file operation fail with Error, for every file.
