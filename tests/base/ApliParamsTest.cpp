@@ -66,6 +66,21 @@ struct SettingsTest : ::testing::Test {
         const QByteArray bytes = f.readAll();
         return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : Cp1250ToWide(bytes);
     }
+    // A user store holding Bytes that the program cannot write back: a changed setting's save
+    // fails with the reason, and the file keeps its bytes.
+    void expectUserStoreKept(const QByteArray& Bytes)
+    {
+        auto p = restart();
+        p->SetParam(QStringLiteral("ScaleStep"), 30);
+        try {
+            p->SaveParams(false);
+            ADD_FAILURE();
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(userRegistry()), Bytes);
+    }
 };
 
 } // namespace
@@ -369,19 +384,8 @@ TEST_F(SettingsTest, AUtf16StoreIsKeptAndItsCopyTakesTheSettings)
 
     const QByteArray user = utf16(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\r\nScaleStep=15\r\n"));
     ASSERT_TRUE(WriteFileBytes(userRegistry(), user));
-    auto p = restart();
-    EXPECT_EQ(p->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("15")));
-    p->SetParam(QStringLiteral("ScaleStep"), 30);
-    try {
-        p->SaveParams(false);
-        ADD_FAILURE();
-    } catch (const EQelError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
-            << e.message().toStdString();
-    }
-    QFile userFile(userRegistry());
-    ASSERT_TRUE(userFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(userFile.readAll(), user);
+    EXPECT_EQ(restart()->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("15")));
+    expectUserStoreKept(user);
 }
 
 // A machine store an editor wrote in UTF-8 with one line in another code page, or with a
@@ -429,17 +433,8 @@ TEST_F(SettingsTest, AStoreThatWouldNotComeBackTheSameIsKept)
     const QByteArray user = QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\nLastDir=/dok/Łódź/\n")
                                 .toUtf8() + "Kawa=Caf\xE9\n";
     ASSERT_TRUE(WriteFileBytes(userRegistry(), user));
-    auto p = restart();
-    EXPECT_EQ(p->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Łódź/")));
-    p->SetParam(QStringLiteral("ScaleStep"), 30);
-    try {
-        p->SaveParams(false);
-        ADD_FAILURE();
-    } catch (const EQelError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
-            << e.message().toStdString();
-    }
-    EXPECT_EQ(ReadFileBytes(userRegistry()), user);
+    EXPECT_EQ(restart()->GetParam(QStringLiteral("LastDir")), QVariant(QStringLiteral("/dok/Łódź/")));
+    expectUserStoreKept(user);
 }
 
 TEST_F(SettingsTest, TheProgramWideStore)
