@@ -334,7 +334,9 @@ int run(const QString& SetFile, const QString& Form, int Dpi, int OnlyPage, cons
         args << QStringLiteral("--page") << QString::number(OnlyPage);
     QProcess shot;
     shot.start(Pageshot, args);
-    if (!shot.waitForFinished(600000) || shot.exitStatus() != QProcess::NormalExit || shot.exitCode() != 0)
+    // Status 1 with pages written: entries of the set the calculation replaced were listed, and
+    // the pages show what the model shows; a page pageshot did not write fails below.
+    if (!shot.waitForFinished(600000) || shot.exitStatus() != QProcess::NormalExit || shot.exitCode() > 1)
         throw EQelError(QStringLiteral("pageshot nie narysował stron: %1").arg(QString::fromLocal8Bit(shot.readAllStandardError())));
 
     bool allGood = true;
