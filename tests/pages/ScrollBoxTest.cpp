@@ -127,6 +127,33 @@ TEST_F(PageViewContainer, ZoomKeepsThePointInTheMiddle)
     }
 }
 
+// A view at its top stays at its top through a new scale, a fit and a new arrangement: the
+// first page's caption, in the margin above it, stays in sight.
+TEST_F(PageViewContainer, TheTopOfTheViewKeepsTheFirstCaptionInSight)
+{
+    // (a margin that holds the caption, as the miniatures' strip has)
+    box->SetTopMarg(caption.sizeHint().height() + 2);
+    box->SetScale(100);
+    box->SetScrollPos(QPoint(0, 0));
+    const auto captionShown = [&] {
+        return panel(1)->PageNumberCaption()->y() >= box->ScrollPos().y();
+    };
+    ASSERT_TRUE(captionShown());
+    box->SetScale(TFormulScrollBox::Fit);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->ScrollPos().y(), 0);
+    box->SetScale(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->ScrollPos().y(), 0);
+    EXPECT_TRUE(captionShown());
+    // in the gap above page 2 the view keeps the gap above it
+    box->SetScrollPos(QPoint(0, panel(2)->y() - 20));
+    const int gap = panel(2)->y() - box->ScrollPos().y();
+    box->SetScale(120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel(2)->y() - box->ScrollPos().y(), gap);
+}
+
 // Two columns and back, at a fitted or a fixed scale: the page at the top and the spot of it
 // stay where the user was.
 TEST_F(PageViewContainer, TwoColumnsAndBackKeepThePlace)

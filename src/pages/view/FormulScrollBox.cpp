@@ -314,8 +314,9 @@ void TFormulScrollBox::Rescale(double Delta)
 
 // ---- zoom ------------------------------------------------------------------------------------
 
-// The page point under the view's top-left corner, or its middle (or on the nearest page
-// below it), so that a new layout can bring it back to the same place in the view.
+// The page point under the view's top-left corner, or its middle; in the margin or gap above
+// a page, that page's top edge and how far below the place it lies, so that a new layout can
+// bring it back to the same place in the view (a caption in the margin stays in sight).
 TFormulScrollBox::Probe TFormulScrollBox::probe(bool Middle) const
 {
     Probe result;
@@ -325,14 +326,23 @@ TFormulScrollBox::Probe TFormulScrollBox::probe(bool Middle) const
     for (int i = 0; i < m_panels.Count(); ++i) {
         TFormulPanel* p = m_panels.GetPanel(i);
         QPoint pp = c - p->pos();
-        if (!p->rect().contains(pp))
-            pp.ry() += d;
-        if (p->rect().contains(pp)) {
-            result.panel = p;
-            result.logical = p->GetScaler()->DevToLogPoint(pp);
-            result.view = middle;
-            result.middle = Middle;
+        int below = 0;
+        if (!p->rect().contains(pp)) {
+            // (a page under the place itself wins over one below it)
+            if (result.panel || pp.y() >= 0 || pp.y() + d < 0)
+                continue;
+            below = -pp.y();
+            pp.setY(0);
+            if (!p->rect().contains(pp))
+                continue;
         }
+        result.panel = p;
+        result.logical = p->GetScaler()->DevToLogPoint(pp);
+        result.view = middle;
+        result.below = below;
+        result.middle = Middle;
+        if (below == 0)
+            break;
     }
     return result;
 }
@@ -344,7 +354,7 @@ void TFormulScrollBox::keepPlace(const Probe& P)
     QPoint logical = P.logical;
     const QPoint p = P.panel->GetScaler()->LogToDevPoint(logical);
     // (the corner's margin is the one of the new layout)
-    const QPoint view = P.middle ? P.view : QPoint(m_leftMarg, 0);
+    const QPoint view = (P.middle ? P.view : QPoint(m_leftMarg, 0)) + QPoint(0, P.below);
     setPositions(P.panel->x() + p.x() - view.x(), P.panel->y() + p.y() - view.y());
 }
 

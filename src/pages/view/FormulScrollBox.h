@@ -142,6 +142,9 @@ private:
         TFormulPanel* panel = nullptr;
         QPoint logical;
         QPoint view;  // where in the view the point was
+        // how far below the probed place the point lies: the place was in the margin or gap
+        // above its page, which the view keeps showing
+        int below = 0;
         bool middle = false;
     };
     Probe probe(bool Middle = false) const;
