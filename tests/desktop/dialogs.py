@@ -1,7 +1,8 @@
 """The windows of the program on a real X server with a window manager: the main window, the
 new-declaration wizard, the settings window, the layout library's print window and the sending
 dialog each open with their frame whole on the screen, their texts whole and no control
-covering another, on a small screen as on a large one; the wizard's steps under the forms
+covering another, on a small screen as on a large one, and the go-to box's window clear of
+the menus and tool bars and the same size when opened again; the wizard's steps under the forms
 show whole, without scrolling, on every page that has them. Driven only through the X server; the frames
 are read from the X server too, what is cut from the program's test socket.
 
@@ -14,6 +15,7 @@ import sys
 import time
 
 from desk import Desktop, StepFailed, run_walk
+import byhand
 import printwindow
 import walk
 
@@ -146,6 +148,9 @@ def main():
         walk.save_as(d, "KOWALSKI")
         walk.menu(d, "Plik", "Wyślij >>", "Zeznania do Urzędu")
         modal_whole(d, "Wysyłanie zeznania", "Panel2", "sending")
+
+        # (on a large screen a maximised window's last tool bar stretches to the row's end)
+        byhand.go_to_window_placed(d)
 
     return run_walk(d, "dialogs walk at %s" % size, steps)
 
