@@ -5,6 +5,7 @@
 #include "base/QelFields.h"
 #include "base/QelIni.h"
 #include "base/QelUtils.h"
+#include "base/SafeFile.h"
 #include "formmodel/rules/TaxYearRules.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 
 #include <unistd.h>
@@ -692,7 +694,8 @@ void TImportJorbel::ArchiveChosenFiles()
     const bool existed = !archive.isEmpty() && QFileInfo::exists(archive);
     qint64 oldSize = 0;
     const auto fail = [&] {
-        const QString reason = out.errorString();
+        // (the system's error of the call that failed, before closing the file sets another)
+        const QString reason = SaveErrorText(archive.isEmpty() ? ENOENT : errno);
         // all or nothing: a half-written block (a full disk) is cut off again
         if (out.isOpen()) {
             out.close();  // what the file buffer still holds is dropped here, never written later

@@ -296,7 +296,10 @@ TEST_F(ImportJorbel, ArchivingIsAllOrNothing)
     try {
         imp.ArchiveChosenFiles();
     } catch (const EQelError& e) {
-        failed = e.message().contains(QStringLiteral("nic nie zaimportowano"));
+        // the reason in Polish, as every other failed save says it
+        failed = e.message().contains(QStringLiteral("nic nie zaimportowano")) &&
+                 e.message().contains(QStringLiteral("(plik jest za duży dla tego dysku)"));
+        EXPECT_TRUE(failed) << e.message().toStdString();
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldSignal);
