@@ -334,18 +334,21 @@ class Desktop:
             xlib.XCloseDisplay(display)
 
     def wait_drawn(self, rect, what, timeout=60):
-        """Waits until the rectangle of the screen is drawn: not black from edge to edge, as a
-        window the program has stopped painting stays (the X server fills nothing in for it)."""
-        got = [None]
+        """Waits until the rectangle of the screen is drawn: less than half of it black. A
+        window the program has stopped painting stays black (the X server fills nothing in for
+        it), a menu it opens then too."""
+        black = [1.0]
 
         def drawn():
             pixels = self.screen_pixels(rect, 4)
-            got[0] = sum(1 for p in pixels if p == (0, 0, 0)) / len(pixels)
-            return got[0] < 0.5
-        try:
-            self.wait(drawn, "%s drawn" % what, timeout)
-        except StepFailed:
-            raise StepFailed("%s at %s stays black (%d %% of its pixels)" % (what, rect, round(100 * got[0])))
+            black[0] = sum(1 for p in pixels if p == (0, 0, 0)) / len(pixels)
+            return black[0] < 0.5
+        deadline = time.time() + timeout
+        while not drawn():
+            if time.time() > deadline:
+                raise StepFailed("%s at %s stays black (%d %% of its pixels, %d s)" % (what, rect, round(100 * black[0]),
+                                                                                       timeout))
+            time.sleep(0.1)
 
     # ---- steps ----
 
