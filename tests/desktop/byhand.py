@@ -6,9 +6,9 @@ every sub-field frame, the keyboard comes back to the field after each window th
 opened, keys typed at full speed all land where they belong (across Tab, out of a frame, and
 before the question of a printed return or while it comes, replacing the text of a field
 clicked with the go-to box's window open), a printed return opened by an automation client in
-front, the wizard's step text whole and the own print window closed without a needless
-question. Driven only by pointer moves, clicks and keys sent through the X server; a failure
-names its step.
+front and, after its question, still drawn on the screen with the menus it opens, the wizard's
+step text whole and the own print window closed without a needless question. Driven only by
+pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
 """
@@ -302,13 +302,29 @@ def maximise(d, title, on=True):
     maximised = lambda: "MAXIMIZED_HORZ" in d.xprop("-id", hex(w["id"]), "_NET_WM_STATE")
     if maximised() == on:
         return
-    info = printwindow.x(d, "xwininfo", "-id", hex(w["id"]))
-    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-    width = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    x, y, width, _ = x_rect(d, w["id"])
     left, right, top, _ = (int(v) for v in d.xprop("-id", hex(w["id"]), "_NET_FRAME_EXTENTS").partition("=")[2].split(","))
     d.click(x + width + right - 27, y - top // 2)
     d.wait(lambda: maximised() == on, "the window %s" % ("maximised" if on else "back to its size"), 30)
+
+def x_rect(d, wid):
+    """The X window's rectangle on the screen (without what the window manager draws around it)."""
+    info = printwindow.x(d, "xwininfo", "-id", hex(wid))
+    return tuple(int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def still_drawn(d, window):
+    """The document window and a menu opened after it are drawn on the screen, as the X server
+    shows them: a program that has stopped painting leaves every window of it black, the menus
+    it opens later too, while it still takes clicks."""
+    d.wait_drawn(x_rect(d, d.x_window(window)["id"]), "the window %r" % window)
+    walk.menu(d, "Plik")
+    d.wait(lambda: d.state()["popup"] != "-", "the menu Plik to open")
+    d.wait_drawn(d.wait_rect("menu Drukuj"), "the item Drukuj of the menu Plik")
+    d.key("Escape")
+    d.wait(lambda: d.state()["popup"] == "-", "the menu Plik to close")
+
 
 def click_still(d, name):
     """Clicks the widget once it stands still: a field's tool bar is placed after its editor,
@@ -463,11 +479,13 @@ def typed_held(d, typed):
 
 def printed_return(d):
     """Keys typed at full speed into a printed return before the question whether to edit it
-    again shows: "Nie" writes none of them, "Tak" puts them all in the field."""
+    again shows: "Nie" writes none of them, "Tak" puts them all in the field; after either the
+    window and a menu opened from it are drawn."""
     d.step("a printed return opened by an automation client comes up in front of the maximised window")
     window = walk.title_of(d)
     maximise(d, window)
     open_printed_return(d, over=window)
+    printed = walk.title_of(d)
     d.shot("printed-return-in-front")
     # (no T nor N typed: once the question has the keyboard, they would answer it)
     for answer, typed, want in (("Nie", "ZBYSZEK", ""), ("Tak", "KOWALSKI", "KOWALSKI")):
@@ -484,6 +502,7 @@ def printed_return(d):
         d.shot("printed-%s" % answer)
         d.key("Escape")
         d.wait_edit("-")
+        still_drawn(d, printed)
 
 
 def window_manager(d):
@@ -509,7 +528,7 @@ def printed_return_replaced(d):
     """With the go-to box's window open, a field of a printed return that holds text, clicked
     and typed into: after "Tak" the field holds what was typed, not the old text with it, typed
     at full speed before the question, typed on while the question comes, or slowly, a key and
-    then the rest once it is answered."""
+    then the rest once it is answered; the window and a menu opened from it are drawn then."""
     for speed in ("at full speed", "on while the question comes", "slowly"):
         d.step("12 of a printed return, holding text, typed into %s with the box's window open; \"Tak\"" % speed)
         open_printed_return(d)
@@ -536,6 +555,7 @@ def printed_return_replaced(d):
         d.shot("printed-replaced-%s" % speed.split()[-1])
         d.key("Escape")
         d.wait_edit("-")
+        still_drawn(d, window)
         close_box_window(d, window)
 
 

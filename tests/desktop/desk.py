@@ -2,6 +2,8 @@
 driven only through the X server (XTest, by xdotool) as a person drives it, and asked through
 its test socket only where things are drawn and what a field holds."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -16,6 +18,29 @@ import traceback
 
 class StepFailed(Exception):
     pass
+
+
+class _XImage(ctypes.Structure):
+    # Xlib's XImage up to its functions, of which only destroy_image is called
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+def _xlib():
+    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XGetImage.restype = ctypes.POINTER(_XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                            ctypes.c_ulong, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x
 
 
 class Desktop:
@@ -271,6 +296,59 @@ class Desktop:
     def type(self, text):
         self.xdo("type", "--delay", "25", text)
         time.sleep(0.1)
+
+    def screen_pixels(self, rect, every=1):
+        """The pixels of a rectangle of the screen (cut to the screen) as the X server shows
+        them, read from its root window rather than asked of the program: a list of (r, g, b),
+        of every pixel or (with every n) of every n-th one of every n-th row."""
+        x, y, w, h = rect
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.size[0], x + w), min(self.size[1], y + h)
+        if x1 <= x0 or y1 <= y0:
+            raise StepFailed("the rectangle %s lies off the screen" % (rect,))
+        xlib = _xlib()
+        display = xlib.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise StepFailed("the X server %s does not answer" % self.env["DISPLAY"])
+        try:
+            image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x0, y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)
+            if not image:
+                raise StepFailed("the X server gave no picture of %s" % (rect,))
+            im = image.contents
+            try:
+                if im.bits_per_pixel != 32:
+                    raise StepFailed("a screen of %d bits a pixel is not read here" % im.bits_per_pixel)
+                raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+                masks = [(m, (m & -m).bit_length() - 1) for m in (im.red_mask, im.green_mask, im.blue_mask)]
+                order = "little" if im.byte_order == 0 else "big"
+                pixels = []
+                for row in range(0, im.height, every):
+                    line = raw[row * im.bytes_per_line:row * im.bytes_per_line + 4 * im.width]
+                    for i in range(0, len(line), 4 * every):
+                        v = int.from_bytes(line[i:i + 4], order)
+                        pixels.append(tuple((v & m) >> shift for m, shift in masks))
+                return pixels
+            finally:
+                im.destroy_image(ctypes.addressof(im))
+        finally:
+            xlib.XCloseDisplay(display)
+
+    def wait_drawn(self, rect, what, timeout=60):
+        """Waits until the rectangle of the screen is drawn: less than half of it black. A
+        window the program has stopped painting stays black (the X server fills nothing in for
+        it), a menu it opens then too."""
+        black = [1.0]
+
+        def drawn():
+            pixels = self.screen_pixels(rect, 4)
+            black[0] = sum(1 for p in pixels if p == (0, 0, 0)) / len(pixels)
+            return black[0] < 0.5
+        deadline = time.time() + timeout
+        while not drawn():
+            if time.time() > deadline:
+                raise StepFailed("%s at %s stays black (%d %% of its pixels, %d s)" % (what, rect, round(100 * black[0]),
+                                                                                       timeout))
+            time.sleep(0.1)
 
     # ---- steps ----
 
