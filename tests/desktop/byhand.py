@@ -527,9 +527,11 @@ def typed_on_while_question_comes(d, first, rest):
 def printed_return_replaced(d):
     """With the go-to box's window open, a field of a printed return that holds text, clicked
     and typed into: after "Tak" the field holds what was typed, not the old text with it, typed
-    at full speed before the question, typed on while the question comes, or slowly, a key and
-    then the rest once it is answered; the window and a menu opened from it are drawn then."""
-    for speed in ("at full speed", "on while the question comes", "slowly"):
+    at full speed before the question, typed on while the question comes, typed on at the
+    question (it has the keyboard, but a person typing a word does not stop for it), or slowly,
+    a key and then the rest once it is answered; the window and a menu opened from it are drawn
+    then."""
+    for speed in ("at full speed", "on while the question comes", "on at the question", "slowly"):
         d.step("12 of a printed return, holding text, typed into %s with the box's window open; \"Tak\"" % speed)
         open_printed_return(d)
         window = walk.title_of(d)
@@ -542,6 +544,12 @@ def printed_return_replaced(d):
             d.type("E")
         elif speed == "at full speed":
             typed_held(d, "EWA")
+        elif speed == "on at the question":
+            d.type("E")
+            d.wait_state("modal", "UWAGA!", 30)
+            d.wait(lambda: d.x_active() == d.x_window("UWAGA!")["id"] and "UWAGA!" in d.state()["active"],
+                   "the question with the keyboard", 30)
+            d.type("WA")
         else:
             typed_on_while_question_comes(d, "E", "WA")
         d.wait_state("modal", "UWAGA!", 30)

@@ -1,18 +1,32 @@
 // Keys on their way to a window when a question about them starts: kept while the question is
 // open, given back in their order after "Tak", dropped after "Nie"; a key the window system
-// handed to a tool window of it is the window's too; other windows keep theirs.
+// handed to a tool window of it is the window's too; other windows keep theirs; text typed on
+// at the question that answers nothing there is the window's, the answer the question's.
 
 #include "shell/frame/KeyHold.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// keys queued for a window as the window system queues them, not yet delivered
+void queueKeys(QWindow* Window, const QString& Text)
+{
+    for (const QChar c : Text) {
+        const int key = c.toUpper().unicode();
+        QCoreApplication::postEvent(Window, new QKeyEvent(QEvent::KeyPress, key, {}, QString(c)));
+        QCoreApplication::postEvent(Window, new QKeyEvent(QEvent::KeyRelease, key, {}, QString(c)));
+    }
+}
 
 struct TypingWindow {
     explicit TypingWindow(QWidget* Owner = nullptr) : Window(Owner, Owner ? Qt::Tool : Qt::Window)
@@ -23,15 +37,7 @@ struct TypingWindow {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         Edit->setFocus();
     }
-    // keys queued for the window as the window system queues them, not yet delivered
-    void Queue(const QString& Text)
-    {
-        for (const QChar c : Text) {
-            const int key = c.toUpper().unicode();
-            QCoreApplication::postEvent(Window.windowHandle(), new QKeyEvent(QEvent::KeyPress, key, {}, QString(c)));
-            QCoreApplication::postEvent(Window.windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, {}, QString(c)));
-        }
-    }
+    void Queue(const QString& Text) { queueKeys(Window.windowHandle(), Text); }
     QWidget Window;
     QLineEdit* Edit = new QLineEdit;
 };
@@ -62,5 +68,28 @@ TEST(KeyHold, KeepsTheQueuedKeysAndGivesThemBackInOrderOrDropsThem)
         QApplication::processEvents();
         EXPECT_EQ(typing.Edit->text(), answerYes ? QStringLiteral("Kowals") : QStringLiteral("K")) << answerYes;
         EXPECT_EQ(tool.Edit->text(), QString());
+    }
+}
+
+TEST(KeyHold, TextTypedOnAtTheQuestionIsTheWindowsItsAnswerTheQuestions)
+{
+    for (const bool answerYes : {true, false}) {
+        TypingWindow typing;
+        typing.Edit->setText(QStringLiteral("K"));
+        {
+            TKeyHold hold(typing.Edit);
+            QMessageBox box(QMessageBox::Question, QStringLiteral("UWAGA!"), QStringLiteral("Czy ma być ponownie edytowany?"),
+                            QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+            // typed on as the question shows: "owa" and its answer by its key
+            QTimer::singleShot(0, &box, [&] { queueKeys(box.windowHandle(), answerYes ? QStringLiteral("owat") : QStringLiteral("owan")); });
+            box.exec();
+            EXPECT_EQ(box.clickedButton(), box.button(answerYes ? QMessageBox::Yes : QMessageBox::No));
+            if (answerYes)
+                hold.Replay();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(typing.Edit->text(), answerYes ? QStringLiteral("Kowa") : QStringLiteral("K")) << answerYes;
     }
 }

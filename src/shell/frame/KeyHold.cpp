@@ -1,8 +1,9 @@
 #include "shell/frame/KeyHold.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -151,13 +152,65 @@ bool TKeyHold::held(const QWindow* Window) const
 
 bool TKeyHold::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (!m_window || !Watched->isWindowType() || !held(static_cast<QWindow*>(Watched)))
+    if (!m_window || !Watched->isWindowType())
         return false;
+    const auto* window = static_cast<QWindow*>(Watched);
+    if (!held(window))
+        return isKey(Event) && keptAtQuestion(window, static_cast<QKeyEvent*>(Event));
     if (isKey(Event)) {
         m_events.emplace_back(static_cast<QKeyEvent*>(Event->clone()));
         return true;
     }
     return Watched == m_window.data() && isPointerInput(Event);
+}
+
+bool TKeyHold::keptAtQuestion(const QWindow* Window, const QKeyEvent* Key)
+{
+    const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->windowHandle() != Window)
+        return false;
+    const int id = Key->nativeScanCode() ? int(Key->nativeScanCode()) : Key->key();
+    if (Key->type() == QEvent::KeyRelease) {
+        const auto it = std::find(m_atQuestion.begin(), m_atQuestion.end(), id);
+        if (it == m_atQuestion.end())
+            return false;
+        if (!Key->isAutoRepeat())
+            m_atQuestion.erase(it);
+        keep(Key);
+        return true;
+    }
+    // what the question takes: a button's key (with or without Alt), the space and Enter that
+    // press a button, Escape, Tab, the arrows, Ctrl+C
+    const QString text = Key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace() ||
+        (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    for (const QAbstractButton* b : box->buttons())
+        if (!b->shortcut().isEmpty() && b->shortcut()[0].key() == Qt::Key(Key->key()))
+            return false;
+    if (std::find(m_atQuestion.begin(), m_atQuestion.end(), id) == m_atQuestion.end())
+        m_atQuestion.push_back(id);
+    keep(Key);
+    return true;
+}
+
+void TKeyHold::keep(const QKeyEvent* Key)
+{
+    xcb_connection_t* x = m_x11 && Key->nativeScanCode() ? xConnection() : nullptr;
+    if (!x) {
+        m_events.emplace_back(static_cast<QKeyEvent*>(Key->clone()));
+        return;
+    }
+    // as the X server would have sent it to the window, behind the keys taken from its stream
+    xcb_key_press_event_t event = {};
+    event.response_type = Key->type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    event.detail = xcb_keycode_t(Key->nativeScanCode());
+    event.time = xcb_timestamp_t(Key->timestamp());
+    event.root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    event.event = xcb_window_t(m_windowId);
+    event.state = quint16(Key->nativeModifiers());
+    event.same_screen = 1;
+    m_native.emplace_back(reinterpret_cast<const char*>(&event), int(sizeof(event)));
 }
 
 bool TKeyHold::nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*)

@@ -24,7 +24,9 @@ class QWidget;
 // at once by the constructor) and those still on their way there (taken from the X server's
 // stream). Replay hands them to the window again, in the order typed; a hold left without
 // Replay drops them, as the question's answer wants. Keys for a window made after the hold
-// began (the question itself) are that window's.
+// began (the question itself) are that window's, but for text typed on at the question that
+// answers nothing there (no button's key): a person typing a word does not stop at the
+// question's first appearance, and that text is the window's as the keys before it are.
 class TKeyHold : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TKeyHold(QWidget* Window);
@@ -48,6 +50,9 @@ private:
 
     // Whether Window lies in the window or one of its tool windows.
     bool held(const QWindow* Window) const;
+    // Keeps Key when it is text typed on at the question in Window that answers nothing.
+    bool keptAtQuestion(const QWindow* Window, const QKeyEvent* Key);
+    void keep(const QKeyEvent* Key);
 
     QPointer<QWindow> m_window;
     quintptr m_windowId = 0;
@@ -56,5 +61,7 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> m_events;
     // the X server's key events, as they came (32 bytes each)
     std::vector<QByteArray> m_native;
+    // the keys pressed at the question and kept, whose releases are kept too
+    std::vector<int> m_atQuestion;
     bool m_x11 = false;
 };
