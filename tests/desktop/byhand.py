@@ -218,8 +218,8 @@ def frame_rect(d, title):
 
 def go_to_window_placed(d):
     """The go-to box's window opened from the menu covers none of the window's menus and tool
-    bars; closed, its box goes back to its place in the tool bar; opened again it has the same
-    size."""
+    bars and makes no part of the window a window of its own; closed, its box goes back to its
+    place in the tool bar; opened again it has the same size."""
     d.step("Idź do pola: the box's window below the menus and tool bars; closed, the box back in its place")
     window = walk.title_of(d)
     # (a maximised window's tool bar row has room to spare, which its last bar takes)
@@ -238,6 +238,11 @@ def go_to_window_placed(d):
                     and bar[1] < pole[1] + pole[3]):
                 raise StepFailed("the window Pole %s covers the menus or tool bars %s" % (pole, bar))
         widths.append(pole[2])
+        # the window the box came from keeps its page and bars in its own X window: a tool
+        # window given its X window early must not turn them into windows of their own
+        children = printwindow.x(d, "xwininfo", "-children", "-id", hex(d.x_window(window)["id"]))
+        if not re.search(r"^\s*0 children\.", children, re.M):
+            raise StepFailed("the window %r holds X windows of its own once Pole opened:\n%s" % (window, children))
         close_box_window(d, window)
         d.wait(lambda: d.rect("widget l_Fields") == home, "the box back at %s in the tool bar (now %s)"
                % (home, d.rect("widget l_Fields")), 20)

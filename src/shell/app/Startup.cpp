@@ -94,6 +94,10 @@ void InstallTestProbeStart(TTestProbeStart Start)
 
 int RunProgram(int& argc, char** argv, const QStringList& Arguments)
 {
+    // A window made native for an owner (a tool window given its X window before it shows)
+    // leaves the widgets beside it as they are: by default Qt would make every child of its
+    // parent, the document window's page and bars, a native window of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTranslator qtTexts;
