@@ -247,12 +247,14 @@ TEST_F(Download, TheInstallerLandsBesideWhatIsThereAndCannotBeRun)
               QFile::Permissions());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 
-    // a stopped transfer leaves nothing; an address that names no file is refused
+    // a stopped transfer leaves nothing; an address that names no file is refused, nor one
+    // whose name the file classes would read as a resource of the program
     TDownloadTarget stopped;
     ASSERT_TRUE(stopped.Open(server.url("/stall"), folder.path()));
     stopped.Discard();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    for (const char* url : {"https://a.example/pliki/", "https://a.example", "https://a.example/pliki/.."}) {
+    for (const char* url : {"https://a.example/pliki/", "https://a.example", "https://a.example/pliki/..",
+                            "https://a.example/pliki/:instalator"}) {
         TDownloadTarget none;
         EXPECT_FALSE(none.Open(QString::fromLatin1(url), folder.path())) << url;
         EXPECT_TRUE(none.Error.startsWith(QStringLiteral("Nie mogę utworzyć pliku"))) << url;

@@ -22,8 +22,10 @@ QString TDownloadTarget::DownloadFolder()
 QString TDownloadTarget::FileNameOf(const QString& Url)
 {
     const QString name = QUrl(Url).fileName(QUrl::FullyDecoded);
+    // (a name that begins with a colon is one of Qt's own resources to its file classes, not a
+    // file in the folder)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QChar(0)))
+        || name.contains(QChar(0)) || name.startsWith(QLatin1Char(':')))
         return QString();
     return name;
 }
