@@ -271,8 +271,8 @@ int main(int argc, char** argv)
     // cannot run, and Qt would only abort.
     if (HasCmdLineParam(QStringLiteral("HIDE"))) {
         // a file to open that is not there: nobody would see that nothing was opened
-        if (const QStringList missing = MissingCommandLineFiles(arguments); !missing.isEmpty()) {
-            std::fprintf(stderr, "Nie można otworzyć pliku %s: nie ma takiego pliku.\n", missing.first().toLocal8Bit().constData());
+        if (const QStringList problems = CommandLineFileProblems(arguments); !problems.isEmpty()) {
+            std::fprintf(stderr, "%s\n", problems.first().toLocal8Bit().constData());
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "minimal");

@@ -145,6 +145,20 @@ QString RemoveSubstrings(const QString& Text, const QStringList& Patterns)
     return out;
 }
 
+QString JoinErrorMessages(const QStringList& Messages)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < Messages.size(); ++i) {
+        QString entry = Messages.at(i);
+        if (i > 0 && !entry.isEmpty())
+            entry[0] = entry.at(0).toLower();
+        if (entry.endsWith(QLatin1Char('.')) && !entry.endsWith(QLatin1String("..")))
+            entry.chop(1);
+        lines << QStringLiteral("- ") + entry + (i + 1 < Messages.size() ? QStringLiteral(",") : QStringLiteral("."));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString SplitIntoLines(const QString& Text, int Lines)
 {
     if (Lines <= 1)

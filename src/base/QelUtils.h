@@ -51,6 +51,10 @@ QString RemoveChar(const QString& S, QChar Ch);
 QString ShortenText(const QString& Text, int MaxLen, const QString& Suffix);
 // Every occurrence of each pattern removed in turn, letter case ignored.
 QString RemoveSubstrings(const QString& Text, const QStringList& Patterns);
+// Error messages as one list for a question: "- " before each, the first letter of every
+// entry but the first in lower case, "," after each but the last, "." after the last (an
+// entry's own full stop gives way to them: "wykryto błędy," and "wykryto błędy.").
+QString JoinErrorMessages(const QStringList& Messages);
 // Blanks replaced by CR LF so that the text falls into about Lines lines of similar length.
 QString SplitIntoLines(const QString& Text, int Lines);
 // The lines a field's text is drawn in within a box Width wide, Advance measuring a text in the

@@ -63,14 +63,3 @@ int GetTaxationMethod(const TFormulData* Document)
     return 1;
 }
 
-QString JoinErrorMessages(const QStringList& Messages)
-{
-    QStringList lines;
-    for (qsizetype i = 0; i < Messages.size(); ++i) {
-        QString entry = Messages.at(i);
-        if (i > 0 && !entry.isEmpty())
-            entry[0] = entry.at(0).toLower();
-        lines << QStringLiteral("- ") + entry + (i + 1 < Messages.size() ? QStringLiteral(",") : QStringLiteral("."));
-    }
-    return lines.join(QLatin1Char('\n'));
-}

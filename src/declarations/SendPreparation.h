@@ -16,6 +16,3 @@ QDate GetFilingDeadline(const TFormulData* Document);
 bool IsCorrection(const TFormulData* Document);
 // 1, 2 or 4 from the way of settling (field 6) of PIT-36 and PIT-37; 1 for other forms.
 int GetTaxationMethod(const TFormulData* Document);
-// The error messages of the set as one list: "- " before each, the first letter of every
-// entry but the first in lower case, "," after each but the last, "." after the last.
-QString JoinErrorMessages(const QStringList& Messages);

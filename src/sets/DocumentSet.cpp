@@ -6,6 +6,7 @@
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "base/Resources.h"
+#include "base/SafeFile.h"
 #include "base/ZQF.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/definitions/DefinitionProject.h"
@@ -24,6 +25,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <functional>
@@ -384,6 +387,13 @@ TOpenResult TDocumentSet::readDataText(TOpening& Open, QStringList& Strings)
 
 TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& First)
 {
+    // a file that cannot be read at all (no read permission, a disk error) says why, not that
+    // another program holds it or its format is unknown; a pipe is not waited on
+    const int probe = FileLayer().Open(FileName, O_RDONLY | O_NONBLOCK, 0);
+    if (probe < 0)
+        return openFailure(TOpenFailure::Unreadable,
+                           QStringLiteral("Nie można odczytać pliku %1: %2.").arg(FileName, ReadErrorText(-probe)));
+    FileLayer().Close(probe);
     try {
         OpenContainer = std::make_unique<TZQFFile>(FileName, false, true);
         if (OpenContainer->EntryCount == 0)
@@ -601,6 +611,7 @@ QString TDocumentSet::knownDefinition(const QString& Project, QHash<QString, QSt
 
 QString TDocumentSet::UnknownDefinition(const QStringList& Strings)
 {
+    int block = 0;
     for (qsizetype at = 0; at < Strings.size();) {
         if (Strings.at(at).trimmed().isEmpty()) {
             ++at;
@@ -610,6 +621,12 @@ QString TDocumentSet::UnknownDefinition(const QStringList& Strings)
         while (end < Strings.size() && UpperCasePL(Strings.at(end)) != QLatin1String(EndDataLine))
             ++end;
         const TDeclarationBlockInfo info = ReadDeclarationBlockInfo(Strings.mid(at, end - at));
+        ++block;
+        // a text that names no form is no set at all: there is no symbol to look for
+        if (info.ProjectSymbol.trimmed().isEmpty() && info.ProjectFileName.trimmed().isEmpty())
+            return QStringLiteral("To nie jest tekst danych zestawu: blok %1 nie podaje formularza (brak wiersza "
+                                  "\"ProjectSymbol=\").")
+                .arg(block);
         const QString symbol = UpperCasePL(info.ProjectSymbol);
         const QString project = info.ProjectFileName.isEmpty() ? symbol + DefinitionExt : UpperCasePL(info.ProjectFileName);
         if (knownDefinition(project, nullptr).isEmpty())

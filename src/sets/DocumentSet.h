@@ -149,7 +149,7 @@ public:
     int LoadBlock(TFormulData* D, const QStringList& Lines, const QString& FileName, bool Show);
     // The message for the first block of a set's data text whose definition is found neither
     // in the definitions' folders nor among the program's resources (a load would ask the user
-    // for it); empty when every block's is found.
+    // for it), or of a block that names no form at all; empty when every block's is found.
     static QString UnknownDefinition(const QStringList& Strings);
     // Loads the project FileName (a file, else the program's resource of that name) into Data
     // or, without Data, into new documents (the set is closed first unless Add).

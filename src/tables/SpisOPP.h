@@ -56,6 +56,8 @@ public:
     // construction). Every index below refers to this list; an index outside it gives empty
     // texts (weight 1).
     const QStringList& GetLines() const;
+    // True when the list holds no organisation at all, whatever the filter.
+    bool IsEmpty() const { return m_allLines.isEmpty(); }
     QString GetKRS(int Index) const;
     QString GetNazwa(int Index) const;
     QString GetCelSzczegolowy(int Index) const;

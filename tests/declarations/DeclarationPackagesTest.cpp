@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "base/QelUtils.h"
 #include "tables/DeclarationPackages.h"
 #include "declarations/SendPreparation.h"
 #include "formmodel/rules/TaxYearRules.h"
@@ -74,7 +75,7 @@ TEST(SendPreparation, DeadlinesAndTheErrorList)
     EXPECT_EQ(QDate(2013, 4, 30).dayOfWeek(), 2);
     EXPECT_EQ(JoinErrorMessages({QStringLiteral("W formularzu \"PIT-37\" wykryto błędy."),
                                  QStringLiteral("W formularzu \"PIT/O\" wykryto błędy.")}),
-              QStringLiteral("- W formularzu \"PIT-37\" wykryto błędy.,\n- w formularzu \"PIT/O\" wykryto błędy.."));
+              QStringLiteral("- W formularzu \"PIT-37\" wykryto błędy,\n- w formularzu \"PIT/O\" wykryto błędy."));
     EXPECT_FALSE(IsCorrection(nullptr));
     EXPECT_EQ(GetTaxationMethod(nullptr), 1);
 }

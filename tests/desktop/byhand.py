@@ -28,8 +28,8 @@ ATTACHMENTS = [("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O"), ("4. Przelew
                ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / D")]
 
 
-def close_welcome(d, question=False):
-    """The welcome window of a start closed by Esc once the program itself sees it in front,
+def close_welcome(d, question=False, key="Escape"):
+    """The welcome window of a start closed by Esc (or key) once the program itself sees it in front,
     and (with question) the update question answered "Nie". On a loaded machine the window
     manager may give the keyboard to the welcome window long before the program hears of it,
     hand it to the main window mapped before it, or the question may come first and hold it."""
@@ -45,7 +45,7 @@ def close_welcome(d, question=False):
             return bool(welcome_seen) and (not question or bool(question_seen))
         welcome_seen.append(True)
         if "Od autora" in st["active"]:
-            d.key("Escape")
+            d.key(key)
         else:
             d.xdo("windowactivate", hex(welcome[-1]["id"]))
         return False

@@ -424,14 +424,15 @@ class Desktop:
         raise StepFailed("field %s holds %r, expected %r" % (symbol, got, want))
 
 
-def run_walk(d, name, body):
-    """Starts the desktop and the program and runs body(d). On a failure: a shot "FAILED", the
-    step and the reason on standard error, status 1. The desktop is stopped in every case."""
+def run_walk(d, name, body, args=()):
+    """Starts the desktop and the program (with args on its command line) and runs body(d). On
+    a failure: a shot "FAILED", the step and the reason on standard error, status 1. The
+    desktop is stopped in every case."""
     started = time.time()
     try:
         d.start_x()
         d.start_bus()
-        d.start_program()
+        d.start_program(*args)
         body(d)
     except Exception as e:  # the step, its shot and the reason
         try:

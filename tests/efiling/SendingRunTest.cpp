@@ -23,6 +23,8 @@
 #include <cstdio>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +137,31 @@ protected:
         ret = ReturnOf(*set);
         ASSERT_NE(ret, nullptr);
     }
+    // The return generated and sent once as the gateway's script answers, its record saved by
+    // Save; the questions and messages of the run.
+    QStringList sendOnce(std::function<bool()> Save, bool* Recorded = nullptr)
+    {
+        TReturnXml generated;
+        {
+            ScriptedQuestions q;
+            TSelectFormulToSendCore core(&q);
+            generated = core.GenerateReturn(ret);
+        }
+        ScriptedQuestions questions;
+        UnsignedWindows windows;
+        TStatusHistory history;
+        TSendingRun run(questions, windows, history);
+        run.CurrentReturn = ret;
+        run.PollPauseMs = 0;
+        run.SaveDeclaration = std::move(Save);
+        TEDeklaracje sender(false, settingsFor(server));
+        TGatewaySending gateway(sender);
+        run.SendReturn(generated, gateway);
+        if (Recorded)
+            *Recorded = run.DataRecorded;
+        return questions.Asked;
+    }
+
     TTestGateway server;
     QTemporaryDir dir;
     std::unique_ptr<TDeclarationSet> set;
@@ -201,30 +228,29 @@ TEST_F(SendingRun, ARecordIsKeptOnlyForAReadableIdentifier)
     }
 }
 
+TEST_F(SendingRun, AStatusRequestCutOffAfterTheSendingNamesItsReason)
+{
+    server.Script["sendUnsignDocument"] = {Answer{"200 OK", TTestGateway::sendReply("ref-przerwany", 300, "W trakcie")}};
+    server.Script["requestUPO"] = {Answer{"200 OK", TTestGateway::statusReply(301, "W trakcie"), 0, false, 20}};
+    const QStringList asked = sendOnce([] { return true; });
+    const QStringList told = asked.filter(QStringLiteral("w czasie odczytywania numeru statusu"));
+    ASSERT_EQ(told.size(), 1) << asked.join(QLatin1Char('\n')).toStdString();
+    // the line the user reads says more than "nieznany błąd": what broke the request
+    const QString reason = told[0].section(QStringLiteral("\n\n"), 1).trimmed();
+    EXPECT_FALSE(reason.isEmpty()) << told[0].toStdString();
+    EXPECT_EQ(LoadStatusHistory(ret).size(), 1U) << "the identifier is kept for a later status query";
+}
+
 TEST_F(SendingRun, AFailedSaveOfTheRecordIsToldWithTheIdentifier)
 {
-    TReturnXml generated;
-    {
-        ScriptedQuestions q;
-        TSelectFormulToSendCore core(&q);
-        generated = core.GenerateReturn(ret);
-    }
     server.Script["sendUnsignDocument"] = {Answer{"200 OK", TTestGateway::sendReply("ref-niezapisany", 300, "W trakcie")}};
     server.Script["requestUPO"] = {Answer{"200 OK", TTestGateway::statusReply(301, "W trakcie")}};
-    ScriptedQuestions questions;
-    UnsignedWindows windows;
-    TStatusHistory history;
-    TSendingRun run(questions, windows, history);
-    run.CurrentReturn = ret;
-    run.PollPauseMs = 0;
-    run.SaveDeclaration = [] { return false; };
-    TEDeklaracje sender(false, settingsFor(server));
-    TGatewaySending gateway(sender);
-    run.SendReturn(generated, gateway);
+    bool recorded = false;
+    const QStringList asked = sendOnce([] { return false; }, &recorded);
     // told once, however many times the record changed; the set still needs saving
-    EXPECT_EQ(questions.Asked.filter(QStringLiteral("Nie udało się zapisać pliku zeznania")).size(), 1);
-    EXPECT_TRUE(questions.Asked.join(QString()).contains(QStringLiteral("ref-niezapisany")));
-    EXPECT_TRUE(run.DataRecorded);
+    EXPECT_EQ(asked.filter(QStringLiteral("Nie udało się zapisać pliku zeznania")).size(), 1);
+    EXPECT_TRUE(asked.join(QString()).contains(QStringLiteral("ref-niezapisany")));
+    EXPECT_TRUE(recorded);
     EXPECT_EQ(LoadStatusHistory(ret).size(), 1U);
 }
 

@@ -182,11 +182,17 @@ TEST(SettingsPagesOtherPages, BadStoredValuesShowTheFallbacksAndTheRulesHold)
         EXPECT_FALSE(internet.Button1->isEnabled());
         EXPECT_FALSE(internet.OnUse());
         EXPECT_EQ(ApliParams()->GetParam("AutoUpdate").toString(), "7");
+        // the clicks switch it between checked and unchecked, and back: never grey again
         internet.c_AutoUpdate->click();
+        EXPECT_EQ(internet.c_AutoUpdate->checkState(), Qt::Checked);
         internet.c_AutoUpdate->click();
         EXPECT_EQ(internet.c_AutoUpdate->checkState(), Qt::Unchecked);
         internet.OnUse();
         EXPECT_EQ(ApliParams()->GetParam("AutoUpdate").toInt(), 1);
+        internet.c_AutoUpdate->click();
+        EXPECT_EQ(internet.c_AutoUpdate->checkState(), Qt::Checked);
+        internet.OnUse();
+        EXPECT_EQ(ApliParams()->GetParam("AutoUpdate").toInt(), 2);
     }
     {
         TFrame_DocParams doc(nullptr);

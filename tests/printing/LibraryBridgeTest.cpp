@@ -178,8 +178,8 @@ TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
     ui->answers = {ID::YES, ID::NO};
     EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
     ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].text.toStdString(), QStringLiteral("UWAGA!\n\n- W formularzu \"PIT-37\" wykryto błędy.,\n"
-                                                              "- w formularzu \"PIT/O\" wykryto błędy..\n\n"
+    EXPECT_EQ(ui->shown[0].text.toStdString(), QStringLiteral("UWAGA!\n\n- W formularzu \"PIT-37\" wykryto błędy,\n"
+                                                              "- w formularzu \"PIT/O\" wykryto błędy.\n\n"
                                                               "Aby powrócić i naprawić błędy, naciśnij \"Tak\".")
                                                    .toStdString());
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));

@@ -385,6 +385,8 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
          blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("x")) + QStringLiteral("\r\n")
              + blockOf(QStringLiteral("ProjectSymbol=NIEMA_2"), QStringLiteral("y")),
          "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Nie znalazłem definicji dokumentu o symbolu NIEMA_2")},
+        {"a text that is no set", QStringLiteral("Drogi Urzędzie,\r\nproszę o zwrot.\r\n"), "pl.qeltv.Tavo2012NG.Error.OpenFailed",
+         QStringLiteral("To nie jest tekst danych zestawu: blok 1 nie podaje formularza (brak wiersza \"ProjectSymbol=\").")},
         {"a text beyond the stated size", tooLong, "org.freedesktop.DBus.Error.InvalidArgs",
          QStringLiteral("jest za długi: 4194305 znaków, a program przyjmuje najwyżej 4194304.")},
     };

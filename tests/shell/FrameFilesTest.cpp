@@ -344,6 +344,15 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
     writeEntries(file("inny.TAVO2012NG"), {{"[Cos]", "1=2"}});
     writeEntries(file("bezwzoru.TAVO2012NG"), {{"[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x"}});
     writeEntries(file("pustawzor.TAVO2012NG"), {{".INF_V1.0", "N=nic"}});
+    // a whole set the user may not read: the file layer refuses its reads as the system would
+    const QString unreadable = file("zestaw-nieczytelny.TAVO2012NG");
+    ASSERT_TRUE(WriteFileBytes(unreadable, saved));
+    auto refusing = std::make_unique<TestFileLayer>();
+    refusing->openError = [unreadable](const QString& Path, int Flags) {
+        return Path == unreadable && (Flags & O_ACCMODE) == O_RDONLY ? EACCES : 0;
+    };
+    std::unique_ptr<TFileLayer> previousLayer = InstallFileLayer(std::move(refusing));
+    const auto restoreLayer = qScopeGuard([&] { InstallFileLayer(std::move(previousLayer)); });
 
     using F = TOpenFailure;
     const int error = MB::OK | MB::ICONERROR, warning = MB::OK | MB::ICONWARNING;
@@ -360,6 +369,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
         {"no such file", file("brak.TAVO2012NG"), {}, F::NoFile, "Nie znalazłem pliku: %1 ", error},
         {"no container", file("smieci.TAVO2012NG"), {}, F::Unreadable,
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
+        {"a set that cannot be read", file("zestaw-nieczytelny.TAVO2012NG"), {}, F::Unreadable,
+         "Nie można odczytać pliku %1: brak uprawnień do odczytu.", error},
         {"no set in the container", file("inny.TAVO2012NG"), {}, F::UnknownFormat,
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
         {"another program's set", file("obcy.TAVO2012NG"), {}, F::OtherProgram,

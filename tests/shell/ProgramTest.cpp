@@ -326,6 +326,8 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "Nie znalazłem definicji dokumentu o symbolu XYZ_1 (plik XYZ_1.KVDDef).", {"HIDE=1", "in.txt"}},
         {"a plain argument that names no file", right, 1,
          "Nie można otworzyć pliku brak.TAVO2012NG: nie ma takiego pliku.", {"HIDE=1", "brak.TAVO2012NG"}},
+        {"a plain argument that names a folder", right, 1,
+         "Nie można otworzyć pliku /tmp: to jest folder, a nie plik.", {"HIDE=1", "/tmp"}},
         {"a display that does not answer", right, 1,
          "Tavo 2012NG potrzebuje sesji graficznej (ekran X \":4711\" ze zmiennej DISPLAY nie odpowiada).",
          {"DTX=in.txt", "DTXOUT=out.txt"}, ":4711"},

@@ -448,6 +448,10 @@ TEST_F(UpdateFlow, FailuresEndTheUpdateWithTheirMessage)
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0], QStringLiteral("form_AppActualError|W pobieraniu  aktualizacji wystąpił błąd: \"Plik nie został "
                                          "pobrany w całości.\"!"));
+    // the advice that follows a transfer's reason stands after the quote, not inside it
+    EXPECT_EQ(UpdateErrorText(QStringLiteral("Host serwer.invalid not found\nSprawdź czy połączenie internetowe jest aktywne.")),
+              QStringLiteral("W pobieraniu  aktualizacji wystąpił błąd: \"Host serwer.invalid not found\"!\nSprawdź czy "
+                             "połączenie internetowe jest aktywne."));
     // "Przerwij": said also to a silent check
     ui->shown.clear();
     dialogs.clear();

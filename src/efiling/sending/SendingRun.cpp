@@ -277,8 +277,12 @@ bool TSendingRun::recordOutcome(const TSendOutcome& Out, const QString& kept, TS
         record(int(m_history.size()) - 1);
         QString pollError;
         if (!PollStatus(Gateway, Out.IdRef, pollError)) {
+            // the reason the transfer gave, when it gave one (a dropped connection, a time-out)
+            const QString reason = pollError.isEmpty() ? QString() : QStringLiteral("\n\n") + pollError;
             report(QStringLiteral("<b><font color=\"Red\">Wystąpił nieznany błąd w czasie odczytywania numeru statusu !</font></b>"));
-            message(QStringLiteral("Wystapił nieznany błąd w czasie odczytywania numeru statusu !"), SendingModeCaption(test),
+            if (!pollError.isEmpty())
+                report(QStringLiteral("<font color=\"Red\">%1</font>").arg(pollError.toHtmlEscaped()));
+            message(QStringLiteral("Wystapił nieznany błąd w czasie odczytywania numeru statusu !") + reason, SendingModeCaption(test),
                     MB::OK | MB::ICONINFORMATION);
         }
     } else if (Out.Ok && !badIdentifier.isEmpty()) {

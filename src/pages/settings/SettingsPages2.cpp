@@ -198,6 +198,20 @@ bool TFrame_FoldersParams::OnUse()
 
 // ---- "Internet" --------------------------------------------------------------------------
 
+namespace {
+
+// Shows a stored "undecided" grey, but the user's clicks and Space switch it between checked
+// and unchecked only: from grey or unchecked to checked, from checked to unchecked.
+class TTwoWayCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+};
+
+} // namespace
+
 TFrame_InternetParams::TFrame_InternetParams(QWidget* Owner) : QWidget(Owner)
 {
     auto* layout = new QVBoxLayout(this);
@@ -206,7 +220,8 @@ TFrame_InternetParams::TFrame_InternetParams(QWidget* Owner) : QWidget(Owner)
     F.setBold(true);
     Label1->setFont(F);
     Button1 = new QPushButton(QStringLiteral("Ustawienia \"proxy\""), this);
-    c_AutoUpdate = new QCheckBox(QStringLiteral("Sprawdzaj dostępność aktualizacji po uruchomieniu programu"), this);
+    c_AutoUpdate = new TTwoWayCheckBox(QStringLiteral("Sprawdzaj dostępność aktualizacji po uruchomieniu programu"), this);
+    c_AutoUpdate->setObjectName(QStringLiteral("c_AutoUpdate"));
     c_AutoUpdate->setTristate(true);
     layout->addWidget(Label1);
     auto* proxy = new QHBoxLayout;
@@ -217,11 +232,7 @@ TFrame_InternetParams::TFrame_InternetParams(QWidget* Owner) : QWidget(Owner)
     layout->addStretch(1);
     Button1->setEnabled(ProxyDialogHookSet());
     connect(Button1, &QPushButton::clicked, this, [this] { RunProxyDialog(this); });
-    // the user's clicks switch between checked and unchecked only; grey is the stored "undecided"
-    connect(c_AutoUpdate, &QCheckBox::clicked, this, [this] {
-        c_AutoUpdate->setCheckState(c_AutoUpdate->checkState() == Qt::Checked ? Qt::Checked : Qt::Unchecked);
-        Modified = true;
-    });
+    connect(c_AutoUpdate, &QCheckBox::clicked, this, [this] { Modified = true; });
     addToDialog(this, QStringLiteral("Internet"));
     LoadParams();
 }
@@ -285,6 +296,8 @@ TFrame_DocParams::TFrame_DocParams(QWidget* Owner) : QWidget(Owner)
     auto* colours = new QHBoxLayout;
     r_Black = new QRadioButton(QStringLiteral("Kolor czarny"), this);
     r_Blue = new QRadioButton(QStringLiteral("Kolor niebieski"), this);
+    r_Black->setObjectName(QStringLiteral("r_Black"));
+    r_Blue->setObjectName(QStringLiteral("r_Blue"));
     auto* group = new QButtonGroup(this);
     group->addButton(r_Black);
     group->addButton(r_Blue);

@@ -100,6 +100,15 @@ void TForm_MainFormFormul::ProcessCommandLine()
     }
     for (TForm_FormWindow* window : FormWindowList())
         window->show();
+    // a file named that is not there, or a folder, is said as a hidden run says it, once the
+    // window is up; the program then runs as without it
+    if (const QStringList problems = CommandLineFileProblems(m_arguments); !problems.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [problems] {
+                ShowMessageBox(problems.join(QLatin1Char('\n')), QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
+            },
+            Qt::QueuedConnection);
     if (!HasCmdLineParam(QStringLiteral("DTX"))) {
         loadCommandLineSet();
         return;

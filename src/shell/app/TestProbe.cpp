@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ QString state()
     parts << QStringLiteral("modal=") + describe(QApplication::activeModalWidget());
     parts << QStringLiteral("popup=") + describe(QApplication::activePopupWidget());
     parts << QStringLiteral("focus=") + describe(QApplication::focusWidget());
+    // where the keyboard is: buttons without a name tell apart only by their place
+    parts << QStringLiteral("focusat=") + (QApplication::focusWidget() ? globalRect(QApplication::focusWidget()) : QStringLiteral("-"));
     TFrame_FormulWindow* frame = currentFrame();
     QString doc = QStringLiteral("-"), edit = QStringLiteral("-");
     if (frame && frame->CurrentData) {
@@ -370,6 +373,15 @@ QString TTestProbe::Answer(const QString& Request)
         return tab(rest);
     if (verb == QLatin1String("widget"))
         return widget(rest);
+    if (verb == QLatin1String("checked")) {
+        // a visible check box or option button: "yes", "no" or "grey" (undecided)
+        auto* b = qobject_cast<QAbstractButton*>(shownWidget(rest));
+        if (!b || !b->isCheckable())
+            return QStringLiteral("none");
+        if (auto* c = qobject_cast<QCheckBox*>(b); c && c->checkState() == Qt::PartiallyChecked)
+            return QStringLiteral("grey");
+        return b->isChecked() ? QStringLiteral("yes") : QStringLiteral("no");
+    }
     if (verb == QLatin1String("cut"))
         return cut(rest);
     if (verb == QLatin1String("under"))

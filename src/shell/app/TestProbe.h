@@ -18,7 +18,8 @@ class QObject;
 // click, and nothing in it is told.
 //
 // One request per line, one answer line each:
-//   state                 active window, modal, popup, focus, current document and edited field
+//   state                 active window, modal, popup, focus and its screen rectangle (focusat),
+//                         current document and edited field
 //   field SYM [SUB|#N]    screen rectangle "x y w h" of a field on the current page view (#N: the
 //                         N-th box of a choice field), or "none"
 //   box SYM [SUB]         screen rectangle of the box the field is drawn in with its label, or
@@ -37,6 +38,8 @@ class QObject;
 //   chain NAME            class and screen rectangle of a visible widget and of each parent
 //   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
+//   checked NAME          "yes", "no" or "grey" (undecided) of a visible check box or option
+//                         button of that object name, or "none"
 //   under NAME            "yes" once the program has seen the pointer enter that visible widget
 //                         (and not leave it), "no", or "none"
 //   view                  screen rectangle of the current page view and its scroll position

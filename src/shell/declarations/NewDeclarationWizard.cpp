@@ -253,12 +253,15 @@ QLabel* headingBar(QWidget* Parent, const QString& Name, const QString& Text)
     return heading;
 }
 
+// The menu and the command of the set's window that change the forms of a set later.
+const char* const LaterChangeNote =
+    "<i>Uwaga. Zawsze możesz później zmienić zeznanie i załączniki, wybierając z menu \"Plik\" polecenie "
+    "\"Dołącz / odłącz zeznanie i załączniki\".</i>";
+
 const char* const StepsText =
     "krok 1. Wybierz zeznania, wciskając odpowiednie przyciski u góry tego okna.<br>"
-    "krok 2. Wybierz załączniki, klikając na tytułach powyżej, np. \"Odliczenia ...\", i wciskając właściwe przyciski.<br>"
-    "<i>Uwaga. Zawsze możesz później zmienić zeznanie i załączniki, wybierając z menu \"Pliki\" polecenie "
-    "\"Zmień zeznanie i załączniki\".</i><br>"
-    "krok 3. Wciśnij przycisk Akceptuj znajdujący się w prawym górnym narożniku tego okna.";
+    "krok 2. Wybierz załączniki, klikając na tytułach powyżej, np. \"Odliczenia ...\", i wciskając właściwe przyciski.<br>";
+const char* const LastStepText = "krok 3. Wciśnij przycisk Akceptuj znajdujący się w prawym górnym narożniku tego okna.";
 
 TWizardTab tabAt(int Index)
 {
@@ -782,8 +785,7 @@ void Tform_New2012::buildPage()
         size_t split = 1;
         while (split < items.size() && QLatin1String(items[split].Name) != QLatin1String("Panel12"))
             ++split;
-        const QString note = QStringLiteral("<br><i>Uwaga. Zawsze możesz później zmienić zeznanie i załączniki, wybierając "
-                                            "z menu \"Pliki\" polecenie \"Zmień zeznanie i załączniki\".</i>");
+        const QString note = QStringLiteral("<br>") + QString::fromUtf8(LaterChangeNote);
         m_stepPanels[0] = stepPanel("p_Info_op", QStringLiteral("krok 1. Wybierz zeznanie męża, wciskając odpowiednie przyciski u "
                                                                "góry tego okna.<br>krok 2. Wybierz załączniki, klikając na "
                                                                "tytułach powyżej, np. \"Odliczenia ...\", i wciskając właściwe "
@@ -792,8 +794,7 @@ void Tform_New2012::buildPage()
         m_stepPanels[1] = stepPanel("p_Info_om", QStringLiteral("krok 1. Wybierz zeznanie żony, wciskając odpowiednie "
                                                                "przyciski.<br>krok 2. Wybierz załączniki, klikając na tytułach "
                                                                "powyżej, np. \"Odliczenia ...\", i wciskając właściwe przyciski.") +
-                                                    note + QStringLiteral("<br>krok 3. Wciśnij przycisk Akceptuj znajdujący się "
-                                                                          "w prawym  górnym narożniku tego okna."));
+                                                    note + QStringLiteral("<br>") + QString::fromUtf8(LastStepText));
         QWidget* husband = buildSections(spouses, items, 0, split, m_stepPanels[0]);
         husband->setObjectName(QStringLiteral("ts_osobno_podatnik"));
         spouses->addTab(husband, QStringLiteral("MĄŻ rozliczający się osobno"));
@@ -808,7 +809,9 @@ void Tform_New2012::buildPage()
         });
         QObject::connect(spouses, &QTabWidget::currentChanged, this, [this] { Refresh(); });
     } else {
-        m_stepPanels[0] = stepPanel(tab == TWizardTab::Razem ? "p_Info_w" : "p_Info", QString::fromUtf8(StepsText));
+        m_stepPanels[0] = stepPanel(tab == TWizardTab::Razem ? "p_Info_w" : "p_Info",
+                                    QString::fromUtf8(StepsText) + QString::fromUtf8(LaterChangeNote) + QStringLiteral("<br>") +
+                                        QString::fromUtf8(LastStepText));
         QWidget* column = buildSections(m_page, items, 0, items.size(), m_stepPanels[0]);
         v->addWidget(column, 1);
         if (tab == TWizardTab::Razem) {

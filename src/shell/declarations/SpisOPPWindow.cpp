@@ -170,9 +170,11 @@ void TForm_SpisOPP::ShowPage(int Page)
     if (!List->GetLines().isEmpty())
         l_Brak->hide();
     else {
-        l_Brak->setText(e_Szukaj->text().trimmed().isEmpty()
-                            ? QStringLiteral("Ta wersja programu nie zawiera listy organizacji pożytku publicznego. Numer "
-                                             "KRS i nazwę organizacji wpisz w zeznaniu samodzielnie.")
+        // with no list at all, no search words could match: say so, and where a list comes from
+        l_Brak->setText(List->IsEmpty()
+                            ? QStringLiteral("Ta wersja programu nie zawiera listy organizacji pożytku publicznego, więc "
+                                             "wyszukiwanie niczego nie znajdzie. Numer KRS i nazwę organizacji wpisz w zeznaniu "
+                                             "samodzielnie albo umieść plik z listą (LISTA_OPP) w folderze programu.")
                             : QStringLiteral("Żadna organizacja z listy nie pasuje do wpisanych słów."));
         l_Brak->show();
     }

@@ -16,6 +16,7 @@
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "pages/view/PageView.h"
+#include "pages/settings/SettingsValues.h"
 #include "formmodel/document/ProductDocType.h"
 #include "sets/FormulUtils.h"
 #include "sets/HandleException.h"
@@ -43,6 +44,9 @@ public:
     TFormulData* NewDocument(bool Show) override
     {
         TFormulData* doc = TDocumentSet::NewDocument(Show);
+        // the data of a window's document are drawn in the program's data colour (Dokumenty)
+        // until the document has a colour of its own (chosen, or read from its file)
+        doc->FontColor = ReadIntParam(ApliParams()->GetParam(QStringLiteral("FontColorDoc")), FontColorBlack);
         if (Show)
             m_frame->addDocumentTab(doc);
         return doc;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -233,6 +234,12 @@ Tform_OdAutora::Tform_OdAutora(QWidget* Parent) : QWidget(Parent, Qt::Dialog)
     row->addWidget(OKBtn);
     layout->addLayout(row);
     connect(OKBtn, &QPushButton::clicked, this, &QWidget::close);
+    // no dialog, so no default button: Enter closes the window as "Zamknij" does
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(key, this);
+        enter->setContext(Qt::WindowShortcut);
+        connect(enter, &QShortcut::activated, this, &QWidget::close);
+    }
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(250);

@@ -55,14 +55,20 @@ void ConnectOppList()
 
 } // namespace
 
-QStringList MissingCommandLineFiles(const QStringList& Arguments)
+QStringList CommandLineFileProblems(const QStringList& Arguments)
 {
-    QStringList missing;
-    for (const QString& p : Arguments)
-        if (!p.startsWith(QLatin1Char('-')) && !p.contains(QLatin1Char('=')) &&
-            (p.contains(QLatin1Char('.')) || p.contains(QLatin1Char('/'))) && !fileExists(p))
-            missing.append(p);
-    return missing;
+    QStringList problems;
+    for (const QString& p : Arguments) {
+        if (p.startsWith(QLatin1Char('-')) || p.contains(QLatin1Char('=')) ||
+            !(p.contains(QLatin1Char('.')) || p.contains(QLatin1Char('/'))) || fileExists(p))
+            continue;
+        const QFileInfo info(p);
+        const QString why = info.isDir()  ? QStringLiteral("to jest folder, a nie plik")
+                            : info.exists() ? QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo")
+                                            : QStringLiteral("nie ma takiego pliku");
+        problems.append(QStringLiteral("Nie można otworzyć pliku %1: %2.").arg(p, why));
+    }
+    return problems;
 }
 
 std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments)

@@ -25,9 +25,10 @@ struct TCommandLineOpen {
 std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);
 
 // The plain arguments that name a file (a name with a dot or a folder in it, not a KEY=VALUE
-// parameter nor a switch) and that no file answers: the files that open passes over. A run
-// without windows cannot show it, so it ends with a message instead.
-QStringList MissingCommandLineFiles(const QStringList& Arguments);
+// parameter nor a switch) and that no regular file answers, the files that open passes over:
+// a message for each, naming the file and why ("Nie można otworzyć pliku a.txt: nie ma takiego
+// pliku."). A hidden run ends with them; a shown run tells them and opens what is left.
+QStringList CommandLineFileProblems(const QStringList& Arguments);
 
 // Qt's own texts (standard buttons, file dialogs) in Polish, from the system's Qt
 // translations; false when they are not installed.

@@ -275,6 +275,14 @@ Tform_AppActualError::Tform_AppActualError(QWidget* Parent) : QDialog(Parent)
     connect(Button1, &QPushButton::clicked, this, [this] { ShowProxySetup(this); });
 }
 
+QString UpdateErrorText(const QString& ReaderError)
+{
+    const qsizetype lineEnd = ReaderError.indexOf(QLatin1Char('\n'));
+    const QString reason = lineEnd < 0 ? ReaderError : ReaderError.left(lineEnd);
+    const QString advice = lineEnd < 0 ? QString() : ReaderError.mid(lineEnd);
+    return QStringLiteral("W pobieraniu  aktualizacji wystąpił błąd: \"%1\"!").arg(reason) + advice;
+}
+
 bool ShowUpdateError(const QString& Text)
 {
     Tform_AppActualError dialog(QApplication::activeWindow());
@@ -384,7 +392,7 @@ void TForm_AppActualProgress::updateFailed(TInetFileReader* Reader)
         ShowMessageBox(QStringLiteral("Pobieranie aktualizacji zostało przerwane na życzenie użytkownika."),
                        QStringLiteral("Informacja"), MB::OK | MB::ICONINFORMATION);
     } else if (!Silent) {
-        retry = ShowUpdateError(QStringLiteral("W pobieraniu  aktualizacji wystąpił błąd: \"%1\"!").arg(text));
+        retry = ShowUpdateError(UpdateErrorText(text));
     }
     if (retry) {
         if (m_window)

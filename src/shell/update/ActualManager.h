@@ -99,6 +99,9 @@ public:
 
 // The error dialog (through the dialog runner); true when "Powtórz" was chosen.
 bool ShowUpdateError(const QString& Text);
+// The text of a failed download: the transfer's reason quoted, and the advice lines that follow
+// the reason ("Sprawdź czy połączenie internetowe jest aktywne.") after the quote.
+QString UpdateErrorText(const QString& ReaderError);
 
 // The window of the one update in progress: it owns the manager, shows the progress (unless
 // silent) and keeps the document window that started it disabled until the update ends.

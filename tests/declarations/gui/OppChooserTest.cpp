@@ -188,6 +188,12 @@ TEST(OppChooser, MissingOrDamagedListIsToldAndEmpty)
     // an empty page says why
     EXPECT_TRUE(w.l_Brak->isVisible());
     EXPECT_TRUE(w.l_Brak->text().startsWith(QStringLiteral("Ta wersja programu nie zawiera listy organizacji")));
+    // words typed into the search change nothing of that: no list, not "no match"
+    w.e_Szukaj->setText(QStringLiteral("Gdańsk"));
+    w.Timer1Timer();
+    EXPECT_TRUE(w.l_Brak->isVisible());
+    EXPECT_TRUE(w.l_Brak->text().startsWith(QStringLiteral("Ta wersja programu nie zawiera listy organizacji")));
+    EXPECT_TRUE(w.l_Brak->text().contains(QStringLiteral("LISTA_OPP"))) << "where a list comes from";
 }
 
 TEST(OppChooser, FillsTheOppFieldsOfAPit37)

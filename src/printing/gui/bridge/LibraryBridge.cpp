@@ -286,15 +286,8 @@ void passForm(ISetForms_ver1_0* Set, const TPrintFormTexts& Form)
 // "Tak" goes back to the errors.
 bool goBackToErrors(const QStringList& Errors)
 {
-    QStringList lines;
-    for (int i = 0; i < Errors.size(); ++i) {
-        QString text = Errors[i];
-        if (i > 0 && !text.isEmpty())
-            text[0] = text.at(0).toLower();
-        lines << QStringLiteral("- ") + text + (i + 1 < Errors.size() ? QStringLiteral(",") : QStringLiteral("."));
-    }
     const QString message = QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
-                                .arg(lines.join(QLatin1Char('\n')));
+                                .arg(JoinErrorMessages(Errors));
     return ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) == ID::YES;
 }
 
