@@ -32,30 +32,81 @@ QByteArray nativePath(const QString& Path)
 
 constexpr int kMaxLinkHops = 16;
 
-// The file a save of FileName replaces: symbolic links are followed, so that the rename
-// replaces the file and keeps the link. The rename would never pass the kernel's guard for
-// links in shared folders, so it is applied here, at every link of a chain: in a sticky
-// folder that everybody may write, only a link of the user or of the folder's owner is
-// followed. 0, EFOREIGNLINK, or ELOOP for a chain that does not end.
+// The text of the symbolic link Path, as it stands; empty with errno set when it cannot be read.
+QByteArray linkText(const QString& Path)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(nativePath(Path).constData(), text.data(), size_t(text.size()));
+    if (n <= 0 || n >= text.size()) {
+        if (n >= 0)
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return {};
+    }
+    text.truncate(n);
+    return text;
+}
+
+// The file a save of FileName replaces: the path is walked part by part as the kernel walks it
+// and every symbolic link met is followed, a folder's as well as the name's own, so that the
+// rename replaces the file and keeps the links. The rename would never pass the kernel's guard
+// for links in shared folders, so it is applied here to every link met: in a sticky folder that
+// everybody may write, only a link of the user or of the folder's owner is followed. The rest
+// of a path whose part is missing stays as written (the open that follows says why).
+// 0, EFOREIGNLINK, or ELOOP for too many links.
 int resolveTarget(TFileLayer& Layer, const QString& FileName, QString& Target)
 {
-    QString path = QFileInfo(FileName).absoluteFilePath();
-    for (int hops = 0;; ++hops) {
-        struct stat link {};
-        if (Layer.Status(path, false, link) != 0 || !S_ISLNK(link.st_mode))
+    // the parts still to walk, the next one last; "walked" holds no link ("" is the root)
+    // (as written: a lexical ".." would pass over a link that the kernel follows first)
+    const QString absolute = FileName.startsWith(QLatin1Char('/')) ? FileName : QDir::currentPath() + QLatin1Char('/') + FileName;
+    QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(parts.begin(), parts.end());
+    QString walked;
+    int hops = 0;
+    while (!parts.isEmpty()) {
+        const QString part = parts.takeLast();
+        if (part == QLatin1String("."))
+            continue;
+        struct stat st {};
+        const QString folder = walked.isEmpty() ? QStringLiteral("/") : walked;
+        if (part == QLatin1String("..") && Layer.Status(folder, false, st) == 0 && S_ISDIR(st.st_mode)) {
+            walked.truncate(std::max<qsizetype>(walked.lastIndexOf(QLatin1Char('/')), 0));
+            continue;
+        }
+        const QString path = walked + QLatin1Char('/') + part;
+        if (part == QLatin1String("..") || Layer.Status(path, false, st) != 0) {
+            // nothing to follow below a name that is missing or no folder
+            parts.append(part);
+            std::reverse(parts.begin(), parts.end());
+            walked += QLatin1Char('/') + parts.join(QLatin1Char('/'));
             break;
-        if (hops == kMaxLinkHops)
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            walked = path;
+            continue;
+        }
+        if (++hops > kMaxLinkHops)
             return ELOOP;
-        const QFileInfo info(path);
-        struct stat folder {};
-        if (Layer.Status(info.absolutePath(), true, folder) == 0
-            && (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != ::geteuid()
-            && link.st_uid != folder.st_uid)
+        struct stat shared {};
+        if (Layer.Status(folder, true, shared) == 0 && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH)
+            && st.st_uid != ::geteuid() && st.st_uid != shared.st_uid)
             return EFOREIGNLINK;
-        path = info.symLinkTarget();
+        const QByteArray text = linkText(path);
+        if (text.isEmpty())
+            return errno;
+        if (text.startsWith('/'))
+            walked.clear();
+        QStringList more = QFile::decodeName(text).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        std::reverse(more.begin(), more.end());
+        parts += more;
     }
-    Target = path;
+    Target = walked.isEmpty() ? QStringLiteral("/") : walked;
     return 0;
+}
+
+// EISDIR or ENOTREGULAR for a thing at the name that a save never replaces, else 0.
+int notAFile(bool Exists, const struct stat& Status)
+{
+    return !Exists || S_ISREG(Status.st_mode) ? 0 : S_ISDIR(Status.st_mode) ? EISDIR : ENOTREGULAR;
 }
 
 // Temporary files of saves of Target that a killed process left behind: ".<name>.tmp<pid>-<n>"
@@ -226,10 +277,8 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     // folder, a device, a pipe or a socket.
     struct stat old {};
     const bool exists = layer.Status(target, true, old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return EISDIR;
-    if (exists && !S_ISREG(old.st_mode))
-        return ENOTREGULAR;
+    if (const int error = notAFile(exists, old))
+        return error;
     const QString dir = info.absolutePath();
     // The temporary gets its final permission bits when it is made, never wider ones first.
     const mode_t mode = Mode >= 0 ? mode_t(Mode) & 07777 : exists ? old.st_mode & 07777 : 0666;
@@ -308,6 +357,61 @@ bool SaveReplacesFile(const QString& Target, const QString& File)
     struct stat a {}, b {};
     return resolveTarget(layer, Target, target) == 0 && layer.Status(target, true, a) == 0
            && layer.Status(File, true, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status)
+{
+    Data.clear();
+    TFileLayer& layer = FileLayer();
+    QString target;
+    if (const int error = resolveTarget(layer, FileName, target))
+        return error;
+    // a link found there now came after the walk: it is not followed
+    if (const int error = layer.Status(target, false, Status))
+        return error;
+    if (const int error = notAFile(true, Status))
+        return error;
+    return layer.ReadAll(target, Data, Limit);
+}
+
+int SafeAppendFile(const QString& FileName, const QByteArray& Data, int Mode)
+{
+    TFileLayer& layer = FileLayer();
+    QString target;
+    if (const int error = resolveTarget(layer, FileName, target))
+        return error;
+    struct stat old {};
+    const bool exists = layer.Status(target, false, old) == 0;
+    if (const int error = notAFile(exists, old))
+        return error;
+    // a file made here is made by this open alone; an existing one is never reached through a
+    // link that came after the walk
+    const int fd = layer.Open(target, O_WRONLY | O_APPEND | (exists ? O_NOFOLLOW : O_CREAT | O_EXCL), Mode);
+    if (fd < 0)
+        return -fd;
+    struct stat st {};
+    const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : old.st_size;
+    int error = 0;
+    for (qint64 done = 0; error == 0 && done < Data.size();) {
+        const qint64 n = layer.Write(fd, Data.constData() + done, Data.size() - done);
+        if (n == -EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? int(-n) : EIO;
+        else
+            done += n;
+    }
+    if (error == 0)
+        error = layer.Sync(fd);
+    // all or nothing: what a failed write left is cut off again
+    if (error != 0 && exists)
+        (void)::ftruncate(fd, size);
+    const int closeError = layer.Close(fd);
+    if (error == 0)
+        error = closeError;
+    if (error != 0 && !exists)
+        layer.Remove(target);
+    return error;
 }
 
 namespace {

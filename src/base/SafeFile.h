@@ -65,8 +65,9 @@ QString SaveFailureMessage(const QString& FileName, int Error);
 // Replaces FileName by Data safely (see above); keeps the permission bits of the file it
 // replaces and follows a symbolic link to its target: the file the link names is replaced,
 // the link stays. A link of another user in a shared sticky folder is refused (EFOREIGNLINK),
-// at every step of a chain of links. A target that exists and is no regular file is refused (EISDIR for a
-// folder, ENOTREGULAR otherwise) and left as it is. 0 or the errno of the failing step.
+// wherever the path meets it: a folder's link, the name's own or a step of a chain of links. A
+// target that exists and is no regular file is refused (EISDIR for a folder, ENOTREGULAR
+// otherwise) and left as it is. 0 or the errno of the failing step.
 // A success also removes the temporary files of earlier saves of the same target that a
 // killed process left (".<name>.tmp<pid>-<n>" with a pid no longer running).
 // With Mode 0 or more the new file gets exactly those permission bits instead (a file
@@ -83,6 +84,22 @@ int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data);
 // True when SafeWriteFile(Target, ...) would replace the existing file File: one file on one
 // device, whatever links, "." and ".." the two names take to it.
 bool SaveReplacesFile(const QString& Target, const QString& File);
+
+// Whatever is read, copied or appended beside a save finds its file as the save does: each part
+// of the path is walked and every symbolic link met, of a folder or of the name, is followed,
+// but in a sticky folder everybody may write only a link of the user or of the folder's owner
+// (EFOREIGNLINK; ELOOP for too many links). Nothing goes through a link the save refuses.
+
+// The whole file a save of FileName replaces, with its kind and bits in Status: a backup's
+// copy. EISDIR or ENOTREGULAR for anything but a regular file, EFBIG past Limit bytes; 0 or an
+// errno.
+int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status);
+
+// Appends Data to the file FileName (made with the bits Mode, less the umask, when missing), all
+// or nothing: a write that fails half-way cuts the file back to what it held, and a file made
+// here goes again. A folder (EISDIR) or any other thing that is no regular file (ENOTREGULAR)
+// is refused. 0 or an errno.
+int SafeAppendFile(const QString& FileName, const QByteArray& Data, int Mode = 0666);
 
 // True for failures that another process holding the file can cause and that go away by
 // waiting; a missing file or a refused permission never does.

@@ -690,29 +690,11 @@ void TImportJorbel::ArchiveChosenFiles()
     QString archive = FindKZPath(DataFolder, {QStringLiteral("JORBEL"), QStringLiteral("archiwum.txt")});
     if (archive.isEmpty())
         archive = jorbel.isEmpty() ? QString() : jorbel + QStringLiteral("/archiwum.txt");
-    QFile out(archive);
-    const bool existed = !archive.isEmpty() && QFileInfo::exists(archive);
-    qint64 oldSize = 0;
-    const auto fail = [&] {
-        // (the system's error of the call that failed, before closing the file sets another)
-        const QString reason = SaveErrorText(archive.isEmpty() ? ENOENT : errno);
-        // all or nothing: a half-written block (a full disk) is cut off again
-        if (out.isOpen()) {
-            out.close();  // what the file buffer still holds is dropped here, never written later
-            if (existed)
-                ::truncate(QFile::encodeName(archive).constData(), oldSize);
-            else
-                QFile::remove(archive);
-        }
+    // all or nothing: a half-written block (a full disk) is cut off again
+    const int error = archive.isEmpty() ? ENOENT : SafeAppendFile(archive, block);
+    if (error != 0)
         throw EQelError(QStringLiteral("Nie mogę zapisać archiwum %1 (%2).\nPliki eksportu pozostają bez zmian, nic nie zaimportowano.")
-                            .arg(archive.isEmpty() ? QStringLiteral("archiwum.txt") : archive, reason));
-    };
-    if (archive.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Append))
-        fail();
-    oldSize = out.size();
-    if (out.write(block) != block.size() || !out.flush() || ::fsync(out.handle()) != 0)
-        fail();
-    out.close();
+                            .arg(archive.isEmpty() ? QStringLiteral("archiwum.txt") : archive, SaveErrorText(error)));
     for (const QString& f : files)
         QFile::remove(f);
 }

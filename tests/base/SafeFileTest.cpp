@@ -244,27 +244,42 @@ TEST(SafeFile, AnotherUsersLinkInASharedFolderIsNeverFollowed)
                   .arg(path("shared/a.pdf")));
 }
 
-// The same on the real file system, where the test may give a link to another user (as root).
+// The same on the real file system, where the test may give a link to another user (as root):
+// the link at the name and the link as a folder of the path (a PDF saved into the folder that
+// another user's link in /tmp names stays out of the user's home).
 TEST(SafeFile, AnotherUsersRealLinkInAStickyFolderIsNeverFollowed)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
-    const QString shared = dir.filePath(QStringLiteral("shared")), notes = dir.filePath(QStringLiteral("notes.txt"));
-    const QString link = shared + QStringLiteral("/zeznanie.pdf");
-    ASSERT_TRUE(QDir().mkdir(shared));
+    const QString shared = dir.filePath(QStringLiteral("shared")), home = dir.filePath(QStringLiteral("home"));
+    const QString notes = home + QStringLiteral("/notes.txt");
+    const QString link = shared + QStringLiteral("/zeznanie.pdf"), folder = shared + QStringLiteral("/d");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
     ASSERT_TRUE(WriteFileBytes(notes, "notes"));
     ASSERT_TRUE(QFile::link(notes, link));
+    ASSERT_TRUE(QFile::link(home, folder));
     const uid_t other = ::geteuid() + 4242;
-    if (::lchown(QFile::encodeName(link).constData(), other, other) != 0)
-        GTEST_SKIP() << "this user cannot give a link to another user";
-    EXPECT_EQ(SafeWritePrivateFile(link, "PDF"), EFOREIGNLINK);
-    EXPECT_EQ(SafeWriteFile(link, "PDF"), EFOREIGNLINK);
+    for (const QString& planted : {link, folder})
+        if (::lchown(QFile::encodeName(planted).constData(), other, other) != 0)
+            GTEST_SKIP() << "this user cannot give a link to another user";
+    const QString through = folder + QStringLiteral("/notes.txt");
+    for (const QString& name : {link, through}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(SafeWritePrivateFile(name, "PDF"), EFOREIGNLINK);
+        EXPECT_EQ(SafeWriteFile(name, "PDF"), EFOREIGNLINK);
+    }
+    EXPECT_EQ(SafeWriteFile(folder + QStringLiteral("/new.pdf"), "PDF"), EFOREIGNLINK);
     EXPECT_EQ(contents(notes), QByteArray("notes"));
-    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("zeznanie.pdf")});
-    // the folder's owner may plant it: it is followed
+    const auto files = QDir::Files | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QDir(shared).entryList(files), QStringList{QStringLiteral("zeznanie.pdf")});
+    EXPECT_EQ(QDir(home).entryList(files), QStringList{QStringLiteral("notes.txt")});
+    // the folder's owner may plant them: they are followed
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), other, other), 0);
     EXPECT_EQ(SafeWriteFile(link, "PDF"), 0);
     EXPECT_EQ(contents(notes), QByteArray("PDF"));
+    EXPECT_EQ(SafeWritePrivateFile(through, "PDF 2"), 0);
+    EXPECT_EQ(contents(notes), QByteArray("PDF 2"));
 }
 
 // Every reason a user is shown is Polish and says whether reading or writing failed.
@@ -288,4 +303,64 @@ TEST(SafeFile, ReasonsArePolishAndSayReadOrWrite)
     EXPECT_EQ(SaveFailureMessage(fresh, ENOSPC), QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca.").arg(fresh));
     EXPECT_EQ(SaveFailureMessage(old, ENOSPC),
               QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca. Poprzedni plik pozostał bez zmian.").arg(old));
+}
+
+// A link as a folder of the path is walked by the same rule as the name's own: another user's in
+// a shared sticky folder is refused wherever the path meets it, by every road that reads,
+// replaces or appends to the file. The owners are the test layer's answers; the bits are real.
+TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const auto path = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
+    for (const auto& [name, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"private", 0755}, {"home", 0700}}) {
+        ASSERT_TRUE(QDir().mkdir(path(name)));
+        ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), mode_t(mode)), 0);
+    }
+    const QString notes = path("home/notes.txt");
+    const uid_t me = ::geteuid(), other = me + 4242, folderOwner = me + 4343;
+    FileLayerGuard layer;
+    layer->owners[path("shared")] = folderOwner;
+    const struct {
+        const char* name;
+        uid_t owner;
+        QString target;
+    } links[] = {
+        {"shared/d", other, path("home")},
+        {"shared/e", me, path("home")},
+        {"shared/f", folderOwner, path("home")},
+        {"open/g", other, path("home")},
+        {"private/h", me, QStringLiteral("../shared/d")},
+    };
+    for (const auto& l : links) {
+        ASSERT_TRUE(QFile::link(l.target, path(l.name)));
+        layer->owners[path(l.name)] = l.owner;
+    }
+    const struct {
+        const char* saved;
+        int error;
+    } cases[] = {
+        {"shared/d/notes.txt", EFOREIGNLINK},
+        {"shared/e/notes.txt", 0},
+        {"shared/f/notes.txt", 0},
+        {"open/g/notes.txt", 0},
+        {"private/h/notes.txt", EFOREIGNLINK},         // a chain that passes through it
+        {"shared/d/../home/notes.txt", EFOREIGNLINK},  // the link is followed before ".."
+        {"private/../home/notes.txt", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const QString saved = path(c.saved);
+        ASSERT_TRUE(WriteFileBytes(notes, "notes"));
+        EXPECT_EQ(SaveReplacesFile(saved, notes), c.error == 0);
+        EXPECT_EQ(SafeWriteFile(saved, "new"), c.error);
+        EXPECT_EQ(SafeWritePrivateFile(saved, "new"), c.error);
+        EXPECT_EQ(SafeAppendFile(saved, "+"), c.error);
+        QByteArray read;
+        struct stat st {};
+        EXPECT_EQ(ReadSaveTarget(saved, read, 100, st), c.error);
+        EXPECT_EQ(read, c.error ? QByteArray() : QByteArray("new+"));
+        EXPECT_EQ(contents(notes), c.error ? QByteArray("notes") : QByteArray("new+"));
+    }
+    EXPECT_EQ(QDir(path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("notes.txt")});
 }

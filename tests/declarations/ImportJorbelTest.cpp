@@ -9,6 +9,8 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -401,4 +403,30 @@ TEST_F(ImportPIT5, DecemberAndNovemberFormsOfTheLedger)
     // A November form of the other kind keeps its own role: PIT-5L field 31 plus PIT-5 field 53.
     EXPECT_EQ(value(joint.Pit36L[0], 27), QStringLiteral("16200.00"));
     EXPECT_EQ(value(joint.Pit36L[0], 58), QString());
+}
+
+// Another user's link planted as the archive in a shared sticky folder (the root here stands for
+// the user, the link is given to another): nothing is appended through it, the file it names
+// stays as it was, and so do the export files.
+TEST_F(ImportJorbel, ArchivingNeverAppendsThroughAnotherUsersLink)
+{
+    const QString folder = Data + QStringLiteral("Jorbel"), archive = folder + QStringLiteral("/archiwum.txt");
+    const QString notes = m_dir.path() + QStringLiteral("/notes.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    ASSERT_TRUE(WriteFileBytes(notes, "notes"));
+    ASSERT_TRUE(QFile::link(notes, archive));
+    if (::lchown(QFile::encodeName(archive).constData(), ::geteuid() + 4242, ::getegid()) != 0)
+        GTEST_SKIP() << "this user cannot give a link to another user";
+    const QByteArray text = ReadFileBytes(Taxpayer);
+    TImportJorbel imp;
+    imp.DataFolder = Data;
+    imp.TaxpayerFile = Taxpayer;
+    try {
+        imp.ArchiveChosenFiles();
+        ADD_FAILURE() << "archived through another user's link";
+    } catch (const EQelError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("(to dowiązanie symboliczne innego użytkownika"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(notes), QByteArray("notes"));
+    EXPECT_EQ(ReadFileBytes(Taxpayer), text);
 }

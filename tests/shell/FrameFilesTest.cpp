@@ -222,6 +222,50 @@ TEST_F(FrameFiles, ASaveNeverReplacesWhatIsNoFile)
     EXPECT_TRUE(frame->IsModified());
 }
 
+// Another user's link planted in a shared sticky folder, at the set's name or as a folder of
+// its path (the root here stands for the user, the link is given to another): the save is
+// refused, and nothing is read through it, copied beside it (no backup) or written into it.
+TEST_F(FrameFiles, ASaveThroughAnotherUsersLinkCopiesNothing)
+{
+    makeSet();
+    const QString shared = file("shared"), home = file("home");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    const struct {
+        const char* link;
+        const char* target;  // in home, with what it holds
+        const char* saved;
+    } cases[] = {
+        {"zeznanie.TAVO2012NG", "prywatne.txt", "shared/zeznanie.TAVO2012NG"},
+        {"d", "zeznanie.TAVO2012NG", "shared/d/zeznanie.TAVO2012NG"},
+    };
+    const uid_t other = ::geteuid() + 4242;
+    for (const auto& c : cases) {
+        const QString target = home + QLatin1Char('/') + QLatin1String(c.target);
+        const QString link = shared + QLatin1Char('/') + QLatin1String(c.link);
+        ASSERT_TRUE(WriteFileBytes(target, c.target));
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::link(QLatin1String(c.link) == QLatin1String("d") ? home : target, link));
+        if (::lchown(QFile::encodeName(link).constData(), other, other) != 0)
+            GTEST_SKIP() << "this user cannot give a link to another user";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        try {
+            EXPECT_FALSE(frame->SaveAs(file(c.saved)));
+        } catch (const EQelError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("dowiązanie symboliczne innego użytkownika"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(home + QLatin1Char('/') + QLatin1String(c.target)), QByteArray(c.target));
+    }
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(shared).entryList(all), (QStringList{QStringLiteral("d"), QStringLiteral("zeznanie.TAVO2012NG")}));
+    EXPECT_EQ(QDir(home).entryList(all), (QStringList{QStringLiteral("prywatne.txt"), QStringLiteral("zeznanie.TAVO2012NG")}));
+    EXPECT_TRUE(frame->IsModified());
+}
+
 TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)
 {
     makeSet();

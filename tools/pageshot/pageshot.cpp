@@ -16,6 +16,7 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
+#include "base/SafeFile.h"
 #include "formmodel/definitions/DefinitionProject.h"
 #include "formmodel/document/FormulData.h"
 #include "pages/view/FormulPanel.h"
@@ -26,6 +27,7 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -92,8 +94,17 @@ int render(TFormulData* Doc, double Zoom, int OnlyPage, const QString& OutDir, c
         if (OutDir.isEmpty())
             continue;
         const QString file = QDir(OutDir).filePath(QStringLiteral("%1_%2.png").arg(Name).arg(page));
-        if (!image.save(file, "PNG")) {
+        // written as every save of the program is: whole or not at all, and never through
+        // another user's link
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
             err() << QStringLiteral("Nie można zapisać pliku: %1").arg(file) << Qt::endl;
+            return -1;
+        }
+        if (const int error = SafeWriteFile(file, png)) {
+            err() << SaveFailureMessage(file, error) << Qt::endl;
             return -1;
         }
         QTextStream(stdout) << file << Qt::endl;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -80,6 +82,79 @@ void syncFolderOf(const QByteArray& Path)
     }
 }
 
+// The text of the symbolic link Path, as it stands; empty with errno set when it cannot be read.
+QByteArray linkText(const QByteArray& Path)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(Path.constData(), text.data(), size_t(text.size()));
+    if (n <= 0 || n >= text.size()) {
+        if (n >= 0)
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return {};
+    }
+    text.truncate(n);
+    return text;
+}
+
+// Walks the path Target part by part, as the kernel walks it, following every symbolic link met
+// (a folder's as well as the name's own) to the name it ends at: no part of the result is a
+// link. In a folder that everybody may write to and that keeps the sticky bit (/tmp), a link is
+// followed only when the user or the folder's owner made it: another user may have planted it
+// there to turn the save into a write over one of the user's own files or into one of the
+// user's own folders (the kernel's rule for such folders, which a rename of our own would never
+// meet). The rest of a path whose part is missing stays as written. 0 or an errno.
+int followOwnLinks(QString& Target)
+{
+    constexpr int kMaxHops = 16;
+    // the parts still to walk, the next one last; "walked" holds no link ("" is the root)
+    // (as written: a lexical ".." would pass over a link that the kernel follows first)
+    const QString absolute = Target.startsWith(QLatin1Char('/')) ? Target : QDir::currentPath() + QLatin1Char('/') + Target;
+    QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(parts.begin(), parts.end());
+    QString walked;
+    int hops = 0;
+    while (!parts.isEmpty()) {
+        const QString part = parts.takeLast();
+        if (part == QLatin1String("."))
+            continue;
+        struct stat st;
+        const QString folder = walked.isEmpty() ? QStringLiteral("/") : walked;
+        if (part == QLatin1String("..") && ::lstat(native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            walked.truncate(std::max<qsizetype>(walked.lastIndexOf(QLatin1Char('/')), 0));
+            continue;
+        }
+        const QString path = walked + QLatin1Char('/') + part;
+        if (part == QLatin1String("..") || ::lstat(native(path).constData(), &st) != 0) {
+            // nothing to follow below a name that is missing or no folder
+            parts.append(part);
+            std::reverse(parts.begin(), parts.end());
+            walked += QLatin1Char('/') + parts.join(QLatin1Char('/'));
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            walked = path;
+            continue;
+        }
+        if (++hops > kMaxHops)
+            return ELOOP;
+        struct stat shared;
+        if (::stat(native(folder).constData(), &shared) == 0
+            && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && st.st_uid != ::geteuid()
+            && st.st_uid != shared.st_uid)
+            return ELIBFOREIGNLINK;
+        const QByteArray text = linkText(native(path));
+        if (text.isEmpty())
+            return errno;
+        if (text.startsWith('/'))
+            walked.clear();
+        QStringList more = QFile::decodeName(text).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        std::reverse(more.begin(), more.end());
+        parts += more;
+    }
+    Target = walked.isEmpty() ? QStringLiteral("/") : walked;
+    return 0;
+}
+
 }  // namespace
 
 int TLibFileLayer::Open(const QByteArray& Path, int Flags, int Mode)
@@ -119,12 +194,18 @@ std::unique_ptr<TLibFileLayer> InstallLibFileLayer(std::unique_ptr<TLibFileLayer
 
 int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
-    const QByteArray target = native(QFileInfo(FileName).absoluteFilePath());
+    // the folder's links are followed by the rule of every save; the name's own never is
+    const QFileInfo info(FileName);
+    QString folder = info.path();
+    if (const int error = followOwnLinks(folder))
+        return error;
+    const QString name = QDir(folder).filePath(info.fileName());
+    const QByteArray target = native(name);
     struct stat st;
     if (::lstat(target.constData(), &st) == 0)
         return EEXIST;
     QByteArray temporary;
-    if (const int error = writeTemporary(FileName, Data, Mode, temporary))
+    if (const int error = writeTemporary(name, Data, Mode, temporary))
         return error;
     // put in place only where nothing is, whatever came there meanwhile
     int error = ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
@@ -145,49 +226,24 @@ int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode)
     return error;
 }
 
-// Follows the chain of links at Target, hop by hop, to the name it ends at. In a folder that
-// everybody may write to and that keeps the sticky bit (/tmp), a link is followed only when
-// the user or the folder's owner made it: another user may have planted it there to turn the
-// save into a write over one of the user's own files (the kernel's rule for such folders,
-// which a rename of our own would never meet). 0 or an errno.
-static int followOwnLinks(QString& Target)
-{
-    constexpr int kMaxHops = 16;
-    for (int hops = 0;; ++hops) {
-        struct stat link;
-        if (::lstat(native(Target).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return 0;
-        if (hops == kMaxHops)
-            return ELOOP;
-        const QFileInfo info(Target);
-        struct stat folder;
-        if (::stat(native(info.absolutePath()).constData(), &folder) == 0
-            && (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && link.st_uid != ::geteuid()
-            && link.st_uid != folder.st_uid)
-            return ELIBFOREIGNLINK;
-        Target = info.symLinkTarget();
-    }
-}
-
 int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
-    QString target = QFileInfo(FileName).absoluteFilePath();
+    QString target = FileName;
+    if (const int error = followOwnLinks(target))
+        return error;
     struct stat st;
     if (::lstat(native(target).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            if (const int error = followOwnLinks(target))
-                return error;
-            if (::stat(native(target).constData(), &st) != 0)
-                return errno == ENOENT ? ELIBDANGLING : errno;
-        }
         if (S_ISDIR(st.st_mode))
             return EISDIR;
+        // (a link there now came after the walk: it is not followed either)
         if (!S_ISREG(st.st_mode))
             return ELIBNOTREGULAR;
         if (Mode == LibUsualMode)
             Mode = int(st.st_mode & 07777);
     } else if (errno != ENOENT) {
         return errno;
+    } else if (::lstat(native(FileName).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return ELIBDANGLING;
     }
     QByteArray temporary;
     if (const int error = writeTemporary(target, Data, Mode, temporary))

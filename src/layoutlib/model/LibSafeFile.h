@@ -36,7 +36,8 @@ constexpr int ELIBNOTPRIVATE = 0x7E13;  // a folder at the name that is not the 
 constexpr int ELIBFOREIGNLINK = 0x7E14; // another user's link in a shared sticky folder
 
 // Writes Data as the new file FileName with exactly the permission bits Mode. Nothing at that
-// name is replaced or followed, a symbolic link to nothing included: EEXIST then. 0 or an errno.
+// name is replaced or followed, a symbolic link to nothing included: EEXIST then. The links of
+// its folders are followed as LibReplaceFile follows them. 0 or an errno.
 int LibWriteNewFile(const QString& FileName, const QByteArray& Data, int Mode);
 // Mode of LibReplaceFile: a replaced file keeps its own bits, a new one gets those any new
 // file gets (0666 less the umask).
@@ -46,7 +47,8 @@ constexpr int LibUsualMode = -1;
 // stays a link and the file it names is replaced; a link to nothing, a folder (EISDIR), any
 // other kind of file and, in a folder everybody may write to with the sticky bit, a link
 // made by neither the user nor the folder's owner (ELIBFOREIGNLINK) are refused and left
-// alone. 0 or an errno.
+// alone, wherever the path meets such a link (a folder's, the name's own, a step of a chain).
+// 0 or an errno.
 int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode);
 // Makes the folder Path (with its missing parents) readable by its owner only (0700), or makes
 // sure the folder there is the user's own, no link, and closes it to others. 0 or an errno.

@@ -40,19 +40,18 @@ QString dataFileName(TFormulData* Set)
     return Set->GetVariable(QStringLiteral("DataFileName")).toString();
 }
 
-// The file's present content goes to its backup name first; a missing file has none.
+// The file's present content goes to its backup name first; a missing file has none. The file
+// is found as the save finds it: nothing is read through a link the save refuses.
 void makeBackup(const QString& FileName)
 {
-    if (!QFileInfo(FileName).isFile())
+    QByteArray content;
+    struct stat st {};
+    if (ReadSaveTarget(FileName, content, qint64(1) << 31, st) != 0)
         return;
     const QFileInfo info(FileName);
     const QString backup = info.path() + QLatin1Char('/') + info.completeBaseName() + DocumentBackupExt;
-    QByteArray content;
     // the backup is as private as the file it keeps
-    struct stat st {};
-    const int bits = ::stat(QFile::encodeName(FileName).constData(), &st) == 0 ? int(st.st_mode & 0777) : 0600;
-    if (FileLayer().ReadAll(FileName, content, qint64(1) << 31) == 0)
-        SafeWriteFile(backup, content, bits);
+    SafeWriteFile(backup, content, int(st.st_mode & 0777));
 }
 
 } // namespace

@@ -276,30 +276,46 @@ TEST(FormQelPrintPdf, TheTemporaryFolderIsTheUsersOwnAndALinkAtTheNameIsPassedBy
 }
 
 // Another user's link planted in a shared sticky folder (/tmp) is never followed by a save of
-// the library: the file it names stays as it was; the folder owner's link is followed.
+// the library, at the file's name or as a folder of its path however the path reaches it: the
+// file it names stays as it was and no file is made in the folder it names; the folder owner's
+// link is followed.
 TEST(FormQelPrintPdf, AnotherUsersLinkInASharedFolderIsNeverFollowed)
 {
-    const QString shared = freshDir(QStringLiteral("shared")), notes = QDir(freshDir(QStringLiteral("home"))).filePath(QStringLiteral("notes.txt"));
-    const QString link = QDir(shared).filePath(QStringLiteral("zeznanie.pdf"));
+    const QString shared = freshDir(QStringLiteral("shared")), home = freshDir(QStringLiteral("home"));
+    const QString notes = QDir(home).filePath(QStringLiteral("notes.txt"));
+    const QString link = QDir(shared).filePath(QStringLiteral("zeznanie.pdf")), folder = QDir(shared).filePath(QStringLiteral("d"));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
     file.close();
     ASSERT_TRUE(QFile::link(notes, link));
+    ASSERT_TRUE(QFile::link(home, folder));
     const uid_t other = ::geteuid() + 4242;
-    if (::lchown(QFile::encodeName(link).constData(), other, other) != 0)
-        GTEST_SKIP() << "this user cannot give a link to another user";
+    for (const QString& planted : {link, folder})
+        if (::lchown(QFile::encodeName(planted).constData(), other, other) != 0)
+            GTEST_SKIP() << "this user cannot give a link to another user";
     const auto contents = [&] {
         QFile f(notes);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    EXPECT_EQ(LibReplaceFile(link, "PDF", LibUsualMode), ELIBFOREIGNLINK);
+    const QString through = folder + QStringLiteral("/notes.txt"), fresh = folder + QStringLiteral("/new.pdf");
+    for (const QString& name : {link, through, folder + QStringLiteral("/../home/notes.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(LibReplaceFile(name, "PDF", LibUsualMode), ELIBFOREIGNLINK);
+    }
+    EXPECT_EQ(LibWriteNewFile(fresh, "PDF", 0600), ELIBFOREIGNLINK);
     EXPECT_EQ(contents(), QByteArray("notes"));
-    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("zeznanie.pdf")});
+    const auto files = QDir::Files | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QDir(shared).entryList(files), QStringList{QStringLiteral("zeznanie.pdf")});
+    EXPECT_EQ(QDir(home).entryList(files), QStringList{QStringLiteral("notes.txt")});
     EXPECT_TRUE(LibFileErrorText(ELIBFOREIGNLINK).startsWith(QStringLiteral("to dowiązanie symboliczne innego użytkownika")));
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), other, other), 0);
     EXPECT_EQ(LibReplaceFile(link, "PDF", LibUsualMode), 0);
     EXPECT_EQ(contents(), QByteArray("PDF"));
+    EXPECT_EQ(LibReplaceFile(through, "PDF 2", LibUsualMode), 0);
+    EXPECT_EQ(contents(), QByteArray("PDF 2"));
+    EXPECT_EQ(LibWriteNewFile(fresh, "PDF", 0600), 0);
+    EXPECT_TRUE(QFile::exists(QDir(home).filePath(QStringLiteral("new.pdf"))));
 }
 
 namespace {
