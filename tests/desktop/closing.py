@@ -1,7 +1,11 @@
-"""Changed sets closed through a real X server: the window manager's close button clicked while
-the save question is up closes nothing, and "Koniec" with two changed windows asks each of them,
-"Anuluj" keeping both and "Nie" at both ending the program. Driven only by pointer moves, clicks
-and keys sent through the X server; a failure names its step.
+"""Changed sets closed and saved through a real X server: a "Zapisz jako" into a folder the user
+may not write changes nothing of the window, the window manager's close button clicked while the
+save question of "Koniec" is up closes nothing, and "Koniec" with two changed windows asks each
+of them, "Anuluj" keeping both and "Nie" at both ending the program. Driven only by pointer
+moves, clicks and keys sent through the X server; a failure names its step.
+
+The program runs as an ordinary user (nobody) when the walk runs as root: root writes into any
+folder whatever its mode, a user does not.
 
     closing.py PROGRAM SHOTS_DIR
 """
@@ -74,6 +78,43 @@ def changed_set(d, field, text):
     d.wait_edit("-")
 
 
+def save_as_into_locked_folder(d):
+    d.step("\"Zapisz jako\" into a folder the user may not write: the error, and the window as it was")
+    caption = title_of(d)
+    menu(d, "Plik", "Zapisz jako")
+    d.wait_state("modal", "Zapisz formularze")
+    folder = d.ask("label l_Dir")
+    d.click_rect(d.wait_rect("button Zmień folder"))
+    d.wait_state("modal", "Wybór foldera")
+    d.wait(lambda: "QLineEdit" in d.state()["focus"], "the keyboard in the folder dialog's name box")
+    d.key("ctrl+a")
+    d.type(d.locked)
+    d.key("Return")
+    d.wait_state("modal", "Zapisz formularze")
+    d.key("alt+a")
+    d.wait(lambda: d.state()["focus"].startswith("QLineEdit;"), "the keyboard in the name box")
+    d.key("ctrl+a")
+    d.type("NIEZAPISANY")
+    d.shot("save-as-locked")
+    d.click_rect(d.wait_rect("button Zapisz"))
+    d.wait(lambda: "Nie można zapisać" in d.ask("message"), "the message that the file cannot be written")
+    d.shot("save-as-refused")
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait(lambda: d.state()["modal"] == "-", "the message to close")
+    expect("files in the locked folder", os.listdir(d.locked), [])
+    expect("the window's caption", title_of(d), caption)
+    expect("the caption the window manager shows", [w["title"] for w in doc_windows(d)], [caption])
+
+    d.step("the next \"Zapisz jako\" offers the folder offered before")
+    menu(d, "Plik", "Zapisz jako")
+    d.wait_state("modal", "Zapisz formularze")
+    expect("the folder offered", d.ask("label l_Dir"), folder)
+    expect("the folder offered, not the locked one", folder.startswith("=") and d.locked not in folder, True)
+    d.click_rect(d.wait_rect("button Anuluj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the dialog to close")
+    expect("the window's caption", title_of(d), caption)
+
+
 def close_box_at_question(d):
     window = doc_windows(d)
     expect("document windows", len(window), 1)
@@ -140,6 +181,7 @@ def main():
     def steps(d):
         byhand.start(d)
         changed_set(d, "12", "ADAM")
+        save_as_into_locked_folder(d)
         close_box_at_question(d)
         exit_with_two_changed_windows(d)
 
