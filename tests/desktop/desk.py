@@ -72,6 +72,8 @@ class Desktop:
         for d in ("config", "data", "cache", "state", "run", "docs"):
             os.makedirs(os.path.join(self.home, d), mode=0o700, exist_ok=True)
         self.docs = os.path.join(self.home, "docs")
+        # a command line the session bus and the program run under (another user's, for one)
+        self.run_as = []
 
     # ---- the X server, the window manager and the program ----
 
@@ -105,7 +107,7 @@ class Desktop:
     def start_bus(self):
         # a private session bus: the program serves its automation there, and nothing
         # tries to start a bus of its own
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+        bus = subprocess.Popen([*self.run_as, "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.procs.append(bus)
         address = bus.stdout.readline().decode().strip()
@@ -115,7 +117,7 @@ class Desktop:
 
     def start_program(self, *args):
         self.log = open(os.path.join(self.shots, "program.log"), "w")
-        self.app = subprocess.Popen([self.program, *args], env=self.env, cwd=self.docs,
+        self.app = subprocess.Popen([*self.run_as, self.program, *args], env=self.env, cwd=self.docs,
                                     stdout=self.log, stderr=subprocess.STDOUT)
         self.procs.append(self.app)
         self.wait(lambda: os.path.exists(self.env["TAVO_TEST_PROBE"]), "the program's test socket", 180)

@@ -201,19 +201,27 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     EXPECT_TRUE(frame->IsModified());
 }
 
-// A folder or a pipe under the name of the set is refused with what it is, and stays.
+// A folder or a pipe under the name of the set is refused with what it is, and stays; the set
+// keeps the file it had, and the recent files do not list the name.
 TEST_F(FrameFiles, ASaveNeverReplacesWhatIsNoFile)
 {
     makeSet();
+    const QString kept = file("zestaw.TAVO2012NG");
+    ASSERT_TRUE(frame->SaveAs(kept));
+    frame->SetModified(true);
     const QString folder = file("folder.TAVO2012NG");
     const QString pipe = file("pipe.TAVO2012NG");
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     for (const QString& target : {folder, pipe}) {
         SCOPED_TRACE(target.toStdString());
+        const int history = ApliParams()->HistoryCount();
         EXPECT_FALSE(frame->SaveAs(target));
         ASSERT_FALSE(ui->shown.empty());
         EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Nie można zapisać pliku"))) << ui->shown.back().text.toStdString();
+        EXPECT_EQ(frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString().toStdString(), kept.toStdString());
+        EXPECT_EQ(ApliParams()->HistoryCount(), history);
+        EXPECT_NE(ApliParams()->GetHistoryItem(0).toStdString(), target.toStdString());
     }
     EXPECT_TRUE(QFileInfo(folder).isDir());
     struct stat st {};

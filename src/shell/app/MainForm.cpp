@@ -55,10 +55,20 @@ void TForm_MainFormFormul::FormCreate()
 
 bool TForm_MainFormFormul::FormCloseQuery()
 {
-    const QList<TForm_FormWindow*> windows = FormWindowList();
+    // (a window may go while another one's question is open)
+    QList<QPointer<TForm_FormWindow>> windows;
+    for (TForm_FormWindow* window : FormWindowList())
+        windows.append(window);
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         TForm_FormWindow* window = windows[i];
-        if (!window->Destroying() && !window->FormCloseQuery())
+        if (!window || window->Destroying())
+            continue;
+        // the window a question is about stands in front of the others with it
+        if (!m_hidden && window->isVisible() && window->FormulWindowFrame()->IsModified()) {
+            ShowOnItsOwn(window);
+            QApplication::setActiveWindow(window);
+        }
+        if (!window->FormCloseQuery())
             return false;
     }
     return true;

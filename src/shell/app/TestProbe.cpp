@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -352,6 +353,10 @@ QString TTestProbe::Answer(const QString& Request)
         if (auto* e = qobject_cast<QAbstractSpinBox*>(f))
             return QStringLiteral("=") + e->text();
         return QStringLiteral("none");
+    }
+    if (verb == QLatin1String("label")) {
+        auto* label = qobject_cast<QLabel*>(shownWidget(rest));
+        return label ? QStringLiteral("=") + label->text() : QStringLiteral("none");
     }
     if (verb == QLatin1String("menu"))
         return menuItem(rest);

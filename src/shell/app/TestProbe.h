@@ -33,6 +33,7 @@ class QObject;
 //                         backslashes doubled), or "none"
 //   marked SYM [SUB|#N]   "yes" while the page view frames the field (the hover frame)
 //   text                  the text of the focused edit box
+//   label NAME            "=" and the text of the visible label of that object name, or "none"
 //   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
 //                         whose caption starts with TEXT
 //   chain NAME            class and screen rectangle of a visible widget and of each parent

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -77,6 +79,8 @@ public:
     // The frame's save question, after-save and proposed-name events.
     void DoSaveForm(bool& Handled, bool& Save);
     void DoAfterSave();
+    // A save that wrote nothing leaves the documents folder and the rename as they were.
+    void DoSaveFailed();
     void DoMakeFileName(QString& FileName);
     void DoGetInfoactURL(QString& AInfoActURL);
     // The recent-files entries of "&Plik" open through OpenFile.
@@ -142,6 +146,12 @@ private:
     QLabel* m_oppName = nullptr;       // the first of the links made by oppLinks()
     QFont m_oppLinkFont;
     QTimer* m_timer1 = nullptr;
+    // The documents folder setting before the save-name dialog of the save under way.
+    struct TFolderSetting {
+        bool Exists = false;
+        QVariant Value;
+    };
+    std::optional<TFolderSetting> m_folderBeforeSave;
 };
 
 // The class of every document window: the program sets it at start-up, with the HTML

@@ -37,6 +37,7 @@ const QString kDataFileName = QStringLiteral("DataFileName");
 const QString kForMail = QStringLiteral("dowysylki");
 const QString kNoHistory = QStringLiteral("nohistory");
 const QString kIndexKey = QStringLiteral("TAVO2012NG");
+const QString kUserFolders = QStringLiteral("UserFolders");
 
 QString variable(TFrame_FormulWindow* Frame, const QString& Name)
 {
@@ -83,6 +84,7 @@ void TForm_PITWindow::bindFileCommands()
     TFrame_FormulWindow* frame = FormulWindowFrame();
     frame->OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Save) { DoSaveForm(Handled, Save); };
     frame->OnAfterSave = [this](TFrame_FormulWindow*) { DoAfterSave(); };
+    frame->OnSaveFailed = [this](TFrame_FormulWindow*) { DoSaveFailed(); };
     frame->OnMakeFileName = [this](TFrame_FormulWindow*, QString& FileName) { DoMakeFileName(FileName); };
     frame->OnGetInfoactURL = [this](TFrame_FormulWindow*, QString& Address) { DoGetInfoactURL(Address); };
     if (TMenuHistory* history = frame->MenuHistory1()) {
@@ -279,6 +281,10 @@ bool TForm_PITWindow::AskDataFileName(bool SaveAs)
     QString name = variable(frame, kDataFileName);
     bool rename = false;
     if (SaveAs || name.isEmpty()) {
+        // the dialog's "Zmień folder" sets the documents folder at once: kept only when the file is written
+        const QString folderKey = QStringLiteral("DocumentsDir_def");
+        m_folderBeforeSave = TFolderSetting{ApliParams()->SectionValueExists(kUserFolders, folderKey),
+                                            ApliParams()->GetSectionValue(kUserFolders, folderKey)};
         for (;;) {
             QString proposal;
             if (name.isEmpty())
@@ -312,8 +318,22 @@ bool TForm_PITWindow::AskDataFileName(bool SaveAs)
     return !name.isEmpty();
 }
 
+void TForm_PITWindow::DoSaveFailed()
+{
+    RenameSource.clear();
+    const std::optional<TFolderSetting> before = std::exchange(m_folderBeforeSave, std::nullopt);
+    if (!before)
+        return;
+    const QString folderKey = QStringLiteral("DocumentsDir_def");
+    if (before->Exists)
+        ApliParams()->SetSectionValue(kUserFolders, folderKey, before->Value);
+    else
+        ApliParams()->DeleteSectionKey(kUserFolders, folderKey);
+}
+
 void TForm_PITWindow::DoAfterSave()
 {
+    m_folderBeforeSave.reset();
     TFrame_FormulWindow* frame = FormulWindowFrame();
     const QString saved = variable(frame, kDataFileName);
     // A set without a file saved into a data text (a batch run's output, a history entry):

@@ -463,6 +463,7 @@ TForm_ZapisFormularza::TForm_ZapisFormularza(QWidget* Parent) : QDialog(Parent)
 {
     setWindowTitle(QStringLiteral("Zapisz formularze"));
     l_Dir = new QLabel(this);
+    l_Dir->setObjectName(QStringLiteral("l_Dir"));
     l_Dir->setTextFormat(Qt::PlainText);
     e_Nazwa = new QLineEdit(this);
     e_Nazwa->setToolTip(QStringLiteral("Nazwa pliku formularzy (bez rozszerzenia!)"));

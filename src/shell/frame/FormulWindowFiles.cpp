@@ -70,6 +70,15 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
     {
         const auto saving = RaiseFlag(Saving);
         TWaitCursor wait;
+        // A file that was not written changes nothing: the set keeps the file it had (the
+        // caption, the next save's name), and the window takes back what it changed for it.
+        const Finally unchanged{[this, Strings, &saved, before = dataFileName(m_formulData1)] {
+            if (Strings || saved)
+                return;
+            m_formulData1->SetVariable(QStringLiteral("DataFileName"), before);
+            if (OnSaveFailed)
+                OnSaveFailed(this);
+        }};
         try {
             if (Strings) {
                 m_set->WriteSet(nullptr, Strings, Options.Written());
@@ -80,10 +89,17 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
                 bool handled = false, save = true;
                 if (OnSaveForm)
                     OnSaveForm(this, handled, save);
-                if (save && !handled && dataFileName(m_formulData1).isEmpty())
-                    SaveAs();
+                QString chosen;
+                if (save && !handled && dataFileName(m_formulData1).isEmpty()) {
+                    chosen = saveAsName(QString());
+                    if (!chosen.isEmpty())
+                        m_formulData1->SetVariable(QStringLiteral("DataFileName"), chosen);
+                    DoChangeFormuls();
+                }
                 if (save && !dataFileName(m_formulData1).isEmpty())
                     saved = writeFile(Options);
+                if (saved && !chosen.isEmpty())
+                    ApliParams()->AddHistory(chosen);
             }
         } catch (...) {
             if (!TempFileToDelete.isEmpty() && QFileInfo(TempFileToDelete).isFile())
@@ -148,7 +164,7 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     return true;
 }
 
-bool TFrame_FormulWindow::SaveAs(const QString& FileName)
+QString TFrame_FormulWindow::saveAsName(const QString& FileName)
 {
     QString name = FileName;
     if (name.isEmpty()) {
@@ -165,21 +181,33 @@ bool TFrame_FormulWindow::SaveAs(const QString& FileName)
         request.DefaultExt = DocumentExt.mid(1);
         request.OverwritePrompt = true;
         name = FileDialogs().SaveFile(this, request);
-        if (name.isEmpty()) {
-            DoChangeFormuls();
-            return false;
-        }
+        if (name.isEmpty())
+            return QString();
     }
     if (QFileInfo(name).suffix().compare(DefinitionExt.mid(1), Qt::CaseInsensitive) == 0) {
         const int answer = ShowMessageBox(
             QStringLiteral("Czy na pewno chcesz zastąpić plik %1 zawierający wzór formularza?").arg(QFileInfo(name).fileName()),
             kCaption, MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2);
         if (answer != ID::YES)
-            return false;
+            return QString();
     }
+    return name;
+}
+
+bool TFrame_FormulWindow::SaveAs(const QString& FileName)
+{
+    const QString name = saveAsName(FileName);
+    if (name.isEmpty()) {
+        DoChangeFormuls();
+        return false;
+    }
+    const QString before = dataFileName(m_formulData1);
     m_formulData1->SetVariable(QStringLiteral("DataFileName"), name);
-    ApliParams()->AddHistory(name);
     const bool saved = SaveData(nullptr, {});
+    if (saved)
+        ApliParams()->AddHistory(name);
+    else
+        m_formulData1->SetVariable(QStringLiteral("DataFileName"), before);
     DoChangeFormuls();
     return saved;
 }

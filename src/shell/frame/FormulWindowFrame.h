@@ -441,6 +441,9 @@ public:
     std::function<void(TFrame_FormulWindow*, int& Result)> OnBeforeSaveData;
     std::function<void(TFrame_FormulWindow*, bool& Handled, bool& Save)> OnSaveForm;
     std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+    // The set's file was not written (the save failed, was refused or abandoned): the window
+    // takes back what it changed for that save.
+    std::function<void(TFrame_FormulWindow*)> OnSaveFailed;
     // Fired before every print, export to PDF or mail as PDF; Allow false refuses it.
     std::function<void(TFrame_FormulWindow*, bool& Allow)> OnPrint;
     // Asked for a file of another program: Result 1 ends the open, 2 opens it all the same.
@@ -465,6 +468,9 @@ private:
     // The shown part of setting up a loaded document: tabs, scale, display settings.
     void showLoadedDocument(TFormulData* Data);
     bool writeFile(TSaveDataOptions Options);
+    // The name for a save as: FileName, else the one chosen in the save dialog; a form
+    // definition's name only when the user confirms it. Empty when there is none.
+    QString saveAsName(const QString& FileName);
     // Result, its warning and failure told in message boxes.
     TOpenResult toldOpen(const TOpenResult& Result);
     void storeDocParams(TFormulData* Data);

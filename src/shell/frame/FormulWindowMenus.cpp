@@ -28,6 +28,8 @@
 #include "printing/gui/window/FormulPrintForm.h"
 #include "sets/FormulUtils.h"
 #include "sets/HandleException.h"
+#include "shell/app/FormWindow.h"
+#include "shell/app/MainForm.h"
 #include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FileDialogs.h"
 #include "shell/frame/KeyHold.h"
@@ -1233,10 +1235,12 @@ void TFrame_FormulWindow::menu_CloseDocClick()
 
 void TFrame_FormulWindow::menu_ExitClick()
 {
-    if (QWidget* main = QApplication::activeWindow(); main && main != window())
-        Q_UNUSED(main);
-    // the program ends with its last window; this one goes through its close question
-    window()->close();
+    // The program ends: every document window is asked in turn, and "Anuluj" at any of them
+    // keeps them all. A frame outside the program's windows only closes its own window.
+    if (TForm_MainFormFormul* main = TForm_MainFormFormul::Instance())
+        main->Close();
+    else
+        window()->close();
 }
 
 // ---- keys ---------------------------------------------------------------------------------------

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,8 @@ protected:
     TForm_PITWindow* window = nullptr;
     std::deque<SaveName> names; // the save-name dialog's answers (Cancel when none is left)
     QStringList proposals;
+    // a folder chosen with "Zmień folder" in the next save-name dialog (the documents folder at once)
+    QString folderChosen;
 
     void SetUp() override
     {
@@ -97,6 +100,9 @@ protected:
             proposals << dialog.e_Nazwa->text();
             if (names.empty())
                 return int(QDialog::Rejected);
+            if (!folderChosen.isEmpty())
+                ApliParams()->SetSectionValue(QStringLiteral("UserFolders"), QStringLiteral("DocumentsDir_def"),
+                                              std::exchange(folderChosen, QString()));
             dialog.e_Nazwa->setText(names.front().Name);
             dialog.c_RenameFile->setChecked(names.front().Rename);
             names.pop_front();
@@ -219,7 +225,9 @@ TEST_F(PITWindowFiles, FailingSavesRestoreTheFlagsAndMailKeepsTheSet)
     EXPECT_EQ(indexedFiles(), QStringList{QFileInfo(saved).fileName()});
     EXPECT_EQ(ApliParams()->GetHistoryItem(0), saved);
 
-    // Nothing can be written: the mail is not sent and every flag is back.
+    // Nothing can be written: the mail is not sent and every flag is back, the set keeps its
+    // file and the documents folder is the one before the dialog.
+    const int history = ApliParams()->HistoryCount();
     {
         auto layer = std::make_unique<TestFileLayer>();
         layer->writeBudget = 0;
@@ -229,20 +237,27 @@ TEST_F(PITWindowFiles, FailingSavesRestoreTheFlagsAndMailKeepsTheSet)
         } putBack{InstallFileLayer(std::move(layer))};
         window->m_mailWithDataClick(); // the window tells the failure itself
         names = {{QStringLiteral("Gdzie indziej"), false}};
+        folderChosen = root.path() + QStringLiteral("/inny/");
         EXPECT_ANY_THROW(window->FormulWindowmenu_SaveAsClick()); // the menu command tells it
     }
     EXPECT_EQ(ui->mails.size(), 1u);
-    EXPECT_EQ(fileName(), file(QStringLiteral("Gdzie indziej"))); // the name was given, the file not written
+    EXPECT_EQ(fileName(), saved);
+    EXPECT_EQ(window->windowTitle().toStdString(), (saved.chopped(DocumentExt.size()) + QStringLiteral(" - Tavo 2012")).toStdString());
+    EXPECT_EQ(ReadDocumentsDir(false), docs);
+    EXPECT_EQ(ApliParams()->HistoryCount(), history);
+    EXPECT_EQ(ApliParams()->GetHistoryItem(0), saved);
+    EXPECT_TRUE(frame()->IsModified());
     EXPECT_FALSE(frame()->SaveAsMode);
     EXPECT_TRUE(frame()->FormulData1()->GetVariable(QStringLiteral("dowysylki")).toString().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Gdzie indziej"))));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/inny/Gdzie indziej") + DocumentExt));
     EXPECT_TRUE(QFileInfo(saved).isFile());
 
     // Saved to another file, the window keeps its own name.
     names = {{QStringLiteral("Kopia"), false}};
     window->menu_SaveToFileClick();
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("Kopia"))).isFile());
-    EXPECT_EQ(fileName(), file(QStringLiteral("Gdzie indziej")));
+    EXPECT_EQ(fileName(), saved);
 }
 
 TEST_F(PITWindowFiles, ForeignFilesOpenReadOnlyInOneReusedWindow)
