@@ -84,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         held = image(ini);
         kept = ini.KeptAsRead();
-        if (ini.TryUpdateFile() == kept)
+        // a file kept as read is named for what it holds, and a write that failed says why
+        if (kept == ini.KeptAsReadReason().isEmpty())
+            abort();
+        const bool written = ini.TryUpdateFile();
+        if (written == kept || written != ini.WriteFailure().isEmpty())
             abort();
     }
     FreeIniCache();

@@ -218,6 +218,16 @@ bool TApliParamsStore::KeptAsRead() const
     return m_ini->KeptAsRead();
 }
 
+QString TApliParamsStore::KeptAsReadReason() const
+{
+    return m_ini->KeptAsReadReason();
+}
+
+QString TApliParamsStore::WriteFailure() const
+{
+    return m_ini->WriteFailure();
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TParamMap::Set(const QString& Name, const QVariant& Value)
@@ -649,20 +659,19 @@ bool TApliParams::writeSections(TApliParamsStore& Store, quint8 Scope) const
     return ok;
 }
 
-QString TApliParams::keptStoreText(const QString& FileName)
+QString TApliParams::keptStoreText(const TApliParamsStore& Store)
 {
-    return QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu, którego program nie zapisuje "
-                          "(na przykład UTF-16): pozostawiono go bez zmian")
-        .arg(FileName);
+    return QStringLiteral("Program nie zapisuje pliku ustawień %1, bo %2: pozostawiono go bez zmian")
+        .arg(Store.FileName(), Store.KeptAsReadReason());
 }
 
 void TApliParams::reportStore(QStringList& Errors, const TApliParamsStore& Store, bool Written, bool ValuesOk)
 {
     const QString file = Store.FileName();
     if (!Written && Store.KeptAsRead())
-        Errors.append(keptStoreText(file) + QStringLiteral(", a ustawień z tej sesji nie zapisano."));
+        Errors.append(keptStoreText(Store) + QStringLiteral(", a ustawień z tej sesji nie zapisano."));
     else if (!Written)
-        Errors.append(QStringLiteral("Program nie może zapisać pliku: ") + file + QStringLiteral(" !"));
+        Errors.append(QStringLiteral("Program nie może zapisać pliku: %1 ! (%2)").arg(file, Store.WriteFailure()));
     else if (!ValuesOk)
         Errors.append(QStringLiteral("Nie wszystkie ustawienia dało się zapisać w pliku: ") + file
                       + QStringLiteral(" (znaki spoza strony kodowej 1250)."));
@@ -700,7 +709,7 @@ void TApliParams::savePass(bool AIniFile, QStringList& Errors)
         // user who edits that file is told once where they went.
         if (copyWritten && machine->KeptAsRead() && !m_keptTold.contains(machine->FileName())) {
             m_keptTold.append(machine->FileName());
-            UserInterface().MessageBox(keptStoreText(machine->FileName()) + QStringLiteral(", a ustawienia zapisano w pliku ")
+            UserInterface().MessageBox(keptStoreText(*machine) + QStringLiteral(", a ustawienia zapisano w pliku ")
                                            + copy->FileName() + QLatin1Char('.'),
                                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONINFORMATION);
         }

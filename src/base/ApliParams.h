@@ -62,6 +62,9 @@ public:
     bool IsRegistry() const { return !m_prefix.isEmpty(); }
     // True when the file is never rewritten (see TIniFile::KeptAsRead): Commit fails.
     bool KeptAsRead() const;
+    // What such a file holds and why the last Commit failed (see TIniFile).
+    QString KeptAsReadReason() const;
+    QString WriteFailure() const;
 
 private:
     friend class TApliParams;
@@ -173,7 +176,7 @@ private:
     bool writeMachine(TApliParamsStore& Store, bool AIniFile) const;
     bool writeHistory(TApliParamsStore& Store) const;
     bool writeSections(TApliParamsStore& Store, quint8 Scope) const;
-    static QString keptStoreText(const QString& FileName);
+    static QString keptStoreText(const TApliParamsStore& Store);
     static void reportStore(QStringList& Errors, const TApliParamsStore& Store, bool Written, bool ValuesOk);
     std::vector<std::unique_ptr<TApliParamsStore>> storesOfScope(quint8 Scope) const;
 

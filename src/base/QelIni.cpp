@@ -100,7 +100,36 @@ struct tReadText {
     QString text;
     TTextEncoding encoding = TTextEncoding::Cp1250;
     bool kept = false;
+    QString found; // what makes it kept, as a message says it
 };
+
+// The line (from 1) of the first byte of Bytes that begins no UTF-8 character, 0 when all do.
+int firstNonUtf8Line(const QByteArray& Bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    const qsizetype n = Bytes.size();
+    for (qsizetype i = Bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0; i < n;) {
+        const unsigned char c = p[i];
+        const int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 3 : -1;
+        bool ok = more >= 0 && i + more < n;
+        for (int k = 1; ok && k <= more; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        // no overlong form, no surrogate, nothing past U+10FFFF
+        if (ok && more == 2)
+            ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
+        if (ok && more == 3)
+            ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90);
+        if (!ok)
+            return int(QByteArrayView(Bytes).first(i).count('\n')) + 1;
+        i += more + 1;
+    }
+    return 0;
+}
+
+QString atLine(int Line)
+{
+    return Line > 0 ? QStringLiteral(" (pierwszy w wierszu %1)").arg(Line) : QString();
+}
 
 tReadText readText(const QByteArray& Bytes)
 {
@@ -115,12 +144,19 @@ tReadText readText(const QByteArray& Bytes)
         if (!decoder.hasError() && (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('[')))) {
             result.text = std::move(text);
             result.kept = true;
+            result.found = QStringLiteral("jest zapisany w kodowaniu UTF-16");
             return result;
         }
     }
     TDecodedText decoded = DecodeText(Bytes);
     result.encoding = decoded.Encoding;
-    result.kept = decoded.Text.contains(QChar(0)) || EncodeText(decoded.Text, decoded.Encoding) != Bytes;
+    if (const qsizetype nul = Bytes.indexOf('\0'); nul >= 0 && decoded.Text.contains(QChar(0)))
+        result.found = QStringLiteral("zawiera bajt zerowy (NUL) w wierszu %1")
+                           .arg(QByteArrayView(Bytes).first(nul).count('\n') + 1);
+    else if (EncodeText(decoded.Text, decoded.Encoding) != Bytes) // every code page 1250 byte comes back
+        result.found = QStringLiteral("jest zapisany w kodowaniu UTF-8, ale zawiera bajty, które nie są znakami UTF-8")
+                       + atLine(firstNonUtf8Line(Bytes));
+    result.kept = !result.found.isEmpty();
     result.text = std::move(decoded.Text);
     return result;
 }
@@ -145,8 +181,11 @@ public:
     bool loadFailed = false;
     TTextEncoding encoding = TTextEncoding::Cp1250; // as the file was read
     // Read but never written back: its text is in a form that a rewrite would not give back
-    // the same (UTF-16, or bytes that are no text at all).
+    // the same (UTF-16, or bytes that are no text at all), named in keptFound.
     bool keptAsRead = false;
+    QString keptFound;
+    int readError = 0;     // of a read that failed (loadFailed)
+    QString writeFailure;  // the reason the last write failed, as a message says it
     qint64 fileTime = -1;
     qint64 lastCheckMs = 0;
     int refCount = 0;
@@ -221,6 +260,7 @@ public:
             // Only another program holding the file makes waiting worth while.
             if (!IsTransientFileError(error)) {
                 loadFailed = true;
+                readError = error;
                 fileTime = modificationTime(fileName);
                 lastCheckMs = layer.MonotonicMs();
                 return;
@@ -249,6 +289,7 @@ public:
         tReadText read = readText(Bytes);
         encoding = read.encoding;
         keptAsRead = read.kept;
+        keptFound = read.found;
         return std::move(read.text);
     }
 
@@ -293,6 +334,7 @@ public:
 
     bool write(bool AllowTempCopy)
     {
+        writeFailure.clear();
         if (fileName.isEmpty())
             return true;
         if (sections.empty() && !QFileInfo::exists(fileName)) {
@@ -333,6 +375,11 @@ public:
         if (error == 0)
             fileTime = modificationTime(fileName);
         modified = false;
+        if (error != 0)
+            writeFailure = loadFailed    ? QStringLiteral("nie udało się go odczytać: ") + ReadErrorText(readError)
+                           : keptAsRead  ? keptFound + QStringLiteral(", a takiego pliku program nie zapisuje")
+                           : refused     ? QStringLiteral("zapisany tekst nie odczytałby się z pliku taki sam")
+                                         : SaveErrorText(error);
         if (error != 0 && AllowTempCopy)
             saveTempCopy(bytes);
         return error == 0;
@@ -346,7 +393,7 @@ public:
         const QString tempName = temp.fileName();
         temp.close();
         TUserInterface& ui = UserInterface();
-        ui.MessageBox(QStringLiteral("Program nie może zapisać pliku: ") + fileName + QStringLiteral(" ! \n")
+        ui.MessageBox(QStringLiteral("Program nie może zapisać pliku: ") + fileName + QStringLiteral(" ! (%1)\n").arg(writeFailure)
                           + QStringLiteral("Plik zostanie zapisany po inną nazwą w katalogu tymczasowym. "),
                       programFileName(), MB::OK | MB::ICONERROR);
         if (!saved)
@@ -525,6 +572,16 @@ bool TIniFile::IsUtf8() const
 bool TIniFile::KeptAsRead() const
 {
     return m_image->keptAsRead;
+}
+
+QString TIniFile::KeptAsReadReason() const
+{
+    return m_image->keptAsRead ? m_image->keptFound : QString();
+}
+
+QString TIniFile::WriteFailure() const
+{
+    return m_image->writeFailure;
 }
 
 QString TIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const

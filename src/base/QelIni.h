@@ -55,6 +55,12 @@ public:
     // True when the file is read but never written, not even by UpdateFile: its bytes would
     // not come back the same (see above).
     bool KeptAsRead() const;
+    // What such a file holds, as a message names it of the file ("jest zapisany w kodowaniu
+    // UTF-16", "zawiera bajt zerowy (NUL) w wierszu 3"); empty for other files.
+    QString KeptAsReadReason() const;
+    // Why the last write of the file failed, as a message names it ("na dysku brak miejsca");
+    // empty after a write that succeeded.
+    QString WriteFailure() const;
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // False (and nothing changed) when the text cannot be stored in the file: a line break,

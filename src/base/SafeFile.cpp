@@ -497,9 +497,13 @@ QString ReadErrorText(int Error)
 QString SaveFailureMessage(const QString& FileName, int Error)
 {
     QString text = QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(FileName, SaveErrorText(Error));
-    // a failed save never makes nor changes its target: a regular file there now was there before
+    // a failed save never makes nor changes its target: a regular file there now, which the
+    // save would have replaced, was there before (a file reached through a link the save
+    // refuses was never the user's to keep)
+    TFileLayer& layer = FileLayer();
+    QString target;
     struct stat st {};
-    if (FileLayer().Status(FileName, true, st) == 0 && S_ISREG(st.st_mode))
+    if (resolveTarget(layer, FileName, target) == 0 && layer.Status(target, true, st) == 0 && S_ISREG(st.st_mode))
         text += QStringLiteral(" Poprzedni plik pozostał bez zmian.");
     return text;
 }

@@ -59,7 +59,8 @@ QString SaveErrorText(int Error);
 // The Polish reason of a failed read of a file ("brak uprawnień do odczytu", ...).
 QString ReadErrorText(int Error);
 // The whole message of a save that failed: the file, the reason, and whether the previous
-// file is still there as it was (a failed save never touches it; a new file has none).
+// file is still there as it was (a failed save never touches it; a new file has none, nor has
+// a name whose link the save refuses).
 QString SaveFailureMessage(const QString& FileName, int Error);
 
 // Replaces FileName by Data safely (see above); keeps the permission bits of the file it

@@ -76,7 +76,7 @@ struct SettingsTest : ::testing::Test {
             p->SaveParams(false);
             ADD_FAILURE();
         } catch (const EQelError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu").arg(userRegistry())))
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Program nie zapisuje pliku ustawień %1, bo ").arg(userRegistry())))
                 << e.message().toStdString();
         }
         EXPECT_EQ(ReadFileBytes(userRegistry()), Bytes);
@@ -258,7 +258,8 @@ TEST_F(SettingsTest, AFailedSaveIsReportedAndKeepsTheOldFile)
         p->SaveParams(false);
         ADD_FAILURE();
     } catch (const EQelError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Program nie może zapisać pliku: ") + userRegistry()));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Program nie może zapisać pliku: %1 ! (na dysku brak miejsca)").arg(userRegistry())))
+            << e.message().toStdString();
     }
     EXPECT_EQ(text(userRegistry()), before);
 
@@ -377,9 +378,8 @@ TEST_F(SettingsTest, AUtf16StoreIsKeptAndItsCopyTakesTheSettings)
     EXPECT_EQ(kept.readAll(), machineBytes);
     EXPECT_TRUE(text(machineCopy()).contains(QStringLiteral("Name=Profil ŻÓŁĆ 190")));
     ASSERT_EQ(ui->shown.size(), 2u); // once in each run of the program
-    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Plik ustawień %1 jest zapisany w kodowaniu, którego program nie "
-                                                "zapisuje (na przykład UTF-16): pozostawiono go bez zmian, a ustawienia "
-                                                "zapisano w pliku %2.")
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Program nie zapisuje pliku ustawień %1, bo jest zapisany w kodowaniu "
+                                                "UTF-16: pozostawiono go bez zmian, a ustawienia zapisano w pliku %2.")
                                      .arg(machineRegistry(), machineCopy()));
 
     const QByteArray user = utf16(QStringLiteral("[HKEY_CURRENT_USER\\Software\\QELTV\\TAVO2012NG\\Params]\r\nScaleStep=15\r\n"));
@@ -402,9 +402,11 @@ TEST_F(SettingsTest, AStoreThatWouldNotComeBackTheSameIsKept)
         const char* name;
         QByteArray tail;
         QString value; // of key B
+        const char* found; // as the notice names it
     } cases[] = {
-        {"one byte of code page 1250", QByteArray("B=Caf\xE9\n"), QStringLiteral("Café")},
-        {"a NUL", QByteArray("B=a\0b\n", 7), QStringLiteral("a") + QChar(0) + u'b'},
+        {"one byte of code page 1250", QByteArray("B=Caf\xE9\n"), QStringLiteral("Café"),
+         "jest zapisany w kodowaniu UTF-8, ale zawiera bajty, które nie są znakami UTF-8 (pierwszy w wierszu 5)"},
+        {"a NUL", QByteArray("B=a\0b\n", 7), QStringLiteral("a") + QChar(0) + u'b', "zawiera bajt zerowy (NUL) w wierszu 5"},
     };
     QDir().mkpath(QFileInfo(machineRegistry()).absolutePath());
     for (const auto& c : cases) {
@@ -424,7 +426,10 @@ TEST_F(SettingsTest, AStoreThatWouldNotComeBackTheSameIsKept)
                       QVariant(QStringLiteral("Łódź %1").arg(run)));
         }
         EXPECT_EQ(ReadFileBytes(machineRegistry()), machine);
-        EXPECT_EQ(ui->shown.size(), 2u); // once in each run
+        ASSERT_EQ(ui->shown.size(), 2u); // once in each run
+        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Program nie zapisuje pliku ustawień %1, bo %2: pozostawiono go bez zmian, "
+                                                    "a ustawienia zapisano w pliku %3.")
+                                         .arg(machineRegistry(), QString::fromUtf8(c.found), machineCopy()));
         EXPECT_FALSE(ReadFileBytes(machineCopy()).contains('\0'));
         EXPECT_TRUE(text(machineCopy()).contains(QStringLiteral("A=Profil ŻÓŁĆ")));
     }

@@ -258,9 +258,9 @@ TEST_F(IniTest, AFileThatCannotBeWrittenGoesToATemporaryCopy)
         EXPECT_EQ(layer->sleeps, error == EBUSY ? 100 : 0); // only a lock is waited for (10 s)
         EXPECT_EQ(read(file), QByteArray("[s]\r\nk=1\r\n"));
         ASSERT_EQ(ui->shown.size(), 2u);
-        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Program nie może zapisać pliku: ") + file
-                                         + QStringLiteral(" ! \nPlik zostanie zapisany po inną nazwą w katalogu "
-                                                          "tymczasowym. "));
+        EXPECT_EQ(ui->shown[0].text, QStringLiteral("Program nie może zapisać pliku: %1 ! (%2)\nPlik zostanie zapisany po "
+                                                    "inną nazwą w katalogu tymczasowym. ")
+                                         .arg(file, SaveErrorText(error)));
         EXPECT_EQ(ui->shown[1].caption, QStringLiteral("Proszę zanotować: "));
         const QString copy = tempCopyName(ui->shown[1].text);
         EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("fri")));

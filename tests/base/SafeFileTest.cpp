@@ -238,10 +238,12 @@ TEST(SafeFile, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     for (const auto& f : folders)
         EXPECT_EQ(QDir(path(f.name)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")), QStringList())
             << f.name;
+    // the user had no file at a name whose link is refused: nothing to say was kept
     EXPECT_EQ(SaveFailureMessage(path("shared/a.pdf"), EFOREIGNLINK),
               QStringLiteral("Nie można zapisać pliku \"%1\": to dowiązanie symboliczne innego użytkownika we wspólnym "
-                             "folderze, które mogło zostać podstawione. Poprzedni plik pozostał bez zmian.")
+                             "folderze, które mogło zostać podstawione.")
                   .arg(path("shared/a.pdf")));
+    EXPECT_TRUE(SaveFailureMessage(path("shared/b.pdf"), ENOSPC).endsWith(QStringLiteral(" Poprzedni plik pozostał bez zmian.")));
 }
 
 // The same on the real file system, where the test may give a link to another user (as root):

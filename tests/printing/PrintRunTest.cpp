@@ -2,6 +2,7 @@
 // requests, the close question, and when a document counts as printed.
 
 #include "PrintingTestSupport.h"
+#include "TestFileLayer.h"
 #include "TestSupport.h"
 
 #include "base/QelError.h"
@@ -11,6 +12,7 @@
 #include "printing/gui/printer/PrintInfo.h"
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -196,12 +198,43 @@ TEST_F(PrintRun, APrinterThatIsGoneGivesAPolishMessageAndMarksNothing)
     EXPECT_EQ(info.ShowCount(), 0);
     EXPECT_FALSE(doc->FirstPrinted.isValid());
 
-    // a printer that cannot begin the job (its file cannot be made)
+    // a printer whose job file cannot be made (its folder is missing)
     PlatformPrinters::SetFakePrinters({{kPrinter, 600, {5, 5, 5, 5}, true, QPageSize::A4, file("brak/job.pdf")}});
     printerName = kPrinter;
     EXPECT_THROW(run->StartPrint(), EQelError);
     EXPECT_EQ(afterJob, 2);
     EXPECT_FALSE(doc->FirstPrinted.isValid());
+}
+
+// A job to a file replaces the file only when it came out whole: a disk that fills up while
+// it is written, or a stop, leave the previous file as it was, and a failure says why.
+TEST_F(PrintRun, AJobThatFailsOrStopsLeavesThePreviousFile)
+{
+    ScriptedUi ui;
+    sheet.SetPagesText(QStringLiteral("1,2,3"));
+    const QString out = file("job.pdf");
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        PlatformPrinters::SetFakePrinters({{kPrinter, 600, {5, 5, 5, 5}, false, QPageSize::A4, out}});
+        ASSERT_TRUE(WriteFileBytes(out, "the previous print"));
+        FileLayerGuard layer;
+        layer->writeBudget = stop ? -1 : 1000;
+        setProgress([&](TLogPagesRec* L, TPagesRec* P, const QString&) {
+            if (stop && L->Number == 2 && !P)
+                info.Form()->BtnStop->click();
+        });
+        try {
+            run->StartPrint();
+            EXPECT_TRUE(stop) << "no error";
+        } catch (const EQelError& e) {
+            EXPECT_FALSE(stop);
+            EXPECT_EQ(e.message(), QStringLiteral("Nie można zapisać pliku \"%1\": na dysku brak miejsca. Poprzedni plik "
+                                                  "pozostał bez zmian.").arg(out));
+        }
+        EXPECT_EQ(ReadFileBytes(out), QByteArray("the previous print"));
+        EXPECT_FALSE(doc->FirstPrinted.isValid());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("job.pdf")});
+    }
 }
 
 TEST_F(PrintRun, ASelectionOfNoPagePrintsNothingAndSaysSo)

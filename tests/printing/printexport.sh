@@ -6,6 +6,10 @@
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
 #     saying what each --what means, an output that names the files written and an error output
 #     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
+#   printexport.sh PRINTEXPORT failures SET: a print to a file cut by the file size limit or a
+#     full disk (as root), a profile whose settings store cannot be written and a PDF refused at
+#     another user's link (as root) end with status 1 and a Polish reason, the previous file as
+#     it was; a settings store kept as read is named for what it holds.
 set -uo pipefail
 tool=$1 mode=$2 set=$3
 work=$(mktemp -d)
@@ -60,6 +64,66 @@ set)
   "$tool" "$work/renamed.txt" --print "$work/renamed-job.pdf" >/dev/null 2>&1 || fail "renamed --print: status $?"
   [ "$(pages "$work/renamed-job.pdf")" = "$(pages "$work/job.pdf")" ] || fail "renamed --print: not the return printed"
   echo "printexport: the set of $all pages by default, titled '$title'; --help and the error output as they should be"
+  ;;
+failures)
+  export XDG_CONFIG_DIRS="$work/etc-xdg"
+  old='the previous print'
+  # runs the tool; the status must be 1 and the error output hold the text
+  fails_with() {
+    local text=$1; shift
+    "$@" >"$work/stdout" 2>"$work/stderr"
+    local rc=$?
+    [ "$rc" = 1 ] || fail "$*: status $rc, not 1: $(cat "$work/stderr")"
+    grep -qF -- "$text" "$work/stderr" || fail "$*: not said: '$text': $(cat "$work/stderr")"
+  }
+
+  echo "$old" >"$work/job.pdf"
+  fails_with "Nie można zapisać pliku \"$work/job.pdf\": plik jest za duży dla tego dysku. Poprzedni plik pozostał bez zmian." \
+    bash -c 'trap "" XFSZ; ulimit -f 20; exec "$@"' - "$tool" "$set" --print "$work/job.pdf"
+  [ "$(cat "$work/job.pdf")" = "$old" ] || fail "a cut print replaced the previous file"
+  [ -z "$(find "$work" -maxdepth 1 -name '*.pdf*' ! -name job.pdf)" ] || fail "a cut print left files: $(ls -a "$work")"
+
+  mkdir "$work/full"
+  if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
+    trap 'umount "$work/full"; rm -rf "$work"' EXIT
+    echo "$old" >"$work/full/job.pdf"
+    dd if=/dev/zero of="$work/full/filler" bs=4k 2>/dev/null
+    fails_with "Nie można zapisać pliku \"$work/full/job.pdf\": na dysku brak miejsca. Poprzedni plik pozostał bez zmian." \
+      "$tool" "$set" --print "$work/full/job.pdf"
+    [ "$(cat "$work/full/job.pdf")" = "$old" ] || fail "a print to a full disk replaced the previous file"
+    umount "$work/full"
+    trap 'rm -rf "$work"' EXIT
+  else
+    echo "printexport: no full disk: this user mounts no file system"
+  fi
+
+  # the machine store and its copy in the user's folder are folders, not files
+  rm -rf "$work/etc-xdg" "$work/config"
+  mkdir -p "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" "$work/config/QELTV/HKEY_LOCAL_MACHINE.ini"
+  fails_with "Program nie może zapisać pliku: $work/config/QELTV/HKEY_LOCAL_MACHINE.ini ! (nie udało się go odczytać: to jest folder, a nie plik)" \
+    "$tool" "$set" --print "$work/profile.pdf" --profile Nowy
+  rm -rf "$work/etc-xdg" "$work/config/QELTV/HKEY_LOCAL_MACHINE.ini"
+
+  # a machine store in UTF-8 with one stray byte is kept, and the notice names it
+  mkdir -p "$work/etc-xdg/QELTV"
+  printf '[HKEY_LOCAL_MACHINE\\Software\\QELTV\\TAVO2012NG\\Params]\nMiasto=Łódź\nKawa=Caf\351\n' \
+    >"$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini"
+  "$tool" "$set" --print "$work/kept.pdf" >/dev/null 2>"$work/stderr" || fail "a kept store: status $?: $(cat "$work/stderr")"
+  grep -qF "bo jest zapisany w kodowaniu UTF-8, ale zawiera bajty, które nie są znakami UTF-8 (pierwszy w wierszu 3)" "$work/stderr" ||
+    fail "the kept store is not named for what it holds: $(cat "$work/stderr")"
+
+  # a link of another user in a shared folder: refused, and no previous file of the user's spoken of
+  mkdir -m 1777 "$work/shared"
+  echo notes >"$work/notes.txt"
+  ln -s "$work/notes.txt" "$work/shared/a.pdf"
+  if chown -h 4242:4242 "$work/shared/a.pdf" 2>/dev/null; then
+    fails_with "które mogło zostać podstawione." "$tool" "$set" --pdf "$work/shared/a.pdf"
+    ! grep -q 'Poprzedni plik' "$work/stderr" || fail "a refused link is called the previous file: $(cat "$work/stderr")"
+    [ "$(cat "$work/notes.txt")" = notes ] || fail "written through another user's link"
+  else
+    echo "printexport: no foreign link: this user gives no file to another"
+  fi
+  echo "printexport: failed prints, profiles and refused links end with status 1 and say why; a kept store is named"
   ;;
 *) fail "mode $mode" ;;
 esac

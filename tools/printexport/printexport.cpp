@@ -28,6 +28,7 @@
 #include "printing/gui/export/PdfExport.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
 #include "printing/gui/frame/PrintRun.h"
+#include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "pages/editing/FieldEditing.h"
@@ -83,8 +84,13 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
     if (O.To > 0)
         frame->SetLastLogPage(O.To);
     frame->Run().StartPrint();
-    if (!O.Profile.isEmpty() && !frame->NewProfile(O.Profile))
-        throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
+    if (!O.Profile.isEmpty()) {
+        if (frame->SettingMan() && !frame->SettingMan()->NameStorable(O.Profile))
+            throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
+        // why the store could not be written was said as the window says it
+        if (!frame->NewProfile(O.Profile))
+            throw EQelError(QStringLiteral("Profilu ustawień wydruku \"%1\" nie zapisano.").arg(O.Profile));
+    }
     QStringList files;
     for (const QString& f : PlatformPrinters::FakeJobFiles())
         if (QFileInfo::exists(f))

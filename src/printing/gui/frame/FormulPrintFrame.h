@@ -113,13 +113,15 @@ public:
     void SelectCurrentProfile();
     // 0 nothing changed or No, 1 Cancel, 2 Yes; without CanCancel only Yes and No are offered.
     int QuerySaveProfile(bool CanCancel = true);
-    void StoreProfile();
+    // Writes the current profile; a store that cannot be written is told to the user and
+    // gives false.
+    bool StoreProfile();
     void SaveProfile();
     void MarkSettingsSaved(bool Clear);
     void c_ProfileListClick(int Index);
     void m_ProfileNewClick();
     // "Nowe" with Name: the settings shown become a new profile; false for a name the store
-    // cannot keep.
+    // cannot keep and when the store could not be written (the user was told why).
     bool NewProfile(const QString& Name);
     void m_ProfileNameChangeClick();
     void m_ProfileDeleteClick();

@@ -330,17 +330,19 @@ int TFrame_FormulPrint::QuerySaveProfile(bool CanCancel)
     }
 }
 
-void TFrame_FormulPrint::StoreProfile()
+bool TFrame_FormulPrint::StoreProfile()
 {
     if (!m_settingMan)
-        return;
+        return false;
     const QString before = m_settingMan->ProfileName();
     if (m_settingMan->PrinterName.isEmpty())
         m_settingMan->PrinterName = m_printerName;
     m_settingMan->DevModeHex = CurrentDevModeHex();
+    bool stored = true;
     try {
         m_settingMan->WriteProfile();
     } catch (const EQelError& e) {
+        stored = false;
         ShowMessageBox(QStringLiteral("Nie udało się zapisać profilu ustawień wydruku.\n%1").arg(e.message()), kCaution,
                        MB::OK | MB::ICONERROR);
     }
@@ -348,6 +350,7 @@ void TFrame_FormulPrint::StoreProfile()
         FillProfileList();
         SelectCurrentProfile();
     }
+    return stored;
 }
 
 void TFrame_FormulPrint::SaveProfile()
@@ -433,11 +436,11 @@ bool TFrame_FormulPrint::NewProfile(const QString& Name)
     const QString unique = m_settingMan->ProfileName();
     FillProfileList();
     m_settingMan->SetProfileName(unique);
-    StoreProfile();
+    const bool stored = StoreProfile();
     m_settingMan->LoadProfileList();
     FillProfileList();
     SelectCurrentProfile();
-    return true;
+    return stored;
 }
 
 void TFrame_FormulPrint::m_ProfileNameChangeClick()

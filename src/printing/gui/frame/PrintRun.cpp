@@ -132,7 +132,8 @@ void TPrintRun::RunPrintJob()
     {
         TWaitCursor wait;
         if (!job->BeginDoc())
-            throw EQelError(QStringLiteral("Nie można rozpocząć wydruku na drukarce \"%1\".").arg(name));
+            throw EQelError(job->Error().isEmpty() ? QStringLiteral("Nie można rozpocząć wydruku na drukarce \"%1\".").arg(name)
+                                                   : job->Error());
     }
     const int level = AALevelFor(ReadIntParam(ApliParams()->GetParam(QStringLiteral("AALevelPrint")), 0), job->Metrics().NumColors);
     if (!StopRequested())
@@ -147,7 +148,8 @@ void TPrintRun::RunPrintJob()
     } else if (!StopRequested() && !job->Aborted()) {
         whole = job->EndDoc() && !job->Aborted();
         if (!whole)
-            throw EQelError(QStringLiteral("Drukarka \"%1\" nie przyjęła wydruku.").arg(name));
+            throw EQelError(job->Error().isEmpty() ? QStringLiteral("Drukarka \"%1\" nie przyjęła wydruku.").arg(name)
+                                                   : job->Error());
         m_info.AddLine(QStringLiteral("<b>Koniec tworzenia wydruku.</b>"));
         pause();
     }

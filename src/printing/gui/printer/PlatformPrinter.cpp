@@ -1,12 +1,19 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 
+#include "base/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -62,6 +69,28 @@ TRect onPaper(const TRect& Paint, const TRect& Full)
 int mmToPixels(double Mm, int Dpi)
 {
     return int(std::lround(Mm * Dpi / 25.4));
+}
+
+// A job file read back larger than this is no print of a return.
+constexpr qint64 kMaxJobFileSize = qint64(1) << 30;
+
+// The bytes of a PDF file written to its end: its header first, its end mark last.
+bool wholePdf(const QByteArray& Data)
+{
+    return Data.startsWith("%PDF-") && Data.right(64).trimmed().endsWith("%%EOF");
+}
+
+// Why a file written aside came out cut, as far as the system can tell afterwards: the file
+// size limit of the process reached, a disk without a free block, else a write error.
+int cutFileError(const QString& File, qint64 Size)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && Size >= qint64(limit.rlim_cur))
+        return EFBIG;
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(File).constData(), &disk) == 0 && disk.f_bavail == 0)
+        return ENOSPC;
+    return EIO;
 }
 
 }  // namespace
@@ -187,6 +216,7 @@ TPrintJob::~TPrintJob()
 {
     if (m_painter.isActive())
         Abort();
+    dropAside();
 }
 
 TPrinterMetrics TPrintJob::Metrics() const
@@ -202,13 +232,32 @@ void TPrintJob::SetTitle(const QString& Title)
 bool TPrintJob::BeginDoc()
 {
     m_aborted = false;
-    if (m_printer.PrintsToFile() && findFake(m_name)) {
-        const QString file = nextJobFile(findFake(m_name)->OutputFile);
-        m_printer.SetOutputFileName(file);
-        fakes().Files << file;
+    m_error.clear();
+    m_target.clear();
+    if (m_printer.PrintsToFile()) {
+        if (const TFakePrinter* fake = findFake(m_name)) {
+            m_target = nextJobFile(fake->OutputFile);
+            fakes().Files << m_target;
+        } else {
+            m_target = m_printer.OutputFileName();
+        }
     }
-    if (!m_painter.begin(&m_printer.Device()))
+    if (!m_target.isEmpty()) {
+        // The pages go to a file aside; the job's file is replaced only when they are whole.
+        m_aside = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavo-print-XXXXXX.pdf"));
+        errno = 0;
+        if (!m_aside->open()) {
+            m_error = SaveFailureMessage(m_target, errno ? errno : EIO);
+            m_aside.reset();
+            return false;
+        }
+        m_aside->close();
+        m_printer.SetOutputFileName(m_aside->fileName());
+    }
+    if (!m_painter.begin(&m_printer.Device())) {
+        dropAside();
         return false;
+    }
     ++m_jobs;
     return true;
 }
@@ -222,7 +271,21 @@ bool TPrintJob::EndDoc()
 {
     if (!m_painter.isActive())
         return false;
-    return m_painter.end() && !m_printer.Failed();
+    const bool ended = m_painter.end() && !m_printer.Failed();
+    if (!m_aside)
+        return ended;
+    // Qt's PDF writer tells no failed write (a full disk, the file size limit): the file
+    // written aside is read back and must be a whole PDF before it replaces the job's file.
+    QByteArray data;
+    int error = ended ? FileLayer().ReadAll(m_aside->fileName(), data, kMaxJobFileSize) : 0;
+    if (ended && error == 0 && !wholePdf(data))
+        error = cutFileError(m_aside->fileName(), data.size());
+    dropAside();
+    if (ended && error == 0)
+        error = SafeWriteFile(m_target, data);
+    if (error != 0)
+        m_error = SaveFailureMessage(m_target, error);
+    return ended && error == 0;
 }
 
 void TPrintJob::Abort()
@@ -231,7 +294,14 @@ void TPrintJob::Abort()
     m_printer.Abort();
     if (m_painter.isActive())
         m_painter.end();
-    // an aborted job prints nothing: a fake printer's file goes
-    if (m_printer.PrintsToFile() && findFake(m_name))
-        QFile::remove(m_printer.OutputFileName());
+    // an aborted job prints nothing: its file stays as it was
+    dropAside();
+}
+
+void TPrintJob::dropAside()
+{
+    if (!m_aside)
+        return;
+    m_aside.reset();
+    m_printer.SetOutputFileName(m_target);
 }

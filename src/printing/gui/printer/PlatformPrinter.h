@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QTemporaryFile;
+
 // What a printer measures, in its pixels, as the drawing code expects it: the whole paper,
 // where the printable area begins on it, the printable area in pixels and millimetres, and
 // its colours (-1 colour, 2 black and white).
@@ -68,7 +70,9 @@ QStringList FakeJobFiles();
 }  // namespace PlatformPrinters
 
 // One document sent to a printer: begun, given pages, ended (or aborted), and begun again for
-// a further job of the same run. A fake printer's jobs land in files of their own.
+// a further job of the same run. A fake printer's jobs land in files of their own. A job to
+// a PDF file replaces that file only when it came out whole, as every save does (SafeFile.h):
+// a failed or aborted job leaves the file that was there as it was.
 class TPrintJob {
 public:
     TPrintJob(TPrinterDevice& Printer, QString PrinterName);
@@ -89,11 +93,20 @@ public:
     bool Printing() const { return m_painter.isActive(); }
     bool Aborted() const { return m_aborted; }
     int Jobs() const { return m_jobs; }
+    // The Polish message of the job to a file that BeginDoc or EndDoc failed to write (the
+    // file, the reason, whether the previous file is kept); empty for other failures.
+    const QString& Error() const { return m_error; }
 
 private:
+    // The file written aside removed, the printer's own file name back.
+    void dropAside();
+
     TPrinterDevice& m_printer;
     QString m_name;
     QPainter m_painter;
     bool m_aborted = false;
     int m_jobs = 0;
+    QString m_target;                       // the PDF file of a job to a file
+    std::unique_ptr<QTemporaryFile> m_aside; // its pages until they are whole
+    QString m_error;
 };
