@@ -318,8 +318,7 @@ QString TZQFFile::InflatedTotalError(const QString& FileName)
 {
     return QStringLiteral("Dane w pliku \"%1\" po rozpakowaniu zajmują więcej niż %2 MB. Plik jest uszkodzony "
                           "albo nie jest plikiem programu.")
-        .arg(FileName)
-        .arg(MaxInflatedTotal >> 20);
+        .arg(FileName, QString::number(MaxInflatedTotal >> 20));
 }
 
 QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
@@ -359,13 +358,12 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
     }
     inflateEnd(&zs);
     m_inflated += std::min<qint64>(out.size(), allowed);
-    if (rc != Z_STREAM_END) {
-        if (out.size() > allowed && allowed < MaxInflatedSize) {
-            ErrorCode = 30;
-            throw EQelError(InflatedTotalError(FileName), 30);
-        }
-        raise(30);
+    if (out.size() > allowed && allowed < MaxInflatedSize) {
+        ErrorCode = 30;
+        throw EQelError(InflatedTotalError(FileName), 30);
     }
+    if (rc != Z_STREAM_END || out.size() > allowed)
+        raise(30);
     return out;
 }
 

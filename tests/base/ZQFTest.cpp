@@ -383,6 +383,9 @@ TEST(Zqf, AContainerInflatesAtMostItsTotal)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(readEntry(*zqf, name).size(), quarter.size()) << i;
         EXPECT_TRUE(zqf->Eof());
+        // one byte more, in one entry: refused
+        zqf = fromBytes(fileHeader() + entry("BinZ", "r", pack(QByteArray(TZQFFile::MaxInflatedTotal + 1, '\0'))) + trailer(1));
+        EXPECT_THROW(readEntry(*zqf, name), EQelError);
     }
     const QByteArray zeros(12 << 20, '\0');
     const QByteArray packed = pack(zeros);

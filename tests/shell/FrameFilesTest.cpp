@@ -344,6 +344,15 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
     writeEntries(file("inny.TAVO2012NG"), {{"[Cos]", "1=2"}});
     writeEntries(file("bezwzoru.TAVO2012NG"), {{"[Files]", "ProjectSymbol=NONE_1", "[FormulData]", "1=x"}});
     writeEntries(file("pustawzor.TAVO2012NG"), {{".INF_V1.0", "N=nic"}});
+    {
+        // some 70 kB that inflate past what a container may
+        TZQFFile zqf(file("rozdety.TAVO2012NG"), true);
+        QByteArray zeros(TZQFFile::MaxInflatedTotal + 1, '\0');
+        QBuffer buffer(&zeros);
+        buffer.open(QIODevice::ReadOnly);
+        QString entry;
+        zqf.AddStream(&buffer, true, QString(), false, QString(), entry);
+    }
 
     using F = TOpenFailure;
     const int error = MB::OK | MB::ICONERROR, warning = MB::OK | MB::ICONWARNING;
@@ -360,6 +369,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
         {"no such file", file("brak.TAVO2012NG"), {}, F::NoFile, "Nie znalazłem pliku: %1 ", error},
         {"no container", file("smieci.TAVO2012NG"), {}, F::Unreadable,
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
+        {"a container past its inflation bound", file("rozdety.TAVO2012NG"), {}, F::Unreadable,
+         TZQFFile::InflatedTotalError(file("rozdety.TAVO2012NG")), error},
         {"no set in the container", file("inny.TAVO2012NG"), {}, F::UnknownFormat,
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
         {"another program's set", file("obcy.TAVO2012NG"), {}, F::OtherProgram,
