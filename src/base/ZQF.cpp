@@ -314,25 +314,36 @@ QByteArray TZQFFile::peek(qint64 Count)
     return m_current->peek(Count);
 }
 
+QString TZQFFile::InflatedTotalError(const QString& FileName)
+{
+    return QStringLiteral("Dane w pliku \"%1\" po rozpakowaniu zajmują więcej niż %2 MB. Plik jest uszkodzony "
+                          "albo nie jest plikiem programu.")
+        .arg(FileName, QString::number(MaxInflatedTotal >> 20));
+}
+
 QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
 {
+    // What is left of the container's total, which the entries before this one have used;
+    // inflating one byte past it tells a stream that ends right there from one that goes on.
+    const qint64 allowed = std::max<qint64>(0, std::min(MaxInflatedSize, MaxInflatedTotal - m_inflated));
+    const qint64 cap = allowed + 1;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         raise(30);
     QByteArray out;
     // Text packs to about a quarter: start there and grow by half each time. Every growth is
     // an exact reserve, so the buffer never exceeds the cap whatever the stream claims.
-    out.reserve(std::min<qint64>(std::max<qint64>(kInflateBlock, Stored.size() * 4), MaxInflatedSize));
+    out.reserve(std::min<qint64>(std::max<qint64>(kInflateBlock, Stored.size() * 4), cap));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stored.constData()));
     zs.avail_in = static_cast<uInt>(Stored.size());
     int rc = Z_OK;
     while (rc == Z_OK) {
-        if (out.size() >= MaxInflatedSize)
+        if (out.size() >= cap)
             break;
         const qsizetype used = out.size();
         const qint64 room = out.capacity() - used;
         const qint64 block = std::min<qint64>(room >= kInflateBlock ? room : std::max<qint64>(kInflateBlock, used / 2),
-                                              MaxInflatedSize - used);
+                                              cap - used);
         if (used + block > out.capacity())
             out.reserve(used + block);
         out.resize(used + block);
@@ -346,7 +357,12 @@ QByteArray TZQFFile::inflatePayload(const QByteArray& Stored)
             rc = Z_OK;
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
+    m_inflated += std::min<qint64>(out.size(), allowed);
+    if (out.size() > allowed && allowed < MaxInflatedSize) {
+        ErrorCode = 30;
+        throw EQelError(InflatedTotalError(FileName), 30);
+    }
+    if (rc != Z_STREAM_END || out.size() > allowed)
         raise(30);
     return out;
 }

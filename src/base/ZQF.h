@@ -78,8 +78,16 @@ public:
     bool WriteCancelled = false;
     TZQFEntryHeader CurrentEntry;
 
-    // Entries are inflated at most to this size; larger ones are reported as damaged.
+    // Entries are stored and inflated at most to this size; larger ones are reported as damaged.
     static constexpr qint64 MaxInflatedSize = qint64(256) << 20;
+    // All entries one container inflates, together: past it an entry is refused with
+    // InflatedTotalError (code 30), and so is every compressed entry after it. A declaration
+    // file holds kilobytes; a set's data text, which holds the same blocks as its container,
+    // is read up to the same size (MaxBatchTextSize).
+    static constexpr qint64 MaxInflatedTotal = qint64(64) << 20;
+    // Inflated so far; an entry refused counts what it inflated before it was stopped.
+    qint64 InflatedTotal() const { return m_inflated; }
+    static QString InflatedTotalError(const QString& FileName);
 
 private:
     TZQFFile() = default;
@@ -100,4 +108,5 @@ private:
     QIODevice* m_current = nullptr;
     bool m_createdNew = false;
     bool m_unsaved = false;
+    qint64 m_inflated = 0;
 };

@@ -400,8 +400,12 @@ TOpenResult TDocumentSet::readFirstEntry(const QString& FileName, QStringList& F
             throw EQelError(unknownFormat(FileName));
         QString entry;
         OpenContainer->ReadNextStrings(First, entry);
-    } catch (const EQelError&) {
+    } catch (const EQelError& e) {
+        // a container that inflates past its bound is no set of the program's: said as such
+        const bool tooLarge = OpenContainer && OpenContainer->InflatedTotal() >= TZQFFile::MaxInflatedTotal;
         OpenContainer.reset();
+        if (tooLarge)
+            return openFailure(TOpenFailure::Unreadable, e.message());
         // a set's data text is read by the batch road, not opened as a set's file
         if (ReadBatchText(FileName).Error.isEmpty())
             return openFailure(TOpenFailure::Unreadable,

@@ -358,6 +358,63 @@ TEST(Zqf, InflationStopsAtTheCap)
     EXPECT_EQ(name, QStringLiteral("bomb"));
 }
 
+// Entries each within the cap add up: a container inflates at most its total, whatever the
+// number of entries, and says so; what an entry inflated before it was stopped counts too, so
+// the compressed entries after it are refused at once.
+TEST(Zqf, AContainerInflatesAtMostItsTotal)
+{
+    const auto pack = [](const QByteArray& Plain) {
+        uLongf size = compressBound(uLong(Plain.size()));
+        QByteArray packed(qsizetype(size), '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(Plain.constData()),
+                  uLong(Plain.size()), 9);
+        packed.truncate(qsizetype(size));
+        return packed;
+    };
+    {
+        // exactly the total: every entry reads whole
+        const QByteArray quarter(TZQFFile::MaxInflatedTotal / 4, '\0');
+        const QByteArray packed = pack(quarter);
+        QByteArray bytes = fileHeader();
+        for (int i = 0; i < 4; ++i)
+            bytes += entry("BinZ", "q", packed);
+        auto zqf = fromBytes(bytes + trailer(4));
+        QString name;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(readEntry(*zqf, name).size(), quarter.size()) << i;
+        EXPECT_TRUE(zqf->Eof());
+        // one byte more, in one entry: refused
+        zqf = fromBytes(fileHeader() + entry("BinZ", "r", pack(QByteArray(TZQFFile::MaxInflatedTotal + 1, '\0'))) + trailer(1));
+        EXPECT_THROW(readEntry(*zqf, name), EQelError);
+    }
+    const QByteArray zeros(12 << 20, '\0');
+    const QByteArray packed = pack(zeros);
+    const int fitting = int(TZQFFile::MaxInflatedTotal / zeros.size());
+    QByteArray bytes = fileHeader();
+    for (int i = 0; i <= fitting; ++i)
+        bytes += entry("BinZ", "zera" + QByteArray::number(i), packed);
+    bytes += entry("TextZ", "abc", pack("abc")) + entry("Text", "plain", "abc") + trailer(fitting + 3);
+    auto zqf = fromBytes(bytes);
+    QString name;
+    for (int i = 0; i < fitting; ++i)
+        ASSERT_EQ(readEntry(*zqf, name).size(), zeros.size()) << i;
+    for (const char* refused : {"zera", "abc"}) {
+        try {
+            readEntry(*zqf, name);
+            ADD_FAILURE() << refused;
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.code(), 30) << refused;
+            EXPECT_EQ(e.message(), TZQFFile::InflatedTotalError(QString())) << refused;
+            EXPECT_EQ(zqf->ErrorCode, 30) << refused;
+        }
+        EXPECT_TRUE(name.startsWith(QLatin1String(refused))) << name.toStdString();
+        EXPECT_EQ(zqf->InflatedTotal(), TZQFFile::MaxInflatedTotal) << refused;
+    }
+    // a plain entry is its own bytes, not inflated
+    EXPECT_EQ(readEntry(*zqf, name), QByteArray("abc"));
+    EXPECT_TRUE(zqf->Eof());
+}
+
 TEST_F(ZqfTest, AnEntryLargerThanTheCapIsRefusedUnread)
 {
     // A sparse file: the entry claims more than the cap and the file really holds that much.

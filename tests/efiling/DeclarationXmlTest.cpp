@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -467,6 +468,34 @@ TEST(DeclarationXml, ADamagedEntryCostsOnlyItself)
     const QString said = loaded ? damaged.Damaged.join(QLatin1Char('\n')) : damaged.Error;
     EXPECT_TRUE(said.contains(QStringLiteral("uszkodz"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("nie jest tekstem danych"))) << said.toStdString();
+}
+
+
+// A small declaration file whose entries inflate to more than a container may: the documents
+// before the bound are read, the rest are listed as not read, the bound named.
+TEST(DeclarationXml, ADeclarationFileInflatesAtMostItsTotal)
+{
+    const QStringList good = Cp1250ToWide(ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))))
+                                 .split(QRegularExpression(QStringLiteral("\r?\n")));
+    const QString file = TestRootDir() + QStringLiteral("/rozdety.kvdzz");
+    {
+        TZQFFile container(file, true);
+        QString name;
+        container.AddStrings(&good, true, QString(), false, name);
+        QByteArray zeros(TZQFFile::MaxInflatedTotal + (1 << 20), '\0');
+        QBuffer buffer(&zeros);
+        buffer.open(QIODevice::ReadOnly);
+        container.AddStream(&buffer, true, QString(), false, QString(), name);
+        container.AddStrings(&good, true, QString(), false, name);
+        container.Flush();
+    }
+    ASSERT_LT(QFileInfo(file).size(), 200 * 1024);
+    TDeclarationSet set;
+    ASSERT_TRUE(set.LoadFile(file)) << set.Error.toStdString();
+    EXPECT_EQ(set.Documents().size(), 1u);
+    ASSERT_EQ(set.Damaged.size(), 2) << set.Damaged.join(QLatin1Char('\n')).toStdString();
+    for (const QString& said : set.Damaged)
+        EXPECT_TRUE(said.contains(TZQFFile::InflatedTotalError(file))) << said.toStdString();
 }
 
 } // namespace

@@ -405,6 +405,15 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
     };
     std::unique_ptr<TFileLayer> previousLayer = InstallFileLayer(std::move(refusing));
     const auto restoreLayer = qScopeGuard([&] { InstallFileLayer(std::move(previousLayer)); });
+    {
+        // some 70 kB that inflate past what a container may
+        TZQFFile zqf(file("rozdety.TAVO2012NG"), true);
+        QByteArray zeros(TZQFFile::MaxInflatedTotal + 1, '\0');
+        QBuffer buffer(&zeros);
+        buffer.open(QIODevice::ReadOnly);
+        QString entry;
+        zqf.AddStream(&buffer, true, QString(), false, QString(), entry);
+    }
 
     using F = TOpenFailure;
     const int error = MB::OK | MB::ICONERROR, warning = MB::OK | MB::ICONWARNING;
@@ -423,6 +432,8 @@ TEST_F(FrameFiles, AFailedOpenReturnsItsReasonAndTheWindowShowsIt)
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
         {"a set that cannot be read", file("zestaw-nieczytelny.TAVO2012NG"), {}, F::Unreadable,
          "Nie można odczytać pliku %1: brak uprawnień do odczytu.", error},
+        {"a container past its inflation bound", file("rozdety.TAVO2012NG"), {}, F::Unreadable,
+         TZQFFile::InflatedTotalError(file("rozdety.TAVO2012NG")), error},
         {"no set in the container", file("inny.TAVO2012NG"), {}, F::UnknownFormat,
          "Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony", error},
         {"another program's set", file("obcy.TAVO2012NG"), {}, F::OtherProgram,

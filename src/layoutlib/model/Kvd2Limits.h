@@ -22,9 +22,10 @@ constexpr qsizetype kKvd2MaxFileBytes = qsizetype(32) << 20;
 // layouts visits some 4 500.
 constexpr qint64 kKvd2MaxDrawnElements = 200000;
 // Points and characters one page records while it is drawn (each shape its points, each text
-// its characters, each attribute one, with the copies a repeat or draw makes of them). One
-// shape of many points repeated at many offsets is few elements but a huge recording; the
-// budget is counted before anything is made. The largest page of the program's own layouts,
+// its characters, each attribute one, each picture the points (pixels) it decodes to, with the
+// copies a repeat or draw makes of them). One shape of many points, or one small file of a
+// huge picture, repeated at many offsets is few elements but a huge recording; the budget is
+// counted before anything is made or decoded. The largest page of the program's own layouts,
 // every field filled, records some 7 600 (PIT-36, page 1).
 constexpr qint64 kKvd2MaxPageRecorded = 1000000;
 // The same summed over the pages of one document printed, and over all pages of a print run:

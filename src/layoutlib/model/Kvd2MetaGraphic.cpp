@@ -139,24 +139,18 @@ public:
 
 class TMetaStrechDraw : public TMetaRecord {
 public:
-    TMetaStrechDraw(TPoints p, QByteArray b) : FBMP(std::move(b)), FPoints(std::move(p)) {}
+    TMetaStrechDraw(TPoints p, std::shared_ptr<TMetaPicture> picture) : FPicture(std::move(picture)), FPoints(std::move(p)) {}
     void Paint(TKVD2MetaGraphic& mg) override
     {
         if (!mg.Canvas())
             return;
-        if (!FDecoded) {
-            FRysunek = DecodeBitmap(FBMP);
-            FDecoded = true;
-        }
         // Bytes that are no bitmap draw nothing; the replay goes on.
-        if (!FRysunek.isNull())
-            mg.Canvas()->StretchDraw(FRysunek, FPoints);
+        if (const QImage& image = FPicture->Image(); !image.isNull())
+            mg.Canvas()->StretchDraw(image, FPoints);
     }
     int Kind() const override { return kBitmap; }
-    QByteArray FBMP;
+    std::shared_ptr<TMetaPicture> FPicture;
     TPoints FPoints;
-    QImage FRysunek;
-    bool FDecoded = false;
 };
 
 void TMetaUseLayer::Paint(TKVD2MetaGraphic& mg)
@@ -170,21 +164,59 @@ void TMetaUseLayer::Paint(TKVD2MetaGraphic& mg)
 }
 }  // namespace
 
-QImage DecodeBitmap(const QByteArray& bytes)
+namespace {
+// Pictures larger than this are not decoded (they draw nothing).
+constexpr qint64 kMaxBitmapPixels = 16LL * 1024 * 1024;
+
+QSize BitmapHeaderSize(const QByteArray& bytes, QBuffer& buf, QImageReader& reader)
 {
     if (bytes.size() < 26 || !bytes.startsWith("BM"))
         return {};
-    QBuffer buf;
     buf.setData(bytes);
     buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf, "BMP");
+    reader.setDevice(&buf);
+    reader.setFormat("BMP");
     const QSize sz = reader.size();
-    if (!sz.isValid() || qint64(sz.width()) * sz.height() > 16LL * 1024 * 1024)
+    if (!sz.isValid() || qint64(sz.width()) * sz.height() > kMaxBitmapPixels)
+        return {};
+    return sz;
+}
+
+// The size the header gives, when the painter would decode the bytes; invalid otherwise.
+QSize BitmapSize(const QByteArray& bytes)
+{
+    QBuffer buf;
+    QImageReader reader;
+    return BitmapHeaderSize(bytes, buf, reader);
+}
+}  // namespace
+
+QImage DecodeBitmap(const QByteArray& bytes)
+{
+    QBuffer buf;
+    QImageReader reader;
+    if (!BitmapHeaderSize(bytes, buf, reader).isValid())
         return {};
     QImage img;
     if (!reader.read(&img))
         return {};
     return img;
+}
+
+TMetaPicture::TMetaPicture(const QByteArray& bytes) : FBytes(bytes), FSize(BitmapSize(bytes)) {}
+
+qint64 TMetaPicture::Pixels() const
+{
+    return FSize.isValid() ? qint64(FSize.width()) * FSize.height() : 0;
+}
+
+const QImage& TMetaPicture::Image()
+{
+    if (!FDecoded) {
+        FImage = FSize.isValid() ? DecodeBitmap(FBytes) : QImage();
+        FDecoded = true;
+    }
+    return FImage;
 }
 
 TKVD2MetaGraphic::TKVD2MetaGraphic() = default;
@@ -193,6 +225,7 @@ TKVD2MetaGraphic::~TKVD2MetaGraphic() = default;
 void TKVD2MetaGraphic::Clear()
 {
     MetaRecords.clear();
+    FPictures.clear();
 }
 
 void TKVD2MetaGraphic::IncXY(const QPoint& d)
@@ -362,11 +395,16 @@ void TKVD2MetaGraphic::TextOut(int x, int y, const QString& text, const std::vec
     Append(new TMetaTextOut(ClampCoord(qint64(x) + FDXY.x()), ClampCoord(qint64(y) + FDXY.y()), text, pitch));
 }
 
+// A picture counts by its pixels, each time it is placed: every placing draws it whole. Its
+// repeats and copies share the bytes of one element, and with them one decoded picture.
 void TKVD2MetaGraphic::StrechDraw(const TPoints& p, const QByteArray& bmp)
 {
-    if (!Fits(qint64(p.size())))
+    std::shared_ptr<TMetaPicture>& picture = FPictures[bmp.constData()];
+    if (!picture || picture->Bytes().size() != bmp.size())
+        picture = std::make_shared<TMetaPicture>(bmp);
+    if (!Fits(qint64(p.size()) + picture->Pixels()))
         return;
-    Append(new TMetaStrechDraw(Moved(p), bmp));
+    Append(new TMetaStrechDraw(Moved(p), picture));
 }
 
 bool TKVD2MetaGraphic::LayerActive(const QString& symbol) const

@@ -4,14 +4,33 @@
 
 #include "layoutlib/model/Kvd2Canvas.h"
 
+#include <QHash>
 #include <QImage>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace formqel {
 
 class TKVD2MetaGraphic;
+
+// A picture placed by the drawing: its bytes, its size as their header gives it, decoded on
+// first replay and kept for every record that places it.
+class TMetaPicture {
+public:
+    explicit TMetaPicture(const QByteArray& bytes);
+    const QByteArray& Bytes() const { return FBytes; }
+    // Width times height; 0 for bytes that are no bitmap the painter decodes.
+    qint64 Pixels() const;
+    const QImage& Image();
+
+private:
+    QByteArray FBytes;
+    QSize FSize;
+    QImage FImage;
+    bool FDecoded = false;
+};
 
 class TMetaRecord {
 public:
@@ -56,6 +75,8 @@ public:
     void SetPosition(int p) { FPosition = p; }
     int RecordCount() const { return int(MetaRecords.size()); }
     const TMetaRecord* Record(int i) const { return MetaRecords[size_t(i)].get(); }
+    // The pictures placed so far, one for each element's bytes however often they are placed.
+    int PictureCount() const { return int(FPictures.size()); }
 
     // replay state used by the records
     bool NullPaint() const { return FNullPaint; }
@@ -71,6 +92,8 @@ private:
     TPoints Moved(const TPoints& p) const;
 
     std::vector<std::unique_ptr<TMetaRecord>> MetaRecords;
+    // by the bytes' data, which each picture keeps alive
+    QHash<const char*, std::shared_ptr<TMetaPicture>> FPictures;
     QSet<QString> FActiveLayers;
     TKVD2CustomCanvas* FCanvas = nullptr;
     QPoint FDXY;

@@ -275,6 +275,78 @@ TEST(Kvd2Limits, PagesOfADocumentAndOfARunShareABudget)
     EXPECT_FALSE(Record(g, QStringLiteral("A"))->Refused());
 }
 
+namespace {
+// A run-length coded 8-bit bitmap of any size in some 60 bytes: its runs end at once, the
+// rest of the picture is the first colour.
+QByteArray RunLengthBitmap(int width, int height)
+{
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const QByteArray palette = QByteArray::fromHex("2828C800FFFFFF00");
+    const QByteArray runs = QByteArray::fromHex("0001");
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    return "BM" + le(offset + quint32(runs.size()), 4) + le(0, 4) + le(offset, 4) + le(40, 4) + le(quint32(width), 4)
+           + le(quint32(height), 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(quint32(runs.size()), 4) + le(2835, 4)
+           + le(2835, 4) + le(2, 4) + le(0, 4) + palette + runs;
+}
+
+// The picture (figure 2) placed at that many offsets.
+QString RepeatedPicture(const QByteArray& bmp, int offsets)
+{
+    QStringList at;
+    for (int i = 0; i < offsets; ++i)
+        at << QString::number(i * 10) << QStringLiteral("0");
+    return OnePageLayout(QStringLiteral("<RT><E>2</E><XY>%1</XY></RT>").arg(at.join(QLatin1Char(','))),
+                         QStringLiteral("<FD ID=\"2\"><BM><XY>0,0,1000,1000</XY><B>%1</B></BM></FD>")
+                             .arg(QString::fromLatin1(bmp.toHex().toUpper())));
+}
+}  // namespace
+
+// A picture of a few bytes may decode to millions of points: each placing counts the points
+// it decodes to against the page's budget (and the document's), and the placings of one
+// picture share one decoded picture.
+TEST(Kvd2Limits, APictureCountsThePointsItDecodesTo)
+{
+    const struct {
+        const char* what;
+        QString layout;
+        bool refused;
+    } rows[] = {
+        {"64x64 at 200 offsets", RepeatedPicture(RunLengthBitmap(64, 64), 200), false},
+        {"64x64 at 300 offsets", RepeatedPicture(RunLengthBitmap(64, 64), 300), true},
+        {"4096x4096 once", RepeatedPicture(RunLengthBitmap(4096, 4096), 1), true},
+        {"4096x4096 at 100 offsets", RepeatedPicture(RunLengthBitmap(4096, 4096), 100), true},
+        // bytes that are no picture decode to nothing and draw nothing
+        {"no bitmap at 300 offsets", RepeatedPicture("BM" + QByteArray(40, '\x7F'), 300), false},
+    };
+    for (const auto& r : rows) {
+        auto m = LoadLayout(r.layout);
+        ASSERT_EQ(m->FormulDefinitionCount(), 1) << r.what;
+        TKVD2FormulDesign* g = m->FormulDefinition(0)->FormulDesign();
+        TKVD2PageRenderer page(g, 1);
+        TKVD2RenderOptions o;
+        o.Dpi = 20;
+        EXPECT_EQ(page.RenderImage(o).isNull(), r.refused) << r.what;
+        EXPECT_EQ(page.Painter()->Refusal(), r.refused ? Kvd2PageRecordedError() : QString()) << r.what;
+        EXPECT_LE(page.Painter()->Recorded(), kKvd2MaxPageRecorded) << r.what;
+        EXPECT_EQ(page.Painter()->MetaGraphic()->PictureCount(), r.refused ? 0 : 1) << r.what;
+    }
+
+    // pages of a picture each within the page's budget: the document has room for two
+    auto m = LoadLayout(RepeatedPicture(RunLengthBitmap(960, 960), 1));
+    TKVD2FormulDesign* g = m->FormulDefinition(0)->FormulDesign();
+    TKVD2DrawingRun run;
+    EXPECT_FALSE(Record(g, QStringLiteral("A"))->Refused());
+    EXPECT_FALSE(Record(g, QStringLiteral("A"))->Refused());
+    const auto third = Record(g, QStringLiteral("A"));
+    EXPECT_TRUE(third->Refused());
+    EXPECT_EQ(third->Refusal(), Kvd2DocumentRecordedError());
+}
+
 TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
 {
     const QString layout = Write(QStringLiteral("ok.kvd2"), OnePageLayout({}).toUtf8());
@@ -293,6 +365,9 @@ TEST(Kvd2Limits, Kvd2RenderRefusesWithTheLimitNamed)
         {"doubling figures", {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8())},
          Kvd2DrawnElementsError()},
         {"a polyline at many offsets", {Write(QStringLiteral("repeated.kvd2"), RepeatedPolyline(2000, 2000).toUtf8())},
+         Kvd2PageRecordedError()},
+        {"a small file of a huge picture at many offsets",
+         {Write(QStringLiteral("picture.kvd2"), RepeatedPicture(RunLengthBitmap(4096, 4096), 100).toUtf8())},
          Kvd2PageRecordedError()},
         {"doubling figures to PDF",
          {Write(QStringLiteral("doubling.kvd2"), Doubling(30, false).toUtf8()), QStringLiteral("--pdf"),
