@@ -4,6 +4,12 @@
 // what the batch itself costs on top of starting the program. An accountant's batch of 10 to
 // 10 000 separate returns, and 128 returns linked with the first, in one set: the time and the
 // peak memory of one return on top of the bare start, which should stay flat as the set grows.
+//
+// The whole batch process against a bare Qt start, in instructions: callgrind follows both
+// programs in one run, each child writing its own file (its command line in the header), and
+// the batch's total over the bare start's is the ratio:
+//   valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=cg.%p ./bench_batch
+//       --benchmark_filter='^BM_(MinimalQGuiApplicationStart|BatchPit37JointSet)/' --benchmark_min_time=0.001
 
 #include "base/QelUtils.h"
 #include "sets/BatchRun.h"

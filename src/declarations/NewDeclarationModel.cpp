@@ -5,8 +5,6 @@
 #include "formmodel/rules/TaxYearRules.h"
 #include "sets/DocumentSet.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 int TSituationFlags::Code() const
@@ -370,46 +368,89 @@ const std::vector<TLinkRow>& LinkRows(TWizardTab Tab)
     return none;
 }
 
+namespace {
+
+// Symbol against a symbol pattern, both in capitals: "%S" stands for any run of characters.
+bool MatchesSymbolPattern(const QString& Symbol, const QString& Pattern)
+{
+    const QStringList parts = Pattern.split(QLatin1String("%S"));
+    if (!Symbol.startsWith(parts.first()) || Symbol.size() < parts.first().size() + parts.last().size())
+        return false;
+    qsizetype at = parts.first().size();
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+        at = Symbol.indexOf(parts[i], at);
+        if (at < 0)
+            return false;
+        at += parts[i].size();
+    }
+    return parts.size() == 1 ? Symbol.size() == at : Symbol.size() - parts.last().size() >= at && Symbol.endsWith(parts.last());
+}
+
+} // namespace
+
+std::vector<TRowReturn> RowReturns(const std::vector<TLinkRow>& Rows, const TLinkRow& Row)
+{
+    std::vector<TRowReturn> returns;
+    const auto collect = [&](const auto& Self, const TLinkRow& Of, const TLinkRow* Through, int Depth) -> void {
+        for (const char* button : Of.Mains) {
+            const auto main = std::find_if(Rows.begin(), Rows.end(),
+                                           [button](const TLinkRow& R) { return qstrcmp(R.Button, button) == 0; });
+            if (main == Rows.end())
+                continue;
+            if (main->IsMain || main->Mains.empty()) {
+                if (std::none_of(returns.begin(), returns.end(), [&](const TRowReturn& R) { return R.Return == &*main; }))
+                    returns.push_back({&*main, Through});
+            } else if (Depth < 4) {
+                Self(Self, *main, Through ? Through : &*main, Depth + 1);
+            }
+        }
+    };
+    if (!Row.IsMain)
+        collect(collect, Row, nullptr, 0);
+    return returns;
+}
+
 QStringList ReturnsTakingAttachment(const QString& Symbol)
 {
-    // each attachment's symbol (a payment slip's is a pattern, "USP%s_%s") with the symbols of
-    // the returns its rows name as mains, over every page; made once
-    struct TTaken {
-        QRegularExpression Symbol;
-        QStringList Takers;
+    // each attachment's symbol with the symbols of the returns its documents are tied to, over
+    // every page, made once; a symbol is looked up as it is, and only one no row names (a payment
+    // slip's, whose row names the pattern "USP%s_%s") is tried against the patterns
+    struct TTakers {
+        QHash<QString, QStringList> Exact;
+        std::vector<std::pair<QString, QStringList>> Patterns;
     };
-    static const std::vector<TTaken> table = [] {
-        std::vector<TTaken> taken;
-        QHash<QString, size_t> index;
+    static const TTakers table = [] {
+        TTakers t;
         for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
             const std::vector<TLinkRow>& rows = LinkRows(tab);
             for (const TLinkRow& row : rows) {
-                if (row.Mains.empty())
+                const std::vector<TRowReturn> returns = RowReturns(rows, row);
+                if (returns.empty())
                     continue;
-                const QString symbol = QString::fromLatin1(row.Symbol);
-                if (!index.contains(symbol)) {
-                    const QString pattern = QRegularExpression::escape(symbol).replace(QLatin1String("%s"), QLatin1String(".*"));
-                    index.insert(symbol, taken.size());
-                    taken.push_back({QRegularExpression(QRegularExpression::anchoredPattern(pattern),
-                                                        QRegularExpression::CaseInsensitiveOption),
-                                     {}});
+                const QString symbol = QString::fromLatin1(row.Symbol).toUpper();
+                QStringList* takers = nullptr;
+                if (symbol.contains(QLatin1String("%S"))) {
+                    auto it = std::find_if(t.Patterns.begin(), t.Patterns.end(), [&](const auto& P) { return P.first == symbol; });
+                    if (it == t.Patterns.end())
+                        it = t.Patterns.insert(t.Patterns.end(), {symbol, {}});
+                    takers = &it->second;
+                } else {
+                    takers = &t.Exact[symbol];
                 }
-                QStringList& takers = taken[index.value(symbol)].Takers;
-                for (const char* main : row.Mains)
-                    for (const TLinkRow& other : rows)
-                        if (qstrcmp(other.Button, main) == 0 && !takers.contains(QString::fromLatin1(other.Symbol)))
-                            takers << QString::fromLatin1(other.Symbol);
+                for (const TRowReturn& r : returns)
+                    if (const QString taker = QString::fromLatin1(r.Return->Symbol); !takers->contains(taker))
+                        *takers << taker;
             }
         }
-        return taken;
+        return t;
     }();
-    QStringList takers;
-    for (const TTaken& t : table)
-        if (t.Symbol.match(Symbol).hasMatch())
-            for (const QString& taker : t.Takers)
-                if (!takers.contains(taker))
-                    takers << taker;
-    return takers;
+    const QString symbol = Symbol.toUpper();
+    if (const auto exact = table.Exact.constFind(symbol); exact != table.Exact.constEnd())
+        return *exact;
+    for (const auto& [pattern, takers] : table.Patterns)
+        if (MatchesSymbolPattern(symbol, pattern))
+            return takers;
+    return {};
 }
 
 void InstallAttachmentTable()

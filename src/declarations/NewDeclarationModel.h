@@ -70,6 +70,17 @@ struct TLinkRow {
 // The link rows of a page in document order.
 const std::vector<TLinkRow>& LinkRows(TWizardTab Tab);
 
+// A return a document of a row is tied to, and the attachment row it is reached through
+// (nullptr when the return is one of the row's own main buttons).
+struct TRowReturn {
+    const TLinkRow* Return;
+    const TLinkRow* Through;
+};
+// The returns a document of Row is tied to, as the acceptance ties it: the rows of its main
+// buttons that are returns, and for a main button whose row is itself an attachment (the PIT/B
+// rows of PIT/Z, the PIT/D of PIT-2K) that row's returns. Rows is the page of Row.
+std::vector<TRowReturn> RowReturns(const std::vector<TLinkRow>& Rows, const TLinkRow& Row);
+
 // The form symbols of the returns that take an attachment of form Symbol, over the link
 // rows of every page (empty when no row makes such an attachment).
 QStringList ReturnsTakingAttachment(const QString& Symbol);

@@ -766,6 +766,54 @@ QStringList UntakenTies(const std::vector<TFormulData*>& Documents)
     return lines;
 }
 
+namespace {
+
+// The returns Main belongs to, when it is itself an attachment: its main documents, and theirs
+// in turn where a main document is an attachment again; empty when Main is no attachment. A
+// document met twice (ties that loop) ends the walk there.
+void returnsOf(TFormulData* Main, QList<TFormulData*>& Returns, QSet<const TFormulData*>& Seen)
+{
+    for (int m = 0; m < Main->MainDataCount(); ++m) {
+        TFormulData* up = Main->GetMainData(m);
+        if (Seen.contains(up))
+            continue;
+        Seen.insert(up);
+        if (up->MainDataCount() == 0) {
+            if (!Returns.contains(up))
+                Returns << up;
+        } else {
+            returnsOf(up, Returns, Seen);
+        }
+    }
+}
+
+} // namespace
+
+void TieToReturns(TFormulData* Doc)
+{
+    QList<TFormulData*> mains;
+    for (int m = 0; m < Doc->MainDataCount(); ++m) {
+        TFormulData* main = Doc->GetMainData(m);
+        QList<TFormulData*> returns;
+        QSet<const TFormulData*> seen{Doc, main};
+        returnsOf(main, returns, seen);
+        if (returns.isEmpty())
+            returns << main;
+        for (TFormulData* r : returns)
+            if (!mains.contains(r))
+                mains << r;
+    }
+    bool same = mains.size() == Doc->MainDataCount();
+    for (int m = 0; same && m < Doc->MainDataCount(); ++m)
+        same = Doc->GetMainData(m) == mains[m];
+    if (same)
+        return;
+    while (Doc->MainDataCount() > 0)
+        Doc->RemoveMainData(Doc->GetMainData(Doc->MainDataCount() - 1));
+    for (TFormulData* main : mains)
+        Doc->AddMainData(main);
+}
+
 QStringList TDocumentSet::ResolveDocumentLinks()
 {
     std::vector<TFormulData*> tied;
@@ -782,6 +830,8 @@ QStringList TDocumentSet::ResolveDocumentLinks()
             if (TFormulData* other = m_documents->FindByID(doc->GetLinkedDataID(l)); other && other != doc)
                 doc->AddLinkedData(other);
     }
+    for (TFormulData* doc : tied)
+        TieToReturns(doc);
     return UntakenTies(tied);
 }
 

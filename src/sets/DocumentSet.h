@@ -30,6 +30,11 @@ void InstallAttachmentTakers(TAttachmentTakers Takers);
 QString UntakenTie(const TFormulData* Attachment, const TFormulData* Main);
 // The untaken ties of Documents to their main documents, a line each.
 QStringList UntakenTies(const std::vector<TFormulData*>& Documents);
+// Ties Doc, when a main document of it is itself an attachment (a PIT/Z tied to its PIT/B, a
+// PIT-2K to its PIT/D, as older sets wrote them), to that attachment's returns in its place, as
+// the new-set wizard ties it: an attachment's calculation looks for its return among its main
+// documents, and the return's declaration takes its attachments from the documents tied to it.
+void TieToReturns(TFormulData* Doc);
 
 // How OpenData reads a declaration file or a set's data text.
 struct TOpenOptions {

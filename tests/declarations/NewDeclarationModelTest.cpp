@@ -92,6 +92,13 @@ protected:
             for (TWizardFormat& f : m.Page()->Formats())
                 f.Index = S.format;
         EXPECT_TRUE(m.Accept());
+        // every tie the wizard makes is one the set's tie check takes
+        for (int i = 0; i < m.Documents.Count(); ++i)
+            for (int j = 0; j < m.Documents.MainCount(i); ++j) {
+                const QString main = m.Documents.GetSymbol(m.Documents.GetMainIndex(i, j));
+                EXPECT_TRUE(ReturnsTakingAttachment(m.Documents.GetSymbol(i)).contains(main))
+                    << m.Documents.GetAlias(i).toStdString() << " tied to " << main.toStdString();
+            }
         return listed(m.Documents);
     }
     ScriptedUi ui;
@@ -134,10 +141,43 @@ TEST_F(NewDeclarationWizard, PressedButtonsGiveTheDocumentsInTableOrder)
          {"PIT36_18 PIT36_18", "P28N_16A_M P28_16A", "PITD PITD_22A [0,1]", "PIT2K PIT2K_6 [0,1]", "USPW_28_M USP5_2 [1]"}},
         {TWizardTab::Samotna, {"b_PIT37", "b_PIT39", "b_PITZG39"}, {}, -1,
          {"PIT37_18 PIT37_18", "PIT39_4 PIT39_4", "PITZG39_Z1 PITZG_4A [1]"}},
+        // the spouse's PIT/Z and the PIT-2K hang on the joint return
+        {TWizardTab::Razem, {"b_PIT36_w", "b_PITD_w", "b_PIT2K_w", "b_PITB_m", "b_PITZ_m"}, {}, -1,
+         {"PIT36_18 PIT36_18", "PITD PITD_22A [0]", "PIT2K PIT2K_6 [0]", "PITB_M_Z1 PITB_11 [0]", "PITZ_M PITZ_3 [0]"}},
+        {TWizardTab::Samotna, {"b_PIT36", "b_PITB36", "b_PITZ"}, {}, -1,
+         {"PIT36_18 PIT36_18", "PITB_Z1 PITB_11 [0]", "PITZ PITZ_3 [0]"}},
     };
     for (const Selection& s : cases)
         EXPECT_EQ(accept(s), s.expected) << s.expected.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ui->shown.empty());
+}
+
+// The returns an attachment is tied to, as the wizard ties it: through the attachment its
+// row hangs on to that one's returns; a payment slip by the pattern of its symbol.
+TEST(AttachmentTies, TheReturnsThatTakeAnAttachment)
+{
+    const struct {
+        const char* symbol;
+        const char* takers;
+    } cases[] = {
+        {"PITB_11", "PIT36_18 PIT36L_8"},
+        {"PITZ_3", "PIT36_18 PIT36L_8"},
+        {"pitz_3", "PIT36_18 PIT36L_8"},
+        {"PIT2K_6", "P28_16A PIT36_18 PIT37_18"},
+        {"SSER_2", "PIT36_18"},
+        {"SERA_2", "PIT36_18"},
+        {"SSEA_1A", "PIT36_18"},
+        {"PITO_18A", "P28_16A PIT36_18 PIT37_18"},
+        {"USP5_2", "PIT36_18 PIT37_18 P28_16A PIT36L_8 PIT38_8 PIT39_4"},
+        {"usp1_2", "PIT36_18 PIT37_18 P28_16A PIT36L_8 PIT38_8 PIT39_4"},
+        {"UPL1_1", "PIT36_18 PIT37_18 P28_16A PIT38_8 PIT39_4"},
+        {"PIT37_18", ""},
+        {"USP", ""},
+        {"BPW5_1", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReturnsTakingAttachment(QLatin1String(c.symbol)).join(QLatin1Char(' ')), QLatin1String(c.takers)) << c.symbol;
 }
 
 TEST_F(NewDeclarationWizard, EnablingChainsGroupsAndExclusions)

@@ -554,6 +554,81 @@ TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
     EXPECT_TRUE(holds(QStringLiteral("188=%1.00").arg(7000 + 13 * 188))) << out.join(QLatin1Char('\n')).toStdString();
 }
 
+// PIT/Z, PIT-2K and SSE-R/A belong to the return their attachment's row (PIT/B, PIT/D, SSE-R)
+// hangs on: tied to it they are calculated; tied to that attachment, as older sets and notes
+// wrote them, they are read as tied to its return and written so; tied to a return that takes
+// no such attachment they are refused, naming the returns that do.
+TEST_F(ProgramBatch, AnAttachmentBelongsToTheReturnOfTheAttachmentItComesWith)
+{
+    const auto attachment = [](const char* Symbol, const char* Id, const char* Main, const char* Alias, const char* Entries) {
+        return QByteArray("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=") + Symbol + "\r\n[PARAM]\r\nID=" + Id + "\r\nMDID1=" + Main
+               + "\r\nALIAS=" + Alias + "\r\n[FormulData]\r\n" + Entries + "[ENDDATA]\r\n";
+    };
+    const QByteArray business = ReadFileBytes(FixturePath(QStringLiteral("pit36/business_with_attachments.txt")));
+    const QByteArray joint = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
+    const QByteArray pitZ = "6=80000\r\n7=30000\r\n";
+    const QByteArray pit2K = "29=01\r\n30=5000\r\n";
+    const QByteArray pit37 = pit37Set("6=01\r\n37=60000\r\n").replace("[FormulData]", "[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]");
+    const struct {
+        const char* name;
+        QByteArray set;
+        const char* id;     // the attachment's
+        const char* tiedTo; // what it is written tied to
+        std::vector<const char*> figures;
+        const char* refused = nullptr;
+    } cases[] = {
+        {"PIT/Z tied to its PIT-36", business + attachment("PITZ_3", "PITZ", "RETURN4-PIT36", "PITZ", pitZ), "PITZ",
+         "RETURN4-PIT36", {"6=80000.00", "7=30000.00", "8=50000.00", "18=80000.00", "19=30000.00"}},
+        {"PIT/Z tied to its PIT/B", ReadFileBytes(FixturePath(QStringLiteral("pit36/business_pitz_under_pitb.txt"))),
+         "RETURN6-PITZ", "RETURN6-PIT36", {"6=80000.00", "7=30000.00", "8=50000.00", "18=80000.00", "19=30000.00"}},
+        {"PIT-2K tied to its PIT-37", joint + attachment("PIT2K_6", "PIT2K", "JOINT-PIT37", "PIT2K", pit2K), "PIT2K",
+         "JOINT-PIT37", {"3=KOWALSKI", "30=5000.00"}},
+        {"PIT-2K tied to its PIT/D", joint + attachment("PIT2K_6", "PIT2K", "JOINT-PITD", "PIT2K", pit2K), "PIT2K",
+         "JOINT-PIT37", {"3=KOWALSKI", "30=5000.00"}},
+        {"PIT/Z tied to a PIT-37", pit37 + attachment("PITZ_3", "PITZ", "ZEZNANIE", "PITZ", pitZ), "PITZ", "", {},
+         "Załącznik PITZ_3 (PITZ) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do "
+         "PIT36_18 lub PIT36L_8."},
+        {"PIT-2K tied to a PIT-38",
+         pit37Set("").replace("PIT37_18", "PIT38_8").replace("[FormulData]", "[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]")
+             + attachment("PIT2K_6", "PIT2K", "ZEZNANIE", "PIT2K", pit2K),
+         "PIT2K", "", {},
+         "Załącznik PIT2K_6 (PIT2K) jest dołączony do PIT38_8, który go nie przyjmuje: ten załącznik dołącza się do "
+         "P28_16A lub PIT36_18 lub PIT37_18."},
+        {"PIT/B and PIT/Z tied to each other",
+         pit37Set("").replace("PIT37_18", "PIT36_18").replace("[FormulData]", "[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]")
+             + attachment("PITB_11", "PITB", "PITZ", "PITB_Z1", "") + attachment("PITZ_3", "PITZ", "PITB", "PITZ", pitZ),
+         "PITZ", "", {},
+         "Załącznik PITZ_3 (PITZ) jest dołączony do PITB_11 (PITB_Z1), który go nie przyjmuje: ten załącznik dołącza się "
+         "do PIT36_18 lub PIT36L_8."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), c.set));
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        if (c.refused) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.refused))) << run.errors.toStdString();
+            continue;
+        }
+        EXPECT_NE(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("nie przyjmuje"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Brak roku"))) << run.errors.toStdString();
+        // the attachment's block as written: its tie and its figures
+        const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+        const qsizetype at = out.indexOf(QStringLiteral("ID=") + QLatin1String(c.id));
+        ASSERT_GE(at, 0) << out.join(QLatin1Char('\n')).toStdString();
+        const qsizetype end = out.indexOf(QStringLiteral("[ENDDATA]"), at);
+        const QStringList own = out.mid(at, end - at);
+        EXPECT_TRUE(own.contains(QStringLiteral("MDID1=") + QLatin1String(c.tiedTo))) << own.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(own.filter(QRegularExpression(QStringLiteral("^MDID\\d+="))).size(), 1) << own.join(QLatin1Char('\n')).toStdString();
+        for (const char* figure : c.figures)
+            EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const QString& l) {
+                return l == QLatin1String(figure) || l.startsWith(QLatin1String(figure) + QLatin1Char(','));
+            })) << figure << "\n" << own.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A file without write bits is the user's protection: refused also when the run is root's.
 TEST_F(ProgramBatch, AWriteProtectedOutputIsRefused)
 {

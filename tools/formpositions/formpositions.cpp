@@ -267,7 +267,8 @@ QString cell(QString Text)
 }
 
 // Where an attachment joins a set, from the wizard's link rows: the pattern of its copies'
-// aliases and the documents it hangs from, from the return down to its own main document.
+// aliases, the return it is tied to and, after it, the attachment it comes with (the PIT/B of
+// a PIT/Z), tied to the same return.
 struct TLinkDoc {
     QString Symbol;
     QString Alias;
@@ -299,33 +300,19 @@ std::vector<TAttachmentUse> attachmentUses(const QString& Symbol)
     std::vector<TAttachmentUse> uses;
     for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
         const std::vector<TLinkRow>& rows = LinkRows(tab);
-        const auto row = [&rows](const char* Button) -> const TLinkRow* {
-            for (const TLinkRow& r : rows)
-                if (qstrcmp(r.Button, Button) == 0)
-                    return &r;
-            return nullptr;
-        };
-        // of the documents an attachment of an attachment may hang from, the one in the
-        // commonest return
-        const auto plainestMain = [&row](const TLinkRow& Attachment) {
-            const TLinkRow* best = nullptr;
-            for (const char* button : Attachment.Mains)
-                if (const TLinkRow* r = row(button); r && (!best || returnRank(QString::fromLatin1(r->Symbol)) <
-                                                                         returnRank(QString::fromLatin1(best->Symbol))))
-                    best = r;
-            return best;
+        const auto doc = [](const TLinkRow& R) {
+            return TLinkDoc{QString::fromLatin1(R.Symbol), ExpandAliasPattern(QString::fromLatin1(R.AliasPattern), 1)};
         };
         for (const TLinkRow& r : rows) {
-            if (r.IsMain || !rowIsForm(r, Symbol) || r.Mains.empty())
+            if (r.IsMain || !rowIsForm(r, Symbol))
                 continue;
-            for (const char* button : r.Mains) {
-                TAttachmentUse use{QString::fromLatin1(r.AliasPattern), {}};
-                for (const TLinkRow* main = row(button); main && use.Chain.size() < 4;
-                     main = main->IsMain || main->Mains.empty() ? nullptr : plainestMain(*main))
-                    use.Chain.insert(use.Chain.begin(), {QString::fromLatin1(main->Symbol),
-                                                         ExpandAliasPattern(QString::fromLatin1(main->AliasPattern), 1)});
-                if (!use.Chain.empty() && std::none_of(uses.begin(), uses.end(), [&](const TAttachmentUse& u) {
-                        return u.AliasPattern == use.AliasPattern && u.Chain.back().Alias == use.Chain.back().Alias;
+            // tied to the return; an attachment it comes with (its row's main) in the set beside it
+            for (const TRowReturn& main : RowReturns(rows, r)) {
+                TAttachmentUse use{QString::fromLatin1(r.AliasPattern), {doc(*main.Return)}};
+                if (main.Through)
+                    use.Chain.push_back(doc(*main.Through));
+                if (std::none_of(uses.begin(), uses.end(), [&](const TAttachmentUse& u) {
+                        return u.AliasPattern == use.AliasPattern && u.Chain.front().Alias == use.Chain.front().Alias;
                     }))
                     uses.push_back(use);
             }
@@ -341,8 +328,8 @@ const TAttachmentUse& plainestUse(const std::vector<TAttachmentUse>& Uses)
     return *std::min_element(Uses.begin(), Uses.end(), [&](const TAttachmentUse& a, const TAttachmentUse& b) { return rank(a) < rank(b); });
 }
 
-// The blocks of a set data text that put the attachment under its first alias, tied to the
-// documents it hangs from; Entries in the block EntriesAt (the attachment's, the last, unless
+// The blocks of a set data text that put the attachment under its first alias after the
+// documents of its use, each tied to the return; Entries in the block EntriesAt (the attachment's, the last, unless
 // given).
 QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QStringList& Entries,
                       size_t EntriesAt = SIZE_MAX)
@@ -354,7 +341,7 @@ QStringList useBlocks(const QString& Symbol, const TAttachmentUse& Use, const QS
         lines << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=") + docs[i].Symbol
               << QStringLiteral("[PARAM]") << QStringLiteral("ID=DOK%1").arg(i + 1);
         if (i > 0)
-            lines << QStringLiteral("MDID1=DOK%1").arg(i);
+            lines << QStringLiteral("MDID1=DOK1");
         if (docs[i].Alias != docs[i].Symbol)
             lines << QStringLiteral("ALIAS=") + docs[i].Alias;
         lines << QStringLiteral("[FormulData]");
@@ -433,8 +420,8 @@ QString trialValue(const TFormulField* F, int N)
     }
 }
 
-// The attachments that fill positions of the return Symbol: for each attachment of Forms hung
-// from the return itself, the keys of Entries its presence in the set (empty) makes the
+// The attachments that fill positions of the return Symbol: for each attachment of Forms tied
+// to the return with no other attachment beside it, the keys of Entries its presence in the set (empty) makes the
 // calculation replace.
 std::map<QString, QStringList> filledByAttachments(const QString& Symbol, const QStringList& Forms, const QStringList& Entries)
 {
@@ -551,8 +538,8 @@ QString document(const QString& Symbol, const QStringList& Forms, QString& Error
           << "| alias | należy do (alias) |\n|---|---|\n";
         std::map<QString, QStringList> owners;
         for (const TAttachmentUse& u : uses)
-            if (!owners[u.AliasPattern].contains(u.Chain.back().Alias))
-                owners[u.AliasPattern] << u.Chain.back().Alias;
+            if (!owners[u.AliasPattern].contains(u.Chain.front().Alias))
+                owners[u.AliasPattern] << u.Chain.front().Alias;
         for (const auto& [pattern, aliases] : owners) {
             QString shown = pattern;
             shown.replace(QLatin1String("%n"), QLatin1String("<n>"));

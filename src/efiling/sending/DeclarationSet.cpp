@@ -183,6 +183,8 @@ void TDeclarationSet::link()
                     && m->GetID().compare(d->GetMainDataID(i), Qt::CaseInsensitive) == 0
                     && d->MainDataCount() <= i)
                     d->AddMainData(m.get());
+    for (const auto& d : m_docs)
+        TieToReturns(d.get());
     TFormulData* first = nullptr;
     for (TFormulData* r : MainReturns()) {
         if (first)

@@ -17,6 +17,7 @@
 #include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/document/ProductDocType.h"
 #include "sets/FormulUtils.h"
+#include "taxforms/RegisterUnits.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "base/gui/MenuHistory.h"
 #include "base/gui/UniversalListBox.h"
@@ -31,8 +32,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -80,6 +83,7 @@ protected:
     QStringList proposals;
     // a folder chosen with "Zmień folder" in the next save-name dialog (the documents folder at once)
     QString folderChosen;
+    QStringList wizardButtons{QStringLiteral("b_PIT37")}; // pressed on the wizard's taxpayer tab
 
     void SetUp() override
     {
@@ -92,7 +96,8 @@ protected:
         previousRunner = SetDialogRunner([this](QDialog& D) {
             if (auto* wizard = dynamic_cast<Tform_New2012*>(&D)) {
                 wizard->PageControl1()->setCurrentIndex(1);
-                wizard->findChild<QAbstractButton*>(QStringLiteral("b_PIT37"))->click();
+                for (const QString& button : wizardButtons)
+                    wizard->findChild<QAbstractButton*>(button)->click();
                 wizard->findChild<QAbstractButton*>(QStringLiteral("b_OK"))->click();
                 return wizard->result();
             }
@@ -375,6 +380,72 @@ TEST_F(PITWindowFiles, AFormWithoutAUnitLeavesTheSetReadOnly)
     EXPECT_FALSE(fresh->ReadOnly());
     fresh->NoSave = true;
     delete fresh->window();
+}
+
+// A PIT-36 with PIT/B and PIT/Z made by the wizard, typed and saved: the PIT/Z belongs to the
+// return, is calculated there, opens so again and goes as the return's attachment into the
+// declaration edekxml writes from the saved file.
+TEST_F(PITWindowFiles, AWizardsPitZIsCalculatedWithItsReturnAndSavedSo)
+{
+    RegisterAllTaxUnits(); // as the program starts
+    wizardButtons = {QStringLiteral("b_PIT36"), QStringLiteral("b_PITB36"), QStringLiteral("b_PITZ")};
+    auto* made = new TForm_PITWindow();
+    const auto drop = qScopeGuard([made] {
+        made->FormulWindowFrame()->NoSave = true;
+        delete made;
+    });
+    ASSERT_TRUE(made->NewDeclarationSet());
+    TFrame_FormulWindow* f = made->FormulWindowFrame();
+    const auto doc = [f](const char* Alias) { return f->Documents().FindByAlias(QLatin1String(Alias)); };
+    TFormulData* pit36 = doc("PIT36_18");
+    TFormulData* pitB = doc("PITB_Z1");
+    TFormulData* pitZ = doc("PITZ");
+    ASSERT_TRUE(pit36 && pitB && pitZ);
+    const auto type = [](TFormulData* D, std::initializer_list<std::pair<const char*, const char*>> Entries) {
+        for (const auto& [key, value] : Entries)
+            D->SetFieldValue(QLatin1String(key), QString(), QLatin1String(value));
+    };
+    type(pit36, {{"1", "90010100009"}, {"6", "01"}, {"11", "KOWALSKI"}, {"12", "JAN"}, {"13", "01-01-1990"}});
+    type(pitB, {{"3", "1"}, {"10", "80000"}, {"11", "30000"}});
+    type(pitZ, {{"6", "80000"}, {"7", "30000"}});
+    f->CalcManager().Recalculate(nullptr, {.Full = true});
+    const auto figures = [](TFormulData* Z) {
+        QStringList out;
+        for (const char* key : {"6", "7", "8", "18", "19"})
+            out << QLatin1String(key) + QLatin1Char('=') + Z->FindField(QLatin1String(key))->GetSysValueText();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string expected = "6=80000.00 7=30000.00 8=50000.00 18=80000.00 19=30000.00";
+    ASSERT_EQ(pitZ->MainDataCount(), 1);
+    EXPECT_EQ(pitZ->GetMainData(0), pit36);
+    EXPECT_EQ(figures(pitZ), expected);
+
+    names = {{QStringLiteral("Z kreatora"), false}};
+    made->FormulWindowmenu_SaveClick();
+    const QString saved = file(QStringLiteral("Z kreatora"));
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+
+    // opened again: tied to the return, the same figures, nothing told about the tie
+    ui->shown.clear();
+    made->OpenFile(saved);
+    pitZ = doc("PITZ");
+    ASSERT_NE(pitZ, nullptr);
+    ASSERT_EQ(pitZ->MainDataCount(), 1);
+    EXPECT_EQ(pitZ->GetMainData(0), doc("PIT36_18"));
+    EXPECT_EQ(figures(pitZ), expected);
+    for (const auto& shown : ui->shown)
+        EXPECT_FALSE(shown.text.contains(QStringLiteral("nie przyjmuje"))) << shown.text.toStdString();
+
+    // the batch road on the saved file: the PIT/Z is one of the return's attachments
+    QProcess edekxml;
+    edekxml.start(QStringLiteral(TAVO_EDEKXML), {saved, QStringLiteral("PIT36_18")});
+    ASSERT_TRUE(edekxml.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(edekxml.readAllStandardError());
+    EXPECT_NE(edekxml.exitCode(), 2) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("nie przyjmuje"))) << errors.toStdString();
+    const QString xml = QString::fromUtf8(edekxml.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QStringLiteral("PIT-Z"))) << xml.left(4000).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("50000"))) << xml.left(4000).toStdString();
 }
 
 } // namespace
