@@ -301,8 +301,9 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         return false;
     }
     // A data text a program wrote is checked as the batch road checks one: the client has no
-    // exit status, so a set cut inside a block, a value read only up to a blank or a comma, or
-    // an attachment tied to a return that does not take it fails the call with the lines. The
+    // exit status, so what the window would not show as typed (a set cut inside a block, a
+    // value read only up to a blank or a comma, a position the form lacks or one given twice,
+    // an attachment tied to a return that does not take it) fails the call with the lines. The
     // window reads choice texts as it always does.
     TBatchCheck check(lines, QStringLiteral("ADataAsString"));
     check.KeepChoices = true;
@@ -313,7 +314,7 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
     QStringList refused;
     for (const TBatchFindingGroup& g : report.Findings)
-        if (g.Status == 1 || g.ReadInPart())
+        if (g.HiddenInWindow())
             refused << g.Heading << g.Lines;
     if (Failure)
         *Failure = !result.Message.isEmpty() ? result.Message
