@@ -359,8 +359,9 @@ qint64 heldBytes()
 } // namespace
 
 // A load a call starts never asks the user: a text naming a form whose definition is not at
-// hand (a definition file elsewhere on disk included) fails the call with the reason, and
-// the window keeps its documents; a text beyond the stated size is refused unread.
+// hand (a definition file elsewhere on disk included), or one whose entries the window would
+// not show as typed, fails the call with the reason, and the window keeps its documents, its
+// modified flag and its history; a text beyond the stated size is refused unread.
 TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItWas)
 {
     const SeamGuard dialogs(std::make_unique<UserHeldFileDialogs>(), &InstallFileDialogs);
@@ -387,6 +388,13 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
          "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Nie znalazłem definicji dokumentu o symbolu NIEMA_2")},
         {"a text beyond the stated size", tooLong, "org.freedesktop.DBus.Error.InvalidArgs",
          QStringLiteral("jest za długi: 4194305 znaków, a program przyjmuje najwyżej 4194304.")},
+        // read, then refused: the window's set was replaced on the way, and is put back
+        {"an entry read only up to its comma", blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("inny,50")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("TSTA_1 poz. 1: \"inny,50\" - wczytano tylko \"inny\"")},
+        {"a position given twice",
+         blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("pierwszy\r\n1=drugi")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed",
+         QStringLiteral("TSTA_1 poz. 1: podana 2 razy (\"pierwszy\", \"drugi\") - wczytano ostatni wpis, \"drugi\".")},
     };
     const int before = FormWindowList().size();
     const QString path = openWindow(QStringLiteral("dane klienta"));
@@ -395,6 +403,9 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     TFrame_FormulWindow* frame = server->WindowOf(path)->FormulWindowFrame();
     frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana użytkownika"));
     frame->SetModified(true);
+    frame->AddUndo(QString(), 0);
+    const QStringList undo = frame->UndoList;
+    const int undoIndex = frame->UndoIndex;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDBusMessage opened, set, readBack, modified;
@@ -411,6 +422,8 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
         }
         EXPECT_TRUE(value(readBack).toString().contains(QStringLiteral("zmiana użytkownika"))) << "the window kept its set";
         EXPECT_EQ(value(modified).toBool(), true);
+        EXPECT_EQ(frame->UndoList, undo) << "the window kept its history";
+        EXPECT_EQ(frame->UndoIndex, undoIndex);
         EXPECT_EQ(FormWindowList().size(), before + 1) << "no window is left of a failed NewWindow";
     }
     EXPECT_EQ(dialogs->opened, 0) << "no file dialog opened";
@@ -559,3 +572,4 @@ TEST_F(DBus, FiveHundredCallsNamingNoFormLeaveTheServerResponsive)
     EXPECT_TRUE(value(owner).toString().contains(QStringLiteral("okno właściciela"))) << owner.errorMessage().toStdString();
     EXPECT_LT(heldBytes() - start, 50LL * 1024 * 1024);
 }
+

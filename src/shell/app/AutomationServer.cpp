@@ -1,6 +1,7 @@
 #include "shell/app/AutomationServer.h"
 
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/DataText.h"
@@ -308,6 +309,13 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     TBatchCheck check(lines, QStringLiteral("ADataAsString"));
     check.KeepChoices = true;
     TUnattended unattended;
+    // What the window holds, for a load that fails: the window keeps its set, its modified
+    // flag and its history, as an import that fails leaves them.
+    QStringList kept;
+    frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
+    const bool modified = frame->IsModified();
+    const QStringList undo = frame->UndoList;
+    const int undoIndex = frame->UndoIndex;
     TOpenResult result;
     TBatchReadReport report;
     const bool run = RunGuarded(
@@ -320,7 +328,19 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         *Failure = !result.Message.isEmpty() ? result.Message
                    : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
                                              : unattended.Messages().join(QLatin1Char(' '));
-    return run && result.Ok() && refused.isEmpty();
+    const bool ok = run && result.Ok() && refused.isEmpty();
+    if (!ok) {
+        RunGuarded([&] {
+            const auto restoring = RaiseFlag(frame->UndoRestoring);
+            if (kept.isEmpty())
+                frame->CloseAllDocuments();
+            else
+                frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
+        });
+        frame->UndoList = undo;
+        frame->UndoIndex = undoIndex;
+    }
+    return ok;
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
