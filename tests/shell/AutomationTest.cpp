@@ -11,6 +11,7 @@
 #include "shell/app/AutomationServer.h"
 #include "shell/app/FormWindow.h"
 #include "sets/FormulUtils.h"
+#include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <sanitizer/allocator_interface.h>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -573,3 +576,59 @@ TEST_F(DBus, FiveHundredCallsNamingNoFormLeaveTheServerResponsive)
     EXPECT_LT(heldBytes() - start, 50LL * 1024 * 1024);
 }
 
+// A window closed by its client or by the user leaves nothing of it in the server: after two
+// hundred windows opened and closed by one client the server holds no entry of them, and a
+// path of a closed window is still answered as a closed window (another path as no object).
+TEST_F(DBus, AClosedWindowLeavesNothingBehind)
+{
+    // the style of a run that shows windows
+    const QString plainStyle = QApplication::style()->name();
+    QApplication::setStyle(new TDeferredIconStyle(QStyleFactory::create(plainStyle)));
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(plainStyle); });
+    const QString text = dataText(QStringLiteral("okno na chwilę"));
+    const int windows = FormWindowList().size();
+    constexpr int kWindows = 200;
+    QString last, byUser;
+    int opened = 0, closed = 0;
+    const auto openAndClose = [&](int Count) {
+        client(
+            "tavo-client",
+            [&](QDBusConnection& c) {
+                for (int i = 0; i < Count; ++i) {
+                    const QDBusMessage made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text});
+                    last = made.arguments().value(0).value<QDBusObjectPath>().path();
+                    opened += made.type() == QDBusMessage::ReplyMessage;
+                    closed += call(c, last, kWindow, QStringLiteral("Close"), {false}).arguments().value(0).toBool();
+                }
+            },
+            300000);
+    };
+    // the first window makes what every window shares once
+    openAndClose(1);
+    const qint64 afterFirst = heldBytes();
+    openAndClose(kWindows - 1);
+    const qint64 grown = heldBytes() - afterFirst;
+    EXPECT_EQ(opened, kWindows);
+    EXPECT_EQ(closed, kWindows);
+    QDBusMessage closedText, closedHandle, closedAgain, noObject;
+    // closed by the user: the window goes when its close is handled
+    byUser = openWindow(QStringLiteral("zamknie użytkownik"));
+    ASSERT_NE(server->WindowOf(byUser), nullptr);
+    server->WindowOf(byUser)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(server->WindowPaths().isEmpty()) << server->WindowPaths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(FormWindowList().size(), windows);
+
+    client("tavo-client", [&](QDBusConnection& c) {
+        closedText = get(c, last, "DataAsString");
+        closedHandle = get(c, byUser, "Handle");
+        closedAgain = call(c, last, kWindow, QStringLiteral("Close"), {true});
+        noObject = get(c, kRoot + QStringLiteral("/window/nieokno"), "Handle");
+    });
+    EXPECT_EQ(closedText.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.WindowClosed"));
+    EXPECT_EQ(value(closedHandle).toLongLong(), 0) << closedHandle.errorMessage().toStdString();
+    EXPECT_TRUE(closedAgain.arguments().value(0).toBool()) << closedAgain.errorMessage().toStdString();
+    EXPECT_EQ(noObject.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+    std::cout << "held bytes grown over " << kWindows - 1 << " windows opened and closed: " << grown << " ("
+              << grown / (kWindows - 1) << " a window)" << std::endl;
+}
