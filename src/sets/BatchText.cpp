@@ -5,6 +5,7 @@
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/TextEncoding.h"
+#include "efiling/core/StatusHistory.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
@@ -14,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -442,6 +444,54 @@ bool MadeByReader(const TFormulField* Field)
     return !Field->Element() && !Field->LinkField() && !Field->NoEdit();
 }
 
+namespace {
+
+// The fields the sending keeps in a return beside its definition's (its filing history and a
+// correction's reason, which the declaration definitions make): the program writes them with
+// the return's data, so they are no positions typed by mistake.
+bool keptBySending(const QString& Key)
+{
+    return Key.compare(QLatin1String(kStatusHistoryField), Qt::CaseInsensitive) == 0
+           || Key.compare(QLatin1String("ORDZU_P13"), Qt::CaseInsensitive) == 0;
+}
+
+// "PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000"." for
+// each position of a block given on more than one line. Extended keys are left out: the
+// program writes one line a field under them, and a hidden field may share the extended key
+// of a position.
+QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& Entries)
+{
+    // the lines of each position, in the order the positions first appear
+    QHash<QString, qsizetype> index;
+    std::vector<std::vector<const TBatchEntry*>> given;
+    for (const TBatchEntry& entry : Entries) {
+        if (entry.ExtSymbols)
+            continue;
+        const QString& position = entry.Key;
+        auto it = index.constFind(position);
+        if (it == index.cend()) {
+            it = index.insert(position, qsizetype(given.size()));
+            given.emplace_back();
+        }
+        given[size_t(*it)].push_back(&entry);
+    }
+    QStringList lines;
+    for (const std::vector<const TBatchEntry*>& typed : given) {
+        if (typed.size() < 2)
+            continue;
+        QStringList values;
+        for (const TBatchEntry* e : typed)
+            values << QLatin1Char('"') + e->Written.trimmed() + QLatin1Char('"');
+        lines << QStringLiteral("%1 poz. %2: podana %3 razy (%4) - wczytano ostatni wpis, %5.")
+                     .arg(BatchDocumentName(Document), typed.back()->Key)
+                     .arg(typed.size())
+                     .arg(values.join(QStringLiteral(", ")), values.constLast());
+    }
+    return lines;
+}
+
+} // namespace
+
 TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry)
 {
     return Entry.ExtSymbols ? Document->Fields().FindByExtKey(Entry.Key) : Document->Fields().FindByKey(Entry.Key);
@@ -482,11 +532,13 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
                                                "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
                                     .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text,
                                          Entry.UnknownOption, Entry.QuotedForm);
-        if (const TFormulField* field = EntryField(D, Entry); field && MadeByReader(field))
+        if (const TFormulField* field = EntryField(D, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
             m_unknownPositions << QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
                                                  "w obliczeniu.")
                                       .arg(BatchDocumentName(D), Entry.Key, Entry.Text);
     });
+    for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d)
+        m_repeated << repeatedPositions(Documents[d], m_typed[qsizetype(d)].Entries);
     m_ties << UntakenTies(Documents);
     for (TFormulData* D : Documents)
         for (const TUnreadableField& unread : UnreadableFields(D)) {
@@ -542,6 +594,8 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
     add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy z pliku %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
     add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:"),
         m_unknownPositions, 2);
+    add(TBatchFindingGroup::RepeatedPosition, QStringLiteral("Pozycje z pliku %1 podane więcej niż raz w jednym bloku:"),
+        m_repeated, 2);
     return groups;
 }
 

@@ -97,22 +97,24 @@ QString BatchDocumentName(const TFormulData* Document);
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
 struct TBatchFindingGroup {
-    enum TKind { UntakenTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition };
+    enum TKind { UntakenTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
     TKind Kind;
     QString Heading;
     QStringList Lines;
     int Status = 2;
-    // Values read only in part (up to a blank, or to a comma that begins no option).
-    bool ReadInPart() const { return Kind == CutAtBlank || Kind == UnknownOption; }
+    // A window opened with the text would not show it: an unreadable value stays in its field
+    // as typed, with the field's error, where the user mends it; every other finding is lost
+    // from sight there.
+    bool HiddenInWindow() const { return Kind != Unreadable; }
 };
 
 // The checks of a data text a user wrote, for every road that reads one (the switch DTX, the
 // export, page and declaration tools, a new window over the automation): a set cut inside a
 // block is refused before it is read; once its documents are read and tied, and before they
 // are calculated, it lists what they did not take as typed (unreadable values, values read up
-// to a blank or to a comma that begins no option, positions the form lacks) and the
-// attachments tied to a return that does not take them. Declaration files and the clipboard
-// are read without it.
+// to a blank or to a comma that begins no option, positions the form lacks, positions given
+// more than once in a block, of which the last line holds) and the attachments tied to a
+// return that does not take them. Declaration files and the clipboard are read without it.
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);
@@ -149,7 +151,7 @@ private:
     QString m_fileName;
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_ties, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions;
+    QStringList m_ties, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;
     QList<TEmptied> m_emptied;
     bool m_unheldText = false;
 };

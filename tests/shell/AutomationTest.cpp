@@ -11,6 +11,7 @@
 #include "shell/app/AutomationServer.h"
 #include "shell/app/FormWindow.h"
 #include "sets/FormulUtils.h"
+#include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +42,7 @@
 #include <atomic>
 #include <sanitizer/allocator_interface.h>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -359,8 +362,9 @@ qint64 heldBytes()
 } // namespace
 
 // A load a call starts never asks the user: a text naming a form whose definition is not at
-// hand (a definition file elsewhere on disk included) fails the call with the reason, and
-// the window keeps its documents; a text beyond the stated size is refused unread.
+// hand (a definition file elsewhere on disk included), or one whose entries the window would
+// not show as typed, fails the call with the reason, and the window keeps its documents, its
+// modified flag and its history; a text beyond the stated size is refused unread.
 TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItWas)
 {
     const SeamGuard dialogs(std::make_unique<UserHeldFileDialogs>(), &InstallFileDialogs);
@@ -389,6 +393,13 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
          QStringLiteral("To nie jest tekst danych zestawu: blok 1 nie podaje formularza (brak wiersza \"ProjectSymbol=\").")},
         {"a text beyond the stated size", tooLong, "org.freedesktop.DBus.Error.InvalidArgs",
          QStringLiteral("jest za długi: 4194305 znaków, a program przyjmuje najwyżej 4194304.")},
+        // read, then refused: the window's set was replaced on the way, and is put back
+        {"an entry read only up to its comma", blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("inny,50")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("TSTA_1 poz. 1: \"inny,50\" - wczytano tylko \"inny\"")},
+        {"a position given twice",
+         blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("pierwszy\r\n1=drugi")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed",
+         QStringLiteral("TSTA_1 poz. 1: podana 2 razy (\"pierwszy\", \"drugi\") - wczytano ostatni wpis, \"drugi\".")},
     };
     const int before = FormWindowList().size();
     const QString path = openWindow(QStringLiteral("dane klienta"));
@@ -397,6 +408,9 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     TFrame_FormulWindow* frame = server->WindowOf(path)->FormulWindowFrame();
     frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana użytkownika"));
     frame->SetModified(true);
+    frame->AddUndo(QString(), 0);
+    const QStringList undo = frame->UndoList;
+    const int undoIndex = frame->UndoIndex;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDBusMessage opened, set, readBack, modified;
@@ -413,6 +427,8 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
         }
         EXPECT_TRUE(value(readBack).toString().contains(QStringLiteral("zmiana użytkownika"))) << "the window kept its set";
         EXPECT_EQ(value(modified).toBool(), true);
+        EXPECT_EQ(frame->UndoList, undo) << "the window kept its history";
+        EXPECT_EQ(frame->UndoIndex, undoIndex);
         EXPECT_EQ(FormWindowList().size(), before + 1) << "no window is left of a failed NewWindow";
     }
     EXPECT_EQ(dialogs->opened, 0) << "no file dialog opened";
@@ -560,4 +576,61 @@ TEST_F(DBus, FiveHundredCallsNamingNoFormLeaveTheServerResponsive)
     EXPECT_LT(pingMs, 1000);
     EXPECT_TRUE(value(owner).toString().contains(QStringLiteral("okno właściciela"))) << owner.errorMessage().toStdString();
     EXPECT_LT(heldBytes() - start, 50LL * 1024 * 1024);
+}
+
+// A window closed by its client or by the user leaves nothing of it in the server: after two
+// hundred windows opened and closed by one client the server holds no entry of them, and a
+// path of a closed window is still answered as a closed window (another path as no object).
+TEST_F(DBus, AClosedWindowLeavesNothingBehind)
+{
+    // the style of a run that shows windows
+    const QString plainStyle = QApplication::style()->name();
+    QApplication::setStyle(new TDeferredIconStyle(QStyleFactory::create(plainStyle)));
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(plainStyle); });
+    const QString text = dataText(QStringLiteral("okno na chwilę"));
+    const int windows = FormWindowList().size();
+    constexpr int kWindows = 200;
+    QString last, byUser;
+    int opened = 0, closed = 0;
+    const auto openAndClose = [&](int Count) {
+        client(
+            "tavo-client",
+            [&](QDBusConnection& c) {
+                for (int i = 0; i < Count; ++i) {
+                    const QDBusMessage made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text});
+                    last = made.arguments().value(0).value<QDBusObjectPath>().path();
+                    opened += made.type() == QDBusMessage::ReplyMessage;
+                    closed += call(c, last, kWindow, QStringLiteral("Close"), {false}).arguments().value(0).toBool();
+                }
+            },
+            300000);
+    };
+    // the first window makes what every window shares once
+    openAndClose(1);
+    const qint64 afterFirst = heldBytes();
+    openAndClose(kWindows - 1);
+    const qint64 grown = heldBytes() - afterFirst;
+    EXPECT_EQ(opened, kWindows);
+    EXPECT_EQ(closed, kWindows);
+    QDBusMessage closedText, closedHandle, closedAgain, noObject;
+    // closed by the user: the window goes when its close is handled
+    byUser = openWindow(QStringLiteral("zamknie użytkownik"));
+    ASSERT_NE(server->WindowOf(byUser), nullptr);
+    server->WindowOf(byUser)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(server->WindowPaths().isEmpty()) << server->WindowPaths().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(FormWindowList().size(), windows);
+
+    client("tavo-client", [&](QDBusConnection& c) {
+        closedText = get(c, last, "DataAsString");
+        closedHandle = get(c, byUser, "Handle");
+        closedAgain = call(c, last, kWindow, QStringLiteral("Close"), {true});
+        noObject = get(c, kRoot + QStringLiteral("/window/nieokno"), "Handle");
+    });
+    EXPECT_EQ(closedText.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.WindowClosed"));
+    EXPECT_EQ(value(closedHandle).toLongLong(), 0) << closedHandle.errorMessage().toStdString();
+    EXPECT_TRUE(closedAgain.arguments().value(0).toBool()) << closedAgain.errorMessage().toStdString();
+    EXPECT_EQ(noObject.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
+    std::cout << "held bytes grown over " << kWindows - 1 << " windows opened and closed: " << grown << " ("
+              << grown / (kWindows - 1) << " a window)" << std::endl;
 }

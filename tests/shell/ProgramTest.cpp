@@ -307,6 +307,11 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          }(), 1, "in.txt jest zapisany w kodowaniu UTF-16: program go nie czyta."},
         {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
          "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
+        // the last line of a position holds, and the others are told with it (a stray empty
+        // line after them empties the position); the same position in two returns is no repeat
+        {"a position given twice", pit37Set("6=01\r\n37=96000\r\n37=60000\r\n37=\r\n"), 2,
+         "PIT37_18 poz. 37: podana 3 razy (\"96000\", \"60000\", \"\") - wczytano ostatni wpis, \"\"."},
+        {"a position in two returns of a set", pit37Set("6=01\r\n37=60000\r\n") + pit37Set("6=01\r\n37=60000\r\n"), 0, ""},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
          "PIT37_18 poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
         {"a set cut in its last block", right.left(right.indexOf("[ENDDATA]")), 1,

@@ -1,49 +1,92 @@
 #!/usr/bin/env bash
 # Every road that reads a set's data text a user wrote checks it alike:
 #   batch_roads.sh PROGRAM PRINTEXPORT PAGESHOT EDEKXML
-# a set cut inside its block is refused by each (status 1; edekxml 2, an unreadable set) and
-# nothing is written; an amount read only up to its comma is told on each with the form that
-# reads whole, and is no success (status 2 on DTX=, else 1). printexport and pageshot answer
-# an option they do not know in Polish with status 2.
+# (run under dbus-run-session for the automation's NewWindow; without a session bus that
+# column is left out, and said so).
+# The joint PIT-37 set, whole, goes through every road with status 0; each finding of the check
+# put into it reaches every road with that road's status and its line: DTX= 1 for a set that
+# is cut or a tie its return does not take, 2 for an entry not taken as typed; printexport,
+# pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all); NewWindow fails with the
+# line, but for an unreadable value, which the window shows in its field as typed (each
+# dbus-send is a peer of its own, which the windows it opened do not answer: they stay). A cut set
+# writes nothing anywhere. printexport and pageshot answer an option they do not know in
+# Polish with status 2.
 set -uo pipefail
 program=$1 printexport=$2 pageshot=$3 edekxml=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+fixture="$(dirname "$0")/../fixtures/deductions/joint_pit37.txt"
+. "$(dirname "$0")/program_session.sh"
+work=$dir
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-whole=$'[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[FormulData]\r\n1=1234563218\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n'
-printf '%s' "${whole%%37=*}" >"$work/cut.txt"
-printf '%s' "${whole/37=60000/37=96000,50}" >"$work/comma.txt"
+# The fixture with its line "37=60000" replaced (its line ends are LF, code page 1250).
+variant() { sed "s/^37=60000\$/$2/" "$fixture" >"$work/$1.txt"; }
+cp "$fixture" "$work/whole.txt"
+sed -n '1,/^37=/p' "$fixture" | sed '$d' >"$work/cut.txt"
+variant blank '37=96 000'
+variant comma '37=96000,50'
+variant unknown '37=60000\n999=5\nABC=7'
+variant twice '37=96000\n37=60000'
+variant unreadable '37="64.800,00"'
+{ cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITM_5\n[PARAM]\nID=MALOLETNI\nMDID1=JOINT-PIT37\nALIAS=PITM_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/tie.txt"
 
-# road name, expected status for the cut set, for the comma set, and the command (SET stands for the file)
-roads=(
-  "DTX=|1|2|$program DTX=SET CALC=1 DTXOUT=$work/out.txt HIDE=1"
-  "printexport|1|1|$printexport SET --pdf $work/out.pdf"
-  "pageshot|1|1|$pageshot --def PIT37_18 --data SET --out $work/shots"
-  "edekxml|2|1|$edekxml SET"
+# finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line
+findings=(
+  'whole|0|0|0|0|opens|'
+  'cut|1|1|1|2|fails|blok 1 (PIT37_18) nie kończy się wierszem "[ENDDATA]"'
+  'tie|1|1|1|1|fails|Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje'
+  'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
+  'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
+  'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
+  'twice|2|1|1|1|fails|PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
+  'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
 )
-for road in "${roads[@]}"; do
-  IFS='|' read -r name cutStatus commaStatus command <<<"$road"
-  for kind in cut comma; do
+# road | the command (SET stands for the file)
+roads=(
+  "DTX=|$program DTX=SET CALC=1 DTXOUT=$work/out.txt HIDE=1"
+  "printexport|$printexport SET --pdf $work/out.pdf"
+  "pageshot|$pageshot --def PIT37_18 --data SET --out $work/shots"
+  "edekxml|$edekxml SET"
+)
+
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  "$program" >"$work/server.txt" 2>&1 &
+  server=$!
+  wait_for_name "$server" "$work/server.txt"
+else
+  echo "NewWindow: no session bus (run under dbus-run-session), left out"
+fi
+
+for finding in "${findings[@]}"; do
+  IFS='|' read -r name dtx pdf shot xml window line <<<"$finding"
+  statuses=("$dtx" "$pdf" "$shot" "$xml")
+  for i in "${!roads[@]}"; do
+    road=${roads[$i]%%|*} command=${roads[$i]#*|} expected=${statuses[$i]}
     rm -rf "$work/out.txt" "$work/out.pdf" "$work/shots"
-    ${command//SET/$work/$kind.txt} >"$work/stdout" 2>"$work/stderr"
+    ${command//SET/$work/$name.txt} >"$work/stdout" 2>"$work/stderr"
     status=$?
-    if [ "$kind" = cut ]; then
-      [ "$status" = "$cutStatus" ] || fail "$name, cut set: status $status, not $cutStatus: $(cat "$work/stderr")"
-      grep -q 'nie kończy się wierszem "\[ENDDATA\]"' "$work/stderr" || fail "$name, cut set: not told: $(cat "$work/stderr")"
+    [ "$status" = "$expected" ] || fail "$road, $name: status $status, not $expected: $(cat "$work/stderr")"
+    [ -z "$line" ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
+    if [ "$name" = cut ]; then
       [ ! -e "$work/out.txt" ] && [ ! -e "$work/out.pdf" ] && [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] \
-        || fail "$name, cut set: something was written"
-      [ ! -s "$work/stdout" ] || fail "$name, cut set: output written: $(head -c 200 "$work/stdout")"
-    else
-      [ "$status" = "$commaStatus" ] || fail "$name, comma: status $status, not $commaStatus: $(cat "$work/stderr")"
-      grep -qF 'PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000"' "$work/stderr" \
-        && grep -qF '(37="96000,50")' "$work/stderr" || fail "$name, comma: not told: $(cat "$work/stderr")"
+        && [ ! -s "$work/stdout" ] || fail "$road, cut set: something was written"
     fi
   done
-  echo "$name: the cut set refused, the comma told"
+  if [ -n "$server" ]; then
+    text=$(iconv -f CP1250 -t UTF-8 "$work/$name.txt")
+    if answer=$(send --dest=pl.qeltv.Tavo2012NG /pl/qeltv/Tavo2012NG pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow \
+                int64:0 boolean:false string:"$text" 2>&1); then
+      [ "$window" = opens ] || fail "NewWindow, $name: the window opened: $answer"
+      printf '%s\n' "$answer" | grep -q 'object path "/pl/qeltv/Tavo2012NG/window/' || fail "NewWindow, $name: $answer"
+    else
+      [ "$window" = fails ] || fail "NewWindow, $name: the call failed: $answer"
+      printf '%s\n' "$answer" | grep -q 'pl.qeltv.Tavo2012NG.Error.OpenFailed' || fail "NewWindow, $name: $answer"
+      printf '%s\n' "$answer" | grep -qF -- "$line" || fail "NewWindow, $name: the line is not told: $answer"
+    fi
+  fi
+  echo "$name: every road as its table row says"
 done
 
 for tool in "$printexport $work/comma.txt --pdf $work/out.pdf" "$pageshot --def PIT37_18 --out $work/shots"; do

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -585,4 +587,24 @@ bool ForwardListWalkKey(QEvent* Event, QObject* List)
     default:
         return false;
     }
+}
+
+QIcon SharedIcon(const QString& Key, const std::function<QIcon()>& Make, const QObject* Owner)
+{
+    struct TMade {
+        QPointer<const QObject> Owner;
+        QIcon Icon;
+    };
+    static QHash<QString, TMade> made;
+    [[maybe_unused]] static const bool freedAtEnd = [] {
+        qAddPostRoutine([] { made.clear(); });
+        return true;
+    }();
+    const auto it = made.constFind(Key);
+    // an owner made where a gone one was is another owner
+    if (it != made.cend() && it->Owner == Owner)
+        return it->Icon;
+    const QIcon icon = Make();
+    made.insert(Key, {Owner, icon});
+    return icon;
 }

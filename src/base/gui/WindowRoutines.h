@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QIcon>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -116,3 +117,9 @@ void PostKey(QObject* Receiver, int Key, int Modifiers = 0);
 // Up, Down; without Shift, Ctrl or Alt) on to the list: true when Event was such a key
 // press and went to List (the caller consumes it).
 bool ForwardListWalkKey(QEvent* Event, QObject* List);
+
+// The one icon of Key for every window that shows it, made by Make the first time (and again
+// once Owner, when given, has gone). Qt caches the pixmaps drawn from an icon under its own
+// pictures, for good: an icon made anew for each window would leave each window's pixmaps in
+// that cache after the window has gone. The icons go with the application.
+QIcon SharedIcon(const QString& Key, const std::function<QIcon()>& Make, const QObject* Owner = nullptr);

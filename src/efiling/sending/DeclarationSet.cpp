@@ -158,11 +158,9 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     if (!LoadLines(text.Lines))
         return false;
     check.Read(documents());
-    // a position the form lacks is the declaration's own finding when the XML needs it; one
-    // the program adds itself (a correction's reason) is no finding at all
-    for (const TBatchFindingGroup& group : check.Findings())
-        if (group.Kind != TBatchFindingGroup::UnknownPosition)
-            Findings.append(group);
+    // a position typed under a number the form lacks leaves the one meant empty in an XML that
+    // may well validate: it is a finding as on every other road
+    Findings = check.Findings();
     return true;
 }
 

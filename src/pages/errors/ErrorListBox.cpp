@@ -3,6 +3,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
+#include "base/gui/WindowRoutines.h"
 
 #include <QFile>
 #include <QIcon>
@@ -380,7 +381,7 @@ void TErrListBox::BlinkTick()
 QIcon ErrorPanelGlyph(const QString& Name)
 {
     const QString Path = QStringLiteral(":/glyphs/") + Name.toUpper() + QStringLiteral(".png");
-    return QFile::exists(Path) ? QIcon(Path) : QIcon();
+    return SharedIcon(Path, [&] { return QFile::exists(Path) ? QIcon(Path) : QIcon(); });
 }
 
 TErrPanel::TErrPanel(QWidget* Parent) : QWidget(Parent), m_listBox(new TErrListBox(this)), m_menu(new QMenu(this))

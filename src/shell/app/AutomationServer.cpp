@@ -1,6 +1,7 @@
 #include "shell/app/AutomationServer.h"
 
 #include "base/QelUtils.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "base/gui/WindowRoutines.h"
 #include "formmodel/document/DataText.h"
@@ -301,25 +302,45 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         return false;
     }
     // A data text a program wrote is checked as the batch road checks one: the client has no
-    // exit status, so a set cut inside a block, a value read only up to a blank or a comma, or
-    // an attachment tied to a return that does not take it fails the call with the lines. The
+    // exit status, so what the window would not show as typed (a set cut inside a block, a
+    // value read only up to a blank or a comma, a position the form lacks or one given twice,
+    // an attachment tied to a return that does not take it) fails the call with the lines. The
     // window reads choice texts as it always does.
     TBatchCheck check(lines, QStringLiteral("ADataAsString"));
     check.KeepChoices = true;
     TUnattended unattended;
+    // What the window holds, for a load that fails: the window keeps its set, its modified
+    // flag and its history, as an import that fails leaves them.
+    QStringList kept;
+    frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
+    const bool modified = frame->IsModified();
+    const QStringList undo = frame->UndoList;
+    const int undoIndex = frame->UndoIndex;
     TOpenResult result;
     TBatchReadReport report;
     const bool run = RunGuarded(
         [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
     QStringList refused;
     for (const TBatchFindingGroup& g : report.Findings)
-        if (g.Status == 1 || g.ReadInPart())
+        if (g.HiddenInWindow())
             refused << g.Heading << g.Lines;
     if (Failure)
         *Failure = !result.Message.isEmpty() ? result.Message
                    : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
                                              : unattended.Messages().join(QLatin1Char(' '));
-    return run && result.Ok() && refused.isEmpty();
+    const bool ok = run && result.Ok() && refused.isEmpty();
+    if (!ok) {
+        RunGuarded([&] {
+            const auto restoring = RaiseFlag(frame->UndoRestoring);
+            if (kept.isEmpty())
+                frame->CloseAllDocuments();
+            else
+                frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
+        });
+        frame->UndoList = undo;
+        frame->UndoIndex = undoIndex;
+    }
+    return ok;
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
@@ -379,7 +400,7 @@ QString TAutomationServer::Introspect(const QString& Path) const
 TForm_FormWindow* TAutomationServer::WindowOf(const QString& Path) const
 {
     const auto it = m_windows.find(Path);
-    return it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
+    return it == m_windows.end() ? nullptr : it->second.Window.data();
 }
 
 QStringList TAutomationServer::WindowPaths() const
@@ -439,7 +460,21 @@ bool TAutomationServer::HandleMessage(const QDBusMessage& Message, const QDBusCo
     }
     const auto it = m_windows.find(path);
     if (it == m_windows.end()) {
-        Connection.send(Message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("Nie ma obiektu %1.").arg(path)));
+        // A window that was closed leaves nothing behind: a path of the windows' form that
+        // names none is answered as a closed window.
+        static const QRegularExpression windowPath(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(ObjectPath + kWindowFolder) + QStringLiteral("[0-9a-f]{32}")));
+        if (!windowPath.match(path).hasMatch()) {
+            Connection.send(Message.createErrorReply(QDBusError::UnknownObject, QStringLiteral("Nie ma obiektu %1.").arg(path)));
+            return true;
+        }
+        TTavoWindow closed;
+        if (iface == kPropertiesInterface)
+            windowProperty(closed, Message, Connection);
+        else if (iface.isEmpty() || iface == WindowInterface)
+            windowCall(closed, Message, Connection);
+        else
+            return false;
         return true;
     }
     // a window answers only the program that opened it
@@ -533,6 +568,8 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
         TTavoWindow& entry = m_windows[path];
         entry.Window = window.data();
         entry.Owner = owner;
+        // closed by a call or by the user, the window takes its entry with it
+        connect(window, &QObject::destroyed, this, [this, path] { m_windows.erase(path); });
         Call->Reply({QVariant::fromValue(QDBusObjectPath(path))});
     });
 }
@@ -551,36 +588,28 @@ void TAutomationServer::windowCall(TTavoWindow&, const QDBusMessage& Message, co
         const auto it = m_windows.find(path);
         if (it != m_windows.end() && it->second.Busy)
             return Call->Error(kBusy, kBusyText);
-        QPointer<TForm_FormWindow> window = it == m_windows.end() || it->second.Closed ? nullptr : it->second.Window.data();
+        QPointer<TForm_FormWindow> window = it == m_windows.end() ? nullptr : it->second.Window.data();
         bool result = true;
         if (window && query) {
             window->activateWindow();
             it->second.Busy = true;
             // the user's answer closes the window or keeps it; a client answered Busy asks again
             runAnsweringWhileWaiting(this, Call, [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
-            it->second.Busy = false;
+            // the window may have gone meanwhile, and its entry with it
+            if (const auto still = m_windows.find(path); still != m_windows.end())
+                still->second.Busy = false;
         }
         if (result && window)
-            closeWindow(it->second);
+            delete window.data();
         Call->Reply({QVariant::fromValue(result)});
     });
-}
-
-void TAutomationServer::closeWindow(TTavoWindow& Entry)
-{
-    TForm_FormWindow* window = Entry.Window.data();
-    Entry.Closed = true;
-    Entry.Window.clear();
-    delete window;
 }
 
 void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection)
 {
     const QList<QVariant> args = Message.arguments();
     const QString member = Message.member();
-    TForm_FormWindow* window = Entry.Closed ? nullptr : Entry.Window.data();
-    if (!window)
-        Entry.Closed = true;
+    TForm_FormWindow* window = Entry.Window.data();
     const auto closed = [&] {
         Connection.send(Message.createErrorReply(kWindowClosed, QStringLiteral("Okno zostało już zamknięte.")));
     };
@@ -658,13 +687,14 @@ void TAutomationServer::windowProperty(TTavoWindow& Entry, const QDBusMessage& M
             QPointer<TForm_FormWindow> target = WindowOf(path);
             if (!target)
                 return Call->Error(kWindowClosed, QStringLiteral("Okno zostało już zamknięte."));
-            TTavoWindow& entry = m_windows[path];
+            TTavoWindow& entry = m_windows.at(path);
             if (entry.Busy)
                 return Call->Error(kBusy, kBusyText);
             QString failure;
             entry.Busy = true;
             const bool ok = SetWindowDataAsString(target, text, &failure);
-            entry.Busy = false;
+            if (const auto still = m_windows.find(path); still != m_windows.end())
+                still->second.Busy = false;
             if (!ok)
                 return Call->Error(kOpenFailed, QStringLiteral("Nie udało się otworzyć danych w oknie programu.")
                                                     + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure));

@@ -42,7 +42,7 @@ public:
 
     // The document window of a window path; nullptr when none or closed.
     TForm_FormWindow* WindowOf(const QString& Path) const;
-    // The object paths of every window made so far, closed ones too (tests and fuzzing).
+    // The object paths of the windows open now (tests and fuzzing): a closed window leaves none.
     QStringList WindowPaths() const;
     // A dialog waits for the user, above the program's own event loop or in a call served.
     bool WaitsForUser() const;
@@ -52,7 +52,6 @@ private:
         QPointer<TForm_FormWindow> Window;
         QString Owner;  // the unique bus name of the peer that made it
         QString ID;
-        bool Closed = false;
         // Loading a data text or asking the close question: every other call is refused.
         bool Busy = false;
     };
@@ -63,7 +62,6 @@ private:
     void newWindow(const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowCall(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
     void windowProperty(TTavoWindow& Entry, const QDBusMessage& Message, const QDBusConnection& Connection);
-    void closeWindow(TTavoWindow& Entry);
 
     QDBusConnection m_bus;
     class TVirtualObject;

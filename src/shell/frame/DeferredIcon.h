@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/gui/WindowRoutines.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -60,12 +62,17 @@ private:
     {
         if (!m_made) {
             m_made = true;
-            if (m_ownStyle) {
-                if (m_style)
-                    m_icon = m_style->standardIcon(m_pixmap, m_hasOption ? &m_option : nullptr, m_widget);
-            } else {
-                m_icon = (m_widget ? m_widget->style() : QApplication::style())->standardIcon(m_pixmap);
-            }
+            const QStyle* style = m_ownStyle ? m_style.data() : m_widget ? m_widget->style() : QApplication::style();
+            const QWidget* widget = m_ownStyle ? m_widget.data() : nullptr;
+            const QStyleOption* option = m_hasOption ? &m_option : nullptr;
+            // one icon a style, picture and direction (what a standard icon takes of its option
+            // and widget) for every widget that asks for it (SharedIcon)
+            const Qt::LayoutDirection direction = option   ? option->direction
+                                                  : widget ? widget->layoutDirection()
+                                                           : QGuiApplication::layoutDirection();
+            if (style)
+                m_icon = SharedIcon(QStringLiteral("standard/%1/%2/%3").arg(quintptr(style)).arg(int(m_pixmap)).arg(int(direction)),
+                                    [&] { return style->standardIcon(m_pixmap, option, widget); }, style);
         }
         return m_icon;
     }
@@ -89,9 +96,16 @@ public:
     QIcon standardIcon(StandardPixmap Pixmap, const QStyleOption* Option = nullptr,
                        const QWidget* Widget = nullptr) const override
     {
-        // an option of a kind of its own is not kept: its icon is made now
+        // an option of a kind of its own is not kept: its icon is made now, once for every
+        // widget asking with an option of that kind and direction (SharedIcon)
         if (Option && (Option->type != QStyleOption::SO_Default || Option->version != QStyleOption::Version))
-            return QProxyStyle::standardIcon(Pixmap, Option, Widget);
+            return SharedIcon(QStringLiteral("standard/%1/%2/%3/%4/%5")
+                                  .arg(quintptr(baseStyle()))
+                                  .arg(int(Pixmap))
+                                  .arg(Option->type)
+                                  .arg(Option->version)
+                                  .arg(int(Option->direction)),
+                              [&] { return QProxyStyle::standardIcon(Pixmap, Option, Widget); }, baseStyle());
         return QIcon(new TDeferredStandardIcon(Pixmap, Widget, baseStyle(), Option));
     }
 };
