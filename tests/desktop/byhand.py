@@ -8,7 +8,7 @@ the field after each window the field opened, keys typed at full speed all land 
 belong (across Tab, out of a frame, and before the question of a printed return or while it
 comes, replacing the text of a field clicked with the go-to box's window open), a printed
 return opened by an automation client in front and, after its question, still drawn on the
-screen with the menus it opens, the
+screen with the menus it opens, Esc at that question dropping none of the keys typed, the
 wizard's step text whole and the own print window closed without a needless question. Driven
 only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
@@ -646,6 +646,30 @@ def printed_return_replaced(d):
         close_box_window(d, window)
 
 
+def escape_at_question(d):
+    """Esc at the question of a printed return answers nothing and drops nothing: the keys typed
+    before it and after it land in the field after "Tak"."""
+    d.step("12 of a printed return opened from the go-to box, \"AB\", Esc at the question, \"C\", \"Tak\": 12 holds ABC")
+    open_printed_return(d)
+    window = walk.title_of(d)
+    open_by_goto(d, "12")
+    d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+    d.type("AB")
+    d.wait_state("modal", "UWAGA!", 30)
+    d.wait(lambda: d.x_active() == d.x_window("UWAGA!")["id"] and "UWAGA!" in d.state()["active"],
+           "the question with the keyboard", 30)
+    d.key("Escape")
+    d.type("C")
+    d.shot("printed-question-after-escape")
+    d.click_rect(d.wait_rect("button Tak"))
+    window_closed(d)
+    d.key("Tab")
+    d.wait_value("12", "ABC", 20)
+    d.shot("printed-escape-kept")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -665,6 +689,7 @@ def main():
         next_leaves_frames(d)
         printed_return(d)
         printed_return_replaced(d)
+        escape_at_question(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 
