@@ -1,14 +1,16 @@
 """A family's joint return used by hand through a real X server: a click in a field's label
-opens the field, the go-to box shows a field with its label and its window opens clear of the
-menus and tool bars, keeps its size and puts the box back in its place, the floating go-to box
-stays in front of its document window (also when it comes back at the next start), "Dalej >" leaves
-every sub-field frame, the keyboard comes back to the field after each window the field
-opened, keys typed at full speed all land where they belong (across Tab, out of a frame, and
-before the question of a printed return or while it comes, replacing the text of a field
-clicked with the go-to box's window open), a printed return opened by an automation client in
-front and, after its question, still drawn on the screen with the menus it opens, the wizard's
-step text whole and the own print window closed without a needless question. Driven only by
-pointer moves, clicks and keys sent through the X server; a failure names its step.
+opens the field, a click in a check box's field box ticks it only on its square or caption
+and never opens the field of the box beside it, the go-to box shows a field with its label
+and its window opens clear of the menus and tool bars, keeps its size and puts the box back in
+its place, the floating go-to box stays in front of its document window (also when it comes
+back at the next start), "Dalej >" leaves every sub-field frame, the keyboard comes back to
+the field after each window the field opened, keys typed at full speed all land where they
+belong (across Tab, out of a frame, and before the question of a printed return or while it
+comes, replacing the text of a field clicked with the go-to box's window open), a printed
+return opened by an automation client in front and, after its question, still drawn on the
+screen with the menus it opens, Esc at that question dropping none of the keys typed, the
+wizard's step text whole and the own print window closed without a needless question. Driven
+only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
 """
@@ -192,6 +194,72 @@ def click_in_label(d):
     d.wait_edit("-")
 
 
+def set_zoom(d, zoom):
+    d.click_rect(d.wait_rect("widget l_Scale"))
+    d.click_rect(d.wait_rect("item " + zoom))
+    d.wait(lambda: d.state()["popup"] == "-", "the scale list to close")
+
+
+def check_box_clicks(d):
+    """PIT-37 at 100 %: a click anywhere in the box of field 7 ("Wniosek o zastosowanie art. 29
+    ust. 4") away from its square "1. tak" opens 7 with the keyboard in it and ticks nothing,
+    and never opens 8\\1 in the box beside it; a click on the square or on its caption ticks
+    it, and so does Space once a click in the box has given 7 the keyboard."""
+    d.step("PIT-37 at 100 %: clicks in the box of 7 away from its square open 7, never 8\\1, and tick nothing")
+    set_zoom(d, "100 %")
+    # (the points are taken anew before each click: an edit may open or close the error panel
+    # and move the page)
+    points = (("the empty right part", lambda s, b: (b[0] + b[2] - 6, s[1] + s[3] // 2)),
+              ("the last column", lambda s, b: (b[0] + b[2] - 1, s[1] + s[3] // 2)),
+              ("the top right corner", lambda s, b: (b[0] + b[2] - 4, b[1] + 3)),
+              ("the bottom right corner", lambda s, b: (b[0] + b[2] - 4, b[1] + b[3] - 4)),
+              ("the label", lambda s, b: (b[0] + 5, b[1] + 5)),
+              ("the middle", lambda s, b: (b[0] + b[2] // 2, b[1] + b[3] // 2)),
+              ("under the square", lambda s, b: (s[0] + s[2] // 2, b[1] + b[3] - 2)))
+    ticked = lambda: d.value("7 #1") == "True"
+    for name, at in points:
+        d.show_field("7 #1")
+        square = rect_still(d, "field 7 #1")
+        box = d.wait_rect("box 7 #1")
+        view = d.view()
+        x, y = at(square, box)
+        if not (view[0] <= x < view[0] + view[2] and view[1] <= y < view[1] + view[3]):
+            raise StepFailed("%s of the box of 7 at %d,%d is not in the view %s" % (name, x, y, view[:4]))
+        if name == "the empty right part":
+            d.shot("box-7-before")
+        d.click(x, y)
+        d.wait(lambda: d.state()["edit"] != "-", "a field opened by the click at %s of the box of 7" % name)
+        opened = d.state()["edit"]
+        if opened != "7\\1":
+            raise StepFailed("the click at %s of the box of 7 (%d,%d) opened %s" % (name, x, y, opened))
+        if ticked():
+            d.shot("box-7-ticked")
+            raise StepFailed("the click at %s of the box of 7 (%d,%d) ticked it" % (name, x, y))
+        if name == "the empty right part":
+            d.shot("box-7-after-a-stray-click")
+            d.key("space")
+            d.wait_value("7 #1", "True", 20)
+            d.wait(lambda: d.ask("cells Poz.131") != "none", "the error of 131 listed")
+            d.key("space")
+            d.wait(lambda: not ticked(), "the tick of 7 taken away by Space", 20)
+            d.wait(lambda: d.ask("cells Poz.131") == "none", "the error of 131 gone")
+        d.key("Escape")
+        d.wait_edit("-")
+    d.step("a click on the square of 7 and on its caption \"1. tak\" each ticks it or takes the tick away")
+    for name, want in (("the square", True), ("the caption", False), ("the caption", True), ("the square", False)):
+        d.show_field("7 #1")
+        square = rect_still(d, "field 7 #1")
+        x = square[0] + square[2] // 2 if name == "the square" else square[0] + 2 * square[2]
+        d.click(x, square[1] + square[3] // 2)
+        d.wait(lambda: ticked() == want, "7 %s by the click on %s" % ("ticked" if want else "clear", name), 20)
+        d.wait_edit("7\\1")
+        d.wait(lambda: (d.ask("cells Poz.131") != "none") == want, "the error of 131 %s" % ("listed" if want else "gone"))
+        d.shot("box-7-%s-%s" % (name.split()[-1], "ticked" if want else "clear"))
+    d.key("Escape")
+    d.wait_edit("-")
+    set_zoom(d, "Dopasuj")
+
+
 def go_to_shows_label(d):
     """The go-to box scrolls up to a field above the view with its whole box in view, the
     label above its value row included."""
@@ -331,17 +399,23 @@ def still_drawn(d, window):
     d.wait(lambda: d.state()["popup"] == "-", "the menu Plik to close")
 
 
-def click_still(d, name):
-    """Clicks the widget once it stands still: a field's tool bar is placed after its editor,
-    and the page may still move under both."""
+def rect_still(d, request):
+    """The rectangle of request once it stands still: a field's tool bar is placed after its
+    editor, and the page may still move under both (the error panel opens or closes after an
+    edit)."""
     got = [None]
 
     def still():
-        r = d.rect("widget " + name)
+        r = d.rect(request)
         stood, got[0] = r is not None and r == got[0], r
         return stood
-    d.wait(lambda: still() or (time.sleep(0.3) and False), "%s standing still" % name)
-    d.click_rect(got[0])
+    d.wait(lambda: still() or (time.sleep(0.3) and False), "%s standing still" % request)
+    return got[0]
+
+
+def click_still(d, name):
+    """Clicks the widget once it stands still."""
+    d.click_rect(rect_still(d, "widget " + name))
 
 
 def window_closed(d):
@@ -572,6 +646,30 @@ def printed_return_replaced(d):
         close_box_window(d, window)
 
 
+def escape_at_question(d):
+    """Esc at the question of a printed return answers nothing and drops nothing: the keys typed
+    before it and after it land in the field after "Tak"."""
+    d.step("12 of a printed return opened from the go-to box, \"AB\", Esc at the question, \"C\", \"Tak\": 12 holds ABC")
+    open_printed_return(d)
+    window = walk.title_of(d)
+    open_by_goto(d, "12")
+    d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+    d.type("AB")
+    d.wait_state("modal", "UWAGA!", 30)
+    d.wait(lambda: d.x_active() == d.x_window("UWAGA!")["id"] and "UWAGA!" in d.state()["active"],
+           "the question with the keyboard", 30)
+    d.key("Escape")
+    d.type("C")
+    d.shot("printed-question-after-escape")
+    d.click_rect(d.wait_rect("button Tak"))
+    window_closed(d)
+    d.key("Tab")
+    d.wait_value("12", "ABC", 20)
+    d.shot("printed-escape-kept")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -581,6 +679,7 @@ def main():
         wizard_tabs(d)
         walk.new_set(d, "PIT 37", ATTACHMENTS, situation="Label13")
         click_in_label(d)
+        check_box_clicks(d)
         go_to_shows_label(d)
         go_to_window_placed(d)
         typed_on_out_of_frame(d)
@@ -590,6 +689,7 @@ def main():
         next_leaves_frames(d)
         printed_return(d)
         printed_return_replaced(d)
+        escape_at_question(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

@@ -513,6 +513,64 @@ TEST_F(FieldEditing, ZoomPlacesTheOpenEditorOverTheBoxAgain)
     EXPECT_TRUE(r.adjusted(0, 0, 0, 1).contains(memo->geometry()));
 }
 
+// A click ticks a check box only on its own square or on its caption beside it; anywhere else
+// in its field's box it gives the field the keyboard and changes nothing, and it never opens a
+// field of another box (the boxes of 7 and 8 lie three pixels apart).
+TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyTheBoxsOwnField)
+{
+    TEditingPage page(QStringLiteral("pages/checkboxes.def"));
+    TFormulData* doc = page.Doc.get();
+    TFormulEditManager* manager = page.Manager.get();
+    TFormulPanel* panel = page.Box->FindPagePanel(1);
+    ASSERT_TRUE(panel);
+    const auto check = [doc](const char* Symbol, int Sub) {
+        return doc->FindField(QString::fromLatin1(Symbol), QString::number(Sub));
+    };
+    const auto square = [&](const char* Symbol, int Sub) {
+        QRect r;
+        EXPECT_TRUE(panel->ElementRectOf(check(Symbol, Sub)->Element(), r));
+        return r;
+    };
+    const QRect box7 = panel->Elements().BoxAround(square("7", 1));
+    const QRect box6 = panel->Elements().BoxAround(square("6", 1));
+    ASSERT_FALSE(box7.isNull());
+    ASSERT_FALSE(box6.isNull());
+    const int row7 = square("7", 1).center().y();
+    struct Case {
+        const char* name;
+        QPoint at;
+        const char* opens;  // "-": nothing
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"7's square", square("7", 1).center(), "7\\1", true},
+        {"7's caption beside its square", {square("7", 1).right() + square("7", 1).width(), row7}, "7\\1", true},
+        {"the far end of 6\\2's long caption", {square("6", 2).right() + 300, square("6", 2).center().y()}, "6\\2", true},
+        {"the empty right part of 7's box", {box7.right() - 5, row7}, "7\\1", false},
+        {"the last column of 7's box, 8's square 9 pixels away", {box7.right(), row7}, "7\\1", false},
+        {"7's label, the box's top left corner", {box7.left() + 4, box7.top() + 4}, "7\\1", false},
+        {"the bottom right corner of 7's box", {box7.right() - 2, box7.bottom() - 2}, "7\\1", false},
+        {"the gap between the boxes of 7 and 8", {box7.right() + 2, row7}, "-", false},
+        {"6's box below the captions", {box6.right() - 5, box6.bottom() - 3}, "6\\2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->StopEdit();
+        for (TFormulField* f : {check("6", 1), check("6", 2), check("7", 1), check("8", 1)})
+            f->SetValue(false);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, c.at);
+        TFormulField* edited = manager->GetEditedField();
+        EXPECT_EQ(edited ? edited->Symbol() + QLatin1Char('\\') + edited->SubSymbol() : QStringLiteral("-"),
+                  QString::fromLatin1(c.opens));
+        int ticked = 0;
+        for (TFormulField* f : {check("6", 1), check("6", 2), check("7", 1), check("8", 1)})
+            ticked += f->GetChecked() ? 1 : 0;
+        EXPECT_EQ(ticked, c.ticks ? 1 : 0);
+        if (c.ticks && edited)
+            EXPECT_TRUE(edited->GetChecked());
+    }
+}
+
 TEST(FieldEditingPickList, SearchIgnoresCaseAndPunctuationAndAnswersFullListPositions)
 {
     EXPECT_EQ(PickListSearchKey(QStringLiteral("a.b")), PickListSearchKey(QStringLiteral("A B")));

@@ -1,7 +1,8 @@
 // Keys on their way to a window when a question about them starts: kept while the question is
 // open, given back in their order after "Tak", dropped after "Nie"; a key the window system
 // handed to a tool window of it is the window's too; other windows keep theirs; text typed on
-// at the question that answers nothing there is the window's, the answer the question's.
+// at the question that answers nothing there is the window's, the answer the question's, and
+// Escape at the question answers nothing.
 
 #include "shell/frame/KeyHold.h"
 
@@ -82,8 +83,14 @@ TEST(KeyHold, TextTypedOnAtTheQuestionIsTheWindowsItsAnswerTheQuestions)
                             QMessageBox::Yes | QMessageBox::No);
             box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
             box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
-            // typed on as the question shows: "owa" and its answer by its key
-            QTimer::singleShot(0, &box, [&] { queueKeys(box.windowHandle(), answerYes ? QStringLiteral("owat") : QStringLiteral("owan")); });
+            // typed on as the question shows: "owa" with an Escape amid it, which answers
+            // nothing and drops nothing, and the answer by its key
+            QTimer::singleShot(0, &box, [&] {
+                queueKeys(box.windowHandle(), QStringLiteral("ow"));
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(box.windowHandle(), new QKeyEvent(type, Qt::Key_Escape, {}));
+                queueKeys(box.windowHandle(), answerYes ? QStringLiteral("at") : QStringLiteral("an"));
+            });
             box.exec();
             EXPECT_EQ(box.clickedButton(), box.button(answerYes ? QMessageBox::Yes : QMessageBox::No));
             if (answerYes)

@@ -140,6 +140,7 @@ public:
     TFormulField* GetCurrentField() const;
     void UpdateEditorBounds();
     void ScaleEditor();
+    // ByClick: opened by a click on a check box's own square or its caption, which toggles it.
     void OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool ByClick);
 
     void* GetFieldFunction(TFormulField* Field);

@@ -104,8 +104,11 @@ void TFormulEditManager::clickAt(QPoint Global)
     const QPoint p = m_box->widget()->mapFromGlobal(Global);
     TFormulField* f = m_box->FieldForClick(p);
     TFormulPanel* panel = m_box->PanelAtPoint(p, 0, 0);
+    // a check box changes only by a click on its own square or its caption; elsewhere in its
+    // box the click gives it the keyboard and changes nothing
+    const bool onCheckBox = f && m_box->CheckBoxAt(p) == f;
     if (f && panel && (!f->NoEdit() || f->LinkedCount() > 0) && !f->Hidden() && StopEdit())
-        OpenEditor(panel, f, true);
+        OpenEditor(panel, f, onCheckBox);
 }
 
 void TFormulEditManager::hoverTick()

@@ -550,6 +550,52 @@ TFormulElement* TFormulElementList::FieldInBoxAt(QPoint Point) const
     return best;
 }
 
+TFormulElement* TFormulElementList::CheckBoxAt(QPoint Point) const
+{
+    const auto isCheckBox = [](const TFormulElement* E) {
+        return dynamic_cast<const TFormulFieldCheckBox*>(E) && E->HasControl() && E->LayerVisible &&
+               !E->ElementRect().isEmpty();
+    };
+    for (const auto& e : m_items)
+        if (isCheckBox(e.get()) && e->ElementRect().contains(Point))
+            return e.get();
+    TFormulElement* best = nullptr;
+    int bestGap = 0;
+    for (const auto& caption : m_items) {
+        const QRect c = caption->ElementRect();
+        if (!dynamic_cast<const TFormulLabel*>(caption.get()) || !caption->ControlVisible() ||
+            !caption->Source()->Symbol.isEmpty() || !c.contains(Point))
+            continue;
+        for (const auto& e : m_items) {
+            const QRect r = e->ElementRect();
+            const int gap = c.left() - r.right() - 1;
+            if (isCheckBox(e.get()) && gap >= 0 && gap <= r.width() && c.top() <= r.center().y() &&
+                r.center().y() <= c.bottom() && (!best || gap < bestGap)) {
+                best = e.get();
+                bestGap = gap;
+            }
+        }
+    }
+    return best;
+}
+
+TFormulElement* TFormulElementList::FieldForClick(QPoint Point) const
+{
+    if (TFormulElement* e = ElementAtPoint(Point, 0, 0, true))
+        return e;
+    if (TFormulElement* e = CheckBoxAt(Point))
+        return e;
+    if (!BoxAround(QRect(Point, QSize(1, 1))).isNull())
+        return FieldInBoxAt(Point);
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        TFormulElement* e = it->get();
+        if (e->ControlVisible() && !e->Source()->Symbol.isEmpty() &&
+            e->ElementRect().adjusted(-20, -20, 21, 21).contains(Point) && BoxAround(e->ElementRect()).isNull())
+            return e;
+    }
+    return nullptr;
+}
+
 void TFormulElementList::BindAll(TFormulData* Document)
 {
     for (const auto& e : m_items)

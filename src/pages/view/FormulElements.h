@@ -192,6 +192,13 @@ public:
     QRect BoxAround(const QRect& Area) const;
     // The field element nearest to Point among those inside the box around Point.
     TFormulElement* FieldInBoxAt(QPoint Point) const;
+    // The check box whose own square holds Point, or whose caption does: a shown text on the
+    // square's row that begins right of it, no farther from it than the square is wide.
+    TFormulElement* CheckBoxAt(QPoint Point) const;
+    // The field element a click at Point opens: the one under it, a check box by its caption,
+    // the one of the box Point lies in (never one of another box), else one within 20
+    // pixels that lies in no box.
+    TFormulElement* FieldForClick(QPoint Point) const;
     void BindAll(TFormulData* Document);
     void UpdateAll();
     void ApplyVisibility();

@@ -440,11 +440,19 @@ TFormulField* TFormulPanel::FieldAtPoint(QPoint Point, int DX, int DY)
     return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
 }
 
-TFormulField* TFormulPanel::FieldInBoxAt(QPoint Point)
+TFormulField* TFormulPanel::FieldForClick(QPoint Point)
 {
     if (!doc())
         return nullptr;
-    const TFormulElement* e = m_elements.FieldInBoxAt(Point);
+    const TFormulElement* e = m_elements.FieldForClick(Point);
+    return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
+}
+
+TFormulField* TFormulPanel::CheckBoxAt(QPoint Point)
+{
+    if (!doc())
+        return nullptr;
+    const TFormulElement* e = m_elements.CheckBoxAt(Point);
     return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
 }
 

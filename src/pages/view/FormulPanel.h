@@ -73,8 +73,10 @@ public:
     bool ElementRectOf(const TSourceElement* Source, QRect& Rect);
     TFormulElement* ElementOf(const TSourceElement* Source) const;
     TFormulField* FieldAtPoint(QPoint Point, int DX, int DY);
-    // The field of the box Point lies in (its label included), nearest to Point.
-    TFormulField* FieldInBoxAt(QPoint Point);
+    // The field a click at Point opens (TFormulElementList::FieldForClick).
+    TFormulField* FieldForClick(QPoint Point);
+    // The check-box field whose own square or caption holds Point.
+    TFormulField* CheckBoxAt(QPoint Point);
 
     // ---- drawing -----------------------------------------------------------------------------
     void SetAALevel(int Level);

@@ -549,14 +549,13 @@ TFormulField* TFormulScrollBox::FieldAtPoint(QPoint P, int DX, int DY) const
 TFormulField* TFormulScrollBox::FieldForClick(QPoint P) const
 {
     TFormulPanel* p = PanelAtPoint(P, 0, 0);
-    if (!p)
-        return nullptr;
-    const QPoint at = P - p->pos();
-    if (TFormulField* f = p->FieldAtPoint(at, 0, 0))
-        return f;
-    if (TFormulField* f = p->FieldInBoxAt(at))
-        return f;
-    return p->FieldAtPoint(at, 20, 20);
+    return p ? p->FieldForClick(P - p->pos()) : nullptr;
+}
+
+TFormulField* TFormulScrollBox::CheckBoxAt(QPoint P) const
+{
+    TFormulPanel* p = PanelAtPoint(P, 0, 0);
+    return p ? p->CheckBoxAt(P - p->pos()) : nullptr;
 }
 
 void TFormulScrollBox::ScrollToPage(int Page)

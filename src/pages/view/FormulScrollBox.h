@@ -97,9 +97,12 @@ public:
     // P in content coordinates.
     TFormulPanel* PanelAtPoint(QPoint P, int DX, int DY) const;
     TFormulField* FieldAtPoint(QPoint P, int DX, int DY) const;
-    // The field under P; else the field of the box P lies in, label included; else the field
-    // within 20 pixels of P.
+    // The field a click at P opens: the field under P, a check box by its caption, else the
+    // field of the box P lies in, label included (never one of another box), else a field in
+    // no box within 20 pixels of P.
     TFormulField* FieldForClick(QPoint P) const;
+    // The check-box field whose own square or caption beside it holds P: what a click ticks.
+    TFormulField* CheckBoxAt(QPoint P) const;
     void ScrollToPage(int Page);
     void ScrollToPanelPoint(TFormulPanel* Panel, QPoint P, int Mode);
     // The part of Panel in view, in logical units.

@@ -169,6 +169,10 @@ bool TKeyHold::keptAtQuestion(const QWindow* Window, const QKeyEvent* Key)
     const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || box->windowHandle() != Window)
         return false;
+    // Escape would answer "Nie" and drop the keys typed before it: the question is answered by
+    // its buttons, and Escape at it goes nowhere
+    if (Key->key() == Qt::Key_Escape)
+        return Key->type() == QEvent::KeyPress;
     const int id = Key->nativeScanCode() ? int(Key->nativeScanCode()) : Key->key();
     if (Key->type() == QEvent::KeyRelease) {
         const auto it = std::find(m_atQuestion.begin(), m_atQuestion.end(), id);

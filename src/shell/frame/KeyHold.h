@@ -27,6 +27,7 @@ class QWidget;
 // began (the question itself) are that window's, but for text typed on at the question that
 // answers nothing there (no button's key): a person typing a word does not stop at the
 // question's first appearance, and that text is the window's as the keys before it are.
+// Escape at the question goes nowhere: it answers nothing and drops nothing.
 class TKeyHold : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TKeyHold(QWidget* Window);
