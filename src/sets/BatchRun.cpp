@@ -6,6 +6,7 @@
 #include "base/SafeFile.h"
 #include "base/Seams.h"
 #include "formmodel/engine/FormulCalcManager.h"
+#include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/fields/FormulField.h"
@@ -109,6 +110,9 @@ struct TEntriesAsRead {
             const QStringList subFields = subFieldsOf(g.Document, field);
             if (!subFields.isEmpty())
                 line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
+            else if (!field->NoEdit())
+                line += QStringLiteral("; wpis zachowasz, blokując obliczanie pola: %1=%2")
+                            .arg(g.Entry.Key, DataTextCommaText({g.Entry.Text, QStringLiteral("nc=1")}));
             replaced << line + QLatin1Char('.');
         }
         return replaced;

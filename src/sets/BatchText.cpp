@@ -532,6 +532,8 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
                                                "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
                                     .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text,
                                          Entry.UnknownOption, Entry.QuotedForm);
+        if (Entry.CutAtBlank || !Entry.UnknownOption.isEmpty())
+            m_emptied.append({D->GetID(), Entry.Key, Entry.Written, true});
         if (const TFormulField* field = EntryField(D, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
             m_unknownPositions << QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
                                                  "w obliczeniu.")
@@ -570,6 +572,10 @@ void TBatchCheck::RestoreTyped(QStringList& Lines) const
         const QString key = UpperCaseAscii(ExtractNamePart(line));
         for (const TEmptied& e : m_emptied)
             if (e.Key == key && SameTextPL(e.Id, id)) {
+                if (e.Whole) {
+                    line = ExtractNamePart(line) + QLatin1Char('=') + e.Text;
+                    break;
+                }
                 QStringList items = DataTextSplitCommaText(ExtractValuePart(line));
                 if (items.isEmpty())
                     items << QString();

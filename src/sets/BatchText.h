@@ -131,8 +131,9 @@ public:
     void Read(const std::vector<TFormulData*>& Documents);
     bool KeepChoices = false;
 
-    // Puts back the typed texts of the emptied choice entries into a set's data text written
-    // from the documents (one block or more), so that what was typed is written back.
+    // Puts back what was typed into a set's data text written from the documents (one block
+    // or more), so that an entry not taken as typed is written back as typed: the text of an
+    // emptied choice entry, and the whole value of an entry read only in part.
     void RestoreTyped(QStringList& Lines) const;
 
     // What Read found, in the order a batch run lists it (the cut apart).
@@ -147,6 +148,8 @@ private:
         QString Id;
         QString Key;
         QString Text;
+        // Text is the whole value as written (options included), not only its first item.
+        bool Whole = false;
     };
     QString m_fileName;
     QString m_cut;

@@ -378,6 +378,22 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
     }
 }
 
+// A rate typed with decimals in PIT-38's whole-per-cent position is declared as the program
+// keeps and calculates it: 20 % of the base of 8 501, not 19,5 %.
+TEST(DeclarationXml, ANumberTypedWithMoreDecimalsIsDeclaredAsCalculated)
+{
+    QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit38_pitzg.txt")));
+    ASSERT_TRUE(text.contains("\n30=19\r") || text.contains("\n30=19\n"));
+    text.replace("\n30=19", "\n30=\"19,5\"");
+    const QString path = TestRootDir() + QStringLiteral("/stawka.txt");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    int status = -1;
+    QString out;
+    RunEdekxml({path}, status, &out);
+    for (const char* element : {"<P_29>8501</P_29>", "<P_30>20.00</P_30>", "<P_31>1700.20</P_31>"})
+        EXPECT_TRUE(out.contains(QLatin1String(element))) << element;
+}
+
 // A data text a user wrote is checked as the batch road checks it. A choice entry that is
 // not read whole is not taken: the position stays empty for the calculation and the XML. An
 // amount read only up to its comma, and an attachment tied to a return that does not take it,

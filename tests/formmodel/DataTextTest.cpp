@@ -278,6 +278,47 @@ TEST(DataText, SystemValuesRoundTrip)
     EXPECT_EQ(value(copy, "6"), QStringLiteral("1 000"));
 }
 
+// A number typed with more digits than its field keeps is read as the field rounds it, its
+// text with it: what is calculated with, drawn and written again is one value. A number the
+// field keeps, and a text that does not read, stay as typed.
+TEST(DataText, TypedNumbersAreReadAsTheFieldKeepsThem)
+{
+    const struct {
+        const char* line;
+        const char* key;
+        Currency amount;
+        const char* text;
+    } rows[] = {
+        {"30=\"19,5\"", "30", Currency::fromZloty(20), "20"},
+        {"30=\"0,19\"", "30", Currency(), ""},
+        {"30=19", "30", Currency::fromZloty(19), "19"},
+        {"41=\"96000,505\"", "41", Currency::fromUnits(960005100), "96 000,51"},
+        {"41=\"1 234,50\"", "41", Currency::fromUnits(12345000), "1 234,50"},
+        {"41=12x", "41", Currency(), "12x"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        TFormulData doc;
+        addFields(doc);
+        AddDefinedField(doc, fdt_Amount, QStringLiteral("30"), 0);
+        const QStringList lines{QString::fromUtf8(r.line)};
+        doc.LoadDataFromStrings(&lines, {});
+        TFormulField* f = doc.FindField(QString::fromLatin1(r.key));
+        EXPECT_EQ(f->Rff().Amount, r.amount);
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf8(r.text));
+        EXPECT_EQ(f->GetShownText(), f->GetValueText());
+
+        // the program's own text reads back to the same value
+        QStringList written;
+        doc.SaveDataToStrings(&written, {.SysValues = true, .WithParams = true});
+        TFormulData copy;
+        addFields(copy);
+        AddDefinedField(copy, fdt_Amount, QStringLiteral("30"), 0);
+        copy.LoadDataFromStrings(&written, {});
+        EXPECT_EQ(copy.FindField(QString::fromLatin1(r.key))->Rff().Amount, r.amount);
+    }
+}
+
 TEST(DataText, AdderDataDoesNotBlockReading)
 {
     const QStringList lines{"41=\"12,50\",as=1+2,no=n", "41/1=3"};

@@ -410,6 +410,54 @@ TEST_F(ProgramBatch, AChoiceNotReadWholeTakesNoEffect)
     }
 }
 
+// An entry read only in part is written back as it was typed, options and all: a set written
+// over its own data text keeps the user's text (and reads again to the same figures and the
+// same finding), not the part that was read.
+TEST_F(ProgramBatch, EntriesReadInPartAreWrittenBackAsTyped)
+{
+    const QStringList overItself = {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"};
+    for (const char* entry : {"37=96 000", "37=96000,50,nc=1"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit37Set("6=01\r\n" + QByteArray(entry) + "\r\n")));
+        const ProgramRun once = runProgram(overItself, dir.path());
+        EXPECT_EQ(once.exitCode, 2) << once.errors.toStdString();
+        const QStringList written = readLines(dir.filePath(QStringLiteral("in.txt")));
+        EXPECT_TRUE(written.contains(QString::fromLatin1(entry))) << written.filter(QStringLiteral("37=")).join(QLatin1Char(' ')).toStdString();
+        const ProgramRun twice = runProgram(overItself, dir.path());
+        EXPECT_EQ(twice.exitCode, 2) << twice.errors.toStdString();
+        EXPECT_EQ(twice.errors, once.errors);
+        // the positions' lines: an ID the program makes for a document that came without one
+        // is made again
+        static const QRegularExpression position(QStringLiteral("^\\d"));
+        EXPECT_EQ(readLines(dir.filePath(QStringLiteral("in.txt"))).filter(position).join(QLatin1Char('|')).toStdString(),
+                  written.filter(position).join(QLatin1Char('|')).toStdString());
+    }
+}
+
+// An entry the calculation replaces in a position that can be locked says how to keep it: the
+// advances paid (188) of a PIT-36 without any of the positions they are computed from, typed
+// by a taxpayer who paid his own advances, are kept locked.
+TEST_F(ProgramBatch, AReplacedEntryTellsHowToKeepIt)
+{
+    const QByteArray pit36 = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT36_18\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n"
+                             "543=48000\r\n444=1335\r\n";
+    const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit36 + "188=\"6692,00\"\r\n[ENDDATA]\r\n"));
+    ProgramRun run = runProgram(batch, dir.path());
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT36_18 poz. 188: \"6692,00\" - pozycję oblicza program: wpis zastąpiono "
+                                                   "wartością \"0.00\"; wpis zachowasz, blokując obliczanie pola: "
+                                                   "188=\"6692,00\",nc=1.")))
+        << run.errors.toStdString();
+
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit36 + "188=\"6692,00\",nc=1\r\n[ENDDATA]\r\n"));
+    run = runProgram(batch, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+    for (const char* figure : {"188=6692.00,nc=1", "184=7844", "203=1152.00"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(figure))) << figure;
+}
+
 // Every set data text the README shows runs through the batch road with status 0 and writes
 // the figures the paragraph after it names ("`39=57497.44`"), so the README cannot drift.
 TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
@@ -491,7 +539,7 @@ TEST_F(ProgramBatch, ThePositionsTheFormFilesCallTypedKeepTheirEntries)
     const QDir docs(FixturePath(QStringLiteral("../../docs/forms")));
     const QStringList files = docs.entryList({QStringLiteral("*_*.md")}, QDir::Files);
     ASSERT_GE(files.size(), 15);
-    static const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\|.*\\| ([^|]+) \\| wpisuje użytkownik \\|"));
+    static const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\|.*\\| ([^|]+) \\| wpisuje użytkownik(;[^|]*)? \\|"));
     const auto fileLines = [&docs](const QString& Name) {
         QFile file(docs.filePath(Name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')) : QStringList();

@@ -82,21 +82,28 @@ TEST(Pit39Returns, SeveralSalesExemptSaleBySale)
     set.Recalc(true);
     ExpectTexts(set, {{23, "120 000,00"}, {25, "55 384,62"}, {26, "64 615"}, {27, "12 276,85"}});
 
+    // A locked sum is taken within the year's income and the year's housing expenses (each
+    // sale's exempt income is at most what of its proceeds went on housing); outside, it is a
+    // mismatch. The income is 120 000.
     TFormulField* exempt = set.Field(set.Return(), 25);
     const struct {
+        const char* expenses;
         const char* typed;
         bool taken;
-    } rows[] = {{"54000", true}, {"0", true}, {"120000", true}, {"120000.01", false}, {"-1", false}};
+    } rows[] = {{"240000", "54000", true},      {"240000", "0", true},     {"240000", "120000", true},
+                {"240000", "120000.01", false}, {"240000", "-1", false},   {"1000", "1000", true},
+                {"1000", "1000.01", false},     {"1000", "120000", false}, {"", "54000", false},
+                {"", "0.01", false}};
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.typed);
+        SCOPED_TRACE(std::string(r.expenses) + " / " + r.typed);
         exempt->SetNoCalc(true);
-        set.Put({{25, r.typed}});
+        set.Put({{325, r.expenses}, {25, r.typed}});
         set.Recalc(true);
         EXPECT_EQ(exempt->ErrorCode() == TFieldError::Mismatch, !r.taken);
         const bool noticed = set.Messages(25).join(QLatin1Char('|')).contains(QStringLiteral("sumę tych kwot"));
         EXPECT_EQ(noticed, r.taken) << set.Messages(25).join(QLatin1Char('|')).toStdString();
     }
-    set.Put({{25, "54000"}});
+    set.Put({{325, "240000"}, {25, "54000"}});
     set.Recalc(true);
     // base 66 000; tax 12 540: 263,08 more than with the pooled share
     EXPECT_EQ(set.Amount(25), Currency::fromZloty(54000));

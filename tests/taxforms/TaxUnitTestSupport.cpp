@@ -214,11 +214,21 @@ QString ProgramPath()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/app/Tavo2012NG"));
 }
 
-QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches, int* Status)
+QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches, int* Status, QString* Errors)
+{
+    QFile fixture(FixturePath(Fixture));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no input>")};
+    return RunProgramBatchOn(fixture.readAll(), Switches, Status, Errors);
+}
+
+QStringList RunProgramBatchOn(const QByteArray& Text, const QStringList& Switches, int* Status, QString* Errors)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/batch-XXXXXX"));
-    if (!dir.isValid() || !QFile::copy(FixturePath(Fixture), dir.filePath(QStringLiteral("in.txt"))))
+    QFile in(dir.filePath(QStringLiteral("in.txt")));
+    if (!dir.isValid() || !in.open(QIODevice::WriteOnly) || in.write(Text) != Text.size())
         return {QStringLiteral("<no input>")};
+    in.close();
     QProcess program;
     program.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -236,8 +246,11 @@ QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches,
     const int code = program.exitCode();
     if (Status)
         *Status = code;
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    if (Errors)
+        *Errors = errors;
     if (program.exitStatus() != QProcess::NormalExit || (code != 0 && code != 2 && code != 3))
-        return {QStringLiteral("<failed> ") + QString::fromUtf8(program.readAllStandardError())};
+        return {QStringLiteral("<failed> ") + errors};
     QFile out(dir.filePath(QStringLiteral("out.txt")));
     if (!out.open(QIODevice::ReadOnly))
         return {QStringLiteral("<no output>")};

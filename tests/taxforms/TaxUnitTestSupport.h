@@ -140,8 +140,13 @@ void CheckPositions(const TaxFormSet& Set, TFormulData* Doc, const std::vector<E
 // The real program, built beside the test executables (build/<tree>/src/app/Tavo2012NG).
 QString ProgramPath();
 // Runs the program's batch road on a copy of the fixture: DTX, DTXOUT and HIDE plus
-// Switches; the lines written, or one line saying what failed.
-QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches, int* Status = nullptr);
+// Switches; the lines written, or one line saying what failed. Errors takes what the run
+// wrote on standard error.
+QStringList RunProgramBatch(const QString& Fixture, const QStringList& Switches, int* Status = nullptr,
+                            QString* Errors = nullptr);
+// The same on a data text given as its bytes.
+QStringList RunProgramBatchOn(const QByteArray& Text, const QStringList& Switches, int* Status = nullptr,
+                              QString* Errors = nullptr);
 // Expects each "position=value" among the written lines; a line may go on with options after
 // a comma (the advances carry the text they show: "55=11495.00,\"vv=11 495\"").
 void ExpectLines(const QStringList& Out, std::initializer_list<const char*> Lines);

@@ -80,6 +80,11 @@ const TModeField OwnLabels[] = {
 
 // What a position's calculation cannot do for every taxpayer, said after who fills it.
 const TModeField PositionNotes[] = {
+    {"PIT36_18", 188,
+     "gdy zeznanie nie ma kwot w żadnej z poz. 51, 55, 57, 61, 67, 71, 94, 98, 100, 104, 110, 114, 129 i 130, "
+     "kwotę oblicza program (równą poz. 185); wpisaną wtedy kwotę (zaliczki wpłacone samodzielnie, np. od "
+     "wynagrodzenia od pracodawcy, który nie jest płatnikiem) zachowuje blokada obliczania pola: "
+     "`188=\"6692,00\",nc=1`"},
     {"PIT39_4", 25,
      "przy kilku zbyciach w roku dochód zwolniony oblicza się osobno dla każdego zbycia; poz. 25 zablokowana "
      "i wpisana jako ich suma: `25=<suma>,nc=1`"},

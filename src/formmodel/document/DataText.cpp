@@ -395,8 +395,10 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
             f->SetValue(DataTextToLineBreaks(valueText));
         else if (State.SysValues)
             f->SetSysValueText(valueText);
-        else
+        else {
             f->SetValue(valueText);
+            f->RoundReadValue();
+        }
     } catch (const EAbort&) {
         // a number beyond the rounding range: the field keeps its error code
     }

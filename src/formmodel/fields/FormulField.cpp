@@ -898,6 +898,25 @@ void TFormulField::Reformat()
     }
 }
 
+void TFormulField::RoundReadValue()
+{
+    if (IsReadError(m_errorCode))
+        return;
+    const TRffCaches& read = extras().Caches;
+    switch (m_dataType) {
+    case fdt_Amount:
+        if (RoundAmount(read.Amount) != read.Amount)
+            Reformat();
+        break;
+    case fdt_Number:
+    case fdt_Number2:
+        if (RoundNumber(read.Number) != read.Number)
+            Reformat();
+        break;
+    default: break;
+    }
+}
+
 void TFormulField::Reapply()
 {
     // The engine reapplies every value no rule wrote in each verifying pass: the two

@@ -443,6 +443,10 @@ public:
     void SetSysValueText(const QString& Text);
     void ClearValue();
     void Reformat();
+    // A number read from a text with more digits than the field keeps is rounded to them as the
+    // field rounds what it is given, its text with it: it is then calculated with, drawn and
+    // written as one value. A text that did not read is left as it is.
+    void RoundReadValue();
     void Reapply();
     // Whether Reapply would leave the value, its caches and the error as they are (and only
     // announce the value again); false also where that is not known without reading again.

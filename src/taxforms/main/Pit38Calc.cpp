@@ -24,10 +24,17 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
             E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 10) + QStringLiteral(" nie wpisano nazwy kraju."));
         break;
     case 30:
-        // Not only under the full check: without a rate the tax comes out 0, a wrong result
-        // the taxpayer must be told of as soon as there is a tax base.
-        if (A(E, 30) < ZGTolerance && A(E, 29) != Currency())
-            E->AddMessage(TMessageKind::Error, QStringLiteral("Nie podano stawki podatku w poz.30."));
+        // Not only under the full check: without a rate, or with another than the one the law
+        // sets, the tax comes out wrong, which the taxpayer must be told of at once.
+        if (A(E, 30) < ZGTolerance) {
+            if (A(E, 29) != Currency())
+                E->AddMessage(TMessageKind::Error, QStringLiteral("Nie podano stawki podatku w poz.30."));
+        } else if (A(E, 30) != Currency::fromZloty(19)) {
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 30) + QStringLiteral(" wpisano stawkę ")
+                                                   + GetPozText(E, 30)
+                                                   + QStringLiteral(" %, a podatek od dochodów z art.30b ust.1 ustawy wynosi 19 % "
+                                                                    "dochodu: wpisz 19."));
+        }
         break;
     case 42:
         if (E->ReportChecks() && A(E, 42) > ZGTolerance && A(E, 41) > ZGTolerance)

@@ -3,6 +3,8 @@
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/fields/FormulField.h"
 
+#include <algorithm>
+
 namespace {
 
 Currency A(TPITFormulCalc* E, int N)
@@ -36,8 +38,9 @@ void HeaderRules(TPolaFormulPIT39_4* E, int No)
 // Income spent on own housing is exempt in the share the expenses bear to the revenue. The
 // law takes each sale of the year on its own (its income in the share its own proceeds went
 // on housing), which one pooled share misses when there were several: the taxpayer then types
-// the sum of the sales' exempt incomes into 25 with its calculation locked, and any such sum
-// within the year's income is taken.
+// the sum of the sales' exempt incomes into 25 with its calculation locked. Each sale's exempt
+// income is at most what of its proceeds went on housing, so such a sum is taken within the
+// year's income and the year's housing expenses as far as the revenue covers them.
 void ExemptIncomeRule(TPolaFormulPIT39_4* E)
 {
     Currency x;
@@ -55,7 +58,8 @@ void ExemptIncomeRule(TPolaFormulPIT39_4* E)
     }
     const TFormulField* field = E->CurrentField();
     const Currency typed = A(E, 25);
-    if (field && field->NoCalc() && typed >= Currency() && typed <= A(E, 23) && (typed - x > ZGTolerance || x - typed > ZGTolerance)) {
+    const Currency bound = std::min({A(E, 23), A(E, 325), Max0(revenue)});
+    if (field && field->NoCalc() && typed >= Currency() && typed <= bound && (typed - x > ZGTolerance || x - typed > ZGTolerance)) {
         SkipVerify(E, true);
         E->AddMessage(TMessageKind::Notice,
                       QStringLiteral("W poz.") + GetPozLabel(E, 25)
