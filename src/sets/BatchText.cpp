@@ -297,6 +297,12 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
         if (entry.Key.isEmpty())
             continue;
         entry.Written = ExtractValuePart(line);
+        // the program's own mark of a value read as typed, its last item, is no part of what
+        // was typed
+        if (const QString mark = QLatin1Char(',') + DataTextAsTyped;
+            entry.Written.endsWith(mark, Qt::CaseInsensitive)
+            && DataTextSplitCommaText(entry.Written).constLast().compare(DataTextAsTyped, Qt::CaseInsensitive) == 0)
+            entry.Written.chop(mark.size());
         entry.Text = entry.Written.isEmpty() ? QString() : DataTextSplitCommaText(entry.Written).value(0);
         entry.ExtSymbols = extSymbols;
         entry.CutAtBlank = cutAtBlank(entry.Written);
@@ -573,7 +579,11 @@ void TBatchCheck::RestoreTyped(QStringList& Lines) const
         for (const TEmptied& e : m_emptied)
             if (e.Key == key && SameTextPL(e.Id, id)) {
                 if (e.Whole) {
+                    // a value the field could not read keeps the mark that has it read back so
+                    const bool asTyped = DataTextReadsAsTyped(DataTextSplitCommaText(ExtractValuePart(line)));
                     line = ExtractNamePart(line) + QLatin1Char('=') + e.Text;
+                    if (asTyped)
+                        line += QLatin1Char(',') + DataTextAsTyped;
                     break;
                 }
                 QStringList items = DataTextSplitCommaText(ExtractValuePart(line));

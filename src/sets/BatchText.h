@@ -51,7 +51,7 @@ QStringList BatchBlockSymbols(const QStringList& Lines);
 // The blocks of a set's data text as the reader takes them, for what the reader itself does
 // not tell: each block's form symbol, whether it ends with its "[ENDDATA]" line, and its field
 // lines as typed (key upper-cased as the reader looks it up, the value text the reader takes,
-// the value part as written).
+// the value part as written, without the program's own mark DataTextAsTyped after it).
 struct TBatchEntry {
     QString Key;
     QString Text;

@@ -264,18 +264,29 @@ TEST(DataText, SystemValuesRoundTrip)
     EXPECT_EQ(fieldLines(doc, true),
               (QStringList{"41=1234.50", "5=\" 4.09730000000000E+0004\"", "6=1000"}));
 
-    // a text the field cannot read is kept as typed rather than stored as zero
-    doc.FindField(QStringLiteral("41"))->SetValue(QStringLiteral("12x"));
-    doc.FindField(QStringLiteral("5"))->SetValue(QStringLiteral("32-13-2012"));
-    QStringList lines;
-    doc.SaveDataToStrings(&lines, {.SysValues = true, .WithParams = true});
-    TFormulData copy;
-    addFields(copy);
-    copy.LoadDataFromStrings(&lines, {});
-    EXPECT_EQ(value(copy, "41"), QStringLiteral("12x"));
-    EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), TFieldError::BadText);
-    EXPECT_EQ(value(copy, "5"), QStringLiteral("32-13-2012"));
-    EXPECT_EQ(value(copy, "6"), QStringLiteral("1 000"));
+    // A text the field cannot read is kept as typed rather than stored as zero, and reads back
+    // unread: never as the system form it may look like ("64.800" as 64,80, "40909" as a day
+    // number).
+    const struct {
+        const char* amount;
+        const char* date;
+    } unread[] = {{"12x", "32-13-2012"}, {"64.800", "40909"}};
+    for (const auto& typed : unread) {
+        SCOPED_TRACE(typed.amount);
+        doc.FindField(QStringLiteral("41"))->SetValue(QString::fromLatin1(typed.amount));
+        doc.FindField(QStringLiteral("5"))->SetValue(QString::fromLatin1(typed.date));
+        QStringList lines;
+        doc.SaveDataToStrings(&lines, {.SysValues = true, .WithParams = true});
+        TFormulData copy;
+        addFields(copy);
+        copy.LoadDataFromStrings(&lines, {});
+        EXPECT_EQ(value(copy, "41"), QString::fromLatin1(typed.amount));
+        EXPECT_EQ(copy.FindField(QStringLiteral("41"))->ErrorCode(), TFieldError::BadText);
+        EXPECT_EQ(copy.FindField(QStringLiteral("41"))->Rff().Amount, Currency());
+        EXPECT_EQ(value(copy, "5"), QString::fromLatin1(typed.date));
+        EXPECT_EQ(copy.FindField(QStringLiteral("5"))->ErrorCode(), TFieldError::BadDate);
+        EXPECT_EQ(value(copy, "6"), QStringLiteral("1 000"));
+    }
 }
 
 // A number typed with more digits than its field keeps is read as the field rounds it, its

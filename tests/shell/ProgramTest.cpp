@@ -235,10 +235,11 @@ TEST_F(ProgramBatch, UnreadableEntriesAreListedKeptAndReported)
     for (const char* line : {"PIT37_18 poz. 37: \"64.800,00\" - ", "PIT37_18 poz. 38: \"abc\" - ",
                              "PIT37_18 poz. 41: \"12345678901234567890123\" - "})
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(line))) << line << "\n" << run.errors.toStdString();
+    // kept as typed, marked to read back as typed, not as system values
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
-    EXPECT_TRUE(out.contains(QStringLiteral("37=\"64.800,00\"")));
-    EXPECT_TRUE(out.contains(QStringLiteral("38=abc")));
-    EXPECT_TRUE(out.contains(QStringLiteral("41=12345678901234567890123")));
+    EXPECT_TRUE(out.contains(QStringLiteral("37=\"64.800,00\",sv=0")));
+    EXPECT_TRUE(out.contains(QStringLiteral("38=abc,sv=0")));
+    EXPECT_TRUE(out.contains(QStringLiteral("41=12345678901234567890123,sv=0")));
 }
 
 // What the reader or the calculation passes over is never a silent success: each case gives
@@ -410,22 +411,41 @@ TEST_F(ProgramBatch, AChoiceNotReadWholeTakesNoEffect)
     }
 }
 
-// An entry read only in part is written back as it was typed, options and all: a set written
-// over its own data text keeps the user's text (and reads again to the same figures and the
-// same finding), not the part that was read.
-TEST_F(ProgramBatch, EntriesReadInPartAreWrittenBackAsTyped)
+// An entry not taken as typed is written back as it was typed, options and all: a set written
+// over its own data text keeps the user's text, not the part that was read, and reads again
+// to the same figures, the same findings and the same status. A text a field cannot read
+// stays unread the second time too, though the written set holds system values, where
+// "64.800" or "40909" would read as 64,80 or as a day number.
+TEST_F(ProgramBatch, EntriesNotTakenAreWrittenBackAsTypedAndReadAgainAlike)
 {
+    const struct {
+        const char* fields;
+        const char* written;  // the entry's line in the written set
+        const char* listed;   // what the finding names
+    } cases[] = {
+        {"6=01\r\n37=96 000\r\n", "37=96 000", "poz. 37: \"96 000\""},
+        {"6=01\r\n37=96000,50\r\n", "37=96000,50", "poz. 37: \"96000,50\""},
+        {"6=01\r\n37=96000,50,nc=1\r\n", "37=96000,50,nc=1", "poz. 37: \"96000,50,nc=1\""},
+        {"6=01\r\n42=64.800,00\r\n", "42=64.800,00,sv=0", "poz. 42: \"64.800\""},
+        {"6=01\r\n42=\"64.800,00\"\r\n", "42=\"64.800,00\",sv=0", "poz. 42: \"64.800,00\""},
+        {"6=01\r\n37=1.5 000\r\n", "37=1.5 000,sv=0", "poz. 37: \"1.5\""},
+        {"6=01\r\n13=40909\r\n", "13=40909,sv=0", "poz. 13: \"40909\""},
+        {"6=2\r\n37=60000\r\n", "6=2,dt=6,hi=1,ne=1,nt=1", "poz. 6: \"2\""},
+    };
     const QStringList overItself = {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"};
-    for (const char* entry : {"37=96 000", "37=96000,50,nc=1"}) {
-        SCOPED_TRACE(entry);
-        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit37Set("6=01\r\n" + QByteArray(entry) + "\r\n")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit37Set(c.fields)));
         const ProgramRun once = runProgram(overItself, dir.path());
         EXPECT_EQ(once.exitCode, 2) << once.errors.toStdString();
+        EXPECT_TRUE(once.errors.contains(QString::fromLatin1(c.listed))) << once.errors.toStdString();
         const QStringList written = readLines(dir.filePath(QStringLiteral("in.txt")));
-        EXPECT_TRUE(written.contains(QString::fromLatin1(entry))) << written.filter(QStringLiteral("37=")).join(QLatin1Char(' ')).toStdString();
+        const QString key = QString::fromLatin1(c.written).section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        EXPECT_TRUE(written.contains(QString::fromLatin1(c.written)))
+            << written.filter(QRegularExpression(QLatin1Char('^') + key)).join(QLatin1Char(' ')).toStdString();
         const ProgramRun twice = runProgram(overItself, dir.path());
         EXPECT_EQ(twice.exitCode, 2) << twice.errors.toStdString();
-        EXPECT_EQ(twice.errors, once.errors);
+        EXPECT_EQ(twice.errors.toStdString(), once.errors.toStdString());
         // the positions' lines: an ID the program makes for a document that came without one
         // is made again
         static const QRegularExpression position(QStringLiteral("^\\d"));

@@ -81,8 +81,17 @@ bool IsDataTextOption(const QString& Item)
         return false;
     static const QStringList names = {QStringLiteral("DT"), QStringLiteral("HI"), QStringLiteral("NE"),
                                       QStringLiteral("NT"), QStringLiteral("VV"), QStringLiteral("F"),
-                                      QStringLiteral("AS"), QStringLiteral("NC"), QStringLiteral("NO")};
+                                      QStringLiteral("AS"), QStringLiteral("NC"), QStringLiteral("NO"),
+                                      QStringLiteral("SV")};
     return names.contains(UpperCaseAscii(Item.left(eq)));
+}
+
+bool DataTextReadsAsTyped(const QStringList& Items)
+{
+    for (qsizetype i = 1; i < Items.size(); ++i)
+        if (Items[i].compare(DataTextAsTyped, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString UpperCaseAscii(const QString& Text)
@@ -204,6 +213,8 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
         items.append(QStringLiteral("nc=1"));
     if (!f->Note().isEmpty())
         items.append(QStringLiteral("no=") + LineBreaksToDataText(f->Note()));
+    if (SysValues && unread)
+        items.append(DataTextAsTyped);
     if (items.size() == 1 && value.isEmpty())
         return Key + QLatin1Char('=');
     return Key + QLatin1Char('=') + DataTextCommaText(items);
@@ -393,7 +404,7 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
     try {
         if (f->DataType() == fdt_Text)
             f->SetValue(DataTextToLineBreaks(valueText));
-        else if (State.SysValues)
+        else if (State.SysValues && !DataTextReadsAsTyped(items))
             f->SetSysValueText(valueText);
         else {
             f->SetValue(valueText);

@@ -35,6 +35,13 @@ QString DataTextQuoted(const QString& Text);
 // known name before its "=". The reader passes over any other item.
 bool IsDataTextOption(const QString& Item);
 
+// The option of a value in a data text of system values ("SysValues=1") that is read as a
+// user types it, not as a system form: a text the field could not read is written with it
+// ("42=64.800,sv=0"), so that it reads back unread as it was, never as 64,80.
+inline constexpr QLatin1StringView DataTextAsTyped("sv=0");
+// Whether the options of a value (the items after it) hold DataTextAsTyped.
+bool DataTextReadsAsTyped(const QStringList& Items);
+
 // Keys of data texts are compared in upper case of the letters A to Z only.
 QString UpperCaseAscii(const QString& Text);
 
