@@ -45,6 +45,12 @@ void buildForm(TFormulData& doc)
             f->SetNotStored(true);
         }
     }
+    // a position and two fields given its number too, the last added holding it
+    for (const char* symbol : {"30", "230", "830"}) {
+        TFormulField* f = AddDefinedField(doc, fdt_Amount, QString::fromLatin1(symbol), 2);
+        f->SetChangeHandler(doc.FieldChangeHandler());
+        f->SetExtSymbol(QStringLiteral("30"));
+    }
 }
 
 QStringList roundTrip(const QStringList& Text, uint8_t Options)

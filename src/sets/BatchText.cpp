@@ -311,6 +311,14 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
             unknownOption(entry);
         block.Entries.append(entry);
     }
+    for (TBatchBlock& block : blocks) {
+        QSet<QString> keys;
+        for (const TBatchEntry& entry : block.Entries)
+            keys.insert(entry.Key);
+        for (TBatchEntry& entry : block.Entries)
+            if (entry.ExtSymbols)
+                entry.BlockKeys = keys;
+    }
     return blocks;
 }
 
@@ -462,9 +470,9 @@ bool keptBySending(const QString& Key)
 }
 
 // "PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000"." for
-// each position of a block given on more than one line. Extended keys are left out: the
-// program writes one line a field under them, and a hidden field may share the extended key
-// of a position.
+// each position of a block given on more than one line. Extended keys are left out: texts
+// of older versions hold a line for each field under the extended key, which the form's
+// unit gives a position's sub-fields too.
 QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& Entries)
 {
     // the lines of each position, in the order the positions first appear
@@ -500,7 +508,7 @@ QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& E
 
 TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry)
 {
-    return Entry.ExtSymbols ? Document->Fields().FindByExtKey(Entry.Key) : Document->Fields().FindByKey(Entry.Key);
+    return Document->FieldOfTextKey(Entry.Key, Entry.ExtSymbols, Entry.BlockKeys);
 }
 
 void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,9 @@ struct TBatchEntry {
     QString Written;
     // The key is an extended key ("EXTSYMBOLS=1" came before the line).
     bool ExtSymbols = false;
+    // With ExtSymbols: the keys of the block's lines, which tell the reader what a key shared
+    // by several fields names (TFormulData::FieldOfTextKey).
+    QSet<QString> BlockKeys;
     // The value is not quoted and text follows a blank after its first word: the reader takes
     // the first word only ("37=50 000" is read as 50).
     bool CutAtBlank = false;

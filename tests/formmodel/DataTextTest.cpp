@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -366,4 +369,84 @@ TEST(DataText, BadTextsLoseNothingElse)
     EXPECT_EQ(value(doc, "6"), QStringLiteral("5"));
     EXPECT_EQ(doc.FindField(QStringLiteral("5"))->ErrorCode(), TFieldError::BadNumber);  // beyond an amount: flagged
     EXPECT_EQ(doc.Messages().Count(), 1);  // the empty print date
+}
+
+namespace {
+
+// A position 30 whose form gives its sub-fields 230 and 330 and its own amount 830 (added
+// last: the field the extended key 30 finds) the extended key 30 too; 5 a text of its own.
+void addSharedKeyFields(TFormulData& doc)
+{
+    doc.FormSymbol = QStringLiteral("TEST_18");
+    for (const char* symbol : {"30", "230", "330", "830"}) {
+        TFormulField* f = AddDefinedField(doc, fdt_Amount, QString::fromLatin1(symbol), 2);
+        f->SetExtSymbol(QStringLiteral("30"));
+        f->SetHidden(symbol != std::string_view("30"));
+    }
+    AddDefinedField(doc, fdt_Text, QStringLiteral("5"), 0);
+}
+
+QStringList sharedKeyValues(const TFormulData& doc)
+{
+    QStringList out;
+    for (const char* key : {"30", "230", "330", "830", "5"})
+        out << QString::fromLatin1(key) + QLatin1Char('=') + value(doc, key);
+    return out;
+}
+
+} // namespace
+
+// Fields sharing an extended key read back each its own value, with every writer's options
+// that write extended keys; a text without the holder given under its data key, as older
+// versions and clients write, reads as it always did.
+TEST(DataText, FieldsSharingAnExtendedKeyReadBackEachItsOwn)
+{
+    struct Filled {
+        const char* Name;
+        std::vector<std::pair<const char*, const char*>> Values;
+    };
+    const Filled filled[] = {
+        {"sub-fields and the position", {{"30", "8 149,75"}, {"230", "400 000,00"}, {"330", "10 000,00"}, {"5", "x"}}},
+        {"the own amount, a sub-field empty", {{"30", "500,00"}, {"330", "10 000,00"}, {"830", "500,00"}}},
+    };
+    struct Options {
+        const char* Road;
+        TDataWriteOptions Write;
+    };
+    const Options roads[] = {
+        {"automation", {.SysValues = true, .ExtSymbols = true, .WithParams = true}},
+        {"a document copied", {.AllFields = true, .ExtSymbols = true}},
+        {"every field with its attributes", {.AllFields = true, .SysValues = true, .ExtSymbols = true, .WithParams = true}},
+        {"values only", {.ExtSymbols = true}},
+    };
+    for (const Filled& f : filled)
+        for (const Options& road : roads) {
+            SCOPED_TRACE(std::string(f.Name) + ", " + road.Road);
+            TFormulData doc;
+            addSharedKeyFields(doc);
+            for (const auto& [key, text] : f.Values)
+                doc.FindField(QString::fromLatin1(key))->SetValue(QString::fromLatin1(text));
+            QStringList lines;
+            doc.SaveDataToStrings(&lines, road.Write);
+            // the position keeps its number for clients reading the text
+            EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^30="))).size(), 1) << lines.join(' ').toStdString();
+            if (!road.Write.WithParams)
+                lines = QStringList{QStringLiteral("[PARAM]"), QStringLiteral("EXTSYMBOLS=1")} + lines;
+            TFormulData copy;
+            addSharedKeyFields(copy);
+            copy.LoadDataFromStrings(&lines, {});
+            EXPECT_EQ(sharedKeyValues(copy).join(' ').toStdString(), sharedKeyValues(doc).join(' ').toStdString())
+                << lines.join(' ').toStdString();
+        }
+
+    // a text of an older version: every line under 30, the last one holds in the own amount
+    const QStringList older{"[PARAM]", "EXTSYMBOLS=1", "[FormulData]", "30=8149.75", "30=400000.00,hi=1", "30=5000"};
+    const QStringList client{"[PARAM]", "EXTSYMBOLS=1", "[FormulData]", "30=5000", "230=1000"};
+    for (const QStringList& text : {older, client}) {
+        TFormulData doc;
+        addSharedKeyFields(doc);
+        doc.LoadDataFromStrings(&text, {.Merge = true});
+        EXPECT_EQ(value(doc, "830").toStdString(), "5000") << text.join(' ').toStdString();
+        EXPECT_EQ(value(doc, "30").toStdString(), "");
+    }
 }

@@ -13,6 +13,9 @@
 #include "sets/FormulUtils.h"
 #include "shell/frame/DeferredIcon.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "sets/BatchText.h"
+#include "taxforms/RegisterUnits.h"
+#include "formmodel/fields/FormulField.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -255,6 +258,57 @@ TEST_F(DBus, AClientOpensReadsWritesAndClosesItsWindow)
     EXPECT_EQ(stillModified.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(textAfter.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.WindowClosed"));
     EXPECT_TRUE(closedAgain.arguments().value(0).toBool());
+}
+
+// Every field of every document of a window: "form key=value" (the value as the program
+// stores it), in the order of the set.
+static QStringList windowFields(TForm_FormWindow* Window)
+{
+    QStringList out;
+    for (TFormulData* doc : Window->FormulWindowFrame()->DocumentsInSaveOrder())
+        for (int i = 0; i < doc->Fields().Count(); ++i) {
+            const TFormulField* f = doc->Fields().GetField(i);
+            out << doc->FormSymbol + QLatin1Char(' ') + f->GetKey() + QLatin1Char('=') + f->GetSysValueText();
+        }
+    return out;
+}
+
+// The window's own text set back into it changes nothing: a joint return whose PIT-37 and
+// PIT/D hold hidden fields under the extended key of a position (38, 30).
+TEST_F(DBus, AWindowsOwnTextSetBackLeavesEveryFigure)
+{
+    // the forms' units, as the program registers them: they make PIT/D's fields under 30
+    RegisterAllTaxUnits();
+    const TBatchText joint = ReadBatchText(FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")));
+    ASSERT_TRUE(joint.Error.isEmpty()) << joint.Error.toStdString();
+    QString path;
+    QDBusMessage made, modifiedOpened, text, written, modifiedSet;
+    client("tavo-client", [&](QDBusConnection& c) {
+        made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, joint.Lines.join(QStringLiteral("\r\n"))});
+        path = made.arguments().value(0).value<QDBusObjectPath>().path();
+        modifiedOpened = get(c, path, "DataModified");
+        text = get(c, path, "DataAsString");
+    });
+    ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+    TForm_FormWindow* window = server->WindowOf(path);
+    ASSERT_NE(window, nullptr);
+    TFormulData* pit = window->FormulWindowFrame()->DocumentsInSaveOrder().front();
+    ASSERT_EQ(pit->FormSymbol, QStringLiteral("PIT37_18"));
+    const QString p99 = pit->FindField(QStringLiteral("99"))->GetValueText();
+    const QString p118 = pit->FindField(QStringLiteral("118"))->GetValueText();
+    EXPECT_EQ(p99.toStdString(), "8 149,75");
+    const QStringList fields = windowFields(window);
+
+    client("tavo-client", [&](QDBusConnection& c) {
+        written = call(c, path, kProperties, QStringLiteral("Set"), {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(value(text)))});
+        modifiedSet = get(c, path, "DataModified");
+    });
+    ASSERT_EQ(written.type(), QDBusMessage::ReplyMessage) << written.errorMessage().toStdString();
+    pit = window->FormulWindowFrame()->DocumentsInSaveOrder().front();
+    EXPECT_EQ(pit->FindField(QStringLiteral("99"))->GetValueText().toStdString(), p99.toStdString());
+    EXPECT_EQ(pit->FindField(QStringLiteral("118"))->GetValueText().toStdString(), p118.toStdString());
+    EXPECT_EQ(windowFields(window).join(QLatin1Char('\n')).toStdString(), fields.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(value(modifiedSet).toBool(), value(modifiedOpened).toBool()) << "as a window opened with the text";
 }
 
 TEST_F(DBus, OneInstanceHoldsTheNameAndTheBusCanStartTheProgram)

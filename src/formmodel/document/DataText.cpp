@@ -220,6 +220,54 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
     return Key + QLatin1Char('=') + DataTextCommaText(items);
 }
 
+// The field whose data key is Key and which holds Key as its extended key too, when it is
+// not Holder (the field the extended key finds): a position sharing its number.
+static TFormulField* sharingPosition(const TFormulFieldList& Fields, const QString& Key, const TFormulField* Holder)
+{
+    TFormulField* position = Fields.FindByKey(Key);
+    return position && position != Holder && UpperCaseAscii(position->GetExtKey()) == UpperCaseAscii(Key) ? position
+                                                                                                           : nullptr;
+}
+
+// Fields may share an extended key: the sub-fields the form's unit makes for a position hold
+// the position's number. A key names one field when read back (FieldOfTextKey), so each field
+// of such a group goes under a key that names it: the holder of the extended key keeps it,
+// unless a position of that data key shares it (then the holder goes under its data key on
+// every write, and the key names the position), and the others go under their data keys.
+// Where no key would name the field, it keeps its extended key, as ever.
+QString TFormulData::textKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const
+{
+    Always = false;
+    if (!ExtSymbols)
+        return Field->GetKey();
+    const QString ext = Field->GetExtKey();
+    const TFormulField* holder = m_fields.FindByExtKey(ext);
+    const TFormulField* position = holder ? sharingPosition(m_fields, ext, holder) : nullptr;
+    if (!holder || Field == position || (Field == holder && !position))
+        return ext;
+    // the data key names the field where no field holds it as an extended key
+    const QString key = Field->GetKey();
+    if (m_fields.FindByExtKey(key) || m_fields.FindByKey(key) != Field)
+        return ext;
+    Always = Field == holder;
+    return key;
+}
+
+TFormulField* TFormulData::FieldOfTextKey(const QString& Key, bool ExtSymbols, const QSet<QString>& BlockKeys) const
+{
+    if (!ExtSymbols)
+        return m_fields.FindByKey(Key);
+    TFormulField* holder = m_fields.FindByExtKey(Key);
+    if (!holder)
+        return m_fields.FindByKey(Key);
+    const QString holderKey = holder->GetKey();
+    if (UpperCaseAscii(holderKey) != UpperCaseAscii(Key) && BlockKeys.contains(UpperCaseAscii(holderKey)) &&
+        !m_fields.FindByExtKey(holderKey))
+        if (TFormulField* position = sharingPosition(m_fields, Key, holder))
+            return position;
+    return holder;
+}
+
 void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options)
 {
     const bool AllFields = Options.AllFields, SysValues = Options.SysValues;
@@ -239,10 +287,11 @@ void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringLis
         const TFormulField* f = m_fields.GetField(i);
         if (f->NotStored())
             continue;
-        const QString key = ExtSymbols ? f->GetExtKey() : f->GetKey();
-        if (!wanted.isEmpty() && !wanted.contains(UpperCaseAscii(key)))
+        if (!wanted.isEmpty() && !wanted.contains(UpperCaseAscii(ExtSymbols ? f->GetExtKey() : f->GetKey())))
             continue;
-        const QString line = fieldDataLine(f, key, AllFields, SysValues, WithParams);
+        bool always = false;
+        const QString key = textKeyOf(f, ExtSymbols, always);
+        const QString line = fieldDataLine(f, key, AllFields || always, SysValues, WithParams);
         if (!line.isNull())
             Lines->append(line);
     }
@@ -250,11 +299,36 @@ void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringLis
 
 // --- reader -----------------------------------------------------------------------------
 
+QSet<QString> DataTextBlockKeys(const QStringList& Lines, qsizetype From)
+{
+    QSet<QString> keys;
+    bool fields = true;
+    for (qsizetype i = From; i < Lines.size(); ++i) {
+        const QString& line = Lines.at(i);
+        if (line.isEmpty())
+            continue;
+        if (line[0] == QLatin1Char('[')) {
+            const QString section = UpperCasePL(line);
+            if (section == QLatin1String("[ENDDATA]"))
+                break;
+            fields = section == QLatin1String("[FORMULDATA]");
+            continue;
+        }
+        if (fields)
+            keys.insert(UpperCaseAscii(ExtractNamePart(line)));
+    }
+    return keys;
+}
+
 struct TFormulData::TReadState {
     bool ExtSymbols = false;
     bool SysValues = false;
     // (ID as read, ID given instead) for IDs another document of the set already had
     TConvertIdList ReplacedIds;
+    // the keys of the block's field lines in upper case, gathered at its first field line
+    // under extended keys
+    QSet<QString> BlockKeys;
+    bool BlockKeysRead = false;
 };
 
 void TFormulData::resetDisplaySettings()
@@ -350,7 +424,7 @@ void TFormulData::readFieldLine(const QString& Line, const TReadState& State, bo
     const QString key = UpperCaseAscii(ExtractNamePart(Line));
     if (key.isEmpty())
         return;
-    TFormulField* f = State.ExtSymbols ? m_fields.FindByExtKey(key) : m_fields.FindByKey(key);
+    TFormulField* f = FieldOfTextKey(key, State.ExtSymbols, State.BlockKeys);
     if (!f) {
         if (!AcceptUndefinedField) {
             m_messages.Add(QStringLiteral("W dokumencie nie odnaleziono pola: \"%1\"!").arg(key),
@@ -445,8 +519,13 @@ int TFormulData::LoadDataFromStrings(const QStringList* Lines, TDataReadOptions 
         }
         if (section == QLatin1String("[PARAM]"))
             readParamLine(line, state);
-        else if (section.isEmpty() || section == QLatin1String("[FORMULDATA]"))
+        else if (section.isEmpty() || section == QLatin1String("[FORMULDATA]")) {
+            if (state.ExtSymbols && !state.BlockKeysRead) {
+                state.BlockKeysRead = true;
+                state.BlockKeys = DataTextBlockKeys(*Lines, i);
+            }
             readFieldLine(line, state, ResetExtras);
+        }
     }
     return int(Lines->size());
 }

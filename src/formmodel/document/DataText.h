@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,8 @@ bool DataTextReadsAsTyped(const QStringList& Items);
 
 // Keys of data texts are compared in upper case of the letters A to Z only.
 QString UpperCaseAscii(const QString& Text);
+// The keys (upper case) of a block's field lines from line From up to its "[ENDDATA]".
+QSet<QString> DataTextBlockKeys(const QStringList& Lines, qsizetype From);
 
 // "dd-MM-yyyy", and " hh:mm:ss" when the time is not midnight.
 QString FormatPrintDate(const QDateTime& Moment);

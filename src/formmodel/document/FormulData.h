@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -383,6 +384,12 @@ public:
     // Only the fields whose keys (data keys, or extended keys with ExtSymbols) are in Keys;
     // all for an empty list.
     void SaveDataToStringsFiltered(QStringList* Lines, const QStringList& Keys, TDataWriteOptions Options);
+    // The field a data text line's key names. Under extended keys (ExtSymbols): the field
+    // holding that extended key (the one added last of those sharing it), or, when no field
+    // holds it, the field with that data key; a key shared with a position of that data key
+    // names the position when the block gives the holder under its data key (BlockKeys: the
+    // block's keys in upper case).
+    TFormulField* FieldOfTextKey(const QString& Key, bool ExtSymbols, const QSet<QString>& BlockKeys) const;
 
 private:
     // Holds updates for a scope, released also when an exception passes.
@@ -432,6 +439,9 @@ private:
     void readFieldLine(const QString& Line, const TReadState& State, bool ResetExtras);
     TFormulField* addUndefinedField(const QString& Key, bool ExtSymbols);
     void writeParams(QStringList& Lines, bool SysValues, bool ExtSymbols) const;
+    // The key Field is written under, one the reader takes back to Field; Always when its
+    // line is written even empty (the holder of a shared key, given under its data key).
+    QString textKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const;
     static QString fieldDataLine(const TFormulField* Field, const QString& Key, bool AllFields, bool SysValues,
                                  bool WithParams);
 
