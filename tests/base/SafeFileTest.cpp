@@ -314,24 +314,24 @@ TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
     const auto path = [&](const char* Name) { return dir.filePath(QString::fromLatin1(Name)); };
-    for (const auto& [name, mode] : {std::pair{"shared", 01777}, {"open", 0777}, {"private", 0755}, {"home", 0700}}) {
+    for (const auto& [name, mode] : {std::pair{"sticky", 01777}, {"open", 0777}, {"private", 0755}, {"home", 0700}}) {
         ASSERT_TRUE(QDir().mkdir(path(name)));
         ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), mode_t(mode)), 0);
     }
     const QString notes = path("home/notes.txt");
     const uid_t me = ::geteuid(), other = me + 4242, folderOwner = me + 4343;
     FileLayerGuard layer;
-    layer->owners[path("shared")] = folderOwner;
+    layer->owners[path("sticky")] = folderOwner;
     const struct {
         const char* name;
         uid_t owner;
         QString target;
     } links[] = {
-        {"shared/d", other, path("home")},
-        {"shared/e", me, path("home")},
-        {"shared/f", folderOwner, path("home")},
+        {"sticky/d", other, path("home")},
+        {"sticky/e", me, path("home")},
+        {"sticky/f", folderOwner, path("home")},
         {"open/g", other, path("home")},
-        {"private/h", me, QStringLiteral("../shared/d")},
+        {"private/h", me, QStringLiteral("../sticky/d")},
     };
     for (const auto& l : links) {
         ASSERT_TRUE(QFile::link(l.target, path(l.name)));
@@ -341,12 +341,12 @@ TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
         const char* saved;
         int error;
     } cases[] = {
-        {"shared/d/notes.txt", EFOREIGNLINK},
-        {"shared/e/notes.txt", 0},
-        {"shared/f/notes.txt", 0},
+        {"sticky/d/notes.txt", EFOREIGNLINK},
+        {"sticky/e/notes.txt", 0},
+        {"sticky/f/notes.txt", 0},
         {"open/g/notes.txt", 0},
         {"private/h/notes.txt", EFOREIGNLINK},         // a chain that passes through it
-        {"shared/d/../home/notes.txt", EFOREIGNLINK},  // the link is followed before ".."
+        {"sticky/d/../home/notes.txt", EFOREIGNLINK},  // the link is followed before ".."
         {"private/../home/notes.txt", 0},
     };
     for (const auto& c : cases) {
