@@ -46,10 +46,12 @@ int statusRank(int Status)
 }
 
 // What each document holds of its entries as read, before the calculation: an entry the
-// calculation changed was replaced by it. Value is the system text, Text the value text.
+// calculation changed was replaced by it. Value is the system text, Text the value text. The
+// block and the entry are the check's, which outlives the batch's reading.
 struct TGiven {
     TFormulData* Document;
-    TBatchEntry Entry;
+    const TBatchBlock* Block;
+    const TBatchEntry* Entry;
     QString Value;
     QString Text;
 };
@@ -68,14 +70,14 @@ struct TEntriesAsRead {
         for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d)
             entries += size_t(Typed[d].Entries.size());
         Given.reserve(entries);
-        ForEachHoldingEntry(Opened, Typed, [&](TFormulData* D, const TBatchEntry& Entry) {
-            TFormulField* field = EntryField(D, Entry);
+        ForEachHoldingEntry(Opened, Typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
+            TFormulField* field = EntryField(D, Block, Entry);
             // an empty entry types nothing the calculation could replace
             // a choice entry the check emptied is not taken, so nothing can replace it
             if (!field || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
                 || field->GetValueText().isEmpty())
                 return;
-            Given.push_back({D, Entry, field->GetSysValueText(), field->GetValueText()});
+            Given.push_back({D, &Block, &Entry, field->GetSysValueText(), field->GetValueText()});
         });
     }
 
@@ -88,7 +90,7 @@ struct TEntriesAsRead {
     {
         bool any = false;
         for (const TGiven& g : Given)
-            if (TFormulField* field = EntryField(g.Document, g.Entry);
+            if (TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
                 field && !g.Text.isEmpty() && field->GetValueText().isEmpty()) {
                 field->SetSysValueText(g.Value);
                 any = true;
@@ -102,17 +104,17 @@ struct TEntriesAsRead {
     {
         QStringList replaced;
         for (const TGiven& g : Given) {
-            TFormulField* field = EntryField(g.Document, g.Entry);
+            TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
             if (!field || field->GetSysValueText() == g.Value)
                 continue;
             QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
-                               .arg(BatchDocumentName(g.Document), g.Entry.Key, g.Entry.Text, field->GetSysValueText());
+                               .arg(BatchDocumentName(g.Document), g.Entry->Key, g.Entry->Text, field->GetSysValueText());
             const QStringList subFields = subFieldsOf(g.Document, field);
             if (!subFields.isEmpty())
                 line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
             else if (!field->NoEdit())
                 line += QStringLiteral("; wpis zachowasz, blokując obliczanie pola: %1=%2")
-                            .arg(g.Entry.Key, DataTextCommaText({g.Entry.Text, QStringLiteral("nc=1")}));
+                            .arg(g.Entry->Key, DataTextCommaText({g.Entry->Text, QStringLiteral("nc=1")}));
             replaced << line + QLatin1Char('.');
         }
         return replaced;

@@ -311,14 +311,10 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
             unknownOption(entry);
         block.Entries.append(entry);
     }
-    for (TBatchBlock& block : blocks) {
-        QSet<QString> keys;
-        for (const TBatchEntry& entry : block.Entries)
-            keys.insert(entry.Key);
-        for (TBatchEntry& entry : block.Entries)
-            if (entry.ExtSymbols)
-                entry.BlockKeys = keys;
-    }
+    for (TBatchBlock& block : blocks)
+        if (std::any_of(block.Entries.cbegin(), block.Entries.cend(), [](const TBatchEntry& E) { return E.ExtSymbols; }))
+            for (const TBatchEntry& entry : block.Entries)
+                block.Keys.insert(entry.Key);
     return blocks;
 }
 
@@ -506,16 +502,17 @@ QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& E
 
 } // namespace
 
-TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry)
+TFormulField* EntryField(TFormulData* Document, const TBatchBlock& Block, const TBatchEntry& Entry)
 {
-    return Document->FieldOfTextKey(Entry.Key, Entry.ExtSymbols, Entry.BlockKeys);
+    return Document->FieldOfTextKey(Entry.Key, Entry.ExtSymbols, Block.Keys);
 }
 
 void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed,
-                         const std::function<void(TFormulData*, const TBatchEntry&)>& Visit)
+                         const std::function<void(TFormulData*, const TBatchBlock&, const TBatchEntry&)>& Visit)
 {
     for (size_t d = 0; d < Documents.size() && d < size_t(Typed.size()); ++d) {
-        const QList<TBatchEntry>& entries = Typed[qsizetype(d)].Entries;
+        const TBatchBlock& block = Typed[qsizetype(d)];
+        const QList<TBatchEntry>& entries = block.Entries;
         // the last line of a key is the one that holds
         QSet<QString> seen;
         std::vector<qsizetype> holding;
@@ -525,7 +522,7 @@ void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList
                 holding.push_back(e);
             }
         for (auto e = holding.rbegin(); e != holding.rend(); ++e)
-            Visit(Documents[d], entries[*e]);
+            Visit(Documents[d], block, entries[*e]);
     }
 }
 
@@ -536,7 +533,7 @@ TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
 
 void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
 {
-    ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchEntry& Entry) {
+    ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
         if (Entry.CutAtBlank)
             m_cutAtBlank << QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem zapisz w "
                                            "cudzysłowie (%2=\"%3\").")
@@ -548,7 +545,7 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
                                          Entry.UnknownOption, Entry.QuotedForm);
         if (Entry.CutAtBlank || !Entry.UnknownOption.isEmpty())
             m_emptied.append({D->GetID(), Entry.Key, Entry.Written, true});
-        if (const TFormulField* field = EntryField(D, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
+        if (const TFormulField* field = EntryField(D, Block, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
             m_unknownPositions << QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
                                                  "w obliczeniu.")
                                       .arg(BatchDocumentName(D), Entry.Key, Entry.Text);

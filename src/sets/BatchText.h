@@ -59,9 +59,6 @@ struct TBatchEntry {
     QString Written;
     // The key is an extended key ("EXTSYMBOLS=1" came before the line).
     bool ExtSymbols = false;
-    // With ExtSymbols: the keys of the block's lines, which tell the reader what a key shared
-    // by several fields names (TFormulData::FieldOfTextKey).
-    QSet<QString> BlockKeys;
     // The value is not quoted and text follows a blank after its first word: the reader takes
     // the first word only ("37=50 000" is read as 50).
     bool CutAtBlank = false;
@@ -72,10 +69,14 @@ struct TBatchEntry {
     // ("37=\"96000,50\""); set with UnknownOption.
     QString QuotedForm;
 };
+// (A thousand returns' entries are held through a batch: an entry stays as small as it is.)
 struct TBatchBlock {
     QString Symbol;
     bool Ended = false;
     QList<TBatchEntry> Entries;
+    // With entries under extended keys: the keys of the block's lines, which tell the reader
+    // what a key shared by several fields names (TFormulData::FieldOfTextKey).
+    QSet<QString> Keys;
 };
 QList<TBatchBlock> BatchBlocks(const QStringList& Lines);
 // Why the set's text is cut (a block without its "[ENDDATA]" line: the text ends inside it,
@@ -163,13 +164,13 @@ private:
     bool m_unheldText = false;
 };
 
-// Calls Visit for each entry of the blocks that holds in its document: the last line of a
-// key, in the order of the lines; Documents in block order.
+// Calls Visit for each entry of the blocks that holds in its document (with its block): the
+// last line of a key, in the order of the lines; Documents in block order.
 void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed,
-                         const std::function<void(TFormulData*, const TBatchEntry&)>& Visit);
+                         const std::function<void(TFormulData*, const TBatchBlock&, const TBatchEntry&)>& Visit);
 
 // A field the reader made for a key the form's definition does not have: no element of the
 // definition, no sub-field of a position, not one the engine made (those are read-only).
 bool MadeByReader(const TFormulField* Field);
-// The field an entry names in Document.
-TFormulField* EntryField(TFormulData* Document, const TBatchEntry& Entry);
+// The field an entry of Block names in Document.
+TFormulField* EntryField(TFormulData* Document, const TBatchBlock& Block, const TBatchEntry& Entry);
