@@ -9,7 +9,9 @@ belong (across Tab, out of a frame, and before the question of a printed return 
 comes, replacing the text of a field clicked with the go-to box's window open), a printed
 return opened by an automation client in front and, after its question, still drawn on the
 screen with the menus it opens, Esc at that question dropping none of the keys typed, the
-wizard's step text whole and the own print window closed without a needless question. Driven
+wizard's step text whole, the own print window closed without a needless question and a
+calculated position typed over telling in the error panel how to keep the typed value, which
+the lock from the "Dokument" menu then keeps. Driven
 only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
@@ -514,15 +516,22 @@ PRINTED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18"
                                 "print2=01-03-2013 10:00:00", "[FormulData]", "12=ANNA", "[ENDDATA]"))
 
 
-def open_printed_return(d, over=None):
-    """A printed return opened by an automation client in a window of its own, in front (the
-    windows opened before may hold the same return). With over (the title of a window with
-    the keyboard), the new window must come up above that window and take the keyboard by
-    itself."""
+# A PIT-36 of a taxpayer whose employer is no payer: no payer took an advance of him, he paid
+# 6 692 zł of them himself.
+SELF_PAID_ADVANCES = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT36_18", "[PARAM]", "[FormulData]",
+                                   "1=90010100009", "6=01", "10=01", "11=KOWALSKI", "12=PIOTR", "13=01-01-1990",
+                                   "543=48000", "444=1335", "[ENDDATA]"))
+
+
+def open_printed_return(d, over=None, text=PRINTED_RETURN, name="ANNA"):
+    """A printed return (or the set text) opened by an automation client in a window of its
+    own, in front (the windows opened before may hold the same return), its 12 holding name.
+    With over (the title of a window with the keyboard), the new window must come up above
+    that window and take the keyboard by itself."""
     before = {w["id"] for w in d.x_windows()}
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=pl.qeltv.Tavo2012NG", "/pl/qeltv/Tavo2012NG",
                     "pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow", "int64:0", "boolean:false",
-                    "string:" + PRINTED_RETURN], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
+                    "string:" + text], env=d.env, check=True, stdout=subprocess.DEVNULL, timeout=120)
     # the new window itself, by the X server's list: an earlier window of the same return holds
     # the same values, and the program's active window may be that one for a while
     new = []
@@ -540,8 +549,8 @@ def open_printed_return(d, over=None):
             return d.x_active() == new[-1]["id"] and owner in ids and ids.index(new[-1]["id"]) > ids.index(owner)
         d.wait(in_front, "the new window above %r with the keyboard" % over, 60)
     d.activate(title)
-    d.wait(lambda: walk.title_of(d) == title and d.value("12") == "ANNA" and d.state()["modal"] == "-",
-           "the printed return in front", 60)
+    d.wait(lambda: walk.title_of(d) == title and d.value("12") == name and d.state()["modal"] == "-",
+           "the opened return in front", 60)
 
 
 def typed_held(d, typed):
@@ -670,6 +679,65 @@ def escape_at_question(d):
     d.wait_edit("-")
 
 
+def typed_over_calculation(d):
+    """A position the calculation fills, typed over (the advances paid of a PIT-36 where no
+    payer paid any): the error panel says that the next calculation writes the calculated
+    amount back and how to keep the typed one; an edit elsewhere writes it back; locked from
+    the "Dokument" menu, the typed amount stays through the next edit. (The fields are opened
+    from the go-to box: on a maximised window the fourth page lies far below the first.)"""
+    def go_to(field):
+        # (what the box holds is selected first: the keyboard may be in it already, from the
+        # field left by Esc, when no click selects it)
+        d.click_rect(d.wait_rect("widget l_Fields"))
+        d.wait(lambda: ";l_Fields;" in d.state()["focus"], "the keyboard in the go-to box")
+        d.key("ctrl+a")
+        d.type(field)
+        d.key("Return")
+        d.wait_edit(field)
+
+    def typed(field, text):
+        go_to(field)
+        d.type(text)
+        d.key("Tab")
+
+    d.step("188 typed over in a PIT-36: the error panel says the next calculation replaces it, and how to keep it")
+    open_printed_return(d, text=SELF_PAID_ADVANCES, name="PIOTR")
+    window = walk.title_of(d)
+    d.wait_value("188", "0,00")
+    typed("188", "6692")
+    d.wait_value("188", "6 692,00")
+    line = "(Poz.188) Tę pozycję oblicza program"
+    d.wait_rect("item " + line, 30)
+    said = d.ask("cells " + line)
+    for part in ('wpis zastąpi obliczona wartość "0,00"', 'blokując obliczanie pola: "Dokument" › "Zablokuj obliczanie pola"'):
+        if part not in said:
+            raise StepFailed("the panel's line for 188 lacks %r: %s" % (part, said))
+    d.shot("typed-over-188")
+
+    d.step("an edit elsewhere writes the calculated 0,00 back into 188, and the line goes")
+    typed("12", "ADAM")
+    d.wait_value("188", "0,00")
+    d.wait(lambda: d.rect("item " + line) is None, "the line for 188 to leave the panel", 30)
+
+    d.step("188 typed again and locked from the Dokument menu: the next edit keeps it")
+    typed("188", "6692")
+    d.wait_rect("item " + line, 30)
+    go_to("188")
+    walk.menu(d, "Dokument", "Zablokuj obliczanie pola")
+    d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
+    d.key("Escape")
+    d.wait_edit("-")
+    typed("12", "JAN")
+    d.wait_value("12", "JAN")
+    d.wait(lambda: d.rect("item (Poz.188)") is None, "no line for 188 left in the panel", 30)
+    if d.value("188") != "6 692,00":
+        raise StepFailed("the locked 188 holds %r, not the typed 6 692,00" % d.value("188"))
+    d.shot("locked-188-kept")
+    d.key("Escape")
+    d.wait_edit("-")
+    d.wait(lambda: walk.title_of(d) == window, "the keyboard in the return's window")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -690,6 +758,7 @@ def main():
         printed_return(d)
         printed_return_replaced(d)
         escape_at_question(d)
+        typed_over_calculation(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

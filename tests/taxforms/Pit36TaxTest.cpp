@@ -458,6 +458,42 @@ TEST(Pit36Tax, TaxDueAdvancesAndTheSettlement)
     EXPECT_EQ(set.Text(203), QStringLiteral("2 543,00"));
 }
 
+// A taxpayer who pays his own advances (his employer is no payer) types what he paid into
+// 188, which the calculation fills with 185 while the return shows no advance: the typed
+// amount stands until the next calculation, and the field says so and how to keep it.
+TEST(Pit36Tax, AnAmountTypedOverTheAdvancesPaidSaysHowToKeepIt)
+{
+    const QString keep = Hint(QStringLiteral(
+        "Tę pozycję oblicza program: przy najbliższym przeliczeniu wpis zastąpi obliczona wartość \"2 000,00\". "
+        "Wpis zachowasz, blokując obliczanie pola: \"Dokument\" › \"Zablokuj obliczanie pola\"."));
+    Pit36Set set;
+    set.ReportChecks = true;
+    set.Tick(6, {1});
+    Fixed(set, {{165, "20000"}, {168, "20000"}, {85, "1000"}, {128, "500"}, {131, "300,40"}, {132, "200"}});
+    set.Recalc();
+    ASSERT_EQ(set.Text(188), QStringLiteral("2 000,00"));
+
+    set.Edit(188, QStringLiteral("2000"));  // the amount the calculation gives: nothing to say
+    EXPECT_EQ(set.Messages(188), QStringList());
+    set.Edit(188, QStringLiteral("1900"));
+    EXPECT_EQ(set.Text(188), QStringLiteral("1900"));
+    EXPECT_EQ(set.Messages(188), QStringList{keep});
+    set.Edit(12, QStringLiteral("JAN"));  // any other edit: the calculation writes 188 again
+    EXPECT_EQ(set.Text(188), QStringLiteral("2 000,00"));
+    EXPECT_EQ(set.Messages(188), QStringList());
+
+    // locked, the typed amount stays through every calculation, with nothing to say (nor
+    // wrong for the proposal to write it in whole złoty)
+    set.Edit(188, QStringLiteral("1900"));
+    set.Field(188)->SetNoCalc(true);
+    set.Edit(12, QStringLiteral("ADAM"));
+    set.Edit(188, QStringLiteral("1 800,00"));
+    set.Edit(12, QStringLiteral("JAN"));
+    EXPECT_EQ(set.Text(188), QStringLiteral("1 800,00"));
+    EXPECT_EQ(set.Messages(188), QStringList());
+    EXPECT_EQ(set.Field(188)->ErrorCode(), TFieldError::None);
+}
+
 TEST(Pit36Tax, LumpSumColumnsAddUpAndTaxPaidAbroadStopsAtTheTax)
 {
     Pit36Set set;

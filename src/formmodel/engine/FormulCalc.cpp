@@ -1251,6 +1251,23 @@ bool TCustomFormulCalc::CompareMode() const
     return true;
 }
 
+bool TCustomFormulCalc::TypedOverResult(const TFormulField* Field) const
+{
+    return Field->IsTriggered() && !Field->NoCalc() && !Field->NoEdit() && RecordsChecks();
+}
+
+void TCustomFormulCalc::NoteTypedOverResult(TFormulField* Field, const QString& Result)
+{
+    const QString replaced = Result.isEmpty()
+                                 ? QStringLiteral("przy najbliższym przeliczeniu program usunie wpis")
+                                 : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi obliczona wartość \"%1\"").arg(Result);
+    AddFieldMessage(Field,
+                    QStringLiteral("Tę pozycję oblicza program: %1. Wpis zachowasz, blokując obliczanie pola: "
+                                   "\"Dokument\" › \"Zablokuj obliczanie pola\".")
+                        .arg(replaced),
+                    TMessageKind::Hint);
+}
+
 void TCustomFormulCalc::MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner)
 {
     Field->SetErrorCode(TFieldError::Mismatch);
@@ -1265,9 +1282,9 @@ void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
         return;
     field->SetAllowNegative(true);
     // what a checking pass compares: the value held, or the result rounded as the field rounds
-    const auto held = [&] {
+    const auto same = [&] {
         const Currency amount = field->GetAmount();
-        if (Value == amount || m_skipVerify)
+        if (Value == amount)
             return true;
         try {
             return field->RoundAmount(Value) == amount;
@@ -1275,9 +1292,12 @@ void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
             return true;
         }
     };
+    const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
         if (!held())
             MarkMismatch(field, MismatchAmount, field);
+        if (TypedOverResult(field) && !same())
+            NoteTypedOverResult(field, BlankZero && Value.isZero() ? QString() : field->FormatNumber(Value.toExtended()));
         return;
     }
     if (BlankZero && Value.isZero())
@@ -1293,9 +1313,9 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
-    const auto held = [&] {
+    const auto same = [&] {
         const long double number = field->GetNumber();
-        if (Value == number || m_skipVerify)
+        if (Value == number)
             return true;
         try {
             return field->RoundNumber(Value) == number;
@@ -1303,9 +1323,12 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
             return true;
         }
     };
+    const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
         if (!held())
             MarkMismatch(field, MismatchNumber, field);
+        if (TypedOverResult(field) && !same())
+            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : field->FormatNumber(Value));
         return;
     }
     if (BlankZero && Value == 0) {
@@ -1330,6 +1353,8 @@ void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
     if (CompareMode()) {
         if (!held())
             MarkMismatch(field, MismatchInteger, field);
+        if (TypedOverResult(field) && Value != field->GetInteger())
+            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : field->FormatInteger(Value));
         return;
     }
     if (BlankZero && Value == 0)
@@ -1349,6 +1374,8 @@ void TCustomFormulCalc::SetCurrentDate(double Value)
     if (CompareMode()) {
         if (!held())
             MarkMismatch(field, MismatchDate, field);
+        if (TypedOverResult(field) && Value != field->GetDate())
+            NoteTypedOverResult(field, field->FormatDate(Value));
         return;
     }
     field->SetDate(Value);
@@ -1367,6 +1394,8 @@ void TCustomFormulCalc::SetCurrentSet(const TChoiceSet& Set)
         CheckWritten(held);
         return;
     }
+    if (TypedOverResult(field) && field->DataType() == fdt_Choices && field->GetChoices() != Set)
+        NoteTypedOverResult(field, QString());
     if (held())
         return;
     const TChoiceSet choices = field->GetChoices();
@@ -1385,6 +1414,8 @@ void TCustomFormulCalc::SetCurrentText(const QString& Text)
     field->SetAllowNegative(true);
     if (!CompareMode())
         field->SetValue(Text);
+    else if (TypedOverResult(field) && field->GetValueText() != Text)
+        NoteTypedOverResult(field, Text);
 }
 
 void TCustomFormulCalc::SetCurrentStateLock(bool Flag)
@@ -1429,7 +1460,10 @@ void TCustomFormulCalc::SetFieldTextEx(const QString& Symbol, const QString& Sub
     if (!field)
         return;
     if (field->NoCalc() && !m_skipVerify && field->GetValueText() != Text) {
-        MarkMismatch(field, MismatchText, field);
+        // a proposal (the way a value would be written) is no result: a locked field keeps
+        // what the user typed and is never wrong for being written otherwise
+        if (!m_suggestMode)
+            MarkMismatch(field, MismatchText, field);
         return;
     }
     if (m_suggestMode)

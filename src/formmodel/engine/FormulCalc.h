@@ -439,6 +439,11 @@ protected:
     template <class THeld>
     void CheckWritten(THeld&& Held);
     void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
+    // A value the user has just typed over a result (in a field that is not locked) stands
+    // only until the next calculation writes the result: the field is told so, and how to
+    // keep the value. Result is the computed value as the field shows it (empty: none).
+    bool TypedOverResult(const TFormulField* Field) const;
+    void NoteTypedOverResult(TFormulField* Field, const QString& Result);
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
     TFormulField* FieldForRead(TFormulField* Field);
