@@ -160,6 +160,66 @@ QStringList TBatchReadReport::Lines(const QString& FileName) const
     return lines;
 }
 
+QString TCalculatedCheck::ErrorsHeading(const QString& FileName)
+{
+    return QStringLiteral("Błędy po obliczeniu danych z pliku %1:").arg(FileName);
+}
+
+QString TCalculatedCheck::WarningsHeading(const QString& FileName)
+{
+    return QStringLiteral("Ostrzeżenia po obliczeniu danych z pliku %1:").arg(FileName);
+}
+
+TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents)
+{
+    // The check a window runs when it shows a set: every engine verifies its document and
+    // puts its findings on the fields and the document.
+    Manager.SetCalcState(TFormulCalcManager::csCreating);
+    RunGuarded([&] { Manager.CheckAll(false); });
+    Manager.SetCalcState(0);
+
+    // What the error panel lists, notices apart; unreadable entries were listed already.
+    TCalculatedCheck check;
+    const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
+        const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
+                                 .arg(BatchDocumentName(D), Label, Text);
+        (Report == TMessageReport::Error ? check.Errors : check.Warnings)
+            << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
+    };
+    const auto addMessages = [&](TFormulData* D, const QString& Label, const TErrorList& Messages) {
+        for (int m = 0; m < Messages.Count(); ++m) {
+            const TMessageReport report = MessageKindInfo(Messages.GetKind(m)).Report;
+            if (report != TMessageReport::Omitted)
+                add(D, Label, Messages.GetText(m), report);
+        }
+    };
+    for (TFormulData* D : Documents) {
+        addMessages(D, QString(), D->Messages());
+        // fields in the order of their labels, "5" before "12"
+        std::vector<std::pair<QString, TFormulField*>> fields;
+        for (int f = 0; f < D->Fields().Count(); ++f) {
+            TFormulField* field = D->Fields().GetField(f);
+            if (!field || (field->ErrorCode() == TFieldError::None && field->Messages().Count() == 0))
+                continue;
+            const TFormulField* master = field->LinkField() ? field->LinkField() : field;
+            fields.emplace_back(master->GetExtKey(), field);
+        }
+        std::stable_sort(fields.begin(), fields.end(), [](const auto& A, const auto& B) {
+            if (A.first.size() != B.first.size())
+                return A.first.size() < B.first.size();
+            return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
+        });
+        for (const auto& [label, field] : fields) {
+            const TFieldError code = field->ErrorCode();
+            // unreadable (1 to 4): listed when read; a notice is no warning
+            if (code >= TFieldError::Mismatch && code != TFieldError::Notice)
+                add(D, label, field->GetErrorText(), TMessageReport::Error);
+            addMessages(D, label, field->Messages());
+        }
+    }
+    return check;
+}
+
 TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options, TBatchReadReport* Report,
                           TBatchCheck* Check)
 {
@@ -256,57 +316,13 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
 
 void TBatchRun::checkCalculated(TDocumentSet& Set)
 {
-    // The check a window runs when it shows a set: every engine verifies its document and
-    // puts its findings on the fields and the document.
-    TFormulCalcManager& manager = Set.CalcManager();
-    manager.SetCalcState(TFormulCalcManager::csCreating);
-    RunGuarded([&] { manager.CheckAll(false); });
-    manager.SetCalcState(0);
-
-    // What the error panel lists, notices apart; unreadable entries were listed already.
-    QStringList errors, warnings;
-    const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
-        const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
-                                 .arg(BatchDocumentName(D), Label, Text);
-        (Report == TMessageReport::Error ? errors : warnings)
-            << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
-    };
-    const auto addMessages = [&](TFormulData* D, const QString& Label, const TErrorList& Messages) {
-        for (int m = 0; m < Messages.Count(); ++m) {
-            const TMessageReport report = MessageKindInfo(Messages.GetKind(m)).Report;
-            if (report != TMessageReport::Omitted)
-                add(D, Label, Messages.GetText(m), report);
-        }
-    };
-    for (int i = 0; i < Set.Documents().Count(); ++i) {
-        TFormulData* D = Set.Documents().GetData(i);
-        if (!D)
-            continue;
-        addMessages(D, QString(), D->Messages());
-        // fields in the order of their labels, "5" before "12"
-        std::vector<std::pair<QString, TFormulField*>> fields;
-        for (int f = 0; f < D->Fields().Count(); ++f) {
-            TFormulField* field = D->Fields().GetField(f);
-            if (!field || (field->ErrorCode() == TFieldError::None && field->Messages().Count() == 0))
-                continue;
-            const TFormulField* master = field->LinkField() ? field->LinkField() : field;
-            fields.emplace_back(master->GetExtKey(), field);
-        }
-        std::stable_sort(fields.begin(), fields.end(), [](const auto& A, const auto& B) {
-            if (A.first.size() != B.first.size())
-                return A.first.size() < B.first.size();
-            return QString::compare(A.first, B.first, Qt::CaseInsensitive) < 0;
-        });
-        for (const auto& [label, field] : fields) {
-            const TFieldError code = field->ErrorCode();
-            // unreadable (1 to 4): listed when read; a notice is no warning
-            if (code >= TFieldError::Mismatch && code != TFieldError::Notice)
-                add(D, label, field->GetErrorText(), TMessageReport::Error);
-            addMessages(D, label, field->Messages());
-        }
-    }
-    report(QStringLiteral("Ostrzeżenia po obliczeniu danych z pliku %1:").arg(m_inputName), warnings, 0);
-    report(QStringLiteral("Błędy po obliczeniu danych z pliku %1:").arg(m_inputName), errors, 3);
+    std::vector<TFormulData*> documents;
+    for (int i = 0; i < Set.Documents().Count(); ++i)
+        if (TFormulData* D = Set.Documents().GetData(i))
+            documents.push_back(D);
+    const TCalculatedCheck check = CheckCalculatedSet(Set.CalcManager(), documents);
+    report(TCalculatedCheck::WarningsHeading(m_inputName), check.Warnings, 0);
+    report(TCalculatedCheck::ErrorsHeading(m_inputName), check.Errors, 3);
 }
 
 void TBatchRun::report(const QString& Heading, const QStringList& Lines, int Status)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 
 // What the check of a set's data text (TBatchCheck) and its calculation passed over: the
@@ -23,6 +24,22 @@ struct TBatchReadReport {
     // last.
     QStringList Lines(const QString& FileName) const;
 };
+
+class TFormulCalcManager;
+
+// What the check a window runs when it shows a calculated set finds, as its error panel lists
+// it: every engine of Manager verifies its document, and each error and warning on Documents
+// and their fields is a line ("błąd - PIT38_8 poz. 30: ..."), fields in the order of their
+// labels; notices are left out, and so are unreadable entries (the check of the data text lists
+// them). The batch road (after CALC) and the declaration XML tool list them.
+struct TCalculatedCheck {
+    QStringList Errors;
+    QStringList Warnings;
+    // The headings the lines are listed under; FileName is the set's file.
+    static QString ErrorsHeading(const QString& FileName);
+    static QString WarningsHeading(const QString& FileName);
+};
+TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents);
 
 // Opens a set's data text (Lines, consumed) into Set as the batch road reads it: the check
 // of a user's data text first (a cut set is refused, TOpenFailure::Unreadable, and nothing is

@@ -8,9 +8,12 @@
 # is cut or a tie its return does not take, 2 for an entry not taken as typed; printexport,
 # pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all); NewWindow fails with the
 # line, but for an unreadable value, which the window shows in its field as typed (each
-# dbus-send is a peer of its own, which the windows it opened do not answer: they stay). A cut set
-# writes nothing anywhere. printexport and pageshot answer an option they do not know in
-# Polish with status 2.
+# dbus-send is a peer of its own, which the windows it opened do not answer: they stay). An
+# error the check of the calculated set finds (the spouse named as the taxpayer) is DTX='s 3
+# and a reason edekxml's return cannot be sent (1), each with its line; printexport and
+# pageshot print such a set (0) and NewWindow opens it. edekxml writes the XML of every set it
+# reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
+# not know in Polish with status 2.
 set -uo pipefail
 program=$1 printexport=$2 pageshot=$3 edekxml=$4
 fixture="$(dirname "$0")/../fixtures/deductions/joint_pit37.txt"
@@ -30,9 +33,11 @@ variant comma '37=96000,50'
 variant unknown '37=60000\n999=5\nABC=7'
 variant twice '37=96000\n37=60000'
 variant unreadable '37="64.800,00"'
+sed 's/^24=KOWALSKA$/24=KOWALSKI/; s/^25=ANNA$/25=JAN/' "$fixture" >"$work/calculated.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITM_5\n[PARAM]\nID=MALOLETNI\nMDID1=JOINT-PIT37\nALIAS=PITM_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/tie.txt"
 
-# finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line
+# finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
+# by each road that fails)
 findings=(
   'whole|0|0|0|0|opens|'
   'cut|1|1|1|2|fails|blok 1 (PIT37_18) nie kończy się wierszem "[ENDDATA]"'
@@ -42,6 +47,7 @@ findings=(
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
   'twice|2|1|1|1|fails|PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
+  'calculated|3|0|0|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
 )
 # road | the command (SET stands for the file)
 roads=(
@@ -68,7 +74,9 @@ for finding in "${findings[@]}"; do
     ${command//SET/$work/$name.txt} >"$work/stdout" 2>"$work/stderr"
     status=$?
     [ "$status" = "$expected" ] || fail "$road, $name: status $status, not $expected: $(cat "$work/stderr")"
-    [ -z "$line" ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
+    [ -z "$line" ] || [ "$expected" = 0 ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
+    [ "$road" != edekxml ] || [ "$expected" = 2 ] || grep -q '<Deklaracja' "$work/stdout" \
+      || fail "edekxml, $name: no XML written"
     if [ "$name" = cut ]; then
       [ ! -e "$work/out.txt" ] && [ ! -e "$work/out.pdf" ] && [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] \
         && [ ! -s "$work/stdout" ] || fail "$road, cut set: something was written"

@@ -8,8 +8,9 @@
 // output; the findings go to standard error (with --verbose also the progress of the
 // generation), questions are answered as a cancelled dialog. A data text is checked as the
 // batch road checks it (a cut set is not read; entries not taken as typed and attachments a
-// return does not take are findings). Exit status: 0 the XML can be sent, 1 with findings, 2
-// the set or the return could not be read.
+// return does not take are findings), and the calculated set as the batch road checks it
+// after CALC (its errors are findings, its warnings are listed). Exit status: 0 the XML can be
+// sent, 1 with findings, 2 the set or the return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/sending/DeclarationSending.h"
@@ -92,11 +93,15 @@ int main(int argc, char** argv)
         err << damage << Qt::endl;
     // what the set's text holds that its documents did not take as typed: the XML would not
     // say what the user wrote
-    for (const TBatchFindingGroup& group : std::as_const(set.Findings)) {
-        err << group.Heading << Qt::endl;
-        for (const QString& line : group.Lines)
+    const auto list = [&err](const QString& Heading, const QStringList& Lines) {
+        if (Lines.isEmpty())
+            return;
+        err << Heading << Qt::endl;
+        for (const QString& line : Lines)
             err << line << Qt::endl;
-    }
+    };
+    for (const TBatchFindingGroup& group : std::as_const(set.Findings))
+        list(group.Heading, group.Lines);
     set.Calculate();
     TFormulData* target = nullptr;
     for (TFormulData* r : set.MainReturns())
@@ -120,6 +125,11 @@ int main(int argc, char** argv)
         return 2;
     }
     out << (logical ? xml.LogicalXML : xml.XML);
+    // the check a window runs when it shows the set, after the XML as the batch road runs it
+    // after its output: an error is a reason the return cannot be sent, a warning is told only
+    const TCalculatedCheck check = set.Check();
+    list(TCalculatedCheck::WarningsHeading(args[0]), check.Warnings);
+    list(TCalculatedCheck::ErrorsHeading(args[0]), check.Errors);
     if (!set.Damaged.isEmpty()) {
         err << QStringLiteral("Zestaw jest niepełny: wysyłanie zeznania nie może być kontynuowane.") << Qt::endl;
         return 1;
@@ -132,5 +142,5 @@ int main(int argc, char** argv)
             err << line << Qt::endl;
         return 1;
     }
-    return set.Findings.isEmpty() ? 0 : 1;
+    return set.Findings.isEmpty() && check.Errors.isEmpty() ? 0 : 1;
 }

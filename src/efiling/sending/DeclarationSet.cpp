@@ -215,3 +215,8 @@ void TDeclarationSet::Calculate()
     if (!engines.isEmpty())
         m_manager->Recalculate(nullptr, {.Full = true}, &engines);
 }
+
+TCalculatedCheck TDeclarationSet::Check()
+{
+    return CheckCalculatedSet(*m_manager, documents());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sets/BatchRun.h"
 #include "sets/BatchText.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ public:
     bool LoadFile(const QString& FileName);
     // Calculates every document in one round, as the batch road does after loading.
     void Calculate();
+    // The check that follows the batch road's calculation (as a window runs it when it shows
+    // the set): its errors and warnings, a line each.
+    TCalculatedCheck Check();
 
     // The documents that are no attachment, in the set's order.
     std::vector<TFormulData*> MainReturns() const;
