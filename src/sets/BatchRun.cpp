@@ -45,82 +45,6 @@ int statusRank(int Status)
     }
 }
 
-// What each document holds of its entries as read, before the calculation: an entry the
-// calculation changed was replaced by it. Value is the system text, Text the value text. The
-// block and the entry are the check's, which outlives the batch's reading.
-struct TGiven {
-    TFormulData* Document;
-    const TBatchBlock* Block;
-    const TBatchEntry* Entry;
-    QString Value;
-    QString Text;
-};
-
-// The entries of a data text as the documents took them, noted just before the calculation.
-struct TEntriesAsRead {
-    std::vector<TFormulData*> Opened;
-    std::vector<TGiven> Given;
-
-    void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
-    {
-        Opened = Documents;
-        // at most one for each entry: a thousand returns' entries are held through the
-        // calculation, in room for them alone
-        size_t entries = 0;
-        for (size_t d = 0; d < Opened.size() && d < size_t(Typed.size()); ++d)
-            entries += size_t(Typed[d].Entries.size());
-        Given.reserve(entries);
-        ForEachHoldingEntry(Opened, Typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
-            TFormulField* field = EntryField(D, Block, Entry);
-            // an empty entry types nothing the calculation could replace
-            // a choice entry the check emptied is not taken, so nothing can replace it
-            if (!field || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
-                || field->GetValueText().isEmpty())
-                return;
-            Given.push_back({D, &Block, &Entry, field->GetSysValueText(), field->GetValueText()});
-        });
-    }
-
-    // The entries the calculation emptied are given again over what it computed, as a saved
-    // set holds its computed positions when the user types into it: a rule that empties an
-    // entry when a position it depends on changes (the advances paid, when the children's
-    // advances of a PIT/M come in) then sees no change the user never made. True when any was
-    // given again.
-    bool GiveBackEmptied()
-    {
-        bool any = false;
-        for (const TGiven& g : Given)
-            if (TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
-                field && !g.Text.isEmpty() && field->GetValueText().isEmpty()) {
-                field->SetSysValueText(g.Value);
-                any = true;
-            }
-        return any;
-    }
-
-    // Entries the calculation replaced: the position is computed, and what was typed there is
-    // lost. Compared as values, so a data text written by the program reads back with none.
-    QStringList Replaced()
-    {
-        QStringList replaced;
-        for (const TGiven& g : Given) {
-            TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
-            if (!field || field->GetSysValueText() == g.Value)
-                continue;
-            QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
-                               .arg(BatchDocumentName(g.Document), g.Entry->Key, g.Entry->Text, field->GetSysValueText());
-            const QStringList subFields = subFieldsOf(g.Document, field);
-            if (!subFields.isEmpty())
-                line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
-            else if (!field->NoEdit())
-                line += QStringLiteral("; wpis zachowasz, blokując obliczanie pola: %1=%2")
-                            .arg(g.Entry->Key, DataTextCommaText({g.Entry->Text, QStringLiteral("nc=1")}));
-            replaced << line + QLatin1Char('.');
-        }
-        return replaced;
-    }
-};
-
 // Why the set could not be opened, where it knows.
 QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList& Blocks, const QString& FileName)
 {
@@ -141,6 +65,63 @@ QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList
 
 } // namespace
 
+void TEntriesAsRead::Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
+{
+    m_opened = Documents;
+    // at most one for each entry: a thousand returns' entries are held through the
+    // calculation, in room for them alone
+    size_t entries = 0;
+    for (size_t d = 0; d < m_opened.size() && d < size_t(Typed.size()); ++d)
+        entries += size_t(Typed[d].Entries.size());
+    m_given.reserve(entries);
+    ForEachHoldingEntry(m_opened, Typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
+        TFormulField* field = EntryField(D, Block, Entry);
+        // an empty entry types nothing the calculation could replace
+        // a choice entry the check emptied is not taken, so nothing can replace it
+        if (!field || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
+            || field->GetValueText().isEmpty())
+            return;
+        m_given.push_back({D, &Block, &Entry, field->GetSysValueText(), field->GetValueText()});
+    });
+}
+
+bool TEntriesAsRead::GiveBackEmptied()
+{
+    bool any = false;
+    for (const TGiven& g : m_given)
+        if (TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
+            field && !g.Text.isEmpty() && field->GetValueText().isEmpty()) {
+            field->SetSysValueText(g.Value);
+            any = true;
+        }
+    return any;
+}
+
+QStringList TEntriesAsRead::Replaced() const
+{
+    QStringList replaced;
+    for (const TGiven& g : m_given) {
+        TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
+        if (!field || field->GetSysValueText() == g.Value)
+            continue;
+        QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
+                           .arg(BatchDocumentName(g.Document), g.Entry->Key, g.Entry->Text, field->GetSysValueText());
+        const QStringList subFields = subFieldsOf(g.Document, field);
+        if (!subFields.isEmpty())
+            line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
+        else if (!field->NoEdit())
+            line += QStringLiteral("; wpis zachowasz, blokując obliczanie pola: %1=%2")
+                        .arg(g.Entry->Key, DataTextCommaText({g.Entry->Text, QStringLiteral("nc=1")}));
+        replaced << line + QLatin1Char('.');
+    }
+    return replaced;
+}
+
+QString TEntriesAsRead::ReplacedHeading(const QString& FileName)
+{
+    return QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(FileName);
+}
+
 int TBatchReadReport::Status() const
 {
     int status = Replaced.isEmpty() ? 0 : 2;
@@ -156,7 +137,7 @@ QStringList TBatchReadReport::Lines(const QString& FileName) const
     for (const TBatchFindingGroup& g : Findings)
         lines << g.Heading << g.Lines;
     if (!Replaced.isEmpty())
-        lines << QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(FileName) << Replaced;
+        lines << TEntriesAsRead::ReplacedHeading(FileName) << Replaced;
     return lines;
 }
 
@@ -244,7 +225,7 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
     if (!opened.Ok())
         return opened;
     if (Options.Calculate && asRead.GiveBackEmptied())
-        Set.Calculate(asRead.Opened, Options.SuggestOnly);
+        Set.Calculate(asRead.Opened(), Options.SuggestOnly);
     if (Report) {
         Report->Findings = Check->Findings();
         Report->Replaced = asRead.Replaced();
@@ -307,7 +288,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     // that does not take it fails the step: its figures would reach nothing.
     for (const TBatchFindingGroup& g : asRead.Findings)
         report(g.Heading, g.Lines, g.Status);
-    report(QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(fileName), asRead.Replaced, 2);
+    report(TEntriesAsRead::ReplacedHeading(fileName), asRead.Replaced, 2);
     if (asRead.Status() == 1)
         return false;
     m_loaded = true;

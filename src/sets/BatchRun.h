@@ -25,6 +25,40 @@ struct TBatchReadReport {
     QStringList Lines(const QString& FileName) const;
 };
 
+// The entries of a data text as its documents took them, noted just before the calculation:
+// an entry the calculation changed was replaced by it. The blocks and entries are the check's
+// (TBatchCheck::Typed), which must outlive this.
+class TEntriesAsRead {
+public:
+    void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed);
+    // The entries the calculation emptied are given again over what it computed, as a saved
+    // set holds its computed positions when the user types into it: a rule that empties an
+    // entry when a position it depends on changes (the advances paid, when the children's
+    // advances of a PIT/M come in) then sees no change the user never made. True when any was
+    // given again (the set is to be calculated once more).
+    bool GiveBackEmptied();
+    // Entries the calculation replaced, a line each: the position is computed, and what was
+    // typed there is lost. Compared as values, so a data text written by the program reads
+    // back with none.
+    QStringList Replaced() const;
+    // The heading the replaced entries are listed under; FileName is the data text's.
+    static QString ReplacedHeading(const QString& FileName);
+    // The documents noted.
+    const std::vector<TFormulData*>& Opened() const { return m_opened; }
+
+private:
+    // Value is the system text, Text the value text.
+    struct TGiven {
+        TFormulData* Document;
+        const TBatchBlock* Block;
+        const TBatchEntry* Entry;
+        QString Value;
+        QString Text;
+    };
+    std::vector<TFormulData*> m_opened;
+    std::vector<TGiven> m_given;
+};
+
 class TFormulCalcManager;
 
 // What the check a window runs when it shows a calculated set finds, as its error panel lists

@@ -7,7 +7,8 @@
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
 # is cut or a tie its return does not take, 2 for an entry not taken as typed; printexport,
 # pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all); NewWindow fails with the
-# line, but for an unreadable value, which the window shows in its field as typed (each
+# line, but for an unreadable value, which the window shows in its field as typed, and an
+# entry the calculation replaces, which the window shows calculated (each
 # dbus-send is a peer of its own, which the windows it opened do not answer: they stay). An
 # error the check of the calculated set finds (the spouse named as the taxpayer) is DTX='s 3
 # and a reason edekxml's return cannot be sent (1), each with its line; printexport and
@@ -33,6 +34,7 @@ variant comma '37=96000,50'
 variant unknown '37=60000\n999=5\nABC=7'
 variant twice '37=96000\n37=60000'
 variant unreadable '37="64.800,00"'
+variant replaced '37=60000\n129=2'
 sed 's/^24=KOWALSKA$/24=KOWALSKI/; s/^25=ANNA$/25=JAN/' "$fixture" >"$work/calculated.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITM_5\n[PARAM]\nID=MALOLETNI\nMDID1=JOINT-PIT37\nALIAS=PITM_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/tie.txt"
 
@@ -47,6 +49,7 @@ findings=(
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
   'twice|2|1|1|1|fails|PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
+  'replaced|2|1|1|1|opens|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
   'calculated|3|0|0|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
 )
 # road | the command (SET stands for the file)

@@ -7,10 +7,11 @@
 // from its .DIGX and schema, and the XML (with --logical its indented copy) goes to standard
 // output; the findings go to standard error (with --verbose also the progress of the
 // generation), questions are answered as a cancelled dialog. A data text is checked as the
-// batch road checks it (a cut set is not read; entries not taken as typed and attachments a
-// return does not take are findings), and the calculated set as the batch road checks it
-// after CALC (its errors are findings, its warnings are listed). Exit status: 0 the XML can be
-// sent, 1 with findings, 2 the set or the return could not be read.
+// batch road checks it (a cut set is not read; entries not taken as typed, entries the
+// calculation replaced and attachments a return does not take are findings), and the
+// calculated set as the batch road checks it after CALC (its errors are findings, its
+// warnings are listed). Exit status: 0 the XML can be sent, 1 with findings, 2 the set or the
+// return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/sending/DeclarationSending.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     for (const TBatchFindingGroup& group : std::as_const(set.Findings))
         list(group.Heading, group.Lines);
     set.Calculate();
+    list(TEntriesAsRead::ReplacedHeading(args[0]), set.Replaced);
     TFormulData* target = nullptr;
     for (TFormulData* r : set.MainReturns())
         if (args.size() < 2 || r->GetAlias().compare(args[1], Qt::CaseInsensitive) == 0) {
@@ -142,5 +144,5 @@ int main(int argc, char** argv)
             err << line << Qt::endl;
         return 1;
     }
-    return set.Findings.isEmpty() && check.Errors.isEmpty() ? 0 : 1;
+    return set.Findings.isEmpty() && set.Replaced.isEmpty() && check.Errors.isEmpty() ? 0 : 1;
 }

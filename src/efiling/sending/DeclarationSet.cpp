@@ -86,6 +86,9 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     Error.clear();
     Damaged.clear();
     Findings.clear();
+    Replaced.clear();
+    m_asRead.reset();
+    m_check.reset();
     QFile probe(FileName);
     if (!probe.open(QIODevice::ReadOnly)) {
         Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
@@ -150,17 +153,21 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
         return false;
     }
     // a data text a user wrote: checked as the batch road checks it
-    TBatchCheck check(text.Lines, FileName);
-    if (!check.Cut().isEmpty()) {
-        Error = check.Cut();
+    auto check = std::make_unique<TBatchCheck>(text.Lines, FileName);
+    if (!check->Cut().isEmpty()) {
+        Error = check->Cut();
         return false;
     }
     if (!LoadLines(text.Lines))
         return false;
-    check.Read(documents());
+    check->Read(documents());
     // a position typed under a number the form lacks leaves the one meant empty in an XML that
     // may well validate: it is a finding as on every other road
-    Findings = check.Findings();
+    Findings = check->Findings();
+    // and so is an entry the calculation replaces
+    m_asRead = std::make_unique<TEntriesAsRead>();
+    m_asRead->Note(documents(), check->Typed());
+    m_check = std::move(check);
     return true;
 }
 
@@ -212,8 +219,14 @@ void TDeclarationSet::Calculate()
         if (TCustomFormulCalc* calc = m_manager->CalcOfData(d.get()))
             engines << calc;
     }
-    if (!engines.isEmpty())
+    if (engines.isEmpty())
+        return;
+    m_manager->Recalculate(nullptr, {.Full = true}, &engines);
+    if (!m_asRead)
+        return;
+    if (m_asRead->GiveBackEmptied())
         m_manager->Recalculate(nullptr, {.Full = true}, &engines);
+    Replaced = m_asRead->Replaced();
 }
 
 TCalculatedCheck TDeclarationSet::Check()

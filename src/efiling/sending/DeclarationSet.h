@@ -27,7 +27,9 @@ public:
     // the documents read before the failure stay.
     bool LoadLines(const QStringList& Lines);
     bool LoadFile(const QString& FileName);
-    // Calculates every document in one round, as the batch road does after loading.
+    // Calculates every document in one round, as the batch road does after loading (the
+    // entries of a data text that round empties given again and calculated once more), and
+    // lists in Replaced the entries the calculation replaced.
     void Calculate();
     // The check that follows the batch road's calculation (as a window runs it when it shows
     // the set): its errors and warnings, a line each.
@@ -44,6 +46,9 @@ public:
     // typed, attachments tied to a return that does not take them); of a declaration file,
     // its untaken ties only.
     QList<TBatchFindingGroup> Findings;
+    // The entries of a data text that Calculate replaced, a line each (as the batch road
+    // lists them).
+    QStringList Replaced;
 
 private:
     bool loadBlock(const QStringList& Lines, int& Read);
@@ -52,4 +57,7 @@ private:
 
     std::unique_ptr<TFormulCalcManager> m_manager;
     std::vector<std::unique_ptr<TFormulData>> m_docs;
+    // a data text's check (its blocks hold the entries as typed) and the entries as read
+    std::unique_ptr<TBatchCheck> m_check;
+    std::unique_ptr<TEntriesAsRead> m_asRead;
 };
