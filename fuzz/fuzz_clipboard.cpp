@@ -27,6 +27,11 @@ void buildForm(TFormulData& doc)
         TFormulField* f = AddDefinedField(doc, d.kind, QString::fromLatin1(d.symbol), d.kind == fdt_Amount ? 2 : 0);
         f->SetChangeHandler(doc.FieldChangeHandler());
     }
+    // a hidden sub-field given 38's number, the field that number finds
+    TFormulField* sub = AddDefinedField(doc, fdt_Amount, QStringLiteral("438"), 2);
+    sub->SetChangeHandler(doc.FieldChangeHandler());
+    sub->SetExtSymbol(QStringLiteral("38"));
+    sub->SetHidden(true);
 }
 
 } // namespace
@@ -64,16 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buildForm(doc);
         TFieldLabelList fields;
         doc.GetFieldList(fields);
+        // by position the lines name the listed fields by their data keys, as the window does
         QStringList keys;
         for (const auto& field : fields)
-            keys << field.second->GetExtKey();
+            keys << field.second->GetKey();
+        const bool byPosition = options & 1;
         QStringList pasted = lines;
-        if (options & 1) {
+        if (byPosition) {
             pasted = PositionPastedLines(lines, keys, int(options >> 1) - 8);
             if (pasted.size() > lines.size())
                 abort();
         }
-        const QStringList dataText = PastedDataText(pasted);
+        const QStringList dataText = PastedDataText(pasted, !byPosition);
         doc.AcceptUndefinedField = options & 128;
         doc.LoadDataFromStrings(&dataText, {.KeepSettings = true, .Merge = true});
     } else if (error.isEmpty() || !lines.isEmpty()) {

@@ -80,7 +80,10 @@ QStringList PositionPastedLines(const QStringList& Selected, const QStringList& 
     return lines;
 }
 
-QStringList PastedDataText(const QStringList& Lines)
+QStringList PastedDataText(const QStringList& Lines, bool ExtSymbols)
 {
-    return QStringList{QStringLiteral("[PARAM]"), QStringLiteral("EXTSYMBOLS=1"), QStringLiteral("[FORMULDATA]")} + Lines;
+    QStringList text{QStringLiteral("[PARAM]")};
+    if (ExtSymbols)
+        text << QStringLiteral("EXTSYMBOLS=1");
+    return text << QStringLiteral("[FORMULDATA]") << Lines;
 }

@@ -26,5 +26,6 @@ bool ReadFieldClipboardText(const QString& Text, QStringList& Lines, QString& Er
 // its value part; lines beyond the last field become empty, lines without "=" (a section
 // header) take no field. A Start outside the list starts at the first field.
 QStringList PositionPastedLines(const QStringList& Selected, const QStringList& Keys, int Start);
-// The pasted lines as a data text a document merges (keys are external keys).
-QStringList PastedDataText(const QStringList& Lines);
+// The pasted lines as a data text a document merges: their keys are extended keys with
+// ExtSymbols, data keys without.
+QStringList PastedDataText(const QStringList& Lines, bool ExtSymbols);

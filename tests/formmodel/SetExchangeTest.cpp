@@ -138,3 +138,85 @@ TEST(SetExchange, DataTextsPastTheLongestTakenAreRefusedWhole)
         EXPECT_TRUE(error.contains(QString::number(kMaxDataTextLength))) << r.what;
     }
 }
+
+namespace {
+
+// The document the window exports, read back as the window imports it.
+std::unique_ptr<TFormulData> exchanged(TFormulData& Doc, void (*AddFields)(TFormulData&))
+{
+    QStringList set, data;
+    EXPECT_EQ(DocumentsToSetExchange(&Doc, &set, true, true), 1);
+    EXPECT_EQ(SetExchangeToDataText(&set, &data, true, true), 1);
+    auto copy = std::make_unique<TFormulData>();
+    AddFields(*copy);
+    copy->LoadDataFromStrings(&data, {});
+    return copy;
+}
+
+// 41 an amount with two decimals, 5 a date.
+void addTypedFields(TFormulData& doc)
+{
+    doc.FormSymbol = QStringLiteral("TEST_18");
+    AddDefinedField(doc, fdt_Amount, QStringLiteral("41"), 2);
+    AddDefinedField(doc, fdt_Date, QStringLiteral("5"), 0);
+}
+
+// A position 30 whose sub-fields 230 and 330 and own amount 830 (added last: the field the
+// extended key 30 finds) hold the extended key 30 too, as PIT/D's.
+void addSharedKeyFields(TFormulData& doc)
+{
+    doc.FormSymbol = QStringLiteral("TEST_18");
+    for (const char* symbol : {"30", "230", "330", "830"})
+        AddDefinedField(doc, fdt_Amount, QString::fromLatin1(symbol), 2)->SetExtSymbol(QStringLiteral("30"));
+}
+
+} // namespace
+
+// An entry its field cannot read has no system form: it goes as typed, never as 0.00, and
+// comes back unread as it was, with its field's error.
+TEST(SetExchange, AnEntryNotReadGoesAsTyped)
+{
+    const struct {
+        const char* amount;
+        const char* date;
+    } typed[] = {{"64.800,00", "32-13-2012"}, {"12x", "2012-31-01"}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.amount);
+        TFormulData doc;
+        addTypedFields(doc);
+        doc.FindField(QStringLiteral("41"))->SetValue(QString::fromLatin1(t.amount));
+        doc.FindField(QStringLiteral("5"))->SetValue(QString::fromLatin1(t.date));
+        ASSERT_EQ(doc.FindField(QStringLiteral("41"))->ErrorCode(), TFieldError::BadText);
+        const std::unique_ptr<TFormulData> copy = exchanged(doc, addTypedFields);
+        const TFormulField* amount = copy->FindField(QStringLiteral("41"));
+        EXPECT_EQ(amount->GetValueText().toStdString(), t.amount);
+        EXPECT_EQ(amount->ErrorCode(), TFieldError::BadText);
+        const TFormulField* date = copy->FindField(QStringLiteral("5"));
+        EXPECT_EQ(date->GetValueText().toStdString(), t.date);
+        EXPECT_EQ(date->ErrorCode(), doc.FindField(QStringLiteral("5"))->ErrorCode());
+    }
+}
+
+// Fields that share an extended key come back each with its own value; the position keeps
+// its number for the forms program.
+TEST(SetExchange, FieldsSharingAnExtendedKeyComeBackEachWithItsOwn)
+{
+    const std::vector<std::pair<const char*, const char*>> filled[] = {
+        {{"30", "8 149,75"}, {"230", "400 000,00"}, {"330", "10 000,00"}},
+        {{"30", "500,00"}, {"330", "10 000,00"}, {"830", "500,00"}},
+    };
+    for (const auto& values : filled) {
+        TFormulData doc;
+        addSharedKeyFields(doc);
+        for (const auto& [key, text] : values)
+            doc.FindField(QString::fromLatin1(key))->SetValue(QString::fromLatin1(text));
+        QStringList set;
+        ASSERT_EQ(DocumentsToSetExchange(&doc, &set, true, true), 1);
+        EXPECT_EQ(countOf(set, QStringLiteral("p30=") + doc.FindField(QStringLiteral("30"))->GetSysValueText()), 1);
+        const std::unique_ptr<TFormulData> copy = exchanged(doc, addSharedKeyFields);
+        for (const char* key : {"30", "230", "330", "830"})
+            EXPECT_EQ(copy->FindField(QString::fromLatin1(key))->GetValueText().toStdString(),
+                      doc.FindField(QString::fromLatin1(key))->GetValueText().toStdString())
+                << key << " in " << set.join(' ').toStdString();
+    }
+}

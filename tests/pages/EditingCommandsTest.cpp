@@ -502,6 +502,46 @@ TEST_F(Clipboard, FieldValuesPastedByKeyAndRefusedTexts)
     EXPECT_EQ(setText(&other), before);
 }
 
+// Pasted by position, a line goes to the field the list shows: a position whose number its
+// hidden sub-fields share takes the value itself, the sub-fields keep theirs. PIT-36's 106 is
+// its sub-fields' total, a figure of its own stays there locked (as typed there); through
+// 106f, the sub-field its number found, it was capped at 2 002,05.
+TEST_F(Clipboard, FieldValuesPastedByPositionGoToTheListedFields)
+{
+    const struct {
+        const char* form;
+        const char* start;
+        const char* hidden;  // the sub-field holding the position's number
+        const char* line;
+    } rows[] = {{"PIT37_18", "38", "443", R"(1="5 000,00")"},
+                {"PITD_22A", "30", "830", R"(1="5 000,00")"},
+                {"PIT36_18", "106", "511", R"(1="5 000,00",nc=1)"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.form);
+        TFrame_FormulWindow frame;
+        frame.resize(900, 700);
+        TFormulData* doc = frame.LoadDefinition(QString::fromLatin1(r.form) + QStringLiteral(".KVDDef"), nullptr,
+                                                {.Calculate = true, .Show = true});
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->FindField(QString::fromLatin1(r.hidden))->GetExtKey(), QString::fromLatin1(r.start));
+        QGuiApplication::clipboard()->setText(QStringLiteral("[FormulData]\r\n") + QString::fromLatin1(r.line));
+        frame.SetClipboardHasText(true);
+        SetDialogRunner([&](QDialog& D) {
+            auto* paste = dynamic_cast<TForm_PasteData*>(&D);
+            EXPECT_NE(paste, nullptr);
+            if (!paste)
+                return int(QDialog::Rejected);
+            paste->c_NoNumFields->setChecked(true);
+            paste->SetStartField(QString::fromLatin1(r.start));
+            paste->lb_Text->selectAll();
+            return int(QDialog::Accepted);
+        });
+        click(&frame, "menu_PasteData");
+        EXPECT_EQ(valueOf(doc, r.start), "5 000,00");
+        EXPECT_EQ(valueOf(doc, r.hidden), "");
+    }
+}
+
 namespace {
 
 // File dialogs that answer with a set name.

@@ -172,18 +172,24 @@ void TFormulData::writeParams(QStringList& Lines, bool SysValues, bool ExtSymbol
     }
 }
 
+QString SystemValueText(const TFormulField& Field, bool* AsTyped)
+{
+    // A text the field could not read has no canonical form: it is kept as typed rather than
+    // written as zero (a date as nothing). An empty field stays empty: written as zero it
+    // would read back as a zero typed there, which the calculation tells from nothing (a cap
+    // of 0 for the 1% asks for nothing).
+    const bool unread = Field.DataType() >= fdt_Amount && Field.DataType() <= fdt_Number2 && IsReadError(Field.ErrorCode());
+    if (AsTyped)
+        *AsTyped = unread;
+    const QString typed = Field.GetValueText();
+    return unread || typed.isEmpty() ? typed : Field.GetSysValueText();
+}
+
 QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bool AllFields, bool SysValues,
                                    bool WithParams)
 {
-    // A text the field could not read has no canonical form: it is kept as typed rather than
-    // written as zero (a date as nothing), and the reader keeps it the same way. An empty
-    // field stays empty: written as zero it would read back as a zero typed there, which the
-    // calculation tells from nothing (a cap of 0 for the 1% asks for nothing).
-    const bool unread = f->DataType() >= fdt_Amount && f->DataType() <= fdt_Number2 && IsReadError(f->ErrorCode());
-    QString value = f->GetValueText();
-    if (SysValues && !unread && !value.isEmpty())
-        value = f->GetSysValueText();
-    value = LineBreaksToDataText(value);
+    bool asTyped = false;
+    const QString value = LineBreaksToDataText(SysValues ? SystemValueText(*f, &asTyped) : f->GetValueText());
     const QString formula = LineBreaksToDataText(f->GetFormula());
     const QString visible = LineBreaksToDataText(f->HasVisibleText() ? f->GetVisibleText() : QString());
     if (!AllFields && value.isEmpty() && formula.isEmpty() && visible.isEmpty())
@@ -213,7 +219,7 @@ QString TFormulData::fieldDataLine(const TFormulField* f, const QString& Key, bo
         items.append(QStringLiteral("nc=1"));
     if (!f->Note().isEmpty())
         items.append(QStringLiteral("no=") + LineBreaksToDataText(f->Note()));
-    if (SysValues && unread)
+    if (asTyped)
         items.append(DataTextAsTyped);
     if (items.size() == 1 && value.isEmpty())
         return Key + QLatin1Char('=');
@@ -235,7 +241,7 @@ static TFormulField* sharingPosition(const TFormulFieldList& Fields, const QStri
 // unless a position of that data key shares it (then the holder goes under its data key on
 // every write, and the key names the position), and the others go under their data keys.
 // Where no key would name the field, it keeps its extended key, as ever.
-QString TFormulData::textKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const
+QString TFormulData::TextKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const
 {
     Always = false;
     if (!ExtSymbols)
@@ -290,7 +296,7 @@ void TFormulData::SaveDataToStringsFiltered(QStringList* Lines, const QStringLis
         if (!wanted.isEmpty() && !wanted.contains(UpperCaseAscii(ExtSymbols ? f->GetExtKey() : f->GetKey())))
             continue;
         bool always = false;
-        const QString key = textKeyOf(f, ExtSymbols, always);
+        const QString key = TextKeyOf(f, ExtSymbols, always);
         const QString line = fieldDataLine(f, key, AllFields || always, SysValues, WithParams);
         if (!line.isNull())
             Lines->append(line);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TFormulField;
+
 // Pieces of the data text: the line-oriented text of a document's parameters and field
 // values ("[PARAM]", "[FormulData]", "[ENDDATA]") that files, the clipboard, undo, batch
 // mode, automation and the imports exchange. The reader and writer themselves are
@@ -42,6 +44,9 @@ bool IsDataTextOption(const QString& Item);
 inline constexpr QLatin1StringView DataTextAsTyped("sv=0");
 // Whether the options of a value (the items after it) hold DataTextAsTyped.
 bool DataTextReadsAsTyped(const QStringList& Items);
+// The value of Field as a text of system values gives it: its system form, or as typed when
+// the field could not read it (AsTyped: the text has no system form); empty when empty.
+QString SystemValueText(const TFormulField& Field, bool* AsTyped = nullptr);
 
 // Keys of data texts are compared in upper case of the letters A to Z only.
 QString UpperCaseAscii(const QString& Text);

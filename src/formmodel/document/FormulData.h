@@ -390,6 +390,10 @@ public:
     // names the position when the block gives the holder under its data key (BlockKeys: the
     // block's keys in upper case).
     TFormulField* FieldOfTextKey(const QString& Key, bool ExtSymbols, const QSet<QString>& BlockKeys) const;
+    // The key Field goes under in a text of this document, one FieldOfTextKey takes back to
+    // Field when the text gives every field; Always when its line is written even empty (the
+    // holder of a shared key, given under its data key).
+    QString TextKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const;
 
 private:
     // Holds updates for a scope, released also when an exception passes.
@@ -439,9 +443,6 @@ private:
     void readFieldLine(const QString& Line, const TReadState& State, bool ResetExtras);
     TFormulField* addUndefinedField(const QString& Key, bool ExtSymbols);
     void writeParams(QStringList& Lines, bool SysValues, bool ExtSymbols) const;
-    // The key Field is written under, one the reader takes back to Field; Always when its
-    // line is written even empty (the holder of a shared key, given under its data key).
-    QString textKeyOf(const TFormulField* Field, bool ExtSymbols, bool& Always) const;
     static QString fieldDataLine(const TFormulField* Field, const QString& Key, bool AllFields, bool SysValues,
                                  bool WithParams);
 

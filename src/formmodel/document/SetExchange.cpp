@@ -37,12 +37,14 @@ void writeFormSection(TFormulData* Doc, int Set, int Form, bool CanonicalValues,
         const TFormulField* f = Doc->Fields().GetField(i);
         if (f->NotStored() || f->DataType() == fdt_CheckBox)
             continue;
-        QString value = f->GetValueText();
-        if (!value.isEmpty() && CanonicalValues)
-            value = f->GetSysValueText();
+        // an entry the field could not read goes as typed: the text has no mark for it
+        const QString value = CanonicalValues ? SystemValueText(*f) : f->GetValueText();
+        // fields sharing an extended key each go under a key that names it (every field is
+        // written, the holder of a shared key among them)
+        bool always = false;
+        const QString key = ExtKeys ? Doc->TextKeyOf(f, true, always) : f->Symbol();
         // a line break would end the INI line; the data text's mark survives the way back
-        Out.append(QLatin1Char('p') + (ExtKeys ? f->GetExtKey() : f->Symbol()) + QLatin1Char('=') +
-                   LineBreaksToDataText(value));
+        Out.append(QLatin1Char('p') + key + QLatin1Char('=') + LineBreaksToDataText(value));
     }
 }
 

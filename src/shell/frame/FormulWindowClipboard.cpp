@@ -112,9 +112,13 @@ void TFrame_FormulWindow::menu_PasteDataClick()
     TFormulData* data = CurrentData;
     TFieldLabelList fields;
     data->GetFieldList(fields);
-    QStringList keys;
-    for (const auto& [label, field] : fields)
+    // the list shows the extended keys; pasted by position, a line names its field by its
+    // data key, as the extended key may name a sub-field sharing it
+    QStringList keys, dataKeys;
+    for (const auto& [label, field] : fields) {
         keys << field->GetExtKey();
+        dataKeys << field->GetKey();
+    }
 
     TForm_PasteData dialog(window());
     dialog.SetFieldList(keys.join(QLatin1Char('\n')));
@@ -125,11 +129,12 @@ void TFrame_FormulWindow::menu_PasteDataClick()
     dialog.SetTextLines(lines.join(QLatin1Char('\n')));
     if (RunDialog(dialog) == QDialog::Accepted) {
         QStringList pasted = ClipboardLines(dialog.GetSelectedText());
-        if (dialog.GetNoNumFields())
-            pasted = PositionPastedLines(pasted, keys, int(keys.indexOf(dialog.GetStartField())));
+        const bool byPosition = dialog.GetNoNumFields();
+        if (byPosition)
+            pasted = PositionPastedLines(pasted, dataKeys, int(keys.indexOf(dialog.GetStartField())));
         if (CurrentEditManager)
             CurrentEditManager->StopEdit();
-        const QStringList dataText = PastedDataText(pasted);
+        const QStringList dataText = PastedDataText(pasted, !byPosition);
         const bool accept = data->AcceptUndefinedField;
         data->LoadDataFromStrings(&dataText, {.KeepSettings = true, .Merge = true});
         data->AcceptUndefinedField = false;
