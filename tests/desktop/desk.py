@@ -360,6 +360,17 @@ class Desktop:
         self.ask("shot " + path)
         return path
 
+    def window_shot(self, wid, name):
+        """A shot of one window as the X server holds it, not of the screen: a dialog laid wholly
+        over its parent reads black from the root window."""
+        self.shot_no += 1
+        path = os.path.abspath(os.path.join(self.shots, "%02d-%s.png" % (self.shot_no, name)))
+        image = subprocess.run(["xwd", "-silent", "-id", hex(wid)], env=self.env, capture_output=True, check=True).stdout
+        pnm = subprocess.run(["xwdtopnm", "-quiet"], input=image, capture_output=True, check=True).stdout
+        with open(path, "wb") as f:
+            f.write(subprocess.run(["pnmtopng", "-quiet"], input=pnm, capture_output=True, check=True).stdout)
+        return path
+
     def step(self, name):
         self.step_name = name
         if not hasattr(self, "t0"):
