@@ -248,7 +248,10 @@ public:
         QByteArray bytes;
         qint64 firstFailure = -1;
         for (;;) {
-            const int error = layer.ReadAll(fileName, bytes, kMaxIniFileSize);
+            // found as a save finds it: never through a link the save refuses, so that nothing of
+            // a file such a link names is taken, nor kept in the copy of a refused write
+            struct stat status {};
+            const int error = ReadSaveTarget(fileName, bytes, kMaxIniFileSize, status);
             if (error == 0)
                 break;
             if (error == ENOENT) {

@@ -374,6 +374,32 @@ int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
     return layer.ReadAll(target, Data, Limit);
 }
 
+int SafeMakePath(const QString& Dir)
+{
+    TFileLayer& layer = FileLayer();
+    QString target;
+    if (const int error = resolveTarget(layer, Dir, target))
+        return error;
+    // the walked part holds no link; each missing folder after it is made here, and one that
+    // another process makes meanwhile is taken as it is
+    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        struct stat st {};
+        if (layer.Status(path, false, st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return ENOTDIR;
+            continue;
+        }
+        if (::mkdir(nativePath(path).constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (layer.Status(path, false, st) != 0 || !S_ISDIR(st.st_mode))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
 int SafeAppendFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
     TFileLayer& layer = FileLayer();

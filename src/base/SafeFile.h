@@ -96,6 +96,12 @@ bool SaveReplacesFile(const QString& Target, const QString& File);
 // errno.
 int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status);
 
+// Makes the folder Dir and the folders missing before it (with the bits 0777 less the umask),
+// its path found as a save finds its file: a link of another user in a shared sticky folder is
+// never followed (EFOREIGNLINK), so no folder is made where such a link points. ENOTDIR where a
+// part of the path is no folder; 0 when the folder is there, or an errno.
+int SafeMakePath(const QString& Dir);
+
 // Appends Data to the file FileName (made with the bits Mode, less the umask, when missing), all
 // or nothing: a write that fails half-way cuts the file back to what it held, and a file made
 // here goes again. A folder (EISDIR) or any other thing that is no regular file (ENOTREGULAR)

@@ -104,8 +104,9 @@ QStringList TEntriesAsRead::Replaced() const
         TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
         if (!field || field->GetSysValueText() == g.Value)
             continue;
-        QString line = QStringLiteral("%1 poz. %2: \"%3\" - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
-                           .arg(BatchDocumentName(g.Document), g.Entry->Key, g.Entry->Text, field->GetSysValueText());
+        QString line = QStringLiteral("%1 poz. %2: %3 - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
+                           .arg(BatchDocumentName(g.Document), g.Entry->Key, DataTextQuoted(g.Entry->Text),
+                                field->GetSysValueText());
         const QStringList subFields = subFieldsOf(g.Document, field);
         if (!subFields.isEmpty())
             line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));

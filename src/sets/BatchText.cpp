@@ -439,7 +439,7 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
 
 QString UnreadableFieldLine(const TUnreadableField& Field)
 {
-    return QStringLiteral("%1 poz. %2: \"%3\" - %4").arg(Field.FormSymbol, Field.Label, Field.Text, Field.Message);
+    return QStringLiteral("%1 poz. %2: %3 - %4").arg(Field.FormSymbol, Field.Label, DataTextQuoted(Field.Text), Field.Message);
 }
 
 QString BatchDocumentName(const TFormulData* Document)
@@ -491,7 +491,7 @@ QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& E
             continue;
         QStringList values;
         for (const TBatchEntry* e : typed)
-            values << QLatin1Char('"') + e->Written.trimmed() + QLatin1Char('"');
+            values << DataTextQuoted(e->Written.trimmed());
         lines << QStringLiteral("%1 poz. %2: podana %3 razy (%4) - wczytano ostatni wpis, %5.")
                      .arg(BatchDocumentName(Document), typed.back()->Key)
                      .arg(typed.size())
@@ -535,20 +535,21 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
 {
     ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
         if (Entry.CutAtBlank)
-            m_cutAtBlank << QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\": wartość z odstępem zapisz w "
-                                           "cudzysłowie (%2=\"%3\").")
-                                .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text);
+            m_cutAtBlank << QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4: wartość z odstępem zapisz w "
+                                           "cudzysłowie (%2=%3).")
+                                .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
+                                     DataTextQuoted(Entry.Text));
         if (!Entry.UnknownOption.isEmpty())
-            m_unknownOptions << QStringLiteral("%1 poz. %2: \"%3\" - wczytano tylko \"%4\", bo \"%5\" po przecinku nie "
+            m_unknownOptions << QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4, bo %5 po przecinku nie "
                                                "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
-                                    .arg(BatchDocumentName(D), Entry.Key, Entry.Written.trimmed(), Entry.Text,
-                                         Entry.UnknownOption, Entry.QuotedForm);
+                                    .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
+                                         DataTextQuoted(Entry.Text), DataTextQuoted(Entry.UnknownOption), Entry.QuotedForm);
         if (Entry.CutAtBlank || !Entry.UnknownOption.isEmpty())
             m_emptied.append({D->GetID(), Entry.Key, Entry.Written, true});
         if (const TFormulField* field = EntryField(D, Block, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
-            m_unknownPositions << QStringLiteral("%1 poz. %2: \"%3\" - formularz nie ma takiej pozycji; wpis pominięto "
+            m_unknownPositions << QStringLiteral("%1 poz. %2: %3 - formularz nie ma takiej pozycji; wpis pominięto "
                                                  "w obliczeniu.")
-                                      .arg(BatchDocumentName(D), Entry.Key, Entry.Text);
+                                      .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Text));
     });
     for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d)
         m_repeated << repeatedPositions(Documents[d], m_typed[qsizetype(d)].Entries);

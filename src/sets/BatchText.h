@@ -93,7 +93,9 @@ struct TUnreadableField {
     QString Message;
 };
 QList<TUnreadableField> UnreadableFields(TFormulData* Document);
-// "PIT37_18 poz. 37: "64.800,00" - <message>"
+// "PIT37_18 poz. 37: "64.800,00" - <message>": the text as typed, in double quotes, a double
+// quote within it doubled as the data text writes one (a finding line of the batch shows every
+// typed value so).
 QString UnreadableFieldLine(const TUnreadableField& Field);
 
 // "PITO_18A (PITO_Z1)": the form symbol, and the alias when it differs.

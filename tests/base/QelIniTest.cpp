@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -272,6 +275,36 @@ TEST_F(IniTest, AFileThatCannotBeWrittenGoesToATemporaryCopy)
         FreeIniCache();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("g.ini")}));
+}
+
+// A store reached through another user's link in a shared sticky folder is found as a save finds
+// its file: the link is not followed, so nothing of the file it names is read, kept in the copy
+// of a refused write or written there.
+TEST_F(IniTest, AStoreBehindAnotherUsersLinkIsNeitherReadNorCopied)
+{
+    ScriptedUi ui;
+    const QString shared = path("shared"), home = path("home"), secret = path("home/secret.ini");
+    const QString link = shared + QStringLiteral("/tavo.ini");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    write(secret, "[s]\r\nsecret=abc\r\n");
+    ASSERT_TRUE(QFile::link(secret, link));
+    if (::lchown(QFile::encodeName(link).constData(), ::geteuid() + 4242, ::getegid() + 4242) != 0)
+        GTEST_SKIP() << "this user cannot give a link to another user";
+    {
+        TIniFile ini(link);
+        EXPECT_TRUE(ini.LoadFailed());
+        EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("secret"), QStringLiteral("-")), QStringLiteral("-"));
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"));
+    }
+    FreeIniCache();
+    EXPECT_EQ(read(secret), QByteArray("[s]\r\nsecret=abc\r\n"));
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_TRUE(ui->shown[0].text.contains(SaveErrorText(EFOREIGNLINK))) << ui->shown[0].text.toStdString();
+    const QString copy = tempCopyName(ui->shown[1].text);
+    EXPECT_EQ(read(copy), QByteArray("[s]\r\nk=2\r\n\r\n"));
+    QFile::remove(copy);
 }
 
 // Another program's file in code page 1250 reads and is written back as it always was, letters

@@ -309,7 +309,8 @@ TEST(SafeFile, ReasonsArePolishAndSayReadOrWrite)
 
 // A link as a folder of the path is walked by the same rule as the name's own: another user's in
 // a shared sticky folder is refused wherever the path meets it, by every road that reads,
-// replaces or appends to the file. The owners are the test layer's answers; the bits are real.
+// replaces or appends to the file, or makes a folder. The owners are the test layer's answers;
+// the bits are real.
 TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
 {
     QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
@@ -362,6 +363,10 @@ TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
         EXPECT_EQ(ReadSaveTarget(saved, read, 100, st), c.error);
         EXPECT_EQ(read, c.error ? QByteArray() : QByteArray("new+"));
         EXPECT_EQ(contents(notes), c.error ? QByteArray("notes") : QByteArray("new+"));
+        // an output folder made with the folders missing before it
+        EXPECT_EQ(SafeMakePath(QFileInfo(saved).path() + QStringLiteral("/nowy/strony")), c.error);
+        EXPECT_EQ(QFileInfo(path("home/nowy/strony")).isDir(), c.error == 0);
+        QDir(path("home/nowy")).removeRecursively();
     }
     EXPECT_EQ(QDir(path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("notes.txt")});

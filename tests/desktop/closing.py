@@ -1,7 +1,7 @@
 """Changed sets closed and saved through a real X server: a "Zapisz jako" into a folder the user
-may not write changes nothing of the window, the window manager's close button clicked while the
-save question of "Koniec" is up closes nothing, and "Koniec" with two changed windows asks each
-of them, "Anuluj" keeping both and "Nie" at both ending the program. Driven only by pointer
+may not write changes nothing of the window and says so in front of it, the window manager's
+close button clicked while the save question of "Koniec" is up closes nothing, and "Koniec" with
+two changed windows asks each of them, "Anuluj" keeping both and "Nie" at both ending the program. Driven only by pointer
 moves, clicks and keys sent through the X server; a failure names its step.
 
 The program runs as an ordinary user (nobody) when the walk runs as root: root writes into any
@@ -98,7 +98,10 @@ def save_as_into_locked_folder(d):
     d.shot("save-as-locked")
     d.click_rect(d.wait_rect("button Zapisz"))
     d.wait(lambda: "Nie można zapisać" in d.ask("message"), "the message that the file cannot be written")
+    # the message stands over the window whose save failed, not wherever the window manager puts it
+    d.expect_in_front("Błąd", caption)
     d.shot("save-as-refused")
+    d.window_shot(d.x_window("Błąd")["id"], "save-as-refused-message")
     d.click_rect(d.wait_rect("button OK"))
     d.wait(lambda: d.state()["modal"] == "-", "the message to close")
     expect("files in the locked folder", os.listdir(d.locked), [])

@@ -10,10 +10,12 @@ import shutil
 import signal
 import socket
 import subprocess
+import struct
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 
 class StepFailed(Exception):
@@ -308,12 +310,27 @@ class Desktop:
         x1, y1 = min(self.size[0], x + w), min(self.size[1], y + h)
         if x1 <= x0 or y1 <= y0:
             raise StepFailed("the rectangle %s lies off the screen" % (rect,))
+        _, _, rows = self._x_picture(None, (x0, y0, x1 - x0, y1 - y0), every)
+        return [p for row in rows for p in zip(row[0::3], row[1::3], row[2::3])]
+
+    def _x_picture(self, window, rect=None, every=1):
+        """A picture of the window (None: the root window) or of its rectangle, as the X server
+        holds it: (width, height, rows of r, g, b bytes), of every n-th pixel of every n-th row
+        with every n."""
         xlib = _xlib()
         display = xlib.XOpenDisplay(self.env["DISPLAY"].encode())
         if not display:
             raise StepFailed("the X server %s does not answer" % self.env["DISPLAY"])
         try:
-            image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x0, y0, x1 - x0, y1 - y0, 0xFFFFFFFF, 2)
+            drawable = window if window is not None else xlib.XDefaultRootWindow(display)
+            if rect is None:
+                info = subprocess.run(["xwininfo", "-id", hex(drawable)], env=self.env, capture_output=True,
+                                      text=True).stdout
+                size = [re.search(r"%s:\s+(\d+)" % k, info) for k in ("Width", "Height")]
+                if not all(size):
+                    raise StepFailed("the X server knows no window %s" % hex(drawable))
+                rect = (0, 0, int(size[0].group(1)), int(size[1].group(1)))
+            image = xlib.XGetImage(display, drawable, *rect, 0xFFFFFFFF, 2)
             if not image:
                 raise StepFailed("the X server gave no picture of %s" % (rect,))
             im = image.contents
@@ -323,13 +340,15 @@ class Desktop:
                 raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
                 masks = [(m, (m & -m).bit_length() - 1) for m in (im.red_mask, im.green_mask, im.blue_mask)]
                 order = "little" if im.byte_order == 0 else "big"
-                pixels = []
+                rows = []
                 for row in range(0, im.height, every):
                     line = raw[row * im.bytes_per_line:row * im.bytes_per_line + 4 * im.width]
+                    out = bytearray()
                     for i in range(0, len(line), 4 * every):
                         v = int.from_bytes(line[i:i + 4], order)
-                        pixels.append(tuple((v & m) >> shift for m, shift in masks))
-                return pixels
+                        out.extend((v & m) >> shift for m, shift in masks)
+                    rows.append(out)
+                return len(rows[0]) // 3 if rows else 0, len(rows), rows
             finally:
                 im.destroy_image(ctypes.addressof(im))
         finally:
@@ -358,6 +377,19 @@ class Desktop:
         self.shot_no += 1
         path = os.path.abspath(os.path.join(self.shots, "%02d-%s.png" % (self.shot_no, name)))
         self.ask("shot " + path)
+        return path
+
+    def window_shot(self, wid, name):
+        """A shot of one window as the X server holds it, not of the screen: a dialog laid wholly
+        over its parent reads black from the root window."""
+        self.shot_no += 1
+        path = os.path.abspath(os.path.join(self.shots, "%02d-%s.png" % (self.shot_no, name)))
+        width, height, rows = self._x_picture(wid)
+        png = lambda kind, data: (struct.pack(">I", len(data)) + kind + data
+                                  + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + png(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                    + png(b"IDAT", zlib.compress(b"".join(b"\0" + bytes(r) for r in rows))) + png(b"IEND", b""))
         return path
 
     def step(self, name):

@@ -315,6 +315,10 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
         {"a position in two returns of a set", pit37Set("6=01\r\n37=60000\r\n") + pit37Set("6=01\r\n37=60000\r\n"), 0, ""},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
          "PIT37_18 poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
+        // a value typed in quotes is shown once, its quotes doubled as the data text writes them
+        {"a quoted value with more text after it", pit37Set("6=01\r\n37=\"12,505\" x\r\n"), 2,
+         "PIT37_18 poz. 37: \"\"\"12,505\"\" x\" - wczytano tylko \"12,505\": wartość z odstępem zapisz w cudzysłowie "
+         "(37=\"\"\"12,505\"\" x\")."},
         {"a set cut in its last block", right.left(right.indexOf("[ENDDATA]")), 1,
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
         {"a set cut in its last block, written over itself", right.left(right.indexOf("37=")), 1,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Another user's link planted in a shared sticky folder, as the output's name or as a folder of
 # its path, is followed by no road that writes a user's file from the command line (DTX= with
-# DTXOUT, printexport --pdf and --emf, pageshot --out): each says why in Polish with a status
-# that is not 0, and nothing lands in the file or the folder the link names.
+# DTXOUT, printexport --pdf and --emf, pageshot --out, also into a folder it makes): each says
+# why in Polish with a status that is not 0, and nothing lands in the file or the folder the
+# link names.
 #   foreign_links.sh PROGRAM PRINTEXPORT PAGESHOT SET
 # The links are given to another user, which only the superuser may do (status 77 otherwise:
 # skipped).
@@ -27,6 +28,7 @@ roads=(
   "printexport --pdf|$printexport $set --pdf @OUT@"
   "printexport --emf|$printexport $set --emf @OUT@ --target B"
   "pageshot|$pageshot --def PIT37_18 --data $set --page 1 --out @DIR@"
+  "pageshot into a folder it makes|$pageshot --def PIT37_18 --data $set --page 1 --out @DIR@/nowy/strony"
 )
 for road in "${roads[@]}"; do
   IFS='|' read -r name command <<<"$road"

@@ -166,8 +166,8 @@ int main(int argc, char** argv)
         }
     }
     const QString outDir = parser.value(out);
-    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
-        err() << QStringLiteral("Nie można utworzyć folderu: %1").arg(outDir) << Qt::endl;
+    if (const int error = outDir.isEmpty() ? 0 : SafeMakePath(outDir)) {
+        err() << QStringLiteral("Nie można utworzyć folderu: %1 (%2)").arg(outDir, SaveErrorText(error)) << Qt::endl;
         return 1;
     }
 

@@ -168,10 +168,35 @@ QWidget* OwnerWindowFor(QWidget* Preferred, const QWidget* Except)
     };
     if (usable(Preferred))
         return Preferred->window();
-    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow(), TCommandWindow::Current()})
         if (usable(w))
             return w->window();
     return nullptr;
+}
+
+namespace {
+
+QPointer<QWidget>& commandWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+TCommandWindow::TCommandWindow(QWidget* Window) : m_previous(commandWindow())
+{
+    commandWindow() = Window ? Window->window() : nullptr;
+}
+
+TCommandWindow::~TCommandWindow()
+{
+    commandWindow() = m_previous;
+}
+
+QWidget* TCommandWindow::Current()
+{
+    return commandWindow();
 }
 
 namespace {

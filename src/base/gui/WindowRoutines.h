@@ -40,10 +40,27 @@ int AppMessageHandlerCount();
 void SetFormOwner(QWidget* Form, QWidget* OwnerForm);
 
 // The window a new window of the program belongs to: Preferred's window when given (and
-// shown), else the modal dialog in front, else the active window, never Except. A window
-// owned by the modal dialog in front takes input while the dialog runs; one owned by
-// anything else would not.
+// shown), else the modal dialog in front, else the active window, else the window of the
+// command that runs (TCommandWindow), never Except. A window owned by the modal dialog in front
+// takes input while the dialog runs; one owned by anything else would not.
 QWidget* OwnerWindowFor(QWidget* Preferred = nullptr, const QWidget* Except = nullptr);
+
+// The window a command of the user works in, for as long as the object lives (the innermost of
+// nested ones holds): a window the command opens while no window of the program is active (one
+// of its dialogs just closed, and the window manager has not yet given the keyboard back to the
+// window under it) belongs to that window, not to none.
+class TCommandWindow {
+public:
+    explicit TCommandWindow(QWidget* Window);
+    ~TCommandWindow();
+    TCommandWindow(const TCommandWindow&) = delete;
+    TCommandWindow& operator=(const TCommandWindow&) = delete;
+    // The window of the innermost command running; none outside every command.
+    static QWidget* Current();
+
+private:
+    QPointer<QWidget> m_previous;
+};
 // Shows Form in front of the window it belongs to (OwnerWindowFor(Owner, Form)), restored
 // when it was minimised, raised and, with Activate, with the keyboard.
 void ShowInFront(QWidget* Form, QWidget* Owner = nullptr, bool Activate = true);

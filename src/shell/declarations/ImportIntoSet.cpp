@@ -1,6 +1,7 @@
 #include "shell/declarations/ImportDialogs.h"
 
 #include "base/QelError.h"
+#include "base/gui/WindowRoutines.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
 #include "declarations/DocumentList.h"
@@ -197,6 +198,8 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
         },
         [&] {
             openImportedDocuments(imp, frame, target, s);
+            // what the import says of the set it fills stands in front of the window that shows it
+            const TCommandWindow inTarget(target);
             TFrame_FormulWindow* tf = target->FormulWindowFrame();
             if (imp.SituationCode == 0)
                 imp.SituationCode = 1;

@@ -183,6 +183,7 @@ void TForm_PITWindow::rebind(const char* Name, std::function<void()> Run)
         return;
     QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
     QObject::connect(item, &QAction::triggered, this, [this, Run] {
+        const TCommandWindow inThis(this);
         RunGuarded(Run);
         FormulWindowFrame()->RestartMenuUpdate();
     });

@@ -22,6 +22,7 @@
 #include "shell/frame/FileDialogs.h"
 #include "shell/frame/FormulWindowFrame.h"
 #include "base/gui/MenuHistory.h"
+#include "base/gui/WindowRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,10 +90,12 @@ void TForm_PITWindow::bindFileCommands()
     frame->OnGetInfoactURL = [this](TFrame_FormulWindow*, QString& Address) { DoGetInfoactURL(Address); };
     if (TMenuHistory* history = frame->MenuHistory1()) {
         history->OnHistClick = [this](QAction*, const QString& Entry) {
+            const TCommandWindow inThis(this);
             RunGuarded([&] { MenuHistory1HistClick(Entry); });
             FormulWindowFrame()->RestartMenuUpdate();
         };
         history->OnAllHistClick = [this] {
+            const TCommandWindow inThis(this);
             RunGuarded([this] { MenuHistory1AllHistClick(); });
             FormulWindowFrame()->RestartMenuUpdate();
         };
@@ -103,7 +106,10 @@ void TForm_PITWindow::bindFileCommands()
     rebind("menu_SaveAs", [this] { FormulWindowmenu_SaveAsClick(); });
     rebind("m_mailWithData", [this] { m_mailWithDataClick(); });
     if (QAction* toFile = Item(QStringLiteral("menu_SaveToFile")))
-        QObject::connect(toFile, &QAction::triggered, this, [this] { RunGuarded([this] { menu_SaveToFileClick(); }); });
+        QObject::connect(toFile, &QAction::triggered, this, [this] {
+            const TCommandWindow inThis(this);
+            RunGuarded([this] { menu_SaveToFileClick(); });
+        });
 }
 
 void TForm_PITWindow::ChooseAndOpenFile()

@@ -238,6 +238,7 @@ QMenu* TFrame_FormulWindow::addMenu(QMenu* Parent, const char* Name, const QStri
 void TFrame_FormulWindow::addGuarded(QAction* Item, std::function<void()> Run)
 {
     QObject::connect(Item, &QAction::triggered, this, [this, Run] {
+        const TCommandWindow inThis(this);
         RunGuarded(Run);
         RestartMenuUpdate();
     });
