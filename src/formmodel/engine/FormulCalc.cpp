@@ -28,6 +28,9 @@ const QString MismatchNoChoice = QStringLiteral("Brak zaznaczenia!");
 const QString MismatchChoice = QStringLiteral("Zaznaczenie jest niezgodne z obliczonym zaznaczeniem!");
 const QString MismatchNeedless = QStringLiteral("Niepotrzebne zaznaczenie!");
 
+// What replaces a value typed over a result: the result as the field shows it.
+QString computedValue(const QString& Shown) { return QStringLiteral("obliczona wartość \"%1\"").arg(Shown); }
+
 const QString OverflowMessage = QStringLiteral(
     "Obliczenia przerwano, bo wynik przekroczył dopuszczalny zakres. Wartości w formularzu mogą być niepełne.");
 const QString UnsettledMessage = QStringLiteral(
@@ -1260,7 +1263,7 @@ void TCustomFormulCalc::NoteTypedOverResult(TFormulField* Field, const QString& 
 {
     const QString replaced = Result.isEmpty()
                                  ? QStringLiteral("przy najbliższym przeliczeniu program usunie wpis")
-                                 : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi obliczona wartość \"%1\"").arg(Result);
+                                 : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi %1").arg(Result);
     AddFieldMessage(Field,
                     QStringLiteral("Tę pozycję oblicza program: %1. Wpis zachowasz, blokując obliczanie pola: "
                                    "\"Dokument\" › \"Zablokuj obliczanie pola\".")
@@ -1297,7 +1300,7 @@ void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
         if (!held())
             MarkMismatch(field, MismatchAmount, field);
         if (TypedOverResult(field) && !same())
-            NoteTypedOverResult(field, BlankZero && Value.isZero() ? QString() : field->FormatNumber(Value.toExtended()));
+            NoteTypedOverResult(field, BlankZero && Value.isZero() ? QString() : computedValue(field->FormatNumber(Value.toExtended())));
         return;
     }
     if (BlankZero && Value.isZero())
@@ -1328,7 +1331,7 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
         if (!held())
             MarkMismatch(field, MismatchNumber, field);
         if (TypedOverResult(field) && !same())
-            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : field->FormatNumber(Value));
+            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : computedValue(field->FormatNumber(Value)));
         return;
     }
     if (BlankZero && Value == 0) {
@@ -1354,7 +1357,7 @@ void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
         if (!held())
             MarkMismatch(field, MismatchInteger, field);
         if (TypedOverResult(field) && Value != field->GetInteger())
-            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : field->FormatInteger(Value));
+            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : computedValue(field->FormatInteger(Value)));
         return;
     }
     if (BlankZero && Value == 0)
@@ -1375,7 +1378,7 @@ void TCustomFormulCalc::SetCurrentDate(double Value)
         if (!held())
             MarkMismatch(field, MismatchDate, field);
         if (TypedOverResult(field) && Value != field->GetDate())
-            NoteTypedOverResult(field, field->FormatDate(Value));
+            NoteTypedOverResult(field, computedValue(field->FormatDate(Value)));
         return;
     }
     field->SetDate(Value);
@@ -1394,8 +1397,16 @@ void TCustomFormulCalc::SetCurrentSet(const TChoiceSet& Set)
         CheckWritten(held);
         return;
     }
-    if (TypedOverResult(field) && field->DataType() == fdt_Choices && field->GetChoices() != Set)
-        NoteTypedOverResult(field, QString());
+    if (TypedOverResult(field) && field->DataType() == fdt_Choices && field->GetChoices() != Set) {
+        QStringList boxes;
+        for (size_t b = 0; b < Set.size(); ++b)
+            if (Set.test(b))
+                boxes << QString::number(b);
+        NoteTypedOverResult(field, boxes.isEmpty() ? QString()
+                                   : QStringLiteral("obliczone zaznaczenie: %1 nr %2")
+                                         .arg(boxes.size() == 1 ? QStringLiteral("kwadrat") : QStringLiteral("kwadraty"),
+                                              boxes.join(QStringLiteral(", "))));
+    }
     if (held())
         return;
     const TChoiceSet choices = field->GetChoices();
@@ -1415,7 +1426,7 @@ void TCustomFormulCalc::SetCurrentText(const QString& Text)
     if (!CompareMode())
         field->SetValue(Text);
     else if (TypedOverResult(field) && field->GetValueText() != Text)
-        NoteTypedOverResult(field, Text);
+        NoteTypedOverResult(field, Text.isEmpty() ? QString() : computedValue(Text));
 }
 
 void TCustomFormulCalc::SetCurrentStateLock(bool Flag)

@@ -441,7 +441,8 @@ protected:
     void MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner);
     // A value the user has just typed over a result (in a field that is not locked) stands
     // only until the next calculation writes the result: the field is told so, and how to
-    // keep the value. Result is the computed value as the field shows it (empty: none).
+    // keep the value. Result says what replaces the value (obliczona wartość "7 026,00");
+    // empty, the result empties the field.
     bool TypedOverResult(const TFormulField* Field) const;
     void NoteTypedOverResult(TFormulField* Field, const QString& Result);
     // A field read through the engine is calculated first.
