@@ -1254,6 +1254,18 @@ bool TCustomFormulCalc::CompareMode() const
     return true;
 }
 
+template <class TSame, class TShown>
+void TCustomFormulCalc::CompareResult(TFormulField* Field, TSame&& Same, const QString& Mismatch, TShown&& Shown)
+{
+    const bool typedOver = TypedOverResult(Field);
+    if ((m_skipVerify && !typedOver) || Same())
+        return;
+    if (!m_skipVerify)
+        MarkMismatch(Field, Mismatch, Field);
+    if (typedOver)
+        NoteTypedOverResult(Field, Shown());
+}
+
 bool TCustomFormulCalc::TypedOverResult(const TFormulField* Field) const
 {
     return Field->IsTriggered() && !Field->NoCalc() && !Field->NoEdit() && RecordsChecks();
@@ -1297,10 +1309,9 @@ void TCustomFormulCalc::SetCurrentAmount(bool BlankZero, Currency Value)
     };
     const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
-        if (!held())
-            MarkMismatch(field, MismatchAmount, field);
-        if (TypedOverResult(field) && !same())
-            NoteTypedOverResult(field, BlankZero && Value.isZero() ? QString() : computedValue(field->FormatNumber(Value.toExtended())));
+        CompareResult(field, same, MismatchAmount, [&] {
+            return BlankZero && Value.isZero() ? QString() : computedValue(field->FormatNumber(Value.toExtended()));
+        });
         return;
     }
     if (BlankZero && Value.isZero())
@@ -1328,10 +1339,9 @@ void TCustomFormulCalc::SetCurrentFloat(bool BlankZero, long double Value)
     };
     const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
-        if (!held())
-            MarkMismatch(field, MismatchNumber, field);
-        if (TypedOverResult(field) && !same())
-            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : computedValue(field->FormatNumber(Value)));
+        CompareResult(field, same, MismatchNumber, [&] {
+            return BlankZero && Value == 0 ? QString() : computedValue(field->FormatNumber(Value));
+        });
         return;
     }
     if (BlankZero && Value == 0) {
@@ -1352,12 +1362,12 @@ void TCustomFormulCalc::SetCurrentInteger(bool BlankZero, qint32 Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
-    const auto held = [&] { return m_skipVerify || Value == field->GetInteger(); };
+    const auto same = [&] { return Value == field->GetInteger(); };
+    const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
-        if (!held())
-            MarkMismatch(field, MismatchInteger, field);
-        if (TypedOverResult(field) && Value != field->GetInteger())
-            NoteTypedOverResult(field, BlankZero && Value == 0 ? QString() : computedValue(field->FormatInteger(Value)));
+        CompareResult(field, same, MismatchInteger, [&] {
+            return BlankZero && Value == 0 ? QString() : computedValue(field->FormatInteger(Value));
+        });
         return;
     }
     if (BlankZero && Value == 0)
@@ -1373,12 +1383,10 @@ void TCustomFormulCalc::SetCurrentDate(double Value)
     if (m_suggestMode || !field)
         return;
     field->SetAllowNegative(true);
-    const auto held = [&] { return m_skipVerify || Value == field->GetDate(); };
+    const auto same = [&] { return Value == field->GetDate(); };
+    const auto held = [&] { return m_skipVerify || same(); };
     if (CompareMode()) {
-        if (!held())
-            MarkMismatch(field, MismatchDate, field);
-        if (TypedOverResult(field) && Value != field->GetDate())
-            NoteTypedOverResult(field, computedValue(field->FormatDate(Value)));
+        CompareResult(field, same, MismatchDate, [&] { return computedValue(field->FormatDate(Value)); });
         return;
     }
     field->SetDate(Value);

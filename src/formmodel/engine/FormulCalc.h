@@ -445,6 +445,11 @@ protected:
     // empty, the result empties the field.
     bool TypedOverResult(const TFormulField* Field) const;
     void NoteTypedOverResult(TFormulField* Field, const QString& Result);
+    // The compare of a result with what the current field holds (Same): a difference is a
+    // mismatch unless the comparison is skipped, and told as above (Shown: Result) where the
+    // user has just typed over the result.
+    template <class TSame, class TShown>
+    void CompareResult(TFormulField* Field, TSame&& Same, const QString& Mismatch, TShown&& Shown);
     // A field read through the engine is calculated first.
     TFormulField* FieldForRead(const QString& Symbol, const QString& SubSymbol);
     TFormulField* FieldForRead(TFormulField* Field);

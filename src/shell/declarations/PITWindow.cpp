@@ -182,11 +182,14 @@ void TForm_PITWindow::rebind(const char* Name, std::function<void()> Run)
     if (!item)
         return;
     QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
-    QObject::connect(item, &QAction::triggered, this, [this, Run] {
-        const TCommandWindow inThis(this);
-        RunGuarded(Run);
-        FormulWindowFrame()->RestartMenuUpdate();
-    });
+    QObject::connect(item, &QAction::triggered, this, [this, Run] { runCommand(Run); });
+}
+
+void TForm_PITWindow::runCommand(const std::function<void()>& Run)
+{
+    const TCommandWindow inThis(this);
+    RunGuarded(Run);
+    FormulWindowFrame()->RestartMenuUpdate();
 }
 
 void TForm_PITWindow::showText(const QString& Archive, const QString& Page)

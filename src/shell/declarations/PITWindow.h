@@ -132,6 +132,9 @@ private:
     void layoutPanels();
     QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption);
     void rebind(const char* Name, std::function<void()> Run);
+    // A command of this window run as every command of its menus runs: guarded, with this
+    // window as the command's window, and the menus brought up to date afterwards.
+    void runCommand(const std::function<void()>& Run);
     QLabel* link(QWidget* Parent, const char* Name, const QString& Caption, std::function<void()> Run);
     void showText(const QString& Archive, const QString& Page);
     TFrame_HTML* infoTop();

@@ -90,15 +90,9 @@ void TForm_PITWindow::bindFileCommands()
     frame->OnGetInfoactURL = [this](TFrame_FormulWindow*, QString& Address) { DoGetInfoactURL(Address); };
     if (TMenuHistory* history = frame->MenuHistory1()) {
         history->OnHistClick = [this](QAction*, const QString& Entry) {
-            const TCommandWindow inThis(this);
-            RunGuarded([&] { MenuHistory1HistClick(Entry); });
-            FormulWindowFrame()->RestartMenuUpdate();
+            runCommand([&] { MenuHistory1HistClick(Entry); });
         };
-        history->OnAllHistClick = [this] {
-            const TCommandWindow inThis(this);
-            RunGuarded([this] { MenuHistory1AllHistClick(); });
-            FormulWindowFrame()->RestartMenuUpdate();
-        };
+        history->OnAllHistClick = [this] { runCommand([this] { MenuHistory1AllHistClick(); }); };
     }
     rebind("menu_ImportClipboard", [this] { FormulWindowFramemenu_ImportClipboardClick(); });
     rebind("menu_Open", [this] { ChooseAndOpenFile(); });
