@@ -687,10 +687,11 @@ def typed_over_calculation(d):
     from the go-to box: on a maximised window the fourth page lies far below the first.)"""
     def go_to(field):
         # (what the box holds is selected first: the keyboard may be in it already, from the
-        # field left by Esc, when no click selects it)
+        # field left by Esc, when no click selects it; not by Ctrl+A, which opens the adder of
+        # the field being edited)
         d.click_rect(d.wait_rect("widget l_Fields"))
         d.wait(lambda: ";l_Fields;" in d.state()["focus"], "the keyboard in the go-to box")
-        d.key("ctrl+a")
+        d.key("End", "shift+Home")
         d.type(field)
         d.key("Return")
         d.wait_edit(field)
@@ -699,6 +700,9 @@ def typed_over_calculation(d):
         go_to(field)
         d.type(text)
         d.key("Tab")
+        # the editor opens on the next field before anything else is clicked: opened late, it
+        # would take the keyboard from the go-to box
+        d.wait(lambda: d.state()["edit"] not in (field, "-"), "the editor past field %s" % field)
 
     d.step("188 typed over in a PIT-36: the error panel says the next calculation replaces it, and how to keep it")
     open_printed_return(d, text=SELF_PAID_ADVANCES, name="PIOTR")
@@ -725,6 +729,8 @@ def typed_over_calculation(d):
     go_to("188")
     walk.menu(d, "Dokument", "Zablokuj obliczanie pola")
     d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
+    # the lock is the answer: the line goes with it, before anything is calculated again
+    d.wait(lambda: d.rect("item (Poz.188)") is None, "the line for 188 to go with the lock", 30)
     d.key("Escape")
     d.wait_edit("-")
     typed("12", "JAN")

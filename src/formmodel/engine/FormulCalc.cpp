@@ -18,6 +18,7 @@
 namespace {
 
 const QString CalcTag = QStringLiteral("calc");
+const QString TypedOverTag = QStringLiteral("typedover");
 
 const QString MismatchAmount = QStringLiteral("Zawartość pola jest niezgodna z obliczoną kwotą!");
 const QString MismatchNumber = QStringLiteral("Zawartość pola jest niezgodna z obliczoną wartością!");
@@ -1276,11 +1277,16 @@ void TCustomFormulCalc::NoteTypedOverResult(TFormulField* Field, const QString& 
     const QString replaced = Result.isEmpty()
                                  ? QStringLiteral("przy najbliższym przeliczeniu program usunie wpis")
                                  : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi %1").arg(Result);
-    AddFieldMessage(Field,
-                    QStringLiteral("Tę pozycję oblicza program: %1. Wpis zachowasz, blokując obliczanie pola: "
-                                   "\"Dokument\" › \"Zablokuj obliczanie pola\".")
-                        .arg(replaced),
-                    TMessageKind::Hint);
+    // (tagged: the lock answers it before any calculation, ForgetTypedOverResult)
+    Field->Messages().Add(QStringLiteral("Tę pozycję oblicza program: %1. Wpis zachowasz, blokując obliczanie pola: "
+                                         "\"Dokument\" › \"Zablokuj obliczanie pola\".")
+                              .arg(replaced),
+                          TMessageKind::Hint, TypedOverTag);
+}
+
+void ForgetTypedOverResult(TFormulField* Field)
+{
+    Field->Messages().Clear(TypedOverTag);
 }
 
 void TCustomFormulCalc::MarkMismatch(TFormulField* Field, const QString& Text, const void* Owner)

@@ -664,6 +664,10 @@ inline void TCustomFormulCalc::TakeBackIfKept()
         takeBack();
 }
 
+// Drops the note that the next calculation replaces the value typed into Field (a lock keeps
+// the value, so the note no longer holds); the field's other messages stay.
+void ForgetTypedOverResult(TFormulField* Field);
+
 inline bool TCustomFormulCalc::IsVerifying() const
 {
     return m_calcManager && m_calcManager->VerifyFlag;

@@ -152,6 +152,10 @@ void TFrame_FormulWindow::afterFieldLockChange(TFormulField* Field)
         editor->SetReadOnly(Field->NoCalc() || !Field->AdderData().isEmpty());
     if (!Field->NoCalc())
         m_calcManager->Recalculate(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
+    else
+        // nothing is calculated; the note that the next calculation replaces the value just
+        // typed there gives way to the lock
+        ForgetTypedOverResult(Field);
     AddUndo(Item(QStringLiteral("menu_SetNoCalc"))->text() + QLatin1Char(' ') + Field->GetExtKey(), 0);
     RestartMenuUpdate();
     if (editing) {
