@@ -5,6 +5,7 @@
 #include "base/FormUtils.h"
 #include "base/QelError.h"
 #include "base/QelIni.h"
+#include "base/SafeFile.h"
 #include "base/Rounding.h"
 #include "base/Seams.h"
 
@@ -203,8 +204,9 @@ void TApliParamsStore::EraseAll()
 
 bool TApliParamsStore::Commit()
 {
-    if (m_canCreate)
-        QDir().mkpath(QFileInfo(m_ini->FileName()).absolutePath());
+    // made as a save finds its folder (never through another user's link); the file's write then
+    // fails for the reason the folder could not be made, which is the one to tell
+    m_folderError = m_canCreate ? SafeMakePath(QFileInfo(m_ini->FileName()).absolutePath()) : 0;
     return m_ini->TryUpdateFile();
 }
 
@@ -225,7 +227,8 @@ QString TApliParamsStore::KeptAsReadReason() const
 
 QString TApliParamsStore::WriteFailure() const
 {
-    return m_ini->WriteFailure();
+    const QString failure = m_ini->WriteFailure();
+    return failure.isEmpty() || m_folderError == 0 ? failure : SaveErrorText(m_folderError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -487,9 +490,9 @@ std::unique_ptr<TApliParamsStore> TApliParams::iniStore(int Scope, bool Copy) co
     else
         folder = IniFileInLocalAppDataFolder ? GetCommonAppDataFolder() + kRegistryFolder
                                              : NormalizeDirName(LocalIniFileDir);
-    // One level only, as the folder has always been made.
-    if (!QDir(folder).exists())
-        QDir().mkdir(folder);
+    // One level only, as the folder has always been made (and as a save finds its folder).
+    if (!QDir(folder).exists() && QFileInfo(QFileInfo(QDir::cleanPath(folder)).absolutePath()).isDir())
+        SafeMakePath(folder);
     if (!QDir(folder).exists())
         return nullptr;
     const QString file = folder + (Scope == 0 ? GetUserIniFileName() : GetLocalIniFileName());

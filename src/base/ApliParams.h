@@ -76,6 +76,8 @@ private:
     std::unique_ptr<TIniFile> m_ini;
     QString m_prefix; // registry layout: root and key path ending with "\"
     bool m_canCreate;
+    // Why the last Commit could not make the file's folder (0: made or there).
+    int m_folderError = 0;
 };
 
 // A sorted name -> value map; names compare without regard to letter case.

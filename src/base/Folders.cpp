@@ -1,12 +1,19 @@
 #include "base/Folders.h"
 
 #include "base/Cp1250.h"
+#include "base/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,30 +152,63 @@ QString ExpandLongPath(const QString& Path)
 
 namespace {
 
-bool findRecursive(const QString& mask, const QString& dirName, QStringList* files,
-                   const TFindFileCallback& onFile)
+// Folders deeper than this below the one searched are not walked: no folder of documents holds
+// its files so deep, and a tree that a link opens (a whole disk) ends there.
+constexpr int kMaxFolderDepth = 16;
+
+struct TFolderSearch {
+    QString Mask;
+    QStringList* Files;
+    const TFindFileCallback& OnFile;
+    // every folder walked, by device and inode: a link back to one (x -> .) is walked no more
+    std::set<std::pair<dev_t, ino_t>> Walked;
+};
+
+// A link in Dir that no save follows (another user's in a shared sticky folder): the search
+// neither lists nor walks it, so that nobody's link takes it into the user's private folders.
+bool refusedLink(const QString& Dir, const QString& Name)
 {
-    const QString dir = NormalizeDirName(dirName);
+    struct stat st {};
+    return FileLayer().Status(Dir + Name, false, st) == 0 && IsRefusedLink(Dir, st);
+}
+
+bool findRecursive(TFolderSearch& Search, const QString& DirName, int Depth)
+{
+    const QString dir = NormalizeDirName(DirName);
     const QDir qdir(dir);
     const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-    for (const QFileInfo& entry : qdir.entryInfoList({mask}, filters, QDir::Unsorted)) {
+    for (const QFileInfo& entry : qdir.entryInfoList({Search.Mask}, filters, QDir::Unsorted)) {
         const QString name = entry.fileName();
-        if (!entry.isDir() && !name.startsWith(QLatin1Char('.')))
-            files->append(dir + name);
-        if (onFile && onFile(dir + name))
+        if (!entry.isDir() && !name.startsWith(QLatin1Char('.')) && !refusedLink(dir, name))
+            Search.Files->append(dir + name);
+        if (Search.OnFile && Search.OnFile(dir + name))
             return true;
     }
-    QStringList subfolders;
+    // the folders found here, a folder itself before a link to it
+    struct TFound {
+        QString Name;
+        bool Link;
+        std::pair<dev_t, ino_t> Id;
+        bool Taken = false;
+    };
+    std::vector<TFound> found;
+    TFileLayer& layer = FileLayer();
     for (const QFileInfo& entry : qdir.entryInfoList(filters, QDir::Unsorted)) {
         const QString name = entry.fileName();
-        if (entry.isDir() && !name.startsWith(QLatin1Char('.')))
-            subfolders.append(name);
-        if (onFile && onFile(dir + name))
+        struct stat named {}, st {};
+        if (Depth < kMaxFolderDepth && !name.startsWith(QLatin1Char('.')) && layer.Status(dir + name, false, named) == 0
+            && layer.Status(dir + name, true, st) == 0 && S_ISDIR(st.st_mode) && !IsRefusedLink(dir, named))
+            found.push_back({name, S_ISLNK(named.st_mode), {st.st_dev, st.st_ino}});
+        if (Search.OnFile && Search.OnFile(dir + name))
             return true;
     }
-    for (const QString& sub : subfolders)
-        if (findRecursive(mask, dir + sub, files, onFile))
+    for (const bool links : {false, true})
+        for (TFound& f : found)
+            if (f.Link == links)
+                f.Taken = Search.Walked.insert(f.Id).second;
+    for (const TFound& f : found)
+        if (f.Taken && findRecursive(Search, dir + f.Name, Depth + 1))
             return true;
     return false;
 }
@@ -180,7 +220,11 @@ void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Fi
 {
     if (!Files || Mask.isEmpty())
         return;
-    findRecursive(Mask, Dir, Files, OnFile);
+    TFolderSearch search{Mask, Files, OnFile, {}};
+    struct stat st {};
+    if (FileLayer().Status(Dir, true, st) == 0)
+        search.Walked.insert({st.st_dev, st.st_ino});
+    findRecursive(search, Dir, 0);
 }
 
 bool isValidFileName(const QString& Path)

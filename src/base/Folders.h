@@ -35,6 +35,9 @@ QString ExpandLongPath(const QString& Path);
 // Appends to Files the full paths of the entries of Dir and of all its subfolders that
 // match Mask (wildcards * and ?), skipping names that begin with "." and folders. OnFile,
 // when given, sees every name the search steps to; returning true stops the whole search.
+// Links to folders are followed, but each folder is walked once (a link back to a folder above
+// ends there), no deeper than 16 folders below Dir, and a link that no save follows (another
+// user's in a shared sticky folder, SafeFile.h) is neither listed nor walked.
 using TFindFileCallback = std::function<bool(const QString&)>;
 void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Files,
                         const TFindFileCallback& OnFile = {});

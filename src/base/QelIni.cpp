@@ -355,8 +355,11 @@ public:
         int error = refused ? (loadFailed || keptAsRead ? EIO : EILSEQ) : 0;
         // A file that already holds these bytes is left alone: a run that changed no setting
         // neither touches it nor waits for the disk (the machine-wide file, as root).
+        // (but a file of the owner's alone that others may read is written again, to close it)
         QByteArray present;
-        if (!refused && layer.ReadAll(fileName, present, kMaxIniFileSize) == 0 && present == bytes) {
+        struct stat status {};
+        if (!refused && layer.ReadAll(fileName, present, kMaxIniFileSize, true, &status) == 0 && present == bytes
+            && (!(flags & IniFlags::OwnerOnly) || (status.st_mode & 077) == 0)) {
             fileTime = modificationTime(fileName);
             lastCheckMs = layer.MonotonicMs();
             modified = false;

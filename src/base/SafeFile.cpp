@@ -86,9 +86,7 @@ int resolveTarget(TFileLayer& Layer, const QString& FileName, QString& Target)
         }
         if (++hops > kMaxLinkHops)
             return ELOOP;
-        struct stat shared {};
-        if (Layer.Status(folder, true, shared) == 0 && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH)
-            && st.st_uid != ::geteuid() && st.st_uid != shared.st_uid)
+        if (IsRefusedLink(folder, st))
             return EFOREIGNLINK;
         const QByteArray text = linkText(path);
         if (text.isEmpty())
@@ -172,20 +170,19 @@ int TFileLayer::Remove(const QString& Path)
     return ::unlink(nativePath(Path).constData()) == 0 ? 0 : errno;
 }
 
-int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit)
+int TFileLayer::MakeFolder(const QString& Path, int Mode)
+{
+    return ::mkdir(nativePath(Path).constData(), mode_t(Mode)) == 0 ? 0 : errno;
+}
+
+int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink, struct stat* Opened)
 {
     Data.clear();
-    const int fd = Open(Path, O_RDONLY, 0);
+    struct stat st {};
+    const int fd = OpenFileToRead(Path, FollowLink, st);
     if (fd < 0)
         return -fd;
-    struct stat st {};
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
-    else if (st.st_size > Limit)
-        error = EFBIG;
+    int error = st.st_size > Limit ? EFBIG : 0;
     if (error == 0) {
         // The size is a hint only: the file may grow or shrink while it is read.
         QByteArray data;
@@ -210,7 +207,9 @@ int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit)
         if (error == 0)
             Data = data;
     }
-    ::close(fd);
+    if (error == 0 && Opened)
+        *Opened = st;
+    Close(fd);
     return error;
 }
 
@@ -243,6 +242,41 @@ std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer)
     std::unique_ptr<TFileLayer> previous = std::move(installedLayer());
     installedLayer() = Layer ? std::move(Layer) : std::make_unique<TFileLayer>();
     return previous;
+}
+
+bool IsRefusedLink(const QString& Folder, const struct stat& Link)
+{
+    struct stat shared {};
+    return S_ISLNK(Link.st_mode) && FileLayer().Status(Folder, true, shared) == 0
+           && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && Link.st_uid != ::geteuid()
+           && Link.st_uid != shared.st_uid;
+}
+
+int OpenFileToRead(const QString& Path, bool FollowLink, struct stat& Opened)
+{
+    TFileLayer& layer = FileLayer();
+    // a device or a pipe at the name is never opened at all
+    if (const int error = layer.Status(Path, FollowLink, Opened))
+        return -error;
+    if (S_ISLNK(Opened.st_mode))
+        return -ELOOP;
+    if (const int error = notAFile(true, Opened))
+        return -error;
+    // nor waited on when one came there since
+    const int fd = layer.Open(Path, O_RDONLY | O_NONBLOCK | (FollowLink ? 0 : O_NOFOLLOW), 0);
+    if (fd < 0)
+        return fd;
+    int error = ::fstat(fd, &Opened) == 0 ? notAFile(true, Opened) : errno;
+    if (error == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            error = errno;
+    }
+    if (error != 0) {
+        layer.Close(fd);
+        return -error;
+    }
+    return fd;
 }
 
 int TestWriteAccess(const QString& Path)
@@ -363,15 +397,18 @@ int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
 {
     Data.clear();
     TFileLayer& layer = FileLayer();
-    QString target;
-    if (const int error = resolveTarget(layer, FileName, target))
-        return error;
-    // a link found there now came after the walk: it is not followed
-    if (const int error = layer.Status(target, false, Status))
-        return error;
-    if (const int error = notAFile(true, Status))
-        return error;
-    return layer.ReadAll(target, Data, Limit);
+    // The walk and the open are two steps: a link at the name that came between them is not
+    // followed by the open (ELOOP) but walked again, by the rule of every link. A name that keeps
+    // changing into a link is given up.
+    constexpr int kWalks = 3;
+    int error = ELOOP;
+    for (int walk = 0; walk < kWalks && error == ELOOP; ++walk) {
+        QString target;
+        if (const int walkError = resolveTarget(layer, FileName, target))
+            return walkError;
+        error = layer.ReadAll(target, Data, Limit, false, &Status);
+    }
+    return error;
 }
 
 int SafeMakePath(const QString& Dir)
@@ -392,8 +429,8 @@ int SafeMakePath(const QString& Dir)
                 return ENOTDIR;
             continue;
         }
-        if (::mkdir(nativePath(path).constData(), 0777) != 0 && errno != EEXIST)
-            return errno;
+        if (const int error = layer.MakeFolder(path, 0777); error != 0 && error != EEXIST)
+            return error;
         if (layer.Status(path, false, st) != 0 || !S_ISDIR(st.st_mode))
             return ENOTDIR;
     }

@@ -24,8 +24,14 @@ public:
     virtual int Close(int Fd);
     virtual int Rename(const QString& From, const QString& To);
     virtual int Remove(const QString& Path);
-    // The whole file; EFBIG when it holds more than Limit bytes (nothing is read then).
-    virtual int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit);
+    // mkdir(2): the folder Path with the bits Mode (less the umask).
+    virtual int MakeFolder(const QString& Path, int Mode);
+    // The whole regular file Path; EFBIG when it holds more than Limit bytes (nothing is read
+    // then). Nothing else is read nor waited on (OpenFileToRead): EISDIR for a folder,
+    // ENOTREGULAR for a pipe, a device or a socket. With FollowLink false a link at the name
+    // itself is not followed (ELOOP). Opened, when given, gets the status of the file read.
+    virtual int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink = true,
+                        struct stat* Opened = nullptr);
     // stat(2), or lstat(2) when FollowLinks is false: the kind, bits and owner of a name.
     virtual int Status(const QString& Path, bool FollowLinks, struct stat& Result);
     // Pauses of retry loops and the monotonic time they are measured with.
@@ -54,6 +60,18 @@ constexpr int EDANGLINGLINK = 0x7E02;
 // point it at any file of ours, so it is not followed (what the kernel's protected_symlinks
 // does for opens).
 constexpr int EFOREIGNLINK = 0x7E03;
+// True for a link (Link: its lstat) in the folder Folder that no save follows: one in a sticky
+// folder everybody may write that belongs neither to the user nor to the folder's owner.
+bool IsRefusedLink(const QString& Folder, const struct stat& Link);
+
+// Opens the file Path of a user for reading, through the file layer: only a regular file is
+// opened, never waited on. A pipe would hold the open (no writer) or the read (a writer that
+// never ends) for ever, so the name's kind is asked first and the open does not block; what was
+// opened is asked again (fstat), whatever came at the name meanwhile. A descriptor (blocking
+// from then on) or -errno: -EISDIR for a folder, -ENOTREGULAR for anything else that is no
+// regular file, -ELOOP for a link at the name when FollowLink is false. Opened gets its status.
+int OpenFileToRead(const QString& Path, bool FollowLink, struct stat& Opened);
+
 // The Polish reason of a SafeWriteFile error, for messages ("na dysku brak miejsca", ...).
 QString SaveErrorText(int Error);
 // The Polish reason of a failed read of a file ("brak uprawnień do odczytu", ...).
@@ -93,7 +111,9 @@ bool SaveReplacesFile(const QString& Target, const QString& File);
 
 // The whole file a save of FileName replaces, with its kind and bits in Status: a backup's
 // copy. EISDIR or ENOTREGULAR for anything but a regular file, EFBIG past Limit bytes; 0 or an
-// errno.
+// errno. The file is opened once, without following a link at its name, and what was opened is
+// what is read: a link put there after the walk (another user swapping his own file for a link
+// to one of ours) is judged by the walk, taken again, as every link is.
 int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status);
 
 // Makes the folder Dir and the folders missing before it (with the bits 0777 less the umask),

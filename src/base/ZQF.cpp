@@ -142,8 +142,13 @@ TZQFFile::TZQFFile(const QString& FileName_, bool CreateNew, bool Salvage)
     }
     if (!exists)
         return;
-    m_file = std::make_unique<QFile>(FileName);
-    if (!m_file->open(QIODevice::ReadOnly)) {
+    // a regular file only: a pipe at the name is neither read nor waited on
+    struct stat st {};
+    const int fd = OpenFileToRead(FileName, true, st);
+    m_file = std::make_unique<QFile>();
+    if (fd < 0 || !m_file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            FileLayer().Close(fd);
         m_file.reset();
         raiseText(QStringLiteral("Nie można otworzyć pliku \"%s\" ."), FileName);
     }

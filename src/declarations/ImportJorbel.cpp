@@ -25,6 +25,8 @@ const Currency kTiny = Currency::fromUnits(10);  // 0.001
 
 // Rows of one form file are bounded: a damaged export must not make the import run away.
 constexpr int kMaxForms = 1000;
+// An export file is read as an INI file, which is never larger.
+constexpr qint64 kMaxExportFileSize = qint64(64) << 20;
 
 TChoiceSet box(int N)
 {
@@ -678,13 +680,16 @@ void TImportJorbel::ArchiveChosenFiles()
     QByteArray block;
     const QByteArray stars(60, '*');
     for (const QString& f : files) {
-        QFile in(f);
-        if (!in.open(QIODevice::ReadOnly))
-            throw EQelError(QStringLiteral("Nie mogę odczytać pliku %1 - nic nie zaimportowano.").arg(f));
+        // read as a save finds its file: never through another user's link planted in a shared
+        // folder, which would copy one of the user's files into the archive others read
+        QByteArray text;
+        struct stat status {};
+        if (const int error = ReadSaveTarget(f, text, kMaxExportFileSize, status))
+            throw EQelError(QStringLiteral("Nie mogę odczytać pliku %1 (%2) - nic nie zaimportowano.").arg(f, ReadErrorText(error)));
         block += stars + "\r\n"
                  + WideToCp1250(QStringLiteral("Importowane do programu Tavo 2011 dnia: ")
                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                 + "\r\n" + stars + "\r\n" + in.readAll() + "\r\n";
+                 + "\r\n" + stars + "\r\n" + text + "\r\n";
     }
     const QString jorbel = FindKZPath(DataFolder, {QStringLiteral("JORBEL")});
     QString archive = FindKZPath(DataFolder, {QStringLiteral("JORBEL"), QStringLiteral("archiwum.txt")});

@@ -185,7 +185,8 @@ QString IndexRelativePath(const QString& Folder, const QString& FilePath)
 
 std::unique_ptr<TIniFile> OpenTaxpayerIndex(const QString& Folder, const QString& Key)
 {
-    return std::make_unique<TIniFile>(IndexFileName(Folder, Key), IniFlags::NoWriteBack | IniFlags::KeepOrder);
+    // it lists names, identifiers and files of the user's returns: the user's alone, as the saves are
+    return std::make_unique<TIniFile>(IndexFileName(Folder, Key), IniFlags::NoWriteBack | IniFlags::KeepOrder | IniFlags::OwnerOnly);
 }
 
 void IndexDataFile(const QString& Folder, TIniFile& Index, const QString& FilePath, QSet<QString>* KeyList)

@@ -98,12 +98,17 @@ TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName)
     return result;
 }
 
+QString MissingFileText(const QString& FileName)
+{
+    return QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName);
+}
+
 TBatchText ReadBatchText(const QString& FileName)
 {
     TBatchText result;
     const QFileInfo info(FileName);
     if (FileName.isEmpty() || !info.exists()) {
-        result.Error = QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName);
+        result.Error = MissingFileText(FileName);
         return result;
     }
     if (info.isDir()) {
@@ -112,6 +117,12 @@ TBatchText ReadBatchText(const QString& FileName)
     }
     QByteArray data;
     const int error = FileLayer().ReadAll(FileName, data, MaxBatchTextSize);
+    // a pipe, a device or a socket is no file of data to the window's open either; it is never
+    // waited on
+    if (error == ENOTREGULAR) {
+        result.Error = MissingFileText(FileName);
+        return result;
+    }
     if (error == EFBIG) {
         result.Error = QStringLiteral("Plik %1 jest za duży na tekst danych (więcej niż %2 MB).")
                            .arg(FileName)

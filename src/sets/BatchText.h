@@ -29,7 +29,12 @@ struct TBatchText {
     // empty file, not a data text, unreadable).
     QString Error;
 };
+// A regular file only: a pipe, a device or a socket is never opened to wait on (the window's
+// open says of it what it says of a missing file, MissingFileText).
 TBatchText ReadBatchText(const QString& FileName);
+// What every open of a set says of a name that is no file to read: missing, or a pipe, a device
+// or a socket.
+QString MissingFileText(const QString& FileName);
 // The same decision over bytes already read (FileName names them in messages).
 TBatchText DecodeBatchText(const QByteArray& Bytes, const QString& FileName);
 

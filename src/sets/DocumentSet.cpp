@@ -259,7 +259,7 @@ TOpenResult TDocumentSet::OpenData(const QString& FileName, QStringList* Strings
 {
     OpenContainer.reset();
     if (!FileName.isEmpty() && !QFileInfo(FileName).isFile())
-        return openFailure(TOpenFailure::NoFile, QStringLiteral("Nie znalazłem pliku: %1 ").arg(FileName));
+        return openFailure(TOpenFailure::NoFile, MissingFileText(FileName));
     TWaitCursor wait;
     const TDisplayHold hold(this);
     // the folders are read once for every block naming the same project (an open within an

@@ -3,9 +3,9 @@
 #include "base/ApliParams.h"
 #include "base/Folders.h"
 #include "base/FormUtils.h"
+#include "base/SafeFile.h"
 #include "base/VersionInfo.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 bool MainFormCreated = false;
@@ -19,9 +19,10 @@ bool g_definitionsRead = false;
 QString g_documentsDir;
 bool g_documentsRead = false;
 
+// Made as a save finds its folder: never where another user's link in a shared folder points.
 bool makeFolder(const QString& Dir)
 {
-    return Dir.isEmpty() || QFileInfo(Dir).isDir() || QDir().mkpath(Dir);
+    return Dir.isEmpty() || QFileInfo(Dir).isDir() || SafeMakePath(Dir) == 0;
 }
 
 QString sectionText(const QString& Section, const QString& Key)

@@ -6,12 +6,16 @@
 #include "base/Folders.h"
 #include "base/QelError.h"
 #include "base/QelIni.h"
+#include "base/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,6 +270,45 @@ TEST_F(SettingsTest, AFailedSaveIsReportedAndKeepsTheOldFile)
     layer->writeBudget = -1;
     p->SaveParams(false);
     EXPECT_EQ(restart()->GetParam(QStringLiteral("ScaleStep")), QVariant(QStringLiteral("30")));
+}
+
+// A settings folder that cannot be made is said with its reason (a configuration folder the
+// user may not write), not as a folder that is missing; and none is made where another user's
+// link in a shared sticky folder points: the save is refused with that reason. The refusals are
+// the test layer's (the superuser may write any folder), the owner too unless the test may give
+// a link to another user.
+TEST_F(SettingsTest, AFolderThatCannotBeMadeIsSaidWithItsReason)
+{
+    const auto failure = [&] {
+        auto p = store();
+        p->SetParam(QStringLiteral("ScaleStep"), 15);
+        try {
+            p->SaveParams(false);
+        } catch (const EQelError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    FileLayerGuard layer;
+    const QString folder = dir.path() + QStringLiteral("/config/QELTV");
+    layer->folderError = [&](const QString& Path) { return Path == folder ? EACCES : 0; };
+    EXPECT_EQ(failure(),
+              QStringLiteral("Program nie może zapisać pliku: %1 ! (brak uprawnień do zapisu)").arg(userRegistry()));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    layer->folderError = nullptr;
+
+    const QString shared = dir.path() + QStringLiteral("/shared"), home = dir.path() + QStringLiteral("/home");
+    const QString link = shared + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(home, link));
+    layer->owners[link] = ::geteuid() + 4242;
+    (void)::lchown(QFile::encodeName(link).constData(), ::geteuid() + 4242, ::getegid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(link));
+    ClearFolderCache();
+    const QString file = link + QStringLiteral("/QELTV/HKEY_CURRENT_USER.ini");
+    EXPECT_EQ(failure(), QStringLiteral("Program nie może zapisać pliku: %1 ! (%2)").arg(file, SaveErrorText(EFOREIGNLINK)));
+    EXPECT_TRUE(QDir(home).isEmpty());
 }
 
 // The registry layout holds any text, as the registry did; the INI files keep code page 1250.

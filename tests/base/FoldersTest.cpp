@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "TestFileLayer.h"
 #include "base/Folders.h"
 
 #include <QDir>
@@ -7,6 +8,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void touch(const QString& path)
@@ -70,4 +77,84 @@ TEST(Folders, FindFilesRecursive)
     QStringList stopped;
     FindFilesRecursive(QStringLiteral("*.dat"), dir.path(), &stopped, [](const QString&) { return true; });
     EXPECT_LE(stopped.size(), 1);
+}
+
+namespace {
+
+// Names relative to Dir, in the order found.
+QStringList relative(const QString& Dir, const QStringList& Files)
+{
+    QStringList out;
+    for (const QString& f : Files)
+        out << QDir(Dir).relativeFilePath(f);
+    return out;
+}
+
+} // namespace
+
+// Links to folders are followed, but a folder is walked once: links back to a folder above
+// (x -> ., up -> ..) end the search instead of making it endless, and a tree a link opens (a
+// whole disk) ends 16 folders below the one searched. The search is stopped after 100 000 names
+// (a walk of the loops without end reaches them in a moment).
+TEST(Folders, FindFilesRecursiveWalksEachFolderOnceAndNotTooDeep)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/find-XXXXXX"));
+    const QString docs = dir.filePath(QStringLiteral("docs")), tree = dir.filePath(QStringLiteral("tree"));
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/sub")));
+    touch(docs + QStringLiteral("/a.dat"));
+    touch(docs + QStringLiteral("/sub/b.dat"));
+    for (const auto& [link, target] : {std::pair{"x", "."}, {"y", "."}, {"sub/up", ".."}, {"sub/again", "../sub"}})
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), docs + QLatin1Char('/') + QLatin1String(link)));
+    // tree/f.dat, tree/d/f.dat, ... 30 folders deep, reached through the link "dysk"
+    QString deep = tree;
+    for (int level = 0; level <= 30; ++level, deep += QStringLiteral("/d")) {
+        ASSERT_TRUE(QDir().mkpath(deep));
+        touch(deep + QStringLiteral("/f.dat"));
+    }
+    ASSERT_TRUE(QFile::link(tree, docs + QStringLiteral("/dysk")));
+
+    int names = 0;
+    QStringList files;
+    FindFilesRecursive(QStringLiteral("*.dat"), docs, &files, [&](const QString&) { return ++names > 100000; });
+    ASSERT_LE(names, 100000) << "the search did not end; " << files.size() << " files listed";
+    files = relative(docs, files);
+    // "dysk" is the first folder below; its f.dat files lie in folders 1 to 16 deep
+    QStringList expected{QStringLiteral("a.dat"), QStringLiteral("sub/b.dat")};
+    QString inTree = QStringLiteral("dysk");
+    for (int level = 1; level <= 16; ++level, inTree += QStringLiteral("/d"))
+        expected << inTree + QStringLiteral("/f.dat");
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+// Another user's link in a shared sticky folder is neither listed nor walked (a folder of
+// documents in /tmp would otherwise list the user's private folder, which such a link names),
+// as no save follows it; the user's own link is. The owners are the test layer's answers, or
+// real when the test may give a link to another user (as root).
+TEST(Folders, FindFilesRecursiveFollowsNoLinkASaveRefuses)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/find-XXXXXX"));
+    const QString shared = dir.filePath(QStringLiteral("shared")), home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(home + QStringLiteral("/prywatne")));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    touch(shared + QStringLiteral("/wspolny.dat"));
+    touch(home + QStringLiteral("/prywatne/zeznanie.dat"));
+    touch(home + QStringLiteral("/sekret.dat"));
+    FileLayerGuard layer;
+    const uid_t other = ::geteuid() + 4242;
+    for (const auto& [link, target] : {std::pair{"obcy", "prywatne"}, {"obcy.dat", "sekret.dat"}}) {
+        const QString name = shared + QLatin1Char('/') + QLatin1String(link);
+        ASSERT_TRUE(QFile::link(home + QLatin1Char('/') + QLatin1String(target), name));
+        layer->owners[name] = other;
+        (void)::lchown(QFile::encodeName(name).constData(), other, other);
+    }
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/prywatne"), shared + QStringLiteral("/moje")));
+
+    QStringList files;
+    FindFilesRecursive(QStringLiteral("*.dat"), shared, &files);
+    files = relative(shared, files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("moje/zeznanie.dat"), QStringLiteral("wspolny.dat")}));
 }

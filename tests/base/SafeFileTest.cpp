@@ -10,11 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -370,4 +377,116 @@ TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
     }
     EXPECT_EQ(QDir(path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("notes.txt")});
+}
+
+namespace {
+
+// Runs Read, which must end at once; a read that waits on the pipe Fifo is freed after a minute
+// (a writer opens and closes it) and fails the test.
+int readWithoutWaiting(const QString& Fifo, const std::function<int()>& Read)
+{
+    auto result = std::async(std::launch::async, Read);
+    if (result.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+        return result.get();
+    ADD_FAILURE() << "the read waits on the pipe";
+    const int fd = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    return result.get();
+}
+
+} // namespace
+
+// A read of a user's file takes a regular file only and never waits: a pipe (no writer would
+// ever come), a device and a folder are refused at once, by name or through a link.
+TEST(SafeFile, AReadTakesOnlyARegularFileAndNeverWaits)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.txt")), link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const struct {
+        QString name;
+        int error;
+    } cases[] = {
+        {fifo, ENOTREGULAR}, {link, ENOTREGULAR}, {QStringLiteral("/dev/zero"), ENOTREGULAR}, {dir.path(), EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QByteArray data("old");
+        EXPECT_EQ(readWithoutWaiting(fifo, [&] { return FileLayer().ReadAll(c.name, data, 100); }), c.error);
+        EXPECT_TRUE(data.isEmpty());
+        struct stat st {};
+        EXPECT_EQ(readWithoutWaiting(fifo, [&] { return ReadSaveTarget(c.name, data, 100, st); }), c.error);
+        EXPECT_EQ(readWithoutWaiting(fifo, [&] { return -OpenFileToRead(c.name, true, st); }), c.error);
+    }
+}
+
+// A save's read (the backup's copy, the settings) walks the name, then opens it: a link that
+// another user swaps in for his own file between the two is not followed by the open, and the
+// walk, taken again, refuses it as it refuses every such link, so that nothing of the file it
+// names is read (and copied into a backup others may read). The user's own link is followed as
+// always. The swap is made at the moment of the open by the test layer; the other user's link
+// is the layer's answer, or is made by a real second user when the test runs as root.
+TEST(SafeFile, ALinkSwappedInBeforeTheOpenIsJudgedAsEveryLink)
+{
+    enum class Swap { OwnLink, ReportedOtherUser, RealOtherUser };
+    for (const Swap swap : {Swap::OwnLink, Swap::ReportedOtherUser, Swap::RealOtherUser}) {
+        SCOPED_TRACE(int(swap));
+        if (swap == Swap::RealOtherUser && ::geteuid() != 0) {
+            std::cout << "a real second user needs the superuser: left out\n";
+            continue;
+        }
+        QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+        const QString shared = dir.filePath(QStringLiteral("shared")), home = dir.filePath(QStringLiteral("home"));
+        const QString secret = home + QStringLiteral("/secret.txt"), name = shared + QStringLiteral("/dane.txt");
+        ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        ASSERT_TRUE(WriteFileBytes(secret, "secret"));
+        ASSERT_TRUE(WriteFileBytes(name, "dane"));
+        const uid_t other = ::geteuid() + 4242;
+        // the file the other user offers is his own
+        if (swap == Swap::RealOtherUser)
+            ASSERT_EQ(::chown(QFile::encodeName(name).constData(), other, other), 0);
+        const QByteArray nameBytes = QFile::encodeName(name), secretBytes = QFile::encodeName(secret);
+
+        FileLayerGuard layer;
+        bool swapped = false;
+        layer->openError = [&](const QString& Path, int) {
+            if (Path != name || std::exchange(swapped, true))
+                return 0;
+            if (swap != Swap::RealOtherUser) {
+                EXPECT_EQ(::unlink(nameBytes.constData()), 0);
+                EXPECT_EQ(::symlink(secretBytes.constData(), nameBytes.constData()), 0);
+                if (swap == Swap::ReportedOtherUser)
+                    layer->owners[name] = other;
+                return 0;
+            }
+            // (through the shared folder's descriptor: the test's own folders above it are closed to him)
+            const int folder = ::open(QFile::encodeName(shared).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const bool done = ::setresgid(other, other, other) == 0 && ::setresuid(other, other, other) == 0
+                                  && ::unlinkat(folder, "dane.txt", 0) == 0
+                                  && ::symlinkat(secretBytes.constData(), folder, "dane.txt") == 0;
+                ::_exit(done ? 0 : 1);
+            }
+            ::close(folder);
+            int status = 0;
+            EXPECT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user could not swap his file";
+            return 0;
+        };
+        QByteArray data;
+        struct stat st {};
+        const int error = ReadSaveTarget(name, data, 100, st);
+        EXPECT_TRUE(swapped);
+        if (swap == Swap::OwnLink) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(data, QByteArray("secret"));
+        } else {
+            EXPECT_EQ(error, EFOREIGNLINK);
+            EXPECT_TRUE(data.isEmpty()) << data.constData();
+        }
+    }
 }

@@ -11,7 +11,8 @@
 #include <memory>
 
 // A file layer for tests: real files, but any open, write or read can be made to fail
-// the way a full disk, a refused permission or another program's lock would, a file can be
+// the way a full disk, a refused permission or another program's lock would (or the file be
+// changed at the moment of an open, by openError), a file can be
 // reported as another user's, and time passes only when the code pauses (so a 30-second
 // wait takes no time).
 class TestFileLayer : public TFileLayer {
@@ -22,6 +23,8 @@ public:
     qint64 writeBudget = -1;
     // errno to fail a whole-file read with (0: read really).
     std::function<int(const QString& Path)> readError;
+    // errno to fail the making of a folder with (0: make it really).
+    std::function<int(const QString& Path)> folderError;
     // The owners the file system reports for these paths (as Status is asked about them).
     std::map<QString, uid_t> owners;
     int readCalls = 0;
@@ -46,13 +49,21 @@ public:
             writeBudget -= n;
         return n;
     }
-    int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit) override
+    int MakeFolder(const QString& Path, int Mode) override
+    {
+        if (folderError)
+            if (const int e = folderError(Path))
+                return e;
+        return TFileLayer::MakeFolder(Path, Mode);
+    }
+    int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink = true,
+                struct stat* Opened = nullptr) override
     {
         ++readCalls;
         if (readError)
             if (const int e = readError(Path))
                 return e;
-        return TFileLayer::ReadAll(Path, Data, Limit);
+        return TFileLayer::ReadAll(Path, Data, Limit, FollowLink, Opened);
     }
     int Status(const QString& Path, bool FollowLinks, struct stat& Result) override
     {

@@ -1,7 +1,9 @@
 #include "ImportFixtures.h"
+#include "../base/TestFileLayer.h"
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/QelError.h"
+#include "base/SafeFile.h"
 #include "declarations/ImportJorbel.h"
 
 #include <QTemporaryDir>
@@ -429,4 +431,35 @@ TEST_F(ImportJorbel, ArchivingNeverAppendsThroughAnotherUsersLink)
     }
     EXPECT_EQ(ReadFileBytes(notes), QByteArray("notes"));
     EXPECT_EQ(ReadFileBytes(Taxpayer), text);
+}
+
+// The chosen export file is another user's link planted in the shared data folder, naming one of
+// the user's private files: it is read as a save finds its file, so the link is not followed and
+// nothing of that file goes into the archive, which the planter reads. The link's owner is the
+// test layer's answer, and real when the test may give a link to another user (as root).
+TEST_F(ImportJorbel, ArchivingNeverReadsAnExportThroughAnotherUsersLink)
+{
+    const QString folder = Data + QStringLiteral("Jorbel"), planted = folder + QStringLiteral("/2Obcy.DTA");
+    const QString secret = m_dir.path() + QStringLiteral("/secret.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    ASSERT_TRUE(WriteFileBytes(secret, "PESEL 90010100009"));
+    ASSERT_TRUE(QFile::link(secret, planted));
+    FileLayerGuard layer;
+    layer->owners[planted] = ::geteuid() + 4242;
+    (void)::lchown(QFile::encodeName(planted).constData(), ::geteuid() + 4242, ::getegid());
+    const QByteArray text = ReadFileBytes(Taxpayer);
+    TImportJorbel imp;
+    imp.DataFolder = Data;
+    imp.TaxpayerFile = Taxpayer;
+    imp.SpouseFile = planted;
+    try {
+        imp.ArchiveChosenFiles();
+        ADD_FAILURE() << "archived through another user's link";
+    } catch (const EQelError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Nie mogę odczytać pliku %1 (%2) - nic nie zaimportowano.")
+                                   .arg(planted, ReadErrorText(EFOREIGNLINK)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/archiwum.txt")));
+    EXPECT_EQ(ReadFileBytes(Taxpayer), text);
+    EXPECT_EQ(ReadFileBytes(secret), QByteArray("PESEL 90010100009"));
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TBlock {
@@ -172,6 +174,37 @@ TEST_F(TaxpayerIndexTest, RebuildWritesTheIndexByteForByte)
     FreeIniCache();
     RebuildIndex(docs, 2012, false);
     EXPECT_EQ(readBytes(indexPath), bytes);
+}
+
+// The index lists the names, identifiers and files of the user's returns: it is the user's alone
+// (0600), as the saves keep such data, and one that others could read is closed at its next
+// write. A folder reached twice (a link to a folder of its own) is read once.
+TEST_F(TaxpayerIndexTest, TheIndexIsTheUsersAloneAndEachFolderIsReadOnce)
+{
+    writeFolder();
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub"), file(QStringLiteral("znowu"))));
+    int steps = 0;
+    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString&) {
+        ++steps;
+        return false;
+    });
+    EXPECT_TRUE(result.Written);
+    EXPECT_EQ(steps, 7);
+    const auto mode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(indexPath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(), 0600);
+    const QByteArray bytes = readBytes(indexPath);
+    ASSERT_EQ(::chmod(QFile::encodeName(indexPath).constData(), 0644), 0);
+    FreeIniCache();
+    RebuildIndex(docs, 2012, true);
+    EXPECT_EQ(mode(), 0600);
+    EXPECT_EQ(readBytes(indexPath), bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(indexPath).constData(), 0644), 0);
+    writeDeclaration(file(QStringLiteral("nowy.TAVO2012NG")), {kJoint});
+    ASSERT_TRUE(UpdateIndexForFile(docs, file(QStringLiteral("nowy.TAVO2012NG")), QStringLiteral("TAVO2012NG")));
+    EXPECT_EQ(mode(), 0600);
 }
 
 TEST_F(TaxpayerIndexTest, UpdateAndRemovalKeepTheIndexTrue)

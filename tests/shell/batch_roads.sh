@@ -100,6 +100,23 @@ for finding in "${findings[@]}"; do
   echo "$name: every road as its table row says"
 done
 
+# A pipe where the file should be, a data text's or a declaration file's name, is refused at once
+# by every road with the window's message (DTX= and printexport and pageshot 1, edekxml 2): no road
+# waits for a writer that never comes.
+mkfifo "$work/fifo.txt" "$work/fifo.TAVO2012NG"
+statuses=(1 1 1 2)
+for fifo in fifo.txt fifo.TAVO2012NG; do
+  for i in "${!roads[@]}"; do
+    road=${roads[$i]%%|*} command=${roads[$i]#*|} expected=${statuses[$i]}
+    timeout 60 ${command//SET/$work/$fifo} >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" != 124 ] || fail "$road, $fifo: still waiting on the pipe after 60 s"
+    [ "$status" = "$expected" ] || fail "$road, $fifo: status $status, not $expected: $(cat "$work/stderr")"
+    grep -qF "Nie znalazłem pliku: $work/$fifo" "$work/stderr" || fail "$road, $fifo: $(cat "$work/stderr")"
+  done
+done
+echo "a pipe for a file: every road refuses it at once"
+
 for tool in "$printexport $work/comma.txt --pdf $work/out.pdf" "$pageshot --def PIT37_18 --out $work/shots"; do
   $tool --nieznana >"$work/stdout" 2>"$work/stderr"
   status=$?

@@ -2,6 +2,7 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
+#include "base/SafeFile.h"
 #include "base/ZQF.h"
 #include "declarations/NewDeclarationModel.h"
 #include "formmodel/definitions/FormLoader.h"
@@ -89,8 +90,17 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     Replaced.clear();
     m_asRead.reset();
     m_check.reset();
-    QFile probe(FileName);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    // a pipe, a device or a socket is neither waited on nor read, as on every road
+    struct stat status {};
+    const int fd = OpenFileToRead(FileName, true, status);
+    if (fd == -ENOTREGULAR) {
+        Error = MissingFileText(FileName);
+        return false;
+    }
+    QFile probe;
+    if (fd < 0 || !probe.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            FileLayer().Close(fd);
         Error = QStringLiteral("Nie można otworzyć pliku %1.").arg(FileName);
         return false;
     }

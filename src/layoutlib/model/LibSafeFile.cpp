@@ -257,12 +257,31 @@ int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode)
     return 0;
 }
 
+int LibMakePath(const QString& Path)
+{
+    QString target = Path;
+    if (const int error = followOwnLinks(target))
+        return error;
+    // the walked part holds no link; each missing folder after it is made here, and one that
+    // another process makes meanwhile is taken as it is
+    QString path;
+    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QByteArray name = native(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 && ::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
 int LibMakePrivateFolder(const QString& Path)
 {
     const QString folder = QFileInfo(Path).absoluteFilePath();
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent))
-        return QFileInfo(parent).exists() ? ENOTDIR : EACCES;
+    if (const int error = LibMakePath(QFileInfo(folder).absolutePath()))
+        return error;
     const QByteArray name = native(folder);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return errno;

@@ -50,8 +50,14 @@ constexpr int LibUsualMode = -1;
 // alone, wherever the path meets such a link (a folder's, the name's own, a step of a chain).
 // 0 or an errno.
 int LibReplaceFile(const QString& FileName, const QByteArray& Data, int Mode);
-// Makes the folder Path (with its missing parents) readable by its owner only (0700), or makes
-// sure the folder there is the user's own, no link, and closes it to others. 0 or an errno.
+// Makes the folder Path and the folders missing before it (0777 less the umask), its path walked
+// as LibReplaceFile walks it: no folder is made where another user's link in a shared sticky
+// folder points (ELIBFOREIGNLINK). ENOTDIR where a part of the path is no folder; 0 when the
+// folder is there, or an errno.
+int LibMakePath(const QString& Path);
+// Makes the folder Path (its missing parents as LibMakePath does) readable by its owner only
+// (0700), or makes sure the folder there is the user's own, no link, and closes it to others.
+// 0 or an errno.
 int LibMakePrivateFolder(const QString& Path);
 
 // The Polish reason of an error of the functions above ("na dysku brak miejsca", ...).

@@ -1,6 +1,7 @@
 #include "layoutlib/print/PdfSetupDialog.h"
 
 #include "layoutlib/model/Kvd2Base.h"
+#include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
 #include "layoutlib/print/Printers.h"
 
@@ -312,9 +313,9 @@ void TPDFPrinterSetupForm::ChooseFolder()
         if (ShowLibMessageBox(QStringLiteral("Wybrany katalog nie istnieje. Czy utworzyć?"), QString(),
                               MB_YESNOBUTTONS | MB_ICONQUESTION) != ID_YESANSWER)
             return;
-        if (!QDir().mkpath(folder)) {
-            ShowLibMessageBox(QStringLiteral("Nie można utworzyć folderu %1.").arg(QDir::toNativeSeparators(folder)), QString(),
-                              MB_ICONEXCLAMATION);
+        if (const int error = LibMakePath(folder)) {
+            ShowLibMessageBox(QStringLiteral("Nie można utworzyć folderu %1: %2.").arg(QDir::toNativeSeparators(folder), LibFileErrorText(error)),
+                              QString(), MB_ICONEXCLAMATION);
             return;
         }
     }

@@ -492,8 +492,10 @@ void TTARVIKLIBPDFPrinter::BeginDoc()
                                                                             : QFileInfo(FolderPDF).absoluteFilePath();
         FFolder = folder;
     }
-    if (!QDir().mkpath(folder))
-        throw EPrintError(QStringLiteral("Nie można utworzyć folderu %1 na pliki PDF.").arg(QDir::toNativeSeparators(folder)));
+    // made as the PDF's save finds its folder: none where another user's link points
+    if (const int error = LibMakePath(folder))
+        throw EPrintError(QStringLiteral("Nie można utworzyć folderu %1 na pliki PDF: %2.")
+                              .arg(QDir::toNativeSeparators(folder), LibFileErrorText(error)));
     FBuffer = std::make_unique<QBuffer>();
     FBuffer->open(QIODevice::WriteOnly);
     FWriter = std::make_unique<QPdfWriter>(FBuffer.get());

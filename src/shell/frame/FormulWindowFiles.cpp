@@ -125,9 +125,11 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     const QString fileName = dataFileName(m_formulData1);
     if (MakeBackup)
         makeBackup(fileName);
+    // the folder as the save finds it: none is made where another user's link points (the save
+    // then says why it is refused)
     const QString folder = QFileInfo(fileName).absolutePath();
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+    if (!QFileInfo(folder).isDir() && QFileInfo(QFileInfo(folder).absolutePath()).isDir())
+        SafeMakePath(folder);
 
     // The container is built in memory and replaces the file only when whole.
     auto container = std::make_unique<TZQFFile>(fileName, true);

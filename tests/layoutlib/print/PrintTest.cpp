@@ -309,6 +309,21 @@ TEST(FormQelPrintPdf, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     EXPECT_EQ(QDir(shared).entryList(files), QStringList{QStringLiteral("zeznanie.pdf")});
     EXPECT_EQ(QDir(home).entryList(files), QStringList{QStringLiteral("notes.txt")});
     EXPECT_TRUE(LibFileErrorText(ELIBFOREIGNLINK).startsWith(QStringLiteral("to dowiązanie symboliczne innego użytkownika")));
+    // nor is a folder made where it points: a folder of PDF files, the private one, the folder a
+    // PDF is written to
+    EXPECT_EQ(LibMakePath(folder + QStringLiteral("/nowy/strony")), ELIBFOREIGNLINK);
+    EXPECT_EQ(LibMakePrivateFolder(folder + QStringLiteral("/nowy/PDF")), ELIBFOREIGNLINK);
+    {
+        TTARVIKLIBPDFPrinter p;
+        p.SetPDFFileName(folder + QStringLiteral("/nowy/zeznanie.pdf"));
+        try {
+            p.BeginDoc();
+            ADD_FAILURE() << "the PDF's folder was made";
+        } catch (const EPrintError& e) {
+            EXPECT_TRUE(e.Text().contains(LibFileErrorText(ELIBFOREIGNLINK))) << e.what();
+        }
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notes.txt")});
     ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), other, other), 0);
     EXPECT_EQ(LibReplaceFile(link, "PDF", LibUsualMode), 0);
     EXPECT_EQ(contents(), QByteArray("PDF"));
@@ -316,6 +331,8 @@ TEST(FormQelPrintPdf, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     EXPECT_EQ(contents(), QByteArray("PDF 2"));
     EXPECT_EQ(LibWriteNewFile(fresh, "PDF", 0600), 0);
     EXPECT_TRUE(QFile::exists(QDir(home).filePath(QStringLiteral("new.pdf"))));
+    EXPECT_EQ(LibMakePrivateFolder(folder + QStringLiteral("/nowy/PDF")), 0);
+    EXPECT_TRUE(QFileInfo(QDir(home).filePath(QStringLiteral("nowy/PDF"))).isDir());
 }
 
 namespace {
