@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetRow{"pit37_correction.txt", "", {"ORD-ZU"}},
         SetRow{"pit37_spouse.txt", "PIT37_MAL", {"Podmiot1"}},
         SetRow{"pit36_attachments.txt", "", {"PIT-B", "PIT-O", "P_2>2012</P_2>"}, 37, {{"PITB_Z1", "PIT-B"}}},
+        // a couple of traders: both spouses' PIT/B on their joint return (the spouse's first)
+        SetRow{"pit36_joint_traders.txt", "", {"Podmiot2", "PIT-B"}, 37, {{"PITB_M_Z1", "PIT-B"}}},
         SetRow{"pit36l_return.txt", "", {"Podmiot1"}, 20},
         SetRow{"pit38_pitzg.txt", "", {"PIT-ZG", "P_30>19.00</P_30>", "P_58>0000012345</P_58>"}, 20,
                {{"PITZG38_Z1", "PIT-ZG"}}},
@@ -134,6 +137,184 @@ INSTANTIATE_TEST_SUITE_P(
         name = name.substr(name.rfind('/') + 1);
         return name.substr(0, name.find('.'));
     });
+
+// ---- how many attachments a return's schema takes
+
+// A fixture's text, UTF-8 or code page 1250.
+QString FixtureText(const QString& Name)
+{
+    const QByteArray bytes = ReadFileBytes(FixturePath(Name));
+    const QString utf8 = QString::fromUtf8(bytes);
+    return utf8.contains(QChar::ReplacementCharacter) ? Cp1250ToWide(bytes) : utf8;
+}
+
+// The block of a set text from [BEGINDATA] to [ENDDATA] that holds the line Line (the first
+// block when Line is empty), its lines ending with "\n".
+QString BlockOf(const QString& Text, const QString& Line = QString())
+{
+    const QStringList lines = QString(Text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    QStringList block;
+    for (const QString& line : lines) {
+        if (line == QLatin1String("[BEGINDATA]"))
+            block.clear();
+        block << line;
+        if (line == QLatin1String("[ENDDATA]") && (Line.isEmpty() || block.contains(Line)))
+            return block.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    ADD_FAILURE() << "no block with " << Line.toStdString();
+    return QString();
+}
+
+// Block with the lines of its tie (ID, MDID1, ALIAS) replaced by Param.
+QString WithParam(QString Block, const QString& Param)
+{
+    static const QRegularExpression tie(QStringLiteral("^(ID|MDID1|ALIAS)=.*\n"), QRegularExpression::MultilineOption);
+    Block.remove(tie);
+    if (Block.contains(QLatin1String("[PARAM]\n")))
+        return Block.replace(QLatin1String("[PARAM]\n"), QStringLiteral("[PARAM]\n") + Param);
+    return Block.replace(QLatin1String("[FormulData]\n"), QStringLiteral("[PARAM]\n") + Param + QStringLiteral("[FormulData]\n"));
+}
+
+// The aliases of copies First..Last of Pattern ("PITB_Z%1").
+QStringList Copies(const char* Pattern, int First, int Last)
+{
+    QStringList out;
+    for (int n = First; n <= Last; ++n)
+        out << QString::fromLatin1(Pattern).arg(n);
+    return out;
+}
+
+struct AttachmentRow {
+    const char* element;   // in the XML
+    const char* fixture;   // the attachment block to copy: of this fixture,
+    const char* line;      // the one holding this line
+    QStringList aliases;   // the copies tied to the return: as many as it counts
+    int countPosition;     // the return's position counting them; 0 when the user types it
+};
+
+struct ReturnRow {
+    const char* symbol;
+    const char* fixture;  // its first block is the return
+    std::vector<AttachmentRow> attachments;
+};
+
+void PrintTo(const ReturnRow& Row, std::ostream* Out)
+{
+    *Out << Row.symbol;
+}
+
+class ReturnSchemas : public ::testing::TestWithParam<ReturnRow> {};
+
+// A return holding as many copies of each of its attachments as it counts (its count
+// positions say so) gives a declaration that carries them all, no finding, and that libxml2
+// accepts against the return's schema.
+TEST_P(ReturnSchemas, TakeAsManyOfEachAttachmentAsTheReturnCounts)
+{
+    const ReturnRow& row = GetParam();
+    const QString returnId = QStringLiteral("ZWROT");
+    QString text = WithParam(BlockOf(FixtureText(QStringLiteral("edeklaracje/") + QString::fromUtf8(row.fixture))),
+                             QStringLiteral("ID=%1\n").arg(returnId));
+    const QString pit2k = QStringLiteral("[BEGINDATA]\n[Files]\nProjectSymbol=PIT2K_6\n[FormulData]\n[ENDDATA]\n");
+    for (const AttachmentRow& a : row.attachments) {
+        const QString block = *a.fixture ? BlockOf(FixtureText(QString::fromUtf8(a.fixture)), QString::fromUtf8(a.line)) : pit2k;
+        for (const QString& alias : a.aliases)
+            text += WithParam(block, QStringLiteral("ID=KOPIA-%1\nMDID1=%2\nALIAS=%1\n").arg(alias, returnId));
+    }
+    const QString path = TestRootDir() + QStringLiteral("/komplet_%1.txt").arg(QString::fromUtf8(row.symbol));
+    ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+    TDeclarationSet set;
+    ASSERT_TRUE(set.LoadFile(path)) << set.Error.toStdString();
+    set.Calculate();
+    TFormulData* ret = ReturnOf(set);
+    ASSERT_EQ(ret->FormSymbol, QString::fromUtf8(row.symbol));
+    const TReturnXml xml = Generate(ret);
+    EXPECT_EQ(xml.XMLErrors, QStringList());
+    const Verdict v = Validate(ret->FormSymbol, xml.XML);
+    EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+    for (const AttachmentRow& a : row.attachments) {
+        SCOPED_TRACE(a.element);
+        EXPECT_EQ(xml.XML.count(QStringLiteral("<%1>").arg(QString::fromUtf8(a.element))), a.aliases.size());
+        if (a.countPosition)
+            EXPECT_EQ(ret->FindField(QString::number(a.countPosition))->GetValueText().toInt(), a.aliases.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeclarationXml, ReturnSchemas,
+    ::testing::Values(
+        ReturnRow{"PIT36_18",
+                  "pit36_joint_traders.txt",
+                  {{"PIT-ZG", "edeklaracje/pit38_pitzg.txt", "ALIAS=PITZG38_Z1",
+                    Copies("PITZG_Z%1", 1, 10) + Copies("PITZG_M_Z%1", 1, 10), 312},
+                   {"PIT-B", "edeklaracje/pit36_joint_traders.txt", "ALIAS=PITB_Z1",
+                    Copies("PITB_Z%1", 1, 5) + Copies("PITB_M_Z%1", 1, 5), 307},
+                   {"PIT-Z", "pit36/business_pitz_under_pitb.txt", "ALIAS=PITZ", {"PITZ", "PITZ_M"}, 313},
+                   {"PIT-M", "pit36/partnership_and_child.txt", "ALIAS=PITM_Z1",
+                    Copies("PITM_Z%1", 1, 2) + Copies("PITM_M_Z%1", 1, 2), 310},
+                   {"PIT-O", "edeklaracje/pit36_attachments.txt", "ALIAS=PITO_Z1", Copies("PITO_Z%1", 1, 20), 311},
+                   {"PIT-D", "edeklaracje/pit37_joint_pito_pitd.txt", "ALIAS=PITD", {"PITD"}, 308},
+                   {"PIT-2K", "", "", {"PIT2K"}, 0}}},
+        ReturnRow{"PIT37_18",
+                  "pit37_joint_pito_pitd.txt",
+                  {{"PIT-O", "edeklaracje/pit37_joint_pito_pitd.txt", "ALIAS=PITO_Z1", Copies("PITO_Z%1", 1, 20), 128},
+                   {"PIT-D", "edeklaracje/pit37_joint_pito_pitd.txt", "ALIAS=PITD", {"PITD"}, 129},
+                   {"PIT-2K", "", "", {"PIT2K"}, 0}}},
+        ReturnRow{"PIT36L_8",
+                  "pit36l_return.txt",
+                  {{"PIT-ZG", "edeklaracje/pit38_pitzg.txt", "ALIAS=PITZG38_Z1", Copies("PITZG36L_Z%1", 1, 10), 112},
+                   {"PIT-B", "edeklaracje/pit36_joint_traders.txt", "ALIAS=PITB_Z1", Copies("PITB_Z%1", 1, 5), 110},
+                   {"PIT-Z", "pit36/business_pitz_under_pitb.txt", "ALIAS=PITZ", {"PITZ"}, 111}}},
+        ReturnRow{"PIT38_8",
+                  "pit38_pitzg.txt",
+                  {{"PIT-ZG", "edeklaracje/pit38_pitzg.txt", "ALIAS=PITZG38_Z1", Copies("PITZG38_Z%1", 1, 10), 63}}},
+        ReturnRow{"PIT39_4",
+                  "pit39_return.txt",
+                  {{"PIT-ZG", "edeklaracje/pit38_pitzg.txt", "ALIAS=PITZG38_Z1", Copies("PITZG39_Z%1", 1, 10), 56}}},
+        ReturnRow{"P28_16A",
+                  "pit28_attachments.txt",
+                  {{"PIT-28A", "edeklaracje/pit28_attachments.txt", "ALIAS=PIT28A_Z1", Copies("PIT28A_Z%1", 1, 10), 133},
+                   {"PIT-28B", "edeklaracje/pit28_attachments.txt", "ALIAS=PIT28B_Z1", Copies("PIT28B_Z%1", 1, 10), 134},
+                   {"PIT-O", "edeklaracje/pit28_attachments.txt", "ALIAS=PITO_28_Z1", Copies("PITO_28_Z%1", 1, 20), 130},
+                   {"PIT-D", "edeklaracje/pit37_joint_pito_pitd.txt", "ALIAS=PITD", {"PITD"}, 131},
+                   {"PIT-2K", "", "", {"PIT2K"}, 0}}}),
+    [](const ::testing::TestParamInfo<ReturnRow>& Info) { return std::string(Info.param.symbol); });
+
+// A schema that takes fewer attachments than the return holds refuses its declaration, and
+// the sending says so: here an older PIT-36 schema with one PIT/B, put in the program's folder
+// as an official one would be, meets a couple of traders with a PIT/B each.
+TEST(DeclarationXml, AnAttachmentBeyondTheSchemaStopsTheSending)
+{
+    auto set = LoadSet(QStringLiteral("pit36_joint_traders.txt"));
+    TFormulData* ret = ReturnOf(*set);
+    const TReturnXml taken = Generate(ret);
+    EXPECT_EQ(taken.XMLErrors, QStringList());
+    EXPECT_EQ(taken.XML.count(QStringLiteral("<PIT-B>")), 2);
+
+    const QString name = QStringLiteral("PIT-36(18)_v1-0E.xsd");
+    QString schema = QString::fromUtf8(ReadFileBytes(EDeklaracjePath(name)));
+    const QString limit = QStringLiteral("<xsd:element name=\"PIT-B\" minOccurs=\"0\" maxOccurs=\"10\">");
+    ASSERT_TRUE(schema.contains(limit));
+    schema.replace(limit, QStringLiteral("<xsd:element name=\"PIT-B\" minOccurs=\"0\" maxOccurs=\"1\">"));
+    const QString path = GetProgramDir() + name;
+    ASSERT_TRUE(WriteFileBytes(path, schema.toUtf8()));
+    ScriptedQuestions questions;
+    const TReturnXml refused = Generate(ret, &questions);
+    QFile::remove(path);
+    EXPECT_TRUE(questions.Reported.contains(QStringLiteral("Czytanie pliku:\"%1\".").arg(path)));
+    EXPECT_TRUE(refused.XMLErrors.contains(QStringLiteral(
+        "Nazwa: element, Deklaracja.Zalaczniki.PIT-B, Komunikat: Liczba wystąpień elementu (2) przekracza dopuszczalną w "
+        "schemacie (1).")))
+        << refused.XMLErrors.join(QLatin1Char('\n')).toStdString();
+    // the XML is the same, and libxml2 refuses it against that schema
+    EXPECT_EQ(refused.XML, taken.XML);
+    QTemporaryDir folder;
+    for (const QString& common : QDir(EDeklaracjePath(QString())).entryList({QStringLiteral("*_v3-0E.xsd")}))
+        ASSERT_TRUE(QFile::copy(EDeklaracjePath(common), folder.filePath(common)));
+    ASSERT_TRUE(WriteFileBytes(folder.filePath(name), schema.toUtf8()));
+    const Verdict v = libxmlValidate(QByteArray(), refused.XML.toUtf8(), folder.filePath(name));
+    EXPECT_FALSE(v.valid);
+    EXPECT_TRUE(v.errors.join(QLatin1Char('\n')).contains(QLatin1String("PIT-B"))) << v.errors.join(QLatin1Char('\n')).toStdString();
+}
 
 // A set is calculated as the program's batch road calculates it: every stored output of the
 // batch road (tests/fixtures/calculated/<folder>/<set>) is what the set of its input
@@ -396,13 +577,19 @@ TEST(DeclarationXml, ANumberTypedWithMoreDecimalsIsDeclaredAsCalculated)
 
 // A data text a user wrote is checked as the batch road checks it. A choice entry that is
 // not read whole is not taken: the position stays empty for the calculation and the XML. An
-// amount read only up to its comma, and an attachment tied to a return that does not take it,
-// are findings; a set cut inside its block is not read.
+// amount read only up to its comma, an attachment tied to a return that does not take it, and
+// more attachments than the return's schema takes are findings; a set cut inside its block is
+// not read.
 TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
 {
     const QByteArray alone = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
     const QByteArray pitm = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITM_5\r\n[PARAM]\r\nID=MALOLETNI\r\n"
                             "MDID1=PIT37-ALONE\r\nALIAS=PITM_Z1\r\n[FormulData]\r\n[ENDDATA]\r\n";
+    // a PIT-37 counts one PIT/D: its schema takes one
+    QByteArray twoPitD;
+    for (const char* alias : {"PITD", "PITD_P"})
+        twoPitD += QByteArray("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITD_22A\r\n[PARAM]\r\nID=ULGA-") + alias +
+                   "\r\nMDID1=PIT37-ALONE\r\nALIAS=" + alias + "\r\n[FormulData]\r\n[ENDDATA]\r\n";
     const struct {
         const char* name;
         QByteArray from, to;
@@ -421,6 +608,9 @@ TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
         {"a PIT/M tied to a PIT-37", "", "", pitm,
          "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do "
          "PIT36_18.", 1, ""},
+        {"two PIT/D on a PIT-37", "", "", twoPitD,
+         "Nazwa: element, Deklaracja.Zalaczniki.PIT-D, Komunikat: Liczba wystąpień elementu (2) przekracza dopuszczalną w "
+         "schemacie (1).", 1, ""},
         {"a set cut inside its block", "[ENDDATA]", "", "",
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\"", 2, ""},
     };

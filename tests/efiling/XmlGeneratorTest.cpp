@@ -83,6 +83,62 @@ TEST(XmlGenerator, PassesOfRepeatingElements)
     }
 }
 
+// What the passes write is held to the schema's occurrences: more than maxOccurs (the passes
+// run to maxOccurs and one more), fewer than minOccurs (a condition left a required element
+// out) and a required choice none of whose alternatives was taken are findings, exactly where
+// libxml2 refuses the document.
+TEST(XmlGenerator, OccurrencesTheSchemaRefusesAreFindings)
+{
+    ScriptedUi ui;
+    struct Row {
+        const char* what;
+        const char* content;
+        int trueConditions; // passes of R.P whose condition holds (-1: every one)
+        const char* finding; // the message, empty for none
+        const char* takeA = "1"; // the condition of the alternative A
+    };
+    const Row rows[] = {
+        {"one more than maxOccurs", "<xsd:element name=\"P\" type=\"xsd:string\" minOccurs=\"0\" maxOccurs=\"1\"/>", -1,
+         "Liczba wystąpień elementu (2) przekracza dopuszczalną w schemacie (1)"},
+        {"as many as maxOccurs", "<xsd:element name=\"P\" type=\"xsd:string\" minOccurs=\"0\" maxOccurs=\"2\"/>", 2, ""},
+        {"unbounded, more than the passes' bound",
+         "<xsd:element name=\"P\" type=\"xsd:string\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>", -1, ""},
+        {"a required element its condition leaves out", "<xsd:element name=\"P\" type=\"xsd:string\"/>", 0,
+         "Brak elementu wymaganego przez schemat"},
+        {"fewer than minOccurs", "<xsd:element name=\"P\" type=\"xsd:string\" minOccurs=\"2\" maxOccurs=\"3\"/>", 1,
+         "Liczba wystąpień elementu (1) jest mniejsza od wymaganej w schemacie (2)"},
+        {"a required choice with no alternative taken",
+         "<xsd:choice><xsd:element name=\"A\" type=\"xsd:string\"/><xsd:element name=\"B\" type=\"xsd:string\"/></xsd:choice>"
+         "<xsd:element name=\"P\" type=\"xsd:string\" minOccurs=\"0\"/>",
+         -1, "Brak wymaganego przez schemat jednego z elementów: A, B", "0"},
+        {"an alternative not taken",
+         "<xsd:choice><xsd:element name=\"A\" type=\"xsd:string\"/><xsd:element name=\"P\" type=\"xsd:string\"/></xsd:choice>",
+         0, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString schema = rootWith(QString::fromUtf8(r.content));
+        XsdHarness h(schema);
+        h.Gen.UnboundedValue = 3;
+        h.Gen.OnGetCondition = [&](TXSDClass*, const QString& condition, int index, bool& use) {
+            use = condition == QLatin1String("p") ? r.trueConditions < 0 || index < r.trueConditions : condition == QLatin1String("1");
+        };
+        h.Condition(QStringLiteral("R.P"), QStringLiteral("p")).Value(QStringLiteral("R.P"), QStringLiteral("-"));
+        h.Condition(QStringLiteral("R.choice.A"), QString::fromUtf8(r.takeA))
+            .Condition(QStringLiteral("R.choice.B"), QStringLiteral("0"))
+            .Condition(QStringLiteral("R.choice.P"), QStringLiteral("p"));
+        const QString xml = h.Run();
+        EXPECT_EQ(h.Messages(), *r.finding ? QStringList{QString::fromUtf8(r.finding)} : QStringList()) << xml.toStdString();
+        const Verdict lib = libxmlValidate(schema.toUtf8(), xml.toUtf8());
+        EXPECT_EQ(lib.valid, !*r.finding) << lib.errors.join(u'\n').toStdString() << "\n" << xml.toStdString();
+    }
+    // The line names the element by its path, as the value findings do.
+    XsdHarness h(rootWith(QStringLiteral("<xsd:element name=\"P\" type=\"xsd:string\"/>")));
+    h.Condition(QStringLiteral("R.P"), QStringLiteral("0"));
+    h.Run();
+    EXPECT_EQ(h.Findings, QStringList{QStringLiteral("Nazwa: element, R.P, Komunikat: Brak elementu wymaganego przez schemat.")});
+}
+
 TEST(XmlGenerator, ChoicesAndOptionalCompositors)
 {
     ScriptedUi ui;

@@ -88,6 +88,9 @@ TEST(XsdCrossCheck, FindingsAgreeWithLibxml2)
         {"exact length met", T("TDwa"), dwa, QStringLiteral("ab"), ""},
         {"total digits with decimals", T("TKwota"), kwota, 1234.56, ""},
         {"total digits of trailing zeros", T("TKwota"), kwota, 100.0, ""},
+        // An element without minOccurs is written in each of its maxOccurs + 1 passes: one too many.
+        {"passes of a required repeating element", X("<xsd:element name=\"E\" type=\"xsd:string\" maxOccurs=\"2\"/>"), "",
+         QStringLiteral("x"), ""},
         // The difference table.
         {"built-in type given directly", X("<xsd:element name=\"E\" type=\"xsd:int\"/>"), "", QStringLiteral("abc"),
          "an element typed directly by a built-in type is text"},
@@ -98,8 +101,6 @@ TEST(XsdCrossCheck, FindingsAgreeWithLibxml2)
          X("<xsd:element name=\"E\"><xsd:complexType><xsd:attribute name=\"a\" type=\"xsd:string\" use=\"required\"/>"
            "</xsd:complexType></xsd:element>"),
          "", QVariant(), "an attribute is written only when the definition has its key"},
-        {"passes of a required repeating element", X("<xsd:element name=\"E\" type=\"xsd:string\" maxOccurs=\"2\"/>"), "",
-         QStringLiteral("x"), "an element without minOccurs is written in each of its maxOccurs + 1 passes"},
         {"too many decimals", T("TKwota"), kwota, 1.234,
          "a value with too many decimals is a finding, and its text is written rounded away from zero"},
     };

@@ -170,9 +170,6 @@ ATTACHMENTS = {
     "P28B_11": ("PIT-28B", "PIT-28/B (11)", 11, "PIT-28/B"),
 }
 
-# Attachments a return may carry more than once.
-REPEATED = ("PIT2K_6", "PITZG_4A", "P28A_13", "P28B_11")
-
 # Returns filed jointly: method 6, purpose 10, office 9, taxpayer 1 and 11-23, spouse 2 and 24-36.
 JOINT_HEADER = dict(
     method=6,
@@ -186,7 +183,9 @@ JOINT_HEADER = dict(
 RETURNS = [
     # symbol, schema file, system code, variant, form code, joint (method field) or None,
     # purpose field, office field, person fields, spouse fields, excluded positions,
-    # attachments
+    # attachments with how many of each the return takes: as many copies as its calculation
+    # counts, over the aliases it takes them under (the taxpayer's and, on a joint return, the
+    # spouse's), so that the schema refuses a declaration carrying one the return did not count
     dict(
         symbol="PIT37_18",
         schema="PIT-37(18)_v1-0E.xsd",
@@ -194,7 +193,7 @@ RETURNS = [
         variant=18,
         code="PIT-37",
         **JOINT_HEADER,
-        attachments=["PITO_18A", "PITD_22A", "PIT2K_6"],
+        attachments=[("PITO_18A", 20), ("PITD_22A", 1), ("PIT2K_6", 1)],
     ),
     dict(
         symbol="PIT36_18",
@@ -203,7 +202,15 @@ RETURNS = [
         variant=18,
         code="PIT-36",
         **JOINT_HEADER,
-        attachments=["PITZG_4A", "PITB_11", "PITZ_3", "PITM_5", "PITO_18A", "PITD_22A", "PIT2K_6"],
+        attachments=[
+            ("PITZG_4A", 20),  # PITZG_Z1..10, PITZG_M_Z1..10
+            ("PITB_11", 10),  # PITB_Z1..5, PITB_M_Z1..5
+            ("PITZ_3", 2),  # PITZ, PITZ_M
+            ("PITM_5", 4),  # PITM_Z1..2, PITM_M_Z1..2
+            ("PITO_18A", 20),  # PITO_Z1..20
+            ("PITD_22A", 1),  # PITD, or PITD_P / PITD_M
+            ("PIT2K_6", 1),  # PIT2K, or PIT2K_P / PIT2K_M
+        ],
     ),
 ] + [
     # One taxpayer: office 5, purpose 6, person 1 and 7-19.
@@ -222,17 +229,22 @@ RETURNS = [
         attachments=attachments,
     )
     for symbol, code, variant, attachments in (
-        ("PIT36L_8", "PIT-36L", 8, ["PITZG_4A", "PITB_11"]),
-        ("PIT38_8", "PIT-38", 8, ["PITZG_4A"]),
-        ("PIT39_4", "PIT-39", 4, ["PITZG_4A"]),
-        ("P28_16A", "PIT-28", 16, ["P28A_13", "P28B_11", "PITO_18A", "PITD_22A", "PIT2K_6"]),
+        ("PIT36L_8", "PIT-36L", 8, [("PITZG_4A", 10), ("PITB_11", 5), ("PITZ_3", 1)]),
+        ("PIT38_8", "PIT-38", 8, [("PITZG_4A", 10)]),
+        ("PIT39_4", "PIT-39", 4, [("PITZG_4A", 10)]),
+        (
+            "P28_16A",
+            "PIT-28",
+            16,
+            [("P28A_13", 10), ("P28B_11", 10), ("PITO_18A", 20), ("PITD_22A", 1), ("PIT2K_6", 1)],
+        ),
     )
 ]
 
 
-def attachment_schema(edekpos, symbol):
+def attachment_schema(edekpos, symbol, most):
     element, system, var, _ = ATTACHMENTS[symbol]
-    occurs = 'maxOccurs="unbounded"' if symbol in REPEATED else 'maxOccurs="1"'
+    occurs = f'maxOccurs="{most}"'
     pos = positions(edekpos, symbol, "xsd", "", [])
     body = "\n".join("          " + p for p in pos)
     return f"""<xsd:element name="{element}" minOccurs="0" {occurs}>
@@ -259,7 +271,7 @@ def indent(text, n):
 def write_return(edekpos, target, r):
     ns = PLACEHOLDER.format(r["code"])
     pos = positions(edekpos, r["symbol"], "xsd", "", r["excluded"])
-    attachments = "\n".join(indent(attachment_schema(edekpos, a), 14) for a in r["attachments"])
+    attachments = "\n".join(indent(attachment_schema(edekpos, a, most), 14) for a, most in r["attachments"])
     spouse = indent(person("Podmiot2", "Małżonek", True), 8) if r["spouse"] else ""
     schema = f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Schema of the program, written after the printed form: not the tax authority's file.
@@ -371,7 +383,7 @@ def write_return(edekpos, target, r):
         + xml_escape("UTWORZPOLE('ORDZU_P13'); Result := TEKST('ORDZU_P13')")
         + "</Deklaracja.Zalaczniki.ORD-ZU.P_13>"
     )
-    for a in r["attachments"]:
+    for a, _ in r["attachments"]:
         element, system, var, code = ATTACHMENTS[a]
         key = f"Deklaracja.Zalaczniki.{element}"
         conditions[key] = (

@@ -408,6 +408,20 @@ bool TQelXSDXML::choiceSelected(const TXSDClass* Alternative) const
     return it != m_choiceSelected.end() && it->second;
 }
 
+bool TQelXSDXML::anyChoiceSelected(const TXSDClass* Choice) const
+{
+    return std::any_of(Choice->Children.begin(), Choice->Children.end(),
+                       [this](const TXSDClassPtr& c) { return choiceSelected(c.get()); });
+}
+
+QString TQelXSDXML::alternativeNames(const TXSDClass* Choice)
+{
+    QStringList names;
+    for (const auto& c : Choice->Children)
+        names << (c->Name.isEmpty() ? c->Kind : c->Name);
+    return names.join(QStringLiteral(", "));
+}
+
 void TQelXSDXML::GenerateXML(bool Generate, QString& XML)
 {
     if (!Active) {
@@ -648,6 +662,8 @@ void TQelXSDXML::generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, 
         if (pass.Stop)
             break;
     }
+    if (!m_stopped)
+        checkOccurrences(pass);
     leave();
 }
 
@@ -667,10 +683,42 @@ void TQelXSDXML::generatePass(TPass& P)
         useGroup(P);
         node = P.ParentNode;
     }
+    if (named ? madeNode : P.Use && (!P.Class->IsChoice || anyChoiceSelected(P.Class)))
+        ++P.Written;
     if (P.Use && node)
         generateChildren(P.Class, node, P.CallNo, P.Prefix, P.Depth);
     if (named && P.Class->IsUnique && madeNode)
         checkUnique(P.Class, node, P.Prefix, P.I);
+}
+
+// What the schema says of the number of occurrences of an element or choice, checked on what
+// its passes wrote: the passes run to maxOccurs and one more, and a condition may leave out what
+// the schema requires. An alternative its choice did not take is not looked at.
+void TQelXSDXML::checkOccurrences(const TPass& P)
+{
+    const TXSDClass* C = P.Class;
+    const bool group = C->Name.isEmpty();
+    // a sequence is written whenever its element is
+    if (group ? !C->IsChoice : C->Kind != QLatin1String("element"))
+        return;
+    if (C->Parent && C->Parent->IsChoice && !choiceSelected(C))
+        return;
+    const int most = C->MaxOccurs == -1 ? 1 : C->MaxOccurs;
+    const int least = C->MinOccurs == -1 ? 1 : C->MinOccurs;
+    QString message;
+    if (!C->MaxUnbounded && P.Written > most)
+        message = QStringLiteral("Liczba wystąpień elementu (%1) przekracza dopuszczalną w schemacie (%2)").arg(P.Written).arg(most);
+    else if (P.Written < least && P.Written == 0)
+        message = group ? QStringLiteral("Brak wymaganego przez schemat jednego z elementów: %1").arg(alternativeNames(C))
+                              : QStringLiteral("Brak elementu wymaganego przez schemat");
+    else if (P.Written < least)
+        message = QStringLiteral("Liczba wystąpień elementu (%1) jest mniejsza od wymaganej w schemacie (%2)").arg(P.Written).arg(least);
+    if (message.isEmpty())
+        return;
+    const QString kind = P.Prefix + C->Kind;
+    const QString name = C->Name.isEmpty() ? kind : kind + QStringLiteral(", ") + P.Prefix + C->Name;
+    addFinding(P.Class, name, P.I,
+               QStringLiteral("Nazwa: %1, %2, Komunikat: %3.").arg(kind, m_currentPath, message));
 }
 
 // The first alternative of a choice whose condition holds is the one written.

@@ -117,6 +117,9 @@ private:
     // model was read from as a reading asks for them; false when no model of the run serves.
     bool takeSharedModel(std::vector<TSchemaFile>& Fetched);
     bool choiceSelected(const TXSDClass* Alternative) const;
+    bool anyChoiceSelected(const TXSDClass* Choice) const;
+    // The names of a choice's alternatives, for a finding.
+    static QString alternativeNames(const TXSDClass* Choice);
 
     // The passes of generateNode over one element or group, one for each occurrence: where
     // they write, the occurrence of the pass, and what it decided. Use carries over from one
@@ -131,6 +134,7 @@ private:
         int CallNo = 0;  // the occurrence the callbacks are told: at least Index
         bool Use = false;
         bool Stop = false;
+        int Written = 0; // the occurrences the passes wrote
     };
 
     void generateNode(TXSDClass* Class, OutNode* ParentNode, int Index, QString Prefix, int Depth);
@@ -138,6 +142,8 @@ private:
     void selectChoice(TPass& P);
     OutNode* generateElement(TPass& P);
     void useGroup(TPass& P);
+    // After the passes: as many occurrences written as the schema allows, and as it requires.
+    void checkOccurrences(const TPass& P);
     void generateChildren(TXSDClass* Class, OutNode* node, int callNo, const QString& Prefix, int Depth);
     void checkUnique(TXSDClass* Class, OutNode* Node, const QString& Prefix, int i);
     void validate(TXSDClass* AElement, QVariant& AValue, QString& AText);

@@ -197,6 +197,7 @@ TXSDElement::TXSDElement(const TXSDClass& Source)
     IsChoice = Source.IsChoice;
     IsSequence = Source.IsSequence;
     MaxOccurs = Source.MaxOccurs;
+    MaxUnbounded = Source.MaxUnbounded;
     MinOccurs = Source.MinOccurs;
     MinInclusive = Source.MinInclusive;
     MaxInclusive = Source.MaxInclusive;
@@ -270,8 +271,10 @@ void TXSDModel::readOccursAndFacetAttributes(const pugi::xml_node& Node, TXSDCla
     };
     if (hasAttr(Node, "minOccurs"))
         Class.MinOccurs = occurs(attr(Node, "minOccurs"));
-    if (hasAttr(Node, "maxOccurs"))
+    if (hasAttr(Node, "maxOccurs")) {
         Class.MaxOccurs = occurs(attr(Node, "maxOccurs"));
+        Class.MaxUnbounded = attr(Node, "maxOccurs") == QLatin1String("unbounded");
+    }
     if (hasAttr(Node, "minInclusive"))
         Class.MinInclusive = attrVariant(Node, "minInclusive");
     if (hasAttr(Node, "maxInclusive"))
@@ -585,8 +588,10 @@ void TXSDModel::resolveType(TXSDClass& Class, int Depth)
         Class.IsChoice = t->IsChoice;
         Class.IsSequence = t->IsSequence;
         Class.TypeName = t->TypeName;
-        if (Class.MaxOccurs == -1)
+        if (Class.MaxOccurs == -1) {
             Class.MaxOccurs = t->MaxOccurs;
+            Class.MaxUnbounded = t->MaxUnbounded;
+        }
         if (Class.MinOccurs == -1)
             Class.MinOccurs = t->MinOccurs;
         if (!Class.MinInclusive.isValid())

@@ -110,7 +110,8 @@ public:
     std::vector<TXSDEnumeration> Enumerations;
     QVariant Fixed; // invalid when absent
     bool IsChoice = false, IsSequence = false, IsExtension = false;
-    qint32 MaxOccurs = -1, MinOccurs = -1;
+    qint32 MaxOccurs = -1, MinOccurs = -1; // -1: not given (one); "unbounded": UnboundedValue
+    bool MaxUnbounded = false;             // maxOccurs="unbounded"
     QVariant MinInclusive, MaxInclusive, MinExclusive, MaxExclusive; // invalid when absent
     qint32 MinLength = -1, MaxLength = -1, Length = -1, TotalDigits = -1, FractionDigits = -1;
     QString Kind; // "element", "complex", "choice", "sequence"; empty for a named simple type
