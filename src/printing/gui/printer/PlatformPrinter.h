@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryFile;
+class TMemoryFile;
 
 // What a printer measures, in its pixels, as the drawing code expects it: the whole paper,
 // where the printable area begins on it, the printable area in pixels and millimetres, and
@@ -107,6 +107,6 @@ private:
     bool m_aborted = false;
     int m_jobs = 0;
     QString m_target;                       // the PDF file of a job to a file
-    std::unique_ptr<QTemporaryFile> m_aside; // its pages until they are whole
+    std::unique_ptr<TMemoryFile> m_aside; // its pages until they are whole
     QString m_error;
 };
