@@ -143,6 +143,11 @@ QStringList Names()
     return PrintSupport::PrinterNames();
 }
 
+bool ServerAnswered()
+{
+    return !fakes().Printers.empty() || PrintSupport::PrintServerAnswered();
+}
+
 QString DefaultName()
 {
     if (!fakes().Printers.empty())
@@ -267,8 +272,11 @@ bool TPrintJob::EndDoc()
     if (!m_painter.isActive())
         return false;
     const bool ended = m_painter.end() && !m_printer.Failed();
-    if (!m_aside)
-        return ended;
+    if (!m_aside) {
+        if (ended)
+            m_error = m_printer.JobRefusal();
+        return ended && m_error.isEmpty();
+    }
     // Qt's PDF writer tells no failed write (a full disk, the file size limit): the file
     // written aside is read back and must be a whole PDF before it replaces the job's file.
     QByteArray data;

@@ -51,6 +51,9 @@ struct TFakePrinter {
 
 namespace PlatformPrinters {
 QStringList Names();
+// False when the print server did not answer the last question in time (Names() then lists
+// the printers it gave last).
+bool ServerAnswered();
 QString DefaultName();
 // The printer the program's own printing works on: the one chosen last, else the default.
 QString CurrentName();
