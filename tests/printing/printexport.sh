@@ -4,7 +4,7 @@
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
 #     still prints.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
-#     saying what each --what means, an output that names the files written and an error output
+#     saying what each --what means, a profile stored by --profile applying to no later print, an output that names the files written and an error output
 #     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
 #   printexport.sh PRINTEXPORT failures SET: a print to a file cut by the file size limit or a
 #     full disk (as root), a print and metafiles made with a full temporary folder, a profile whose settings store cannot be written and a PDF refused at
@@ -52,6 +52,18 @@ set)
   [ -s "$work/job.pdf" ] || fail "--print: no job"
   [ ! -s "$work/stderr" ] || fail "--print wrote to the error output: $(cat "$work/stderr")"
   [ "$(cat "$work/stdout")" = "$work/job.pdf" ] || fail "--print told more than the file written: $(cat "$work/stdout")"
+
+  # a profile stored from the command line applies only where it is chosen: not to the next
+  # print, nor as the print window's choice
+  export XDG_CONFIG_DIRS="$work/etc-xdg"
+  "$tool" "$set" --print "$work/one.pdf" --pages 1 --profile Jedna >/dev/null 2>"$work/stderr" ||
+    fail "--profile: status $?: $(cat "$work/stderr")"
+  [ "$(pages "$work/one.pdf")" = 1 ] || fail "--pages 1 --profile printed $(pages "$work/one.pdf") pages"
+  grep -q '=Jedna' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the profile was not stored"
+  ! grep -q '^Select=' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the stored profile became the window's choice"
+  "$tool" "$set" --print "$work/after.pdf" >/dev/null 2>&1 || fail "--print after a stored profile: status $?"
+  [ "$(pages "$work/after.pdf")" = "$(pages "$work/job.pdf")" ] ||
+    fail "after a stored profile --print printed $(pages "$work/after.pdf") pages, not $(pages "$work/job.pdf")"
 
   # The return comes first whatever its ID: here it sorts after those of its attachments.
   sed 's/JOINT-PIT37/ZEZNANIE/g' "$set" >"$work/renamed.txt"

@@ -330,6 +330,8 @@ void TFrame_FormulPrint::buildPageBars()
     label(tbPages, QStringLiteral("Strony: "));
     c_Pages = combo(tbPages, "c_Pages", true);
     c_Pages->setMinimumContentsLength(20);
+    // this window reads no ranges, unlike the layout library's print window
+    c_Pages->setToolTip(PagesTextHint());
     QAction* apply = AddToolAction(tbPages, "b_PagesApply", QStringLiteral("Zastosuj"));
     QAction* make = AddToolAction(tbPages, "b_MakePages", QStringLiteral("Generuj"));
     connect(apply, &QAction::triggered, this, [this] { b_PagesApplyClick(); });
