@@ -10,7 +10,8 @@ Then, on a desktop of its own, with a print server of the walk's own (cupsd.py):
 server hangs (stopped, its socket still taking connections) "Drukuj" opens Wydruk within
 seconds, the program answering meanwhile, and Wydruk says that the server does not answer;
 once the server answers again and its queue refuses jobs, a print to that queue is refused in
-a message with the queue's reason, and no job is made.
+a message with the queue's reason, and no job is made. The layout library's print window (the
+program with its library) while the server hangs opens within seconds and says so too.
 
     printwindow.py PROGRAM SHOTS_DIR
 """
@@ -227,7 +228,54 @@ def print_server_walk(program, shots):
             raise StepFailed("a refused print made jobs: %s" % server.job_files())
 
     try:
-        return run_walk(d, "print server walk", steps)
+        if run_walk(d, "print server walk", steps):
+            return 1
+    finally:
+        server.stop()
+    return library_window_walk(program, os.path.join(os.path.dirname(shots), "library-window"))
+
+
+def library_window_walk(program, shots):
+    """The layout library's print window (the program with its library) while the print server
+    hangs: it opens within seconds with the PDF profile and a line saying why no printer is
+    listed."""
+    server = PrintServer()
+    if not server.available():
+        return 0
+    shutil.rmtree(shots, ignore_errors=True)
+    d = Desktop(program, shots, 1280, 1000)
+    server.start()
+    d.env["CUPS_SERVER"] = server.socket
+    server.hang()
+    title = "Drukowanie, tworzenie PDF"
+
+    def steps(d):
+        walk.start(d)
+        walk.new_set(d, "PIT 37")
+
+        d.step("a print server that hangs: the layout library's print window opens within seconds and says so")
+        walk.menu(d, "Plik", "Drukuj")
+        d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
+        if title not in d.state()["modal"]:
+            d.click_rect(d.wait_rect("button Nie"))  # a new return's empty fields: printed in spite of them
+        started, answers = time.time(), 0
+        while title not in d.state()["modal"]:
+            answers += 1
+            if time.time() - started > 60:
+                raise StepFailed("the print window did not open in 60 s with the print server hanging")
+        took = time.time() - started
+        print("  the print window opened %.1f s after the question with the print server hanging; the program"
+              " answered the walk %d times meanwhile" % (took, answers), flush=True)
+        said = d.ask("label l_PrintersUnread")
+        if not said.startswith("=Serwer wydruku nie odpowiada"):
+            raise StepFailed("the print window does not say that the server does not answer: %r" % said)
+        ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
+        d.window_shot(int(ids[-1]), "library-window-server-hangs")
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+
+    try:
+        return run_walk(d, "library print window walk", steps)
     finally:
         server.stop()
 
