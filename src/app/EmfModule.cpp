@@ -2,10 +2,10 @@
 
 #include <exception>
 
-extern "C" [[gnu::visibility("default")]] TEmfFile* TavoCreateEmfFile(const QString* Temp, const QSize* Size)
+extern "C" [[gnu::visibility("default")]] TEmfFile* TavoCreateEmfFile(const QSize* Size)
 {
     try {
-        return CreateEmfFile(*Temp, *Size).release();
+        return CreateEmfFile(*Size).release();
     } catch (const std::exception&) {
         return nullptr;
     }

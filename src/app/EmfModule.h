@@ -10,5 +10,5 @@ inline constexpr char EmfModuleFileName[] = "libtavo_emf.so";
 inline constexpr char CreateEmfFileEntryName[] = "TavoCreateEmfFile";
 
 // CreateEmfFile, or nullptr where it raises.
-extern "C" TEmfFile* TavoCreateEmfFile(const QString* Temp, const QSize* Size);
+extern "C" TEmfFile* TavoCreateEmfFile(const QSize* Size);
 using TCreateEmfFileEntry = decltype(&TavoCreateEmfFile);

@@ -29,12 +29,12 @@ const TEmfModule& emfModule()
 
 } // namespace
 
-std::unique_ptr<TEmfFile> CreateEmfFile(const QString& Temp, QSize Size)
+std::unique_ptr<TEmfFile> CreateEmfFile(QSize Size)
 {
     const TEmfModule& module = emfModule();
     if (!module.CreateEmfFile)
         throw std::runtime_error(module.Message.toStdString());
-    std::unique_ptr<TEmfFile> file(module.CreateEmfFile(&Temp, &Size));
+    std::unique_ptr<TEmfFile> file(module.CreateEmfFile(&Size));
     if (!file)
         throw std::runtime_error("metafile");
     return file;

@@ -5,6 +5,7 @@ extern "C" [[gnu::visibility("default")]] const TPrintSupportEntries* TavoPrintS
     static const TPrintSupportEntries entries{
         &PrintSupport::PrinterNames,     &PrintSupport::DefaultPrinterName,   &PrintSupport::HasPrinter,
         &PrintSupport::MakeAndModel,     &PrintSupport::CreatePrinter,        &PrintSupport::CreatePdfPrinter,
-        &PrintSupport::CreateDefaultPrinter, &PrintSupport::CreatePrintDialog};
+        &PrintSupport::CreateDefaultPrinter, &PrintSupport::CreatePrintDialog,
+        &PrintSupport::PrintServerAnswered};
     return &entries;
 }

@@ -21,6 +21,7 @@ struct TPrintSupportEntries {
     decltype(&PrintSupport::CreatePdfPrinter) CreatePdfPrinter;
     decltype(&PrintSupport::CreateDefaultPrinter) CreateDefaultPrinter;
     decltype(&PrintSupport::CreatePrintDialog) CreatePrintDialog;
+    decltype(&PrintSupport::PrintServerAnswered) PrintServerAnswered;
 };
 
 extern "C" const TPrintSupportEntries* TavoPrintSupport();

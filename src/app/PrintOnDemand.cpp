@@ -45,6 +45,11 @@ QString DefaultPrinterName()
     return printModule().DefaultPrinterName();
 }
 
+bool PrintServerAnswered()
+{
+    return printModule().PrintServerAnswered();
+}
+
 bool HasPrinter(const QString& Name)
 {
     return printModule().HasPrinter(Name);

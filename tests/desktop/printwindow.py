@@ -6,6 +6,13 @@ click it asks whether to keep it. The program runs from a
 folder of its own without the layout library, so that "Drukuj" opens its own window. Driven
 only through the X server; the window's place is read from the X server too.
 
+Then, on a desktop of its own, with a print server of the walk's own (cupsd.py): while the
+server hangs (stopped, its socket still taking connections) "Drukuj" opens Wydruk within
+seconds, the program answering meanwhile, and Wydruk says that the server does not answer;
+once the server answers again and its queue refuses jobs, a print to that queue is refused in
+a message with the queue's reason, and no job is made. The layout library's print window (the
+program with its library) while the server hangs opens within seconds and says so too.
+
     printwindow.py PROGRAM SHOTS_DIR
 """
 
@@ -15,6 +22,7 @@ import subprocess
 import sys
 import time
 
+from cupsd import QUEUE, PrintServer
 from desk import Desktop, StepFailed, run_walk
 import walk
 
@@ -68,8 +76,11 @@ def whole_on_screen(frame):
     return fx >= 0 and fy >= 0 and fx + fw <= WIDTH and fy + fh <= HEIGHT
 
 
-def open_print_window(d):
-    walk.menu(d, "Plik", "Drukuj")
+def open_print_window(d, chosen=False):
+    """Opens Wydruk through "Plik / Drukuj" (already chosen with chosen) and waits for it whole
+    on the screen."""
+    if not chosen:
+        walk.menu(d, "Plik", "Drukuj")
     # a new return has empty fields: printed in spite of them
     d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" in d.state()["active"], "the error question or Wydruk", 30)
     if d.state()["modal"] != "-":
@@ -149,7 +160,124 @@ def main():
         open_print_window(d)
         close_print_window(d, asked=False)
 
-    return run_walk(d, "print window walk", steps)
+    if run_walk(d, "print window walk", steps):
+        return 1
+    return print_server_walk(program, os.path.join(shots, "print-server"))
+
+
+def print_server_walk(program, shots):
+    server = PrintServer()
+    if not server.available():
+        print("print server walk: skipped, cupsd, lpadmin or cupsreject is not installed (cups-daemon, cups-client)")
+        return 0
+    shutil.rmtree(shots, ignore_errors=True)
+    d = Desktop(program, shots, WIDTH, HEIGHT)
+    d.program = program_without_library(d, program)
+    server.start()
+    d.env["CUPS_SERVER"] = server.socket
+    server.hang()
+
+    def steps(d):
+        walk.start(d)
+        walk.new_set(d, "PIT 37")
+
+        d.step("a print server that hangs: Wydruk opens within seconds, the program answering meanwhile")
+        walk.menu(d, "Plik", "Drukuj")
+        d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" in d.state()["active"], "the error question or Wydruk", 30)
+        if d.state()["modal"] != "-":
+            d.click_rect(d.wait_rect("button Nie"))  # a new return's empty fields: printed in spite of them
+        # Wydruk asks the server for its printers; every question of the walk is answered meanwhile
+        started, answers = time.time(), 0
+        while "Wydruk" not in d.state()["active"]:
+            answers += 1
+            if time.time() - started > 60:
+                raise StepFailed("Wydruk did not open in 60 s with the print server hanging")
+        took = time.time() - started
+        open_print_window(d, chosen=True)
+        print("  Wydruk opened %.1f s after the question with the print server hanging; the program answered the walk"
+              " %d times meanwhile" % (took, answers), flush=True)
+        d.shot("server-hangs")
+
+        d.step("the server answers again and its queue refuses jobs: the print is refused with the queue's reason")
+        close_print_window(d, asked=False)
+        server.answer()
+        server.refuse_jobs("Brak papieru w podajniku")
+        open_print_window(d)
+
+        def queue_chosen():
+            # the list is read again while Wydruk is open: the queue shows once the server answers
+            d.click_rect(d.wait_rect("widget c_PrinterList2"))  # the simplified view's list
+            d.wait(lambda: d.state()["popup"] != "-", "the printer list to open", 10)
+            item = d.rect("item " + QUEUE)
+            d.click_rect(item) if item else d.key("Escape")
+            d.wait(lambda: d.state()["popup"] == "-", "the printer list to close", 10)
+            return item is not None
+        d.wait(queue_chosen, "the queue %s chosen in Wydruk" % QUEUE, 60)
+        d.shot("queue-chosen")
+        d.click_rect(d.wait_rect("button Drukuj"))
+        wanted = 'Drukarka "%s" nie przyjmuje wydruków: Brak papieru w podajniku. Nic nie wydrukowano.' % QUEUE
+        # the print's progress window comes first, then the message
+        d.wait(lambda: d.ask("message").startswith("="), "the message of the refused print", 60)
+        text = d.ask("message")
+        if text != "=" + wanted:
+            raise StepFailed("the refused print said %r" % text)
+        d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), "refused")
+        d.click_rect(d.wait_rect("button OK"))
+        d.wait(lambda: d.state()["modal"] == "-", "the message to close", 20)
+        if server.job_files():
+            raise StepFailed("a refused print made jobs: %s" % server.job_files())
+
+    try:
+        if run_walk(d, "print server walk", steps):
+            return 1
+    finally:
+        server.stop()
+    return library_window_walk(program, os.path.join(os.path.dirname(shots), "library-window"))
+
+
+def library_window_walk(program, shots):
+    """The layout library's print window (the program with its library) while the print server
+    hangs: it opens within seconds with the PDF profile and a line saying why no printer is
+    listed."""
+    server = PrintServer()
+    if not server.available():
+        return 0
+    shutil.rmtree(shots, ignore_errors=True)
+    d = Desktop(program, shots, 1280, 1000)
+    server.start()
+    d.env["CUPS_SERVER"] = server.socket
+    server.hang()
+    title = "Drukowanie, tworzenie PDF"
+
+    def steps(d):
+        walk.start(d)
+        walk.new_set(d, "PIT 37")
+
+        d.step("a print server that hangs: the layout library's print window opens within seconds and says so")
+        walk.menu(d, "Plik", "Drukuj")
+        d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
+        if title not in d.state()["modal"]:
+            d.click_rect(d.wait_rect("button Nie"))  # a new return's empty fields: printed in spite of them
+        started, answers = time.time(), 0
+        while title not in d.state()["modal"]:
+            answers += 1
+            if time.time() - started > 60:
+                raise StepFailed("the print window did not open in 60 s with the print server hanging")
+        took = time.time() - started
+        print("  the print window opened %.1f s after the question with the print server hanging; the program"
+              " answered the walk %d times meanwhile" % (took, answers), flush=True)
+        said = d.ask("label l_PrintersUnread")
+        if not said.startswith("=Serwer wydruku nie odpowiada"):
+            raise StepFailed("the print window does not say that the server does not answer: %r" % said)
+        ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
+        d.window_shot(int(ids[-1]), "library-window-server-hangs")
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+
+    try:
+        return run_walk(d, "library print window walk", steps)
+    finally:
+        server.stop()
 
 
 if __name__ == "__main__":

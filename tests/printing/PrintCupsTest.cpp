@@ -109,6 +109,23 @@ TEST(OwnPrintCups, APit37SetPrintedToAQueueOfThePrintServer)
     EXPECT_EQ(pdfPages(jobs[2]), 2);
     EXPECT_TRUE(PdfTool(QStringLiteral("pdftotext"), {jobs[1], QStringLiteral("-")}).contains(QStringLiteral("KOWALSKI")));
 
+    // a queue that refuses jobs: said with the queue's reason, no job, nothing taken as printed
+    QString why;
+    ASSERT_TRUE(cupsd.RefuseJobs(QStringLiteral("Brak papieru w podajniku"), &why)) << why.toStdString();
+    pit37->SetPrinted(false);
+    ui->shown.clear();
+    print->c_Pages->setEditText(QStringLiteral("1"));
+    print->b_PagesApplyClick();
+    window = PrintFormWindow();
+    ASSERT_TRUE(window);
+    window->Print();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text,
+              QStringLiteral("Drukarka \"%1\" nie przyjmuje wydruków: Brak papieru w podajniku. Nic nie wydrukowano.").arg(cupsd.Queue()))
+        << ui->shown[0].text.toStdString();
+    EXPECT_FALSE(pit37->IsPrinted());
+    EXPECT_EQ(cupsd.JobFiles().size(), 3);
+
     delete PrintFormWindow();
     frame.reset();
     SetLayoutLibraryFolder(QString());

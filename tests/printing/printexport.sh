@@ -4,17 +4,18 @@
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
 #     still prints.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
-#     saying what each --what means, an output that names the files written and an error output
+#     saying what each --what means, a profile stored by --profile applying to no later print, an output that names the files written and an error output
 #     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
 #   printexport.sh PRINTEXPORT failures SET: a print to a file cut by the file size limit or a
-#     full disk (as root), a profile whose settings store cannot be written and a PDF refused at
+#     full disk (as root), a print and metafiles made with a full temporary folder, a profile whose settings store cannot be written and a PDF refused at
 #     another user's link (as root) end with status 1 and a Polish reason, the previous file as
 #     it was; a settings store kept as read is named for what it holds.
 set -uo pipefail
 tool=$1 mode=$2 set=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME="$work" TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export HOME="$work" TMPDIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$work/run"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 
@@ -51,6 +52,18 @@ set)
   [ -s "$work/job.pdf" ] || fail "--print: no job"
   [ ! -s "$work/stderr" ] || fail "--print wrote to the error output: $(cat "$work/stderr")"
   [ "$(cat "$work/stdout")" = "$work/job.pdf" ] || fail "--print told more than the file written: $(cat "$work/stdout")"
+
+  # a profile stored from the command line applies only where it is chosen: not to the next
+  # print, nor as the print window's choice
+  export XDG_CONFIG_DIRS="$work/etc-xdg"
+  "$tool" "$set" --print "$work/one.pdf" --pages 1 --profile Jedna >/dev/null 2>"$work/stderr" ||
+    fail "--profile: status $?: $(cat "$work/stderr")"
+  [ "$(pages "$work/one.pdf")" = 1 ] || fail "--pages 1 --profile printed $(pages "$work/one.pdf") pages"
+  grep -q '=Jedna' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the profile was not stored"
+  ! grep -q '^Select=' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the stored profile became the window's choice"
+  "$tool" "$set" --print "$work/after.pdf" >/dev/null 2>&1 || fail "--print after a stored profile: status $?"
+  [ "$(pages "$work/after.pdf")" = "$(pages "$work/job.pdf")" ] ||
+    fail "after a stored profile --print printed $(pages "$work/after.pdf") pages, not $(pages "$work/job.pdf")"
 
   # The return comes first whatever its ID: here it sorts after those of its attachments.
   sed 's/JOINT-PIT37/ZEZNANIE/g' "$set" >"$work/renamed.txt"
@@ -91,11 +104,33 @@ failures)
     fails_with "Nie można zapisać pliku \"$work/full/job.pdf\": na dysku brak miejsca. Poprzedni plik pozostał bez zmian." \
       "$tool" "$set" --print "$work/full/job.pdf"
     [ "$(cat "$work/full/job.pdf")" = "$old" ] || fail "a print to a full disk replaced the previous file"
+    fails_with "Nie można zapisać pliku \"$work/full/out_s001.emf\": na dysku brak miejsca." "$tool" "$set" --emf "$work/full/out.emf"
+    # a full temporary folder: the print and the metafiles go where they were sent, with room, and
+    # the program lives (the metafile library ended it, the print was said as the target's full disk)
+    TMPDIR="$work/full" "$tool" "$set" --print "$work/tmp-full.pdf" >"$work/stdout" 2>"$work/stderr" ||
+      fail "--print with a full temporary folder: status $?: $(cat "$work/stderr")"
+    [ "$(pages "$work/tmp-full.pdf")" -ge 1 ] || fail "--print with a full temporary folder: no whole job"
+    mkdir "$work/emf"
+    TMPDIR="$work/full" "$tool" "$set" --emf "$work/emf/out.emf" --target A >"$work/stdout" 2>"$work/stderr" ||
+      fail "--emf with a full temporary folder: status $?: $(cat "$work/stderr")"
+    [ -n "$(find "$work/emf" -name 'out_s*.emf' -size +0)" ] || fail "--emf with a full temporary folder wrote nothing: $(ls "$work/emf")"
+    [ -z "$(find "$work/full" -mindepth 1 ! -name filler ! -name job.pdf)" ] || fail "left in the temporary folder: $(ls -a "$work/full")"
     umount "$work/full"
     trap 'rm -rf "$work"' EXIT
   else
     echo "printexport: no full disk: this user mounts no file system"
   fi
+
+  # the printed return is never in the temporary folder, where a job killed would leave it
+  mkdir "$work/watched"
+  TMPDIR="$work/watched" "$tool" "$set" --print "$work/watched.pdf" >/dev/null 2>&1 &
+  job=$!
+  seen=
+  while kill -0 "$job" 2>/dev/null; do
+    seen=$seen$(find "$work/watched" -name 'tavo-print-*')
+  done
+  wait "$job" || fail "a watched print: status $?"
+  [ -z "$seen" ] || fail "the printed return lay in the temporary folder: $seen"
 
   # the machine store and its copy in the user's folder are folders, not files
   rm -rf "$work/etc-xdg" "$work/config"

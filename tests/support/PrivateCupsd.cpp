@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 namespace {
@@ -103,9 +105,37 @@ bool TPrivateCupsd::Start(QString* Error)
     return true;
 }
 
+bool TPrivateCupsd::RefuseJobs(const QString& Reason, QString* Error)
+{
+    QString reject = QStandardPaths::findExecutable(QStringLiteral("cupsreject"));
+    if (reject.isEmpty())
+        reject = QStandardPaths::findExecutable(QStringLiteral("cupsreject"), {QStringLiteral("/usr/sbin")});
+    QProcess admin;
+    admin.start(reject, {QStringLiteral("-h"), Server(), QStringLiteral("-r"), Reason, Queue()});
+    if (!admin.waitForFinished(20000) || admin.exitStatus() != QProcess::NormalExit || admin.exitCode() != 0) {
+        if (Error)
+            *Error = QStringLiteral("cupsreject: ") + QString::fromLocal8Bit(admin.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+void TPrivateCupsd::Hang()
+{
+    if (m_cupsd.state() == QProcess::Running)
+        ::kill(pid_t(m_cupsd.processId()), SIGSTOP);
+}
+
+void TPrivateCupsd::Answer()
+{
+    if (m_cupsd.state() == QProcess::Running)
+        ::kill(pid_t(m_cupsd.processId()), SIGCONT);
+}
+
 void TPrivateCupsd::Stop()
 {
     if (m_cupsd.state() != QProcess::NotRunning) {
+        Answer();
         m_cupsd.terminate();
         if (!m_cupsd.waitForFinished(10000)) {
             m_cupsd.kill();

@@ -30,6 +30,12 @@ public:
     QStringList JobFiles() const;
     // Waits until Count job files are there (up to Seconds); the files.
     QStringList WaitForJobs(int Count, int Seconds = 15) const;
+    // The queue refuses every job from now on, for Reason (as `cupsreject -r`).
+    bool RefuseJobs(const QString& Reason, QString* Error);
+    // The server stops answering, its socket still taking connections (a print server that
+    // hangs), until Answer(); Stop() wakes it to end it.
+    void Hang();
+    void Answer();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

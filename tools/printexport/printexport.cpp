@@ -14,9 +14,8 @@
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
 // for further jobs), with the page-selection text, orientation and range of sheets given and
-// every prompt answered OK. The window starts
-// from the stored print profile, as it does in the program; --profile stores the settings
-// printed as a new profile NAME. Prints the files
+// every prompt answered OK. No stored print profile applies to it; --profile stores the
+// settings printed as a new profile NAME, which the print window offers but does not choose. Prints the files
 // written; a failure gives a Polish message and status 1, arguments it cannot take (an
 // option it does not know among them) status 2.
 
@@ -31,6 +30,7 @@
 #include "printing/gui/frame/PrintSettingMan.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/gui/window/FormulPrintForm.h"
+#include "printing/sheet/PageLists.h"
 #include "pages/editing/FieldEditing.h"
 #include "pages/settings/FormFontManager.h"
 #include "pages/settings/SettingsPages.h"
@@ -72,6 +72,10 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
     TForm_FormulPrint window;
     TFrame_FormulPrint* frame = window.FormulPrint;
     frame->Run().PauseMs = 0;
+    // the print is what the command line says: no profile stored earlier applies to it, and the
+    // one it stores (--profile) does not become the window's choice
+    if (frame->SettingMan())
+        frame->SettingMan()->FollowSelection = false;
     window.SetFormulData(Document);
     if (O.Landscape)
         frame->SetOrientation(1);
@@ -177,7 +181,8 @@ int main(int argc, char** argv)
                                    QStringLiteral("Wydruk pierwszego dokumentu oknem \"Wydruk\" na drukarkę, której zadania "
                                                   "są plikami PDF (OUT, OUT-2, ...)."),
                                    QStringLiteral("OUT"));
-    const QCommandLineOption pages(QStringLiteral("pages"), QStringLiteral("Tekst wyboru stron."), QStringLiteral("TEXT"));
+    const QCommandLineOption pages(QStringLiteral("pages"), QStringLiteral("Tekst wyboru stron okna \"Wydruk\". ") + PagesTextHint(),
+                                   QStringLiteral("TEXT"));
     const QCommandLineOption landscape(QStringLiteral("landscape"), QStringLiteral("Kartka poziomo."));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("Pierwsza drukowana kartka."), QStringLiteral("N"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Ostatnia drukowana kartka."), QStringLiteral("N"));

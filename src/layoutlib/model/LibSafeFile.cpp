@@ -303,6 +303,8 @@ QString LibFileErrorText(int Error)
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("na dysku brak miejsca");
+    case EFBIG:
+        return QStringLiteral("plik jest za duży dla tego dysku");
     case EROFS:
         return QStringLiteral("dysk jest tylko do odczytu");
     case EACCES:

@@ -1,6 +1,7 @@
 #include "layoutlib/print/Printers.h"
 
 #include "base/DesktopLauncher.h"
+#include "base/PrintQueueRefusal.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/PdfSetupDialog.h"
@@ -285,9 +286,13 @@ QString TTARVIKLIBPrinter::DriverID() const
 
 void TTARVIKLIBPrinter::EndDoc()
 {
-    if (FPainter && FPainter->isActive())
-        FPainter->end();
+    const bool ended = FPainter && FPainter->isActive() && FPainter->end();
     FPainter.reset();
+    if (ended && FPrinter->outputFormat() == QPrinter::NativeFormat) {
+        const QString refusal = PrintQueueRefusal(FPrinter->printerName());
+        if (!refusal.isEmpty())
+            throw EPrintError(refusal);
+    }
 }
 
 void TTARVIKLIBPrinter::NewPage()

@@ -343,6 +343,13 @@ TLogPagesRec* TLogPagesList::FindByNumber(int Number) const
     return nullptr;
 }
 
+QString PagesTextHint()
+{
+    return QStringLiteral("Strony do wydruku po przecinku, np. 1,2,3; [1,2] – dwie strony na jednym arkuszu; S przed "
+                          "stroną – oczekiwanie przed jej wydrukiem. Zakresy nie są tu czytane: \"1..3\" i \"1-3\" to "
+                          "strony 1 i 3 (zakresy czyta okno wydruku biblioteki formularzy).");
+}
+
 void TLogPagesList::Clear()
 {
     m_pages.Clear();

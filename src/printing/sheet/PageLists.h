@@ -98,6 +98,10 @@ public:
     void ClearAdjust(TPageAdjust Member);
 };
 
+// What the page-selection text of the own print window holds, for its box's hint and the
+// command line: numbers, no ranges ("1..3" and "1-3" are pages 1 and 3).
+QString PagesTextHint();
+
 class TLogPagesList {
 public:
     int Count() const { return int(m_items.size()); }

@@ -410,6 +410,8 @@ TEST(Kvd2Limits, Kvd2RenderReplacesItsOutputsWholeOrNotAtAll)
     });
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("nie udało się zapisać"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("plik jest za duży dla tego dysku"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("błąd systemu"))) << run.err.toStdString();
     EXPECT_EQ(Read(png), goodPng);
     EXPECT_EQ(Read(pdf), goodPdf);
     EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("p.pdf"), QStringLiteral("p.png")}));

@@ -51,7 +51,7 @@ TEST(TAVO_EMF_SUITE, AMetafileIsWrittenThroughTheModuleBesideTheProgramOrRefused
     ASSERT_EQ(SafeWriteFile(target, "previous"), 0);
 #ifdef TAVO_EMF_MODULE_MISSING
     try {
-        CreateEmfFile(dir.filePath(QStringLiteral("temp.emf")), QSize(200, 100));
+        CreateEmfFile(QSize(200, 100));
         ADD_FAILURE() << "a metafile without the module";
     } catch (const std::runtime_error& e) {
         const QString message = QString::fromStdString(e.what());
@@ -61,7 +61,7 @@ TEST(TAVO_EMF_SUITE, AMetafileIsWrittenThroughTheModuleBesideTheProgramOrRefused
     }
     EXPECT_EQ(ReadFileBytes(target), "previous");
 #else
-    const std::unique_ptr<TEmfFile> file = CreateEmfFile(dir.filePath(QStringLiteral("temp.emf")), QSize(200, 100));
+    const std::unique_ptr<TEmfFile> file = CreateEmfFile(QSize(200, 100));
     ASSERT_TRUE(file);
     {
         QPainter p(file->Device());

@@ -1,8 +1,13 @@
 #include "base/gui/print/PrintSupport.h"
 
+#include "base/BoundedAsk.h"
+#include "base/PrintQueueRefusal.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 namespace {
 
@@ -48,6 +53,10 @@ public:
     bool PageRangeChosen() const override { return m_printer.printRange() == QPrinter::PageRange; }
     void SetFromTo(int From, int To) override { m_printer.setFromTo(From, To); }
     bool Failed() const override { return m_printer.printerState() == QPrinter::Error; }
+    QString JobRefusal() const override
+    {
+        return m_printer.outputFormat() == QPrinter::NativeFormat ? PrintQueueRefusal(m_printer.printerName()) : QString();
+    }
     void Abort() override { m_printer.abort(); }
 
 private:
@@ -56,38 +65,78 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The print server's last answers, kept for a question it does not answer in time.
+struct TServerAnswers {
+    QStringList Names;
+    QString Default;
+    bool Answered = true;
+};
+
+TServerAnswers& lastAnswers()
+{
+    static TServerAnswers answers;
+    return answers;
+}
+
+// Ask's answer from the print server, or nothing when it does not answer in time.
+template <class R, class F>
+std::optional<R> askServer(F Ask)
+{
+    std::optional<R> answer = AskWithin<R>(kPrintServerWaitMs, std::move(Ask));
+    lastAnswers().Answered = answer.has_value();
+    return answer;
+}
+
+}  // namespace
+
 namespace PrintSupport {
 
 QStringList PrinterNames()
 {
-    return QPrinterInfo::availablePrinterNames();
+    if (const auto names = askServer<QStringList>([] { return QPrinterInfo::availablePrinterNames(); }))
+        lastAnswers().Names = *names;
+    return lastAnswers().Names;
 }
 
 QString DefaultPrinterName()
 {
-    return QPrinterInfo::defaultPrinterName();
+    if (const auto name = askServer<QString>([] { return QPrinterInfo::defaultPrinterName(); }))
+        lastAnswers().Default = *name;
+    return lastAnswers().Default;
+}
+
+bool PrintServerAnswered()
+{
+    return lastAnswers().Answered;
 }
 
 bool HasPrinter(const QString& Name)
 {
-    return !QPrinterInfo::printerInfo(Name).isNull();
+    return askServer<bool>([Name] { return !QPrinterInfo::printerInfo(Name).isNull(); }).value_or(false);
 }
 
 QString MakeAndModel(const QString& Name)
 {
-    return QPrinterInfo::printerInfo(Name).makeAndModel();
+    return askServer<QString>([Name] { return QPrinterInfo::printerInfo(Name).makeAndModel(); }).value_or(QString());
 }
 
 std::unique_ptr<TPrinterDevice> CreatePrinter(const QString& Name)
 {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(Name);
-    if (info.isNull())
-        return nullptr;
-    auto printer = std::make_unique<TQtPrinter>(info, QPrinter::HighResolution);
-    if (!printer->Printer().isValid())
-        return nullptr;
-    printer->Printer().setFullPage(false);
-    return printer;
+    // the printer's settings come from the print server too
+    using TMade = std::unique_ptr<TPrinterDevice>;
+    return askServer<TMade>([Name]() -> TMade {
+               const QPrinterInfo info = QPrinterInfo::printerInfo(Name);
+               if (info.isNull())
+                   return nullptr;
+               auto printer = std::make_unique<TQtPrinter>(info, QPrinter::HighResolution);
+               if (!printer->Printer().isValid())
+                   return nullptr;
+               printer->Printer().setFullPage(false);
+               return printer;
+           })
+        .value_or(nullptr);
 }
 
 std::unique_ptr<TPrinterDevice> CreatePdfPrinter()

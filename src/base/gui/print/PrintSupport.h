@@ -53,6 +53,9 @@ public:
     virtual void SetFromTo(int From, int To) = 0;
     // The print system reported an error for the job.
     virtual bool Failed() const = 0;
+    // Right after a job to a queue has ended: why the print server did not take it (in Polish,
+    // with the queue's reason), empty when it did.
+    virtual QString JobRefusal() const = 0;
     virtual void Abort() = 0;
 
     // From's copies, collation, duplex, colour and paper source (its page layout apart).
@@ -67,8 +70,12 @@ public:
 };
 
 namespace PrintSupport {
+// The print server is asked off the window's thread for a few seconds at most (base/BoundedAsk.h):
+// one that does not answer leaves the printers it listed last (none at first), no printer of
+// that name, and PrintServerAnswered() false until it answers again.
 QStringList PrinterNames();
 QString DefaultPrinterName();
+bool PrintServerAnswered();
 // A printer of that name the print system knows.
 bool HasPrinter(const QString& Name);
 // The printer's make and model, as the print system gives it (empty when unknown).

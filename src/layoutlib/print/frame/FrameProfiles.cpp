@@ -4,6 +4,7 @@
 #include "layoutlib/print/frame/PrinterFrameControls.h"
 #include "layoutlib/print/frame/ProfileEditor.h"
 
+#include "base/BoundedAsk.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
@@ -13,6 +14,7 @@
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
 #include <QPrinterInfo>
+#include <optional>
 
 #include <algorithm>
 #include <memory>
@@ -207,7 +209,22 @@ QByteArray TKVD2VCLCustomPrinterFrame::ProfileListData() const
 
 void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
 {
-    UpdatePrinters(QPrinterInfo::availablePrinterNames(), &QPrinterInfo::defaultPrinterName);
+    // a print server that hangs answers nothing for minutes: the window waits a few seconds
+    // and opens with the PDF profile, saying why no printer is listed
+    struct TPrinters {
+        QStringList Names;
+        QString Default;
+    };
+    const std::optional<TPrinters> printers = AskWithin<TPrinters>(
+        kPrintServerWaitMs, [] { return TPrinters{QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()}; });
+    FPrintersUnread = !printers;
+    C->l_PrintersUnread->setVisible(FPrintersUnread);
+    if (!printers) {
+        UpdatePrinters({}, [] { return QString(); });
+        return;
+    }
+    const QString fallback = printers->Default;
+    UpdatePrinters(printers->Names, [fallback] { return fallback; });
 }
 
 void TKVD2VCLCustomPrinterFrame::UpdatePrinters(QStringList Printers, const std::function<QString()>& DefaultPrinter)
@@ -239,8 +256,8 @@ void TKVD2VCLCustomPrinterFrame::UpdatePrinters(QStringList Printers, const std:
         at = ProfileIndexByID(remembered);
     if (at < 0 && remembered.isEmpty() && list.isEmpty())
         at = ProfileIndexByID(DefaultPrinter());
-    if (at < 0)
-        at = 0;
+    if (at < 0 || FPrintersUnread)
+        at = 0;  // without the server, no printer's profile can be set up
     if (!remembered.isEmpty() && FProfileList[size_t(at)].ID == remembered) {
         FProfileIndex = at;
     } else {

@@ -266,6 +266,7 @@ private:
     std::unique_ptr<TKVD2FieldsCorrectList> FLoadedUserFieldsCorrectList;
     bool MialBycWyborKorekty = false;
     int FProfileIndex = -1;
+    bool FPrintersUnread = false;  // the print server did not give its printers in time
     QString FLastLoadProfileID;
     QSet<QString> FLoadedSetups;
     TPrinterRef FPdfPrinter, FSystemPrinter;

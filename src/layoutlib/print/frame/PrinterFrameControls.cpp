@@ -9,6 +9,8 @@
 #include "layoutlib/print/frame/PrinterFrameControls.h"
 #include "layoutlib/print/viewers/PrintDocumentViewer.h"
 
+#include "base/BoundedAsk.h"
+
 #include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
@@ -165,7 +167,14 @@ QLayout* TKVD2VCLCustomPrinterFrame::BuildProfileBar()
     top->addWidget(C->b_ProfileMenu);
     top->addWidget(C->b_printerSetup);
     top->addWidget(infoIcon(this, HintProfile));
-    return top;
+    C->l_PrintersUnread = new QLabel(PrintServerSilentText(), this);
+    C->l_PrintersUnread->setObjectName(QStringLiteral("l_PrintersUnread"));
+    C->l_PrintersUnread->setWordWrap(true);
+    C->l_PrintersUnread->hide();
+    auto* rows = new QVBoxLayout;
+    rows->addLayout(top);
+    rows->addWidget(C->l_PrintersUnread);
+    return rows;
 }
 
 QLayout* TKVD2VCLCustomPrinterFrame::BuildPreview()

@@ -81,6 +81,7 @@ struct TKVD2VCLCustomPrinterFrame::Controls {
     QComboBox* c_Printers = nullptr;
     QToolButton* b_ProfileMenu = nullptr;
     QPushButton* b_printerSetup = nullptr;
+    QLabel* l_PrintersUnread = nullptr;
     TDocumentTabs* tc_Document = nullptr;
     QToolButton* b_maximize = nullptr;
     QLabel* l_Info1 = nullptr;

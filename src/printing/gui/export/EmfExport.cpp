@@ -9,11 +9,9 @@
 #include "pages/view/FormulPanel.h"
 #include "printing/gui/export/EmfFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -41,8 +39,6 @@ public:
     {
         m_panel.SetAALevel(Smooth ? 1 : 0);
         m_panel.SetScale(Zoom);
-        if (!m_temp.isValid())
-            throw std::runtime_error("temp");
     }
     ~TEmfWriter() { m_panel.SetFormulData(nullptr); }
 
@@ -79,12 +75,10 @@ public:
         P.restore();
     }
 
-    QString tempPath() { return m_temp.filePath(QStringLiteral("page%1.emf").arg(++m_temps)); }
-
     // A metafile for Size pixels of pages, made for the reference device when there is one.
     std::unique_ptr<TEmfFile> create(QSize Size)
     {
-        std::unique_ptr<TEmfFile> file = CreateEmfFile(tempPath(), Size);
+        std::unique_ptr<TEmfFile> file = CreateEmfFile(Size);
         if (m_reference)
             file->SetReference(*m_reference);
         return file;
@@ -128,8 +122,6 @@ public:
     bool m_smooth;
     const TEmfReference* m_reference;
     TFormulPanel m_panel;
-    QTemporaryDir m_temp{QDir::tempPath() + QStringLiteral("/tavo-emf-XXXXXX")};
-    int m_temps = 0;
 };
 
 } // namespace

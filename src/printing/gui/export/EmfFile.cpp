@@ -3,9 +3,9 @@
 
 #include "printing/gui/export/EmfFile.h"
 
+#include "base/MemoryFile.h"
 #include "base/SafeFile.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -30,6 +30,9 @@ namespace {
 
 // The panel draws at the screen's logical resolution.
 constexpr double kPixelsPerInch = 96;
+
+// Records past this are no metafile of form pages.
+constexpr qint64 kMaxRecordsSize = qint64(1) << 31;
 
 COLORREF colorRef(const QColor& C)
 {
@@ -342,12 +345,18 @@ private:
     QSize m_size;
 };
 
-// One metafile being written: a temporary file of the library, then the target replaced.
+// One metafile being written: the library's records in a file in memory, then the target
+// replaced. The library raises from inside its closing call when it cannot write its file, where
+// nothing can catch it (the process ends), and leaves a named file behind when the process is
+// killed: a file in memory can neither fill a disk nor be left behind.
 class TLibraryEmfFile : public TEmfFile {
 public:
     // Size in pixels of the page panel; the frame is that size at 96 per inch.
-    TLibraryEmfFile(const QString& Temp, QSize Size) : m_temp(Temp), m_size(Size)
+    explicit TLibraryEmfFile(QSize Size) : m_size(Size)
     {
+        if (m_records.Error())
+            throw std::runtime_error("metafile");
+        const QString records = m_records.Path();
         RECT frame;
         frame.left = 0;
         frame.top = 0;
@@ -355,9 +364,9 @@ public:
         frame.bottom = LONG(std::lround(Size.height() * 2540.0 / kPixelsPerInch));
         const QString desc = QStringLiteral("Tavo 2012");
         // the library copies the description in whole 4-byte units past its two closing zeros
-        std::vector<WCHAR> path(size_t(Temp.size()) + 1, 0), text(size_t(desc.size()) + 8, 0);
-        for (qsizetype i = 0; i < Temp.size(); ++i)
-            path[size_t(i)] = WCHAR(Temp.at(i).unicode());
+        std::vector<WCHAR> path(size_t(records.size()) + 1, 0), text(size_t(desc.size()) + 8, 0);
+        for (qsizetype i = 0; i < records.size(); ++i)
+            path[size_t(i)] = WCHAR(records.at(i).unicode());
         for (qsizetype i = 0; i < desc.size(); ++i)
             text[size_t(i)] = WCHAR(desc.at(i).unicode());
         m_dc = CreateEnhMetaFileW(0, path.data(), &frame, text.data());
@@ -373,7 +382,6 @@ public:
     {
         if (m_dc)
             DeleteEnhMetaFile(CloseEnhMetaFile(m_dc));
-        QFile::remove(m_temp);
     }
     TLibraryEmfFile(const TLibraryEmfFile&) = delete;
     TLibraryEmfFile& operator=(const TLibraryEmfFile&) = delete;
@@ -393,11 +401,9 @@ public:
         if (!meta)
             return EIO;
         DeleteEnhMetaFile(meta);
-        QFile f(m_temp);
-        if (!f.open(QIODevice::ReadOnly))
-            return EIO;
-        const QByteArray bytes = f.readAll();
-        f.close();
+        QByteArray bytes;
+        if (const int error = m_records.ReadAll(bytes, kMaxRecordsSize))
+            return error;
         QByteArray out = withImages(bytes, m_images, m_deviceUnits);
         if (m_reference && out.size() >= 88) {
             // the header names the device the records were laid out for
@@ -417,7 +423,7 @@ private:
         SetViewportExtEx(m_dc, m_deviceUnits.width(), m_deviceUnits.height(), nullptr);
     }
 
-    QString m_temp;
+    TMemoryFile m_records;
     QSize m_size;
     HDC m_dc = 0;
     double m_scale = 1;
@@ -429,7 +435,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TEmfFile> CreateEmfFile(const QString& Temp, QSize Size)
+std::unique_ptr<TEmfFile> CreateEmfFile(QSize Size)
 {
-    return std::make_unique<TLibraryEmfFile>(Temp, Size);
+    return std::make_unique<TLibraryEmfFile>(Size);
 }

@@ -16,7 +16,7 @@ struct TEmfReference {
 };
 
 // One enhanced metafile being written by the metafile library: a page-sized paint device whose
-// painter writes the records (paths, texts with their advances, images) into a temporary file,
+// painter writes the records (paths, texts with their advances, images) into a file in memory,
 // which then replaces the target whole.
 class TEmfFile {
 public:
@@ -29,7 +29,6 @@ public:
     virtual int Save(const QString& Target) = 0;
 };
 
-// A metafile in the temporary file Temp for a page panel of Size pixels (96 a logical inch);
-// raises std::runtime_error when it cannot be started. The program loads the metafile library
-// at the first call.
-std::unique_ptr<TEmfFile> CreateEmfFile(const QString& Temp, QSize Size);
+// A metafile for a page panel of Size pixels (96 a logical inch); raises std::runtime_error when
+// it cannot be started. The program loads the metafile library at the first call.
+std::unique_ptr<TEmfFile> CreateEmfFile(QSize Size);

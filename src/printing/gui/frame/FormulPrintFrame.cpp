@@ -1,6 +1,7 @@
 #include "printing/gui/frame/FormulPrintFrame.h"
 
 #include "base/ApliParams.h"
+#include "base/BoundedAsk.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -329,6 +330,8 @@ void TFrame_FormulPrint::buildPageBars()
     label(tbPages, QStringLiteral("Strony: "));
     c_Pages = combo(tbPages, "c_Pages", true);
     c_Pages->setMinimumContentsLength(20);
+    // this window reads no ranges, unlike the layout library's print window
+    c_Pages->setToolTip(PagesTextHint());
     QAction* apply = AddToolAction(tbPages, "b_PagesApply", QStringLiteral("Zastosuj"));
     QAction* make = AddToolAction(tbPages, "b_MakePages", QStringLiteral("Generuj"));
     connect(apply, &QAction::triggered, this, [this] { b_PagesApplyClick(); });
@@ -603,6 +606,12 @@ void TFrame_FormulPrint::RefreshPrinterList()
     c_PrinterList2->clear();
     c_PrinterList2->addItems(m_knownPrinters);
     c_PrinterList2->setCurrentIndex(c_PrinterList->currentIndex());
+    // both lists say it while no printer is chosen
+    const bool answered = PlatformPrinters::ServerAnswered();
+    for (QComboBox* list : {c_PrinterList, c_PrinterList2}) {
+        list->setPlaceholderText(answered ? QString() : QStringLiteral("Serwer wydruku nie odpowiada"));
+        list->setToolTip(answered ? QString() : PrintServerSilentText());
+    }
 }
 
 void TFrame_FormulPrint::c_PrinterListClick()
@@ -706,6 +715,10 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return true;
     if (!Interactive)
         return false;
+    if (PlatformPrinters::Names().isEmpty() && !PlatformPrinters::ServerAnswered()) {
+        ShowMessageBox(PrintServerSilentText(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+        return false;
+    }
     if (PlatformPrinters::Names().isEmpty()) {
         ShowMessageBox(QStringLiteral("W systemie nie ma żadnej drukarki. Dodaj drukarkę w ustawieniach systemu albo zapisz "
                                       "formularz w pliku PDF (Plik, Eksportuj, Do PDF)."),
@@ -784,6 +797,7 @@ void TFrame_FormulPrint::PrinterSettingChanged()
     if (m_printerQuery)
         return;
     const QStringList names = PlatformPrinters::Names();
+    // the lists say whether the server answered (RefreshPrinterList)
     if (names == m_knownPrinters)
         return;
     const QString left = m_printerName;

@@ -127,7 +127,7 @@ void TPrintSettingMan::CreateProfile(const QString& Name)
 
 bool TPrintSettingMan::LoadProfile()
 {
-    if (ProfileId.isEmpty())
+    if (ProfileId.isEmpty() && FollowSelection)
         ProfileId = scopedValue(kRoot, QStringLiteral("Select"));
     m_profileName = ProfileId.isEmpty() ? QString() : scopedValue(kList, ProfileId);
     if (!ProfileId.isEmpty()) {
@@ -187,7 +187,8 @@ void TPrintSettingMan::WriteProfile()
     if (ProfileId.isEmpty())
         ProfileId = MakeUniqueId();
     SetProfileName(UniqueProfileName(m_profileName.isEmpty() ? QStringLiteral("Bez nazwy") : m_profileName));
-    setScopedValue(kRoot, QStringLiteral("Select"), ProfileId);
+    if (FollowSelection)
+        setScopedValue(kRoot, QStringLiteral("Select"), ProfileId);
     setScopedValue(ProfileSection(), QStringLiteral("SelectPrinter"), PrinterName);
     setScopedValue(PrinterSection(), FormSymbol, SettingsCommaText(lines));
     SaveDevModeHex();

@@ -72,6 +72,9 @@ public:
     QString FormSymbol;
     QString DevModeHex;
     bool PerFormDevMode = false;
+    // False for a print that no window chose a profile for (printexport): the profile selected
+    // last is neither read nor replaced, so that it applies only where it is chosen.
+    bool FollowSelection = true;
     QString LayerStates;        // "LC"
     QString CorrectionChoices;  // "CN"
 

@@ -1,19 +1,17 @@
 #include "printing/gui/printer/PlatformPrinter.h"
 
+#include "base/MemoryFile.h"
 #include "base/SafeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 
 #include <sys/resource.h>
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -80,16 +78,13 @@ bool wholePdf(const QByteArray& Data)
     return Data.startsWith("%PDF-") && Data.right(64).trimmed().endsWith("%%EOF");
 }
 
-// Why a file written aside came out cut, as far as the system can tell afterwards: the file
-// size limit of the process reached, a disk without a free block, else a write error.
-int cutFileError(const QString& File, qint64 Size)
+// Why the pages written aside came out cut, as far as the system can tell afterwards: the file
+// size limit of the process reached, else a write error.
+int cutFileError(qint64 Size)
 {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && Size >= qint64(limit.rlim_cur))
         return EFBIG;
-    struct statvfs disk {};
-    if (::statvfs(QFile::encodeName(File).constData(), &disk) == 0 && disk.f_bavail == 0)
-        return ENOSPC;
     return EIO;
 }
 
@@ -146,6 +141,11 @@ QStringList Names()
         return names;
     }
     return PrintSupport::PrinterNames();
+}
+
+bool ServerAnswered()
+{
+    return !fakes().Printers.empty() || PrintSupport::PrintServerAnswered();
 }
 
 QString DefaultName()
@@ -243,16 +243,16 @@ bool TPrintJob::BeginDoc()
         }
     }
     if (!m_target.isEmpty()) {
-        // The pages go to a file aside; the job's file is replaced only when they are whole.
-        m_aside = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tavo-print-XXXXXX.pdf"));
-        errno = 0;
-        if (!m_aside->open()) {
-            m_error = SaveFailureMessage(m_target, errno ? errno : EIO);
+        // The pages go to a file aside, in memory: the job's file is replaced only when they are
+        // whole, and the printed return is on no disk but the one the user chose, even for a
+        // moment (a job killed half-way leaves nothing).
+        m_aside = std::make_unique<TMemoryFile>();
+        if (const int error = m_aside->Error()) {
+            m_error = SaveFailureMessage(m_target, error);
             m_aside.reset();
             return false;
         }
-        m_aside->close();
-        m_printer.SetOutputFileName(m_aside->fileName());
+        m_printer.SetOutputFileName(m_aside->Path());
     }
     if (!m_painter.begin(&m_printer.Device())) {
         dropAside();
@@ -272,14 +272,17 @@ bool TPrintJob::EndDoc()
     if (!m_painter.isActive())
         return false;
     const bool ended = m_painter.end() && !m_printer.Failed();
-    if (!m_aside)
-        return ended;
+    if (!m_aside) {
+        if (ended)
+            m_error = m_printer.JobRefusal();
+        return ended && m_error.isEmpty();
+    }
     // Qt's PDF writer tells no failed write (a full disk, the file size limit): the file
     // written aside is read back and must be a whole PDF before it replaces the job's file.
     QByteArray data;
-    int error = ended ? FileLayer().ReadAll(m_aside->fileName(), data, kMaxJobFileSize) : 0;
+    int error = ended ? m_aside->ReadAll(data, kMaxJobFileSize) : 0;
     if (ended && error == 0 && !wholePdf(data))
-        error = cutFileError(m_aside->fileName(), data.size());
+        error = cutFileError(data.size());
     dropAside();
     if (ended && error == 0)
         error = SafeWriteFile(m_target, data);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryFile;
+class TMemoryFile;
 
 // What a printer measures, in its pixels, as the drawing code expects it: the whole paper,
 // where the printable area begins on it, the printable area in pixels and millimetres, and
@@ -51,6 +51,9 @@ struct TFakePrinter {
 
 namespace PlatformPrinters {
 QStringList Names();
+// False when the print server did not answer the last question in time (Names() then lists
+// the printers it gave last).
+bool ServerAnswered();
 QString DefaultName();
 // The printer the program's own printing works on: the one chosen last, else the default.
 QString CurrentName();
@@ -107,6 +110,6 @@ private:
     bool m_aborted = false;
     int m_jobs = 0;
     QString m_target;                       // the PDF file of a job to a file
-    std::unique_ptr<QTemporaryFile> m_aside; // its pages until they are whole
+    std::unique_ptr<TMemoryFile> m_aside; // its pages until they are whole
     QString m_error;
 };

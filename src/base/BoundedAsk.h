@@ -1,0 +1,92 @@
+#pragma once
+
+// A question to a service that may stop answering for minutes (a print server that hangs takes
+// connections and answers nothing): asked on a thread of its own, waited for at most a bound.
+// An answer that comes at once (a service that works) is waited for without serving anything;
+// past that moment the caller's thread serves its events (windows draw, timers fire, the session
+// bus is answered) until the answer or the bound, the user's input held until then. One such question at a time:
+// while one is still waiting (within its bound or long past it), every other gets no answer at
+// once, so a service that hangs costs one bound, and no thread more than the one that waits.
+// Header only: the layout library asks its printers through it too.
+
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+inline std::atomic<bool>& BoundedAskWaiting()
+{
+    static std::atomic<bool> waiting{false};
+    return waiting;
+}
+
+// Ask's answer, or nothing when it did not come within Milliseconds (or Ask raised, or another
+// question is still waiting).
+template <class R, class F>
+std::optional<R> AskWithin(int Milliseconds, F Ask)
+{
+    if (BoundedAskWaiting().exchange(true))
+        return std::nullopt;
+    struct State {
+        std::mutex Lock;
+        std::condition_variable Answered;
+        std::optional<R> Answer;
+        bool Done = false;
+        QEventLoop* Loop = nullptr;
+    };
+    const auto state = std::make_shared<State>();
+    std::thread([state, Ask = std::move(Ask)]() mutable {
+        std::optional<R> answer;
+        try {
+            answer = Ask();
+        } catch (...) {
+        }
+        const std::lock_guard<std::mutex> hold(state->Lock);
+        state->Answer = std::move(answer);
+        state->Done = true;
+        // free before the caller learns the answer: its next question is asked
+        BoundedAskWaiting() = false;
+        state->Answered.notify_all();
+        if (state->Loop)
+            QMetaObject::invokeMethod(state->Loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+    constexpr int kAtOnceMs = 250;
+    {
+        // nothing of the caller's runs meanwhile: a working server costs no nested event loop
+        std::unique_lock<std::mutex> hold(state->Lock);
+        if (state->Answered.wait_for(hold, std::chrono::milliseconds((std::min)(Milliseconds, kAtOnceMs)),
+                                     [&] { return state->Done; }))
+            return std::move(state->Answer);
+    }
+    QEventLoop loop;
+    {
+        const std::lock_guard<std::mutex> hold(state->Lock);
+        if (state->Done)
+            return std::move(state->Answer);
+        state->Loop = &loop;
+    }
+    QTimer::singleShot((std::max)(Milliseconds - kAtOnceMs, 0), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const std::lock_guard<std::mutex> hold(state->Lock);
+    state->Loop = nullptr;
+    return state->Done ? std::move(state->Answer) : std::nullopt;
+}
+
+// How long a window waits for the print server's list of printers.
+inline constexpr int kPrintServerWaitMs = 4000;
+
+// What a print window says when the print server did not give its printers in time.
+inline QString PrintServerSilentText()
+{
+    return QStringLiteral("Serwer wydruku nie odpowiada: nie udało się odczytać listy drukarek. Można drukować do pliku PDF "
+                          "albo spróbować ponownie za chwilę.");
+}
