@@ -9,6 +9,7 @@
 #include "base/QelIni.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/TaxpayerIndex.h"
+#include "shell/app/AutomationServer.h"
 #include "shell/declarations/NewDeclarationWizard.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/declarations/SavedFilesChooser.h"
@@ -42,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -446,6 +448,103 @@ TEST_F(PITWindowFiles, AWizardsPitZIsCalculatedWithItsReturnAndSavedSo)
     const QString xml = QString::fromUtf8(edekxml.readAllStandardOutput());
     EXPECT_TRUE(xml.contains(QStringLiteral("PIT-Z"))) << xml.left(4000).toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("50000"))) << xml.left(4000).toStdString();
+}
+
+// Whatever road opens a set into a window, the set as opened is the first step of the window's
+// undo history: the first change after it is undone back to it, and the history of what the
+// window held before is gone with that set.
+TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
+{
+    names = {{QStringLiteral("Historia"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    const QString lastYear = docs + QStringLiteral("Historia.TAVO2011NG");
+    ASSERT_TRUE(QFile::copy(saved, lastYear));
+    // the set's data text as an automation client reads it
+    QStringList text;
+    ASSERT_TRUE(frame()->SaveData(&text, {.SysValues = true, .ExtSymbols = true, .KeepModified = true}));
+    ApliParams()->AddHistory(saved);
+
+    struct Road {
+        const char* name;
+        std::function<TForm_PITWindow*()> open; // the window the set opened into
+    };
+    const std::vector<Road> roads = {
+        {"a data file by name (the chooser, the command line)",
+         [&] {
+             window->OpenFile(saved);
+             return window;
+         }},
+        {"a recent-files entry",
+         [&] {
+             frame()->menu_FilesClick();
+             frame()->MenuHistory1()->EntryItem(1)->trigger();
+             return window;
+         }},
+        {"last year's file, in the auxiliary window",
+         [&] {
+             window->OpenFile(lastYear);
+             return AuxiliaryPITWindow().data();
+         }},
+        {"an import's data text, in the auxiliary window",
+         [&] {
+             QStringList lines = text;
+             return OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true});
+         }},
+        {"a data text from an automation client",
+         [&] {
+             EXPECT_TRUE(SetWindowDataAsString(window, text.join(QStringLiteral("\r\n"))));
+             return window;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // the window held another set, with a history of its own
+        for (TForm_PITWindow* w : {window, AuxiliaryPITWindow().data()}) {
+            if (!w)
+                continue;
+            TFrame_FormulWindow* f = w->FormulWindowFrame();
+            f->ClearUndo();
+            if (TFormulData* pit = f->Documents().FindByAlias(QStringLiteral("PIT37_18"))) {
+                pit->SetFieldValue(QStringLiteral("12"), QString(), QStringLiteral("INNY"));
+                f->AddUndo(QString(), 0);
+            }
+            f->SetModified(false);
+        }
+        TForm_PITWindow* target = road.open();
+        ASSERT_NE(target, nullptr);
+        TFrame_FormulWindow* f = target->FormulWindowFrame();
+        const auto name = [f] {
+            return f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->FindField(QStringLiteral("12"))->GetValueText();
+        };
+        ASSERT_EQ(name(), QStringLiteral("JAN"));
+        EXPECT_EQ(f->UndoIndex, 0) << "the set as opened is the first step";
+        EXPECT_EQ(f->UndoList.size(), 1);
+        // the first change, as the field's editor stores it, is undone back to the file's set
+        f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                               QStringLiteral("ADAM"));
+        f->AddUndo(QString(), 0);
+        EXPECT_EQ(f->UndoIndex, 1);
+        f->Undo();
+        EXPECT_EQ(name(), QStringLiteral("JAN"));
+    }
+}
+
+// Last year's file (or a set file of any other name) shows its pages in the window it opened
+// in, not the start panel.
+TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
+{
+    names = {{QStringLiteral("Zestaw"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString other = docs + QStringLiteral("zestaw.pit");
+    ASSERT_TRUE(QFile::copy(fileName(), other));
+    window->OpenFile(other);
+    TForm_PITWindow* aux = AuxiliaryPITWindow();
+    ASSERT_NE(aux, nullptr);
+    EXPECT_TRUE(aux->ReadOnly());
+    EXPECT_TRUE(aux->windowTitle().contains(QStringLiteral("zestaw.pit"))) << aux->windowTitle().toStdString();
+    EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
+    EXPECT_TRUE(aux->Panel2()->isHidden()) << "the start panel gives way to the pages";
 }
 
 } // namespace
