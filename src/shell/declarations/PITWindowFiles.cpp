@@ -150,6 +150,9 @@ TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
             aux->SetReadOnly(true);
         return result;
     }
+    // a file another window holds is shown there: two windows saving one file lose one's work
+    if (ShowWindowHoldingFile(FileName, FormulWindowFrame()))
+        return {};
     TFrame_FormulWindow* frame = FormulWindowFrame();
     SetReadOnly(false);
     if (frame->QuerySaveChanges() == ID::CANCEL) {

@@ -7,6 +7,7 @@
 #include "base/ApliParams.h"
 #include "base/DesktopMail.h"
 #include "base/QelIni.h"
+#include "base/SafeFile.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/TaxpayerIndex.h"
 #include "shell/app/AutomationServer.h"
@@ -545,6 +546,89 @@ TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
     EXPECT_TRUE(aux->windowTitle().contains(QStringLiteral("zestaw.pit"))) << aux->windowTitle().toStdString();
     EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
     EXPECT_TRUE(aux->Panel2()->isHidden()) << "the start panel gives way to the pages";
+}
+
+// A set file one window holds, opened in another, brings the window that holds it to the front;
+// the other keeps what it had, and nothing is asked.
+TEST_F(PITWindowFiles, AFileAnotherWindowHoldsIsShownThere)
+{
+    names = {{QStringLiteral("Wspolny"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    auto* second = new TForm_PITWindow();
+    const auto drop = qScopeGuard([second] {
+        second->FormulWindowFrame()->NoSave = true;
+        delete second;
+    });
+    ui->shown.clear();
+    // by another name of the same file
+    QDir().mkpath(docs + QStringLiteral("sub"));
+    EXPECT_TRUE(second->OpenFile(docs + QStringLiteral("sub/../Wspolny") + DocumentExt).Ok());
+    EXPECT_EQ(second->FormulWindowFrame()->Documents().Count(), 0);
+    EXPECT_TRUE(second->FormulWindowFrame()->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString().isEmpty());
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+    EXPECT_EQ(fileName(), saved);
+    // the frame's own open takes the same road
+    EXPECT_TRUE(second->FormulWindowFrame()->OpenDataFile(saved, false));
+    EXPECT_EQ(second->FormulWindowFrame()->Documents().Count(), 0);
+    // the window's own file opens again in it
+    frame()->SetModified(true);
+    ui->answers = {ID::NO};
+    EXPECT_TRUE(window->OpenFile(saved).Ok());
+    EXPECT_EQ(ui->shown.size(), 1u) << "the save question of the set replaced";
+    EXPECT_FALSE(frame()->IsModified());
+}
+
+// A save onto the set's file that another window or program wrote since this window read or
+// wrote it asks first; "Nie" leaves the file as the other one wrote it, and the set changed.
+TEST_F(PITWindowFiles, ASaveOntoAFileChangedOnDiskAsksFirst)
+{
+    names = {{QStringLiteral("Zmieniony"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    const auto changedElsewhere = [&] {
+        ASSERT_EQ(SafeWriteFile(saved, "zapisane gdzie indziej"), 0);
+        frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                                     QStringLiteral("AB"));
+        frame()->SetModified(true);
+        ui->shown.clear();
+    };
+    const auto asked = [&] {
+        return ui->shown.size() == 1 && ui->shown[0].text.contains(QStringLiteral("zmienił się na dysku"))
+               && ui->shown[0].text.contains(saved);
+    };
+
+    // written by another program after this window's save
+    changedElsewhere();
+    ui->answers = {ID::NO};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    EXPECT_TRUE(frame()->IsModified());
+    EXPECT_EQ(fileName(), saved);
+    // and at the close question: "Tak" there, "Nie" here keeps the window
+    ui->answers = {ID::YES, ID::NO};
+    EXPECT_EQ(frame()->QuerySaveChanges(), ID::CANCEL);
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    ui->shown.clear();
+    ui->answers = {ID::YES};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_NE(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    EXPECT_FALSE(frame()->IsModified());
+    // the file as this window wrote it: saved again without a word
+    ui->shown.clear();
+    frame()->SetModified(true);
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+
+    // read by this window, then written by another one
+    window->OpenFile(saved);
+    changedElsewhere();
+    ui->answers = {ID::NO};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
 }
 
 } // namespace
