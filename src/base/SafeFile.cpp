@@ -393,6 +393,17 @@ bool SaveReplacesFile(const QString& Target, const QString& File)
            && layer.Status(File, true, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+TFileStamp FileStampOf(const QString& FileName)
+{
+    TFileLayer& layer = FileLayer();
+    QString target;
+    struct stat st {};
+    if (resolveTarget(layer, FileName, target) != 0 || layer.Status(target, true, st) != 0)
+        return {};
+    return {target, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status)
 {
     Data.clear();

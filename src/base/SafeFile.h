@@ -104,6 +104,19 @@ int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data);
 // device, whatever links, "." and ".." the two names take to it.
 bool SaveReplacesFile(const QString& Target, const QString& File);
 
+// The file a save of a name replaces, as it is on disk now: the name the save writes (links
+// followed as the save follows them) with its device, node, size and time of change; Path is
+// empty when there is no such file. A file written or replaced since gives another stamp.
+struct TFileStamp {
+    QString Path;
+    quint64 Device = 0;
+    quint64 Node = 0;
+    qint64 Size = 0;
+    qint64 ChangedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp FileStampOf(const QString& FileName);
+
 // Whatever is read, copied or appended beside a save finds its file as the save does: each part
 // of the path is walked and every symbolic link met, of a folder or of the name, is followed,
 // but in a sticky folder everybody may write only a link of the user or of the folder's owner

@@ -537,13 +537,13 @@ def undo_keeps_the_file(d, saved):
     d.shot("undo-of-the-set")
 
     d.step("Ctrl+S after the undo saves to the set's file without a dialog")
-    before = os.stat(saved).st_mtime_ns
-    os.utime(saved, ns=(before - 10 ** 9, before - 10 ** 9))
-    before = os.stat(saved).st_mtime_ns
+    # (a save puts a new file in place of the old one; the file is not touched here: a file
+    # changed on disk since the window saved it is asked about first)
+    before = os.stat(saved).st_ino
     d.key("ctrl+s")
-    d.wait(lambda: d.state()["modal"] != "-" or os.stat(saved).st_mtime_ns != before, "the save", 30)
+    d.wait(lambda: d.state()["modal"] != "-" or os.stat(saved).st_ino != before, "the save", 30)
     expect("the window after Ctrl+S", d.state()["modal"], "-")
-    d.wait(lambda: os.stat(saved).st_mtime_ns != before, "the file written")
+    d.wait(lambda: os.stat(saved).st_ino != before, "the file written")
 
 
 LAST_YEAR_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "imports", "lastyear",

@@ -339,6 +339,9 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
         });
         frame->UndoList = undo;
         frame->UndoIndex = undoIndex;
+    } else {
+        // the client's set is the window's set as opened: the first step of its history
+        frame->ClearUndo();
     }
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "shell/frame/FormulWindowFrame.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -237,8 +238,8 @@ QString tab(const QString& Text)
     return QStringLiteral("none");
 }
 
-// A menu bar's title or an open menu's item.
-QString menuItem(const QString& Text)
+// A menu bar's title or an open menu's item, and its screen rectangle.
+QAction* findMenuItem(const QString& Text, QRect& Rect)
 {
     QList<QWidget*> places;
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -257,17 +258,29 @@ QString menuItem(const QString& Text)
                 r = bar->actionGeometry(a);
             else if (auto* menu = qobject_cast<QMenu*>(place))
                 r = menu->actionGeometry(a);
-            if (!r.isEmpty())
-                return rectText(QRect(place->mapToGlobal(r.topLeft()), r.size()));
+            if (!r.isEmpty()) {
+                Rect = QRect(place->mapToGlobal(r.topLeft()), r.size());
+                return a;
+            }
         }
     }
-    return QStringLiteral("none");
+    return nullptr;
 }
 
-// The first shown widget of that object or class name, windows from the front.
-QWidget* shownWidget(const QString& Name)
+QString menuItem(const QString& Text)
 {
-    for (QWidget* top : windowsInOrder()) {
+    QRect r;
+    return findMenuItem(Text, r) ? rectText(r) : QStringLiteral("none");
+}
+
+// The first shown widget of that object or class name, windows from the front (only the
+// active window with InActive).
+QWidget* shownWidget(const QString& Name, bool InActive = false)
+{
+    const QList<QWidget*> tops = InActive ? QList<QWidget*>{QApplication::activeWindow()} : windowsInOrder();
+    for (QWidget* top : tops) {
+        if (!top)
+            continue;
         QList<QWidget*> all = top->findChildren<QWidget*>();
         all.prepend(top);
         for (QWidget* w : all)
@@ -360,6 +373,14 @@ QString TTestProbe::Answer(const QString& Request)
     }
     if (verb == QLatin1String("menu"))
         return menuItem(rest);
+    if (verb == QLatin1String("shown"))
+        return shownWidget(rest, true) ? QStringLiteral("yes") : QStringLiteral("no");
+    if (verb == QLatin1String("enabled")) {
+        // a menu item as "menu" finds it: "yes", "no" (grey) or "none"
+        QRect r;
+        QAction* a = findMenuItem(rest, r);
+        return !a ? QStringLiteral("none") : a->isEnabled() ? QStringLiteral("yes") : QStringLiteral("no");
+    }
     if (verb == QLatin1String("chain")) {
         // a widget and its parents up to the window: class and screen rectangle of each
         QWidget* w = shownWidget(rest);

@@ -36,9 +36,11 @@ class QObject;
 //   label NAME            "=" and the text of the visible label of that object name, or "none"
 //   menu TEXT             screen rectangle of a menu bar title or of an item of the open menu
 //                         whose caption starts with TEXT
+//   enabled TEXT          "yes" or "no" (grey) of the item "menu TEXT" finds, or "none"
 //   chain NAME            class and screen rectangle of a visible widget and of each parent
 //   tab TEXT              screen rectangle of a visible tab with that caption
 //   widget NAME           screen rectangle of a visible widget of that object or class name
+//   shown NAME            "yes" when the active window shows a widget of that name, else "no"
 //   checked NAME          "yes", "no" or "grey" (undecided) of a visible check box or option
 //                         button of that object name, or "none"
 //   under NAME            "yes" once the program has seen the pointer enter that visible widget

@@ -211,7 +211,11 @@ bool ImportIntoSet(TForm_PITWindow* Window, TImportKind Kind)
         ShowMessageBox(error, QStringLiteral("Błąd"), MB::OK | MB::ICONERROR);
         return false;
     }
-    if (written) {
+    if (imp.Documents && imp.Documents->Count() > 0) {
+        // the documents it made are a set opened: its history starts with the set as imported
+        target->FormulWindowFrame()->ClearUndo();
+        target->FormulWindowFrame()->RestartMenuUpdate(false);
+    } else if (written) {
         target->FormulWindowFrame()->AddUndo(QStringLiteral("Import Z Tavo 2011"), 0);
         target->FormulWindowFrame()->RestartMenuUpdate(false);
     }

@@ -1114,7 +1114,7 @@ TForm_PITWindow* OpenDataInPITWindow(QStringList* Lines, QStringList* OutLines, 
     frame->ArrangeTabs();
     window->UpdateDocumentCaptions();
     // the window shows its documents, not the start panel, and the keyboard is on them
-    window->FormulsChanged();
+    window->ShowOpenedSet();
     QTimer::singleShot(0, frame, [frame] { frame->FocusCurrentDocument(); });
     if (OutLines && !frame->SaveData(OutLines, {.AllFields = Options.AllFields, .KeepModified = true}))
         return nullptr;

@@ -68,6 +68,9 @@ public:
     // ---- the set's file (PITWindowFiles.cpp) ---------------------------------------------------
     // A file of the year opens here; any other (last year's) read-only in the auxiliary window.
     TOpenResult OpenFile(const QString& FileName) override;
+    // After a set was opened into the window in place of its own: its pages in place of the
+    // start panel, and a new undo history whose first step is the set as opened.
+    void ShowOpenedSet();
     // The open command: the saved-files chooser, or the open dialog for "any file".
     void ChooseAndOpenFile();
     // Asks the name before a first save or a save as; false when the user gave none.

@@ -150,6 +150,9 @@ TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
             aux->SetReadOnly(true);
         return result;
     }
+    // a file another window holds is shown there: two windows saving one file lose one's work
+    if (ShowWindowHoldingFile(FileName, FormulWindowFrame()))
+        return {};
     TFrame_FormulWindow* frame = FormulWindowFrame();
     SetReadOnly(false);
     if (frame->QuerySaveChanges() == ID::CANCEL) {
@@ -157,10 +160,17 @@ TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
         kept.Failure = TOpenFailure::Cancelled;
         return kept;
     }
-    const TOpenResult opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true});
+    TOpenResult opened;
+    try {
+        opened = frame->OpenData(FileName, nullptr, {.Show = true, .Calculate = true});
+    } catch (...) {
+        // what was read stays; a half-read set has no undo history to go back to
+        frame->ClearUndo();
+        throw;
+    }
     if (opened && variable(frame, kNoHistory).isEmpty())
         ApliParams()->AddHistory(FileName);
-    frame->DoChangeFormuls();
+    ShowOpenedSet();
     if (hasFormWithoutUnit(frame)) {
         SetReadOnly(true);
         if (!anyFrameEditable())
@@ -222,8 +232,16 @@ TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Resul
     }
     window->SetReadOnly(false);
     frame->RebindFields();
+    window->ShowOpenedSet();
     CheckUnitsRegistered(window);
     return window;
+}
+
+void TForm_PITWindow::ShowOpenedSet()
+{
+    TFrame_FormulWindow* frame = FormulWindowFrame();
+    frame->DoChangeFormuls();
+    frame->ClearUndo();
 }
 
 void TForm_PITWindow::FormulWindowmenu_SaveClick()

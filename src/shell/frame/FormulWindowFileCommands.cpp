@@ -103,7 +103,12 @@ void TFrame_FormulWindow::DoLoadFileError(const QString& FileName)
 
 bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoSaveQuery)
 {
-    if (!StopEditing() || (!NoSaveQuery && QuerySaveChanges() == ID::CANCEL))
+    if (!StopEditing())
+        return false;
+    // a file another window holds is shown there: two windows saving one file lose one's work
+    if (ShowWindowHoldingFile(FileName, this))
+        return true;
+    if (!NoSaveQuery && QuerySaveChanges() == ID::CANCEL)
         return false;
     bool ok = false;
     try {

@@ -22,6 +22,7 @@
 #include "formmodel/document/FormulDocs.h"
 #include "sets/FormulUtils.h"
 #include "shell/frame/FileDialogs.h"
+#include "base/gui/WindowRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,9 +121,34 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
 }
 
 
+void TFrame_FormulWindow::rememberFile(const QString& FileName)
+{
+    const TFileStamp stamp = FileStampOf(FileName);
+    if (!stamp.Path.isEmpty())
+        m_fileStamps.insert(stamp.Path, stamp);
+}
+
+bool TFrame_FormulWindow::mayReplaceFile(const QString& FileName)
+{
+    const TFileStamp now = FileStampOf(FileName);
+    const auto known = m_fileStamps.constFind(now.Path);
+    if (now.Path.isEmpty() || known == m_fileStamps.constEnd() || *known == now)
+        return true;
+    return ShowMessageBox(QStringLiteral("Plik danych:\n%1\nzmienił się na dysku, odkąd został wczytany lub zapisany w tym "
+                                         "oknie (zapisano go w innym oknie programu lub w innym programie).\n\n"
+                                         "Czy zastąpić go danymi z tego okna? To, co zapisano w nim w międzyczasie, "
+                                         "zostanie utracone.\n\n\"Nie\" zostawia plik bez zmian: dane tego okna "
+                                         "można zapisać pod inną nazwą (Plik › Zapisz jako).")
+                              .arg(FileName),
+                          kCaption, MB::YESNO | MB::ICONWARNING | MB::DEFBUTTON2)
+           == ID::YES;
+}
+
 bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
 {
     const QString fileName = dataFileName(m_formulData1);
+    if (!mayReplaceFile(fileName))
+        return false;
     if (MakeBackup)
         makeBackup(fileName);
     // the folder as the save finds it: none is made where another user's link points (the save
@@ -161,6 +187,7 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     }
     if (container->ReadOnly)
         return refuse();
+    rememberFile(fileName);
     if (!Options.KeepModified)
         SetModified(false);
     return true;
@@ -221,7 +248,24 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
 
 TOpenResult TFrame_FormulWindow::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
 {
-    return toldOpen(m_set->OpenData(FileName, Strings, Options));
+    if (!Options.Add)
+        m_fileStamps.clear();
+    const TOpenResult result = m_set->OpenData(FileName, Strings, Options);
+    if (result.Ok() && !Options.Add && !FileName.isEmpty())
+        rememberFile(FileName);
+    return toldOpen(result);
+}
+
+bool ShowWindowHoldingFile(const QString& FileName, const TFrame_FormulWindow* Except)
+{
+    for (TFrame_FormulWindow* frame : FormulWindowList()) {
+        const QString held = dataFileName(frame->FormulData1());
+        if (frame != Except && !held.isEmpty() && SaveReplacesFile(held, FileName)) {
+            ShowOnItsOwn(frame->window());
+            return true;
+        }
+    }
+    return false;
 }
 
 TOpenResult TFrame_FormulWindow::ReopenData(QStringList& Strings, const TOpenOptions& Options, bool Modified)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SafeFile.h"
 #include "formmodel/document/FormulDocList.h"
 #include "sets/DocumentSet.h"
 #include "shell/frame/DocumentTabBar.h"
@@ -468,6 +469,11 @@ private:
     // The shown part of setting up a loaded document: tabs, scale, display settings.
     void showLoadedDocument(TFormulData* Data);
     bool writeFile(TSaveDataOptions Options);
+    // The files the set was read from or written to, as they were on disk then, by the name a
+    // save writes: a save onto one changed since (in another window or program) asks first.
+    QHash<QString, TFileStamp> m_fileStamps;
+    void rememberFile(const QString& FileName);
+    bool mayReplaceFile(const QString& FileName);
     // The name for a save as: FileName, else the one chosen in the save dialog; a form
     // definition's name only when the user confirms it. Empty when there is none.
     QString saveAsName(const QString& FileName);
@@ -617,3 +623,6 @@ bool AdderTotalText(TFormulField* Field, long double Sum, QString& Text);
 
 // Every document frame in the order they were made.
 QList<TFrame_FormulWindow*>& FormulWindowList();
+// Brings to the front the window of the frame, other than Except, whose set's file is
+// FileName (one file on disk, whatever name leads to it); false when no other frame holds it.
+bool ShowWindowHoldingFile(const QString& FileName, const TFrame_FormulWindow* Except);

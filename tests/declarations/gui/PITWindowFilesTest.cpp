@@ -7,8 +7,10 @@
 #include "base/ApliParams.h"
 #include "base/DesktopMail.h"
 #include "base/QelIni.h"
+#include "base/SafeFile.h"
 #include "base/gui/WindowRoutines.h"
 #include "declarations/TaxpayerIndex.h"
+#include "shell/app/AutomationServer.h"
 #include "shell/declarations/NewDeclarationWizard.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/declarations/SavedFilesChooser.h"
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -446,6 +449,186 @@ TEST_F(PITWindowFiles, AWizardsPitZIsCalculatedWithItsReturnAndSavedSo)
     const QString xml = QString::fromUtf8(edekxml.readAllStandardOutput());
     EXPECT_TRUE(xml.contains(QStringLiteral("PIT-Z"))) << xml.left(4000).toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("50000"))) << xml.left(4000).toStdString();
+}
+
+// Whatever road opens a set into a window, the set as opened is the first step of the window's
+// undo history: the first change after it is undone back to it, and the history of what the
+// window held before is gone with that set.
+TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
+{
+    names = {{QStringLiteral("Historia"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    const QString lastYear = docs + QStringLiteral("Historia.TAVO2011NG");
+    ASSERT_TRUE(QFile::copy(saved, lastYear));
+    // the set's data text as an automation client reads it
+    QStringList text;
+    ASSERT_TRUE(frame()->SaveData(&text, {.SysValues = true, .ExtSymbols = true, .KeepModified = true}));
+    ApliParams()->AddHistory(saved);
+
+    struct Road {
+        const char* name;
+        std::function<TForm_PITWindow*()> open; // the window the set opened into
+    };
+    const std::vector<Road> roads = {
+        {"a data file by name (the chooser, the command line)",
+         [&] {
+             window->OpenFile(saved);
+             return window;
+         }},
+        {"a recent-files entry",
+         [&] {
+             frame()->menu_FilesClick();
+             frame()->MenuHistory1()->EntryItem(1)->trigger();
+             return window;
+         }},
+        {"last year's file, in the auxiliary window",
+         [&] {
+             window->OpenFile(lastYear);
+             return AuxiliaryPITWindow().data();
+         }},
+        {"an import's data text, in the auxiliary window",
+         [&] {
+             QStringList lines = text;
+             return OpenDataInPITWindow(&lines, nullptr, {.AllFields = true, .Recalc = true});
+         }},
+        {"a data text from an automation client",
+         [&] {
+             EXPECT_TRUE(SetWindowDataAsString(window, text.join(QStringLiteral("\r\n"))));
+             return window;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // the window held another set, with a history of its own
+        for (TForm_PITWindow* w : {window, AuxiliaryPITWindow().data()}) {
+            if (!w)
+                continue;
+            TFrame_FormulWindow* f = w->FormulWindowFrame();
+            f->ClearUndo();
+            if (TFormulData* pit = f->Documents().FindByAlias(QStringLiteral("PIT37_18"))) {
+                pit->SetFieldValue(QStringLiteral("12"), QString(), QStringLiteral("INNY"));
+                f->AddUndo(QString(), 0);
+            }
+            f->SetModified(false);
+        }
+        TForm_PITWindow* target = road.open();
+        ASSERT_NE(target, nullptr);
+        TFrame_FormulWindow* f = target->FormulWindowFrame();
+        const auto name = [f] {
+            return f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->FindField(QStringLiteral("12"))->GetValueText();
+        };
+        ASSERT_EQ(name(), QStringLiteral("JAN"));
+        EXPECT_EQ(f->UndoIndex, 0) << "the set as opened is the first step";
+        EXPECT_EQ(f->UndoList.size(), 1);
+        // the first change, as the field's editor stores it, is undone back to the file's set
+        f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                               QStringLiteral("ADAM"));
+        f->AddUndo(QString(), 0);
+        EXPECT_EQ(f->UndoIndex, 1);
+        f->Undo();
+        EXPECT_EQ(name(), QStringLiteral("JAN"));
+    }
+}
+
+// Last year's file (or a set file of any other name) shows its pages in the window it opened
+// in, not the start panel.
+TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
+{
+    names = {{QStringLiteral("Zestaw"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString other = docs + QStringLiteral("zestaw.pit");
+    ASSERT_TRUE(QFile::copy(fileName(), other));
+    window->OpenFile(other);
+    TForm_PITWindow* aux = AuxiliaryPITWindow();
+    ASSERT_NE(aux, nullptr);
+    EXPECT_TRUE(aux->ReadOnly());
+    EXPECT_TRUE(aux->windowTitle().contains(QStringLiteral("zestaw.pit"))) << aux->windowTitle().toStdString();
+    EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
+    EXPECT_TRUE(aux->Panel2()->isHidden()) << "the start panel gives way to the pages";
+}
+
+// A set file one window holds, opened in another, brings the window that holds it to the front;
+// the other keeps what it had, and nothing is asked.
+TEST_F(PITWindowFiles, AFileAnotherWindowHoldsIsShownThere)
+{
+    names = {{QStringLiteral("Wspolny"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    auto* second = new TForm_PITWindow();
+    const auto drop = qScopeGuard([second] {
+        second->FormulWindowFrame()->NoSave = true;
+        delete second;
+    });
+    ui->shown.clear();
+    // by another name of the same file
+    QDir().mkpath(docs + QStringLiteral("sub"));
+    EXPECT_TRUE(second->OpenFile(docs + QStringLiteral("sub/../Wspolny") + DocumentExt).Ok());
+    EXPECT_EQ(second->FormulWindowFrame()->Documents().Count(), 0);
+    EXPECT_TRUE(second->FormulWindowFrame()->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString().isEmpty());
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+    EXPECT_EQ(fileName(), saved);
+    // the frame's own open takes the same road
+    EXPECT_TRUE(second->FormulWindowFrame()->OpenDataFile(saved, false));
+    EXPECT_EQ(second->FormulWindowFrame()->Documents().Count(), 0);
+    // the window's own file opens again in it
+    frame()->SetModified(true);
+    ui->answers = {ID::NO};
+    EXPECT_TRUE(window->OpenFile(saved).Ok());
+    EXPECT_EQ(ui->shown.size(), 1u) << "the save question of the set replaced";
+    EXPECT_FALSE(frame()->IsModified());
+}
+
+// A save onto the set's file that another window or program wrote since this window read or
+// wrote it asks first; "Nie" leaves the file as the other one wrote it, and the set changed.
+TEST_F(PITWindowFiles, ASaveOntoAFileChangedOnDiskAsksFirst)
+{
+    names = {{QStringLiteral("Zmieniony"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    const auto changedElsewhere = [&] {
+        ASSERT_EQ(SafeWriteFile(saved, "zapisane gdzie indziej"), 0);
+        frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                                     QStringLiteral("AB"));
+        frame()->SetModified(true);
+        ui->shown.clear();
+    };
+    const auto asked = [&] {
+        return ui->shown.size() == 1 && ui->shown[0].text.contains(QStringLiteral("zmienił się na dysku"))
+               && ui->shown[0].text.contains(saved);
+    };
+
+    // written by another program after this window's save
+    changedElsewhere();
+    ui->answers = {ID::NO};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    EXPECT_TRUE(frame()->IsModified());
+    EXPECT_EQ(fileName(), saved);
+    // and at the close question: "Tak" there, "Nie" here keeps the window
+    ui->answers = {ID::YES, ID::NO};
+    EXPECT_EQ(frame()->QuerySaveChanges(), ID::CANCEL);
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    ui->shown.clear();
+    ui->answers = {ID::YES};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_NE(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+    EXPECT_FALSE(frame()->IsModified());
+    // the file as this window wrote it: saved again without a word
+    ui->shown.clear();
+    frame()->SetModified(true);
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+
+    // read by this window, then written by another one
+    window->OpenFile(saved);
+    changedElsewhere();
+    ui->answers = {ID::NO};
+    window->FormulWindowmenu_SaveClick();
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+"""Sets opened and saved through a real X server: a set opened from the recent files or through
+the saved-sets chooser (after another set) starts its undo history with the set as opened, so
+that its first change is undone back to it; a file one window holds, opened from another, brings
+the window that holds it to the front; a save onto a file another window wrote since asks first,
+and "Nie" keeps what the other window wrote; a set file of another name and a set file named on
+the command line open in windows that show their pages. Driven only by pointer moves, clicks and
+keys sent through the X server; a failure names its step.
+
+    files.py PROGRAM SHOTS_DIR EDEKXML
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+from desk import Desktop, StepFailed, run_walk
+import byhand
+import walk
+from walk import expect, menu, title_of
+
+
+def doc_windows(d):
+    return [w for w in d.x_windows() if w["transient_for"] is None and "Tavo" in w["title"]]
+
+
+def x_geometry(d, wid):
+    info = subprocess.run(["xwininfo", "-id", hex(wid)], env=d.env, capture_output=True, text=True).stdout
+    return tuple(int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def x_title(d, wid):
+    return [w["title"] for w in d.x_windows() if w["id"] == wid][0]
+
+
+def inside(rect, outer):
+    return (rect[0] >= outer[0] and rect[1] >= outer[1] and rect[0] + rect[2] <= outer[0] + outer[2]
+            and rect[1] + rect[3] <= outer[1] + outer[3])
+
+
+def undo_item(d):
+    """Whether "Cofnij dane" of the Edycja menu may be chosen: "yes" or "no" (grey)."""
+    menu(d, "Edycja")
+    d.wait(lambda: d.state()["popup"] != "-", "the menu to open")
+    d.wait_rect("menu Cofnij ")
+    answer = d.ask("enabled Cofnij ")
+    d.shot("edit-menu-undo-%s" % answer)
+    d.key("Escape")
+    d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
+    return answer
+
+
+def change(d, field, text):
+    """The field's text replaced by text, typed after its old text is cleared."""
+    d.click_field(field)
+    d.wait_edit(field)
+    walk.clear_editor(d)
+    d.type(text)
+    d.key("Tab")
+    d.wait_value(field, text)
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def set_xml(d, edekxml, path):
+    run = subprocess.run([edekxml, path], capture_output=True, env=dict(d.env, QT_QPA_PLATFORM="offscreen"))
+    return run.stdout.decode("utf-8", "replace")
+
+
+def saved_set(d):
+    # (what the check of a window of another name's file goes by)
+    expect("the start panel shown in the empty window", d.ask("shown Panel2"), "yes")
+    walk.new_set(d, "PIT 37")
+    d.step("a PIT-37 typed and saved as KOWALSKI")
+    d.fill("1", "90010100009")
+    d.wait_value("1", "90010100009")
+    change(d, "11", "KOWALSKI")
+    change(d, "12", "JAN")
+    return walk.save_as(d, "KOWALSKI")
+
+
+def first_change_undone(d, how):
+    d.step("%s: \"Cofnij dane\" grey, and the first change undone back to the file's set" % how)
+    d.wait_value("12", "JAN")
+    expect("\"Cofnij dane\" right after the open", undo_item(d), "no")
+    change(d, "12", "ADAM")
+    menu(d, "Edycja", "Cofnij ")
+    d.wait_value("12", "JAN")
+    d.shot("first-change-undone")
+    expect("\"Cofnij dane\" back at the set as opened", undo_item(d), "no")
+
+
+def recent_files(d):
+    d.step("Plik › Zamknij formularze, then the set from the recent files (Plik › 1.)")
+    menu(d, "Plik", "Zamknij formularze")
+    d.wait(lambda: d.state()["doc"] == "-", "the documents to close")
+    menu(d, "Plik", "1. ")
+    d.wait(lambda: d.state()["modal"] == "-" and d.state()["doc"] == "PIT37_18", "the set from the recent files", 30)
+    first_change_undone(d, "opened from the recent files")
+
+    d.step("two changes undone one after the other, back to the file's set")
+    change(d, "12", "EWA")
+    change(d, "11", "NOWAK")
+    menu(d, "Edycja", "Cofnij ")
+    d.wait_value("11", "KOWALSKI")
+    d.wait_value("12", "EWA")
+    menu(d, "Edycja", "Cofnij ")
+    d.wait_value("12", "JAN")
+    expect("\"Cofnij dane\" back at the set as opened", undo_item(d), "no")
+
+
+def pick_saved_set(d):
+    d.wait_state("modal", "Wybór zapisanych zeznań", 30)
+    d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
+    d.wait_rect("item KOWALSKI")
+    d.click_rect(d.wait_rect("button OK"))
+
+
+def chooser_after_another_set(d):
+    d.step("a changed set, then \"Otwórz zapisane zeznanie\": the chooser, the save question, the file's set")
+    change(d, "12", "ADAM")
+    change(d, "11", "NOWAK")
+    menu(d, "Plik", "Otwórz zapisane zeznanie")
+    pick_saved_set(d)
+    d.wait_state("modal", "Zamykanie", 30)
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: d.state()["modal"] == "-" and d.value("11") == "KOWALSKI", "the file's set in place of the change", 30)
+    first_change_undone(d, "opened through the chooser")
+
+
+def one_file_one_window(d, saved, edekxml):
+    d.step("\"Nowe okno\", and there the file the first window holds: the first window comes to the front")
+    first = d.x_active()
+    menu(d, "Plik", "Nowe okno")
+    d.wait(lambda: len(doc_windows(d)) == 2, "the second window")
+    second = [w["id"] for w in doc_windows(d) if w["id"] != first][0]
+    # (the captions number the windows once there are two)
+    d.wait(lambda: x_title(d, first).endswith("(1)"), "the first window's caption numbered")
+    first_title = x_title(d, first)
+    d.wait(lambda: d.x_active() == second and title_of(d) == x_title(d, second), "the second window in front")
+    menu(d, "Plik", "Otwórz zapisane zeznanie")
+    pick_saved_set(d)
+    d.wait(lambda: d.state()["modal"] == "-" and d.x_active() == first, "the first window, which holds the file, in front")
+    d.wait(lambda: title_of(d) == first_title, "the program to see the first window active")
+    d.shot("held-file-shows-its-window")
+    expect("the windows naming the file", [w["id"] for w in doc_windows(d) if "KOWALSKI" in w["title"]], [first])
+
+    d.step("the second window: a new set with NOWAKDWA saved as KOWALSKI, over the file after \"Tak\"")
+    d.xdo("windowactivate", hex(second))
+    d.wait(lambda: d.x_active() == second and title_of(d) == x_title(d, second), "the second window in front")
+    walk.new_set(d, "PIT 37")
+    change(d, "11", "NOWAKDWA")
+    d.key("ctrl+s")
+    d.wait_state("modal", "Zapisz formularze")
+    d.key("ctrl+a")
+    d.type("KOWALSKI")
+    d.click_rect(d.wait_rect("button Zapisz"))
+    d.wait(lambda: "jest już na dysku" in d.ask("message"), "the question whether to overwrite")
+    d.click_rect(d.wait_rect("button Tak"))
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+    d.wait(lambda: "NOWAKDWA" in set_xml(d, edekxml, saved), "the file to hold the second window's set")
+
+    d.step("the first window's change saved: the question that the file changed on disk; \"Nie\" keeps it")
+    d.xdo("windowactivate", hex(first))
+    d.wait(lambda: d.x_active() == first and title_of(d) == first_title, "the first window in front")
+    change(d, "12", "AB")
+    d.key("ctrl+s")
+    d.wait(lambda: "zmienił się na dysku" in d.ask("message"), "the question that the file changed on disk")
+    d.expect_in_front("UWAGA!", first_title)
+    d.window_shot(d.x_window("UWAGA!")["id"], "changed-on-disk-question")
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+    xml = set_xml(d, edekxml, saved)
+    if "NOWAKDWA" not in xml:
+        raise StepFailed("\"Nie\" did not keep the second window's set in the file")
+
+    d.step("Ctrl+S again, \"Tak\": the first window's set goes into the file")
+    d.key("ctrl+s")
+    d.wait(lambda: "zmienił się na dysku" in d.ask("message"), "the question that the file changed on disk")
+    d.click_rect(d.wait_rect("button Tak"))
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+    d.wait(lambda: "NOWAKDWA" not in set_xml(d, edekxml, saved), "the file to hold the first window's set")
+    d.step("Ctrl+S once more: the file as this window wrote it is saved without a word")
+    change(d, "12", "JAN")
+    before = os.stat(saved).st_ino
+    d.key("ctrl+s")
+    d.wait(lambda: d.state()["modal"] != "-" or os.stat(saved).st_ino != before, "the save", 30)
+    expect("the window after Ctrl+S", d.state()["modal"], "-")
+    d.wait(lambda: "NOWAKDWA" not in set_xml(d, edekxml, saved), "the file to hold the first window's set")
+
+
+def command_line(d, saved):
+    d.step("Plik › Koniec; started again with set.pit, a copy of the saved set, and the saved set (-D=)")
+    menu(d, "Plik", "Koniec")
+    d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
+    d.procs.remove(d.app)
+    shutil.copy(saved, os.path.join(d.docs, "set.pit"))
+    d.start_program("set.pit", "-D=" + saved)
+    byhand.close_welcome(d)
+
+    d.step("set.pit: a window of its own, read-only, showing the return's pages")
+    d.activate("set.pit")
+    d.wait(lambda: "set.pit" in title_of(d), "the program to see the window of set.pit active")
+    expect("the window of set.pit read-only", "(Tylko do przeglądania)" in title_of(d), True)
+    d.wait(lambda: d.state()["doc"] == "PIT37_18", "the return in the window of set.pit", 30)
+    own = x_geometry(d, d.x_window("set.pit")["id"])
+    d.wait(lambda: d.view() is not None and inside(d.view()[:4], own), "the page view in the window of set.pit")
+    expect("the start panel shown in the window of set.pit", d.ask("shown Panel2"), "no")
+    d.wait_value("11", "KOWALSKI")
+    d.window_shot(d.x_window("set.pit")["id"], "other-name-shows-its-pages")
+
+    d.step("the saved set from the command line: its first change undone")
+    d.activate("KOWALSKI")
+    d.wait(lambda: "KOWALSKI" in title_of(d) and "set.pit" not in title_of(d), "the program to see that window active")
+    d.wait(lambda: d.state()["doc"] == "PIT37_18", "the return in its window", 30)
+    first_change_undone(d, "opened from the command line")
+
+
+def main():
+    program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
+    shutil.rmtree(shots, ignore_errors=True)
+
+    def steps(d):
+        byhand.start(d)
+        saved = saved_set(d)
+        recent_files(d)
+        chooser_after_another_set(d)
+        one_file_one_window(d, saved, edekxml)
+        command_line(d, saved)
+
+    return run_walk(Desktop(program, shots), "files", steps)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
