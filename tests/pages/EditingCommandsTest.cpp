@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The set's data text as a save writes it (every field, the modified flags kept).
@@ -1158,6 +1160,83 @@ TEST_F(Adder, TabAndEnterGoFromCellToCellAndTheTotalFollowsTheTyping)
     EXPECT_EQ(adder.l_suma->text(), QStringLiteral("150,00"));
     EXPECT_EQ(adder.BuildText(), QStringLiteral("100=czynsz,\"2*25,5=prad\",-1=gaz"));
     adder.CancelBtnClick();
+}
+
+// A printed or sent return asks before every change, whatever its road: a key, a click on a
+// check box's square (which opens the box and ticks it at once), the adder and the paste of
+// field values. "Nie" leaves the return as it was, "Tak" lets the change through.
+TEST_F(Adder, APrintedReturnAsksBeforeEveryRoadThatChangesIt)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    TFormulData* doc = frame->CurrentData;
+    TFormulEditManager* manager = frame->CurrentEditManager;
+    const QString question = QStringLiteral("Ten dokument został już wydrukowany lub wysłany! Czy ma być ponownie edytowany?");
+    TFormulField* box7 = doc->FindField(QStringLiteral("7"), QStringLiteral("1"));
+    ASSERT_NE(box7, nullptr);
+    const auto clickSquare = [&] {
+        manager->StopEdit();
+        frame->CurrentView->ScrollToPage(box7->GetPage());
+        QApplication::processEvents();
+        TFormulPanel* panel = frame->CurrentView->FindPagePanel(box7->GetPage());
+        QRect r;
+        ASSERT_TRUE(panel && panel->ElementRectOf(box7->Element(), r));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
+    };
+    const auto adder = [&] {
+        manager->GoToField(QStringLiteral("41"), QString());
+        SetDialogRunner([&](QDialog& D) {
+            auto* grid = dynamic_cast<TForm_AdderGrid*>(&D);
+            if (!grid)
+                return int(QDialog::Rejected);
+            setCell(*grid, 0, 2, QStringLiteral("700"));
+            grid->OKBtnClick();
+            return grid->result();
+        });
+        click(frame, "menu_OpenAdder");
+    };
+    const auto paste = [&] {
+        manager->StopEdit();
+        QGuiApplication::clipboard()->setText(QStringLiteral("[FormulData]\r\n12=ZENON\r\n"));
+        frame->SetClipboardHasText(true);
+        SetDialogRunner([](QDialog& D) {
+            if (auto* p = dynamic_cast<TForm_PasteData*>(&D))
+                p->lb_Text->selectAll();
+            return int(QDialog::Accepted);
+        });
+        click(frame, "menu_PasteData");
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> change;
+        std::function<std::string()> changed;  // what the change leaves
+    };
+    const Road roads[] = {
+        {"a key in 11", [&] { typeInto(frame, "11", QStringLiteral("N")); }, [&] { return valueOf(doc, "11"); }},
+        {"a click on the square of 7", clickSquare, [&] { return std::string(box7->GetChecked() ? "ticked" : "clear"); }},
+        {"the adder of 41", adder, [&] { return valueOf(doc, "41"); }},
+        {"the paste of field values", paste, [&] { return valueOf(doc, "12"); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const int answer : {ID::NO, ID::YES}) {
+            manager->StopEdit();
+            const std::string before = road.changed();
+            doc->SetPrinted(true);
+            ui->shown.clear();
+            ui->answers = {answer};
+            road.change();
+            manager->StopEdit();
+            ASSERT_EQ(ui->shown.size(), 1u) << (answer == ID::YES ? "Tak" : "Nie");
+            EXPECT_EQ(ui->shown.front().text, question);
+            if (answer == ID::NO)
+                EXPECT_EQ(road.changed(), before) << "changed after \"Nie\"";
+            else
+                EXPECT_NE(road.changed(), before) << "unchanged after \"Tak\"";
+        }
+    }
+    SetDialogRunner(nullptr);
 }
 
 // ---- notes ----------------------------------------------------------------------------------------

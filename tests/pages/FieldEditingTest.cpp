@@ -515,7 +515,9 @@ TEST_F(FieldEditing, ZoomPlacesTheOpenEditorOverTheBoxAgain)
 
 // A click ticks a check box only on its own square or on its caption beside it; anywhere else
 // in its field's box it gives the field the keyboard and changes nothing, and it never opens a
-// field of another box (the boxes of 7 and 8 lie three pixels apart).
+// field of another box (the boxes of 7 and 8 lie three pixels apart). In the box of an
+// identifier the strike-out squares over "NIP" and "PESEL" open only on their squares: a click
+// anywhere else in the box opens the identifier, and the number typed then lands in it.
 TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyTheBoxsOwnField)
 {
     TEditingPage page(QStringLiteral("pages/checkboxes.def"));
@@ -533,8 +535,12 @@ TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyT
     };
     const QRect box7 = panel->Elements().BoxAround(square("7", 1));
     const QRect box6 = panel->Elements().BoxAround(square("6", 1));
+    const QRect box1 = panel->Elements().BoxAround(square("201", 1));
     ASSERT_FALSE(box7.isNull());
     ASSERT_FALSE(box6.isNull());
+    ASSERT_FALSE(box1.isNull());
+    const QRect nip = square("201", 1);
+    const QRect pesel = square("202", 1);
     const int row7 = square("7", 1).center().y();
     struct Case {
         const char* name;
@@ -552,22 +558,39 @@ TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyT
         {"the bottom right corner of 7's box", {box7.right() - 2, box7.bottom() - 2}, "7\\1", false},
         {"the gap between the boxes of 7 and 8", {box7.right() + 2, row7}, "-", false},
         {"6's box below the captions", {box6.right() - 5, box6.bottom() - 3}, "6\\2", false},
+        {"the square over \"NIP\"", nip.center(), "201\\1", true},
+        {"the square over \"PESEL\"", pesel.center(), "202\\1", true},
+        {"under \"NIP\", just below its square", {nip.center().x(), nip.bottom() + 3}, "1\\", false},
+        {"under \"NIP\", farther down", {nip.center().x(), nip.bottom() + 30}, "1\\", false},
+        {"under \"PESEL\"", {pesel.center().x(), pesel.bottom() + 10}, "1\\", false},
+        {"the words \"/ numer\" beside the square over \"NIP\"", {nip.right() + 12, nip.center().y()}, "1\\", false},
+        {"the box's top right corner", {box1.right() - 3, box1.top() + 3}, "1\\", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         manager->StopEdit();
-        for (TFormulField* f : {check("6", 1), check("6", 2), check("7", 1), check("8", 1)})
+        const std::vector<TFormulField*> boxes = {check("6", 1), check("6", 2), check("7", 1), check("8", 1),
+                                                  check("201", 1), check("202", 1)};
+        for (TFormulField* f : boxes)
             f->SetValue(false);
+        doc->FindField(QStringLiteral("1"), QString())->SetValue(QString());
         QTest::mouseClick(panel, Qt::LeftButton, {}, c.at);
         TFormulField* edited = manager->GetEditedField();
         EXPECT_EQ(edited ? edited->Symbol() + QLatin1Char('\\') + edited->SubSymbol() : QStringLiteral("-"),
                   QString::fromLatin1(c.opens));
         int ticked = 0;
-        for (TFormulField* f : {check("6", 1), check("6", 2), check("7", 1), check("8", 1)})
+        for (TFormulField* f : boxes)
             ticked += f->GetChecked() ? 1 : 0;
         EXPECT_EQ(ticked, c.ticks ? 1 : 0);
         if (c.ticks && edited)
             EXPECT_TRUE(edited->GetChecked());
+        if (edited && edited->Symbol() == QStringLiteral("1")) {
+            // the number typed after the click is the identifier's
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("80051412351"));
+            manager->StopEdit();
+            EXPECT_EQ(doc->FindField(QStringLiteral("1"), QString())->GetValueText(), QStringLiteral("80051412351"));
+        }
     }
 }
 

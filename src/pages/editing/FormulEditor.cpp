@@ -647,6 +647,10 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
         if (!Editor || !Editor->Field() || Editor->Field()->NoCalc() || !CanInsertDate())
             return;
         TFormulField* f = Editor->Field();
+        // a read-only field or document refuses the calendar as it refuses typing (a printed
+        // return asks first)
+        if (ReadOnly() || FieldReadOnly(f, false))
+            return;
         QDate date;
         if (f->DataType() == fdt_Date && f->GetDate() != 0)
             date = DayNumberToDate(f->GetDate());
@@ -675,7 +679,8 @@ void TFormulEditManager::ShowSelectList(TFormulEditor* Editor)
     QPointer<QWidget> focused = QApplication::focusWidget();
     TFormulField* f = Editor->GetCurrentField() ? Editor->GetCurrentField() : Editor->Field();
     TSelectList* list = GetFieldSelectList(f);
-    if (!list)
+    // the list writes the field: a read-only field or document refuses it as it refuses typing
+    if (!list || ReadOnly() || FieldReadOnly(f, false))
         return;
     if (OnFieldSelectListExec) {
         bool done = false;
@@ -1250,7 +1255,8 @@ void TFormulEditor::panelScaled(TFormulPanel* Panel)
 
 void TFormulEditor::ToggleCheckBox()
 {
-    if (m_readOnly || m_control != m_checkBox)
+    // a printed or sent return asks first, as it does for a key
+    if (m_readOnly || m_control != m_checkBox || refusesChange())
         return;
     m_updating = true;
     m_checkBox->SetChecked(!m_checkBox->Checked());

@@ -534,10 +534,27 @@ TFormulElement* TFormulElementList::FieldInBoxAt(QPoint Point) const
     const QRect box = BoxAround(QRect(Point, QSize(1, 1)));
     if (box.isNull())
         return nullptr;
+    // A small check box laid in the box of a field that takes typing (the strike-out squares
+    // over "NIP" and "PESEL" in the box of an identifier) opens only by a click on its own
+    // square: anywhere else in the box the typed field gets the keyboard.
+    // (a check box is drawn by its square and by the mark over it: both stand for it)
+    const auto sameField = [](const TFormulElement* A, const TFormulElement* B) {
+        return A->Source()->Symbol == B->Source()->Symbol && A->Source()->SubSymbol == B->Source()->SubSymbol;
+    };
+    const auto isCheckBox = [&](const TFormulElement* E) {
+        return std::any_of(m_items.begin(), m_items.end(), [&](const auto& C) {
+            return dynamic_cast<const TFormulFieldCheckBox*>(C.get()) && sameField(C.get(), E);
+        });
+    };
+    const auto inBox = [&box](const TFormulElement* E) {
+        return E->ControlVisible() && !E->Source()->Symbol.isEmpty() && box.contains(E->ElementRect());
+    };
+    const bool typedField =
+        std::any_of(m_items.begin(), m_items.end(), [&](const auto& E) { return inBox(E.get()) && !isCheckBox(E.get()); });
     TFormulElement* best = nullptr;
     qint64 bestDistance = 0;
     for (const auto& e : m_items) {
-        if (!e->ControlVisible() || e->Source()->Symbol.isEmpty() || !box.contains(e->ElementRect()))
+        if (!inBox(e.get()) || (typedField && isCheckBox(e.get())))
             continue;
         const QRect r = e->ElementRect();
         const qint64 dx = std::max({r.left() - Point.x(), Point.x() - r.right(), 0});
@@ -559,17 +576,25 @@ TFormulElement* TFormulElementList::CheckBoxAt(QPoint Point) const
     for (const auto& e : m_items)
         if (isCheckBox(e.get()) && e->ElementRect().contains(Point))
             return e.get();
+    const auto isText = [](const TFormulElement* E) {
+        return dynamic_cast<const TFormulLabel*>(E) && E->ControlVisible() && E->Source()->Symbol.isEmpty();
+    };
+    // a square drawn over a word strikes that word out: the text beside it is no caption of it
+    const auto overText = [&](const TFormulElement* E) {
+        return std::any_of(m_items.begin(), m_items.end(), [&](const auto& T) {
+            return isText(T.get()) && T->ElementRect().contains(E->ElementRect().center());
+        });
+    };
     TFormulElement* best = nullptr;
     int bestGap = 0;
     for (const auto& caption : m_items) {
         const QRect c = caption->ElementRect();
-        if (!dynamic_cast<const TFormulLabel*>(caption.get()) || !caption->ControlVisible() ||
-            !caption->Source()->Symbol.isEmpty() || !c.contains(Point))
+        if (!isText(caption.get()) || !c.contains(Point))
             continue;
         for (const auto& e : m_items) {
             const QRect r = e->ElementRect();
             const int gap = c.left() - r.right() - 1;
-            if (isCheckBox(e.get()) && gap >= 0 && gap <= r.width() && c.top() <= r.center().y() &&
+            if (isCheckBox(e.get()) && gap >= 0 && gap <= r.width() && !overText(e.get()) && c.top() <= r.center().y() &&
                 r.center().y() <= c.bottom() && (!best || gap < bestGap)) {
                 best = e.get();
                 bestGap = gap;

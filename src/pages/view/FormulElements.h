@@ -190,10 +190,12 @@ public:
     // holds Area whole and holds no other filled rectangle (a section's background holds the
     // boxes, not a field). An empty rectangle when there is none.
     QRect BoxAround(const QRect& Area) const;
-    // The field element nearest to Point among those inside the box around Point.
+    // The field element nearest to Point among those inside the box around Point; a check box
+    // only when the box holds no field that takes typing.
     TFormulElement* FieldInBoxAt(QPoint Point) const;
     // The check box whose own square holds Point, or whose caption does: a shown text on the
-    // square's row that begins right of it, no farther from it than the square is wide.
+    // square's row that begins right of it, no farther from it than the square is wide (not of a
+    // square drawn over a word, which strikes that word out).
     TFormulElement* CheckBoxAt(QPoint Point) const;
     // The field element a click at Point opens: the one under it, a check box by its caption,
     // the one of the box Point lies in (never one of another box), else one within 20

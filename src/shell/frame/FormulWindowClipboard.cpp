@@ -98,7 +98,8 @@ void TFrame_FormulWindow::menu_CopyDataClick()
 
 void TFrame_FormulWindow::menu_PasteDataClick()
 {
-    if (!CurrentData)
+    // a printed or sent return asks first, as it does for a key
+    if (!CurrentData || DocumentReadOnlyQuery(CurrentData))
         return;
     const QString text = clipboardText();
     if (text.isEmpty())

@@ -459,8 +459,10 @@ void TFrame_FormulWindow::DoAdderFieldExec(TFormulField* Field, bool& Handled)
         MakeDefaultFileName(fileName);
     TFormulData* doc = Field->Document();
     adder.SetPrintTitle(QStringLiteral("%1 z: %2").arg(doc ? doc->GetShortCaption(true) : QString(), fileName));
-    adder.SetReadOnly(Field->NoCalc() || m_readOnly);
-    if (RunDialog(adder) == QDialog::Accepted && !m_readOnly) {
+    // a printed or sent return asks first, as it does for a key; "Nie" shows the adder read-only
+    const bool refused = DocumentReadOnlyQuery(doc);
+    adder.SetReadOnly(Field->NoCalc() || refused);
+    if (RunDialog(adder) == QDialog::Accepted && !refused) {
         // a read-only adder cannot be confirmed: the field ends unlocked
         Field->SetNoCalc(adder.ReadOnly());
         if (!Field->NoCalc()) {

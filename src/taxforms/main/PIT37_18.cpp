@@ -126,7 +126,9 @@ const std::vector<quint16>& TabOrderList()
         range(66, 72);
         range(479, 479);
         range(473, 478);
-        range(74, 133);
+        range(74, 123);
+        numbers.push_back(723);  // the organisation's name after its KRS number, in the frame of 123
+        range(124, 133);
         for (int n : {233, 333, 134, 234, 334})
             numbers.push_back(quint16(n));
         range(135, 137);

@@ -137,13 +137,26 @@ std::vector<TFieldRange> OrderRanges(bool Tab)
     add(99, 105);
     add(205, 205);
     add(106, 108);
-    add(112, 123);
-    add(109, 111);
+    if (Tab) {
+        // as the page shows them: the year's amounts above the months
+        add(109, 111);
+        add(112, 123);
+    } else {
+        add(112, 123);
+        add(109, 111);
+    }
     add(124, 125);
-    if (!Tab)
-        add(729, 729);
+    // (Tab: the organisation's name after its KRS number, in the frame of 125)
+    add(729, 729);
     add(426, 426);
-    add(126, 137);
+    if (Tab) {
+        // the telephone, fax and e-mail typed where the page shows them, above 129
+        add(126, 128);
+        add(401, 403);
+        add(129, 137);
+    } else {
+        add(126, 137);
+    }
     add(440, 440);
     add(441, 441);
     add(138, 140);

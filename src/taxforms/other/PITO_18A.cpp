@@ -131,14 +131,14 @@ const std::vector<quint16>& TabOrderList()
         };
         range(1, 10);
         range(15, 43);
-        for (int first : {51, 71}) {
-            range(first, first + 1);
-            range(first + 3, first + 10);
-        }
+        // each donee as the page shows it: name, the address from the country on, the amounts
+        range(51, 61);
+        range(71, 81);
         range(11, 14);
+        // each child as the page shows it: the whole year of both parents on one row, then the
+        // months of each
         for (int j = 0; j < 50; j += 10)
-            for (int n : {91, 92, 93, 94, 95, 97, 96, 98})
-                numbers.push_back(quint16(n + j));
+            range(91 + j, 98 + j);
         return numbers;
     }();
     return list;

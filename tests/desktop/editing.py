@@ -1,0 +1,115 @@
+"""Typing a couple's return by hand through a real X server: a click anywhere in an
+identifier's box away from its strike-out squares gives the identifier the keyboard and the
+number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
+them, each value typed landing in its own field; a click on a check box's square of a printed
+return asks first whether to edit it again, "Nie" leaving the box as it was. Driven only by
+pointer moves, clicks and keys sent through the X server; a failure names its step.
+
+    editing.py PROGRAM SHOTS_DIR
+"""
+
+import shutil
+import sys
+
+from desk import Desktop, StepFailed, run_walk
+import byhand
+import walk
+
+PITO = ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")
+
+
+def identifier_boxes(d):
+    """At "Dopasuj", a click in the box of 1 (and of 2) between the words "NIP / numer PESEL"
+    and the value row opens the identifier, not the strike-out square over "NIP"; the number
+    typed at once lands in it, and the square stays clear."""
+    byhand.set_zoom(d, "Dopasuj")
+    for field, square, below, number in (("1", "201 #1", 12, "80051412351"), ("2", "203 #1", 24, "85010100005")):
+        d.step("a click %d px under \"NIP\" in the box of %s, then %s typed: it lands in %s" % (below, field, number, field))
+        d.show_field(field)
+        nip = byhand.rect_still(d, "field " + square)
+        value_row = d.wait_rect("field " + field)
+        x, y = nip[0] + nip[2] // 2, nip[1] + nip[3] + below
+        if y >= value_row[1]:
+            raise StepFailed("%d px under the square %s lies in the value row %s at this scale" % (below, nip, value_row))
+        if field == "1":
+            d.shot("identifier-box-before")
+        d.click(x, y)
+        d.wait(lambda: d.state()["edit"] != "-", "a field opened by the click under \"NIP\" in the box of %s" % field, 20)
+        opened = d.state()["edit"]
+        if opened != field:
+            d.shot("identifier-box-%s-opened-%s" % (field, opened.replace("\\", "-")))
+            raise StepFailed("the click at %d,%d under \"NIP\" opened %s, not %s" % (x, y, opened, field))
+        d.xdo("type", "--delay", "0", number + "\t")
+        d.wait_value(field, number, 20)
+        if d.value(square) not in ("", "False"):
+            raise StepFailed("the square %s holds %r after the number typed" % (square, d.value(square)))
+        d.shot("identifier-box-%s" % field)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
+def donees_by_tab(d):
+    """PIT/O part D typed top to bottom with Tab between the fields, as the page shows them:
+    name, country, voivodeship, town, street, house, flat, postcode, post office."""
+    d.step("PIT/O part D typed from 51 with Tab between the fields: each value in its own field")
+    byhand.to_document(d, "PIT/O", "PITO_18A")
+    typed = (("51", "FUNDACJA POMOCY"), ("52", "POLSKA"), ("53", "MAZOWIECKIE"), ("54", "WARSZAWA"), ("55", "PROSTA"),
+             ("56", "12"), ("57", "3"), ("58", "00-950"), ("59", "WARSZAWA"))
+    d.click_field("51")
+    d.wait_edit("51")
+    for symbol, text in typed:
+        d.wait_edit(symbol, 20)
+        d.type(text)
+        d.key("Tab")
+    d.shot("donee-typed")
+    for symbol, text in typed:
+        d.wait_value(symbol, text, 20)
+    d.key("Escape")
+    d.wait_edit("-")
+
+
+def printed_box_click(d):
+    """A click on the square of box 2 of 10 ("korekta zeznania") of a printed return asks the
+    question of a printed return first: "Nie" leaves the box clear, "Tak" ticks it."""
+    byhand.open_printed_return(d)
+    window = walk.title_of(d)
+    for answer, want in (("Nie", ("", "False")), ("Tak", ("True",))):
+        d.step("a click on the square of 10.2 of a printed return asks first; \"%s\"" % answer)
+        d.show_field("10 #2")
+        square = byhand.rect_still(d, "field 10 #2")
+        d.click(square[0] + square[2] // 2, square[1] + square[3] // 2)
+        try:
+            d.wait_state("modal", "UWAGA!", 20)
+        except StepFailed:
+            d.shot("printed-box-no-question")
+            raise StepFailed("the click on the square of 10.2 of a printed return asked nothing; 10.2 holds %r"
+                             % d.value("10 #2"))
+        d.window_shot(d.x_window("UWAGA!")["id"], "printed-box-question-%s" % answer)
+        d.click_rect(d.wait_rect("button " + answer))
+        byhand.window_closed(d)
+        d.wait(lambda: d.value("10 #2") in want, "10.2 %s after \"%s\"" % ("ticked" if answer == "Tak" else "clear", answer), 20)
+        d.shot("printed-box-%s" % answer)
+        d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+        # another field opened and closed: the next click opens 10.2 anew on its square
+        d.click_field("12")
+        d.wait_edit("12")
+        d.key("Escape")
+        d.wait_edit("-")
+
+
+def main():
+    program, shots = sys.argv[1], sys.argv[2]
+    shutil.rmtree(shots, ignore_errors=True)
+
+    def steps(d):
+        byhand.start(d)
+        walk.new_set(d, "PIT 37", [PITO], situation="Label13")
+        identifier_boxes(d)
+        donees_by_tab(d)
+        printed_box_click(d)
+
+    return run_walk(Desktop(program, shots), "editing walk", steps)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

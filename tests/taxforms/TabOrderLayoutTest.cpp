@@ -1,0 +1,175 @@
+// The tab order of every form against its pages: a keyboard user typing a page top to bottom
+// reaches every field he types in, in the order the printed form shows them. What the test
+// walks is what Tab walks: the document's tab queue, stopping at the fields that take typing
+// (placed on a page, editable, in the tab order, not filled by the calculation). Where a field
+// stands is read from its element in the definition (a sub-field stands where its position
+// does: its frame opens over it).
+
+#include "TaxUnitTestSupport.h"
+
+#include "formmodel/definitions/SourceElement.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
+#include "formmodel/fields/FormulFieldList.h"
+
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+
+namespace {
+
+// The element a field is drawn by: its own, else its position's.
+const TSourceElement* placeOf(const TFormulField* F)
+{
+    for (const TFormulField* f = F; f; f = f->LinkField())
+        if (const TSourceElement* e = f->Element(); e && e->Page > 0 && !f->Hidden())
+            return e;
+    return nullptr;
+}
+
+QRect rectOf(const TSourceElement* E)
+{
+    return QRect(QPoint(std::min(E->X1, E->X2), std::min(E->Y1, E->Y2)), QPoint(std::max(E->X1, E->X2), std::max(E->Y1, E->Y2)));
+}
+
+QString nameOf(const TFormulField* F)
+{
+    const QString ext = F->ExtSymbol().isEmpty() ? F->Symbol() : F->ExtSymbol();
+    return F->SubSymbol().isEmpty() ? ext : ext + QLatin1Char('/') + F->SubSymbol();
+}
+
+// A square drawn over a word of the page (the strike-out of "NIP" or "PESEL"): a mark made by
+// a click on the word, not a field typed in.
+bool overText(const TFormulData* Doc, const TSourceElement* E)
+{
+    const QPoint centre = rectOf(E).center();
+    const TSourceElementList& elements = Doc->Elements();
+    for (int i = 0; i < elements.Count(); ++i) {
+        const TSourceElement* t = elements.GetElement(i);
+        if (t->Page == E->Page && std::strcmp(t->ClassName(), "TSourceText") == 0 && rectOf(t).contains(centre))
+            return true;
+    }
+    return false;
+}
+
+// A field Tab stops at: typed by the user, where a user sees it (Tab passes over what the
+// calculation set, without an error: the editor's mark of a calculated field, Calculated and
+// AllowNegative together).
+bool typed(const TFormulField* F)
+{
+    const bool calculated = F && F->Calculated() && F->AllowNegative();
+    return F && !F->NoEdit() && !F->NoTab() && F->GetPage() != 0 && placeOf(F) && !(calculated && !F->HasError()) &&
+           F->DataType() != fdt_Choices &&
+           !(F->DataType() == fdt_CheckBox && F->Element() && overText(F->Document(), F->Element()));
+}
+
+bool setByCalculation(const TFormulField* F)
+{
+    return F && F->Calculated() && F->AllowNegative();
+}
+
+// The fields Tab stops at, in the order of the document's tab queue: an entry the calculation
+// set stands for the first of its sub-fields that takes typing, as the editor opens its frame
+// there.
+std::vector<const TFormulField*> tabStops(TFormulData* Doc)
+{
+    std::vector<const TFormulField*> stops;
+    std::set<const TFormulField*> seen;
+    const auto& queue = Doc->SharedTabsQueue();
+    if (!queue)
+        return stops;
+    for (const TRecTabsQueue& entry : *queue) {
+        const TFormulField* f = Doc->FindField(entry.Symbol, entry.SubSymbol);
+        if (f && !f->NoEdit() && !f->NoTab() && setByCalculation(f) && !f->HasError())
+            for (int i = 0; i < f->LinkedCount(); ++i)
+                if (!setByCalculation(f->GetLinked(i))) {
+                    f = f->GetLinked(i);
+                    break;
+                }
+        if (typed(f) && seen.insert(f).second)
+            stops.push_back(f);
+    }
+    return stops;
+}
+
+struct FormCase {
+    const char* symbol;
+    const char* alias;
+    const char* parent;  // the return an attachment belongs to, or null
+    std::function<void(TaxFormSet&)> state;  // the state whose order is checked
+    // Known and not yet mended: typed fields Tab does not reach, and steps back on the page.
+    const char* unreached = "";
+    const char* back = "";
+};
+
+// The returns and PIT/O in the state that takes the most of their fields into the order: a
+// couple's return taxed jointly, PIT/O under such a return.
+const auto kJoint = [](TaxFormSet& S) { S.Tick(6, {2}); };
+const FormCase kForms[] = {
+    {"PIT37_18", "PIT37_18", nullptr, kJoint},
+    // (the variants of the PIT-36 business and cost positions beyond the first of each, and the
+    // second sub-fields of the PIT/O donation amounts, have no tab stop in their frames)
+    {"PIT36_18", "PIT36_18", nullptr, kJoint,
+     "44, 44, 44, 44, 44, 51b, 55b, 57b, 100b, 63, 63, 63, 63, 63, 63, 77b, 77c, 87, 87, 87, 87, 87, 94b, 98b, 106, 106, "
+     "106, 106, 106, 106, 120b, 120c, 153a, 153b, 153c, 154a, 154b, 154c, 171b, 172b, 191b, 192b, 193b, 194b, 195b, "
+     "196b, 197b, 198b"},
+    {"PIT36L_8", "PIT36L_8", nullptr, nullptr, "105a", "233 -> 33a, 104 -> 60b"},
+    {"PIT38_8", "PIT38_8", nullptr, nullptr},
+    {"PIT39_4", "PIT39_4", nullptr, nullptr},
+    {"P28_16A", "P28_16A", nullptr, nullptr},
+    {"PITO_18A", "PITO_Z1", "PIT37_18", kJoint, "D.1.10b, D.1.11b, D.2.10b, D.2.11b"},
+};
+
+// Every field a user types in on a page is a stop of the tab order, and from each stop the
+// next one on the same page lies on the same row to the right of it or on a row below it; a
+// stop on another page is on a later page.
+TEST(TabOrderLayout, EveryTypedFieldOfAPageIsReachedByTabInTheOrderOfThePage)
+{
+    for (const FormCase& form : kForms) {
+        SCOPED_TRACE(form.symbol);
+        TaxFormSet set(QString::fromLatin1(form.parent ? form.parent : form.symbol),
+                       QString::fromLatin1(form.parent ? form.parent : form.alias));
+        TFormulData* doc = form.parent ? set.Add(QString::fromLatin1(form.symbol), QString::fromLatin1(form.alias), set.Return())
+                                       : set.Return();
+        if (form.state)
+            form.state(set);
+        set.Recalc();
+        set.Recalc(doc);
+        const std::vector<const TFormulField*> stops = tabStops(doc);
+        ASSERT_FALSE(stops.empty());
+        const std::set<const TFormulField*> inOrder(stops.begin(), stops.end());
+        QStringList missing;
+        const TFormulFieldList& fields = doc->Fields();
+        for (int i = 0; i < fields.Count(); ++i) {
+            // (a position typed in its sub-fields is reached in them: its frame opens on them)
+            const TFormulField* f = fields.GetField(i);
+            const auto reachedInSubFields = [&] {
+                for (int k = 0; k < f->LinkedCount(); ++k)
+                    if (inOrder.count(f->GetLinked(k)))
+                        return true;
+                return false;
+            };
+            if (typed(f) && !inOrder.count(f) && !reachedInSubFields())
+                missing << nameOf(f);
+        }
+        EXPECT_EQ(missing.join(QLatin1String(", ")).toStdString(), form.unreached) << "typed fields Tab never reaches";
+        QStringList against;
+        for (size_t i = 1; i < stops.size(); ++i) {
+            const TSourceElement* a = placeOf(stops[i - 1]);
+            const TSourceElement* b = placeOf(stops[i]);
+            const QRect ra = rectOf(a), rb = rectOf(b);
+            const bool sameRow = rb.top() <= ra.bottom() && ra.top() <= rb.bottom();
+            const bool back = b->Page < a->Page ||
+                              (b->Page == a->Page && (rb.bottom() < ra.top() || (sameRow && rb.right() < ra.left())));
+            if (back)
+                against << nameOf(stops[i - 1]) + QStringLiteral(" -> ") + nameOf(stops[i]);
+        }
+        EXPECT_EQ(against.join(QLatin1String(", ")).toStdString(), form.back) << "Tab goes back on the page";
+    }
+}
+
+} // namespace
