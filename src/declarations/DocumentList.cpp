@@ -135,6 +135,14 @@ std::optional<QString> RoleCaption(const QString& Alias, bool Joint, bool Separa
     return std::nullopt;
 }
 
+int RoleCopiesMax(const QString& Pattern)
+{
+    for (const TRoleRule& rule : RoleRules)
+        if (Pattern.compare(QLatin1String(rule.Pattern), Qt::CaseInsensitive) == 0)
+            return rule.MaxK;
+    return -1;
+}
+
 void SetRoleShortCaption(TFormulData* Data, bool Joint, bool Separate)
 {
     if (!Data)

@@ -51,6 +51,9 @@ private:
 // before " do: " and the main documents; none for an alias no rule knows. Joint for
 // situations 3 and 6, Separate for 4 and 5.
 std::optional<QString> RoleCaption(const QString& Alias, bool Joint, bool Separate);
+// The most copies a set holds of the documents of an alias pattern with "%n" ("PITB_Z%n": 5),
+// as the returns count them; 0 for a single alias, -1 for a pattern no rule knows.
+int RoleCopiesMax(const QString& Pattern);
 // Sets the document's short caption by its role (and the variable "ShortUserCaption");
 // a document whose alias no rule knows keeps its caption.
 void SetRoleShortCaption(TFormulData* Data, bool Joint, bool Separate);

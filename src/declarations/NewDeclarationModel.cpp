@@ -1,4 +1,5 @@
 #include "declarations/NewDeclarationModel.h"
+#include "declarations/DocumentList.h"
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -410,52 +411,100 @@ std::vector<TRowReturn> RowReturns(const std::vector<TLinkRow>& Rows, const TLin
     return returns;
 }
 
+namespace {
+
+// What a table made once from the link rows holds for each attachment form: by its symbol, or
+// by the pattern of a payment slip's row ("USP%S_%S"), which a symbol no row names is tried
+// against.
+template <class T>
+struct TBySymbol {
+    QHash<QString, T> Exact;
+    std::vector<std::pair<QString, T>> Patterns;
+
+    // The entry of a row's symbol, made when new.
+    T& Entry(const QString& RowSymbol)
+    {
+        const QString symbol = RowSymbol.toUpper();
+        if (!symbol.contains(QLatin1String("%S")))
+            return Exact[symbol];
+        auto it = std::find_if(Patterns.begin(), Patterns.end(), [&](const auto& P) { return P.first == symbol; });
+        if (it == Patterns.end())
+            it = Patterns.insert(Patterns.end(), {symbol, T()});
+        return it->second;
+    }
+    const T* Find(const QString& Symbol) const
+    {
+        const QString symbol = Symbol.toUpper();
+        if (const auto exact = Exact.constFind(symbol); exact != Exact.constEnd())
+            return &*exact;
+        for (const auto& [pattern, entry] : Patterns)
+            if (MatchesSymbolPattern(symbol, pattern))
+                return &entry;
+        return nullptr;
+    }
+};
+
+// Visit(Row, Returns) for every row of every page whose documents are tied to returns.
+template <class TVisit>
+void forEachAttachmentRow(TVisit&& Visit)
+{
+    for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
+        const std::vector<TLinkRow>& rows = LinkRows(tab);
+        for (const TLinkRow& row : rows)
+            if (const std::vector<TRowReturn> returns = RowReturns(rows, row); !returns.empty())
+                Visit(row, returns);
+    }
+}
+
+} // namespace
+
 QStringList ReturnsTakingAttachment(const QString& Symbol)
 {
-    // each attachment's symbol with the symbols of the returns its documents are tied to, over
-    // every page, made once; a symbol is looked up as it is, and only one no row names (a payment
-    // slip's, whose row names the pattern "USP%s_%s") is tried against the patterns
-    struct TTakers {
-        QHash<QString, QStringList> Exact;
-        std::vector<std::pair<QString, QStringList>> Patterns;
-    };
-    static const TTakers table = [] {
-        TTakers t;
-        for (const TWizardTab tab : {TWizardTab::Podatnik, TWizardTab::Samotna, TWizardTab::Razem, TWizardTab::Osobno}) {
-            const std::vector<TLinkRow>& rows = LinkRows(tab);
-            for (const TLinkRow& row : rows) {
-                const std::vector<TRowReturn> returns = RowReturns(rows, row);
-                if (returns.empty())
-                    continue;
-                const QString symbol = QString::fromLatin1(row.Symbol).toUpper();
-                QStringList* takers = nullptr;
-                if (symbol.contains(QLatin1String("%S"))) {
-                    auto it = std::find_if(t.Patterns.begin(), t.Patterns.end(), [&](const auto& P) { return P.first == symbol; });
-                    if (it == t.Patterns.end())
-                        it = t.Patterns.insert(t.Patterns.end(), {symbol, {}});
-                    takers = &it->second;
-                } else {
-                    takers = &t.Exact[symbol];
-                }
-                for (const TRowReturn& r : returns)
-                    if (const QString taker = QString::fromLatin1(r.Return->Symbol); !takers->contains(taker))
-                        *takers << taker;
-            }
-        }
+    // each attachment's symbol with the symbols of the returns its documents are tied to
+    static const TBySymbol<QStringList> table = [] {
+        TBySymbol<QStringList> t;
+        forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns) {
+            QStringList& takers = t.Entry(QString::fromLatin1(Row.Symbol));
+            for (const TRowReturn& r : Returns)
+                if (const QString taker = QString::fromLatin1(r.Return->Symbol); !takers.contains(taker))
+                    takers << taker;
+        });
         return t;
     }();
-    const QString symbol = Symbol.toUpper();
-    if (const auto exact = table.Exact.constFind(symbol); exact != table.Exact.constEnd())
-        return *exact;
-    for (const auto& [pattern, takers] : table.Patterns)
-        if (MatchesSymbolPattern(symbol, pattern))
-            return takers;
-    return {};
+    const QStringList* takers = table.Find(Symbol);
+    return takers ? *takers : QStringList();
+}
+
+const std::vector<TAttachmentAlias>& AttachmentAliases(const QString& Symbol)
+{
+    // each attachment's symbol with its alias patterns and the aliases of the returns that
+    // take each
+    static const TBySymbol<std::vector<TAttachmentAlias>> table = [] {
+        TBySymbol<std::vector<TAttachmentAlias>> t;
+        forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns) {
+            std::vector<TAttachmentAlias>& uses = t.Entry(QString::fromLatin1(Row.Symbol));
+            const QString pattern = QString::fromLatin1(Row.AliasPattern);
+            auto use = std::find_if(uses.begin(), uses.end(), [&](const TAttachmentAlias& U) { return U.Pattern == pattern; });
+            if (use == uses.end()) {
+                // a pattern no rule counts is taken to the most copies any return counts
+                const int most = RoleCopiesMax(pattern);
+                use = uses.insert(uses.end(), {pattern, most >= 0 ? most : (pattern.contains(QLatin1String("%n")) ? 20 : 0), {}});
+            }
+            for (const TRowReturn& r : Returns)
+                if (const QString taker = QString::fromLatin1(r.Return->AliasPattern); !use->Returns.contains(taker))
+                    use->Returns << taker;
+        });
+        return t;
+    }();
+    static const std::vector<TAttachmentAlias> none;
+    const std::vector<TAttachmentAlias>* uses = table.Find(Symbol);
+    return uses ? *uses : none;
 }
 
 void InstallAttachmentTable()
 {
     InstallAttachmentTakers(ReturnsTakingAttachment);
+    InstallAttachmentAliases(AttachmentAliases);
 }
 
 QStringList PaymentSlipFormats()

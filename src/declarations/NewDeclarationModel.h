@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+struct TAttachmentAlias;
+
 // The model of the new-declaration wizard: the filing situations, the pages of form buttons
 // with their state, the link table that ties each button to its definition symbol, alias and
 // main returns, the enabling rules, the acceptance and the pre-selection of an open set. The
@@ -84,6 +86,9 @@ std::vector<TRowReturn> RowReturns(const std::vector<TLinkRow>& Rows, const TLin
 // The form symbols of the returns that take an attachment of form Symbol, over the link
 // rows of every page (empty when no row makes such an attachment).
 QStringList ReturnsTakingAttachment(const QString& Symbol);
+// The aliases an attachment of form Symbol takes, and the returns that take it under each, over
+// the link rows of every page (empty when no row makes such an attachment).
+const std::vector<TAttachmentAlias>& AttachmentAliases(const QString& Symbol);
 // Gives the document set that table, so that a set's tie no return takes is told.
 void InstallAttachmentTable();
 

@@ -65,8 +65,9 @@ QString openFailure(TDocumentSet& Set, const QString& Message, const QStringList
 
 } // namespace
 
-void TEntriesAsRead::Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed)
+void TEntriesAsRead::Note(const std::vector<TFormulData*>& Documents, const TBatchCheck& Check)
 {
+    const QList<TBatchBlock>& Typed = Check.Typed();
     m_opened = Documents;
     // at most one for each entry: a thousand returns' entries are held through the
     // calculation, in room for them alone
@@ -78,7 +79,7 @@ void TEntriesAsRead::Note(const std::vector<TFormulData*>& Documents, const QLis
         TFormulField* field = EntryField(D, Block, Entry);
         // an empty entry types nothing the calculation could replace
         // a choice entry the check emptied is not taken, so nothing can replace it
-        if (!field || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
+        if (!field || Check.SharedAlias().contains(D) || MadeByReader(field) || IsReadError(field->ErrorCode()) || Entry.Text.isEmpty()
             || field->GetValueText().isEmpty())
             return;
         m_given.push_back({D, &Block, &Entry, field->GetSysValueText(), field->GetValueText()});
@@ -118,9 +119,9 @@ QStringList TEntriesAsRead::Replaced() const
     return replaced;
 }
 
-QString TEntriesAsRead::ReplacedHeading(const QString& FileName)
+QString TEntriesAsRead::ReplacedHeading(const QString& Source)
 {
-    return QStringLiteral("Wpisy z pliku %1 zastąpione obliczeniem:").arg(FileName);
+    return QStringLiteral("Wpisy %1 zastąpione obliczeniem:").arg(Source);
 }
 
 int TBatchReadReport::Status() const
@@ -132,13 +133,13 @@ int TBatchReadReport::Status() const
     return status;
 }
 
-QStringList TBatchReadReport::Lines(const QString& FileName) const
+QStringList TBatchReadReport::Lines() const
 {
     QStringList lines;
     for (const TBatchFindingGroup& g : Findings)
         lines << g.Heading << g.Lines;
     if (!Replaced.isEmpty())
-        lines << TEntriesAsRead::ReplacedHeading(FileName) << Replaced;
+        lines << TEntriesAsRead::ReplacedHeading(Source) << Replaced;
     return lines;
 }
 
@@ -202,6 +203,27 @@ TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vect
     return check;
 }
 
+TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set)
+{
+    std::vector<TFormulData*> documents;
+    for (int i = 0; i < Set.Documents().Count(); ++i)
+        if (TFormulData* D = Set.Documents().GetData(i))
+            documents.push_back(D);
+    return CheckCalculatedSet(Set.CalcManager(), documents);
+}
+
+bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName)
+{
+    const TCalculatedCheck check = CheckCalculatedSet(Set);
+    QTextStream out(stderr);
+    if (!check.Warnings.isEmpty())
+        out << TCalculatedCheck::WarningsHeading(FileName) << '\n' << check.Warnings.join(QLatin1Char('\n')) << '\n';
+    if (!check.Errors.isEmpty())
+        out << TCalculatedCheck::ErrorsHeading(FileName) << '\n' << check.Errors.join(QLatin1Char('\n')) << '\n';
+    out.flush();
+    return !check.Errors.isEmpty();
+}
+
 TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOptions& Options, TBatchReadReport* Report,
                           TBatchCheck* Check)
 {
@@ -219,7 +241,7 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
     TEntriesAsRead asRead;
     Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
         Check->Read(Opened);
-        asRead.Note(Opened, Check->Typed());
+        asRead.Note(Opened, *Check);
     };
     Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
     TOpenResult opened = Set.OpenData(QString(), &Lines, Options);
@@ -230,6 +252,7 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
     if (Report) {
         Report->Findings = Check->Findings();
         Report->Replaced = asRead.Replaced();
+        Report->Source = Check->Source;
     }
     return opened;
 }
@@ -289,7 +312,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
     // that does not take it fails the step: its figures would reach nothing.
     for (const TBatchFindingGroup& g : asRead.Findings)
         report(g.Heading, g.Lines, g.Status);
-    report(TEntriesAsRead::ReplacedHeading(fileName), asRead.Replaced, 2);
+    report(TEntriesAsRead::ReplacedHeading(BatchFileSource(fileName)), asRead.Replaced, 2);
     if (asRead.Status() == 1)
         return false;
     m_loaded = true;
@@ -298,11 +321,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
 
 void TBatchRun::checkCalculated(TDocumentSet& Set)
 {
-    std::vector<TFormulData*> documents;
-    for (int i = 0; i < Set.Documents().Count(); ++i)
-        if (TFormulData* D = Set.Documents().GetData(i))
-            documents.push_back(D);
-    const TCalculatedCheck check = CheckCalculatedSet(Set.CalcManager(), documents);
+    const TCalculatedCheck check = CheckCalculatedSet(Set);
     report(TCalculatedCheck::WarningsHeading(m_inputName), check.Warnings, 0);
     report(TCalculatedCheck::ErrorsHeading(m_inputName), check.Errors, 3);
 }

@@ -16,13 +16,14 @@
 struct TBatchReadReport {
     QList<TBatchFindingGroup> Findings;
     QStringList Replaced;
+    // What the headings name the text by (TBatchCheck::Source).
+    QString Source;
 
     // 1 when an attachment is tied to a return that does not take it, 2 when an entry was not
     // taken as typed, else 0.
     int Status() const;
-    // Every finding under its heading (FileName in it), a line each, the replaced entries
-    // last.
-    QStringList Lines(const QString& FileName) const;
+    // Every finding under its heading, a line each, the replaced entries last.
+    QStringList Lines() const;
 };
 
 // The entries of a data text as its documents took them, noted just before the calculation:
@@ -30,7 +31,9 @@ struct TBatchReadReport {
 // (TBatchCheck::Typed), which must outlive this.
 class TEntriesAsRead {
 public:
-    void Note(const std::vector<TFormulData*>& Documents, const QList<TBatchBlock>& Typed);
+    // The entries of Check's blocks (TBatchCheck::Typed); those of blocks under a shared alias
+    // are left out (what one copy writes into the other is the finding of the alias).
+    void Note(const std::vector<TFormulData*>& Documents, const TBatchCheck& Check);
     // The entries the calculation emptied are given again over what it computed, as a saved
     // set holds its computed positions when the user types into it: a rule that empties an
     // entry when a position it depends on changes (the advances paid, when the children's
@@ -41,8 +44,9 @@ public:
     // typed there is lost. Compared as values, so a data text written by the program reads
     // back with none.
     QStringList Replaced() const;
-    // The heading the replaced entries are listed under; FileName is the data text's.
-    static QString ReplacedHeading(const QString& FileName);
+    // The heading the replaced entries are listed under; Source names the data text
+    // (TBatchCheck::Source).
+    static QString ReplacedHeading(const QString& Source);
     // The documents noted.
     const std::vector<TFormulData*>& Opened() const { return m_opened; }
 
@@ -74,6 +78,12 @@ struct TCalculatedCheck {
     static QString WarningsHeading(const QString& FileName);
 };
 TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents);
+// The same over every document of Set.
+TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set);
+// For the tools that print a calculated set (printexport, pageshot): its check listed on
+// standard error, warnings and then errors under their headings (FileName the set's text).
+// True when it found errors.
+bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName);
 
 // Opens a set's data text (Lines, consumed) into Set as the batch road reads it: the check
 // of a user's data text first (a cut set is refused, TOpenFailure::Unreadable, and nothing is

@@ -537,8 +537,13 @@ void ForEachHoldingEntry(const std::vector<TFormulData*>& Documents, const QList
     }
 }
 
+QString BatchFileSource(const QString& FileName)
+{
+    return QStringLiteral("z pliku %1").arg(FileName);
+}
+
 TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
-    : m_fileName(FileName), m_cut(BatchTextCut(Lines, FileName)), m_typed(BatchBlocks(Lines))
+    : Source(BatchFileSource(FileName)), m_fileName(FileName), m_cut(BatchTextCut(Lines, FileName)), m_typed(BatchBlocks(Lines))
 {
 }
 
@@ -565,6 +570,11 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d)
         m_repeated << repeatedPositions(Documents[d], m_typed[qsizetype(d)].Entries);
     m_ties << UntakenTies(Documents);
+    TUnplacedTies unplaced = UnplacedTies(Documents);
+    m_unplaced << std::move(unplaced.Unplaced);
+    m_shared << std::move(unplaced.Shared);
+    for (const TFormulData* D : unplaced.SharedDocuments)
+        m_sharedAlias.insert(D);
     for (TFormulData* D : Documents)
         for (const TUnreadableField& unread : UnreadableFields(D)) {
             m_unreadable << UnreadableFieldLine(unread);
@@ -618,16 +628,20 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
     QList<TBatchFindingGroup> groups;
     const auto add = [&](TBatchFindingGroup::TKind Kind, const QString& Heading, const QStringList& Lines, int Status) {
         if (!Lines.isEmpty())
-            groups.append({Kind, Heading.arg(m_fileName), Lines, Status});
+            groups.append({Kind, Heading.arg(Source), Lines, Status});
     };
-    add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki z pliku %1 dołączone do zeznania, które ich nie przyjmuje:"),
+    add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki %1 dołączone do zeznania, które ich nie przyjmuje:"),
         m_ties, 1);
-    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów z pliku %1:"), m_unreadable, 2);
-    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy z pliku %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
-    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy z pliku %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
-    add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje z pliku %1, których nie ma w formularzu:"),
+    add(TBatchFindingGroup::UnplacedTie, QStringLiteral("Załączniki %1, których nie uwzględni żadne zeznanie:"),
+        m_unplaced, 1);
+    add(TBatchFindingGroup::SharedAlias, QStringLiteral("Załączniki %1 pod jednym aliasem jednego zeznania:"),
+        m_shared, 1);
+    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);
+    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
+    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
+    add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje %1, których nie ma w formularzu:"),
         m_unknownPositions, 2);
-    add(TBatchFindingGroup::RepeatedPosition, QStringLiteral("Pozycje z pliku %1 podane więcej niż raz w jednym bloku:"),
+    add(TBatchFindingGroup::RepeatedPosition, QStringLiteral("Pozycje %1 podane więcej niż raz w jednym bloku:"),
         m_repeated, 2);
     return groups;
 }

@@ -109,7 +109,7 @@ QString BatchDocumentName(const TFormulData* Document);
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
 struct TBatchFindingGroup {
-    enum TKind { UntakenTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
+    enum TKind { UntakenTie, UnplacedTie, SharedAlias, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
     TKind Kind;
     QString Heading;
     QStringList Lines;
@@ -125,11 +125,17 @@ struct TBatchFindingGroup {
 // block is refused before it is read; once its documents are read and tied, and before they
 // are calculated, it lists what they did not take as typed (unreadable values, values read up
 // to a blank or to a comma that begins no option, positions the form lacks, positions given
-// more than once in a block, of which the last line holds) and the attachments tied to a
-// return that does not take them. Declaration files and the clipboard are read without it.
+// more than once in a block, of which the last line holds), the attachments tied to a
+// return that does not take them and those no return would count (UnplacedTies). Declaration files and the clipboard are read without it.
+// "z pliku NAME": the words the headings of the findings name a data text by.
+QString BatchFileSource(const QString& FileName);
+
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);
+    // What the headings of the findings name the text by (BatchFileSource of FileName; a text
+    // that came in a call names the call's argument).
+    QString Source;
 
     // Why the set is cut (BatchTextCut); empty when whole.
     const QString& Cut() const { return m_cut; }
@@ -154,6 +160,8 @@ public:
     int Status() const;
     // An entry held a character that code page 1250 lacks.
     bool UnheldText() const { return m_unheldText; }
+    // The documents under an alias another block of their return has too.
+    const QSet<const TFormulData*>& SharedAlias() const { return m_sharedAlias; }
 
 private:
     struct TEmptied {
@@ -166,8 +174,9 @@ private:
     QString m_fileName;
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_ties, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;
+    QStringList m_ties, m_unplaced, m_shared, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;
     QList<TEmptied> m_emptied;
+    QSet<const TFormulData*> m_sharedAlias;
     bool m_unheldText = false;
 };
 

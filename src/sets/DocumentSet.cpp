@@ -16,6 +16,7 @@
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/document/FormulDocs.h"
 #include "formmodel/document/ProductDocType.h"
+#include "formmodel/rules/TaxYearRules.h"
 #include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
 #include "sets/FormulUtils.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -764,6 +766,180 @@ QStringList UntakenTies(const std::vector<TFormulData*>& Documents)
             if (const QString line = UntakenTie(doc, doc->GetMainData(m)); !line.isEmpty())
                 lines << line;
     return lines;
+}
+
+namespace {
+
+TAttachmentAliases& attachmentAliases()
+{
+    static TAttachmentAliases aliases;
+    return aliases;
+}
+
+// The copy number Alias has under Pattern ("PITB_Z2" under "PITB_Z%n": 2); 1 for a single
+// alias that is the pattern itself; 0 when it is none of them.
+int copyOf(const QString& Alias, const TAttachmentAlias& Use)
+{
+    const qsizetype at = Use.Pattern.indexOf(QLatin1String("%n"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return Alias.compare(Use.Pattern, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    const QStringView before = QStringView(Use.Pattern).left(at), after = QStringView(Use.Pattern).mid(at + 2);
+    if (Alias.size() <= before.size() + after.size() || !Alias.startsWith(before, Qt::CaseInsensitive)
+        || !Alias.endsWith(after, Qt::CaseInsensitive))
+        return 0;
+    const QStringView digits = QStringView(Alias).mid(before.size(), Alias.size() - before.size() - after.size());
+    if (digits.size() > 3 || digits.front() == u'0')
+        return 0;
+    int n = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return Use.MaxCopies > 0 && n > Use.MaxCopies ? 0 : n;
+}
+
+// "PITB_Z1 do PITB_Z5", or the single alias.
+QString aliasesOf(const TAttachmentAlias& Use)
+{
+    if (!Use.Pattern.contains(QLatin1String("%n"), Qt::CaseInsensitive))
+        return Use.Pattern;
+    const QString first = ExpandAliasNumber(Use.Pattern, 1);
+    if (Use.MaxCopies == 1)
+        return first;
+    if (Use.MaxCopies <= 0)
+        return first + QStringLiteral(", ") + ExpandAliasNumber(Use.Pattern, 2) + QStringLiteral(", ...");
+    return first + QStringLiteral(" do ") + ExpandAliasNumber(Use.Pattern, Use.MaxCopies);
+}
+
+// The aliases Symbol takes in a return of alias Return, or in any return (with the returns).
+QString aliasesTaken(const std::vector<TAttachmentAlias>& Uses, const QString& Return)
+{
+    QStringList taken;
+    for (const TAttachmentAlias& use : Uses) {
+        if (Return.isNull())
+            taken << QStringLiteral("%1 (w %2)").arg(aliasesOf(use), use.Returns.join(QStringLiteral(", ")));
+        else if (use.Returns.contains(Return, Qt::CaseInsensitive))
+            taken << aliasesOf(use);
+    }
+    return taken.join(Return.isNull() ? QStringLiteral("; ") : QStringLiteral(" lub "));
+}
+
+// "3 (PITB_11, ID=PITB)", after "Blok" or "Bloki"
+QString blockName(size_t Index, const TFormulData* Document)
+{
+    return QStringLiteral("%1 (%2, ID=%3)").arg(Index + 1).arg(Document->FormSymbol, Document->GetID());
+}
+
+// "PIT36_18 (ID=ZEZNANIE)"
+QString returnName(const TFormulData* Return)
+{
+    return QStringLiteral("%1 (ID=%2)").arg(Return->GetAlias(), Return->GetID());
+}
+
+} // namespace
+
+void InstallAttachmentAliases(TAttachmentAliases Aliases)
+{
+    attachmentAliases() = std::move(Aliases);
+}
+
+TUnplacedTies UnplacedTies(const std::vector<TFormulData*>& Documents)
+{
+    TUnplacedTies result;
+    const TAttachmentAliases& table = attachmentAliases();
+    if (!table)
+        return result;
+    // the copies each return counts, by the pattern they are copies of
+    struct TCopy {
+        const TFormulData* Return;
+        const TAttachmentAlias* Use;
+        int N;
+        size_t Block;
+    };
+    std::vector<TCopy> copies;
+    for (size_t d = 0; d < Documents.size(); ++d) {
+        const TFormulData* doc = Documents[d];
+        const std::vector<TAttachmentAlias>& uses = table(doc->FormSymbol);
+        if (uses.empty())
+            continue;
+        if (doc->MainDataCount() == 0) {
+            const QString why = doc->MainDataIDCount() == 0
+                                    ? QStringLiteral("brak MDID1")
+                                    : QStringLiteral("MDID1=%1 nie wskazuje żadnego bloku zestawu").arg(doc->GetMainDataID(0));
+            result.Unplaced << QStringLiteral("Blok %1: %2, więc załącznik nie należy do żadnego zeznania i nic z niego "
+                                              "nie zostanie policzone. Wpisz w MDID1 identyfikator (ID) zeznania, do "
+                                              "którego należy, a w ALIAS jego rolę: %3.")
+                                   .arg(blockName(d, doc), why, aliasesTaken(uses, QString()));
+            continue;
+        }
+        for (int m = 0; m < doc->MainDataCount(); ++m) {
+            const TFormulData* main = doc->GetMainData(m);
+            if (!UntakenTie(doc, main).isEmpty())
+                continue;
+            const QString returnAlias = main->GetAlias();
+            const TAttachmentAlias* placed = nullptr;
+            int n = 0;
+            for (const TAttachmentAlias& use : uses)
+                if (use.Returns.contains(returnAlias, Qt::CaseInsensitive) && (n = copyOf(doc->Alias(), use)) > 0) {
+                    placed = &use;
+                    break;
+                }
+            if (placed) {
+                copies.push_back({main, placed, n, d});
+                continue;
+            }
+            const QString taken = aliasesTaken(uses, returnAlias);
+            // a block without ALIAS takes its form symbol as its alias
+            const bool none = doc->Alias().isEmpty() || doc->Alias().compare(doc->FormSymbol, Qt::CaseInsensitive) == 0;
+            const QString why = none ? QStringLiteral("brak ALIAS")
+                                                       : QStringLiteral("ALIAS=%1 nie jest aliasem %2 w %3")
+                                                             .arg(doc->Alias(), doc->FormSymbol, returnAlias);
+            result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: %3, więc zeznanie go nie uwzględni. %4")
+                                   .arg(blockName(d, doc), returnName(main), why,
+                                        taken.isEmpty() ? QStringLiteral("%1 nie przyjmuje %2 pod żadnym aliasem.")
+                                                              .arg(returnAlias, doc->FormSymbol)
+                                                        : QStringLiteral("Wpisz w ALIAS: %1.").arg(taken));
+        }
+    }
+    // copies of one pattern in one return: numbered from 1 on, each number once
+    std::stable_sort(copies.begin(), copies.end(), [](const TCopy& A, const TCopy& B) {
+        return std::tie(A.Return, A.Use, A.N) < std::tie(B.Return, B.Use, B.N);
+    });
+    for (size_t i = 0; i < copies.size();) {
+        size_t end = i;
+        while (end < copies.size() && copies[end].Return == copies[i].Return && copies[end].Use == copies[i].Use)
+            ++end;
+        int expected = 1;
+        for (size_t c = i; c < end;) {
+            size_t same = c;
+            QStringList blocks;
+            while (same < end && copies[same].N == copies[c].N) {
+                blocks << blockName(copies[same].Block, Documents[copies[same].Block]);
+                ++same;
+            }
+            if (blocks.size() > 1)
+                for (size_t b = c; b < same; ++b)
+                    result.SharedDocuments.push_back(Documents[copies[b].Block]);
+            const TCopy& copy = copies[c];
+            const QString alias = Documents[copy.Block]->Alias();
+            if (copy.N > expected)
+                result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: ALIAS=%3, a zeznanie nie ma załącznika "
+                                                  "%4; kopie numeruje się od 1 bez przerw, więc zeznanie go nie "
+                                                  "uwzględni.")
+                                       .arg(blocks.front(), returnName(copy.Return), alias,
+                                            ExpandAliasNumber(copy.Use->Pattern, expected));
+            if (blocks.size() > 1)
+                result.Shared << QStringLiteral("Bloki %1 i %2 dołączone do %3 mają ten sam ALIAS=%4: zeznanie "
+                                                "uwzględni tylko jeden z nich. Każdej kopii nadaj własny numer (%5).")
+                                     .arg(QStringList(blocks.begin(), blocks.end() - 1).join(QStringLiteral(", ")),
+                                          blocks.back(), returnName(copy.Return), alias, aliasesOf(*copy.Use));
+            expected = copy.N + 1;
+            c = same;
+        }
+        i = end;
+    }
+    return result;
 }
 
 namespace {

@@ -40,7 +40,9 @@ set)
   tr -s ' \n' ' ' <"$work/help" | grep -q '2 wszystkie dokumenty zestawu (domyślnie)' || fail "--help does not say what --what 2 means: $(cat "$work/help")"
 
   "$tool" "$set" --pdf "$work/all.pdf" >/dev/null 2>"$work/stderr" || fail "--pdf: status $?: $(cat "$work/stderr")"
-  [ ! -s "$work/stderr" ] || fail "--pdf wrote to the error output: $(cat "$work/stderr")"
+  # nothing but the warnings of the set's check (its PIT/O ticks months before a child's birth)
+  ! grep -v -e '^Ostrzeżenia po obliczeniu danych z pliku ' -e '^ostrzeżenie - ' "$work/stderr" \
+    || fail "--pdf wrote to the error output: $(cat "$work/stderr")"
   "$tool" "$set" --pdf "$work/first.pdf" --what 0 >/dev/null 2>&1 || fail "--what 0: status $?"
   all=$(pages "$work/all.pdf") first=$(pages "$work/first.pdf")
   [ "$all" -gt "$first" ] || fail "the default PDF has $all pages, the first document alone $first: not the whole set"
@@ -50,7 +52,8 @@ set)
 
   "$tool" "$set" --print "$work/job.pdf" >"$work/stdout" 2>"$work/stderr" || fail "--print: status $?: $(cat "$work/stderr")"
   [ -s "$work/job.pdf" ] || fail "--print: no job"
-  [ ! -s "$work/stderr" ] || fail "--print wrote to the error output: $(cat "$work/stderr")"
+  ! grep -v -e '^Ostrzeżenia po obliczeniu danych z pliku ' -e '^ostrzeżenie - ' "$work/stderr" \
+    || fail "--print wrote to the error output: $(cat "$work/stderr")"
   [ "$(cat "$work/stdout")" = "$work/job.pdf" ] || fail "--print told more than the file written: $(cat "$work/stdout")"
 
   # a profile stored from the command line applies only where it is chosen: not to the next

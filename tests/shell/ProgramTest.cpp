@@ -336,6 +336,8 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "Nie znalazłem definicji dokumentu o symbolu XYZ_1 (plik XYZ_1.KVDDef).", {"HIDE=1", "in.txt"}},
         {"a plain argument that names no file", right, 1,
          "Nie można otworzyć pliku brak.TAVO2012NG: nie ma takiego pliku.", {"HIDE=1", "brak.TAVO2012NG"}},
+        {"a plain word that names no file", right, 1, "Nie można otworzyć pliku zeznanie: nie ma takiego pliku.",
+         {"HIDE=1", "zeznanie"}},
         {"a plain argument that names a folder", right, 1,
          "Nie można otworzyć pliku /tmp: to jest folder, a nie plik.", {"HIDE=1", "/tmp"}},
         {"a display that does not answer", right, 1,
@@ -499,6 +501,42 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
             EXPECT_TRUE(std::any_of(out.begin(), out.end(),
                                     [&](const QString& l) { return l == f || l.startsWith(f + QLatin1Char(',')); }))
                 << f.toStdString();
+    }
+    // the trader's PIT-36 with a header line of its PIT/B mistyped: the PIT/B would be counted
+    // nowhere, and the return taxed without its costs, so the run fails and writes nothing
+    const auto trader = std::find_if(examples.begin(), examples.end(),
+                                     [](const ReadmeExample& E) { return E.set.contains("ALIAS=PITB_Z1"); });
+    ASSERT_NE(trader, examples.end()) << "the README shows no PIT-36 with a PIT/B";
+    const struct {
+        const char* typed;
+        const char* mistyped;
+        const char* line;
+    } mistypes[] = {
+        {"MDID1=ZEZNANIE", "MDID1=ZEZNANE",
+         "Blok 2 (PITB_11, ID=PITB): MDID1=ZEZNANE nie wskazuje żadnego bloku zestawu, więc załącznik nie należy do "
+         "żadnego zeznania i nic z niego nie zostanie policzone. Wpisz w MDID1 identyfikator (ID) zeznania, do którego "
+         "należy, a w ALIAS jego rolę: PITB_Z1 do PITB_Z5 (w PIT36_18, PIT36L_8); PITB_M_Z1 do PITB_M_Z5 (w "
+         "PIT36_18, PIT36_18_M, PIT36L_8_M)."},
+        {"MDID1=ZEZNANIE\r\n", "",
+         "Blok 2 (PITB_11, ID=PITB): brak MDID1, więc załącznik nie należy do żadnego zeznania"},
+        {"ALIAS=PITB_Z1", "ALIAS=PITB_1",
+         "Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_1 nie jest aliasem PITB_11 w "
+         "PIT36_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITB_Z1 do PITB_Z5 lub PITB_M_Z1 do PITB_M_Z5."},
+        {"ALIAS=PITB_Z1", "ALIAS=PITB_Z2", ": ALIAS=PITB_Z2, a zeznanie nie ma załącznika PITB_Z1;"},
+        {"ALIAS=PITB_Z1", "ALIAS=PITO_Z1", ": ALIAS=PITO_Z1 nie jest aliasem PITB_11 w PIT36_18"},
+        {"ALIAS=PITB_Z1\r\n", "", ": brak ALIAS, więc zeznanie go nie uwzględni."},
+    };
+    for (const auto& m : mistypes) {
+        SCOPED_TRACE(m.mistyped);
+        QByteArray set = trader->set;
+        set.replace(m.typed, m.mistyped);
+        ASSERT_NE(set, trader->set);
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(m.line))) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.txt"))));
     }
 }
 

@@ -5,15 +5,15 @@
 # column is left out, and said so).
 # The joint PIT-37 set, whole, goes through every road with status 0; each finding of the check
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
-# is cut or a tie its return does not take, 2 for an entry not taken as typed; printexport,
-# pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all); NewWindow fails with the
-# line, but for an unreadable value, which the window shows in its field as typed, and an
-# entry the calculation replaces, which the window shows calculated (each
-# dbus-send is a peer of its own, which the windows it opened do not answer: they stay). An
-# error the check of the calculated set finds (the spouse named as the taxpayer) is DTX='s 3
-# and a reason edekxml's return cannot be sent (1), each with its line; printexport and
-# pageshot print such a set (0) and NewWindow opens it. edekxml writes the XML of every set it
-# reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
+# is cut, a tie its return does not take or an attachment no return counts (its MDID1 names no
+# block, its ALIAS is missing or another form's, two blocks under one alias), 2 for an entry
+# not taken as typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read
+# at all); NewWindow fails with the line, but for an unreadable value, which the window shows
+# in its field as typed (each dbus-send is a peer of its own, which the windows it opened do
+# not answer: they stay). An error the check of the calculated set finds (the spouse named as
+# the taxpayer) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
+# and of edekxml, each with its line; NewWindow opens such a set, whose window lists it. edekxml
+# writes the XML of every set it reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
 # not know in Polish with status 2.
 set -uo pipefail
 program=$1 printexport=$2 pageshot=$3 edekxml=$4
@@ -37,6 +37,11 @@ variant unreadable '37="64.800,00"'
 variant replaced '37=60000\n129=2'
 sed 's/^24=KOWALSKA$/24=KOWALSKI/; s/^25=ANNA$/25=JAN/' "$fixture" >"$work/calculated.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITM_5\n[PARAM]\nID=MALOLETNI\nMDID1=JOINT-PIT37\nALIAS=PITM_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/tie.txt"
+# the PIT/O's header: its MDID1 mistyped, its ALIAS left out or a PIT/B's, a second PIT/O under its alias
+sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PIT36/' "$fixture" >"$work/untied.txt"
+sed '/^ALIAS=PITO_Z1$/d' "$fixture" >"$work/noalias.txt"
+sed 's/^ALIAS=PITO_Z1$/ALIAS=PITB_Z1/' "$fixture" >"$work/otheralias.txt"
+{ cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/shared.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -44,13 +49,17 @@ findings=(
   'whole|0|0|0|0|opens|'
   'cut|1|1|1|2|fails|blok 1 (PIT37_18) nie kończy się wierszem "[ENDDATA]"'
   'tie|1|1|1|1|fails|Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje'
+  'untied|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1): MDID1=JOINT-PIT36 nie wskazuje żadnego bloku zestawu'
+  'noalias|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1) dołączony do PIT37_18 (ID=JOINT-PIT37): brak ALIAS'
+  'otheralias|1|1|1|1|fails|ALIAS=PITB_Z1 nie jest aliasem PITO_18A w PIT37_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITO_Z1 do PITO_Z20'
+  'shared|1|1|1|1|fails|Bloki 2 (PITO_18A, ID=JOINT-PITO1) i 4 (PITO_18A, ID=JOINT-PITO2) dołączone do PIT37_18 (ID=JOINT-PIT37) mają ten sam ALIAS=PITO_Z1'
   'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
   'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
   'twice|2|1|1|1|fails|PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
-  'replaced|2|1|1|1|opens|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
-  'calculated|3|0|0|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
+  'replaced|2|1|1|1|fails|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
+  'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
 )
 # road | the command (SET stands for the file)
 roads=(
@@ -80,6 +89,12 @@ for finding in "${findings[@]}"; do
     [ -z "$line" ] || [ "$expected" = 0 ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
     [ "$road" != edekxml ] || [ "$expected" = 2 ] || grep -q '<Deklaracja' "$work/stdout" \
       || fail "edekxml, $name: no XML written"
+    if [ "$name" = calculated ]; then
+      case $road in
+        printexport) [ -s "$work/out.pdf" ] || fail "printexport, $name: no PDF written" ;;
+        pageshot) [ -n "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "pageshot, $name: no page written" ;;
+      esac
+    fi
     if [ "$name" = cut ]; then
       [ ! -e "$work/out.txt" ] && [ ! -e "$work/out.pdf" ] && [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] \
         && [ ! -s "$work/stdout" ] || fail "$road, cut set: something was written"

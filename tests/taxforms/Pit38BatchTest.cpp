@@ -74,7 +74,11 @@ TEST(ZGReturnsBatch, Pit38RateIsNineteenAndOneValue)
         {"19", 0, "19|1596.19|1596", QString()},
         {"\"19,5\"", 3, "20|1680.20|1680", wrongRate.arg(20)},
         {"18", 3, "18|1512.18|1512", wrongRate.arg(18)},
-        {"\"0,19\"", 3, "0|0.00|0", QStringLiteral("PIT38_8 poz. 30: Nie podano stawki podatku w poz.30.")},
+        {"\"0,19\"", 3, "0|0.00|0", wrongRate.arg(0)},
+        // a rate typed as spoken is not read, and is told the figure too
+        {"\"19 %\"", 3, "\"19 %\",sv=0|0.00|0",
+         QStringLiteral("PIT38_8 poz. 30: W poz.30 wpisano \"19 %\", a stawkę podaje się samą liczbą: podatek od dochodów "
+                        "z art.30b ust.1 ustawy wynosi 19 % dochodu, wpisz 19.")},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.rate);

@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     for (const TBatchFindingGroup& group : std::as_const(set.Findings))
         list(group.Heading, group.Lines);
     set.Calculate();
-    list(TEntriesAsRead::ReplacedHeading(args[0]), set.Replaced);
+    list(TEntriesAsRead::ReplacedHeading(BatchFileSource(args[0])), set.Replaced);
     TFormulData* target = nullptr;
     for (TFormulData* r : set.MainReturns())
         if (args.size() < 2 || r->GetAlias().compare(args[1], Qt::CaseInsensitive) == 0) {
@@ -112,8 +112,12 @@ int main(int argc, char** argv)
             break;
         }
     if (!target) {
+        QStringList held;
+        for (TFormulData* r : set.MainReturns())
+            held << r->GetAlias();
         err << (args.size() < 2 ? QStringLiteral("Zestaw nie zawiera zeznania.")
-                                : QStringLiteral("Zestaw nie zawiera zeznania o aliasie %1.").arg(args[1]))
+                                : QStringLiteral("Zestaw nie zawiera zeznania o aliasie %1. Zeznania zestawu: %2.")
+                                      .arg(args[1], held.isEmpty() ? QStringLiteral("brak") : held.join(QStringLiteral(", "))))
             << Qt::endl;
         return 2;
     }

@@ -193,7 +193,7 @@ int main(int argc, char** argv)
                 !opened)
                 throw EQelError(opened.Message.isEmpty() ? QStringLiteral("Nie można otworzyć danych: %1").arg(parser.value(data))
                                                          : opened.Message);
-            for (const QString& line : report.Lines(parser.value(data)))
+            for (const QString& line : report.Lines())
                 err() << line << Qt::endl;
             if (report.Status() == 1)
                 throw EQelError(QStringLiteral("Nie zapisano stron."));
@@ -218,6 +218,10 @@ int main(int argc, char** argv)
                 throw EQelError(QStringLiteral("Zestaw %1 nie zawiera formularza %2. Formularze zestawu: %3 (podaj jeden "
                                                "z nich w --def).")
                                     .arg(parser.value(data), defArg, held.join(QStringLiteral(", "))));
+            // the check a window runs on the calculated set, after the pages as printexport
+            // runs it: pages of a return with errors are drawn, and are no success
+            if (ListCalculatedCheck(frame.DocumentSet(), parser.value(data)))
+                rc = 1;
         } else {
             TFormulData doc;
             if (QFileInfo(defArg).isFile()) {

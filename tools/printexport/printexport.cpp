@@ -118,7 +118,7 @@ int run(const TOptions& O)
     // What the set's text holds that its documents did not take as typed is told, and the
     // export is no success: a page would show what the user did not write. An attachment its
     // return does not take is not exported at all, as the batch road writes nothing then.
-    for (const QString& line : report.Lines(O.Data))
+    for (const QString& line : report.Lines())
         err() << line << Qt::endl;
     if (report.Status() == 1)
         return 1;
@@ -146,7 +146,9 @@ int run(const TOptions& O)
     }
     for (const QString& f : written)
         QTextStream(stdout) << f << Qt::endl;
-    return report.Status() == 0 ? 0 : 1;
+    // the check a window runs on the calculated set, after the export as on the batch road: a
+    // return with errors is printed, and the export is no success
+    return ListCalculatedCheck(set, O.Data) || report.Status() != 0 ? 1 : 0;
 }
 
 // The error output holds the tool's own errors: what Qt says of the offscreen platform (a

@@ -322,11 +322,11 @@ TReturnXml TSelectFormulToSendCore::GenerateReturn(TFormulData* Return)
 
     LoadDefinition(symbol, generator);
     if (generator.HTTPXSDFileName.isEmpty()) {
-        LogReport(QStringLiteral("Nie znaleziono definicji z nazwą pliku .XSD\"."));
+        LogReport(QStringLiteral("Nie znaleziono definicji z nazwą pliku .XSD."));
         out.XMLErrors << QStringLiteral("Definicja %1.DIGX nie podaje pliku schematu XSD.").arg(symbol);
         return out;
     }
-    LogReport(QStringLiteral("Trwa tworzenie danych XML\"."));
+    LogReport(QStringLiteral("Trwa tworzenie danych XML."));
     generator.XSDFileName = generator.HTTPXSDFileName;
     QString initial = generator.InitialScript;
     if (!initial.isEmpty() && !initial.endsWith(QLatin1Char(';')))

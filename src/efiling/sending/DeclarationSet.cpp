@@ -176,7 +176,7 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     Findings = check->Findings();
     // and so is an entry the calculation replaces
     m_asRead = std::make_unique<TEntriesAsRead>();
-    m_asRead->Note(documents(), check->Typed());
+    m_asRead->Note(documents(), *check);
     m_check = std::move(check);
     return true;
 }

@@ -304,9 +304,11 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     // A data text a program wrote is checked as the batch road checks one: the client has no
     // exit status, so what the window would not show as typed (a set cut inside a block, a
     // value read only up to a blank or a comma, a position the form lacks or one given twice,
-    // an attachment tied to a return that does not take it) fails the call with the lines. The
-    // window reads choice texts as it always does.
+    // an attachment tied to a return that does not take it or counted by none, an entry in a
+    // position the calculation replaces) fails the call with the lines. The window reads choice
+    // texts as it always does.
     TBatchCheck check(lines, QStringLiteral("ADataAsString"));
+    check.Source = QStringLiteral("z argumentu ADataAsString");
     check.KeepChoices = true;
     TUnattended unattended;
     // What the window holds, for a load that fails: the window keeps its set, its modified
@@ -324,6 +326,10 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     for (const TBatchFindingGroup& g : report.Findings)
         if (g.HiddenInWindow())
             refused << g.Heading << g.Lines;
+    // an entry the calculation replaced is lost as DTX= loses it (its status 2): the window
+    // would show the calculated value, and the client would never learn that its own is gone
+    if (!report.Replaced.isEmpty())
+        refused << TEntriesAsRead::ReplacedHeading(report.Source) << report.Replaced;
     if (Failure)
         *Failure = !result.Message.isEmpty() ? result.Message
                    : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))

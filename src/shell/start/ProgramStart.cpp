@@ -59,8 +59,7 @@ QStringList CommandLineFileProblems(const QStringList& Arguments)
 {
     QStringList problems;
     for (const QString& p : Arguments) {
-        if (p.startsWith(QLatin1Char('-')) || p.contains(QLatin1Char('=')) ||
-            !(p.contains(QLatin1Char('.')) || p.contains(QLatin1Char('/'))) || fileExists(p))
+        if (p.startsWith(QLatin1Char('-')) || p.contains(QLatin1Char('=')) || fileExists(p))
             continue;
         const QFileInfo info(p);
         const QString why = info.isDir()  ? QStringLiteral("to jest folder, a nie plik")

@@ -24,8 +24,8 @@ struct TCommandLineOpen {
 };
 std::vector<TCommandLineOpen> CommandLineOpens(const QStringList& Arguments);
 
-// The plain arguments that name a file (a name with a dot or a folder in it, not a KEY=VALUE
-// parameter nor a switch) and that no regular file answers, the files that open passes over:
+// The plain arguments (each names a file: neither a KEY=VALUE parameter nor a switch, with a
+// dot or a folder in it or not) that no regular file answers, the files that open passes over:
 // a message for each, naming the file and why ("Nie można otworzyć pliku a.txt: nie ma takiego
 // pliku."). A hidden run ends with them; a shown run tells them and opens what is left.
 QStringList CommandLineFileProblems(const QStringList& Arguments);

@@ -1,6 +1,7 @@
 #include "taxforms/main/PIT38_8.h"
 
 #include "formmodel/engine/CalcHelpers.h"
+#include "formmodel/fields/FormulField.h"
 
 namespace {
 
@@ -26,12 +27,18 @@ void HeaderRules(TPolaFormulPIT38_8* E, int No)
     case 30:
         // Not only under the full check: without a rate, or with another than the one the law
         // sets, the tax comes out wrong, which the taxpayer must be told of at once.
-        if (A(E, 30) < ZGTolerance) {
+        // a rate typed as it is spoken ("19 %") or as a fraction ("0,19") is read as none, and
+        // is told the figure to type like any other rate
+        if (const QString typed = GetPozText(E, 30).trimmed(); A(E, 30) < ZGTolerance && typed.isEmpty()) {
             if (A(E, 29) != Currency())
                 E->AddMessage(TMessageKind::Error, QStringLiteral("Nie podano stawki podatku w poz.30."));
+        } else if (const TFormulField* rate = FindFieldNo(E, 30); rate && IsReadError(rate->ErrorCode())) {
+            E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 30) + QStringLiteral(" wpisano \"") + typed
+                                                   + QStringLiteral("\", a stawkę podaje się samą liczbą: podatek od dochodów z "
+                                                                    "art.30b ust.1 ustawy wynosi 19 % dochodu, wpisz 19."));
         } else if (A(E, 30) != Currency::fromZloty(19)) {
             E->AddMessage(TMessageKind::Error, QStringLiteral("W poz.") + GetPozLabel(E, 30) + QStringLiteral(" wpisano stawkę ")
-                                                   + GetPozText(E, 30)
+                                                   + typed
                                                    + QStringLiteral(" %, a podatek od dochodów z art.30b ust.1 ustawy wynosi 19 % "
                                                                     "dochodu: wpisz 19."));
         }

@@ -59,7 +59,18 @@ void ExemptIncomeRule(TPolaFormulPIT39_4* E)
     const TFormulField* field = E->CurrentField();
     const Currency typed = A(E, 25);
     const Currency bound = std::min({A(E, 23), A(E, 325), Max0(revenue)});
-    if (field && field->NoCalc() && typed >= Currency() && typed <= bound && (typed - x > ZGTolerance || x - typed > ZGTolerance)) {
+    if (field && field->NoCalc() && (typed < Currency() || typed - bound > ZGTolerance)) {
+        // a sum of the sales' exempt incomes is taken within the year's figures: one beyond
+        // them is a mismatch, told with the bound it passes
+        E->AddMessage(TMessageKind::Error,
+                      QStringLiteral("W poz.") + GetPozLabel(E, 25) + QStringLiteral(" przy zablokowanym obliczaniu pola wpisano ")
+                          + FormatCalcAmountText(typed, QLatin1Char(','), QLatin1Char(' '))
+                          + QStringLiteral(" zł, a dochód zwolniony wynosi od 0,00 zł do ")
+                          + FormatCalcAmountText(bound, QLatin1Char(','), QLatin1Char(' '))
+                          + QStringLiteral(" zł (najmniejsza z kwot: dochodu z poz.") + GetPozLabel(E, 23)
+                          + QStringLiteral(", wydatków na własne cele mieszkaniowe z poz.") + GetPozLabel(E, 25)
+                          + QStringLiteral("a i przychodu z poz.") + GetPozLabel(E, 20) + QStringLiteral(")."));
+    } else if (field && field->NoCalc() && (typed - x > ZGTolerance || x - typed > ZGTolerance)) {
         SkipVerify(E, true);
         E->AddMessage(TMessageKind::Notice,
                       QStringLiteral("W poz.") + GetPozLabel(E, 25)
