@@ -189,29 +189,46 @@ void WalkQuietFirst(TFormulData* Data, TOrder&& Order, const TWalkPath& Path, TQ
     Walk(Data, Path, Visit);
 }
 
+// The number of documents a walk goes on to from Data, and the I-th of them, in RelatedOf's
+// order, read in place.
+int RelatedCount(const TFormulData* Data)
+{
+    return Data->MainDataCount() + Data->SubDataCount() + Data->LinkedDataCount();
+}
+TFormulData* RelatedAt(const TFormulData* Data, int I)
+{
+    if (I < Data->MainDataCount())
+        return Data->GetMainData(I);
+    I -= Data->MainDataCount();
+    if (I < Data->SubDataCount())
+        return Data->GetSubData(I);
+    return Data->GetLinkedData(I - Data->SubDataCount());
+}
+
 // Appends the documents a walk from Data visits to Order, in the order of the visits, and
-// notes them in Seen with those on the walk's path. Its own stack, as the walk has.
+// notes them in Seen with those on the walk's path. Its own stack, as the walk has; it
+// changes no relation, so each step reads its document's relations in place.
 void AddWalkOrder(const TFormulData* Data, std::vector<TFormulData*>& Order, QSet<const TFormulData*>& Seen)
 {
     struct TStep {
-        TRelated Related;
-        qsizetype Next = 0;
+        const TFormulData* Data;
+        int Count;
+        int Next = 0;
     };
-    std::vector<TStep> steps;
-    steps.push_back(TStep{RelatedOf(Data)});
+    std::vector<TStep> steps{TStep{Data, RelatedCount(Data)}};
     while (!steps.empty()) {
         TStep& step = steps.back();
-        if (step.Next == step.Related.size()) {
+        if (step.Next == step.Count) {
             steps.pop_back();
             if (!steps.empty())
-                Order.push_back(steps.back().Related[steps.back().Next - 1]);
+                Order.push_back(RelatedAt(steps.back().Data, steps.back().Next - 1));
             continue;
         }
-        TFormulData* other = step.Related[step.Next++];
+        TFormulData* other = RelatedAt(step.Data, step.Next++);
         if (!other || Seen.contains(other))
             continue;
         Seen.insert(other);
-        steps.push_back(TStep{RelatedOf(other)});
+        steps.push_back(TStep{other, RelatedCount(other)});
     }
 }
 
