@@ -12,6 +12,7 @@
 //       --benchmark_filter='^BM_(MinimalQGuiApplicationStart|BatchPit37JointSet)/' --benchmark_min_time=0.001
 
 #include "base/QelUtils.h"
+#include "efiling/sending/DeclarationSet.h"
 #include "sets/BatchRun.h"
 #include "sets/DocumentSet.h"
 #include "shell/start/ProgramStart.h"
@@ -315,6 +316,42 @@ void BM_BatchRoadInProcess(benchmark::State& state)
         state.SkipWithError("the batch failed");
 }
 
+// edekxml's calculation of a set of Count empty PIT-37 returns: the set read from its data
+// text, its returns linked with each other as edekxml links them (one chain as long as the
+// set), every document calculated. The time of one document should stay flat as the set
+// grows (a walk once went one call deeper, and once round the whole set, for each return).
+// In instructions, the calculation alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredDeclarationSet*'
+//       ./bench_batch --benchmark_filter='BM_DeclarationSetOfReturns/20000'
+[[gnu::noinline]] void MeasuredDeclarationSet(TDeclarationSet& Set)
+{
+    Set.Calculate();
+}
+
+void BM_DeclarationSetOfReturns(benchmark::State& state)
+{
+    static InProcessRun run;
+    const int count = int(state.range(0));
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
+              << QStringLiteral("[FormulData]") << QStringLiteral("[ENDDATA]");
+    double seconds = 0;
+    for (auto _ : state) {
+        TDeclarationSet set;
+        if (!set.LoadLines(lines)) {
+            state.SkipWithError("the set is not read");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        MeasuredDeclarationSet(set);
+        const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += run;
+        state.SetIterationTime(run);
+    }
+    state.counters["per_document_us"] = seconds / double(state.iterations()) * 1e6 / count;
+}
+
 void BM_MinimalQGuiApplicationStart(benchmark::State& state)
 {
     const QString bench = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
@@ -337,3 +374,4 @@ BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRoadInProcess)->Arg(1)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLinkedReturns)->Arg(32)->Arg(128)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeclarationSetOfReturns)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

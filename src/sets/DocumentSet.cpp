@@ -10,6 +10,7 @@
 #include "base/ZQF.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/definitions/DefinitionProject.h"
+#include "formmodel/document/LinkedChains.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
@@ -540,12 +541,11 @@ QStringList TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& O
 
 void TDocumentSet::Calculate(const std::vector<TFormulData*>& Documents, bool SuggestOnly)
 {
+    RelinkEachLinkedDatas(Documents);
     QList<TCustomFormulCalc*> engines;
-    for (TFormulData* doc : Documents) {
-        doc->RelinkLinkedDatas();
+    for (TFormulData* doc : Documents)
         if (TCustomFormulCalc* calc = m_calcManager->CalcOfData(doc))
             engines << calc;
-    }
     if (!engines.isEmpty())
         m_calcManager->Recalculate(nullptr, {.ReportChecks = AllErrors(), .Full = true, .SuggestOnly = SuggestOnly},
                                    &engines);

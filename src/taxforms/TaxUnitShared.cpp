@@ -1,5 +1,6 @@
 #include "taxforms/TaxUnitShared.h"
 
+#include "base/Cp1250.h"
 #include "base/QelFields.h"
 #include "base/QelUtils.h"
 #include "base/ScopeExit.h"
@@ -11,6 +12,9 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/rules/TaxYearRules.h"
+
+#include <algorithm>
+#include <iterator>
 
 QString CaptionLines(std::initializer_list<QString> Lines)
 {
@@ -106,6 +110,20 @@ void SetLinksForPitDOwner(TPITFormulCalc* E)
     for (const auto& [alias, pos] : OwnerPositions)
         disable = disable || isTrigger(E->GetTriggerSymbolOf(alias), pos);
     SetLinksDisabled(E, disable);
+}
+
+bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn)
+{
+    static const QString PitD = QStringLiteral("PITD");
+    static const QString Returns[] = {QStringLiteral("PIT36_18"), QStringLiteral("PIT37_18"), QStringLiteral("P28_16A")};
+    const TCustomFormulCalc* pitD = E->LookupCalc(PitD);
+    const TFormulData* data = pitD ? pitD->FormulData() : nullptr;
+    if (!data || data->MainDataCount() == 0 || !data->GetMainData(0))
+        return false;
+    const QString main = data->GetMainData(0)->GetAlias();
+    const QString other = TaxpayerReturn ? QStringLiteral("_M") : QString();
+    return std::any_of(std::begin(Returns), std::end(Returns),
+                       [&](const QString& Alias) { return SameTextPL(main, Alias + other); });
 }
 
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)

@@ -65,6 +65,12 @@ void RecalcWithinCalc(TPITFormulCalc* E);
 // 318, PIT-37 132, PIT-28 135, of either person); otherwise they are on.
 void SetLinksForPitDOwner(TPITFormulCalc* E);
 
+// The set's PIT/D ("PITD") is tied (MDID1) to a return (PIT-36, PIT-37 or PIT-28) of the
+// other person than the one of this return (the taxpayer when TaxpayerReturn): that return
+// says where the PIT/D goes, not this one. The returns of both persons read the same tie,
+// whatever order they are calculated in.
+bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn);
+
 // Runs Read with the calculation of E disabled, so that reading the other documents of the
 // set does not calculate this one; the state is restored also when Read fails.
 template <class TRead>

@@ -559,6 +559,51 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
     }
 }
 
+// Spouses filing separately in one set, the mortgage PIT/D tied to the husband's PIT-37: his
+// declaration carries it and counts it, hers says it goes with his return, whichever of the
+// two returns comes first in the set (its order is the order they are calculated in).
+TEST(DeclarationXml, ASharedPitDIsDeclaredWithTheReturnItIsTiedTo)
+{
+    const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_separate_pitd.txt")));
+    QByteArray husband, wife, pitD;
+    {
+        const qsizetype second = text.indexOf("[BEGINDATA]", 1), third = text.indexOf("[BEGINDATA]", second + 1);
+        ASSERT_GT(second, 0);
+        ASSERT_GT(third, second);
+        husband = text.left(second);
+        wife = text.mid(second, third - second);
+        pitD = text.mid(third);
+    }
+    std::map<QString, QString> first;
+    for (const QByteArray& set : {husband + wife + pitD, wife + husband + pitD}) {
+        const QString path = TestRootDir() + QStringLiteral("/malzonkowie.txt");
+        ASSERT_TRUE(WriteFileBytes(path, set));
+        for (const QString& alias : {QStringLiteral("PIT37_18"), QStringLiteral("PIT37_18_M")}) {
+            SCOPED_TRACE(alias.toStdString() + (set.startsWith(husband) ? " husband first" : " wife first"));
+            int status = -1;
+            QString xml;
+            const QStringList err = RunEdekxml({path, alias}, status, &xml);
+            EXPECT_EQ(status, 0) << err.join(QLatin1Char('\n')).toStdString();
+            const Verdict v = Validate(QStringLiteral("PIT37_18"), xml);
+            EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+            if (alias == QLatin1String("PIT37_18")) {
+                EXPECT_TRUE(xml.contains(QStringLiteral("<P_129>1</P_129>"))) << xml.toStdString();
+                EXPECT_TRUE(xml.contains(QStringLiteral("<PIT-D"))) << xml.toStdString();
+                EXPECT_FALSE(xml.contains(QStringLiteral("<P_132>"))) << xml.toStdString();
+            } else {
+                EXPECT_FALSE(xml.contains(QStringLiteral("<P_129>"))) << xml.toStdString();
+                EXPECT_FALSE(xml.contains(QStringLiteral("<PIT-D"))) << xml.toStdString();
+                EXPECT_TRUE(xml.contains(QStringLiteral("<P_132>2</P_132>"))) << xml.toStdString();
+                EXPECT_TRUE(xml.contains(QStringLiteral("<P_134>90010100009</P_134>"))) << xml.toStdString();
+            }
+            if (!first.count(alias))
+                first[alias] = xml;
+            else
+                EXPECT_EQ(xml, first[alias]);
+        }
+    }
+}
+
 // A rate typed with decimals in PIT-38's whole-per-cent position is declared as the program
 // keeps and calculates it: 20 % of the base of 8 501, not 19,5 %.
 TEST(DeclarationXml, ANumberTypedWithMoreDecimalsIsDeclaredAsCalculated)

@@ -5,6 +5,7 @@
 #include "formmodel/engine/PITUnitManager.h"
 
 #include <QMap>
+#include <QThread>
 
 #include <stdexcept>
 #include <utility>
@@ -218,6 +219,43 @@ TEST_F(FormulCalcManagerTest, AnEngineThatLeavesInARoundIsNoLongerFoundByItsAlia
     TCustomFormulCalc* replaced = manager.CreateCalc(att1.get(), false);
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_1")), replaced);
     EXPECT_EQ(ret->LookupCalc(QStringLiteral("TESTZ_2")), second);
+}
+
+// The returns of a set are linked in a chain as long as the set. Run on a thread with a small
+// stack, so that a walk going one call deeper for each linked return overflows it at a few
+// thousand returns.
+TEST(FormulCalcWalkTest, AChainOfLinkedReturnsAsLongAsTheSetIsCalculatedWithoutGoingDeeper)
+{
+    RegisterTestUnits();
+    constexpr int Returns = 600;
+    int calculated = 0, twelves = 0;
+    QThread* thread = QThread::create([&] {
+        TFormulCalcManager manager;
+        std::vector<std::unique_ptr<TFormulData>> docs;
+        QList<TCustomFormulCalc*> engines;
+        for (int i = 0; i < Returns; ++i) {
+            // the amounts alone: no field links between the returns, whose pulls are no walk
+            docs.push_back(MakeDocument(QStringLiteral("TEST_1"), {{QStringLiteral("10"), {}, fdt_Amount, 2, 10, {}, {}},
+                                                                   {QStringLiteral("11"), {}, fdt_Amount, 2, 11, {}, {}},
+                                                                   {QStringLiteral("12"), {}, fdt_Amount, 2, 12, {}, {}}}));
+            engines << manager.CreateCalc(docs.back().get(), false);
+            engines.back()->OnAfterCalc = [&calculated](TCustomFormulCalc*) { ++calculated; };
+            engines.back()->FindField(QStringLiteral("10"), QString())->SetValue(QString::number(i + 1));
+            if (i > 0)
+                docs[size_t(i)]->AddLinkedData(docs.front().get());
+        }
+        docs.front()->RelinkLinkedDatas();
+        manager.Recalculate(nullptr, {.Full = true}, &engines);
+        for (int i = 0; i < Returns; ++i)
+            if (engines[i]->FindField(QStringLiteral("12"), QString())->GetAmount() == Currency::fromZloty(i + 1))
+                ++twelves;
+    });
+    thread->setStackSize(128 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    delete thread;
+    EXPECT_EQ(twelves, Returns);
+    EXPECT_GE(calculated, Returns);
 }
 
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)

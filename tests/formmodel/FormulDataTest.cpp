@@ -2,6 +2,7 @@
 
 #include "FieldTestSupport.h"
 #include "formmodel/document/DataText.h"
+#include "formmodel/document/LinkedChains.h"
 #include "formmodel/fields/DefFields.h"
 #include "TestSupport.h"
 
@@ -117,6 +118,58 @@ TEST(FormulData, MainSubAndLinkedDocuments)
     EXPECT_EQ(taxpayer.SubDataCount(), 1);
     EXPECT_EQ(a.LinkedDataCount(), 1);
     a.ResetCalcState({.Deep = true}, QString());  // walks the remaining relations safely
+}
+
+// Relinking every document of a set in one go ends with the chains, each document's linked
+// documents in their order, that relinking them one by one leaves: the walk order of the
+// calculation follows them.
+TEST(FormulData, RelinkingEveryDocumentAtOnceLeavesTheChainsOneByOneLeaves)
+{
+    struct Case {
+        const char* name;
+        QStringList aliases;
+        std::vector<std::pair<int, int>> links;
+        std::vector<int> order;  // the documents relinked, in turn
+    };
+    const QStringList returns = {"PIT37_18", "PIT37_18", "PIT37_18", "PIT37_18", "PIT37_18", "PIT37_18"};
+    const QStringList mixed = {"B", "a", "C", "A", "b", "A", "D"};
+    const Case cases[] = {
+        {"a star of equal aliases", returns, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {0, 1, 2, 3, 4, 5}},
+        {"a star relinked from the end", returns, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, {5, 4, 3, 2, 1, 0}},
+        {"mixed aliases in a star", mixed, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, {0, 1, 2, 3, 4, 5, 6}},
+        {"mixed aliases, some twice", mixed, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}, {3, 6, 0, 3, 3, 5, 1, 2, 4}},
+        {"two chains and a document alone", mixed, {{0, 1}, {1, 2}, {3, 4}, {4, 5}}, {2, 4, 6, 0, 5, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<TFormulData>> oneByOne, atOnce;
+        for (auto* docs : {&oneByOne, &atOnce}) {
+            for (const QString& alias : c.aliases) {
+                docs->push_back(std::make_unique<TFormulData>());
+                docs->back()->SetAlias(alias);
+            }
+            for (const auto& [a, b] : c.links)
+                (*docs)[size_t(a)]->AddLinkedData((*docs)[size_t(b)].get());
+        }
+        std::vector<TFormulData*> order;
+        for (int i : c.order) {
+            oneByOne[size_t(i)]->RelinkLinkedDatas();
+            order.push_back(atOnce[size_t(i)].get());
+        }
+        RelinkEachLinkedDatas(order);
+        const auto linked = [](const std::vector<std::unique_ptr<TFormulData>>& Docs) {
+            std::vector<std::vector<int>> all;
+            for (const auto& d : Docs) {
+                all.emplace_back();
+                for (int l = 0; l < d->LinkedDataCount(); ++l)
+                    for (size_t k = 0; k < Docs.size(); ++k)
+                        if (Docs[k].get() == d->GetLinkedData(l))
+                            all.back().push_back(int(k));
+            }
+            return all;
+        };
+        EXPECT_EQ(linked(atOnce), linked(oneByOne));
+    }
 }
 
 // A look-up enters each document of the set once: before, a set linked all round was walked

@@ -486,6 +486,50 @@ TEST_F(ProgramBatch, AReplacedEntryTellsHowToKeepIt)
 
 // Every set data text the README shows runs through the batch road with status 0 and writes
 // the figures the paragraph after it names ("`39=57497.44`"), so the README cannot drift.
+// The rehabilitation expenses of PIT/O row 3 are entered item by item as the position's editor
+// takes them (800 to 815 the taxpayer's: twelve months of medicines above 100 zł a month, the
+// expenses without a limit, three kinds of at most 2 280 zł a year): the batch road gives the
+// editor's total, and the row and the return take it. A total typed beside the items is
+// replaced, and said so.
+TEST_F(ProgramBatch, TheRehabilitationItemsGiveTheEditorsTotal)
+{
+    const QByteArray set = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"
+                           "1=90010100009\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\n"
+                           "ProjectSymbol=PITO_18A\r\n[PARAM]\r\nID=ULGI\r\nMDID1=ZEZNANIE\r\nALIAS=PITO_Z1\r\n"
+                           "[FormulData]\r\n800=150\r\n805=80\r\n811=\"300,50\"\r\n812=1000\r\n814=3000\r\n"
+                           "815=200\r\n[ENDDATA]\r\n";
+    // 50 + 0 + 200,50 (months) + 1 000 (no limit) + 2 280 (the car, capped) + 200
+    const QStringList figures = {"215=3730.50", "15=3730.50", "28=3730.50", "97=3730.50"};
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+    ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
+    for (const QString& f : figures)
+        EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                                [&](const QString& l) { return l == f || l.startsWith(f + QLatin1Char(',')); }))
+            << f.toStdString() << "\n" << out.join(QLatin1Char('\n')).toStdString();
+
+    QByteArray typed = set;
+    typed.replace("800=150", "215=5000\r\n800=150");
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), typed));
+    run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("PITO_18A (PITO_Z1) poz. 215: \"5000\" - pozycję oblicza program")))
+        << run.errors.toStdString();
+    out = readLines(dir.filePath(QStringLiteral("out.txt")));
+    EXPECT_TRUE(out.contains(QStringLiteral("97=3730.50"))) << out.join(QLatin1Char('\n')).toStdString();
+
+    // the spouse's items (820 to 835) on the PIT/O of a return filed alone are deducted nowhere
+    QByteArray spouse = set;
+    spouse.replace("800=150", "820=150");
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), spouse));
+    run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("błąd - PITO_18A (PITO_Z1) poz. 16: W poz.820 do 835 wpisano wydatki "
+                                                   "rehabilitacyjne małżonka")))
+        << run.errors.toStdString();
+}
+
 TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
 {
     const std::vector<ReadmeExample> examples = readmeExamples();

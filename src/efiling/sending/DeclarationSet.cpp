@@ -6,6 +6,7 @@
 #include "base/ZQF.h"
 #include "declarations/NewDeclarationModel.h"
 #include "formmodel/definitions/FormLoader.h"
+#include "formmodel/document/LinkedChains.h"
 #include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
@@ -223,12 +224,11 @@ void TDeclarationSet::Calculate()
     // One round over the whole set, as the program calculates a set it opens. Run engine by
     // engine, linked returns lost identification fields the program keeps (a spouse's
     // address beside the other spouse's return, a taxpayer's name and identifier).
+    RelinkEachLinkedDatas(documents());
     QList<TCustomFormulCalc*> engines;
-    for (const auto& d : m_docs) {
-        d->RelinkLinkedDatas();
+    for (const auto& d : m_docs)
         if (TCustomFormulCalc* calc = m_manager->CalcOfData(d.get()))
             engines << calc;
-    }
     if (engines.isEmpty())
         return;
     m_manager->Recalculate(nullptr, {.Full = true}, &engines);

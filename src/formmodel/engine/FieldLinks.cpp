@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <memory>
@@ -358,22 +359,37 @@ QList<TFormulData*> TCustomFormulCalc::WalkLinkDocuments(bool WithOwn, quint64 R
         list.append(m_formulData);
         listed.insert(m_formulData);
     }
-    std::function<void(TFormulData*)> add = [&](TFormulData* Data) {
-        const auto take = [&](TFormulData* Other) {
-            if (Other && !listed.contains(Other)) {
-                list.append(Other);
-                listed.insert(Other);
-                add(Other);
-            }
-        };
-        for (int i = 0; i < Data->SubDataCount(); ++i)
-            take(Data->GetSubData(i));
-        for (int i = 0; i < Data->MainDataCount(); ++i)
-            take(Data->GetMainData(i));
-        for (int i = 0; i < Data->LinkedDataCount(); ++i)
-            take(Data->GetLinkedData(i));
+    // depth first, each document listed as it is reached: its attachments, main documents and
+    // linked documents in turn; its own stack, as a chain of linked returns is as long as the set
+    struct TStep {
+        QVarLengthArray<TFormulData*, 16> Onward;
+        qsizetype Next = 0;
     };
-    add(m_formulData);
+    const auto onward = [](const TFormulData* Data) {
+        TStep step;
+        for (int i = 0; i < Data->SubDataCount(); ++i)
+            step.Onward.append(Data->GetSubData(i));
+        for (int i = 0; i < Data->MainDataCount(); ++i)
+            step.Onward.append(Data->GetMainData(i));
+        for (int i = 0; i < Data->LinkedDataCount(); ++i)
+            step.Onward.append(Data->GetLinkedData(i));
+        return step;
+    };
+    std::vector<TStep> steps;
+    steps.push_back(onward(m_formulData));
+    while (!steps.empty()) {
+        TStep& step = steps.back();
+        if (step.Next == step.Onward.size()) {
+            steps.pop_back();
+            continue;
+        }
+        TFormulData* other = step.Onward[step.Next++];
+        if (other && !listed.contains(other)) {
+            list.append(other);
+            listed.insert(other);
+            steps.push_back(onward(other));
+        }
+    }
     cached = {list, m_formulData, Relations, true};
     return list;
 }

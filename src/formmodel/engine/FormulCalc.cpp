@@ -96,27 +96,60 @@ TRelated RelatedOf(const TFormulData* Data)
     return related;
 }
 
+// The walk keeps its own stack: a chain of linked returns is as long as the set, and the
+// walk goes down it one document at a time.
 template <class TVisit>
 void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
 {
-    Path.Documents.push_back(Data);
-    const Finally leave{[&Path, Data, owner = Data->WalkOwner[Path.Kind]] {
+    // a document on the path: its owner as it found it, the documents it goes on to (taken
+    // before the visits, which may change the relations), how far it has gone, and the mark
+    // the document it now walks was taken under
+    struct TStep {
+        TFormulData* Data;
+        const void* Owner;
+        TRelated Related;
+        qsizetype Next = 0;
+        quint64 Mark = 0;
+    };
+    std::vector<TStep> steps;
+    const auto enter = [&](TFormulData* D) {
+        Path.Documents.push_back(D);
+        steps.push_back(TStep{D, D->WalkOwner[Path.Kind], {}});
+        D->WalkOwner[Path.Kind] = Path.Owner;
+        steps.back().Related = RelatedOf(D);
+    };
+    const auto leave = [&] {
+        const TStep& step = steps.back();
         Path.Documents.pop_back();
-        Data->WalkOwner[Path.Kind] = owner;
+        step.Data->WalkOwner[Path.Kind] = step.Owner;
+        steps.pop_back();
+    };
+    const Finally unwind{[&] {
+        while (!steps.empty())
+            leave();
     }};
-    Data->WalkOwner[Path.Kind] = Path.Owner;
-    // taken before the visits, which may change the relations
-    const TRelated related = RelatedOf(Data);
-    for (TFormulData* other : related) {
+    enter(Data);
+    while (!steps.empty()) {
+        TStep& step = steps.back();
+        if (step.Next == step.Related.size()) {
+            TFormulData* walked = step.Data;
+            leave();
+            if (steps.empty())
+                break;
+            Visit(walked);
+            const quint64 mark = steps.back().Mark;
+            if (Path.Run && Path.FinishMark() == mark)
+                walked->WalkFinished[Path.Kind] = mark;
+            continue;
+        }
+        TFormulData* other = step.Related[step.Next++];
         if (!other || Path.Holds(other))
             continue;
         const quint64 mark = Path.Run ? Path.FinishMark() : 0;
         if (Path.Run && other->WalkFinished[Path.Kind] == mark)
             continue;
-        WalkRelated(other, Path, Visit);
-        Visit(other);
-        if (Path.Run && Path.FinishMark() == mark)
-            other->WalkFinished[Path.Kind] = mark;
+        step.Mark = mark;
+        enter(other);
     }
 }
 
@@ -136,18 +169,18 @@ void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
     }
 }
 
-// A walk from Data whose visits are first made quietly, in the walk's order (Order, from
+// A walk from Data whose visits are first made quietly, in the walk's order (what Order gives,
 // TCustomFormulCalc::WalkOrder): Quiet makes the visit of a document where it leaves the walk
 // as it was (runs no engine: changes no relation, engine, mark or set the walk goes by) and
 // says whether it did. At the first document it declines, the walk itself runs, and its visits
 // find the documents made quietly before done. A walk that begins with an empty path visits
 // its documents in Order, once each (one that comes back to a document finds it finished,
-// or on its path); a walk within another is walked.
-template <class TQuiet, class TVisit>
-void WalkQuietFirst(TFormulData* Data, const std::vector<TFormulData*>& Order, const TWalkPath& Path, TQuiet&& Quiet,
-                    TVisit&& Visit)
+// or on its path); a walk within another is walked, and does not ask for the order (a walk
+// within another runs for each document the outer one visits).
+template <class TOrder, class TQuiet, class TVisit>
+void WalkQuietFirst(TFormulData* Data, TOrder&& Order, const TWalkPath& Path, TQuiet&& Quiet, TVisit&& Visit)
 {
-    if (Path.Documents.empty() && std::all_of(Order.begin(), Order.end(), Quiet)) {
+    if (Path.Documents.empty() && std::ranges::all_of(Order(), Quiet)) {
         // as the walk ends: nothing it finished counts for a later walk
         if (Path.Run)
             Path.NewFinishMark();
@@ -156,16 +189,46 @@ void WalkQuietFirst(TFormulData* Data, const std::vector<TFormulData*>& Order, c
     Walk(Data, Path, Visit);
 }
 
+// The number of documents a walk goes on to from Data, and the I-th of them, in RelatedOf's
+// order, read in place.
+int RelatedCount(const TFormulData* Data)
+{
+    return Data->MainDataCount() + Data->SubDataCount() + Data->LinkedDataCount();
+}
+TFormulData* RelatedAt(const TFormulData* Data, int I)
+{
+    if (I < Data->MainDataCount())
+        return Data->GetMainData(I);
+    I -= Data->MainDataCount();
+    if (I < Data->SubDataCount())
+        return Data->GetSubData(I);
+    return Data->GetLinkedData(I - Data->SubDataCount());
+}
+
 // Appends the documents a walk from Data visits to Order, in the order of the visits, and
-// notes them in Seen with those on the walk's path.
+// notes them in Seen with those on the walk's path. Its own stack, as the walk has; it
+// changes no relation, so each step reads its document's relations in place.
 void AddWalkOrder(const TFormulData* Data, std::vector<TFormulData*>& Order, QSet<const TFormulData*>& Seen)
 {
-    for (TFormulData* other : RelatedOf(Data)) {
+    struct TStep {
+        const TFormulData* Data;
+        int Count;
+        int Next = 0;
+    };
+    std::vector<TStep> steps{TStep{Data, RelatedCount(Data)}};
+    while (!steps.empty()) {
+        TStep& step = steps.back();
+        if (step.Next == step.Count) {
+            steps.pop_back();
+            if (!steps.empty())
+                Order.push_back(RelatedAt(steps.back().Data, steps.back().Next - 1));
+            continue;
+        }
+        TFormulData* other = RelatedAt(step.Data, step.Next++);
         if (!other || Seen.contains(other))
             continue;
         Seen.insert(other);
-        AddWalkOrder(other, Order, Seen);
-        Order.push_back(other);
+        steps.push_back(TStep{other, RelatedCount(other)});
     }
 }
 
@@ -559,7 +622,8 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                         calc->m_prepared = false;
                     return true;
                 };
-                WalkQuietFirst(m_formulData, WalkOrder(), PathOf(m_calcManager, TFormulCalcManager::wkPrepare),
+                WalkQuietFirst(m_formulData, [this]() -> const auto& { return WalkOrder(); },
+                               PathOf(m_calcManager, TFormulCalcManager::wkPrepare),
                                unprepare, unprepare);
             }
         }
@@ -607,7 +671,7 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                 return true;
             };
             WalkQuietFirst(
-                m_formulData, WalkOrder(),
+                m_formulData, [this]() -> const auto& { return WalkOrder(); },
                 PathOf(m_calcManager, TFormulCalcManager::wkCalculate, &m_calcManager->CalculatedEngines(Verify)),
                 [&](TFormulData* Data) { return visit(Data, true); }, [&](TFormulData* Data) { visit(Data, false); });
         }
@@ -662,7 +726,7 @@ void TCustomFormulCalc::SuggestionPass(TFormulField* Sender, bool Verify)
         calc->Recalc(Sender, {.Verify = Verify, .ReportChecks = m_reportChecks, .SuggestOnly = true});
         return true;
     };
-    WalkQuietFirst(m_formulData, WalkOrder(),
+    WalkQuietFirst(m_formulData, [this]() -> const auto& { return WalkOrder(); },
                    PathOf(m_calcManager, TFormulCalcManager::wkSuggest, &m_calcManager->SuggestedEngines(Verify)),
                    [&](TFormulData* Data) { return visit(Data, true); }, [&](TFormulData* Data) { visit(Data, false); });
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const Months[12] = {"styczeń", "luty", "marzec", "kwiecień", "maj", "czerwiec",
-                                "lipiec", "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
 const char* const MonthLabels[12] = {"1.Styczeń:", "2.Luty:", "3.Marzec:", "4.Kwiecień:", "5.Maj:", "6.Czerwiec:",
                                      "7.Lipiec:", "8.Sierpień:", "9.Wrzesień:", "10.Październik:", "11.Listopad:",
                                      "12.Grudzień:"};
@@ -86,13 +84,10 @@ TFrame_RehabilitacyjneField_2012::TFrame_RehabilitacyjneField_2012(QWidget* Pare
     limited->setGeometry(8, 6, 716, 130);
     FrameLabel(limited, "", QStringLiteral("Kwota wydana:"), 430, 20);
     FrameLabel(limited, "", QStringLiteral("Do odliczenia:"), 560, 20);
-    const char* const kinds[3] = {"utrzymanie psa asystującego",
-                                  "używanie samochodu osobowego dla potrzeb związanych z koniecznym przewozem na zabiegi",
-                                  "opłacenie przewodników osób niewidomych lub z niepełnosprawnością narządu ruchu"};
     for (int k = 0; k < 3; ++k) {
         const int i = 13 + k;
         const int y = 42 + k * 28;
-        auto* l = FrameLabel(limited, "", QString::fromUtf8(kinds[k]), 10, y + 3);
+        auto* l = FrameLabel(limited, "", Rehab::EntryKind(i), 10, y + 3);
         l->setWordWrap(true);
         l->setGeometry(10, y - 2, 410, 28);
         AmountEdits[size_t(i)] = makeEdit(limited, QStringLiteral("e_kw%1").arg(i + 1), 430, y, 110, false);
@@ -100,11 +95,7 @@ TFrame_RehabilitacyjneField_2012::TFrame_RehabilitacyjneField_2012(QWidget* Pare
     }
     auto* unlimited = new QGroupBox(QStringLiteral(" Odliczenia nielimitowane:"), TabSheet2);
     unlimited->setGeometry(8, 142, 716, 110);
-    auto* list = FrameLabel(unlimited, "",
-                           QStringLiteral("adaptacja mieszkań, pojazdów, sprzęt, turnusy rehabilitacyjne, opieka "
-                                          "pielęgniarska, tłumacz języka migowego, kolonie i obozy, przejazdy "
-                                          "środkami transportu publicznego i inne"),
-                           10, 24);
+    auto* list = FrameLabel(unlimited, "", Rehab::EntryKind(Rehab::Other), 10, 24);
     list->setWordWrap(true);
     list->setGeometry(10, 22, 690, 40);
     FrameLabel(unlimited, "", QStringLiteral("Kwota wydana do odliczenia:"), 250, 74);
@@ -199,8 +190,7 @@ void TFrame_RehabilitacyjneField_2012::LoadValues()
         total = d->AddSubField(QString::number(Rehab::TotalField(m_position)), QString(), Field(), symbol + QStringLiteral("a"),
                                QString());
     for (int i = 0; i < Rehab::Count; ++i) {
-        const QString ext = i < 12 ? symbol + QLatin1Char(' ') + QString::fromUtf8(Months[i])
-                                   : symbol + QStringLiteral(" inne(%1)").arg(i - 11);
+        const QString ext = Rehab::EntryName(m_position, i);
         TFormulField* f = d->FindField(QString::number(m_base + i));
         if (!f)
             f = d->AddSubField(QString::number(m_base + i), QString(), Field(), ext, QString());

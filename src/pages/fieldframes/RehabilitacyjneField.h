@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/fieldframes/FieldFrame.h"
-#include "pages/fieldframes/RehabRules.h"
+#include "taxforms/other/RehabRules.h"
 
 #include <array>
 

@@ -441,9 +441,12 @@ void MarkOtherReturns(const TPit36Call& C)
     }
     if (o.Pit28Active)
         SetPozTextOf(E, o.Pit28, 135, first);
-    if (o.MainIs36)
+    // a return the PIT/D is tied to says so itself: the other person's return does not tell it
+    // where the PIT/D goes, whichever of them is calculated first
+    const bool says = !PitDTiedToOtherPerson(E, E->IsTaxpayerReturn);
+    if (says && o.MainIs36)
         SetPozTextOf(E, o.Main, 318, main);
-    else if (o.MainIs37)
+    else if (says && o.MainIs37)
         SetPozTextOf(E, o.Main, 132, main);
     if (o.OtherPit28Active)
         SetPozTextOf(E, o.OtherPit28, 135, third);

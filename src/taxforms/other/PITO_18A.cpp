@@ -6,6 +6,7 @@
 #include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/TaxUnitProtocol.h"
 #include "taxforms/TaxUnitShared.h"
+#include "taxforms/other/RehabRules.h"
 #include "taxforms/other/UnitCall.h"
 
 #include <QDate>
@@ -36,6 +37,18 @@ const std::vector<TRTabPodpol>& SubFieldTable()
         const QString donations12 = QStringLiteral("12a. Suma darowizn małżonka, o których mowa w art.26 ust.1 pkt 9 ustawy");
         rows.push_back({12, 212, QStringLiteral("12a"), CaptionLines({donations12, QString::fromUtf8(partD)})});
         add(12, 12, "12", "12. Darowizny małżonka - nie może przekroczyć kwoty stanowiącej 6% dochodu");
+        // the rehabilitation expenses of the position's editor, item by item, and their total
+        for (int n : {15, 16}) {
+            const QString no = QString::number(n);
+            const int first = Rehab::FirstSubField(n);
+            rows.push_back({quint16(n), quint16(Rehab::TotalField(n)), no + QStringLiteral("a"),
+                            no + QStringLiteral("a. Wydatki ") + (n == 15 ? QStringLiteral("podatnika") : QStringLiteral("małżonka"))
+                                + QStringLiteral(" na cele rehabilitacyjne do odliczenia: suma kwot z poz. %1 do %2, a bez nich kwota wpisana")
+                                      .arg(first)
+                                      .arg(first + Rehab::Count - 1)});
+            for (int i = 0; i < Rehab::Count; ++i)
+                rows.push_back({quint16(n), quint16(first + i), Rehab::EntryName(n, i), Rehab::EntryCaption(i)});
+        }
         for (int n : {17, 18}) {
             const bool taxpayer = n == 17;
             const QString who = taxpayer ? QStringLiteral("podatnika") : QStringLiteral("małżonka");

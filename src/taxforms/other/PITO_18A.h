@@ -90,7 +90,6 @@ inline constexpr Currency ChildReliefPerMonth = Currency::fromUnits(926700);    
 inline constexpr Currency ChildReliefPerYear = Currency::fromUnits(11120400);    // 1 112,04 zł
 inline constexpr Currency InternetLimit = Currency::fromZloty(760);
 inline constexpr Currency IkzeLimit = Currency::fromUnits(40308000);             // 4 030,80 zł
-inline constexpr Currency RehabilitationItemLimit = Currency::fromZloty(2280);
 
 // The unit's routines as the engine calls them.
 void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul);

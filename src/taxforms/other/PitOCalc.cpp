@@ -3,6 +3,7 @@
 #include "formmodel/rules/IdentifierChecks.h"
 #include "formmodel/rules/TaxYearRules.h"
 #include "taxforms/other/PITO_18A.h"
+#include "taxforms/other/RehabRules.h"
 #include "taxforms/other/UnitCall.h"
 
 #include <algorithm>
@@ -441,6 +442,35 @@ void InternetChecks(const TPitOCall& C, TAmount X)
     }
 }
 
+// 215, 216: the total of the rehabilitation expenses given item by item (800 to 815, 820 to
+// 835), under the limits of the position's editor; with no item given, the total as typed.
+bool RehabilitationTotal(const TPitOCall& C)
+{
+    if (C.No != 215 && C.No != 216)
+        return false;
+    const int first = Rehab::FirstSubField(C.No - 200);
+    std::array<Currency, Rehab::Count> items{};
+    bool given = false;
+    for (int i = 0; i < Rehab::Count; ++i)
+        if (C.HasText(first + i)) {
+            given = true;
+            items[size_t(i)] = C.A(first + i);
+        }
+    if (!given)
+        return true;
+    // the spouse's items of a return without a spouse's column are deducted nowhere
+    if (C.No == 216 && C.NoSpouse())
+        C.Msg(TMessageKind::Error, QStringLiteral("W poz.%1 do %2 wpisano wydatki rehabilitacyjne małżonka, a zeznanie nie "
+                                                  "odlicza wydatków małżonka: nie są odliczane.")
+                                       .arg(first)
+                                       .arg(first + Rehab::Count - 1));
+    const std::optional<Currency> total = Rehab::Total(items);
+    if (!total)
+        C.Msg(TMessageKind::Error, QStringLiteral("Suma wydatków przekracza zakres kwoty."));
+    Write(C, total.value_or(Currency()), true);
+    return true;
+}
+
 void RehabilitationChecks(const TPitOCall& C)
 {
     const int own = C.No == 15 ? 800 : 820;
@@ -449,9 +479,9 @@ void RehabilitationChecks(const TPitOCall& C)
             continue;
         const int other = C.No == 16 ? 820 : 800 + row.OtherOffset;
         for (int k = 13; k <= 15; ++k) {
-            const TAmount mine = std::min(C.A(own + k), TAmount(RehabilitationItemLimit));
-            const TAmount theirs = std::min(C.AOf(PitOCopyAlias(row.Series, 1), other + k), TAmount(RehabilitationItemLimit));
-            if (Exceeds(mine + theirs, RehabilitationItemLimit)) {
+            const TAmount mine = std::min(C.A(own + k), TAmount(Rehab::LimitedCap));
+            const TAmount theirs = std::min(C.AOf(PitOCopyAlias(row.Series, 1), other + k), TAmount(Rehab::LimitedCap));
+            if (Exceeds(mine + theirs, Rehab::LimitedCap)) {
                 // this row's message has no blank before "zł"
                 const bool tight = C.No == 15 && row.Series == PitOTaxpayer28Series;
                 C.Msg(TMessageKind::Hint, QStringLiteral("Suma odliczeń rehabilitacyjnych z tej samej grupy na obu PIT/O ") + *row.Person
@@ -795,6 +825,7 @@ enum : quint32 {
     rNewTechnologies = 1u << 14,
     rDoneeAddress = 1u << 15,
     rClosing = 1u << 16,
+    rRehabilitationTotal = 1u << 17,
 };
 
 constexpr int RuleTableSize = 400;  // above every field a group acts on
@@ -831,6 +862,7 @@ const std::array<quint32, RuleTableSize>& RuleTable()
         range(rDoneeAddress, 51, 61);
         range(rDoneeAddress, 71, 81);
         mark(rClosing, {216, 218, 220, 222, 224, 227, 231, 233, 236, 238, 241});
+        mark(rRehabilitationTotal, {215, 216});
         return t;
     }();
     return table;
@@ -856,8 +888,9 @@ constexpr TPitORuleGroup kRuleGroups[] = {
     &NewTechnologies,
     [](const TPitOCall& C) { return PitODoneeAddress(C, C.O); },
     &ClosingRule,
+    &RehabilitationTotal,
 };
-static_assert(std::size(kRuleGroups) == std::countr_zero(quint32(rClosing)) + 1);
+static_assert(std::size(kRuleGroups) == std::countr_zero(quint32(rRehabilitationTotal)) + 1);
 
 // Every call asks whether the checks are reported (the donee address's first question), for
 // the record of the round: once asked in the round's record, asking again records nothing.
@@ -915,6 +948,8 @@ void PitOCalc(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         ParentContext(C);
     if (F == 0)
         RebuildChildrenTable(O);
+    if (rules & rRehabilitationTotal)
+        RehabilitationTotal(C);
     if (rules & rIdentification)
         IdentificationRules(C);
     if (rules & rDonee)

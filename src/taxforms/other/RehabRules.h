@@ -2,6 +2,8 @@
 
 #include "base/Currency.h"
 
+#include <QString>
+
 #include <array>
 #include <optional>
 
@@ -24,4 +26,10 @@ std::optional<Currency> Total(const std::array<Currency, Count>& A);
 // The first sub-field of position 15 or 16 (800 or 820), and its total field (215 or 216).
 inline int FirstSubField(int Position) { return Position * 20 + 500; }
 inline int TotalField(int Position) { return Position + 200; }
+// Entry I of position 15 or 16 as its editor and the data text name it: "15 styczeń",
+// "16 inne(2)"; and what it holds, in words.
+QString EntryName(int Position, int I);
+QString EntryCaption(int I);
+// The kind of expense of entry I from 12 on (empty for a month).
+QString EntryKind(int I);
 }
