@@ -5,7 +5,8 @@ two changed windows asks each of them, "Anuluj" keeping both and "Nie" at both e
 moves, clicks and keys sent through the X server; a failure names its step.
 
 The program runs as an ordinary user (nobody) when the walk runs as root: root writes into any
-folder whatever its mode, a user does not.
+folder whatever its mode, a user does not. A checkout that user cannot enter runs him the
+program through a folder of the walk's (see Desktop.run_as_user).
 
     closing.py PROGRAM SHOTS_DIR
 """
@@ -31,14 +32,11 @@ class UserDesktop(Desktop):
         # a folder the program's user may read but not write
         self.locked = os.path.join(self.home, "zablokowany")
         os.makedirs(self.locked)
+        # why the program runs as the walk's own user, when it does although that is root
+        self.not_as_user = None
         if os.geteuid() == 0:
-            self.run_as = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--"]
-            for top, dirs, files in os.walk(self.home):
-                for name in [top] + [os.path.join(top, n) for n in dirs + files]:
-                    os.chown(name, NOBODY, NOBODY)
+            self.not_as_user = self.run_as_user(NOBODY)
             os.chown(self.locked, 0, 0)
-            # the program writes its shots there
-            os.chmod(self.shots, 0o777)
         os.chmod(self.locked, 0o555)
 
 
@@ -80,6 +78,10 @@ def changed_set(d, field, text):
 
 def save_as_into_locked_folder(d):
     d.step("\"Zapisz jako\" into a folder the user may not write: the error, and the window as it was")
+    if d.not_as_user:
+        # root writes into any folder whatever its mode
+        print("SKIPPED: the program runs as root, who may write the locked folder (%s)" % d.not_as_user, flush=True)
+        return
     caption = title_of(d)
     menu(d, "Plik", "Zapisz jako")
     d.wait_state("modal", "Zapisz formularze")
