@@ -4,6 +4,7 @@ its test socket only where things are drawn and what a field holds."""
 
 import ctypes
 import ctypes.util
+import multiprocessing.connection
 import os
 import re
 import shutil
@@ -77,6 +78,8 @@ class Desktop:
         # a command line the session bus and the program run under (another user's, for one)
         self.run_as = []
         self.run_uid = None
+        # the processes of the walk's bus clients (BusClient)
+        self.clients = []
         # the folder the program writes its shots into, when not the shots folder itself
         self.program_shots = None
 
@@ -191,6 +194,12 @@ class Desktop:
         raise StepFailed("the program ended with status %s%s" % (app.returncode, "".join("\n  " + l for l in said)))
 
     def stop(self):
+        for pid in self.clients:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except OSError:
+                pass
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.send_signal(signal.SIGTERM)
@@ -534,6 +543,69 @@ class Desktop:
                 return
             time.sleep(0.1)
         raise StepFailed("field %s holds %r, expected %r" % (symbol, got, want))
+
+
+class BusClient:
+    """A client of the walk's session bus on a connection of its own, as another program is:
+    it speaks the wire protocol itself (tests/shell/dbus_fuzz.py's connection), in a child
+    process of the walk that takes the user the program runs as (a bus lets in its own user
+    only), driven over a pipe. send() sends a call and returns its serial; reply() waits for its
+    answer: (kind: 2 a reply, 3 an error, 0 none in time; the error's name; the first string,
+    path or boolean of the body); answered() tells whether the answer has come already."""
+
+    def __init__(self, d):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+        from dbus_fuzz import Bus
+        self.pipe, theirs = multiprocessing.connection.Pipe()
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                self.pipe.close()
+                if d.run_uid is not None:
+                    os.setgroups([])
+                    os.setresgid(d.run_uid, d.run_uid, d.run_uid)
+                    os.setresuid(d.run_uid, d.run_uid, d.run_uid)
+                bus = Bus(d.env["DBUS_SESSION_BUS_ADDRESS"])
+                theirs.send(bus.name)
+                while True:
+                    request = theirs.recv()
+                    if request is None:
+                        break
+                    what, args = request
+                    theirs.send(bus.send(*args) if what == "send" else bus.reply(*args) if what == "reply"
+                                else args[0] in bus.replies)
+                status = 0
+            except BaseException:
+                traceback.print_exc()
+            finally:
+                os._exit(status)
+        theirs.close()
+        self.pid = pid
+        d.clients.append(pid)
+        self.name = self._answer()
+
+    def _ask(self, what, *args):
+        self.pipe.send((what, args))
+        return self._answer()
+
+    def _answer(self):
+        try:
+            return self.pipe.recv()
+        except EOFError:
+            raise StepFailed("the bus client ended") from None
+
+    def send(self, *call):
+        return self._ask("send", *call)
+
+    def reply(self, serial, timeout=60.0):
+        return self._ask("reply", serial, timeout)
+
+    def call(self, *call, timeout=60.0):
+        return self.reply(self.send(*call), timeout)
+
+    def answered(self, serial):
+        return self._ask("answered", serial)
 
 
 def run_walk(d, name, body, args=()):

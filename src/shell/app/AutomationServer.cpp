@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -38,9 +37,9 @@ const QString TAutomationServer::ObjectPath = QStringLiteral("/pl/qeltv/Tavo2012
 const QString TAutomationServer::ServerInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITAVO2012QEL");
 const QString TAutomationServer::WindowInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITavoWindow");
 
-// One call being served, answered once. Its message goes as soon as it is answered: a call
-// that ends while the user is asked something holds none of the bus's messages meanwhile
-// (the bus library stops reading a connection whose received messages are not freed).
+// One call being served, answered once. Its message goes as soon as it is answered (the bus
+// library stops reading a connection whose received messages are not freed): only a Close
+// that asks the user holds its own small message until he answers.
 class TAutomationServer::TCall {
 public:
     TCall(const QDBusMessage& Message, const QDBusConnection& Connection) : m_message(Message), m_connection(Connection) {}
@@ -201,21 +200,6 @@ QString signatureOf(const QDBusMessage& Message)
         signature += QLatin1String(type);
     }
     return signature;
-}
-
-// Runs Step for a bus call. When the event loop turns while Step runs, a dialog is waiting
-// for the user (the close question; nothing else of a call turns it): the call is answered
-// Busy from that dialog's loop, so that it is not kept waiting on the user.
-template <class TCallPtr, class TStep>
-void runAnsweringWhileWaiting(QObject* Context, const TCallPtr& Call, TStep&& Step)
-{
-    const auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, Context, [running, Call] {
-        if (*running)
-            Call->Error(kBusy, kBusyText);
-    });
-    std::forward<TStep>(Step)();
-    *running = false;
 }
 
 // The user interface of a load a bus call started: the client, not the user, is told what
@@ -593,8 +577,9 @@ void TAutomationServer::windowCall(TTavoWindow&, const QDBusMessage& Message, co
         if (window && query) {
             window->activateWindow();
             it->second.Busy = true;
-            // the user's answer closes the window or keeps it; a client answered Busy asks again
-            runAnsweringWhileWaiting(this, Call, [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
+            // The call is answered once the user has answered: the window closed (true) or
+            // kept (false). Meanwhile every other call is answered Busy.
+            RunGuarded([&] { result = window->FormCloseQuery(); });
             // the window may have gone meanwhile, and its entry with it
             if (const auto still = m_windows.find(path); still != m_windows.end())
                 still->second.Busy = false;
