@@ -490,6 +490,43 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
 
+// A client compares texts and flags: a set that fails leaves the text read back as it was, and
+// a text set into a window marks it as a window opened with that text is marked.
+TEST_F(DBus, AFailedSetReadsBackTheSameTextAndASetMarksAsNewWindowDoes)
+{
+    RegisterAllTaxUnits();
+    const QString text = QStringList{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=PIT37_18"),
+                                     QStringLiteral("[FormulData]"), QStringLiteral("1=90010100009"), QStringLiteral("6=01"),
+                                     QStringLiteral("11=KOWALSKI"), QStringLiteral("12=JAN"), QStringLiteral("37=60000"),
+                                     QStringLiteral("438=1335"), QStringLiteral("41=5000"), QStringLiteral("291=8226"),
+                                     QStringLiteral("308=\"4012,49\""), QStringLiteral("[ENDDATA]")}
+                             .join(QStringLiteral("\r\n"));
+    const QString refused = blockOf(QStringLiteral("ProjectSymbol=PIT37_18"), QStringLiteral("inny,50"));
+    QDBusMessage opened, empty, before, failed, after, modifiedOpened, modifiedFailed, set, modifiedSet;
+    client("tavo-client", [&](QDBusConnection& c) {
+        opened = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text});
+        const QString path = opened.arguments().value(0).value<QDBusObjectPath>().path();
+        modifiedOpened = get(c, path, "DataModified");
+        before = get(c, path, "DataAsString");
+        failed = call(c, path, kProperties, QStringLiteral("Set"),
+                      {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(refused))});
+        after = get(c, path, "DataAsString");
+        modifiedFailed = get(c, path, "DataModified");
+        empty = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, QString()});
+        const QString second = empty.arguments().value(0).value<QDBusObjectPath>().path();
+        set = call(c, second, kProperties, QStringLiteral("Set"),
+                   {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(text))});
+        modifiedSet = get(c, second, "DataModified");
+    });
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+    EXPECT_EQ(failed.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.OpenFailed"));
+    EXPECT_TRUE(value(before).toString().contains(QStringLiteral("41=5000")));
+    EXPECT_EQ(value(after).toString().toStdString(), value(before).toString().toStdString());
+    EXPECT_EQ(value(modifiedFailed), value(modifiedOpened));
+    ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+    EXPECT_EQ(value(modifiedSet), value(modifiedOpened)) << "as a window opened with the text";
+}
+
 // While the user is asked something, every other call is answered Busy at once and none is
 // served inside that question's event loop: neither calls on its window (a Close asking again
 // included), nor new windows, whether a call asked or the user opened the dialog himself. The

@@ -272,59 +272,79 @@ QString WindowDataAsString(TForm_FormWindow* Window)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+namespace {
+
+// Opens a client's data text (Lines) in Set, asking the user nothing, as the window shows it.
+// A data text a program wrote is checked as the batch road checks one: the client has no exit
+// status, so what the window would not show as typed (a set cut inside a block, a value read
+// only up to a blank or a comma, a position the form lacks or one given twice, an attachment
+// tied to a return that does not take it) fails with the lines in Failure. The window reads
+// choice texts as it always does.
+bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure)
+{
+    TBatchCheck check(Lines, QStringLiteral("ADataAsString"));
+    check.KeepChoices = true;
+    TUnattended unattended;
+    TOpenResult result;
+    TBatchReadReport report;
+    const bool run = RunGuarded([&] { result = OpenBatchText(Set, Lines, {.Show = true, .Calculate = true}, &report, &check); });
+    QStringList refused;
+    for (const TBatchFindingGroup& g : report.Findings)
+        if (g.HiddenInWindow())
+            refused << g.Heading << g.Lines;
+    Failure = !result.Message.isEmpty() ? result.Message
+              : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
+                                        : unattended.Messages().join(QLatin1Char(' '));
+    return run && result.Ok() && refused.isEmpty();
+}
+
+} // namespace
+
 bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
 {
     QStringList lines = dataLines(Text);
     if (lines.isEmpty())
         return false;
     TFrame_FormulWindow* frame = Window->FormulWindowFrame();
+    QString failure;
+    const auto failed = [&] {
+        if (Failure)
+            *Failure = failure;
+        return false;
+    };
     // A form whose definition is not at hand would be asked of the user, once the window's
     // documents are closed: the text is refused first, and the window keeps what it had.
     if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty()) {
-        if (Failure)
-            *Failure = unknown;
-        return false;
+        failure = unknown;
+        return failed();
     }
-    // A data text a program wrote is checked as the batch road checks one: the client has no
-    // exit status, so what the window would not show as typed (a set cut inside a block, a
-    // value read only up to a blank or a comma, a position the form lacks or one given twice,
-    // an attachment tied to a return that does not take it) fails the call with the lines. The
-    // window reads choice texts as it always does.
-    TBatchCheck check(lines, QStringLiteral("ADataAsString"));
-    check.KeepChoices = true;
-    TUnattended unattended;
-    // What the window holds, for a load that fails: the window keeps its set, its modified
-    // flag and its history, as an import that fails leaves them.
+    // A window that holds a set tries the text on a set of its own first: a text it refuses
+    // leaves the window untouched, its set read back as it was, word for word, with its
+    // modified flag and its history.
+    if (frame->TabCount() > 0) {
+        TDocumentSet trial;
+        if (!openClientText(trial, lines, failure))
+            return failed();
+    }
+    // What the window holds, for a load that fails all the same: it is opened again.
     QStringList kept;
     frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
     const bool modified = frame->IsModified();
     const QStringList undo = frame->UndoList;
     const int undoIndex = frame->UndoIndex;
-    TOpenResult result;
-    TBatchReadReport report;
-    const bool run = RunGuarded(
-        [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
-    QStringList refused;
-    for (const TBatchFindingGroup& g : report.Findings)
-        if (g.HiddenInWindow())
-            refused << g.Heading << g.Lines;
-    if (Failure)
-        *Failure = !result.Message.isEmpty() ? result.Message
-                   : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
-                                             : unattended.Messages().join(QLatin1Char(' '));
-    const bool ok = run && result.Ok() && refused.isEmpty();
-    if (!ok) {
-        RunGuarded([&] {
-            const auto restoring = RaiseFlag(frame->UndoRestoring);
-            if (kept.isEmpty())
-                frame->CloseAllDocuments();
-            else
-                frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
-        });
-        frame->UndoList = undo;
-        frame->UndoIndex = undoIndex;
-    }
-    return ok;
+    if (openClientText(frame->DocumentSet(), lines, failure))
+        return true;
+    TUnattended unattended;
+    RunGuarded([&] {
+        const auto restoring = RaiseFlag(frame->UndoRestoring);
+        if (kept.isEmpty())
+            frame->CloseAllDocuments();
+        else
+            frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
+    });
+    frame->UndoList = undo;
+    frame->UndoIndex = undoIndex;
+    return failed();
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
