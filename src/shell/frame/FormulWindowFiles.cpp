@@ -123,8 +123,6 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
 bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
 {
     const QString fileName = dataFileName(m_formulData1);
-    if (MakeBackup)
-        makeBackup(fileName);
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
@@ -148,6 +146,9 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     };
     if (container->ReadOnly)
         return refuse();
+    // kept only for a save that goes ahead: a refused one leaves nothing beside the file
+    if (MakeBackup)
+        makeBackup(fileName);
     try {
         container->Rewrite();
         m_set->WriteSet(container.get(), nullptr, Options.Written());
