@@ -60,7 +60,7 @@ const TCaption ButtonCaptions[] = {
     {"b_PITB36", "PIT / B", "- Załącznik do <b>PIT-36</b>"},
     {"b_PITB", "PIT / B", "- Załącznik do <b>PIT-36L</b>"},
     {"b_PITZ", "PIT / Z", "- Dodatkowa informacja o działalności<br>objętej zwolnieniem."},
-    {"b_PIT28A", "PIT-28/A", "<- Działalność na własne nazwisko"},
+    {"b_PIT28A", "PIT-28/A", "<- Działalność na własne nazwisko<br>i/lub najem prywatny"},
     {"b_PIT28B", "PIT-28/B", "<- Działalność w spółkach cywilnych"},
     {"b_SSER", "SSE-R", "- Rozliczenie podatku ..."},
     {"b_SSERA", "SSE-R/A", ""},

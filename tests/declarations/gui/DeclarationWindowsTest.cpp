@@ -398,6 +398,13 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     EXPECT_TRUE(window->Panel2()->isVisible());
     EXPECT_TRUE(window->Panel1()->isVisible());
     window->grab().save(shotPath(QStringLiteral("window")));
+    // the notice says where sending is, by the menu's own words
+    const QString notice = window->Panel1()->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    const QString sendPath = window->Item(QStringLiteral("menu_Files"))->text().remove(QLatin1Char('&'))
+                             + QStringLiteral(" › ") + window->Item(QStringLiteral("menu_Sendmail"))->text()
+                             + QStringLiteral(" › ") + window->Item(QStringLiteral("m_DataToUS"))->text();
+    EXPECT_TRUE(notice.contains(sendPath)) << notice.toStdString() << "\n" << sendPath.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("będzie opracowana"))) << notice.toStdString();
     click(window->Panel1(), QStringLiteral("Button1"));
     EXPECT_FALSE(window->Panel1()->isVisible());
     EXPECT_EQ(window->Item(QStringLiteral("menu_New"))->text(), QStringLiteral("&Nowe zeznanie"));
