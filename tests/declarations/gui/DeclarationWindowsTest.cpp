@@ -137,6 +137,25 @@ protected:
 
 } // namespace
 
+// PIT-28/A takes private rental as well as a business of one's own: where the wizard offers
+// it (the attachments' section and the words beside its button) rental is named.
+TEST_F(WizardDialog, PIT28AIsOfferedForRentalToo)
+{
+    Tform_New2012 w;
+    w.show();
+    w.PageControl1()->setCurrentIndex(1);
+    QApplication::processEvents();
+    int offers = 0;
+    for (QWidget* widget : w.findChildren<QWidget*>()) {
+        const QString text = widget->property("text").toString();
+        if (!text.contains(QStringLiteral("PIT-28/A, PIT-28/B")) && !text.contains(QStringLiteral("własne nazwisko")))
+            continue;
+        ++offers;
+        EXPECT_TRUE(text.contains(QStringLiteral("najem"))) << text.toStdString();
+    }
+    EXPECT_GE(offers, 2);
+}
+
 TEST_F(WizardDialog, EveryTabGivesItsListAndIsPictured)
 {
     for (const Choice& c : choices()) {
