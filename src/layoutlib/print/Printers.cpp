@@ -594,10 +594,13 @@ void TTARVIKLIBPDFPrinter::EndDoc()
                         .arg(QDir::toNativeSeparators(file));
     if (temporary) {
         const QString home = QDir::homePath();
-        if (file.startsWith(home + QLatin1Char('/')))
-            FSavedMessage += QStringLiteral("\n\nTen folder leży w Twoim folderze domowym (%1). Folder, którego nazwa zaczyna "
-                                            "się od kropki, jest ukryty: menedżer plików pokazuje go po naciśnięciu Ctrl+H.")
-                                 .arg(QDir::toNativeSeparators(home));
+        if (file.startsWith(home + QLatin1Char('/'))) {
+            FSavedMessage += QStringLiteral("\n\nTen folder leży w Twoim folderze domowym (%1).").arg(QDir::toNativeSeparators(home));
+            const QStringList way = QDir(home).relativeFilePath(QFileInfo(file).absolutePath()).split(QLatin1Char('/'));
+            if (std::any_of(way.begin(), way.end(), [](const QString& Part) { return Part.startsWith(QLatin1Char('.')); }))
+                FSavedMessage += QStringLiteral(" Folder, którego nazwa zaczyna się od kropki, jest ukryty: menedżer plików "
+                                                "pokazuje go po naciśnięciu Ctrl+H.");
+        }
     }
     for (const QString& note : notes)
         FSavedMessage += QLatin1String("\n\n") + note;
