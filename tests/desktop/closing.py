@@ -1,11 +1,13 @@
 """Changed sets closed and saved through a real X server: a "Zapisz jako" into a folder the user
 may not write changes nothing of the window and says so in front of it, the window manager's
 close button clicked while the save question of "Koniec" is up closes nothing, and "Koniec" with
-two changed windows asks each of them, "Anuluj" keeping both and "Nie" at both ending the program. Driven only by pointer
+two changed windows asks each of them, "Anuluj" keeping both and "Nie" at both ending the program;
+a client's Close(true) gets the user's answer to the save question. Driven only by pointer
 moves, clicks and keys sent through the X server; a failure names its step.
 
 The program runs as an ordinary user (nobody) when the walk runs as root: root writes into any
-folder whatever its mode, a user does not.
+folder whatever its mode, a user does not. A checkout that user cannot enter runs him the
+program through a folder of the walk's (see Desktop.run_as_user).
 
     closing.py PROGRAM SHOTS_DIR
 """
@@ -16,12 +18,18 @@ import shutil
 import subprocess
 import sys
 
-from desk import Desktop, StepFailed, run_walk
+from desk import BusClient, Desktop, StepFailed, run_walk
 import byhand
 import walk
 from walk import expect, menu, title_of
 
 NOBODY = 65534
+SERVICE = "pl.qeltv.Tavo2012NG"
+ROOT = "/pl/qeltv/Tavo2012NG"
+WINDOW = SERVICE + ".ITavoWindow"
+BUSY = SERVICE + ".Error.Busy"
+CLIENT_SET = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[FormulData]", "11=KOWALSKI", "12=JAN",
+                          "[ENDDATA]"))
 
 
 class UserDesktop(Desktop):
@@ -31,14 +39,11 @@ class UserDesktop(Desktop):
         # a folder the program's user may read but not write
         self.locked = os.path.join(self.home, "zablokowany")
         os.makedirs(self.locked)
+        # why the program runs as the walk's own user, when it does although that is root
+        self.not_as_user = None
         if os.geteuid() == 0:
-            self.run_as = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "--"]
-            for top, dirs, files in os.walk(self.home):
-                for name in [top] + [os.path.join(top, n) for n in dirs + files]:
-                    os.chown(name, NOBODY, NOBODY)
+            self.not_as_user = self.run_as_user(NOBODY)
             os.chown(self.locked, 0, 0)
-            # the program writes its shots there
-            os.chmod(self.shots, 0o777)
         os.chmod(self.locked, 0o555)
 
 
@@ -80,6 +85,10 @@ def changed_set(d, field, text):
 
 def save_as_into_locked_folder(d):
     d.step("\"Zapisz jako\" into a folder the user may not write: the error, and the window as it was")
+    if d.not_as_user:
+        # root writes into any folder whatever its mode
+        print("SKIPPED: the program runs as root, who may write the locked folder (%s)" % d.not_as_user, flush=True)
+        return
     caption = title_of(d)
     menu(d, "Plik", "Zapisz jako")
     d.wait_state("modal", "Zapisz formularze")
@@ -138,6 +147,53 @@ def close_box_at_question(d):
         d.wait_value("12", "ADAM")
 
 
+def client_close_answered(d):
+    """A client's Close(true) of its window, whose set the user changed, is answered with the
+    user's answer once he has given it: false after Escape (the window stays), true after
+    "Nie" (the window goes). Another Close(true) meanwhile is answered Busy, and asks nothing."""
+    d.step("a client's window, its set changed by the user")
+    mine = title_of(d)
+    client = BusClient(d)
+    before = {w["id"] for w in doc_windows(d)}
+    made = client.call(SERVICE, ROOT, SERVICE + ".ITAVO2012QEL", "NewWindow", "xbs", (0, False, CLIENT_SET))
+    expect("the answer to NewWindow", made[:2], (2, None))
+    path = made[2]
+    new = []
+    d.wait(lambda: new.extend(w for w in doc_windows(d) if w["id"] not in before) or new, "the client's window")
+    theirs = new[0]
+    d.activate(theirs["title"])
+    d.wait(lambda: d.value("12") == "JAN" and d.state()["modal"] == "-", "the client's set in front")
+    d.fill("12", "EWA")
+    d.wait_value("12", "EWA")
+    d.key("Escape")
+    d.wait_edit("-")
+
+    close = (SERVICE, path, WINDOW, "Close", "b", (True,))
+    d.step("the client's Close(true): the save question; Close(true) again meanwhile answered Busy")
+    asking = client.send(*close)
+    d.wait_state("modal", "Zamykanie")
+    d.expect_in_front("Zamykanie", theirs["title"])
+    d.window_shot(d.x_window("Zamykanie")["id"], "client-close-question")
+    expect("the answer to Close(true) asked again during the question", client.call(*close)[:2], (3, BUSY))
+    # the answers come in the order the program gives them: the first call's would be here by now
+    expect("the first Close(true) answered before the user answered", client.answered(asking), False)
+
+    d.step("Escape at the question: the client's Close(true) gets false, the window stays")
+    d.key("Escape")
+    expect("the answer to Close(true) after Escape", client.reply(asking), (2, None, False))
+    d.wait(lambda: d.state()["modal"] == "-", "the question to close")
+    expect("the client's window after Escape", theirs["id"] in [w["id"] for w in doc_windows(d)], True)
+
+    d.step("Close(true) again, \"Nie\": the answer true, the window gone")
+    asking = client.send(*close)
+    d.wait_state("modal", "Zamykanie")
+    d.expect_in_front("Zamykanie", theirs["title"])
+    d.click_rect(d.wait_rect("button Nie"))
+    expect("the answer to Close(true) after \"Nie\"", client.reply(asking), (2, None, True))
+    d.wait(lambda: theirs["id"] not in [w["id"] for w in doc_windows(d)], "the client's window to go")
+    d.activate(mine)
+
+
 def exit_with_two_changed_windows(d):
     d.step("a second window with a changed set")
     first = doc_windows(d)[0]["id"]
@@ -186,6 +242,7 @@ def main():
         changed_set(d, "12", "ADAM")
         save_as_into_locked_folder(d)
         close_box_at_question(d)
+        client_close_answered(d)
         exit_with_two_changed_windows(d)
 
     return run_walk(UserDesktop(program, shots), "closing", steps)

@@ -4,6 +4,7 @@ its test socket only where things are drawn and what a field holds."""
 
 import ctypes
 import ctypes.util
+import multiprocessing.connection
 import os
 import re
 import shutil
@@ -76,6 +77,60 @@ class Desktop:
         self.docs = os.path.join(self.home, "docs")
         # a command line the session bus and the program run under (another user's, for one)
         self.run_as = []
+        self.run_uid = None
+        # the processes of the walk's bus clients (BusClient)
+        self.clients = []
+        # the folder the program writes its shots into, when not the shots folder itself
+        self.program_shots = None
+
+    # ---- another user ----
+
+    def reaches(self, path, mode="r"):
+        """Whether the user the program runs as may read (mode "r") or write ("w") path: asked
+        of a process running as that user, which sees every folder on the way as he does."""
+        return subprocess.run([*self.run_as, "test", "-" + mode, path], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def run_as_user(self, uid):
+        """The session bus and the program run as the user uid (the walk runs as root); the
+        walk's home is his. A program or shots folder he cannot reach (a checkout below a
+        folder only its owner may enter) is reached another way: the program folder's files
+        through a folder of the walk's (hard links, or copies of files he may not read), the
+        shots through a folder of his, moved into the shots folder as they are taken. Returns
+        why the program cannot run as him (None when it can): the caller skips what needs him,
+        and says so."""
+        self.run_as = ["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", "--"]
+        self.run_uid = uid
+        for top, dirs, files in os.walk(self.home):
+            for name in [top] + [os.path.join(top, n) for n in dirs + files]:
+                os.chown(name, uid, uid)
+        folder = os.path.dirname(os.path.abspath(self.program))
+        needed = [os.path.join(folder, n) for n in sorted(os.listdir(folder)) if os.path.isfile(os.path.join(folder, n))]
+        if not all(self.reaches(f) for f in needed):
+            staged = os.path.join(self.home, "program")
+            os.mkdir(staged)
+            os.chmod(staged, 0o755)
+            for f in needed:
+                target = os.path.join(staged, os.path.basename(f))
+                try:
+                    os.link(f, target)
+                except OSError:
+                    shutil.copy2(f, target)
+                if not self.reaches(target):
+                    os.unlink(target)
+                    shutil.copy2(f, target)
+                    os.chmod(target, 0o755)
+            print("the program's folder %s is out of reach of user %d: the program runs from %s" % (folder, uid, staged),
+                  flush=True)
+            self.program = os.path.join(staged, os.path.basename(self.program))
+        if not (self.reaches(self.program) and subprocess.run([*self.run_as, "test", "-x", self.program]).returncode == 0):
+            self.run_as, self.run_uid = [], None
+            return "user %d cannot run %s" % (uid, self.program)
+        if not self.reaches(self.shots, "w"):
+            self.program_shots = os.path.join(self.home, "shots")
+            os.mkdir(self.program_shots)
+            os.chown(self.program_shots, uid, uid)
+        return None
 
     # ---- the X server, the window manager and the program ----
 
@@ -124,7 +179,27 @@ class Desktop:
         self.procs.append(self.app)
         self.wait(lambda: os.path.exists(self.env["TAVO_TEST_PROBE"]), "the program's test socket", 180)
 
+    def program_ended(self):
+        """Fails when the program has ended: nothing a step waits for comes then. The failure
+        holds the program's last words."""
+        app = getattr(self, "app", None)
+        if app is None or app.poll() is None:
+            return
+        self.log.flush()
+        try:
+            with open(self.log.name, encoding="utf-8", errors="replace") as f:
+                said = f.read().strip().splitlines()[-6:]
+        except OSError:
+            said = []
+        raise StepFailed("the program ended with status %s%s" % (app.returncode, "".join("\n  " + l for l in said)))
+
     def stop(self):
+        for pid in self.clients:
+            try:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+            except OSError:
+                pass
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.send_signal(signal.SIGTERM)
@@ -138,8 +213,7 @@ class Desktop:
     # ---- questions ----
 
     def ask(self, request):
-        if self.app.poll() is not None:
-            raise StepFailed("the program ended with status %s" % self.app.returncode)
+        self.program_ended()
         s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         s.settimeout(60)
         s.connect(self.env["TAVO_TEST_PROBE"])
@@ -171,10 +245,16 @@ class Desktop:
         return a[1:] if a.startswith("=") else None
 
     def wait(self, check, what, timeout=60):
+        """Waits until check() holds; fails after timeout seconds, or at once when the program
+        ends before it holds."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if check():
                 return
+            try:
+                self.program_ended()
+            except StepFailed as e:
+                raise StepFailed("waiting for %s: %s" % (what, e)) from None
             time.sleep(0.1)
         raise StepFailed("waited %d s for %s" % (timeout, what))
 
@@ -366,6 +446,7 @@ class Desktop:
             return black[0] < 0.5
         deadline = time.time() + timeout
         while not drawn():
+            self.program_ended()
             if time.time() > deadline:
                 raise StepFailed("%s at %s stays black (%d %% of its pixels, %d s)" % (what, rect, round(100 * black[0]),
                                                                                        timeout))
@@ -376,7 +457,13 @@ class Desktop:
     def shot(self, name):
         self.shot_no += 1
         path = os.path.abspath(os.path.join(self.shots, "%02d-%s.png" % (self.shot_no, name)))
-        self.ask("shot " + path)
+        if self.program_shots is None:
+            self.ask("shot " + path)
+        else:
+            taken = os.path.join(self.program_shots, os.path.basename(path))
+            self.ask("shot " + taken)
+            if os.path.exists(taken):
+                shutil.move(taken, path)
         return path
 
     def window_shot(self, wid, name):
@@ -456,6 +543,69 @@ class Desktop:
                 return
             time.sleep(0.1)
         raise StepFailed("field %s holds %r, expected %r" % (symbol, got, want))
+
+
+class BusClient:
+    """A client of the walk's session bus on a connection of its own, as another program is:
+    it speaks the wire protocol itself (tests/shell/dbus_fuzz.py's connection), in a child
+    process of the walk that takes the user the program runs as (a bus lets in its own user
+    only), driven over a pipe. send() sends a call and returns its serial; reply() waits for its
+    answer: (kind: 2 a reply, 3 an error, 0 none in time; the error's name; the first string,
+    path or boolean of the body); answered() tells whether the answer has come already."""
+
+    def __init__(self, d):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+        from dbus_fuzz import Bus
+        self.pipe, theirs = multiprocessing.connection.Pipe()
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                self.pipe.close()
+                if d.run_uid is not None:
+                    os.setgroups([])
+                    os.setresgid(d.run_uid, d.run_uid, d.run_uid)
+                    os.setresuid(d.run_uid, d.run_uid, d.run_uid)
+                bus = Bus(d.env["DBUS_SESSION_BUS_ADDRESS"])
+                theirs.send(bus.name)
+                while True:
+                    request = theirs.recv()
+                    if request is None:
+                        break
+                    what, args = request
+                    theirs.send(bus.send(*args) if what == "send" else bus.reply(*args) if what == "reply"
+                                else args[0] in bus.replies)
+                status = 0
+            except BaseException:
+                traceback.print_exc()
+            finally:
+                os._exit(status)
+        theirs.close()
+        self.pid = pid
+        d.clients.append(pid)
+        self.name = self._answer()
+
+    def _ask(self, what, *args):
+        self.pipe.send((what, args))
+        return self._answer()
+
+    def _answer(self):
+        try:
+            return self.pipe.recv()
+        except EOFError:
+            raise StepFailed("the bus client ended") from None
+
+    def send(self, *call):
+        return self._ask("send", *call)
+
+    def reply(self, serial, timeout=60.0):
+        return self._ask("reply", serial, timeout)
+
+    def call(self, *call, timeout=60.0):
+        return self.reply(self.send(*call), timeout)
+
+    def answered(self, serial):
+        return self._ask("answered", serial)
 
 
 def run_walk(d, name, body, args=()):

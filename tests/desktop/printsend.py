@@ -297,8 +297,12 @@ def print_to_pdf(d):
     text = message(d)
     d.shot("pdf-saved")
     first, _, rest = text.partition("\n")
-    if first != "Plik PDF zapisano:" or not rest.strip():
+    if not first.startswith("Plik PDF zapisano") or not first.endswith(":") or not rest.strip():
         raise StepFailed("the message does not name the PDF: %r" % text)
+    # the folder for temporary files, which the user did not choose: the message says it is
+    # that folder, and where it lies
+    if "na pliki tymczasowe" not in first or "w Twoim folderze domowym (%s)" % d.home not in text:
+        raise StepFailed("the message does not say where the PDF lies: %r" % text)
     pdf = rest.split("\n")[0].strip()
     d.click_rect(d.wait_rect("button OK"))
     d.wait(lambda: message(d) is None, "the message to close")

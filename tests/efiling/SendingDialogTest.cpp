@@ -24,6 +24,7 @@
 #include "shell/update/ActualManager.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QScreen>
 #include <QWindow>
@@ -119,6 +120,13 @@ int chooseUnsigned(QDialog& D, const QString& Amount, bool Shoot = false)
 int sendInWizard(QDialog& D, bool Shoot = false)
 {
     auto& wizard = static_cast<TWizardBezPodpisu_Form&>(D);
+    // the words a person reads are spelled right
+    QStringList words{wizard.windowTitle()};
+    for (const QLabel* label : wizard.findChildren<QLabel*>())
+        words << label->text();
+    for (const char* wrong : {"sysytemu", " sa ", "porzebny"})
+        EXPECT_FALSE(words.join(QLatin1Char('\n')).contains(QString::fromUtf8(wrong))) << wrong;
+    EXPECT_TRUE(words.contains(QStringLiteral("Zanim wyślesz upewnij się, że są poprawne."))) << words.join(QLatin1Char('|')).toStdString();
     if (Shoot)
         for (QWidget* page : {wizard.p_Start, wizard.p_XML1, wizard.p_XML2i3, wizard.p_Wysylanie}) {
             wizard.PageControl->setCurrentWidget(page);

@@ -46,6 +46,7 @@
 #include <sanitizer/allocator_interface.h>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -489,10 +490,48 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
 
-// While the user is asked something, every call is answered Busy at once and none is served
-// inside that question's event loop: neither the call that asked, nor calls on its window, nor
-// new windows, whether a call asked or the user opened the dialog himself. After the answer
-// the window serves again.
+// A client compares texts and flags: a set that fails leaves the text read back as it was, and
+// a text set into a window marks it as a window opened with that text is marked.
+TEST_F(DBus, AFailedSetReadsBackTheSameTextAndASetMarksAsNewWindowDoes)
+{
+    RegisterAllTaxUnits();
+    const QString text = QStringList{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"), QStringLiteral("ProjectSymbol=PIT37_18"),
+                                     QStringLiteral("[FormulData]"), QStringLiteral("1=90010100009"), QStringLiteral("6=01"),
+                                     QStringLiteral("11=KOWALSKI"), QStringLiteral("12=JAN"), QStringLiteral("37=60000"),
+                                     QStringLiteral("438=1335"), QStringLiteral("41=5000"), QStringLiteral("291=8226"),
+                                     QStringLiteral("308=\"4012,49\""), QStringLiteral("[ENDDATA]")}
+                             .join(QStringLiteral("\r\n"));
+    const QString refused = blockOf(QStringLiteral("ProjectSymbol=PIT37_18"), QStringLiteral("inny,50"));
+    QDBusMessage opened, empty, before, failed, after, modifiedOpened, modifiedFailed, set, modifiedSet;
+    client("tavo-client", [&](QDBusConnection& c) {
+        opened = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text});
+        const QString path = opened.arguments().value(0).value<QDBusObjectPath>().path();
+        modifiedOpened = get(c, path, "DataModified");
+        before = get(c, path, "DataAsString");
+        failed = call(c, path, kProperties, QStringLiteral("Set"),
+                      {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(refused))});
+        after = get(c, path, "DataAsString");
+        modifiedFailed = get(c, path, "DataModified");
+        empty = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, QString()});
+        const QString second = empty.arguments().value(0).value<QDBusObjectPath>().path();
+        set = call(c, second, kProperties, QStringLiteral("Set"),
+                   {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(text))});
+        modifiedSet = get(c, second, "DataModified");
+    });
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+    EXPECT_EQ(failed.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.OpenFailed"));
+    EXPECT_TRUE(value(before).toString().contains(QStringLiteral("41=5000")));
+    EXPECT_EQ(value(after).toString().toStdString(), value(before).toString().toStdString());
+    EXPECT_EQ(value(modifiedFailed), value(modifiedOpened));
+    ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+    EXPECT_EQ(value(modifiedSet), value(modifiedOpened)) << "as a window opened with the text";
+}
+
+// While the user is asked something, every other call is answered Busy at once and none is
+// served inside that question's event loop: neither calls on its window (a Close asking again
+// included), nor new windows, whether a call asked or the user opened the dialog himself. The
+// call that asked gets the user's answer once he has given it. After the answer the window
+// serves again.
 TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
 {
     const SeamGuard question(std::make_unique<UserHeldQuestions>(), &InstallUserInterface);
@@ -503,10 +542,12 @@ TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
     window->FormulWindowFrame()->SetModified(true);
     const int windows = FormWindowList().size();
 
+    std::optional<QDBusPendingCall> closing;
+    QDBusMessage closed;
     const auto busyDuringQuestion = [&](const std::function<void(QDBusConnection&)>& Ask) {
         std::vector<QDBusMessage> during;
         QDBusMessage foreign, after;
-        bool wasOpen = false, closed = false;
+        bool wasOpen = false, answered = false;
         client("tavo-client", [&](QDBusConnection& c) {
             Ask(c);
             wasOpen = waitFor(question->open, true);
@@ -515,15 +556,22 @@ TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
                 during.push_back(call(c, path, kProperties, QStringLiteral("Set"),
                                       {kWindow, QStringLiteral("DataAsString"), QVariant::fromValue(QDBusVariant(text))}));
                 during.push_back(call(c, path, kWindow, QStringLiteral("Close"), {false}));
+                during.push_back(call(c, path, kWindow, QStringLiteral("Close"), {true}));
                 during.push_back(call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text}));
             }
+            if (closing)
+                EXPECT_FALSE(closing->isFinished()) << "the call that asked waits for the answer";
             question->answer = true;
-            closed = waitFor(question->open, false);
+            answered = waitFor(question->open, false);
             after = get(c, path, "DataAsString");
+            if (closing) {
+                closing->waitForFinished();
+                closed = closing->reply();
+            }
         });
         client("tavo-other", [&](QDBusConnection& c) { foreign = get(c, path, "DataAsString"); });
         EXPECT_TRUE(wasOpen);
-        EXPECT_TRUE(closed);
+        EXPECT_TRUE(answered);
         for (const QDBusMessage& m : during)
             ASSERT_EQ(m.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy")) << m.errorMessage().toStdString();
         EXPECT_EQ(during.back().errorMessage(), QStringLiteral("Program czeka na odpowiedź użytkownika."));
@@ -532,11 +580,16 @@ TEST_F(DBus, WhileTheUserIsAskedEveryCallIsAnsweredBusyAtOnce)
         EXPECT_EQ(FormWindowList().size(), windows) << "no call was served during the question";
     };
 
-    // the close question of a call: the call itself is answered Busy while it waits
-    QDBusMessage closing;
-    busyDuringQuestion([&](QDBusConnection& c) { closing = call(c, path, kWindow, QStringLiteral("Close"), {true}); });
-    EXPECT_EQ(closing.errorName(), QStringLiteral("pl.qeltv.Tavo2012NG.Error.Busy"));
+    // the close question of a call: the call waits for the answer, "Anuluj", and gets false
+    busyDuringQuestion([&](QDBusConnection& c) {
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, path, kWindow, QStringLiteral("Close"));
+        m.setArguments({true});
+        closing.emplace(c.asyncCall(m, 60000));
+    });
+    ASSERT_EQ(closed.type(), QDBusMessage::ReplyMessage) << closed.errorMessage().toStdString();
+    EXPECT_EQ(closed.arguments().value(0), QVariant(false));
     EXPECT_EQ(server->WindowOf(path), window) << "\"Anuluj\" keeps the window";
+    closing.reset();
     // a question the user opened himself, from the program's own event loop
     busyDuringQuestion([&](QDBusConnection&) {
         QMetaObject::invokeMethod(window, [] { ShowMessageBox(QStringLiteral("Pytanie"), QString(), MB::YESNO); }, Qt::QueuedConnection);

@@ -184,7 +184,8 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     EXPECT_TRUE(frame->IsModified());
     EXPECT_FALSE(frame->Saving);
 
-    // Another program holds the file: the save is refused with a message.
+    // Another program holds the file: the save is refused with a message, and makes no backup.
+    ASSERT_TRUE(QFile::remove(backup));
     {
         auto layer = std::make_unique<TestFileLayer>();
         layer->openError = [&](const QString& Path, int Flags) {
@@ -198,6 +199,7 @@ TEST_F(FrameFiles, SavingKeepsTheOldFileAsBackupAndWholeOnFailure)
     EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Plik istniejący na dysku jest zabezpieczony")));
     EXPECT_EQ(ui->shown.back().caption, QStringLiteral("UWAGA!"));
     EXPECT_EQ(ReadFileBytes(path), second);
+    EXPECT_FALSE(QFile::exists(backup)) << "a refused save leaves no backup";
     EXPECT_TRUE(frame->IsModified());
 }
 

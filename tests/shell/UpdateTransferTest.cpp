@@ -606,7 +606,8 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
         {2, {}, UpdateDateText(now.addSecs(-(6 * 3600 - 60))), false, 2},
         {2, {}, UpdateDateText(now.addSecs(-6 * 3600)), true, 2},
         {2, {}, UpdateDateText(now.addSecs(6 * 3600)), true, 2},
-        {0, {ID::YES}, QStringLiteral("zepsute"), true, 2},
+        // "Tak", then "Nie" to installing the same version again
+        {0, {ID::YES, ID::NO}, QStringLiteral("zepsute"), true, 2},
     };
     for (const Case& c : cases) {
         // each case is a run of its own
@@ -618,6 +619,10 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
         QWidget window;
         int ended = 0;
         EXPECT_EQ(AutoCheckUpdate(&window, server.url("/info"), [&] { ++ended; }), c.started) << c.lastDate.toStdString();
+        // "Tak" just given: the check shows its window while it asks
+        const bool answeredYes = !c.answers.empty() && c.answers.front() == ID::YES;
+        if (answeredYes)
+            EXPECT_TRUE(RunningUpdate() && RunningUpdate()->isVisible());
         QDeadlineTimer deadline(5000);
         while (RunningUpdate() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -633,7 +638,16 @@ TEST_F(UpdateFlow, TheAutomaticCheckAsksOnceAndRunsAtMostEverySixHours)
         }
         EXPECT_EQ(ApliParams()->GetParam(QStringLiteral("AutoUpdateDate")).toString(),
                   c.started ? UpdateDateText(now) : c.lastDate);
-        EXPECT_EQ(ui->shown.size(), c.autoUpdate == 0 ? 1u : 0u) << "a silent check of an equal version says nothing";
+        if (answeredYes) {
+            // and what came of it
+            QStringList said;
+            for (const auto& m : ui->shown)
+                said << m.text;
+            ASSERT_EQ(ui->shown.size(), 2u) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(ui->shown.back().text.startsWith(QStringLiteral("Nie ma nowszej wersji programu"))) << ui->shown.back().text.toStdString();
+        } else {
+            EXPECT_EQ(ui->shown.size(), c.autoUpdate == 0 ? 1u : 0u) << "a silent check of an equal version says nothing";
+        }
     }
 
     // The question left with Cancel is not put again by the next window of the same run; the

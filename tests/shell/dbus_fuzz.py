@@ -177,10 +177,12 @@ class Bus:
         if signature[:1] in ("s", "o") and len(body) >= at + 4:
             n = struct.unpack("<I", body[at:at + 4])[0]
             first = body[at + 4:at + 4 + n].decode("utf-8", "replace")
+        elif signature[:1] == "b" and len(body) >= at + 4:
+            first = struct.unpack("<I", body[at:at + 4])[0] != 0
         return kind, info, first
 
     def reply(self, serial, timeout=20.0):
-        """(kind, error name or None, first string or object path of the body)"""
+        """(kind, error name or None, first string, object path or boolean of the body)"""
         self.sock.settimeout(timeout)
         try:
             while serial not in self.replies:

@@ -960,7 +960,7 @@ void TSelectFormulToSend_Form::b_UPOPrintClick()
                        QStringLiteral("Drukowanie UPO"), MB::OK | MB::ICONERROR);
         return;
     }
-    ShowMessageBox(QStringLiteral("Program skopiował identyfikator do schowka Windows.\nPo otwarciu dokumentu \"UPO\" możesz wpisać "
+    ShowMessageBox(QStringLiteral("Program skopiował identyfikator do schowka.\nPo otwarciu dokumentu \"UPO\" możesz wpisać "
                                   "identyfikator używając klawiszy kopiowania (CTRL + V)"),
                    QStringLiteral("Drukowanie UPO"), MB::OK | MB::ICONINFORMATION);
     if (QClipboard* clipboard = QApplication::clipboard())

@@ -53,7 +53,7 @@ QPushButton* TWizardBezPodpisu_Form::button(QWidget* Parent, const char* Name, c
 TWizardBezPodpisu_Form::TWizardBezPodpisu_Form(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("TWizardBezPodpisu_Form"));
-    setWindowTitle(QStringLiteral("Wysyłanie zeznania do sysytemu e-Deklaracje"));
+    setWindowTitle(QStringLiteral("Wysyłanie zeznania do systemu e-Deklaracje"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(640, 480);
 
@@ -81,7 +81,7 @@ TWizardBezPodpisu_Form::TWizardBezPodpisu_Form(QWidget* Parent) : QDialog(Parent
         l->addWidget(label(p_Start, QStringLiteral("To jest kreator wysyłania danych.")));
         l->addWidget(label(p_Start, QStringLiteral("Na kolejnych stronach będą przedstawione dane, które zostaną wysłane do "
                                                    "systemu e-Deklaracje.")));
-        l->addWidget(label(p_Start, QStringLiteral("Zanim wyślesz upewnij się, że sa poprawne.")));
+        l->addWidget(label(p_Start, QStringLiteral("Zanim wyślesz upewnij się, że są poprawne.")));
         l->addStretch();
         auto* b = new QHBoxLayout;
         b->addStretch();

@@ -392,7 +392,7 @@ bool TSendingRun::PollStatus(TSendingGateway& Gateway, const QString& IdRef, QSt
                                   "wydrukować \"Urzędowe Potwierdzenie Odbioru\".</font></b>"));
             if (message(QStringLiteral("Status informuje że dokument został przetworzony poprawnie.\nMożesz wydrukować "
                                        "\"Urzędowe Potwierdzenie Odbioru\"\n\nCzy otworzyć dokument Urzędowego Potwierdzenia "
-                                       "Odbioru ? (Będzie porzebny program Acrobat Reader)"),
+                                       "Odbioru ? (Będzie potrzebny program Acrobat Reader)"),
                         caption, MB::YESNO | MB::ICONQUESTION) == ID::YES)
                 m_windows.PrintReceipt(row);
         } else {

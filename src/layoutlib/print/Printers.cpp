@@ -582,7 +582,8 @@ void TTARVIKLIBPDFPrinter::EndDoc()
     if (AutoLaunch && !ShellOpenFile(file, QString()))
         notes << QStringLiteral("Nie udało się otworzyć pliku w przeglądarce PDF.");
     if (OpenFolderAfterSave && !ShellOpenFile(QFileInfo(file).absolutePath(), QString()))
-        notes << QStringLiteral("Nie udało się otworzyć folderu z plikiem.");
+        notes << QStringLiteral("Nie udało się otworzyć folderu z plikiem w menedżerze plików: otwórz go sam, "
+                                "wpisując ścieżkę podaną wyżej.");
     if (SendEmail) {
         const bool mailed = MailPdf(file, Title, QGuiApplication::applicationDisplayName());
         if (!AutoLaunch && !OpenFolderAfterSave) {
@@ -592,7 +593,22 @@ void TTARVIKLIBPDFPrinter::EndDoc()
             return;
         }
     }
-    FSavedMessage = QStringLiteral("Plik PDF zapisano:\n%1").arg(QDir::toNativeSeparators(file));
+    // The folder "for temporary files" was not chosen by the user: he is told what it is, and
+    // how he finds it below his home (the folders on the way are hidden).
+    const bool temporary = !FFolder.isEmpty() && QFileInfo(file).absolutePath() == PrivatePdfFolder();
+    FSavedMessage = (temporary ? QStringLiteral("Plik PDF zapisano w folderze programu na pliki tymczasowe:\n%1")
+                               : QStringLiteral("Plik PDF zapisano:\n%1"))
+                        .arg(QDir::toNativeSeparators(file));
+    if (temporary) {
+        const QString home = QDir::homePath();
+        if (file.startsWith(home + QLatin1Char('/'))) {
+            FSavedMessage += QStringLiteral("\n\nTen folder leży w Twoim folderze domowym (%1).").arg(QDir::toNativeSeparators(home));
+            const QStringList way = QDir(home).relativeFilePath(QFileInfo(file).absolutePath()).split(QLatin1Char('/'));
+            if (std::any_of(way.begin(), way.end(), [](const QString& Part) { return Part.startsWith(QLatin1Char('.')); }))
+                FSavedMessage += QStringLiteral(" Folder, którego nazwa zaczyna się od kropki, jest ukryty: menedżer plików "
+                                                "pokazuje go po naciśnięciu Ctrl+H.");
+        }
+    }
     for (const QString& note : notes)
         FSavedMessage += QLatin1String("\n\n") + note;
 }

@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -38,9 +37,9 @@ const QString TAutomationServer::ObjectPath = QStringLiteral("/pl/qeltv/Tavo2012
 const QString TAutomationServer::ServerInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITAVO2012QEL");
 const QString TAutomationServer::WindowInterface = QStringLiteral("pl.qeltv.Tavo2012NG.ITavoWindow");
 
-// One call being served, answered once. Its message goes as soon as it is answered: a call
-// that ends while the user is asked something holds none of the bus's messages meanwhile
-// (the bus library stops reading a connection whose received messages are not freed).
+// One call being served, answered once. Its message goes as soon as it is answered (the bus
+// library stops reading a connection whose received messages are not freed): only a Close
+// that asks the user holds its own small message until he answers.
 class TAutomationServer::TCall {
 public:
     TCall(const QDBusMessage& Message, const QDBusConnection& Connection) : m_message(Message), m_connection(Connection) {}
@@ -203,21 +202,6 @@ QString signatureOf(const QDBusMessage& Message)
     return signature;
 }
 
-// Runs Step for a bus call. When the event loop turns while Step runs, a dialog is waiting
-// for the user (the close question; nothing else of a call turns it): the call is answered
-// Busy from that dialog's loop, so that it is not kept waiting on the user.
-template <class TCallPtr, class TStep>
-void runAnsweringWhileWaiting(QObject* Context, const TCallPtr& Call, TStep&& Step)
-{
-    const auto running = std::make_shared<bool>(true);
-    QTimer::singleShot(0, Context, [running, Call] {
-        if (*running)
-            Call->Error(kBusy, kBusyText);
-    });
-    std::forward<TStep>(Step)();
-    *running = false;
-}
-
 // The user interface of a load a bus call started: the client, not the user, is told what
 // went wrong, so no dialog opens. Questions take their default answers and messages are kept.
 class TUnattendedUserInterface : public TUserInterface {
@@ -288,40 +272,24 @@ QString WindowDataAsString(TForm_FormWindow* Window)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
+namespace {
+
+// Opens a client's data text (Lines) in Set, asking the user nothing, as the window shows it.
+// A data text a program wrote is checked as the batch road checks one: the client has no exit
+// status, so what the window would not show as typed (a set cut inside a block, a value read
+// only up to a blank or a comma, a position the form lacks or one given twice, an attachment
+// tied to a return that does not take it or counted by none, an entry in a position the
+// calculation replaces) fails with the lines in Failure. The window reads choice texts as it
+// always does.
+bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure)
 {
-    QStringList lines = dataLines(Text);
-    if (lines.isEmpty())
-        return false;
-    TFrame_FormulWindow* frame = Window->FormulWindowFrame();
-    // A form whose definition is not at hand would be asked of the user, once the window's
-    // documents are closed: the text is refused first, and the window keeps what it had.
-    if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty()) {
-        if (Failure)
-            *Failure = unknown;
-        return false;
-    }
-    // A data text a program wrote is checked as the batch road checks one: the client has no
-    // exit status, so what the window would not show as typed (a set cut inside a block, a
-    // value read only up to a blank or a comma, a position the form lacks or one given twice,
-    // an attachment tied to a return that does not take it or counted by none, an entry in a
-    // position the calculation replaces) fails the call with the lines. The window reads choice
-    // texts as it always does.
-    TBatchCheck check(lines, QStringLiteral("ADataAsString"));
+    TBatchCheck check(Lines, QStringLiteral("ADataAsString"));
     check.Source = QStringLiteral("z argumentu ADataAsString");
     check.KeepChoices = true;
     TUnattended unattended;
-    // What the window holds, for a load that fails: the window keeps its set, its modified
-    // flag and its history, as an import that fails leaves them.
-    QStringList kept;
-    frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
-    const bool modified = frame->IsModified();
-    const QStringList undo = frame->UndoList;
-    const int undoIndex = frame->UndoIndex;
     TOpenResult result;
     TBatchReadReport report;
-    const bool run = RunGuarded(
-        [&] { result = OpenBatchText(frame->DocumentSet(), lines, {.Show = true, .Calculate = true}, &report, &check); });
+    const bool run = RunGuarded([&] { result = OpenBatchText(Set, Lines, {.Show = true, .Calculate = true}, &report, &check); });
     QStringList refused;
     for (const TBatchFindingGroup& g : report.Findings)
         if (g.HiddenInWindow())
@@ -330,26 +298,62 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     // would show the calculated value, and the client would never learn that its own is gone
     if (!report.Replaced.isEmpty())
         refused << TEntriesAsRead::ReplacedHeading(report.Source) << report.Replaced;
-    if (Failure)
-        *Failure = !result.Message.isEmpty() ? result.Message
-                   : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
-                                             : unattended.Messages().join(QLatin1Char(' '));
-    const bool ok = run && result.Ok() && refused.isEmpty();
-    if (!ok) {
-        RunGuarded([&] {
-            const auto restoring = RaiseFlag(frame->UndoRestoring);
-            if (kept.isEmpty())
-                frame->CloseAllDocuments();
-            else
-                frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
-        });
-        frame->UndoList = undo;
-        frame->UndoIndex = undoIndex;
-    } else {
+    Failure = !result.Message.isEmpty() ? result.Message
+              : !refused.isEmpty()      ? refused.join(QLatin1Char('\n'))
+                                        : unattended.Messages().join(QLatin1Char(' '));
+    return run && result.Ok() && refused.isEmpty();
+}
+
+} // namespace
+
+bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
+{
+    QStringList lines = dataLines(Text);
+    if (lines.isEmpty())
+        return false;
+    TFrame_FormulWindow* frame = Window->FormulWindowFrame();
+    QString failure;
+    const auto failed = [&] {
+        if (Failure)
+            *Failure = failure;
+        return false;
+    };
+    // A form whose definition is not at hand would be asked of the user, once the window's
+    // documents are closed: the text is refused first, and the window keeps what it had.
+    if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty()) {
+        failure = unknown;
+        return failed();
+    }
+    // A window that holds a set tries the text on a set of its own first: a text it refuses
+    // leaves the window untouched, its set read back as it was, word for word, with its
+    // modified flag and its history.
+    if (frame->TabCount() > 0) {
+        TDocumentSet trial;
+        if (!openClientText(trial, lines, failure))
+            return failed();
+    }
+    // What the window holds, for a load that fails all the same: it is opened again.
+    QStringList kept;
+    frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
+    const bool modified = frame->IsModified();
+    const QStringList undo = frame->UndoList;
+    const int undoIndex = frame->UndoIndex;
+    if (openClientText(frame->DocumentSet(), lines, failure)) {
         // the client's set is the window's set as opened: the first step of its history
         frame->ClearUndo();
+        return true;
     }
-    return ok;
+    TUnattended unattended;
+    RunGuarded([&] {
+        const auto restoring = RaiseFlag(frame->UndoRestoring);
+        if (kept.isEmpty())
+            frame->CloseAllDocuments();
+        else
+            frame->ReopenData(kept, {.Show = true, .Calculate = true}, modified);
+    });
+    frame->UndoList = undo;
+    frame->UndoIndex = undoIndex;
+    return failed();
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
@@ -602,8 +606,9 @@ void TAutomationServer::windowCall(TTavoWindow&, const QDBusMessage& Message, co
         if (window && query) {
             window->activateWindow();
             it->second.Busy = true;
-            // the user's answer closes the window or keeps it; a client answered Busy asks again
-            runAnsweringWhileWaiting(this, Call, [&] { RunGuarded([&] { result = window->FormCloseQuery(); }); });
+            // The call is answered once the user has answered: the window closed (true) or
+            // kept (false). Meanwhile every other call is answered Busy.
+            RunGuarded([&] { result = window->FormCloseQuery(); });
             // the window may have gone meanwhile, and its entry with it
             if (const auto still = m_windows.find(path); still != m_windows.end())
                 still->second.Busy = false;

@@ -18,8 +18,9 @@ class TForm_FormWindow;
 // only the peer that made it. Calls that may show a dialog are served later from the event
 // loop, never from inside the bus handler; a load a call started asks the user nothing (the
 // call fails with the message instead), and a text longer than 4 Mi characters is refused
-// unread. While the user is asked something (the close question of a call, or any dialog of
-// the program) no call is served: each is answered at once with the error ...Error.Busy
+// unread. A Close that asks the close question is answered with the user's answer, once he
+// has given it. While the user is asked something (that question, or any dialog of the
+// program) no other call is served: each is answered at once with the error ...Error.Busy
 // ("Okno czeka na odpowiedź użytkownika."). A call holds its bus message only until answered.
 class TAutomationServer : public QObject {
 public:

@@ -549,8 +549,8 @@ void TForm_PITWindow::buildNoticeBox()
     auto* layout = new QVBoxLayout(m_panel1);
     layout->setContentsMargins(16, 8, 16, 12);
     auto* text = new TPlainLabel(QStringLiteral("\nProgram umożliwia:\n\nwypełnienie i wydrukowanie zeznań \nPIT-28, PIT-36, "
-                                                "PIT-36L, PIT-37, PIT-38 i PIT-39 z załącznikami.\n\nWysyłka zeznań internetem "
-                                                "do systemu e-Deklaracje będzie opracowana w pierwszej połowie stycznia 2013 r."),
+                                                "PIT-36L, PIT-37, PIT-38 i PIT-39 z załącznikami,\n\nwysłanie zeznań internetem "
+                                                "do systemu e-Deklaracje:\nPlik › Wyślij >> › Zeznania do Urzędu."),
                                  m_panel1);
     text->setObjectName(QStringLiteral("Label1"));
     text->setWordWrap(true);

@@ -149,8 +149,6 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     const QString fileName = dataFileName(m_formulData1);
     if (!mayReplaceFile(fileName))
         return false;
-    if (MakeBackup)
-        makeBackup(fileName);
     // the folder as the save finds it: none is made where another user's link points (the save
     // then says why it is refused)
     const QString folder = QFileInfo(fileName).absolutePath();
@@ -176,6 +174,9 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     };
     if (container->ReadOnly)
         return refuse();
+    // kept only for a save that goes ahead: a refused one leaves nothing beside the file
+    if (MakeBackup)
+        makeBackup(fileName);
     try {
         container->Rewrite();
         m_set->WriteSet(container.get(), nullptr, Options.Written());

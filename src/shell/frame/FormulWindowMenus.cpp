@@ -307,7 +307,7 @@ void TFrame_FormulWindow::buildFileMenu()
     addItem(import, "menu_ImpFormulQEL", QStringLiteral("Z Formularzy QEL"),
             QStringLiteral("Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QEL"));
     QMenu* exportMenu = addMenu(files, "menu_Export", QStringLiteral("Eksportuj"));
-    addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku Windows'a"));
+    addItem(exportMenu, "menu_ExportClipboard", QStringLiteral("Do schowka"), QStringLiteral("Zapisuje dane w schowku"));
     addItem(exportMenu, "menu_ExpFormulQEL", QStringLiteral("Do Formularzy QEL"));
     addGuarded(addItem(exportMenu, "menu_exportPDF", QStringLiteral("Do PDF")), [this] { exportPdf(this); });
     addGuarded(addItem(exportMenu, "menu_ExportEMF", QStringLiteral("Do metapliku (EMF)")), [this] { exportEmf(this); });

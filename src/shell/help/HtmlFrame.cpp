@@ -329,7 +329,7 @@ void TFrame_HTML::CopySelection()
         QGuiApplication::clipboard()->setText(cursor.selection().toPlainText());
         return;
     }
-    ShowMessageBox(QStringLiteral("Zaznacz tekst do zapamiętania w schowku Windows."), QStringLiteral("Informacja"),
+    ShowMessageBox(QStringLiteral("Zaznacz tekst do zapamiętania w schowku."), QStringLiteral("Informacja"),
                    MB::ICONINFORMATION);
 }
 

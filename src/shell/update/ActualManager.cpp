@@ -488,6 +488,9 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
     TApliParams* params = ApliParams();
     if (!params)
         return false;
+    // the user who has just said "Tak" to the question sees the check: its window while it
+    // asks, and what came of it
+    bool answeredYes = false;
     if (params->GetParam(kAutoUpdate).toInt() == 0) {
         if (updateQuestionAsked)
             return false;
@@ -497,7 +500,8 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
                            "(wymaga aktywnego połączenia z internetem)\n\nZawsze można dokonać zmiany ustawień "
                            "aktualizacji - w menu Widok / Właściwości programu - zakładka Internet."),
             QStringLiteral("Pytanie ..."), MB::YESNOCANCEL | MB::ICONQUESTION | MB::DEFBUTTON3);
-        if (answer == ID::YES)
+        answeredYes = answer == ID::YES;
+        if (answeredYes)
             params->SetParam(kAutoUpdate, 2);
         else if (answer == ID::NO)
             params->SetParam(kAutoUpdate, 1);
@@ -523,7 +527,7 @@ bool AutoCheckUpdate(QWidget* Window, const QString& InfoURL, std::function<void
         if (seconds < 6 * 3600)
             return false;
     }
-    const bool started = StartUpdate(Window, InfoURL, true, std::move(OnAfterRead));
+    const bool started = StartUpdate(Window, InfoURL, !answeredYes, std::move(OnAfterRead));
     if (started)
         params->SetParam(kAutoUpdateDate, UpdateDateText(Now()));
     return started;

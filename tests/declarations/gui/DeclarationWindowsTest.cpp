@@ -137,6 +137,25 @@ protected:
 
 } // namespace
 
+// PIT-28/A takes private rental as well as a business of one's own: where the wizard offers
+// it (the attachments' section and the words beside its button) rental is named.
+TEST_F(WizardDialog, PIT28AIsOfferedForRentalToo)
+{
+    Tform_New2012 w;
+    w.show();
+    w.PageControl1()->setCurrentIndex(1);
+    QApplication::processEvents();
+    int offers = 0;
+    for (QWidget* widget : w.findChildren<QWidget*>()) {
+        const QString text = widget->property("text").toString();
+        if (!text.contains(QStringLiteral("PIT-28/A, PIT-28/B")) && !text.contains(QStringLiteral("własne nazwisko")))
+            continue;
+        ++offers;
+        EXPECT_TRUE(text.contains(QStringLiteral("najem"))) << text.toStdString();
+    }
+    EXPECT_GE(offers, 2);
+}
+
 TEST_F(WizardDialog, EveryTabGivesItsListAndIsPictured)
 {
     for (const Choice& c : choices()) {
@@ -398,6 +417,13 @@ TEST_F(PITWindow, StartPanelNoticeBoxAndMenus)
     EXPECT_TRUE(window->Panel2()->isVisible());
     EXPECT_TRUE(window->Panel1()->isVisible());
     window->grab().save(shotPath(QStringLiteral("window")));
+    // the notice says where sending is, by the menu's own words
+    const QString notice = window->Panel1()->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    const QString sendPath = window->Item(QStringLiteral("menu_Files"))->text().remove(QLatin1Char('&'))
+                             + QStringLiteral(" › ") + window->Item(QStringLiteral("menu_Sendmail"))->text()
+                             + QStringLiteral(" › ") + window->Item(QStringLiteral("m_DataToUS"))->text();
+    EXPECT_TRUE(notice.contains(sendPath)) << notice.toStdString() << "\n" << sendPath.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("będzie opracowana"))) << notice.toStdString();
     click(window->Panel1(), QStringLiteral("Button1"));
     EXPECT_FALSE(window->Panel1()->isVisible());
     EXPECT_EQ(window->Item(QStringLiteral("menu_New"))->text(), QStringLiteral("&Nowe zeznanie"));

@@ -222,8 +222,17 @@ TEST(FormQelPrintPdf, FilesOfOneMinuteAreNumberedAndAFolderThatCannotBeMadeIsSai
     unopened.BeginDoc();
     unopened.EndDoc();
     EXPECT_TRUE(unopened.SavedMessage().endsWith(QStringLiteral("Nie udało się otworzyć pliku w przeglądarce PDF.\n\n"
-                                                                "Nie udało się otworzyć folderu z plikiem.")))
+                                                                "Nie udało się otworzyć folderu z plikiem w menedżerze plików: "
+                                                                "otwórz go sam, wpisując ścieżkę podaną wyżej.")))
         << unopened.SavedMessage().toStdString();
+    // a file in the folder for temporary files, which the user did not choose, is said to lie there
+    TTARVIKLIBPDFPrinter temporary;
+    temporary.TempFolderPDF = true;
+    temporary.BeginDoc();
+    temporary.EndDoc();
+    EXPECT_TRUE(temporary.SavedMessage().startsWith(QStringLiteral("Plik PDF zapisano w folderze programu na pliki tymczasowe:\n")
+                                                    + temporary.PDFFileName()))
+        << temporary.SavedMessage().toStdString();
 
     QFile blocker(QDir(folder).filePath(QStringLiteral("plik")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
