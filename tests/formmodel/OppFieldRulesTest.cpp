@@ -119,22 +119,27 @@ TEST_F(OppFieldRulesTest, ATypedAmountIsCutToTenths)
 
 TEST_F(OppFieldRulesTest, HintsOnTheAmount)
 {
+    const QString lock =
+        QStringLiteral(" Wpis zachowasz, blokując obliczanie pola: \"Dokument\" › \"Zablokuj obliczanie pola\".");
     Edit(Krs, QStringLiteral("0000012345"));
-    // (the typed amount stands until the next calculation, which the field tells as well)
+    // The typed amount stands until the next calculation, which the field tells as well; the lock
+    // is offered only for an amount the hints below would not refuse once locked.
     Edit(OnePercent, QStringLiteral("5"));
     EXPECT_EQ(Messages(OnePercent),
-              (QStringList{QStringLiteral("Tę pozycję oblicza program: przy najbliższym przeliczeniu program usunie wpis. "
-                                          "Wpis zachowasz, blokując obliczanie pola: \"Dokument\" › \"Zablokuj obliczanie pola\"."),
+              (QStringList{QStringLiteral("Tę pozycję oblicza program: przy najbliższym przeliczeniu program usunie wpis."),
                            QStringLiteral("Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, ponieważ "
                                           "w poz.184 nie wystąpił podatek!")}));
     Edit(Tax, QStringLiteral("1234"));
     Edit(OnePercent, QStringLiteral("50"));
     EXPECT_EQ(Messages(OnePercent),
               (QStringList{QStringLiteral("Tę pozycję oblicza program: przy najbliższym przeliczeniu wpis zastąpi obliczona "
-                                          "wartość \"12,30\". Wpis zachowasz, blokując obliczanie pola: \"Dokument\" › "
-                                          "\"Zablokuj obliczanie pola\"."),
+                                          "wartość \"12,30\"."),
                            QStringLiteral("Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może przekraczać "
                                           "1% kwoty podatku z poz.184, czyli kwoty 12,30 zł.")}));
+    Edit(OnePercent, QStringLiteral("10"));
+    EXPECT_EQ(Messages(OnePercent),
+              QStringList{QStringLiteral("Tę pozycję oblicza program: przy najbliższym przeliczeniu wpis zastąpi obliczona "
+                                         "wartość \"12,30\".") + lock});
 }
 
 TEST_F(OppFieldRulesTest, NoticeThatMoreCouldBeGivenBeforeTheDeadline)

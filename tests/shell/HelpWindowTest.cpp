@@ -225,7 +225,7 @@ TEST_F(HelpWindowTest, FindZoomAndCopyTellTheUserWhenThereIsNothingToDo)
     frame.Viewer()->moveCursor(QTextCursor::Start);
     frame.CopySelection();
     ASSERT_EQ(ui->shown.size(), 2u);
-    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Zaznacz tekst do zapamiętania w schowku Windows."));
+    EXPECT_EQ(ui->shown[1].text, QStringLiteral("Zaznacz tekst do zapamiętania w schowku."));
     frame.FindText(QStringLiteral("akapit"), false);
     frame.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("akapit"));

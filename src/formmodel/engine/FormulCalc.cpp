@@ -1341,11 +1341,12 @@ void TCustomFormulCalc::NoteTypedOverResult(TFormulField* Field, const QString& 
     const QString replaced = Result.isEmpty()
                                  ? QStringLiteral("przy najbliższym przeliczeniu program usunie wpis")
                                  : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi %1").arg(Result);
+    const QString lock = TypedOverBeyondBound ? QString()
+                                              : QStringLiteral(" Wpis zachowasz, blokując obliczanie pola: "
+                                                               "\"Dokument\" › \"Zablokuj obliczanie pola\".");
     // (tagged: the lock answers it before any calculation, ForgetTypedOverResult)
-    Field->Messages().Add(QStringLiteral("Tę pozycję oblicza program: %1. Wpis zachowasz, blokując obliczanie pola: "
-                                         "\"Dokument\" › \"Zablokuj obliczanie pola\".")
-                              .arg(replaced),
-                          TMessageKind::Hint, TypedOverTag);
+    Field->Messages().Add(QStringLiteral("Tę pozycję oblicza program: %1.%2").arg(replaced, lock), TMessageKind::Hint,
+                          TypedOverTag);
 }
 
 void ForgetTypedOverResult(TFormulField* Field)

@@ -217,6 +217,10 @@ public:
     // Messages and marks of results are kept: when verifying, or when a writing pass records
     // the checks (and without a manager, when nothing else runs them).
     bool RecordsChecks() const;
+    // Raised by a rule around a result whose field it bounds, while the value typed over that
+    // result lies beyond the bound: a lock would keep the value only for the rule to refuse
+    // it, so the note of the typed value offers none.
+    bool TypedOverBeyondBound = false;
     void SetSkipVerify(bool Value) { m_skipVerify = Value; }
     bool GetSkipVerify() const { return m_skipVerify; }
     void SetRepeatPass(bool Value) { m_repeatPass = Value; }

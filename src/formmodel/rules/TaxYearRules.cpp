@@ -3,6 +3,7 @@
 #include "base/Cp1250.h"
 #include "base/QelError.h"
 #include "base/QelFields.h"
+#include "base/ScopeExit.h"
 #include "base/Seams.h"
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/document/FormulData.h"
@@ -552,6 +553,11 @@ void CalcOppField(TPITFormulCalc* Engine, int No, int TriggerNo, int Purpose, in
     } else if (No == OnePercent) {
         const long double p = TruncateToTenths(amount(Tax).toExtended() / 100);
         const Currency limit = Currency::fromExtended(p);
+        // a value typed over the result that the hints below refuse is not worth a lock
+        const Currency typed = amount(OnePercent);
+        const bool refused = typed > kOppNone && (amount(Tax) < kOppNone || typed > limit + kOppNone);
+        Finally bound{[Engine, was = Engine->TypedOverBeyondBound] { Engine->TypedOverBeyondBound = was; }};
+        Engine->TypedOverBeyondBound = refused;
         if (limit < kOppNone || (text(Name).isEmpty() && text(Krs).isEmpty())) {
             SetResultAmountBlank(Engine, Currency());
         } else {
