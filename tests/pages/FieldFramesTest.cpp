@@ -503,6 +503,16 @@ TEST(FieldFramesRehab, MonthsAndCappedKindsGoToTheirSubFieldsAndTheTotal)
     EXPECT_TRUE(jan->StoreAttributes());
     EXPECT_EQ(doc->FindField(QStringLiteral("815"))->ExtSymbol(), QStringLiteral("15 inne(4)"));
     EXPECT_TRUE(frame->AmountEdits[0]->hasFocus());
+    // Tab walks every item of the position in the frame, each once: the months, then the
+    // capped kinds and the expenses without a limit on the second tab
+    std::vector<int> walked = {0};
+    for (int step = 1; step < Rehab::Count; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        const auto at = std::find(frame->AmountEdits.begin(), frame->AmountEdits.end(), QApplication::focusWidget());
+        walked.push_back(at == frame->AmountEdits.end() ? -1 : int(at - frame->AmountEdits.begin()));
+    }
+    EXPECT_EQ(walked, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12}));
     const auto type = [&](int I, const QString& Text) {
         QLineEdit* e = frame->AmountEdits[size_t(I)];
         frame->PageControl1->setCurrentWidget(I >= 12 ? frame->TabSheet2 : frame->TabSheet1);

@@ -3,12 +3,15 @@
 // walks is what Tab walks: the document's tab queue, stopping at the fields that take typing
 // (placed on a page, editable, in the tab order, not filled by the calculation). Where a field
 // stands is read from its element in the definition (a sub-field stands where its position
-// does: its frame opens over it).
+// does: its frame opens over it). A position its unit gives an editor of its own is typed in
+// that editor, which opens where Tab stops at the position.
 
 #include "TaxUnitTestSupport.h"
 
 #include "formmodel/definitions/SourceElement.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITFormulCalc.h"
+#include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/fields/FormulFieldList.h"
 
@@ -96,6 +99,19 @@ std::vector<const TFormulField*> tabStops(TFormulData* Doc)
     return stops;
 }
 
+// The position of a stop whose unit opens an editor of its own there (the window asks the unit
+// for it with the position, when the editor opens on it or on one of its sub-fields): the
+// sub-fields of that position are typed in the editor, not reached by the document's queue.
+const TFormulField* ownEditorAt(const TFormulField* Stop, TCustomFormulCalc* Calc)
+{
+    TFormulField* position = const_cast<TFormulField*>(Stop->LinkField() ? Stop->LinkField() : Stop);
+    const TPITUIFunc ui = FormulInfoProcs()->Find(Stop->Document()->FormSymbol);
+    auto* engine = dynamic_cast<TPITFormulCalc*>(Calc);
+    if (!ui || !engine)
+        return nullptr;
+    return ui(PITUI::FieldEditor, nullptr, engine, nullptr, position).toString().isEmpty() ? nullptr : position;
+}
+
 struct FormCase {
     const char* symbol;
     const char* alias;
@@ -111,12 +127,11 @@ struct FormCase {
 const auto kJoint = [](TaxFormSet& S) { S.Tick(6, {2}); };
 const FormCase kForms[] = {
     {"PIT37_18", "PIT37_18", nullptr, kJoint},
-    // (the variants of the PIT-36 business and cost positions beyond the first of each, and the
-    // second sub-fields of the PIT/O donation amounts, have no tab stop in their frames)
+    // (the second sub-fields of the PIT-36 positions and of the PIT/O donation amounts have no
+    // tab stop in their frames)
     {"PIT36_18", "PIT36_18", nullptr, kJoint,
-     "44, 44, 44, 44, 44, 51b, 55b, 57b, 100b, 63, 63, 63, 63, 63, 63, 77b, 77c, 87, 87, 87, 87, 87, 94b, 98b, 106, 106, "
-     "106, 106, 106, 106, 120b, 120c, 153a, 153b, 153c, 154a, 154b, 154c, 171b, 172b, 191b, 192b, 193b, 194b, 195b, "
-     "196b, 197b, 198b"},
+     "51b, 55b, 57b, 100b, 77b, 77c, 94b, 98b, 120b, 120c, 153a, 153b, 153c, 154a, 154b, 154c, 171b, 172b, 191b, 192b, "
+     "193b, 194b, 195b, 196b, 197b, 198b"},
     {"PIT36L_8", "PIT36L_8", nullptr, nullptr, "105a", "233 -> 33a, 104 -> 60b"},
     {"PIT38_8", "PIT38_8", nullptr, nullptr},
     {"PIT39_4", "PIT39_4", nullptr, nullptr},
@@ -142,10 +157,15 @@ TEST(TabOrderLayout, EveryTypedFieldOfAPageIsReachedByTabInTheOrderOfThePage)
         const std::vector<const TFormulField*> stops = tabStops(doc);
         ASSERT_FALSE(stops.empty());
         const std::set<const TFormulField*> inOrder(stops.begin(), stops.end());
+        std::set<const TFormulField*> ownEditors;
+        for (const TFormulField* stop : stops)
+            if (const TFormulField* position = ownEditorAt(stop, set.Calc(doc)))
+                ownEditors.insert(position);
         QStringList missing;
         const TFormulFieldList& fields = doc->Fields();
         for (int i = 0; i < fields.Count(); ++i) {
-            // (a position typed in its sub-fields is reached in them: its frame opens on them)
+            // (a position typed in its sub-fields is reached in them: its frame opens on them;
+            // a sub-field of a position whose own editor opens on Tab is reached in that editor)
             const TFormulField* f = fields.GetField(i);
             const auto reachedInSubFields = [&] {
                 for (int k = 0; k < f->LinkedCount(); ++k)
@@ -153,7 +173,8 @@ TEST(TabOrderLayout, EveryTypedFieldOfAPageIsReachedByTabInTheOrderOfThePage)
                         return true;
                 return false;
             };
-            if (typed(f) && !inOrder.count(f) && !reachedInSubFields())
+            const bool inOwnEditor = f->LinkField() && ownEditors.count(f->LinkField());
+            if (typed(f) && !inOrder.count(f) && !reachedInSubFields() && !inOwnEditor)
                 missing << nameOf(f);
         }
         EXPECT_EQ(missing.join(QLatin1String(", ")).toStdString(), form.unreached) << "typed fields Tab never reaches";

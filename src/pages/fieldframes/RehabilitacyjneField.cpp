@@ -133,11 +133,12 @@ TFrame_RehabilitacyjneField_2012::~TFrame_RehabilitacyjneField_2012()
     RemoveAppMessageHandler(&m_hookOwner);
 }
 
-void TFrame_RehabilitacyjneField_2012::AfterCreate()
+void TFrame_RehabilitacyjneField_2012::BeforeCreate()
 {
-    PageControl1->setCurrentWidget(TabSheet1);
     m_decemberHook = true;
-    // Tab from December goes on to the second tab
+    // Tab from December goes on to the second tab. The hook is offered the key before the
+    // frame's own Tab walk: taken here, the Tab is no walk out of the frame, and the focus the
+    // switch of the tabs takes off December for a moment is not read as the Tab leaving it.
     AddAppMessageHandler(&m_hookOwner, {QEvent::KeyPress}, [this](QObject* Receiver, QEvent* Event, bool& Handled) {
         if (Event->type() != QEvent::KeyPress || Receiver != AmountEdits[11] || !AmountEdits[11]->hasFocus())
             return;
@@ -148,6 +149,11 @@ void TFrame_RehabilitacyjneField_2012::AfterCreate()
         PageControl1->setCurrentWidget(TabSheet2);
         AmountEdits[13]->setFocus(Qt::TabFocusReason);
     });
+}
+
+void TFrame_RehabilitacyjneField_2012::AfterCreate()
+{
+    PageControl1->setCurrentWidget(TabSheet1);
 }
 
 void TFrame_RehabilitacyjneField_2012::firstLoad()

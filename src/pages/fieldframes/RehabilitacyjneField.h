@@ -45,6 +45,7 @@ public:
     bool DecemberHookOn() const { return m_decemberHook; }
 
 protected:
+    void BeforeCreate() override;
     void AfterCreate() override;
 
 private:
