@@ -266,9 +266,13 @@ def library_window_walk(program, shots):
         took = time.time() - started
         print("  the print window opened %.1f s after the question with the print server hanging; the program"
               " answered the walk %d times meanwhile" % (took, answers), flush=True)
-        said = d.ask("label l_PrintersUnread")
-        if not said.startswith("=Serwer wydruku nie odpowiada"):
-            raise StepFailed("the print window does not say that the server does not answer: %r" % said)
+        # (the window may be shown a moment before its line is laid out on a loaded machine)
+        try:
+            d.wait(lambda: d.ask("label l_PrintersUnread").startswith("=Serwer wydruku nie odpowiada"),
+                   "the print window's line that the server does not answer", 20)
+        except StepFailed:
+            raise StepFailed("the print window does not say that the server does not answer: %r"
+                             % d.ask("label l_PrintersUnread")) from None
         ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
         d.window_shot(int(ids[-1]), "library-window-server-hangs")
         d.click_rect(d.wait_rect("button Zamknij"))
