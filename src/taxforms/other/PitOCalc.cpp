@@ -449,6 +449,16 @@ bool RehabilitationTotal(const TPitOCall& C)
     if (C.No != 215 && C.No != 216)
         return false;
     const int first = Rehab::FirstSubField(C.No - 200);
+    // The items are typed, never results of the calculation: a return with none of them, as
+    // most have, is not made to read (and so calculate) each of the sixteen in every pass.
+    const auto anyItem = [&] {
+        for (int i = 0; i < Rehab::Count; ++i)
+            if (const TFormulField* f = C.E->FindPositionField(first + i); f && !f->GetValueText().isEmpty())
+                return true;
+        return false;
+    };
+    if (!anyItem())
+        return true;
     std::array<Currency, Rehab::Count> items{};
     bool given = false;
     for (int i = 0; i < Rehab::Count; ++i)
