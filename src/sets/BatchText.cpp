@@ -543,7 +543,7 @@ QString BatchFileSource(const QString& FileName)
 }
 
 TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
-    : Source(BatchFileSource(FileName)), m_fileName(FileName), m_cut(BatchTextCut(Lines, FileName)), m_typed(BatchBlocks(Lines))
+    : Source(BatchFileSource(FileName)), m_cut(BatchTextCut(Lines, FileName)), m_typed(BatchBlocks(Lines))
 {
 }
 

@@ -120,6 +120,9 @@ struct TBatchFindingGroup {
     bool HiddenInWindow() const { return Kind != Unreadable; }
 };
 
+// "z pliku NAME": the words the headings of the findings name a data text by.
+QString BatchFileSource(const QString& FileName);
+
 // The checks of a data text a user wrote, for every road that reads one (the switch DTX, the
 // export, page and declaration tools, a new window over the automation): a set cut inside a
 // block is refused before it is read; once its documents are read and tied, and before they
@@ -127,9 +130,6 @@ struct TBatchFindingGroup {
 // to a blank or to a comma that begins no option, positions the form lacks, positions given
 // more than once in a block, of which the last line holds), the attachments tied to a
 // return that does not take them and those no return would count (UnplacedTies). Declaration files and the clipboard are read without it.
-// "z pliku NAME": the words the headings of the findings name a data text by.
-QString BatchFileSource(const QString& FileName);
-
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);
@@ -171,7 +171,6 @@ private:
         // Text is the whole value as written (options included), not only its first item.
         bool Whole = false;
     };
-    QString m_fileName;
     QString m_cut;
     QList<TBatchBlock> m_typed;
     QStringList m_ties, m_unplaced, m_shared, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;

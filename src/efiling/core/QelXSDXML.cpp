@@ -708,9 +708,9 @@ void TQelXSDXML::checkOccurrences(const TPass& P)
     QString message;
     if (!C->MaxUnbounded && P.Written > most)
         message = QStringLiteral("Liczba wystąpień elementu (%1) przekracza dopuszczalną w schemacie (%2)").arg(P.Written).arg(most);
-    else if (P.Written < least && P.Written == 0)
+    else if (P.Written == 0 && least > 0)
         message = group ? QStringLiteral("Brak wymaganego przez schemat jednego z elementów: %1").arg(alternativeNames(C))
-                              : QStringLiteral("Brak elementu wymaganego przez schemat");
+                        : QStringLiteral("Brak elementu wymaganego przez schemat");
     else if (P.Written < least)
         message = QStringLiteral("Liczba wystąpień elementu (%1) jest mniejsza od wymaganej w schemacie (%2)").arg(P.Written).arg(least);
     if (message.isEmpty())

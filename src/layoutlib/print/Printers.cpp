@@ -57,6 +57,8 @@ QStringList DataToSettings(const QByteArray& Data)
 
 namespace {
 
+QString privatePdfPath();
+
 QHash<QString, QString> settingsMap(const QByteArray& Data)
 {
     QHash<QString, QString> map;
@@ -595,7 +597,8 @@ void TTARVIKLIBPDFPrinter::EndDoc()
     }
     // The folder "for temporary files" was not chosen by the user: he is told what it is, and
     // how he finds it below his home (the folders on the way are hidden).
-    const bool temporary = !FFolder.isEmpty() && QFileInfo(file).absolutePath() == PrivatePdfFolder();
+    // (the path alone: the file is written, nothing is made or refused here any more)
+    const bool temporary = !FFolder.isEmpty() && QFileInfo(file).absolutePath() == privatePdfPath();
     FSavedMessage = (temporary ? QStringLiteral("Plik PDF zapisano w folderze programu na pliki tymczasowe:\n%1")
                                : QStringLiteral("Plik PDF zapisano:\n%1"))
                         .arg(QDir::toNativeSeparators(file));
@@ -654,12 +657,22 @@ bool MailPdf(const QString& FileName, const QString& Subject, const QString& App
     return false;
 }
 
-QString PrivatePdfFolder()
+namespace {
+
+// Where the private folder for PDF files lies; empty when the user has no cache folder.
+QString privatePdfPath()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
+    return cache.isEmpty() ? QString() : QDir(cache).absoluteFilePath(QStringLiteral("FormQel/PDF"));
+}
+
+} // namespace
+
+QString PrivatePdfFolder()
+{
+    const QString folder = privatePdfPath();
+    if (folder.isEmpty())
         throw EPrintError(QStringLiteral("Nie można ustalić folderu użytkownika na pliki PDF."));
-    const QString folder = QDir(cache).absoluteFilePath(QStringLiteral("FormQel/PDF"));
     if (const int error = LibMakePrivateFolder(folder))
         throw EPrintError(QStringLiteral("Nie można przygotować folderu %1 na pliki PDF: %2.")
                               .arg(QDir::toNativeSeparators(folder), LibFileErrorText(error)));

@@ -483,7 +483,7 @@ bool RehabilitationTotal(const TPitOCall& C)
 
 void RehabilitationChecks(const TPitOCall& C)
 {
-    const int own = C.No == 15 ? 800 : 820;
+    const int own = Rehab::FirstSubField(C.No);
     for (const TCrossRow& row : CrossRows(C)) {
         if (!row.Applies)
             continue;

@@ -715,11 +715,13 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return true;
     if (!Interactive)
         return false;
-    if (PlatformPrinters::Names().isEmpty() && !PlatformPrinters::ServerAnswered()) {
+    // (one question to the print server: a second may wait on it again)
+    const bool none = PlatformPrinters::Names().isEmpty();
+    if (none && !PlatformPrinters::ServerAnswered()) {
         ShowMessageBox(PrintServerSilentText(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
         return false;
     }
-    if (PlatformPrinters::Names().isEmpty()) {
+    if (none) {
         ShowMessageBox(QStringLiteral("W systemie nie ma żadnej drukarki. Dodaj drukarkę w ustawieniach systemu albo zapisz "
                                       "formularz w pliku PDF (Plik, Eksportuj, Do PDF)."),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
