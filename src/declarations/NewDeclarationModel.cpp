@@ -456,33 +456,25 @@ void forEachAttachmentRow(TVisit&& Visit)
     }
 }
 
-} // namespace
+// Each attachment's symbol with the symbols of the returns its documents are tied to
+// (Takers), and with its alias patterns and the alias patterns of the returns that take each
+// (Aliases): both from one walk of the link rows, made once.
+struct TAttachmentTables {
+    TBySymbol<QStringList> Takers;
+    TBySymbol<std::vector<TAttachmentAlias>> Aliases;
+};
 
-QStringList ReturnsTakingAttachment(const QString& Symbol)
+const TAttachmentTables& attachmentTables()
 {
-    // each attachment's symbol with the symbols of the returns its documents are tied to
-    static const TBySymbol<QStringList> table = [] {
-        TBySymbol<QStringList> t;
+    static const TAttachmentTables tables = [] {
+        TAttachmentTables t;
         forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns) {
-            QStringList& takers = t.Entry(QString::fromLatin1(Row.Symbol));
+            const QString symbol = QString::fromLatin1(Row.Symbol);
+            QStringList& takers = t.Takers.Entry(symbol);
             for (const TRowReturn& r : Returns)
                 if (const QString taker = QString::fromLatin1(r.Return->Symbol); !takers.contains(taker))
                     takers << taker;
-        });
-        return t;
-    }();
-    const QStringList* takers = table.Find(Symbol);
-    return takers ? *takers : QStringList();
-}
-
-const std::vector<TAttachmentAlias>& AttachmentAliases(const QString& Symbol)
-{
-    // each attachment's symbol with its alias patterns and the aliases of the returns that
-    // take each
-    static const TBySymbol<std::vector<TAttachmentAlias>> table = [] {
-        TBySymbol<std::vector<TAttachmentAlias>> t;
-        forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns) {
-            std::vector<TAttachmentAlias>& uses = t.Entry(QString::fromLatin1(Row.Symbol));
+            std::vector<TAttachmentAlias>& uses = t.Aliases.Entry(symbol);
             const QString pattern = QString::fromLatin1(Row.AliasPattern);
             auto use = std::find_if(uses.begin(), uses.end(), [&](const TAttachmentAlias& U) { return U.Pattern == pattern; });
             if (use == uses.end()) {
@@ -496,8 +488,21 @@ const std::vector<TAttachmentAlias>& AttachmentAliases(const QString& Symbol)
         });
         return t;
     }();
+    return tables;
+}
+
+} // namespace
+
+QStringList ReturnsTakingAttachment(const QString& Symbol)
+{
+    const QStringList* takers = attachmentTables().Takers.Find(Symbol);
+    return takers ? *takers : QStringList();
+}
+
+const std::vector<TAttachmentAlias>& AttachmentAliases(const QString& Symbol)
+{
     static const std::vector<TAttachmentAlias> none;
-    const std::vector<TAttachmentAlias>* uses = table.Find(Symbol);
+    const std::vector<TAttachmentAlias>* uses = attachmentTables().Aliases.Find(Symbol);
     return uses ? *uses : none;
 }
 
