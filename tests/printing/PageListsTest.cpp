@@ -3,6 +3,8 @@
 
 #include "printing/sheet/PageLists.h"
 
+#include "layoutlib/include/PagesText.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -63,8 +65,18 @@ TEST(PageSelectionText, ParsesAndWritesBack)
         {"   [1,2] 3 ", "[1,2] [3]", "[1,2],3"},
         {"1,", "[1]", "1"},
         {"1-3", "[1] [3]", "1,3"},
-        {"1..3", "[1] [3]", "1,3"},
         {"[1-3]", "[1] [3]", "1,3"},
+        // ranges, as the layout library's window reads them: each page of a range a sheet of
+        // its own, or a member of the group it stands in
+        {"1..3", "[1] [2] [3]", "1,2,3"},
+        {"1 . . 3", "[1] [2] [3]", "1,2,3"},
+        {"3..1,5", "[3] [2] [1] [5]", "3,2,1,5"},
+        {"2x4", "[2] [3] [4]", "2,3,4"},
+        {"[1..3],[4..2]", "[1,2,3] [4,3,2]", "[1,2,3],[4,3,2]"},
+        {"S 1..3", "S[1] [2] [3]", "S 1,2,3"},
+        {"[A=90 1..2]", "[1@90,2]", "[1,2]"},
+        {"1..3..5", "[1] [2] [3] [4] [5]", "1,2,3,4,5"},
+        {"1..", "[1]", "1"},
         {"A=90 1", "[] [1]", "1"},
         {"[S1,2]", "[2]", "2"},
         {"{1,2}(3)", "[1]", "1"},
@@ -100,6 +112,48 @@ TEST(PageSelectionText, ParsesAndWritesBack)
         TLogPagesList again;
         again.SetText(list.GetText());
         EXPECT_EQ(again.GetText(), list.GetText());
+    }
+}
+
+// One reading of a page text: the pages the own window prints are those the layout library's
+// window prints; a range that does not read is said in Polish and prints nothing of itself.
+TEST(PageSelectionText, RangesGiveThePagesOfTheLibraryWindow)
+{
+    for (const char* text : {"1..3", "3..1", "1..3,5", "2, 4 .. 6", "6..4,1", "2x4", "1,2..2", "7..7", "1..3..1", "9..9999"}) {
+        SCOPED_TRACE(text);
+        const formqel::TPagesTextReading window = formqel::ReadPagesText(QString::fromUtf8(text));
+        ASSERT_TRUE(window.Error.isEmpty());
+        TLogPagesList list;
+        list.SetText(QString::fromUtf8(text));
+        std::vector<int> own;
+        for (int i = 0; i < list.Count(); ++i)
+            for (int id : list.GetItem(i)->Pages)
+                own.push_back(list.Pages().FindById(id)->PageNumber);
+        EXPECT_EQ(own, window.Pages);
+        EXPECT_EQ(PagesTextError(QString::fromUtf8(text)), QString());
+    }
+    const struct {
+        const char* text;
+        const char* error;
+        const char* sheets;
+    } bad[] = {
+        {"1..20000", "Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą.", "[1] [20000]"},
+        {"2,1..99999999999", "Nie można odczytać zakresu stron: '99999999999' nie jest poprawną liczbą całkowitą.",
+         "[2] [1] []"},
+        // more than ten thousand pages in one range
+        {"[1..6000..1]", "Nie można odczytać zakresu stron: tekst wybiera więcej niż 10000 stron.", "[1] [6000] [1]"},
+        // ... also in all: the second range is left as typed (its blank splitting the group)
+        {"1..6000,[3..6000]", "Nie można odczytać zakresu stron: tekst wybiera więcej niż 10000 stron.", nullptr},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PagesTextError(QString::fromUtf8(c.text)).toStdString(), c.error);
+        TLogPagesList list;
+        list.SetText(QString::fromUtf8(c.text));
+        if (c.sheets)
+            EXPECT_EQ(describe(list).toStdString(), c.sheets);
+        else
+            EXPECT_EQ(list.Count(), 6002);
     }
 }
 

@@ -262,6 +262,26 @@ TEST_F(PrintWindow, EnterInThePagesBoxAppliesAndGenerujFillsIt)
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,3,S 2,4"));
 }
 
+// A range in the pages box gives the pages the layout library's window gives; one that does not
+// read is said in Polish and leaves the sheets as they were.
+TEST_F(PrintWindow, ARangeInThePagesBoxReadsAsTheLibraryWindowReadsIt)
+{
+    ScriptedUi ui;
+    frame->c_Pages->setEditText(QStringLiteral("1..3"));
+    key(frame->c_Pages->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(frame->c_PagesList->count(), 3);
+    pages(QStringLiteral("[4..3]"));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[4,3]"));
+    EXPECT_TRUE(ui->shown.empty());
+
+    pages(QStringLiteral("1..20000"));
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą."));
+    EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[4,3]"));
+    EXPECT_EQ(frame->c_PagesList->count(), 1);
+}
+
 TEST(SelectPagesDialog, APictureShowsWhetherItsChoiceIsTakenAndAClickOnItActsAsOneOnItsButton)
 {
     // the same choices made by their buttons in a twin dialog give the same result

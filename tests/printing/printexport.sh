@@ -2,7 +2,7 @@
 # printexport as a batch user meets it.
 #   printexport.sh PRINTEXPORT pages SET: page selections that name no page of the document print
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
-#     still prints.
+#     still prints; "1..3" prints pages 1 to 3, a range too long is refused in Polish.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
 #     saying what each --what means, a profile stored by --profile applying to no later print, an output that names the files written and an error output
 #     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
@@ -33,7 +33,19 @@ pages)
   rm -f "$work/out.pdf"
   "$tool" "$set" --print "$work/out.pdf" --pages=1,0 >"$work/stdout" 2>"$work/stderr" || fail "pages '1,0': status $?: $(cat "$work/stderr")"
   [ -s "$work/out.pdf" ] || fail "pages '1,0': no job"
-  echo "printexport: selections of no page of the document print nothing; a page with a blank one prints"
+  # a range reads as the layout library's print window reads it: "1..3" is pages 1, 2 and 3
+  "$tool" "$set" --print "$work/range.pdf" --pages 1..3 >"$work/stdout" 2>"$work/stderr" || fail "pages '1..3': status $?: $(cat "$work/stderr")"
+  [ "$(pages "$work/range.pdf")" = 3 ] || fail "pages '1..3' printed $(pages "$work/range.pdf") pages, not 3"
+  "$tool" "$set" --print "$work/range.pdf" "--pages=[3 .. 1]" >/dev/null 2>&1 || fail "pages '[3 .. 1]': status $?"
+  [ "$(pages "$work/range.pdf")" = 1 ] || fail "pages '[3 .. 1]' printed $(pages "$work/range.pdf") sheets, not one"
+  rm -f "$work/out.pdf"
+  "$tool" "$set" --print "$work/out.pdf" --pages 1..20000 >"$work/stdout" 2>"$work/stderr"
+  rc=$?
+  [ "$rc" = 1 ] || fail "pages '1..20000': status $rc, not 1"
+  grep -qF "Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą." "$work/stderr" ||
+    fail "pages '1..20000': no message: $(cat "$work/stderr")"
+  [ ! -e "$work/out.pdf" ] || fail "pages '1..20000': a job was printed"
+  echo "printexport: selections of no page of the document print nothing; a page with a blank one prints; ranges read"
   ;;
 set)
   "$tool" --help >"$work/help" 2>&1 || fail "--help: status $?"

@@ -14,8 +14,9 @@
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
 // for further jobs), with the page-selection text, orientation and range of sheets given and
-// every prompt answered OK. No stored print profile applies to it; --profile stores the
-// settings printed as a new profile NAME, which the print window offers but does not choose. Prints the files
+// every prompt answered OK (a range of the page text that does not read is an error). No stored
+// print profile applies to it; --profile stores the settings printed as a new profile NAME,
+// which both print windows offer but do not choose. Prints the files
 // written; a failure gives a Polish message and status 1, arguments it cannot take (an
 // option it does not know among them) status 2.
 
@@ -80,6 +81,8 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
     if (O.Landscape)
         frame->SetOrientation(1);
     if (!O.Pages.isNull()) {
+        if (const QString error = PagesTextError(O.Pages); !error.isEmpty())
+            throw EQelError(error);
         frame->c_Pages->setEditText(O.Pages);
         frame->b_PagesApplyClick();
     }

@@ -1,5 +1,7 @@
 #include "layoutlib/model/Kvd2Base.h"
 
+#include "layoutlib/include/PagesText.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -330,48 +332,10 @@ qint64 RoundAwayFromZeroCurr(int d, qint64 x) { return RoundCurr(d, x, 2); }
 
 TIntegerDynArray ParsePagesText(const QString& text)
 {
-    QString s;
-    for (QChar c : text)
-        if (!c.isSpace())
-            s += c;
-    s.replace(QStringLiteral(".."), QStringLiteral("x"));
-    TIntegerDynArray out;
-    QString cur;
-    QChar sep = QLatin1Char(',');
-    const auto finish = [&] {
-        if (cur.isEmpty())
-            return;
-        bool ok = false;
-        const int n = cur.size() <= 12 ? cur.toInt(&ok) : 0;
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(cur).toStdString());
-        if (sep == QLatin1Char('x')) {
-            const int b = out.empty() ? -1 : out.back();
-            if (std::abs(qint64(n) - b) > kMaxPagesRange)
-                throw EConvertError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(cur).toStdString());
-            if (n > b)
-                for (int v = b + 1; v <= n; ++v)
-                    out.push_back(v);
-            else if (n < b)
-                for (int v = b - 1; v >= n; --v)
-                    out.push_back(v);
-        } else {
-            out.push_back(n);
-        }
-        cur.clear();
-    };
-    for (QChar c : s) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('x')) {
-            finish();
-            sep = c;
-        } else if (c.isDigit() && c.unicode() < 128) {
-            cur += c;
-        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && cur.isEmpty()) {
-            cur += c;
-        }
-    }
-    finish();
-    return out;
+    TPagesTextReading r = ReadPagesText(text);
+    if (!r.Error.isEmpty())
+        throw EConvertError(r.Error.toStdString());
+    return std::move(r.Pages);
 }
 
 QString PagesToText(const TIntegerDynArray& p)

@@ -92,7 +92,8 @@ qint64 RoundTowardZeroCurr(int d, qint64 x);
 double RoundAwayFromZero(int d, double x);
 qint64 RoundAwayFromZeroCurr(int d, qint64 x);
 
-// Page lists. ParsePagesText throws EConvertError for a bad number or an oversized range.
+// Page lists. ParsePagesText (ReadPagesText of PagesText.h) throws EConvertError for a bad
+// number or an oversized range.
 struct EConvertError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -130,7 +131,6 @@ private:
     std::vector<void*> FItems;
     bool FSorted = true;
 };
-constexpr int kMaxPagesRange = 10000;
 TIntegerDynArray ParsePagesText(const QString& text);
 QString PagesToText(const TIntegerDynArray& pages);
 

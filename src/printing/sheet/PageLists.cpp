@@ -1,6 +1,7 @@
 #include "printing/sheet/PageLists.h"
 
 #include "base/Rounding.h"
+#include "layoutlib/include/PagesText.h"
 
 #include <cmath>
 #include <iterator>
@@ -345,9 +346,100 @@ TLogPagesRec* TLogPagesList::FindByNumber(int Number) const
 
 QString PagesTextHint()
 {
-    return QStringLiteral("Strony do wydruku po przecinku, np. 1,2,3; [1,2] – dwie strony na jednym arkuszu; S przed "
-                          "stroną – oczekiwanie przed jej wydrukiem. Zakresy nie są tu czytane: \"1..3\" i \"1-3\" to "
-                          "strony 1 i 3 (zakresy czyta okno wydruku biblioteki formularzy).");
+    return QStringLiteral("Strony do wydruku po przecinku, np. 1,2,3; 1..3 – strony od 1 do 3 (3..1 – w odwrotnej "
+                          "kolejności); [1,2] – dwie strony na jednym arkuszu; S przed stroną – oczekiwanie przed jej "
+                          "wydrukiem.");
+}
+
+namespace {
+
+bool isAsciiDigit(QChar C)
+{
+    return C.unicode() >= '0' && C.unicode() <= '9';
+}
+
+// The end of the range mark ("..", ". .", "x", with blanks around) that begins at or after
+// From, or -1 when none is there.
+qsizetype rangeMarkEnd(const QString& Text, qsizetype From)
+{
+    const qsizetype n = Text.size();
+    qsizetype i = From;
+    while (i < n && Text[i].isSpace())
+        ++i;
+    if (i < n && Text[i] == QLatin1Char('x')) {
+        ++i;
+    } else if (i < n && Text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && Text[i].isSpace())
+            ++i;
+        if (i >= n || Text[i] != QLatin1Char('.'))
+            return -1;
+        ++i;
+    } else {
+        return -1;
+    }
+    while (i < n && Text[i].isSpace())
+        ++i;
+    return i < n && isAsciiDigit(Text[i]) ? i : -1;
+}
+
+}  // namespace
+
+QString ExpandPageRanges(const QString& Text, QString* Error)
+{
+    if (!Text.contains(QLatin1Char('.')) && !Text.contains(QLatin1Char('x')))
+        return Text;
+    QString out;
+    const qsizetype n = Text.size();
+    qsizetype i = 0;
+    qsizetype copied = 0;
+    qsizetype written = 0;  // pages of the ranges written out: a text of many ranges is bounded as one is
+    while (i < n) {
+        if (!isAsciiDigit(Text[i]) || (i > 0 && isAsciiDigit(Text[i - 1]))) {
+            ++i;
+            continue;
+        }
+        // a number, then one or more range marks each followed by a number
+        const qsizetype start = i;
+        while (i < n && isAsciiDigit(Text[i]))
+            ++i;
+        bool ranged = false;
+        for (qsizetype next = rangeMarkEnd(Text, i); next >= 0; next = rangeMarkEnd(Text, i)) {
+            ranged = true;
+            i = next;
+            while (i < n && isAsciiDigit(Text[i]))
+                ++i;
+        }
+        if (!ranged)
+            continue;
+        formqel::TPagesTextReading reading = formqel::ReadPagesText(Text.mid(start, i - start));
+        if (reading.Error.isEmpty() && written + qsizetype(reading.Pages.size()) > formqel::kMaxPagesRange)
+            reading.Error = QStringLiteral("tekst wybiera więcej niż %1 stron").arg(formqel::kMaxPagesRange);
+        if (!reading.Error.isEmpty()) {
+            if (Error && Error->isEmpty())
+                *Error = reading.Error;
+            continue;
+        }
+        written += qsizetype(reading.Pages.size());
+        out += QStringView(Text).mid(copied, start - copied);
+        for (size_t k = 0; k < reading.Pages.size(); ++k) {
+            if (k > 0)
+                out += QLatin1Char(',');
+            out += QString::number(reading.Pages[k]);
+        }
+        copied = i;
+    }
+    if (copied == 0)
+        return Text;
+    out += QStringView(Text).mid(copied);
+    return out;
+}
+
+QString PagesTextError(const QString& Text)
+{
+    QString error;
+    ExpandPageRanges(Text, &error);
+    return error.isEmpty() ? error : QStringLiteral("Nie można odczytać zakresu stron: %1.").arg(error);
 }
 
 void TLogPagesList::Clear()
@@ -362,11 +454,12 @@ void TLogPagesList::SetText(const QString& Text)
     if (Text == m_text)
         return;
     const QString upper = MayHaveLowerCase(Text) ? Text.toUpper() : Text;
+    const QString expanded = ExpandPageRanges(Text);
 
     // the clean-up of the mapped text, each a replace-all pass in turn; without blanks only
     // the pairs the mapping saw can be there
     std::u16string& t = ReadBuffer();
-    const unsigned found = GatherAndMap(Text, t);
+    const unsigned found = GatherAndMap(expanded, t);
     if (found & gat_Blank) {
         ReplaceAll(t, u", ", u",");
         ReplaceAll(t, u" ,", u",");

@@ -99,8 +99,17 @@ public:
 };
 
 // What the page-selection text of the own print window holds, for its box's hint and the
-// command line: numbers, no ranges ("1..3" and "1-3" are pages 1 and 3).
+// command line.
 QString PagesTextHint();
+// The text with each range of pages ("1..3", "6..4", "2x4", blanks allowed around "..")
+// written out as its pages joined by ",", read as the layout library's print window reads
+// them (layoutlib/include/PagesText.h), so that one text gives the same pages in both
+// windows. A range that does not read is left as typed and the first such error, in Polish,
+// goes to Error.
+QString ExpandPageRanges(const QString& Text, QString* Error = nullptr);
+// Why the ranges of a page-selection text do not read ("Nie można odczytać zakresu stron:
+// ..."), or an empty text when they do.
+QString PagesTextError(const QString& Text);
 
 class TLogPagesList {
 public:
@@ -113,8 +122,8 @@ public:
     const TPagesList& Pages() const { return m_pages; }
 
     void Clear();
-    // Parses a page-selection text. Never fails: what does not fit the syntax acts as a
-    // separator or is dropped. The same upper-case text as last time is not parsed again.
+    // Parses a page-selection text, its ranges written out first (ExpandPageRanges). Never
+    // fails: what does not fit the syntax acts as a separator or is dropped. The same upper-case text as last time is not parsed again.
     void SetText(const QString& Text);
     // The logical pages with at least one page written back ("S " before a waiting sheet,
     // brackets around a group); angles are not written.

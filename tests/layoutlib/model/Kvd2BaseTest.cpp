@@ -20,7 +20,8 @@ TEST(Kvd2Base, PageListsParseAndPrint)
     for (const auto& c : parse)
         EXPECT_EQ(ParsePagesText(QString::fromUtf8(c.text)), c.pages) << c.text;
     // a sign alone, a value beyond 32 bits and a range beyond 10 000 numbers are errors
-    for (const char* bad : {"-", "99999999999", "1..20000", "..10000"})
+    // ... and so are more than 10 000 pages in all
+    for (const char* bad : {"-", "99999999999", "1..20000", "..10000", "1..6000..1", "..9999,1"})
         EXPECT_THROW(ParsePagesText(QString::fromUtf8(bad)), EConvertError) << bad;
     EXPECT_EQ(ParsePagesText(QStringLiteral("..9999")).size(), 10000u);
 

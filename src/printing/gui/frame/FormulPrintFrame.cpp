@@ -1029,8 +1029,19 @@ void TFrame_FormulPrint::UpdateWaitButton()
 
 void TFrame_FormulPrint::b_PagesApplyClick()
 {
-    if (c_Pages->currentText() != FormulPrinterSheet1->GetPagesText())
-        Timer2Timer();
+    if (c_Pages->currentText() == FormulPrinterSheet1->GetPagesText())
+        return;
+    // a range that does not read is said, and the sheets stay as they were
+    if (const QString error = PagesTextError(c_Pages->currentText()); !error.isEmpty()) {
+        static bool saying = false;  // the box takes the focus: the text is not applied again meanwhile
+        if (!saying) {
+            saying = true;
+            ShowMessageBox(error, QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+            saying = false;
+        }
+        return;
+    }
+    Timer2Timer();
 }
 
 void TFrame_FormulPrint::Timer2Timer()
