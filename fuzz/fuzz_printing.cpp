@@ -1,6 +1,7 @@
 // The readers of printing on any bytes; the first byte chooses the reader: 0 the preparation
 // of a print layout's text for the layout library, 1 a layout file beside the program read by
-// its symbol, 2 a text of the settings store as the layout library's data come back from it,
+// its symbol, 2 a text of the settings store as the layout library's data come back from it
+// (also as the print profiles' store holds the library's list, a profile's name and its line),
 // 3 a page-selection text as typed or stored in a print profile, 4 the settings text of a print
 // profile (with its logical-page and page records), a printer settings record in hex, the layer
 // states and the correction choices, 5 a corrections file (up to the first NUL byte) merged with
@@ -13,11 +14,13 @@
 
 #include "printing/CorrectionSets.h"
 #include "printing/PrintLayouts.h"
+#include "printing/PrintProfileStore.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
 #include "printing/gui/export/PdfOutlines.h"
 #include "printing/gui/printer/PlatformPrinter.h"
 #include "printing/sheet/PageLists.h"
+#include "base/ApliParams.h"
 #include "base/QelClasses.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
@@ -137,6 +140,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (bool key : {false, true})
             if (DecodeStoredText(EncodeStoredText(text, key)) != text)
                 abort();
+        // ... and as the one store of print profiles holds them for both print windows: the
+        // library's list, a profile's name and its line; the list read stores back as read
+        static TApliParams params;
+        const QString list = QStringLiteral("PrintProfiles\\List");
+        params.SetSectionScope(QStringLiteral("PrintProfiles"), 1);
+        params.DeleteSection(QStringLiteral("PrintProfiles"));
+        params.DeleteSection(QStringLiteral("PrinterParams_0"));
+        params.SetSectionValue(QStringLiteral("PrinterParams_0"), QStringLiteral("ProfileList"), text);
+        params.SetSectionScope(list, 1);
+        params.SetSectionValue(list, text.left(text.size() / 2), text.mid(text.size() / 2));
+        params.SetSectionValue(list, QStringLiteral("p"), text);
+        params.SetSectionScope(QStringLiteral("PrintProfiles\\p"), 1);
+        params.SetSectionValue(QStringLiteral("PrintProfiles\\p"), QStringLiteral("Library"), text);
+        const std::optional<QString> read = PrintProfileStore::LoadLibraryValue(params, QStringLiteral("ProfileList"));
+        if (read) {
+            PrintProfileStore::SaveLibraryValue(params, QStringLiteral("ProfileList"), *read);
+            if (PrintProfileStore::LoadLibraryValue(params, QStringLiteral("ProfileList")) != read)
+                abort();
+        }
         break;
     }
     case 3: {

@@ -13,7 +13,11 @@ once the server answers again and its queue refuses jobs, a print to that queue 
 a message with the queue's reason, and no job is made. The layout library's print window (the
 program with its library) while the server hangs opens within seconds and says so too.
 
-    printwindow.py PROGRAM SHOTS_DIR
+A profile stored by printexport --print --profile before the program starts is offered in the
+list of the layout library's print window ("Drukuj"), one store of print profiles serving both
+roads.
+
+    printwindow.py PROGRAM SHOTS_DIR PRINTEXPORT SET_DATA
 """
 
 import os
@@ -100,6 +104,15 @@ def open_print_window(d, chosen=False):
     return frame
 
 
+def ask_library_print(d, title):
+    """"Plik / Drukuj" in the program with its layout library; a new return's empty fields are
+    printed in spite of them."""
+    walk.menu(d, "Plik", "Drukuj")
+    d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
+    if title not in d.state()["modal"]:
+        d.click_rect(d.wait_rect("button Nie"))
+
+
 def close_print_window(d, asked):
     """Closes Wydruk as a person does (alt+F4 through the window manager). With asked, the
     question whether to keep the changed print settings must come: it is shown and answered
@@ -119,7 +132,7 @@ def close_print_window(d, asked):
 
 
 def main():
-    program, shots = sys.argv[1], sys.argv[2]
+    program, shots, printexport, data = sys.argv[1:5]
     shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots, WIDTH, HEIGHT)
     d.program = program_without_library(d, program)
@@ -162,7 +175,50 @@ def main():
 
     if run_walk(d, "print window walk", steps):
         return 1
+    if library_profile_walk(program, printexport, data, os.path.join(shots, "library-profile")):
+        return 1
     return print_server_walk(program, os.path.join(shots, "print-server"))
+
+
+def library_profile_walk(program, printexport, data, shots):
+    """A profile stored by printexport --profile is offered by the layout library's print
+    window of the program started afterwards."""
+    shutil.rmtree(shots, ignore_errors=True)
+    d = Desktop(program, shots, 1280, 1000)
+    name = "Profil z wiersza poleceń"
+    title = "Drukowanie, tworzenie PDF"
+    # before the program starts, as a batch user does it
+    run = subprocess.run([printexport, data, "--print", os.path.join(d.home, "job.pdf"), "--profile", name],
+                         env=dict(d.env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+    if run.returncode != 0:
+        print("library profile walk: printexport --profile ended with %d: %s" % (run.returncode, run.stderr),
+              file=sys.stderr)
+        return 1
+
+    def steps(d):
+        walk.start(d)
+        walk.new_set(d, "PIT 37")
+
+        d.step("the profile stored by printexport is in the list of the library's print window")
+        ask_library_print(d, title)
+        d.wait(lambda: title in d.state()["modal"], "the print window", 60)
+        wid = int(x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()[-1])
+        d.window_shot(wid, "library-window")
+        d.click_rect(d.wait_rect("widget c_Printers"))
+        d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
+        item = d.rect("item " + name)
+        d.shot("profile-list")
+        if item is None:
+            raise StepFailed("the print window's profile list does not offer %r" % name)
+        # beside the window's own profiles
+        if d.rect("item => Do pliku PDF") is None:
+            raise StepFailed("the print window's profile list has no PDF profile")
+        d.key("Escape")
+        d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+
+    return run_walk(d, "library profile walk", steps)
 
 
 def print_server_walk(program, shots):
@@ -254,10 +310,7 @@ def library_window_walk(program, shots):
         walk.new_set(d, "PIT 37")
 
         d.step("a print server that hangs: the layout library's print window opens within seconds and says so")
-        walk.menu(d, "Plik", "Drukuj")
-        d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
-        if title not in d.state()["modal"]:
-            d.click_rect(d.wait_rect("button Nie"))  # a new return's empty fields: printed in spite of them
+        ask_library_print(d, title)
         started, answers = time.time(), 0
         while title not in d.state()["modal"]:
             answers += 1

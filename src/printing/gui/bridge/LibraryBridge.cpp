@@ -11,6 +11,7 @@
 #include "layoutlib/include/FormQelModuleCOM.h"
 #include "printing/PrintHandOver.h"
 #include "printing/PrintLayouts.h"
+#include "printing/PrintProfileStore.h"
 #include "sets/DocumentSet.h"
 
 #include <QByteArray>
@@ -159,11 +160,19 @@ public:
             TApliParams* params = ApliParams();
             if (!params)
                 return;
-            const QVariant stored =
-                params->GetSectionValue(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true));
-            if (!stored.isValid())
-                return;
-            const QString text = DecodeStoredText(stored.toString());
+            QString text;
+            if (DataType == PrintProfileStore::kLibraryProfiles) {
+                const std::optional<QString> stored = PrintProfileStore::LoadLibraryValue(*params, VariantText(DataID));
+                if (!stored)
+                    return;
+                text = *stored;
+            } else {
+                const QVariant stored =
+                    params->GetSectionValue(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true));
+                if (!stored.isValid())
+                    return;
+                text = DecodeStoredText(stored.toString());
+            }
             // the library's data are 8-bit texts: they go back as such when they fit
             bool fits = false;
             const QByteArray bytes = WideToCp1250(text, &fits);
@@ -173,7 +182,13 @@ public:
     HResult SaveData(const OleVariant& DataID, std::uint8_t DataType, const OleVariant& Data) override
     {
         return guarded([&] {
-            if (TApliParams* params = ApliParams())
+            TApliParams* params = ApliParams();
+            if (!params)
+                return;
+            // the printer profiles are the program's one store of print profiles
+            if (DataType == PrintProfileStore::kLibraryProfiles)
+                PrintProfileStore::SaveLibraryValue(*params, VariantText(DataID), VariantText(Data));
+            else
                 params->SetSectionValue(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true),
                                         EncodeStoredText(VariantText(Data), false));
         });
@@ -181,7 +196,12 @@ public:
     HResult DeleteData(const OleVariant& DataID, std::uint8_t DataType) override
     {
         return guarded([&] {
-            if (TApliParams* params = ApliParams())
+            TApliParams* params = ApliParams();
+            if (!params)
+                return;
+            if (DataType == PrintProfileStore::kLibraryProfiles)
+                PrintProfileStore::DeleteLibraryValue(*params, VariantText(DataID));
+            else
                 params->DeleteSectionKey(sectionOf(DataType), EncodeStoredText(VariantText(DataID), true));
         });
     }
