@@ -254,6 +254,30 @@ TEST(FeedBack, StoredDataComeBackAsTheyWere)
     EXPECT_EQ(host->Release(), 0u);
 }
 
+// The library's printer profiles (kind 0) go to the one store of print profiles, as 8-bit texts
+// both ways.
+TEST(FeedBack, PrinterProfilesAreKeptInTheStoreOfPrintProfiles)
+{
+    TApliParams* params = ApliParams();
+    ASSERT_TRUE(params);
+    const QString list = QString::fromLatin1(QByteArray("9-1-1=NAME=Biuro2,CN=TTARVIKLIBPrinter,PID=Biuro\r\nSelectID=9-1-1").toHex().toUpper());
+    IFeedBack* host = NewFormQelFeedBack();
+    OleVariant id = MakeVariant(QStringLiteral("ProfileList")), data = MakeVariant8(list.toLatin1()), out;
+    ASSERT_EQ(host->SaveData(id, 0, data), S_Ok);
+    params->SetSectionScope(QStringLiteral("PrintProfiles\\List"), 1);
+    EXPECT_EQ(params->GetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("9-1-1")).toString(), QStringLiteral("Biuro2"));
+    ASSERT_EQ(host->LoadData(id, 0, &out), S_Ok);
+    EXPECT_EQ(out.Vt, OleVariant::VtText);
+    EXPECT_EQ(VariantText(out), list);
+    VariantClear(&out);
+    VariantClear(&id);
+    VariantClear(&data);
+    EXPECT_EQ(host->Release(), 0u);
+    params->SetSectionScope(QStringLiteral("PrintProfiles"), 1);
+    params->DeleteSection(QStringLiteral("PrintProfiles"));
+    params->DeleteSection(QStringLiteral("PrinterParams_0"));
+}
+
 TEST(FeedBack, StoredTextsDecodeWhateverTheFileHolds)
 {
     struct Row {

@@ -80,7 +80,8 @@ FormQel::OleVariant MakeVariant(const QString& Text);
 FormQel::OleVariant MakeVariant8(const QByteArray& Bytes);
 
 // The program's callback object for the library: print data in the settings store, sections
-// "PrinterParams_" + kind; layouts asked for by symbol handed over as data. Reference counted;
+// "PrinterParams_" + kind, the printer profiles (kind 0) in the one store of print profiles
+// (PrintProfileStore.h); layouts asked for by symbol handed over as data. Reference counted;
 // made by FormQelFeedBackClass.
 FormQel::IFeedBack* NewFormQelFeedBack();
 // Makes the callback object the bridge binds the library with (the window of declaration sets
