@@ -2,8 +2,10 @@
 identifier's box away from its strike-out squares gives the identifier the keyboard and the
 number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
 them, each value typed landing in its own field; a click on a check box's square of a printed
-return asks first whether to edit it again, "Nie" leaving the box as it was. Driven only by
-pointer moves, clicks and keys sent through the X server; a failure names its step.
+return asks first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab
+walks a position's sub-fields in their frame, 51a and 51b, then 153a to 153c, each value
+landing in its own sub-field. Driven only by pointer moves, clicks and keys sent through the
+X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -97,6 +99,33 @@ def printed_box_click(d):
         d.wait_edit("-")
 
 
+def sub_fields_by_tab(d):
+    """One person's PIT-36 typed with Tab alone from 50 and from 151: Tab opens the frame of
+    51 at 51a and goes on to 51b, then leaves the frame for the next field; the frame of 153
+    (whose sub-fields have the button of a question) takes 153a, 153b and 153c one after
+    another, and Tab leaves it for 166 (the spouse's 154 and the computed rows between are
+    passed); each value lands in its own sub-field."""
+    for start, frame, typed, after in (
+            ("50", "51", (("451", "1200", "1 200,00"), ("452", "345", "345,00")), "552"),
+            ("151", "153", (("453", "100", "100,00"), ("753", "200", "200,00"), ("853", "300", "300,00")), "166")):
+        d.step("PIT-36 typed from %s with Tab through the sub-fields of %s: each value in its own sub-field, "
+               "then %s" % (start, frame, after))
+        d.click_field(start)
+        d.wait_edit(start)
+        d.key("Tab")
+        for symbol, text, _ in typed:
+            d.wait(lambda: ";S_%s;" % symbol in d.state()["focus"], "the keyboard in sub-field %s of %s" % (symbol, frame), 20)
+            d.type(text)
+            if symbol == typed[-1][0]:
+                d.shot("sub-fields-%s" % frame)
+            d.key("Tab")
+        d.wait_edit(after, 20)
+        for symbol, _, shown in typed:
+            d.wait_value(symbol, shown, 20)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -107,6 +136,8 @@ def main():
         identifier_boxes(d)
         donees_by_tab(d)
         printed_box_click(d)
+        walk.new_set(d, "PIT 36")
+        sub_fields_by_tab(d)
 
     return run_walk(Desktop(program, shots), "editing walk", steps)
 

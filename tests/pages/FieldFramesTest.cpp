@@ -175,6 +175,39 @@ TEST_F(FieldFramesAuto, TabStoresEachEditOnceAndLeavesTheFrameForTheNextField)
     EXPECT_EQ(manager->Editor()->Memo()->toPlainText(), QStringLiteral("42"));
 }
 
+// A sub-field with buttons (a question, a calendar) keeps its tab stop however often the frame
+// builds its layout: the strip of buttons takes no keyboard, its control does.
+TEST_F(FieldFramesAuto, SubFieldsWithButtonsKeepTheirTabStopsThroughEveryBuild)
+{
+    manager->OnGetToolbarbuttons = [](TFormulEditManager*, TFormulField* F, TToolbarButtons& B) {
+        if (F->Symbol() == QLatin1String("21") || F->Symbol() == QLatin1String("22"))
+            B = ToolbarButton(tb_Calendar);
+    };
+    QPointer<TFrame_AutoField> frame = open();
+    ASSERT_TRUE(frame);
+    frame->Update();
+    frame->Update();
+    for (const char* name : {"S_22", "S_21"})
+        EXPECT_EQ(edit(frame, name)->focusPolicy(), Qt::StrongFocus) << name;
+    for (const char* name : {"T22", "T21"})
+        EXPECT_EQ(frame->findChild<QWidget*>(QString::fromLatin1(name))->focusPolicy(), Qt::ClickFocus) << name;
+    QLineEdit* first = edit(frame, "S_22");
+    first->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(first, QStringLiteral("3"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(edit(frame, "S_21")->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(value("22"), QStringLiteral("3,00"));
+    EXPECT_EQ(value("21"), QStringLiteral("4,00"));
+    ASSERT_TRUE(manager->GetEditedField());
+    EXPECT_EQ(manager->GetEditedField()->Symbol(), QStringLiteral("3"));
+}
+
 TEST_F(FieldFramesAuto, EnterStoresJunkKeepsItAndEscCloses)
 {
     QPointer<TFrame_AutoField> frame = open();

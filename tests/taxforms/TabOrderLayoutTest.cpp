@@ -1,10 +1,12 @@
 // The tab order of every form against its pages: a keyboard user typing a page top to bottom
 // reaches every field he types in, in the order the printed form shows them. What the test
 // walks is what Tab walks: the document's tab queue, stopping at the fields that take typing
-// (placed on a page, editable, in the tab order, not filled by the calculation). Where a field
-// stands is read from its element in the definition (a sub-field stands where its position
-// does: its frame opens over it). A position its unit gives an editor of its own is typed in
-// that editor, which opens where Tab stops at the position.
+// (placed on a page, editable, in the tab order, not filled by the calculation) and passing
+// the sub-fields, which have no box of their own. Where Tab stops at a position with
+// sub-fields, their frame opens over it and Tab goes on through the sub-fields the frame gives
+// a tab stop, from the one it opens at. Where a field stands is read from its element in the
+// definition (a sub-field stands where its position does). A position its unit gives an
+// editor of its own is typed in that editor, which opens where Tab stops at the position.
 
 #include "TaxUnitTestSupport.h"
 
@@ -14,6 +16,7 @@
 #include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/fields/FormulFieldList.h"
+#include "pages/fieldframes/AutoField.h"
 
 #include <QRect>
 
@@ -75,10 +78,14 @@ bool setByCalculation(const TFormulField* F)
     return F && F->Calculated() && F->AllowNegative();
 }
 
+const TFormulField* ownEditorAt(const TFormulField* Stop, TCustomFormulCalc* Calc);
+
 // The fields Tab stops at, in the order of the document's tab queue: an entry the calculation
 // set stands for the first of its sub-fields that takes typing, as the editor opens its frame
-// there.
-std::vector<const TFormulField*> tabStops(TFormulData* Doc)
+// there; a sub-field's own entry is passed (the page has no box of it to open). In the frame
+// of a position's sub-fields (not an editor of the unit's own) Tab goes on from the sub-field
+// it opened at through the sub-fields after it that have a tab stop in the frame.
+std::vector<const TFormulField*> tabStops(TFormulData* Doc, TCustomFormulCalc* Calc)
 {
     std::vector<const TFormulField*> stops;
     std::set<const TFormulField*> seen;
@@ -86,15 +93,36 @@ std::vector<const TFormulField*> tabStops(TFormulData* Doc)
     if (!queue)
         return stops;
     for (const TRecTabsQueue& entry : *queue) {
-        const TFormulField* f = Doc->FindField(entry.Symbol, entry.SubSymbol);
-        if (f && !f->NoEdit() && !f->NoTab() && setByCalculation(f) && !f->HasError())
+        TFormulField* f = Doc->FindField(entry.Symbol, entry.SubSymbol);
+        if (!f || f->Hidden())
+            continue;
+        if (!f->NoEdit() && !f->NoTab() && setByCalculation(f) && !f->HasError())
             for (int i = 0; i < f->LinkedCount(); ++i)
                 if (!setByCalculation(f->GetLinked(i))) {
                     f = f->GetLinked(i);
                     break;
                 }
-        if (typed(f) && seen.insert(f).second)
-            stops.push_back(f);
+        if (!typed(f) || !seen.insert(f).second)
+            continue;
+        stops.push_back(f);
+        TFormulField* position = f->LinkField() ? f->LinkField() : f;
+        if (position->LinkedCount() == 0 || ownEditorAt(f, Calc))
+            continue;
+        // the frame opens at the position's first sub-field that takes typing
+        const TFormulField* opened = f;
+        for (int i = 0; f == position && i < position->LinkedCount(); ++i)
+            if (!setByCalculation(position->GetLinked(i))) {
+                opened = position->GetLinked(i);
+                break;
+            }
+        if (opened != f && typed(opened) && seen.insert(opened).second)
+            stops.push_back(opened);
+        bool after = false;
+        for (const TAutoFieldEntry& e : AutoFieldOrder(Doc, position)) {
+            if (after && e.InTab && typed(e.Field) && seen.insert(e.Field).second)
+                stops.push_back(e.Field);
+            after = after || e.Field == opened;
+        }
     }
     return stops;
 }
@@ -123,19 +151,32 @@ struct FormCase {
 };
 
 // The returns and PIT/O in the state that takes the most of their fields into the order: a
-// couple's return taxed jointly, PIT/O under such a return.
+// couple's return taxed jointly, PIT/O under such a return; PIT-36 also as one person's return.
 const auto kJoint = [](TaxFormSet& S) { S.Tick(6, {2}); };
+const auto kAlone = [](TaxFormSet& S) { S.Tick(6, {1}); };
 const FormCase kForms[] = {
-    {"PIT37_18", "PIT37_18", nullptr, kJoint},
-    // (the second sub-fields of the PIT-36 positions and of the PIT/O donation amounts have no
-    // tab stop in their frames)
-    {"PIT36_18", "PIT36_18", nullptr, kJoint,
-     "51b, 55b, 57b, 100b, 77b, 77c, 94b, 98b, 120b, 120c, 153a, 153b, 153c, 154a, 154b, 154c, 171b, 172b, 191b, 192b, "
-     "193b, 194b, 195b, 196b, 197b, 198b"},
-    {"PIT36L_8", "PIT36L_8", nullptr, nullptr, "105a", "233 -> 33a, 104 -> 60b"},
+    // (the cost positions are passed: the tab order names only their sub-fields)
+    {"PIT37_18", "PIT37_18", nullptr, kJoint,
+     "38, 46, 65, 73, 38, 38, 38, 38, 38, 38, 46, 46, 46, 46, 46, 46, 46, 65, 65, 65, 65, 65, 65, 73, 73, 73, 73, 73, "
+     "73, 73"},
+    {"PIT36_18", "PIT36_18", nullptr, kJoint},
+    // (one person's return: Tab leaves out the spouse's identifier, data and column and the
+    // spouse's boxes and sub-fields, as the unit's order for one person does)
+    {"PIT36_18", "PIT36_18", nullptr, kAlone,
+     "2, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 42, 586, 90, 91, 93, 595, 99, 101, 104, 605, 109, 610, 611, "
+     "114, 615, 616, 119, 621, 124, 130, 132, 134, 136, 140, 144, 147, 152, 154, 167, 177, 179, 190, 217, 218, 219, 220, "
+     "221, 222, 223, 224, 225, 226, 227, 228, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 265, 266, 267, "
+     "268, 269, 270, 271, 272, 273, 274, 275, 276, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299, 300, 322, 8/1, "
+     "100a, 100b, 87, 87, 87, 87, 87, 87, 94a, 94b, 98a, 98b, 106, 106, 106, 106, 106, 106, 106, 120a, 120b, 120c, 138a, "
+     "154a, 154b, 154c, 172a, 172b, 175a, 192a, 192b, 194a, 194b, 196a, 196b, 198a, 198b"},
+    {"PIT36L_8", "PIT36L_8", nullptr, nullptr},
     {"PIT38_8", "PIT38_8", nullptr, nullptr},
     {"PIT39_4", "PIT39_4", nullptr, nullptr},
-    {"P28_16A", "P28_16A", nullptr, nullptr},
+    // (the revenue positions of each rate are passed: the tab order names only their sub-fields)
+    {"P28_16A", "P28_16A", nullptr, nullptr,
+     "20a, 20b, 20c, 21a, 21b, 21c, 22a, 22b, 22c, 23a, 23b, 23c, 24a, 24b, 24c, 25a, 25b, 25c, 27a, 27b, 27c, 28a, "
+     "28b, 28c, 29a, 29b, 29c, 30a, 30b, 30c, 31a, 31b, 31c, 32a, 32b, 32c, 34a, 34b, 43a, 43b, 44a, 44b, 45a, 45b, "
+     "46a, 46b, 47a, 47b, 48a, 48b"},
     {"PITO_18A", "PITO_Z1", "PIT37_18", kJoint, "D.1.10b, D.1.11b, D.2.10b, D.2.11b"},
 };
 
@@ -145,7 +186,7 @@ const FormCase kForms[] = {
 TEST(TabOrderLayout, EveryTypedFieldOfAPageIsReachedByTabInTheOrderOfThePage)
 {
     for (const FormCase& form : kForms) {
-        SCOPED_TRACE(form.symbol);
+        SCOPED_TRACE(testing::Message() << form.symbol << " (row " << &form - kForms << ")");
         TaxFormSet set(QString::fromLatin1(form.parent ? form.parent : form.symbol),
                        QString::fromLatin1(form.parent ? form.parent : form.alias));
         TFormulData* doc = form.parent ? set.Add(QString::fromLatin1(form.symbol), QString::fromLatin1(form.alias), set.Return())
@@ -154,7 +195,7 @@ TEST(TabOrderLayout, EveryTypedFieldOfAPageIsReachedByTabInTheOrderOfThePage)
             form.state(set);
         set.Recalc();
         set.Recalc(doc);
-        const std::vector<const TFormulField*> stops = tabStops(doc);
+        const std::vector<const TFormulField*> stops = tabStops(doc, set.Calc(doc));
         ASSERT_FALSE(stops.empty());
         const std::set<const TFormulField*> inOrder(stops.begin(), stops.end());
         std::set<const TFormulField*> ownEditors;

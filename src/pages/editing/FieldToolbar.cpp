@@ -105,7 +105,10 @@ void TFrame_FieldToolbar::SetAssociatedControl(QWidget* Control)
 {
     m_control = Control;
     // the buttons take no keyboard: a click on one gives it to the strip, and the strip hands
-    // it on to the control
+    // it on to the control. The strip's policy is set with no proxy in place: a policy set
+    // through a proxy is the proxy's too, and the control bound again (each build of a frame)
+    // lost its tab stop.
+    setFocusProxy(nullptr);
     setFocusPolicy(Control ? Qt::ClickFocus : Qt::NoFocus);
     setFocusProxy(Control);
 }

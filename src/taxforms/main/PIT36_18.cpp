@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -131,17 +132,36 @@ std::vector<quint16> Expand(std::initializer_list<TFieldRange> Ranges)
     return numbers;
 }
 
+// The positions typed in the frame of their sub-fields: Tab goes from the position through
+// each of its sub-fields, in the order of the sub-field table, before the next position (the
+// frame gives a sub-field a tab stop only where the tab order names it; the walk of the page
+// passes the sub-fields, which have no box of their own).
+std::vector<quint16> WithFramedSubFields(std::vector<quint16> Numbers)
+{
+    static const std::initializer_list<quint16> Framed = {51,  55,  57,  77,  94,  98,  100, 120, 153, 154,
+                                                          171, 172, 191, 192, 193, 194, 195, 196, 197, 198};
+    std::vector<quint16> numbers;
+    for (const quint16 n : Numbers) {
+        numbers.push_back(n);
+        if (std::find(Framed.begin(), Framed.end(), n) != Framed.end())
+            for (const TRTabPodpol& row : SubFieldTable())
+                if (row.Field == n && row.SubField != n)
+                    numbers.push_back(row.SubField);
+    }
+    return numbers;
+}
+
 // Joint returns.
 const std::vector<quint16>& TabListA()
 {
-    static const std::vector<quint16> list = Expand({{1, 2}, {5, 42}, {543, 543}, {44, 51}, {552, 552}, {53, 61}, {562, 562}, {63, 66}, {567, 568}, {69, 71}, {572, 573}, {74, 77}, {578, 578}, {79, 85}, {586, 586}, {87, 94}, {595, 595}, {96, 104}, {605, 605}, {106, 109}, {610, 611}, {112, 114}, {615, 616}, {117, 120}, {621, 621}, {122, 134}, {335, 335}, {135, 145}, {345, 346}, {146, 149}, {349, 350}, {150, 302}, {702, 702}, {303, 320}, {351, 352}, {321, 323}});
+    static const std::vector<quint16> list = WithFramedSubFields(Expand({{1, 2}, {5, 42}, {543, 543}, {44, 51}, {552, 552}, {53, 61}, {562, 562}, {63, 66}, {567, 568}, {69, 71}, {572, 573}, {74, 77}, {578, 578}, {79, 85}, {586, 586}, {87, 94}, {595, 595}, {96, 104}, {605, 605}, {106, 109}, {610, 611}, {112, 114}, {615, 616}, {117, 120}, {621, 621}, {122, 134}, {335, 335}, {135, 145}, {345, 346}, {146, 149}, {349, 350}, {150, 302}, {702, 702}, {303, 320}, {351, 352}, {321, 323}}));
     return list;
 }
 
 // Returns of one person.
 const std::vector<quint16>& TabListB()
 {
-    static const std::vector<quint16> list = Expand({{1, 1}, {5, 7}, {9, 23}, {37, 41}, {543, 543}, {44, 51}, {552, 552}, {53, 61}, {562, 562}, {63, 66}, {567, 568}, {69, 71}, {572, 573}, {74, 77}, {578, 578}, {79, 85}, {129, 129}, {131, 131}, {133, 133}, {335, 335}, {135, 135}, {137, 137}, {139, 139}, {141, 141}, {143, 143}, {145, 145}, {345, 346}, {146, 146}, {148, 149}, {349, 350}, {150, 151}, {153, 153}, {155, 155}, {157, 157}, {159, 159}, {161, 161}, {163, 163}, {165, 166}, {168, 171}, {173, 174}, {176, 176}, {178, 178}, {180, 189}, {191, 191}, {193, 193}, {195, 195}, {197, 197}, {199, 199}, {201, 201}, {203, 216}, {229, 240}, {253, 264}, {277, 288}, {301, 302}, {702, 702}, {303, 320}, {351, 352}, {321, 321}, {323, 323}});
+    static const std::vector<quint16> list = WithFramedSubFields(Expand({{1, 1}, {5, 7}, {9, 23}, {37, 41}, {543, 543}, {44, 51}, {552, 552}, {53, 61}, {562, 562}, {63, 66}, {567, 568}, {69, 71}, {572, 573}, {74, 77}, {578, 578}, {79, 85}, {129, 129}, {131, 131}, {133, 133}, {335, 335}, {135, 135}, {137, 137}, {139, 139}, {141, 141}, {143, 143}, {145, 145}, {345, 346}, {146, 146}, {148, 149}, {349, 350}, {150, 151}, {153, 153}, {155, 155}, {157, 157}, {159, 159}, {161, 161}, {163, 163}, {165, 166}, {168, 171}, {173, 174}, {176, 176}, {178, 178}, {180, 189}, {191, 191}, {193, 193}, {195, 195}, {197, 197}, {199, 199}, {201, 201}, {203, 216}, {229, 240}, {253, 264}, {277, 288}, {301, 302}, {702, 702}, {303, 320}, {351, 352}, {321, 321}, {323, 323}}));
     return list;
 }
 
