@@ -3,9 +3,11 @@ identifier's box away from its strike-out squares gives the identifier the keybo
 number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
 them, each value typed landing in its own field; a click on a check box's square of a printed
 return asks first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab
-walks a position's sub-fields in their frame, 51a and 51b, then 153a to 153c, each value
-landing in its own sub-field. Driven only by pointer moves, clicks and keys sent through the
-X server; a failure names its step.
+walks a position's sub-fields in their frame, 51a and 51b, then 153a to 153c, and the KRS
+number 302 and the organisation's name 302a, each value landing in its own sub-field; on
+PIT-37 Tab opens the cost editors of 38 and 46 from the positions before them and leaves them
+for the next field, and walks 123 and 123a. Driven only by pointer moves, clicks and keys sent
+through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -99,17 +101,27 @@ def printed_box_click(d):
         d.wait_edit("-")
 
 
-def sub_fields_by_tab(d):
-    """One person's PIT-36 typed with Tab alone from 50 and from 151: Tab opens the frame of
-    51 at 51a and goes on to 51b, then leaves the frame for the next field; the frame of 153
-    (whose sub-fields have the button of a question) takes 153a, 153b and 153c one after
-    another, and Tab leaves it for 166 (the spouse's 154 and the computed rows between are
-    passed); each value lands in its own sub-field."""
-    for start, frame, typed, after in (
-            ("50", "51", (("451", "1200", "1 200,00"), ("452", "345", "345,00")), "552"),
-            ("151", "153", (("453", "100", "100,00"), ("753", "200", "200,00"), ("853", "300", "300,00")), "166")):
-        d.step("PIT-36 typed from %s with Tab through the sub-fields of %s: each value in its own sub-field, "
-               "then %s" % (start, frame, after))
+# (start, position, sub-fields typed as (symbol, typed, shown), the field Tab leaves for)
+PIT36_FRAMES = (
+    ("50", "51", (("451", "1200", "1 200,00"), ("452", "345", "345,00")), "552"),
+    ("151", "153", (("453", "100", "100,00"), ("753", "200", "200,00"), ("853", "300", "300,00")), "166"),
+    ("301", "302", (("302", "0000012345", "0000012345"), ("702", "FUNDACJA POMOCY", "FUNDACJA POMOCY")), "803"),
+)
+PIT37_FRAMES = (
+    ("122", "123", (("123", "0000012345", "0000012345"), ("723", "FUNDACJA POMOCY", "FUNDACJA POMOCY")), "324"),
+)
+
+
+def sub_fields_by_tab(d, form, frames):
+    """A return typed with Tab alone from the field before a position with sub-fields: Tab
+    opens the position's frame at its first sub-field and goes on through the others, then
+    leaves the frame for the next field; each value lands in its own sub-field. On one
+    person's PIT-36: 51a and 51b; 153a, 153b and 153c (sub-fields with the button of a
+    question; the spouse's 154 and the computed rows between are passed); the KRS number 302
+    and the name of an organisation not on the list, 302a. On PIT-37: 123 and its 123a."""
+    for start, frame, typed, after in frames:
+        d.step("%s typed from %s with Tab through the sub-fields of %s: each value in its own sub-field, "
+               "then %s" % (form, start, frame, after))
         d.click_field(start)
         d.wait_edit(start)
         d.key("Tab")
@@ -126,6 +138,49 @@ def sub_fields_by_tab(d):
         d.wait_edit("-")
 
 
+def in_control(d, position, control):
+    d.wait(lambda: d.state()["edit"] == position and ";%s;" % control in d.state()["focus"],
+           "the keyboard in %s of the cost editor of %s" % (control, position), 20)
+
+
+def cost_editors_by_tab(d):
+    """PIT-37 of a couple typed with Tab alone: from 37 Tab opens the employment cost editor of
+    38 at its amount and goes through its boxes to the unlimited costs, then leaves it for 41
+    (39 and 40 are computed); from 45 Tab opens the cost editor of 46 at the costs of pkt 2, 4,
+    6, 8 and goes through its rows to 49. Each amount lands in its own sub-field and the
+    position sums them."""
+    for start, amount, position, walk_through, after, typed_after in (
+            ("37", "50000", "38", (("e_KosztySP", "1200"), ("c_WieleSP", None), ("c_Dojazd", None),
+                                   ("c_Dodatek", None), ("e_KosztyBezLim", "300")), "41", "4000"),
+            ("45", "8000", "46", (("e_Koszty_bo", "500"), ("e_Koszty_pkt5", "200"), ("c_Wiele_pkt5", None),
+                                  ("e_Koszty_pkt7", None), ("c_wiele_pkt7", None), ("e_koszty_pkt9", None),
+                                  ("c_wiele_pkt9", None)), "49", "600")):
+        d.step("PIT-37 typed from %s with Tab: the cost editor of %s opens at %s, Tab goes through it to %s"
+               % (start, position, walk_through[0][0], after))
+        d.click_field(start)
+        d.wait_edit(start)
+        d.type(amount)
+        d.key("Tab")
+        for control, text in walk_through:
+            in_control(d, position, control)
+            if text:
+                d.type(text)
+            if control == walk_through[0][0]:
+                d.shot("cost-editor-%s" % position)
+            d.key("Tab")
+        d.wait_edit(after, 20)
+        d.type(typed_after)
+        d.key("Tab")
+        d.wait(lambda: d.state()["edit"] not in ("-", after), "Tab to leave %s" % after, 20)
+        d.shot("cost-editor-%s-left" % position)
+        d.key("Escape")
+        d.wait_edit("-")
+    for symbol, shown in (("37", "50 000,00"), ("438", "1 200,00"), ("443", "300,00"), ("38", "1 500,00"),
+                          ("39", "48 500,00"), ("41", "4 000,00"), ("45", "8 000,00"), ("452", "500,00"),
+                          ("446", "200,00"), ("46", "700,00"), ("47", "7 300,00"), ("49", "600,00")):
+        d.wait_value(symbol, shown, 20)
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -134,10 +189,12 @@ def main():
         byhand.start(d)
         walk.new_set(d, "PIT 37", [PITO], situation="Label13")
         identifier_boxes(d)
+        cost_editors_by_tab(d)
+        sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
         printed_box_click(d)
         walk.new_set(d, "PIT 36")
-        sub_fields_by_tab(d)
+        sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)
 
     return run_walk(Desktop(program, shots), "editing walk", steps)
 

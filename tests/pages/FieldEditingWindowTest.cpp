@@ -69,22 +69,10 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_EQ(valueOf(doc, "37"), QStringLiteral("45000,50"));
     EXPECT_TRUE(manager->IsEditing());
-    // Tab passes the positions the calculation filled in
-    TFormulField* expected = doc->FindField(QStringLiteral("37"));
-    int passed = 0;
-    while ((expected = manager->NextTabField(expected, false, false)) && SetByCalculation(expected) && !expected->HasError())
-        ++passed;
-    ASSERT_TRUE(expected);
-    EXPECT_GT(passed, 0);
+    // Tab opens the cost editor of 38, the next position typed, at its amount, which goes to 438
     QTest::keyClick(memo, Qt::Key_Tab);
     ASSERT_TRUE(manager->GetEditedField());
-    EXPECT_EQ(manager->GetEditedField(), expected);
-    EXPECT_TRUE(manager->Editor()->IsFocused());
-    QTest::keyClick(manager->Editor()->Control(), Qt::Key_Escape);
-    EXPECT_EQ(manager->Editor(), nullptr);
-    EXPECT_TRUE(view->hasFocus());
-    // the costs by a click: the position opens its sub-field frame, whose amount goes to 438
-    ClickField(view, doc, "38");
+    EXPECT_EQ(manager->GetEditedField(), doc->FindField(QStringLiteral("38")));
     QLineEdit* costs = manager->Editor()->Control()->findChild<QLineEdit*>(QStringLiteral("e_KosztySP"));
     ASSERT_TRUE(costs);
     QTest::keyClicks(costs, QStringLiteral("1335"));
@@ -92,6 +80,24 @@ TEST(FieldEditingWindow, APit37TypedOnItsPagesEqualsTheSameEntriesMadeThroughThe
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_EQ(valueOf(doc, "438"), QStringLiteral("1 335,00"));
     EXPECT_EQ(valueOf(doc, "38"), QStringLiteral("1335,00"));
+    EXPECT_TRUE(view->hasFocus());
+
+    // Tab passes the positions the calculation filled in
+    ClickField(view, doc, "42");
+    ASSERT_TRUE(manager->IsEditing());
+    TFormulField* expected = doc->FindField(QStringLiteral("42"));
+    int passed = 0;
+    while ((expected = manager->NextTabField(expected, false, false)) && SetByCalculation(expected) && !expected->HasError())
+        ++passed;
+    ASSERT_TRUE(expected);
+    EXPECT_GT(passed, 0);
+    QTest::keyClick(manager->Editor()->Memo(), Qt::Key_Tab);
+    ASSERT_TRUE(manager->GetEditedField());
+    EXPECT_EQ(manager->GetEditedField(), expected);
+    EXPECT_TRUE(manager->Editor()->IsFocused());
+    QTest::keyClick(manager->Editor()->Control(), Qt::Key_Escape);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_TRUE(view->hasFocus());
 
     // F2 with the owner's list and Ctrl+D through scripted dialogs
     manager->OnGetFieldSelectList = [](TFormulEditManager*, TFormulField* F, TSelectList& L) {

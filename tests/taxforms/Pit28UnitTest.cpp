@@ -89,8 +89,13 @@ TEST(Pit28Unit, TabOrderFollowsTheExemptionChoiceAndThePitDPlacement)
     set.Recalc();
     EXPECT_TRUE(InTabs(set.Return(), 109));
     EXPECT_FALSE(InTabs(set.Return(), 137));
-    EXPECT_TRUE(InTabs(set.Return(), 220));
-    EXPECT_FALSE(InTabs(set.Return(), 20));  // its sub-fields stand for it
+    // a revenue position comes just before its sub-fields: Tab stops at it, where their frame opens
+    for (const auto& [position, first] : {std::pair{20, 220}, {34, 234}, {43, 243}}) {
+        EXPECT_TRUE(InTabs(set.Return(), position)) << position;
+        EXPECT_EQ(set.Return()->IndexOfTab(QString::number(position), QString()) + 1,
+                  set.Return()->IndexOfTab(QString::number(first), QString()))
+            << position;
+    }
     set.Tick(108, {1});
     set.Edit(108, QStringLiteral("01"));
     for (int n : {109, 112, 123, 124})

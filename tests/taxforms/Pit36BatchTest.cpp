@@ -4,7 +4,9 @@
 // amount as 0.
 
 #include "TaxUnitTestSupport.h"
+#include "TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,24 @@ TEST(Pit36Batch, TaxedAloneWithAPartnershipShareAndAChildsIncome)
     ExpectLines(Block(out, QStringLiteral("PITB_11")),
                 {"3=1", "25=50000.00", "27=30000.00", "29=20000.00", "52=50000.00", "53=30000.00"});
     ExpectLines(Block(out, QStringLiteral("PITM_5")), {"26=4000.00", "29=2000.00"});
+}
+
+// A return stored while the organisation's name 302a was left out of the tab order ("nt=1"
+// on it) is read and written with 302a back in it, its name kept: Tab reaches the name typed
+// after the KRS number in a set of an earlier version too.
+TEST(Pit36Batch, AStoredOrganisationNameLeftOutOfTabIsTakenBackIntoIt)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    QFile fixture(FixturePath(QStringLiteral("pit36/business_alone.txt")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray text = fixture.readAll();
+    ASSERT_TRUE(text.contains("302=0000012345"));
+    text.replace("302=0000012345", "302=0000012345\r\n702=\"FUNDACJA POMOCY\",hi=1,nt=1");
+    const QStringList out = RunProgramBatchOn(text, {QStringLiteral("CALC=1")});
+    ExpectLines(out, {"302=0000012345", "702=\"FUNDACJA POMOCY\""});
+    for (const QString& line : out)
+        if (line.startsWith(QLatin1String("702=")))
+            EXPECT_FALSE(line.contains(QLatin1String("nt=1"))) << line.toStdString();
 }
 
 } // namespace

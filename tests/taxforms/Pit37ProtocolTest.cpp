@@ -47,7 +47,13 @@ TEST(Pit37Protocol, TabOrderFollowsTheMethodOfTaxation)
     joint.Recalc();
     for (const char* n : {"2", "24", "64", "465", "473", "136", "134"})
         EXPECT_TRUE(InTabs(joint, n)) << "jointly: " << n;
-    EXPECT_FALSE(InTabs(joint, "38"));  // its sub-fields stand for it
+    // a cost position comes before its sub-fields: Tab stops at it, where its cost editor opens
+    for (const auto& [position, first] : {std::pair{"38", "438"}, {"46", "452"}, {"65", "465"}, {"73", "479"}}) {
+        EXPECT_TRUE(InTabs(joint, position)) << "jointly: " << position;
+        EXPECT_EQ(joint.Return()->IndexOfTab(QLatin1String(position), QString()) + 1,
+                  joint.Return()->IndexOfTab(QLatin1String(first), QString()))
+            << "jointly: " << position;
+    }
 
     Pit37Set deceased;
     deceased.Tick(6, {3});

@@ -64,11 +64,13 @@ bool overText(const TFormulData* Doc, const TSourceElement* E)
 
 // A field Tab stops at: typed by the user, where a user sees it (Tab passes over what the
 // calculation set, without an error: the editor's mark of a calculated field, Calculated and
-// AllowNegative together).
+// AllowNegative together). A sub-field its unit takes out of the tab order is still one the
+// user types in its frame (the name of an organisation not on the list): Tab must reach it.
 bool typed(const TFormulField* F)
 {
     const bool calculated = F && F->Calculated() && F->AllowNegative();
-    return F && !F->NoEdit() && !F->NoTab() && F->GetPage() != 0 && placeOf(F) && !(calculated && !F->HasError()) &&
+    return F && !F->NoEdit() && (!F->NoTab() || F->LinkField()) && F->GetPage() != 0 && placeOf(F) &&
+           !(calculated && !F->HasError()) &&
            F->DataType() != fdt_Choices &&
            !(F->DataType() == fdt_CheckBox && F->Element() && overText(F->Document(), F->Element()));
 }
@@ -119,7 +121,7 @@ std::vector<const TFormulField*> tabStops(TFormulData* Doc, TCustomFormulCalc* C
             stops.push_back(opened);
         bool after = false;
         for (const TAutoFieldEntry& e : AutoFieldOrder(Doc, position)) {
-            if (after && e.InTab && typed(e.Field) && seen.insert(e.Field).second)
+            if (after && e.InTab && !e.Field->NoTab() && typed(e.Field) && seen.insert(e.Field).second)
                 stops.push_back(e.Field);
             after = after || e.Field == opened;
         }
@@ -155,10 +157,7 @@ struct FormCase {
 const auto kJoint = [](TaxFormSet& S) { S.Tick(6, {2}); };
 const auto kAlone = [](TaxFormSet& S) { S.Tick(6, {1}); };
 const FormCase kForms[] = {
-    // (the cost positions are passed: the tab order names only their sub-fields)
-    {"PIT37_18", "PIT37_18", nullptr, kJoint,
-     "38, 46, 65, 73, 38, 38, 38, 38, 38, 38, 46, 46, 46, 46, 46, 46, 46, 65, 65, 65, 65, 65, 65, 73, 73, 73, 73, 73, "
-     "73, 73"},
+    {"PIT37_18", "PIT37_18", nullptr, kJoint},
     {"PIT36_18", "PIT36_18", nullptr, kJoint},
     // (one person's return: Tab leaves out the spouse's identifier, data and column and the
     // spouse's boxes and sub-fields, as the unit's order for one person does)
@@ -172,11 +171,7 @@ const FormCase kForms[] = {
     {"PIT36L_8", "PIT36L_8", nullptr, nullptr},
     {"PIT38_8", "PIT38_8", nullptr, nullptr},
     {"PIT39_4", "PIT39_4", nullptr, nullptr},
-    // (the revenue positions of each rate are passed: the tab order names only their sub-fields)
-    {"P28_16A", "P28_16A", nullptr, nullptr,
-     "20a, 20b, 20c, 21a, 21b, 21c, 22a, 22b, 22c, 23a, 23b, 23c, 24a, 24b, 24c, 25a, 25b, 25c, 27a, 27b, 27c, 28a, "
-     "28b, 28c, 29a, 29b, 29c, 30a, 30b, 30c, 31a, 31b, 31c, 32a, 32b, 32c, 34a, 34b, 43a, 43b, 44a, 44b, 45a, 45b, "
-     "46a, 46b, 47a, 47b, 48a, 48b"},
+    {"P28_16A", "P28_16A", nullptr, nullptr},
     {"PITO_18A", "PITO_Z1", "PIT37_18", kJoint, "D.1.10b, D.1.11b, D.2.10b, D.2.11b"},
 };
 

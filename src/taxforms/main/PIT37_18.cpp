@@ -106,7 +106,9 @@ const std::vector<TFieldRange>& CalcOrderTable()
     return ranges;
 }
 
-// The tab order of the whole form; the variant "g" sub-fields come first in their group.
+// The tab order of the whole form; the variant "g" sub-fields come first in their group. A
+// cost position comes before its sub-fields: Tab stops at the position, where its cost editor
+// opens, and passes the sub-fields, which have no box of their own on the page.
 const std::vector<quint16>& TabOrderList()
 {
     static const std::vector<quint16> list = [] {
@@ -116,14 +118,14 @@ const std::vector<quint16>& TabOrderList()
                 numbers.push_back(quint16(n));
         };
         range(1, 2);
-        range(5, 37);
+        range(5, 38);
         range(438, 443);
-        range(39, 45);
+        range(39, 46);
         range(452, 452);
         range(446, 451);
-        range(47, 64);
+        range(47, 65);
         range(465, 470);
-        range(66, 72);
+        range(66, 73);
         range(479, 479);
         range(473, 478);
         range(74, 123);

@@ -16,8 +16,10 @@ void StartOfPass(const TPit36Call& C)
 {
     TPolaFormulPIT36_18* E = C.E;
     if (TFormulData* data = E->FormulData()) {
+        // the organisation's name, 302a, is typed after the KRS number when it is not on the
+        // list: Tab reaches it, also in a set stored when it was left out of the tab order
         if (TFormulField* name = data->FindOrAddField(QStringLiteral("702"), QString(), false, nullptr))
-            name->SetNoTab(true);
+            name->SetNoTab(false);
         if (TFormulField* hidden = data->FindOrAddField(QStringLiteral("1173"), QString(), true, nullptr))
             hidden->SetDataType(fdt_Amount);
     }

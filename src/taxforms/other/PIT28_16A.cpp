@@ -103,12 +103,19 @@ const std::vector<TRTabPodpol>& SubFieldTable()
     return table;
 }
 
-// The revenue rows: each parent after its sub-fields, row by row.
-void AddRevenueRanges(std::vector<TFieldRange>& Ranges, int First, int Count, std::initializer_list<int> Offsets)
+// The sub-fields of the revenue rows, row by row; for Tab each row's position comes first:
+// Tab stops at the position, where the frame of its sub-fields opens, and passes the
+// sub-fields, which have no box of their own on the page (the calculation takes the
+// positions after all their sub-fields).
+void AddRevenueRanges(std::vector<TFieldRange>& Ranges, int First, int Count, std::initializer_list<int> Offsets,
+                      bool Tab)
 {
-    for (int r = First; r < First + Count; ++r)
+    for (int r = First; r < First + Count; ++r) {
+        if (Tab)
+            Ranges.push_back({quint16(r), quint16(r)});
         for (int offset : Offsets)
             Ranges.push_back({quint16(r + offset), quint16(r + offset)});
+    }
 }
 
 std::vector<TFieldRange> OrderRanges(bool Tab)
@@ -122,16 +129,15 @@ std::vector<TFieldRange> OrderRanges(bool Tab)
         add(201, 202);
         add(4, 19);
     }
-    AddRevenueRanges(r, 20, 6, {200, 300, 500});
+    AddRevenueRanges(r, 20, 6, {200, 300, 500}, Tab);
     Tab ? add(26, 26) : add(20, 26);
-    AddRevenueRanges(r, 27, 6, {200, 300, 500});
+    AddRevenueRanges(r, 27, 6, {200, 300, 500}, Tab);
     Tab ? add(33, 33) : add(27, 33);
-    add(234, 234);
-    add(534, 534);
+    AddRevenueRanges(r, 34, 1, {200, 500}, Tab);
     Tab ? add(35, 35) : add(34, 35);
-    AddRevenueRanges(r, 36, 6, {200, 300});
+    AddRevenueRanges(r, 36, 6, {200, 300}, Tab);
     Tab ? add(42, 42) : add(36, 42);
-    AddRevenueRanges(r, 43, 6, {200, 500});
+    AddRevenueRanges(r, 43, 6, {200, 500}, Tab);
     Tab ? add(49, 98) : add(43, 98);
     add(199, 199);
     add(99, 105);
