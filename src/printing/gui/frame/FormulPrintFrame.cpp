@@ -717,8 +717,10 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return false;
     // (one question to the print server: a second may wait on it again)
     const bool none = PlatformPrinters::Names().isEmpty();
-    if (none && !PlatformPrinters::ServerAnswered()) {
-        ShowMessageBox(PrintServerSilentText(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+    if (!PlatformPrinters::ServerAnswered()) {
+        // (the printers listed before it stopped answering are out of reach too)
+        ShowMessageBox(none ? PrintServerSilentText() : PrintServerBusyText(m_printerName), QStringLiteral("UWAGA!"),
+                       MB::OK | MB::ICONWARNING);
         return false;
     }
     if (none) {
@@ -741,7 +743,9 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
     if (m_deviceMode)
         ReapplyEasyFit();
     if (!m_deviceMode)
-        ShowMessageBox(QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName),
+        ShowMessageBox(PlatformPrinters::ServerAnswered()
+                           ? QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName)
+                           : PrintServerBusyText(m_printerName),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
     return m_deviceMode != nullptr;
 }
@@ -753,9 +757,14 @@ void TFrame_FormulPrint::b_PrinterParamClick()
     // the dialog works on a copy: until a printer switched to inside it has been asked about,
     // the settings shown stay those of the printer left
     std::unique_ptr<TPrinterDevice> chosen = CreatePrintPrinter();
-    if (!chosen)
+    const std::unique_ptr<QDialog> dialog = chosen ? PrintSupport::CreatePrintDialog(*chosen, this) : nullptr;
+    if (!dialog) {
+        // the printer's settings or its dialog need the print server, which does not answer now
+        if (!PlatformPrinters::ServerAnswered())
+            ShowMessageBox(PrintServerBusyText(m_printerName), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
         return;
-    if (RunDialog(*PrintSupport::CreatePrintDialog(*chosen, this)) != QDialog::Accepted)
+    }
+    if (RunDialog(*dialog) != QDialog::Accepted)
         return;
     const QString left = m_printerName;
     const QString picked = chosen->PrinterName();
