@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -154,6 +155,14 @@ TEST(FormQelPrintCupsHangsLater, WhileAQuestionToAServerThatHangsRunsNothingElse
     auto* said = frame.findChild<QLabel*>(QStringLiteral("l_PrintersUnread"));
     ASSERT_TRUE(said);
     EXPECT_TRUE(said->isHidden());
+
+    // one more job refused, handed over on this thread as Qt's engine hands it: the refusal is
+    // this thread's last answer from the server, its reason not yet asked for
+    QTemporaryFile job;
+    ASSERT_TRUE(job.open());
+    job.write("%PDF-1.4\n");
+    job.flush();
+    EXPECT_EQ(cupsPrintFile(queue.toUtf8().constData(), job.fileName().toUtf8().constData(), "B", 0, nullptr), 0);
 
     cupsd.Hang();
     QElapsedTimer waited;
