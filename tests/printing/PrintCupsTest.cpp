@@ -178,6 +178,14 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
     EXPECT_FALSE(doc->IsPrinted());
     EXPECT_FALSE(PrintSupport::CreateDefaultPrinter());
     EXPECT_FALSE(PrintSupport::CreatePdfPrinter());
+    // a second Wydruk opened meanwhile: its printer is out of reach, and its lists say so
+    TForm_FormulPrint second;
+    second.SetFormulData(doc.get());
+    TFrame_FormulPrint* other = second.FormulPrint;
+    EXPECT_EQ(other->DeviceMode(), nullptr);
+    EXPECT_EQ(other->c_PrinterList->currentIndex(), -1);
+    EXPECT_EQ(other->c_PrinterList->placeholderText(), QStringLiteral("Serwer wydruku nie odpowiada"));
+    EXPECT_EQ(other->c_PrinterList->toolTip(), busy);
     EXPECT_LT(waited.elapsed(), kPrintServerWaitMs) << "a question waited while another was still running";
     EXPECT_EQ(dialogs, 0);
 
@@ -187,6 +195,11 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
     while (!(PlatformPrinters::Names().contains(cupsd.Queue()) && PlatformPrinters::ServerAnswered()) && !limit.hasExpired())
         QThread::yieldCurrentThread();
     ASSERT_TRUE(PlatformPrinters::ServerAnswered());
+    // the queue chosen again in the second window is asked again
+    other->c_PrinterList->setCurrentIndex(other->c_PrinterList->findText(cupsd.Queue()));
+    other->c_PrinterListClick();
+    EXPECT_NE(other->DeviceMode(), nullptr);
+    second.SetFormulData(nullptr);
     window.Print();
     EXPECT_EQ(ui->shown.size(), 2u);
     EXPECT_TRUE(doc->IsPrinted());

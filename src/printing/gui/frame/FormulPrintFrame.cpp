@@ -617,7 +617,7 @@ void TFrame_FormulPrint::RefreshPrinterList()
 void TFrame_FormulPrint::c_PrinterListClick()
 {
     const QString name = c_PrinterList->currentText();
-    if (name.isEmpty() || name == m_printerName)
+    if (name.isEmpty() || (name == m_printerName && m_deviceMode))
         return;
     // Changed settings on the printer left: stored, dropped, or that printer stays. With no
     // printer left (none was current, or it gave no settings) there is nothing to keep them
@@ -680,10 +680,16 @@ void TFrame_FormulPrint::SyncWithCurrentPrinter()
     m_deviceMode = PlatformPrinters::CreateDeviceMode(m_printerName);
     if (m_deviceMode)
         m_deviceMode->Device().setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    {
-        const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
-        c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
-        c_PrinterList2->setCurrentIndex(c_PrinterList2->findText(m_printerName));
+    // a printer out of reach while the print server does not answer: both lists say so (and it
+    // is asked again when chosen again)
+    const bool silent = !m_deviceMode && !m_printerName.isEmpty() && !PlatformPrinters::ServerAnswered();
+    for (QComboBox* list : {c_PrinterList, c_PrinterList2}) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(silent ? -1 : list->findText(m_printerName));
+        if (silent) {
+            list->setPlaceholderText(QStringLiteral("Serwer wydruku nie odpowiada"));
+            list->setToolTip(PrintServerBusyText(m_printerName));
+        }
     }
     applyMetrics();
     RelayoutSheet();
