@@ -145,15 +145,14 @@ const std::vector<quint16>& TabOrderList()
         range(1, 10);
         range(15, 43);
         // each donee as the page shows it: name, the address from the country on, then the
-        // amounts of the taxpayer and of the spouse, each the donation within the limit and
-        // the one without (sub-fields of 60 and 61, of 80 and 81: Tab goes through both in the
-        // frame)
+        // amounts of the taxpayer and of the spouse: the position, whose frame Tab opens, and
+        // its two sub-fields, the donation within the limit and the one without, which Tab
+        // walks in the frame
         for (int first : {51, 71}) {
             range(first, first + 8);
-            for (int amount : {first + 9, first + 10}) {
-                numbers.push_back(quint16(amount + 200));
-                numbers.push_back(quint16(amount + 300));
-            }
+            for (int amount : {first + 9, first + 10})
+                for (int n : {amount, amount + 200, amount + 300})
+                    numbers.push_back(quint16(n));
         }
         range(11, 14);
         // each child as the page shows it: the whole year of both parents on one row, then the
@@ -428,11 +427,11 @@ void AnswerPitOTabOrder(TPolaFormulPITO_18A* E)
             dropped.set(size_t(n));
     };
     if ((E->ParentIs36 || E->ParentIs37) && !E->Joint)
-        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 27, 29, 31, 33, 36, 38, 41, 43, 261, 361, 281, 381, 96, 98, 106,
-              108, 116, 118, 126, 128, 136, 138});
+        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 27, 29, 31, 33, 36, 38, 41, 43, 61, 261, 361, 81, 281, 381, 96,
+              98, 106, 108, 116, 118, 126, 128, 136, 138});
     if (E->ParentIs28) {
-        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 21, 22, 24, 27, 29, 31, 33, 34, 35, 36, 38, 41, 43, 261, 361, 281, 381, 235,
-              236, 238});
+        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 21, 22, 24, 27, 29, 31, 33, 34, 35, 36, 38, 41, 43, 61, 261, 361, 81, 281, 381,
+              235, 236, 238});
         for (int n = 91; n <= 138; ++n)
             dropped.set(size_t(n));
     }
