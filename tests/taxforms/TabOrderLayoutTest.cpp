@@ -145,9 +145,9 @@ const FormCase kForms[] = {
     {"PITZG_4A", "PITZG_Z1", "PIT36_18", kJoint},
     {"PITM_5", "PITM_Z1", "PIT36_18", kJoint},
     {"PITD_22A", "PITD", "PIT37_18", nullptr},
-    {"PIT2K_6", "PIT2K", "PIT37_18", kJoint, "", "31 -> 32"},
+    {"PIT2K_6", "PIT2K", "PIT37_18", kJoint},
     {"P28A_13", "PIT28A_Z1", "P28_16A", nullptr},
-    {"P28B_11", "PIT28B_Z1", "P28_16A", nullptr, "", "17 -> 18, 21 -> 22, 59 -> 60, 63 -> 64"},
+    {"P28B_11", "PIT28B_Z1", "P28_16A", nullptr},
     // the payment slip in each of its three layouts
     {"USP1_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
     {"USP4_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
