@@ -17,6 +17,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 
 from desk import Desktop, StepFailed, run_walk
 import byhand
@@ -137,37 +138,47 @@ def stopped_search(d):
     d.step("\"Aktualizuj listę\" over a large tree of folders, \"Przerwij\" while it searches: the index stays as it was")
     folder = os.path.join(d.home, "Documents", "Dokumenty KVd")
     index = os.path.join(folder, "TAVO2012NG.index")
+    # Folders only, which the search walks before the rebuild reads a file, reached through a
+    # link of the user's. They lie in memory where there is a place for it: a loaded disk takes
+    # a minute to remove them.
+    shm = "/dev/shm"
+    place = tempfile.mkdtemp(prefix="tavo-walk-tree-", dir=shm if os.access(shm, os.W_OK) else d.home)
     tree = os.path.join(folder, "archiwum")
-    # folders only: the search walks them all before the rebuild reads a file
-    for a in range(30):
-        for b in range(30):
-            for c in range(30):
-                os.makedirs(os.path.join(tree, "rok %d" % a, "klient %d" % b, "teczka %d" % c))
-    with open(index, "rb") as f:
-        before = f.read()
-    menu(d, "Plik", "Otwórz zapisane zeznanie")
-    d.wait_state("modal", "Wybór zapisanych zeznań", 30)
-    d.wait_rect("item Kowalski Jan 90010100009")
-    chooser = d.x_window("Wybór zapisanych zeznań")
-    d.click_rect(d.wait_rect("button Aktualizuj listę"))
-    box = d.x_window("Trwa aktualizacja list wyboru formularzy")
-    stop = d.wait_rect("button Przerwij")
-    # The program is held while the click is sent, so that the click reaches it in the search
-    # however loaded the machine: the search shows the box and answers only between folders.
-    os.kill(d.app.pid, signal.SIGSTOP)
     try:
-        d.window_shot(box["id"], "search-running")
-        d.click_rect(stop)
+        for a in range(30):
+            for b in range(30):
+                for c in range(30):
+                    os.makedirs(os.path.join(place, "rok %d" % a, "klient %d" % b, "teczka %d" % c))
+        os.symlink(place, tree)
+        with open(index, "rb") as f:
+            before = f.read()
+        menu(d, "Plik", "Otwórz zapisane zeznanie")
+        d.wait_state("modal", "Wybór zapisanych zeznań", 30)
+        d.wait_rect("item Kowalski Jan 90010100009")
+        chooser = d.x_window("Wybór zapisanych zeznań")
+        d.click_rect(d.wait_rect("button Aktualizuj listę"))
+        box = d.x_window("Trwa aktualizacja list wyboru formularzy")
+        stop = d.wait_rect("button Przerwij")
+        # The program is held while the click is sent, so that the click reaches it in the
+        # search however loaded the machine: the search shows the box and answers only between
+        # folders.
+        os.kill(d.app.pid, signal.SIGSTOP)
+        try:
+            d.window_shot(box["id"], "search-running")
+            d.click_rect(stop)
+        finally:
+            os.kill(d.app.pid, signal.SIGCONT)
+        d.wait(lambda: not [w for w in d.x_windows() if w["id"] == box["id"]], "the progress box to close", 120)
+        d.wait(lambda: d.rect("item Kowalski Jan 90010100009") is not None, "the chooser's list back")
+        d.window_shot(chooser["id"], "chooser-after-a-stopped-search")
+        with open(index, "rb") as f:
+            expect("the index after \"Przerwij\" in the search", f.read() == before, True)
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: d.state()["modal"] == "-", "the chooser to close")
     finally:
-        os.kill(d.app.pid, signal.SIGCONT)
-    d.wait(lambda: not [w for w in d.x_windows() if w["id"] == box["id"]], "the progress box to close", 120)
-    d.wait(lambda: d.rect("item Kowalski Jan 90010100009") is not None, "the chooser's list back")
-    d.window_shot(chooser["id"], "chooser-after-a-stopped-search")
-    with open(index, "rb") as f:
-        expect("the index after \"Przerwij\" in the search", f.read() == before, True)
-    d.click_rect(d.wait_rect("button Zamknij"))
-    d.wait(lambda: d.state()["modal"] == "-", "the chooser to close")
-    shutil.rmtree(tree)
+        if os.path.islink(tree):
+            os.unlink(tree)
+        shutil.rmtree(place, ignore_errors=True)
 
 
 def one_file_one_window(d, saved, edekxml):
