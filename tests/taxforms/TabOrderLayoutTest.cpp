@@ -183,15 +183,12 @@ const FormCase kForms[] = {
     // out the shares of the spouse), the others under a joint return.
     {"PITB_11", "PITB_Z1", "PIT36_18", kJoint},
     {"PITZ_3", "PITZ", "PIT36_18", kJoint},
-    {"PITZG_4A", "PITZG_Z1", "PIT36_18", kJoint,
-     "8a, 8-koszty a, 8-koszty b, 8-koszty c, 8-koszty d, 8-koszty e, 8-koszty f, 9a, 9-koszty a, 9-koszty b, 9-koszty c, "
-     "9-koszty d, 9-koszty e, 9-koszty f, 12a, 12b, 18a, 18b, 21a, 21b, 24a, 24b, 24c, 24d, 29a, 29b, 31a, 31b"},
+    {"PITZG_4A", "PITZG_Z1", "PIT36_18", kJoint},
     {"PITM_5", "PITM_Z1", "PIT36_18", kJoint},
     {"PITD_22A", "PITD", "PIT37_18", nullptr},
     {"PIT2K_6", "PIT2K", "PIT37_18", kJoint},
-    {"P28A_13", "PIT28A_Z1", "P28_16A", nullptr, "9a, 9b, 10a, 10b, 11a, 11b, 12a, 12b, 13a, 13b, 14a, 14b"},
-    {"P28B_11", "PIT28B_Z1", "P28_16A", nullptr,
-     "24a, 24b, 25a, 25b, 26a, 26b, 27a, 27b, 28a, 28b, 29a, 29b, 66a, 66b, 67a, 67b, 68a, 68b, 69a, 69b, 70a, 70b, 71a, 71b"},
+    {"P28A_13", "PIT28A_Z1", "P28_16A", nullptr},
+    {"P28B_11", "PIT28B_Z1", "P28_16A", nullptr},
     // the payment slip in each of its three layouts
     {"USP1_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
     {"USP4_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
