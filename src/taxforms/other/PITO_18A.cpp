@@ -492,7 +492,13 @@ void RegisterPITO_18A()
     DeclareSuggestedPositions(PitOSymbol, &PitOSuggests);
     DeclareTextOnlySuggestions(PitOSymbol);
     DeclareChecksWhileWriting(PitOSymbol);
+    // Amounts in grosze wherever the field comes from (a definition without them, a data text
+    // read into such a document): the rehabilitation totals 215 and 216 and the items of their
+    // editor, 800 to 815 and 820 to 835, and the hidden amounts 840 to 855 and 860 to 875.
     std::vector<int> amounts = {215, 216};
+    for (const int position : {15, 16})
+        for (int i = 0; i < Rehab::Count; ++i)
+            amounts.push_back(Rehab::FirstSubField(position) + i);
     for (int n = 840; n <= 855; ++n)
         amounts.push_back(n);
     for (int n = 860; n <= 875; ++n)
