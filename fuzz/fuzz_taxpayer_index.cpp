@@ -1,8 +1,9 @@
-// The taxpayer index meets two kinds of outside input: declaration files of the documents
-// folder (read into the index after a save and by the rebuild) and the index file itself
-// (read by the saved-files chooser). Neither may crash, and nothing may be written outside
-// the folder being indexed.
+// The taxpayer index meets three kinds of outside input: declaration files of the documents
+// folder (read into the index after a save and by the rebuild), the index file itself (read by
+// the saved-files chooser) and the names the rebuild's search meets in the folder (any bytes
+// but "/" and NUL). None may crash, and nothing may be written outside the folder being indexed.
 
+#include "base/Folders.h"
 #include "base/QelIni.h"
 #include "declarations/TaxpayerIndex.h"
 
@@ -13,6 +14,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString& Path, const QByteArray& Bytes)
@@ -20,6 +26,27 @@ void writeFile(const QString& Path, const QByteArray& Bytes)
     QFile f(Path);
     if (!f.open(QIODevice::WriteOnly) || f.write(Bytes) != Bytes.size())
         abort();
+}
+
+// Removes the folder Path and all it holds by the bytes of their names, which a name that is no
+// text of the locale keeps (the file classes would spell it otherwise and miss it).
+void removeTree(const QByteArray& Path)
+{
+    if (DIR* dir = ::opendir(Path.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = Path + '/' + name;
+            struct stat st {};
+            if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(path);
+            else
+                ::unlink(path.constData());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(Path.constData());
 }
 
 } // namespace
@@ -57,6 +84,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     writeFile(file, QByteArray());
     UpdateIndexForFile(folder, file, key);
+    FreeIniCache();
+
+    // As the names of files and folders the rebuild's search meets, beside a link back to the
+    // folder: every file listed lies in the folder and bears the extension.
+    const QByteArray names = QFile::encodeName(folder) + "nazwy";
+    ::mkdir(names.constData(), 0700);
+    ::symlink("..", (names + "/petla").constData());
+    int made = 0;
+    for (QByteArray name : bytes.split('/')) {
+        name.replace('\0', '_');
+        if (name.isEmpty() || name == "." || name == ".." || name.size() > 255 || ++made > 16)
+            continue;
+        const QByteArray path = names + '/' + name;
+        if (made % 2 == 0)
+            ::mkdir(path.constData(), 0700);
+        else if (const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_EXCL, 0600); fd >= 0)
+            ::close(fd);
+    }
+    QStringList found;
+    FindFilesRecursive(QStringLiteral("*.TAVO2012NG"), folder, &found);
+    for (const QString& f : found)
+        if (!f.startsWith(folder) || !f.endsWith(QStringLiteral(".TAVO2012NG"), Qt::CaseInsensitive))
+            abort();
+    RebuildIndex(folder, 2012, true);
+    removeTree(names);
     FreeIniCache();
 
     // Nothing but the index and the saved file may exist.

@@ -90,3 +90,12 @@ inline QString PrintServerSilentText()
     return QStringLiteral("Serwer wydruku nie odpowiada: nie udało się odczytać listy drukarek. Można drukować do pliku PDF "
                           "albo spróbować ponownie za chwilę.");
 }
+
+// What a print window says when the print server does not answer for a printer wanted now (its
+// settings, its dialog, a job for it); Printer empty: for any printer.
+inline QString PrintServerBusyText(const QString& Printer = QString())
+{
+    return (Printer.isEmpty() ? QStringLiteral("Serwer wydruku nie odpowiada: drukarki są teraz niedostępne.")
+                              : QStringLiteral("Serwer wydruku nie odpowiada: drukarka \"%1\" jest teraz niedostępna.").arg(Printer)) +
+           QStringLiteral(" Można drukować do pliku PDF albo spróbować ponownie za chwilę.");
+}

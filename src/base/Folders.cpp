@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace {
 
@@ -156,35 +160,75 @@ namespace {
 // its files so deep, and a tree that a link opens (a whole disk) ends there.
 constexpr int kMaxFolderDepth = 16;
 
+// The kernel's own file systems (statfs's f_type): processes, the device tree, control groups,
+// tracing, security modules, namespaces and the like. Nobody's documents lie there, and a walk
+// of them is long (/proc holds a folder for every process and thread, /sys the whole device
+// tree), so a search never enters them, whatever link or mount point leads there. (/dev tells
+// itself as tmpfs, as /tmp does, and is walked: it holds device nodes, which are never listed.)
+bool kernelFileSystem(unsigned long Type)
+{
+    switch (Type) {
+    case 0x9fa0:     // proc
+    case 0x62656572: // sysfs
+    case 0x1cd1:     // devpts
+    case 0x27e0eb:   // cgroup
+    case 0x63677270: // cgroup2
+    case 0x7655821:  // resctrl
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x6165676c: // pstore
+    case 0xcafe4a11: // bpf
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+    case 0x42494e4d: // binfmt_misc
+    case 0xf97cff8c: // selinuxfs
+    case 0x43415d53: // smackfs
+    case 0x5a3c69f0: // apparmorfs
+    case 0xde5e81e4: // efivarfs
+    case 0x6e736673: // nsfs
+    case 0x958458f6: // hugetlbfs
+    case 0x6c6f6f70: // binderfs
+    case 0x9fa1:     // openpromfs
+    case 0x9fa2:     // usbdevfs
+    case 0x67596969: // rpc_pipefs
+    case 0x6e667364: // nfsd
+    case 0xabba1974: // xenfs
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct TFolderSearch {
-    QString Mask;
+    QRegularExpression Mask;
     QStringList* Files;
     const TFindFileCallback& OnFile;
     // every folder walked, by device and inode: a link back to one (x -> .) is walked no more
     std::set<std::pair<dev_t, ino_t>> Walked;
+    // by device: whether it holds one of the kernel's file systems (asked once a device)
+    std::map<dev_t, bool> KernelDevices;
 };
 
-// A link in Dir that no save follows (another user's in a shared sticky folder): the search
-// neither lists nor walks it, so that nobody's link takes it into the user's private folders.
-bool refusedLink(const QString& Dir, const QString& Name)
+// Whether the folder Path, on the device Device, is one the search enters.
+bool searchable(TFolderSearch& Search, const QString& Path, dev_t Device)
 {
-    struct stat st {};
-    return FileLayer().Status(Dir + Name, false, st) == 0 && IsRefusedLink(Dir, st);
+    const auto known = Search.KernelDevices.find(Device);
+    if (known != Search.KernelDevices.end())
+        return !known->second;
+    struct statfs fs {};
+    const bool kernel = ::statfs(QFile::encodeName(Path).constData(), &fs) == 0 && kernelFileSystem(fs.f_type);
+    Search.KernelDevices.emplace(Device, kernel);
+    return !kernel;
 }
 
 bool findRecursive(TFolderSearch& Search, const QString& DirName, int Depth)
 {
     const QString dir = NormalizeDirName(DirName);
-    const QDir qdir(dir);
-    const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-    for (const QFileInfo& entry : qdir.entryInfoList({Search.Mask}, filters, QDir::Unsorted)) {
-        const QString name = entry.fileName();
-        if (!entry.isDir() && !name.startsWith(QLatin1Char('.')) && !refusedLink(dir, name))
-            Search.Files->append(dir + name);
-        if (Search.OnFile && Search.OnFile(dir + name))
-            return true;
-    }
+    DIR* stream = ::opendir(QFile::encodeName(dir).constData());
+    if (!stream)
+        return false;
     // the folders found here, a folder itself before a link to it
     struct TFound {
         QString Name;
@@ -194,19 +238,52 @@ bool findRecursive(TFolderSearch& Search, const QString& DirName, int Depth)
     };
     std::vector<TFound> found;
     TFileLayer& layer = FileLayer();
-    for (const QFileInfo& entry : qdir.entryInfoList(filters, QDir::Unsorted)) {
-        const QString name = entry.fileName();
+    bool stopped = false;
+    while (const dirent* entry = ::readdir(stream)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        const QString path = dir + name;
+        if (Search.OnFile && Search.OnFile(path)) {
+            stopped = true;
+            break;
+        }
+        if (raw[0] == '.')
+            continue;
+        // The kind the folder's listing tells is enough for a file and a folder: only a link
+        // (or an entry of a file system that does not tell) is asked of the file layer. A
+        // device, a pipe or a socket is no declaration and is neither listed nor opened.
+        const auto list = [&] {
+            if (Search.Mask.match(name).hasMatch())
+                Search.Files->append(path);
+        };
+        const unsigned char type = entry->d_type;
         struct stat named {}, st {};
-        if (Depth < kMaxFolderDepth && !name.startsWith(QLatin1Char('.')) && layer.Status(dir + name, false, named) == 0
-            && layer.Status(dir + name, true, st) == 0 && S_ISDIR(st.st_mode) && !IsRefusedLink(dir, named))
-            found.push_back({name, S_ISLNK(named.st_mode), {st.st_dev, st.st_ino}});
-        if (Search.OnFile && Search.OnFile(dir + name))
-            return true;
+        if (type == DT_REG) {
+            list();
+            continue;
+        }
+        if ((type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) || layer.Status(path, false, named) != 0)
+            continue;
+        if (S_ISREG(named.st_mode))
+            list();
+        else if (S_ISDIR(named.st_mode) && Depth < kMaxFolderDepth)
+            found.push_back({name, false, {named.st_dev, named.st_ino}});
+        else if (S_ISLNK(named.st_mode) && !IsRefusedLink(dir, named) && layer.Status(path, true, st) == 0) {
+            if (S_ISREG(st.st_mode))
+                list();
+            else if (S_ISDIR(st.st_mode) && Depth < kMaxFolderDepth)
+                found.push_back({name, true, {st.st_dev, st.st_ino}});
+        }
     }
+    ::closedir(stream);
+    if (stopped)
+        return true;
     for (const bool links : {false, true})
         for (TFound& f : found)
             if (f.Link == links)
-                f.Taken = Search.Walked.insert(f.Id).second;
+                f.Taken = searchable(Search, dir + f.Name, f.Id.first) && Search.Walked.insert(f.Id).second;
     for (const TFound& f : found)
         if (f.Taken && findRecursive(Search, dir + f.Name, Depth + 1))
             return true;
@@ -220,10 +297,11 @@ void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Fi
 {
     if (!Files || Mask.isEmpty())
         return;
-    TFolderSearch search{Mask, Files, OnFile, {}};
+    TFolderSearch search{QRegularExpression::fromWildcard(Mask, Qt::CaseInsensitive), Files, OnFile, {}, {}};
     struct stat st {};
-    if (FileLayer().Status(Dir, true, st) == 0)
-        search.Walked.insert({st.st_dev, st.st_ino});
+    if (FileLayer().Status(Dir, true, st) != 0 || !S_ISDIR(st.st_mode) || !searchable(search, Dir, st.st_dev))
+        return;
+    search.Walked.insert({st.st_dev, st.st_ino});
     findRecursive(search, Dir, 0);
 }
 

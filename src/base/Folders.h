@@ -32,12 +32,14 @@ QString GetLongFileName(const QString& Path);
 // Path with every element after the first spelled as the file system stores it.
 QString ExpandLongPath(const QString& Path);
 
-// Appends to Files the full paths of the entries of Dir and of all its subfolders that
-// match Mask (wildcards * and ?), skipping names that begin with "." and folders. OnFile,
-// when given, sees every name the search steps to; returning true stops the whole search.
+// Appends to Files the full paths of the files of Dir and of all its subfolders whose names
+// match Mask (wildcards * and ?, letter case aside): regular files and links to them, not
+// folders, devices, pipes or sockets, nor names that begin with ".". OnFile, when given, sees
+// every name the search steps to; returning true stops the whole search.
 // Links to folders are followed, but each folder is walked once (a link back to a folder above
 // ends there), no deeper than 16 folders below Dir, and a link that no save follows (another
-// user's in a shared sticky folder, SafeFile.h) is neither listed nor walked.
+// user's in a shared sticky folder, SafeFile.h) is neither listed nor walked. The kernel's own
+// file systems (/proc, /sys, control groups, ...), told by their type, are never entered.
 using TFindFileCallback = std::function<bool(const QString&)>;
 void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Files,
                         const TFindFileCallback& OnFile = {});

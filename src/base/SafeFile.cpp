@@ -393,18 +393,20 @@ bool SaveReplacesFile(const QString& Target, const QString& File)
            && layer.Status(File, true, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-TFileStamp FileStampOf(const QString& FileName)
+namespace {
+
+TFileStamp stampOf(const QString& Target, const struct stat& St)
 {
-    TFileLayer& layer = FileLayer();
-    QString target;
-    struct stat st {};
-    if (resolveTarget(layer, FileName, target) != 0 || layer.Status(target, true, st) != 0)
-        return {};
-    return {target, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {Target,
+            quint64(St.st_dev),
+            quint64(St.st_ino),
+            qint64(St.st_size),
+            qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec,
+            qint64(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec};
 }
 
-int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status)
+// ReadSaveTarget, with the path that was read in Target.
+int readSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status, QString& Target)
 {
     Data.clear();
     TFileLayer& layer = FileLayer();
@@ -414,12 +416,38 @@ int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
     constexpr int kWalks = 3;
     int error = ELOOP;
     for (int walk = 0; walk < kWalks && error == ELOOP; ++walk) {
-        QString target;
-        if (const int walkError = resolveTarget(layer, FileName, target))
+        if (const int walkError = resolveTarget(layer, FileName, Target))
             return walkError;
-        error = layer.ReadAll(target, Data, Limit, false, &Status);
+        error = layer.ReadAll(Target, Data, Limit, false, &Status);
     }
     return error;
+}
+
+} // namespace
+
+TFileStamp FileStampOf(const QString& FileName)
+{
+    TFileLayer& layer = FileLayer();
+    QString target;
+    struct stat st {};
+    if (resolveTarget(layer, FileName, target) != 0 || layer.Status(target, true, st) != 0)
+        return {};
+    return stampOf(target, st);
+}
+
+TFileStamp ReadStampedFile(const QString& FileName, QByteArray& Data, qint64 Limit)
+{
+    QString target;
+    struct stat st {};
+    if (readSaveTarget(FileName, Data, Limit, st, target) != 0)
+        return {};
+    return stampOf(target, st);
+}
+
+int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status)
+{
+    QString target;
+    return readSaveTarget(FileName, Data, Limit, Status, target);
 }
 
 int SafeMakePath(const QString& Dir)

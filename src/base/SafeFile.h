@@ -105,17 +105,24 @@ int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data);
 bool SaveReplacesFile(const QString& Target, const QString& File);
 
 // The file a save of a name replaces, as it is on disk now: the name the save writes (links
-// followed as the save follows them) with its device, node, size and time of change; Path is
-// empty when there is no such file. A file written or replaced since gives another stamp.
+// followed as the save follows them) with its device, node, size, time of change and time of
+// its last change of status; Path is empty when there is no such file. A file written or
+// replaced since gives another stamp, and so does one whose time of change a program set back
+// after writing it: the status time follows every write, and no program sets it.
 struct TFileStamp {
     QString Path;
     quint64 Device = 0;
     quint64 Node = 0;
     qint64 Size = 0;
     qint64 ChangedNs = 0;
+    qint64 StatusChangedNs = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 TFileStamp FileStampOf(const QString& FileName);
+// The stamp and the whole content (in Data) of the file a save of FileName replaces, from one
+// open of it, found as ReadSaveTarget finds it; an empty stamp (and Data) when it cannot be read
+// whole within Limit bytes.
+TFileStamp ReadStampedFile(const QString& FileName, QByteArray& Data, qint64 Limit);
 
 // Whatever is read, copied or appended beside a save finds its file as the save does: each part
 // of the path is walked and every symbolic link met, of a folder or of the name, is followed,

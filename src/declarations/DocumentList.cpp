@@ -137,9 +137,13 @@ std::optional<QString> RoleCaption(const QString& Alias, bool Joint, bool Separa
 
 int RoleCopiesMax(const QString& Pattern)
 {
-    for (const TRoleRule& rule : RoleRules)
-        if (Pattern.compare(QLatin1String(rule.Pattern), Qt::CaseInsensitive) == 0)
+    for (const TRoleRule& rule : RoleRules) {
+        // a rule of another length is passed without a comparison of letters (ASCII keeps its
+        // length in either case)
+        const QLatin1String pattern(rule.Pattern);
+        if (pattern.size() == Pattern.size() && Pattern.compare(pattern, Qt::CaseInsensitive) == 0)
             return rule.MaxK;
+    }
     return -1;
 }
 

@@ -259,8 +259,19 @@ TIndexRebuild RebuildIndex(const QString& Folder, int Year, bool Clear, const TI
     const QString ext = DataExtOfYear(Year);
     if (ext.isEmpty())
         return result;
+    // The search asks the progress too, once for each folder it enters, so that a long one (a
+    // link to a whole disk) can be stopped. Stopped there, nothing was read: the index stays.
     QStringList files;
-    FindFilesRecursive(QLatin1Char('*') + ext, Folder, &files);
+    QString searched;
+    FindFilesRecursive(QLatin1Char('*') + ext, Folder, &files, [&](const QString& Name) {
+        const QStringView folder = QStringView(Name).left(Name.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!Progress || folder == searched)
+            return false;
+        searched = folder.toString();
+        return result.Stopped = Progress(searched);
+    });
+    if (result.Stopped)
+        return result;
     files.sort(); // one order on every run: the index text stays the same
 
     const std::unique_ptr<TIniFile> index = OpenTaxpayerIndex(Folder, IndexKeyOfYear(Year));

@@ -60,7 +60,8 @@ bool UpdateIndexForFile(const QString& Folder, const QString& FilePath, const QS
 // file; a file already gone is no error. False when the index could not be written.
 bool RemoveFileFromIndex(const QString& Folder, const QString& FilePath, int Year);
 
-// Called before each file of a rebuild is read; true stops the rebuild.
+// Called with each folder as the rebuild's search enters it (its name ends with "/") and before
+// each file of the rebuild is read; true stops the rebuild.
 using TIndexProgress = std::function<bool(const QString& FileName)>;
 
 struct TIndexRebuild {
@@ -71,8 +72,9 @@ struct TIndexRebuild {
 
 // Reads every declaration file of the year in Folder and its subfolders into the index
 // (emptied first with Clear), drops the taxpayers no file names any more, marks the index
-// complete and writes it. A stopped rebuild writes what it read but neither drops
-// taxpayers nor marks the index complete, so the next chooser finishes the work.
+// complete and writes it. A rebuild stopped while it reads writes what it read but neither
+// drops taxpayers nor marks the index complete, so the next chooser finishes the work; one
+// stopped while it searches has read nothing and leaves the index as it was.
 TIndexRebuild RebuildIndex(const QString& Folder, int Year, bool Clear, const TIndexProgress& Progress = {});
 
 // What the chooser shows: the completion mark (0 when missing) and the taxpayer lines

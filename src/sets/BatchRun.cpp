@@ -5,6 +5,7 @@
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
+#include "formmodel/engine/FormulCalc.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
@@ -98,19 +99,23 @@ bool TEntriesAsRead::GiveBackEmptied()
     return any;
 }
 
-QStringList TEntriesAsRead::Replaced() const
+QStringList TEntriesAsRead::Replaced(const TFormulCalcManager& Manager) const
 {
     QStringList replaced;
     for (const TGiven& g : m_given) {
         TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
         if (!field || field->GetSysValueText() == g.Value)
             continue;
-        QString line = QStringLiteral("%1 poz. %2: %3 - pozycję oblicza program: wpis zastąpiono wartością \"%4\"")
+        const TCustomFormulCalc* engine = Manager.CalcOfData(g.Document);
+        const TCustomFormulCalc::TEntryPlace place = engine ? engine->TypedEntryPlace(field) : TCustomFormulCalc::TEntryPlace();
+        QString line = QStringLiteral("%1 poz. %2: %3 - pozycję oblicza program%4: wpis zastąpiono wartością \"%5\"")
                            .arg(BatchDocumentName(g.Document), g.Entry->Key, DataTextQuoted(g.Entry->Text),
-                                field->GetSysValueText());
+                                place.From.isEmpty() ? QString() : QLatin1Char(' ') + place.From, field->GetSysValueText());
         const QStringList subFields = subFieldsOf(g.Document, field);
         if (!subFields.isEmpty())
             line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));
+        else if (!place.Where.isEmpty())
+            line += QStringLiteral("; podaj %1").arg(place.Where);
         else if (!field->NoEdit())
             line += QStringLiteral("; wpis zachowasz, blokując obliczanie pola: %1=%2")
                         .arg(g.Entry->Key, DataTextCommaText({g.Entry->Text, QStringLiteral("nc=1")}));
@@ -251,7 +256,7 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
         Set.Calculate(asRead.Opened(), Options.SuggestOnly);
     if (Report) {
         Report->Findings = Check->Findings();
-        Report->Replaced = asRead.Replaced();
+        Report->Replaced = asRead.Replaced(Set.CalcManager());
         Report->Source = Check->Source;
     }
     return opened;

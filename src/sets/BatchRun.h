@@ -26,6 +26,8 @@ struct TBatchReadReport {
     QStringList Lines() const;
 };
 
+class TFormulCalcManager;
+
 // The entries of a data text as its documents took them, noted just before the calculation:
 // an entry the calculation changed was replaced by it. The blocks and entries are the check's
 // (TBatchCheck::Typed), which must outlive this.
@@ -42,8 +44,8 @@ public:
     bool GiveBackEmptied();
     // Entries the calculation replaced, a line each: the position is computed, and what was
     // typed there is lost. Compared as values, so a data text written by the program reads
-    // back with none.
-    QStringList Replaced() const;
+    // back with none. Manager holds the documents' engines, which tell where an entry goes.
+    QStringList Replaced(const TFormulCalcManager& Manager) const;
     // The heading the replaced entries are listed under; Source names the data text
     // (TBatchCheck::Source).
     static QString ReplacedHeading(const QString& Source);
@@ -62,8 +64,6 @@ private:
     std::vector<TFormulData*> m_opened;
     std::vector<TGiven> m_given;
 };
-
-class TFormulCalcManager;
 
 // What the check a window runs when it shows a calculated set finds, as its error panel lists
 // it: every engine of Manager verifies its document, and each error and warning on Documents

@@ -569,11 +569,11 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     });
     for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d)
         m_repeated << repeatedPositions(Documents[d], m_typed[qsizetype(d)].Entries);
-    m_ties << UntakenTies(Documents);
-    TUnplacedTies unplaced = UnplacedTies(Documents);
-    m_unplaced << std::move(unplaced.Unplaced);
-    m_shared << std::move(unplaced.Shared);
-    for (const TFormulData* D : unplaced.SharedDocuments)
+    TTieFindings ties = TieFindings(Documents);
+    m_ties << std::move(ties.Untaken);
+    m_unplaced << std::move(ties.Unplaced);
+    m_shared << std::move(ties.Shared);
+    for (const TFormulData* D : ties.SharedDocuments)
         m_sharedAlias.insert(D);
     for (TFormulData* D : Documents)
         for (const TUnreadableField& unread : UnreadableFields(D)) {

@@ -129,7 +129,8 @@ QString BatchFileSource(const QString& FileName);
 // are calculated, it lists what they did not take as typed (unreadable values, values read up
 // to a blank or to a comma that begins no option, positions the form lacks, positions given
 // more than once in a block, of which the last line holds), the attachments tied to a
-// return that does not take them and those no return would count (UnplacedTies). Declaration files and the clipboard are read without it.
+// return that does not take them and those no return would count (TieFindings, one walk of
+// the ties for both). Declaration files and the clipboard are read without it.
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);

@@ -746,25 +746,42 @@ void InstallAttachmentTakers(TAttachmentTakers Takers)
     attachmentTakers() = std::move(Takers);
 }
 
-QString UntakenTie(const TFormulData* Attachment, const TFormulData* Main)
+namespace {
+
+// The returns that take an attachment of Attachment's form, looked up once for all its ties;
+// empty when every tie of it is taken (no table, or a form the table does not know).
+QStringList takersOf(const TFormulData* Attachment)
 {
     const TAttachmentTakers& takers = attachmentTakers();
-    if (!takers || !Attachment || !Main)
-        return QString();
-    const QStringList symbols = takers(Attachment->FormSymbol);
-    if (symbols.isEmpty() || symbols.contains(Main->FormSymbol, Qt::CaseInsensitive))
+    return takers && Attachment ? takers(Attachment->FormSymbol) : QStringList();
+}
+
+QString untakenTie(const TFormulData* Attachment, const QStringList& Takers, const TFormulData* Main)
+{
+    if (Takers.isEmpty() || !Main || Takers.contains(Main->FormSymbol, Qt::CaseInsensitive))
         return QString();
     return QStringLiteral("Załącznik %1 jest dołączony do %2, który go nie przyjmuje: ten załącznik dołącza się do %3.")
-        .arg(BatchDocumentName(Attachment), BatchDocumentName(Main), symbols.join(QStringLiteral(" lub ")));
+        .arg(BatchDocumentName(Attachment), BatchDocumentName(Main), Takers.join(QStringLiteral(" lub ")));
+}
+
+} // namespace
+
+QString UntakenTie(const TFormulData* Attachment, const TFormulData* Main)
+{
+    return Main ? untakenTie(Attachment, takersOf(Attachment), Main) : QString();
 }
 
 QStringList UntakenTies(const std::vector<TFormulData*>& Documents)
 {
     QStringList lines;
-    for (const TFormulData* doc : Documents)
+    for (const TFormulData* doc : Documents) {
+        if (doc->MainDataCount() == 0)
+            continue;
+        const QStringList takers = takersOf(doc);
         for (int m = 0; m < doc->MainDataCount(); ++m)
-            if (const QString line = UntakenTie(doc, doc->GetMainData(m)); !line.isEmpty())
+            if (const QString line = untakenTie(doc, takers, doc->GetMainData(m)); !line.isEmpty())
                 lines << line;
+    }
     return lines;
 }
 
@@ -844,12 +861,10 @@ void InstallAttachmentAliases(TAttachmentAliases Aliases)
     attachmentAliases() = std::move(Aliases);
 }
 
-TUnplacedTies UnplacedTies(const std::vector<TFormulData*>& Documents)
+TTieFindings TieFindings(const std::vector<TFormulData*>& Documents)
 {
-    TUnplacedTies result;
+    TTieFindings result;
     const TAttachmentAliases& table = attachmentAliases();
-    if (!table)
-        return result;
     // the copies each return counts, by the pattern they are copies of
     struct TCopy {
         const TFormulData* Return;
@@ -860,10 +875,11 @@ TUnplacedTies UnplacedTies(const std::vector<TFormulData*>& Documents)
     std::vector<TCopy> copies;
     for (size_t d = 0; d < Documents.size(); ++d) {
         const TFormulData* doc = Documents[d];
-        const std::vector<TAttachmentAlias>& uses = table(doc->FormSymbol);
-        if (uses.empty())
-            continue;
+        static const std::vector<TAttachmentAlias> none;
+        const std::vector<TAttachmentAlias>& uses = table ? table(doc->FormSymbol) : none;
         if (doc->MainDataCount() == 0) {
+            if (uses.empty())
+                continue;
             const QString why = doc->MainDataIDCount() == 0
                                     ? QStringLiteral("brak MDID1")
                                     : QStringLiteral("MDID1=%1 nie wskazuje żadnego bloku zestawu").arg(doc->GetMainDataID(0));
@@ -873,9 +889,15 @@ TUnplacedTies UnplacedTies(const std::vector<TFormulData*>& Documents)
                                    .arg(blockName(d, doc), why, aliasesTaken(uses, QString()));
             continue;
         }
+        const QStringList takers = takersOf(doc);
         for (int m = 0; m < doc->MainDataCount(); ++m) {
             const TFormulData* main = doc->GetMainData(m);
-            if (!UntakenTie(doc, main).isEmpty())
+            // a tie no return takes is told as such, and its alias is not looked at
+            if (QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
+                result.Untaken << std::move(line);
+                continue;
+            }
+            if (uses.empty())
                 continue;
             const QString returnAlias = main->GetAlias();
             const TAttachmentAlias* placed = nullptr;

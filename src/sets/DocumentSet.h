@@ -43,20 +43,22 @@ struct TAttachmentAlias {
 // Installed beside the takers (InstallAttachmentTable); without it no alias is checked.
 using TAttachmentAliases = std::function<const std::vector<TAttachmentAlias>&(const QString& Symbol)>;
 void InstallAttachmentAliases(TAttachmentAliases Aliases);
-// Why attachments of Documents (the blocks of a data text in their order, read and tied) would
-// be counted by no return, a line each naming the block: no MDID1, or one that names no block
-// of the set; no ALIAS, or one its return takes for no attachment of its form; a copy whose
-// return has no copy before it ("PITB_Z2" without "PITB_Z1"). An attachment tied to a return
-// that does not take it is UntakenTies' to tell. Shared: two blocks under one alias of one
+// What one walk of the ties of Documents (the blocks of a data text in their order, read and
+// tied) finds. Untaken: the ties to a return that does not take the attachment, as UntakenTies
+// tells them. Unplaced: why attachments would be counted by no return, a line each naming the
+// block: no MDID1, or one that names no block of the set; no ALIAS, or one its return takes for
+// no attachment of its form; a copy whose return has no copy before it ("PITB_Z2" without
+// "PITB_Z1"); an untaken tie is not told here again. Shared: two blocks under one alias of one
 // return, of which the return counts one only, a line for each alias.
-struct TUnplacedTies {
+struct TTieFindings {
+    QStringList Untaken;
     QStringList Unplaced;
     QStringList Shared;
     // The blocks under a shared alias: what one of them writes into another is no entry the
     // calculation replaced.
     std::vector<const TFormulData*> SharedDocuments;
 };
-TUnplacedTies UnplacedTies(const std::vector<TFormulData*>& Documents);
+TTieFindings TieFindings(const std::vector<TFormulData*>& Documents);
 // Ties Doc, when a main document of it is itself an attachment (a PIT/Z tied to its PIT/B, a
 // PIT-2K to its PIT/D, as older sets wrote them), to that attachment's returns in its place, as
 // the new-set wizard ties it: an attachment's calculation looks for its return among its main

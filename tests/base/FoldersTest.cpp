@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,4 +158,62 @@ TEST(Folders, FindFilesRecursiveFollowsNoLinkASaveRefuses)
     files = relative(shared, files);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("moje/zeznanie.dat"), QStringLiteral("wspolny.dat")}));
+}
+
+// Only regular files, and links to them, are listed: a pipe, a link to nothing or a folder of a
+// matching name is no declaration (nothing reads it). The search asks the file layer about
+// folders and links, never about a file: the folder's listing tells it apart.
+TEST(Folders, FindFilesRecursiveListsFilesAndAsksAboutNoFile)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/find-XXXXXX"));
+    const QString docs = dir.filePath(QStringLiteral("docs")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("folder.dat")));
+    for (int i = 0; i < 20; ++i)
+        touch(docs + QStringLiteral("plik%1.DAT").arg(i));
+    touch(docs + QStringLiteral("folder.dat/w.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(docs + QStringLiteral("potok.dat")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(docs + QStringLiteral("plik0.DAT"), docs + QStringLiteral("link.dat")));
+    ASSERT_TRUE(QFile::link(docs + QStringLiteral("brak"), docs + QStringLiteral("nic.dat")));
+    FileLayerGuard layer;
+
+    QStringList files;
+    FindFilesRecursive(QStringLiteral("*.dat"), docs, &files);
+    files = relative(docs, files);
+    files.sort();
+    QStringList expected{QStringLiteral("folder.dat/w.dat"), QStringLiteral("link.dat")};
+    for (int i = 0; i < 20; ++i)
+        expected << QStringLiteral("plik%1.DAT").arg(i);
+    expected.sort();
+    EXPECT_EQ(files, expected);
+    for (const QString& asked : layer->statusAsked)
+        EXPECT_TRUE(!QFileInfo(asked).isFile() || QFileInfo(asked).isSymLink()) << asked.toStdString();
+    EXPECT_EQ(std::count(layer->statusAsked.cbegin(), layer->statusAsked.cend(), docs + QStringLiteral("folder.dat")), 1);
+}
+
+// The kernel's own file systems are never entered, whatever link leads there: a documents
+// folder holding links to /proc and /sys lists and visits nothing below them (the walk of /proc
+// alone is long, and never ends while processes come and go). Told by the file system's type:
+// a link to a folder of a disk is walked as before.
+TEST(Folders, FindFilesRecursiveEntersNoFileSystemOfTheKernel)
+{
+    if (!QFileInfo(QStringLiteral("/proc/self/status")).isFile() || !QFileInfo(QStringLiteral("/sys/kernel")).isDir())
+        GTEST_SKIP() << "no /proc or /sys here";
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/find-XXXXXX"));
+    const QString docs = dir.filePath(QStringLiteral("docs")), disk = dir.filePath(QStringLiteral("dysk"));
+    ASSERT_TRUE(QDir().mkpath(docs) && QDir().mkpath(disk + QStringLiteral("/rok")));
+    touch(disk + QStringLiteral("/rok/z.dat"));
+    for (const auto& [link, target] : {std::pair{"proc", "/proc"}, {"sys", "/sys"}, {"procesy", "/proc/self"}})
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), docs + QLatin1Char('/') + QLatin1String(link)));
+    ASSERT_TRUE(QFile::link(disk, docs + QStringLiteral("/dysk")));
+
+    QStringList visited, files;
+    // (stopped at the first name below them, for a search that would enter them)
+    FindFilesRecursive(QStringLiteral("*"), docs, &files, [&](const QString& Name) {
+        visited << QDir(docs).relativeFilePath(Name);
+        return visited.last().count(QLatin1Char('/')) > 0 && !visited.last().startsWith(QStringLiteral("dysk/"));
+    });
+    visited.sort();
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("dysk"), QStringLiteral("dysk/rok"), QStringLiteral("dysk/rok/z.dat"),
+                                    QStringLiteral("proc"), QStringLiteral("procesy"), QStringLiteral("sys")}));
+    EXPECT_EQ(relative(docs, files), QStringList{QStringLiteral("dysk/rok/z.dat")});
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // A file layer for tests: real files, but any open, write or read can be made to fail
 // the way a full disk, a refused permission or another program's lock would (or the file be
@@ -27,6 +28,8 @@ public:
     std::function<int(const QString& Path)> folderError;
     // The owners the file system reports for these paths (as Status is asked about them).
     std::map<QString, uid_t> owners;
+    // every path Status was asked about, in order
+    std::vector<QString> statusAsked;
     int readCalls = 0;
     int sleeps = 0;
     qint64 clock = 0;
@@ -67,6 +70,7 @@ public:
     }
     int Status(const QString& Path, bool FollowLinks, struct stat& Result) override
     {
+        statusAsked.push_back(Path);
         const int e = TFileLayer::Status(Path, FollowLinks, Result);
         if (const auto it = owners.find(Path); e == 0 && it != owners.end())
             Result.st_uid = it->second;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -139,13 +141,19 @@ TEST_F(TaxpayerIndexTest, RebuildWritesTheIndexByteForByte)
 {
     writeFolder();
     int steps = 0;
-    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString&) {
-        ++steps;
+    QStringList searched;
+    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString& Name) {
+        if (Name.endsWith(QLatin1Char('/')))
+            searched << Name;
+        else
+            ++steps;
         return false;
     });
     EXPECT_FALSE(result.Stopped);
     EXPECT_TRUE(result.Written);
     EXPECT_EQ(steps, 7);
+    searched.sort();
+    EXPECT_EQ(searched, (QStringList{docs, file(QStringLiteral("a=b/")), file(QStringLiteral("sub/"))}));
 
     const QString t = QString(IndexEqualsMark);
     const QString expected =
@@ -184,8 +192,8 @@ TEST_F(TaxpayerIndexTest, TheIndexIsTheUsersAloneAndEachFolderIsReadOnce)
     writeFolder();
     ASSERT_TRUE(QFile::link(QStringLiteral("sub"), file(QStringLiteral("znowu"))));
     int steps = 0;
-    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString&) {
-        ++steps;
+    const TIndexRebuild result = RebuildIndex(docs, 2012, true, [&](const QString& Name) {
+        steps += Name.endsWith(QLatin1Char('/')) ? 0 : 1;
         return false;
     });
     EXPECT_TRUE(result.Written);
@@ -267,7 +275,8 @@ TEST_F(TaxpayerIndexTest, AStoppedRebuildKeepsWhatItCouldNotRead)
                      {{QStringLiteral("PIT38_8"),
                        {QStringLiteral("1=7777777777"), QStringLiteral("7=NOWY"), QStringLiteral("8=KLIENT")}}});
     int calls = 0;
-    const TIndexRebuild result = RebuildIndex(docs, 2012, false, [&](const QString&) { return ++calls == 2; });
+    const TIndexRebuild result =
+        RebuildIndex(docs, 2012, false, [&](const QString& Name) { return !Name.endsWith(QLatin1Char('/')) && ++calls == 2; });
     EXPECT_TRUE(result.Stopped);
     EXPECT_TRUE(result.Written);
     EXPECT_EQ(result.FilesRead, 1);
@@ -279,6 +288,31 @@ TEST_F(TaxpayerIndexTest, AStoppedRebuildKeepsWhatItCouldNotRead)
     EXPECT_TRUE(keys.contains(QStringLiteral("7777777777_NOWY_KLIENT")));
     EXPECT_TRUE(keys.contains(QStringLiteral("5555555555_ZIELIŃSKI_ADAM"))); // not read, not dropped
     EXPECT_EQ(keys.size(), 7);
+}
+
+// "Przerwij" while the rebuild still searches (a documents folder holding a link to a whole disk
+// searches long before it reads): the search ends in the folder it was in, nothing is read and
+// the index stays as it was, cleared or not.
+TEST_F(TaxpayerIndexTest, ARebuildStoppedWhileItSearchesLeavesTheIndexAsItWas)
+{
+    writeFolder();
+    RebuildIndex(docs, 2012, true);
+    const QByteArray before = readBytes(indexPath);
+    for (const bool clear : {true, false}) {
+        FreeIniCache();
+        QStringList seen;
+        const TIndexRebuild result = RebuildIndex(docs, 2012, clear, [&](const QString& Name) {
+            seen << Name;
+            return Name == file(QStringLiteral("sub/"));
+        });
+        EXPECT_TRUE(result.Stopped);
+        EXPECT_FALSE(result.Written);
+        EXPECT_EQ(result.FilesRead, 0);
+        EXPECT_TRUE(seen.contains(docs));
+        EXPECT_EQ(seen.last(), file(QStringLiteral("sub/")));
+        EXPECT_TRUE(std::all_of(seen.cbegin(), seen.cend(), [](const QString& Name) { return Name.endsWith(QLatin1Char('/')); }));
+        EXPECT_EQ(readBytes(indexPath), before);
+    }
 }
 
 TEST_F(TaxpayerIndexTest, BadIndexTextIsReadWithoutHarm)

@@ -9,9 +9,10 @@ belong (across Tab, out of a frame, and before the question of a printed return 
 comes, replacing the text of a field clicked with the go-to box's window open), a printed
 return opened by an automation client in front and, after its question, still drawn on the
 screen with the menus it opens, Esc at that question dropping none of the keys typed, the
-wizard's step text whole, the own print window closed without a needless question and a
+wizard's step text whole, the own print window closed without a needless question, a
 calculated position typed over telling in the error panel how to keep the typed value, which
-the lock from the "Dokument" menu then keeps. Driven
+the lock from the "Dokument" menu then keeps, and rent typed into a PIT-28 without its PIT-28/A
+telling where the attachment takes it and that the attachment replaces it. Driven
 only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
@@ -679,6 +680,15 @@ def escape_at_question(d):
     d.wait_edit("-")
 
 
+def panel_line_says(d, line, parts):
+    """Waits for the error panel's line that begins with line; it must hold each of parts."""
+    d.wait_rect("item " + line, 30)
+    said = d.ask("cells " + line)
+    for part in parts:
+        if part not in said:
+            raise StepFailed("the panel's line %r lacks %r: %s" % (line, part, said))
+
+
 def typed_over_calculation(d):
     """A position the calculation fills, typed over (the advances paid of a PIT-36 where no
     payer paid any): the error panel says that the next calculation writes the calculated
@@ -711,11 +721,8 @@ def typed_over_calculation(d):
     typed("188", "6692")
     d.wait_value("188", "6 692,00")
     line = "(Poz.188) Tę pozycję oblicza program"
-    d.wait_rect("item " + line, 30)
-    said = d.ask("cells " + line)
-    for part in ('wpis zastąpi obliczona wartość "0,00"', 'blokując obliczanie pola: "Dokument" › "Zablokuj obliczanie pola"'):
-        if part not in said:
-            raise StepFailed("the panel's line for 188 lacks %r: %s" % (part, said))
+    panel_line_says(d, line, ('wpis zastąpi obliczona wartość "0,00"',
+                              'blokując obliczanie pola: "Dokument" › "Zablokuj obliczanie pola"'))
     d.shot("typed-over-188")
 
     d.step("an edit elsewhere writes the calculated 0,00 back into 188, and the line goes")
@@ -744,6 +751,25 @@ def typed_over_calculation(d):
     d.wait(lambda: walk.title_of(d) == window, "the keyboard in the return's window")
 
 
+# A landlord's PIT-28 before its PIT-28/A is attached.
+RENT_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=P28_16A", "[PARAM]", "ID=Z", "[FormulData]",
+                           "1=90010100009", "7=KOWALSKI", "8=JAN", "12=OTWOCKI", "[ENDDATA]"))
+
+
+def rent_typed_into_the_return(d):
+    """A landlord types his rent into 34a of a PIT-28 that has no PIT-28/A yet: the error panel
+    says where the PIT-28/A takes it and that the attachment, once attached, replaces the entry."""
+    d.step("rent typed into 34a of a PIT-28 without its PIT-28/A: the panel names poz. 15 of PIT-28/A and the replacement")
+    open_printed_return(d, text=RENT_RETURN, name="OTWOCKI")
+    walk.frame_amount(d, "34", "S_234", "24000")
+    d.wait_value("35", "24 000,00")
+    panel_line_says(d, "(Poz.34) Kwotę przychodu wpisuje się na załączniku PIT-28/A",
+                    ("PIT-28/A (poz. 15)", "dołączony załącznik zastąpi ten wpis"))
+    d.shot("rent-typed-34a")
+    d.key("Escape")
+    d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -765,6 +791,7 @@ def main():
         printed_return_replaced(d)
         escape_at_question(d)
         typed_over_calculation(d)
+        rent_typed_into_the_return(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

@@ -2,8 +2,9 @@
 may not write changes nothing of the window and says so in front of it, the window manager's
 close button clicked while the save question of "Koniec" is up closes nothing, and "Koniec" with
 two changed windows asks each of them, "Anuluj" keeping both and "Nie" at both ending the program;
-a client's Close(true) gets the user's answer to the save question. Driven only by pointer
-moves, clicks and keys sent through the X server; a failure names its step.
+a client's Close(true) gets the user's answer to the save question, and a client reads
+DataModified of a text alike whether NewWindow opened it or a Set put it in a window. Driven
+only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
 The program runs as an ordinary user (nobody) when the walk runs as root: root writes into any
 folder whatever its mode, a user does not. A checkout that user cannot enter runs him the
@@ -194,6 +195,37 @@ def client_close_answered(d):
     d.activate(mine)
 
 
+def client_flags_agree(d):
+    """A client compares flags: a text opened by NewWindow and the same text set into another
+    window read back DataModified alike (false), and so does a text set over the user's change,
+    which the flag shows until then."""
+    d.step("DataModified after NewWindow(text), after Set(text) in another window, and after a Set over a change")
+    client = BusClient(d)
+    get = lambda path: client.call(SERVICE, path, "org.freedesktop.DBus.Properties", "Get", "ss", (WINDOW, "DataModified"))
+    put = lambda path: client.call(SERVICE, path, "org.freedesktop.DBus.Properties", "Set", "ssv",
+                                   (WINDOW, "DataAsString", ("s", CLIENT_SET)))
+    before = {w["id"] for w in doc_windows(d)}
+    opened = client.call(SERVICE, ROOT, SERVICE + ".ITAVO2012QEL", "NewWindow", "xbs", (0, False, CLIENT_SET))[2]
+    empty = client.call(SERVICE, ROOT, SERVICE + ".ITAVO2012QEL", "NewWindow", "xbs", (0, False, ""))[2]
+    expect("the answer to Set(text) in an empty window", put(empty)[:2], (2, None))
+    expect("DataModified after NewWindow(text), then after Set(text)", (get(opened), get(empty)),
+           ((2, None, False), (2, None, False)))
+    new = []
+    d.wait(lambda: new.extend(w for w in doc_windows(d) if w["id"] not in before) or len(new) >= 2, "the client's windows")
+    d.activate(new[0]["title"])
+    d.wait(lambda: d.value("12") == "JAN" and d.state()["modal"] == "-", "a client's set in front")
+    d.fill("12", "EWA")
+    d.wait_value("12", "EWA")
+    d.key("Escape")
+    d.wait_edit("-")
+    changed = [p for p in (opened, empty) if get(p) == (2, None, True)]
+    expect("windows DataModified after the user's change", len(changed), 1)
+    expect("the answer to Set(text) over the change", put(changed[0])[:2], (2, None))
+    expect("DataModified after Set(text) over the change", get(changed[0]), (2, None, False))
+    for path in (opened, empty):
+        client.call(SERVICE, path, WINDOW, "Close", "b", (False,))
+
+
 def exit_with_two_changed_windows(d):
     d.step("a second window with a changed set")
     first = doc_windows(d)[0]["id"]
@@ -243,6 +275,7 @@ def main():
         save_as_into_locked_folder(d)
         close_box_at_question(d)
         client_close_answered(d)
+        client_flags_agree(d)
         exit_with_two_changed_windows(d)
 
     return run_walk(UserDesktop(program, shots), "closing", steps)

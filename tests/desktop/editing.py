@@ -1,13 +1,13 @@
 """Typing a couple's return by hand through a real X server: a click anywhere in an
 identifier's box away from its strike-out squares gives the identifier the keyboard and the
 number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
-them, each value typed landing in its own field; a click on a check box's square of a printed
-return asks first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab
-walks a position's sub-fields in their frame, 51a and 51b, then 153a to 153c, and the KRS
-number 302 and the organisation's name 302a, each value landing in its own sub-field; on
-PIT-37 Tab opens the cost editors of 38 and 46 from the positions before them and leaves them
-for the next field, and walks 123 and 123a. Driven only by pointer moves, clicks and keys sent
-through the X server; a failure names its step.
+them, each value typed landing in its own field, the two amounts of each person included; a
+click on a check box's square of a printed return asks first whether to edit it again, "Nie"
+leaving the box as it was; on PIT-36 Tab walks a position's sub-fields in their frame, 51a and
+51b, then 153a to 153c, and the KRS number 302 and the organisation's name 302a, each value
+landing in its own sub-field; on PIT-37 Tab opens the cost editors of 38 and 46 from the
+positions before them and leaves them for the next field, and walks 123 and 123a. Driven only
+by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -54,7 +54,10 @@ def identifier_boxes(d):
 
 def donees_by_tab(d):
     """PIT/O part D typed top to bottom with Tab between the fields, as the page shows them:
-    name, country, voivodeship, town, street, house, flat, postcode, post office."""
+    name, country, voivodeship, town, street, house, flat, postcode, post office; then the
+    amounts of the taxpayer (D.1.10) and of the spouse (D.1.11), each the donation within the
+    limit (a) and the one without (b), reached in the frames of 60 and 61, and on to the second
+    donee's name."""
     d.step("PIT/O part D typed from 51 with Tab between the fields: each value in its own field")
     byhand.to_document(d, "PIT/O", "PITO_18A")
     typed = (("51", "FUNDACJA POMOCY"), ("52", "POLSKA"), ("53", "MAZOWIECKIE"), ("54", "WARSZAWA"), ("55", "PROSTA"),
@@ -65,9 +68,26 @@ def donees_by_tab(d):
         d.wait_edit(symbol, 20)
         d.type(text)
         d.key("Tab")
+    # the amounts: each sub-field takes the keyboard in its frame in turn; one amount a person
+    # (the taxpayer's within the limit, the spouse's without), the other passed by Tab
+    amounts = (("260", "100", "100,00"), ("360", "", ""), ("261", "", ""), ("361", "400", "400,00"))
+    for symbol, text, _ in amounts:
+        try:
+            d.wait(lambda: d.state()["focus"].startswith("QLineEdit;S_%s;" % symbol), "the keyboard in %s" % symbol, 20)
+        except StepFailed:
+            d.shot("donee-amount-%s-not-reached" % symbol)
+            raise StepFailed("Tab did not reach %s; the keyboard is in %s" % (symbol, d.state()["focus"]))
+        if symbol == "360":
+            d.shot("donee-amount-frame")
+        if text:
+            d.type(text)
+        d.key("Tab")
+    d.wait_edit("71", 20)
     d.shot("donee-typed")
     for symbol, text in typed:
         d.wait_value(symbol, text, 20)
+    for symbol, _, shown in amounts:
+        d.wait_value(symbol, shown, 20)
     d.key("Escape")
     d.wait_edit("-")
 

@@ -1,10 +1,12 @@
 """Sets opened and saved through a real X server: a set opened from the recent files or through
 the saved-sets chooser (after another set) starts its undo history with the set as opened, so
-that its first change is undone back to it; a file one window holds, opened from another, brings
-the window that holds it to the front; a save onto a file another window wrote since asks first,
-and "Nie" keeps what the other window wrote; a set file of another name and a set file named on
-the command line open in windows that show their pages. Driven only by pointer moves, clicks and
-keys sent through the X server; a failure names its step.
+that its first change is undone back to it; "Przerwij" pressed while the chooser's rebuild still
+searches a large tree of folders stops it there and leaves the index as it was; a file one
+window holds, opened from another, brings the window that holds it to the front; a save onto a
+file another window wrote since asks first, and "Nie" keeps what the other window wrote; a set
+file of another name and a set file named on the command line open in windows that show their
+pages. Driven only by pointer moves, clicks and keys sent through the X server; a failure names
+its step.
 
     files.py PROGRAM SHOTS_DIR EDEKXML
 """
@@ -12,8 +14,10 @@ keys sent through the X server; a failure names its step.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 
 from desk import Desktop, StepFailed, run_walk
 import byhand
@@ -130,6 +134,53 @@ def chooser_after_another_set(d):
     first_change_undone(d, "opened through the chooser")
 
 
+def stopped_search(d):
+    d.step("\"Aktualizuj listę\" over a large tree of folders, \"Przerwij\" while it searches: the index stays as it was")
+    folder = os.path.join(d.home, "Documents", "Dokumenty KVd")
+    index = os.path.join(folder, "TAVO2012NG.index")
+    # Folders only, which the search walks before the rebuild reads a file, reached through a
+    # link of the user's. They lie in memory where there is a place for it: a loaded disk takes
+    # a minute to remove them.
+    shm = "/dev/shm"
+    place = tempfile.mkdtemp(prefix="tavo-walk-tree-", dir=shm if os.access(shm, os.W_OK) else d.home)
+    tree = os.path.join(folder, "archiwum")
+    try:
+        for a in range(30):
+            for b in range(30):
+                for c in range(30):
+                    os.makedirs(os.path.join(place, "rok %d" % a, "klient %d" % b, "teczka %d" % c))
+        os.symlink(place, tree)
+        with open(index, "rb") as f:
+            before = f.read()
+        menu(d, "Plik", "Otwórz zapisane zeznanie")
+        d.wait_state("modal", "Wybór zapisanych zeznań", 30)
+        d.wait_rect("item Kowalski Jan 90010100009")
+        chooser = d.x_window("Wybór zapisanych zeznań")
+        d.click_rect(d.wait_rect("button Aktualizuj listę"))
+        box = d.x_window("Trwa aktualizacja list wyboru formularzy")
+        stop = d.wait_rect("button Przerwij")
+        # The program is held while the click is sent, so that the click reaches it in the
+        # search however loaded the machine: the search shows the box and answers only between
+        # folders.
+        os.kill(d.app.pid, signal.SIGSTOP)
+        try:
+            d.window_shot(box["id"], "search-running")
+            d.click_rect(stop)
+        finally:
+            os.kill(d.app.pid, signal.SIGCONT)
+        d.wait(lambda: not [w for w in d.x_windows() if w["id"] == box["id"]], "the progress box to close", 120)
+        d.wait(lambda: d.rect("item Kowalski Jan 90010100009") is not None, "the chooser's list back")
+        d.window_shot(chooser["id"], "chooser-after-a-stopped-search")
+        with open(index, "rb") as f:
+            expect("the index after \"Przerwij\" in the search", f.read() == before, True)
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: d.state()["modal"] == "-", "the chooser to close")
+    finally:
+        if os.path.islink(tree):
+            os.unlink(tree)
+        shutil.rmtree(place, ignore_errors=True)
+
+
 def one_file_one_window(d, saved, edekxml):
     d.step("\"Nowe okno\", and there the file the first window holds: the first window comes to the front")
     first = d.x_active()
@@ -227,6 +278,7 @@ def main():
         saved = saved_set(d)
         recent_files(d)
         chooser_after_another_set(d)
+        stopped_search(d)
         one_file_one_window(d, saved, edekxml)
         command_line(d, saved)
 

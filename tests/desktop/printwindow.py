@@ -8,9 +8,11 @@ only through the X server; the window's place is read from the X server too.
 
 Then, on a desktop of its own, with a print server of the walk's own (cupsd.py): while the
 server hangs (stopped, its socket still taking connections) "Drukuj" opens Wydruk within
-seconds, the program answering meanwhile, and Wydruk says that the server does not answer;
-once the server answers again and its queue refuses jobs, a print to that queue is refused in
-a message with the queue's reason, and no job is made. The layout library's print window (the
+seconds, the program answering meanwhile, and Wydruk says that the server does not answer.
+Once the server answers its queue is chosen; the server hangs again: "Parametry drukarki" says
+within seconds that the queue is out of reach, and a print says so at once; once it answers
+again and its queue refuses jobs, a print to that queue is refused in a message with the
+queue's reason, and no job is made. The layout library's print window (the
 program with its library) while the server hangs opens within seconds and says so too.
 
 A profile stored by printexport --print --profile before the program starts is offered in the
@@ -31,6 +33,8 @@ from desk import Desktop, StepFailed, run_walk
 import walk
 
 WIDTH, HEIGHT = 800, 600
+BUSY = ('Serwer wydruku nie odpowiada: drukarka "%s" jest teraz niedostępna. Można drukować do pliku PDF albo spróbować'
+        ' ponownie za chwilę.')
 
 
 def program_without_library(d, program):
@@ -270,10 +274,46 @@ def print_server_walk(program, shots):
             return item is not None
         d.wait(queue_chosen, "the queue %s chosen in Wydruk" % QUEUE, 60)
         d.shot("queue-chosen")
-        d.click_rect(d.wait_rect("button Drukuj"))
+
+        d.step("the server hangs with its queue chosen: Parametry drukarki says so within seconds, a print at once")
+        server.hang()
+        def said(button, what, shot):
+            """Clicks the button, waits for the message that the queue is out of reach, shoots it
+            and closes it; the seconds it took."""
+            started = time.time()
+            d.click_rect(d.wait_rect("button " + button))
+            d.wait(lambda: d.ask("message").startswith("="), "the message of %s" % what, 60)
+            took = time.time() - started
+            text = d.ask("message")
+            if text != "=" + BUSY % QUEUE:
+                raise StepFailed("%s with the server hanging said %r" % (what, text))
+            d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), shot)
+            d.click_rect(d.wait_rect("button OK"))
+            d.wait(lambda: d.state()["modal"] == "-", "the message to close", 20)
+            return took
+        took = said("Parametry drukarki", "Parametry drukarki", "printer-settings-server-hangs")
+        print("  Parametry drukarki answered %.1f s after the click with the print server hanging" % took, flush=True)
+        said("Drukuj", "a print", "print-server-hangs")
+
+        d.step("the server answers again: the print is refused with the queue's reason")
+        server.answer()
         wanted = 'Drukarka "%s" nie przyjmuje wydruków: Brak papieru w podajniku. Nic nie wydrukowano.' % QUEUE
-        # the print's progress window comes first, then the message
-        d.wait(lambda: d.ask("message").startswith("="), "the message of the refused print", 60)
+
+        def refused():
+            # the question left hanging ends once the server answers; until then a print is
+            # refused as above (a print that ends in a message closes Wydruk: opened again)
+            if "Wydruk" not in d.state()["active"]:
+                open_print_window(d)
+                d.wait(queue_chosen, "the queue %s chosen in Wydruk" % QUEUE, 60)
+            d.click_rect(d.wait_rect("button Drukuj"))
+            # the print's progress window comes first, then the message
+            d.wait(lambda: d.ask("message").startswith("="), "the message of the refused print", 60)
+            if d.ask("message") != "=" + BUSY % QUEUE:
+                return True
+            d.click_rect(d.wait_rect("button OK"))
+            d.wait(lambda: d.state()["modal"] == "-", "the message to close", 20)
+            return False
+        d.wait(refused, "a print that reaches the server", 60)
         text = d.ask("message")
         if text != "=" + wanted:
             raise StepFailed("the refused print said %r" % text)
@@ -294,7 +334,9 @@ def print_server_walk(program, shots):
 def library_window_walk(program, shots):
     """The layout library's print window (the program with its library) while the print server
     hangs: it opens within seconds with the PDF profile and a line saying why no printer is
-    listed."""
+    listed. Opened again once the server answers, its queue chosen, the server hangs again:
+    the queue's settings and its profile chosen again are refused in that line, the PDF
+    profile staying, and no dialog opens."""
     server = PrintServer()
     if not server.available():
         return 0
@@ -328,6 +370,55 @@ def library_window_walk(program, shots):
                              % d.ask("label l_PrintersUnread")) from None
         ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
         d.window_shot(int(ids[-1]), "library-window-server-hangs")
+        d.click_rect(d.wait_rect("button Zamknij"))
+        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+
+        d.step("the server answers again: the print window lists its queue, chosen by a click")
+        server.answer()
+
+        def open_with_queue():
+            # the question left hanging before ends once the server answers; a window opened
+            # before that still says so, and is closed and opened again
+            walk.menu(d, "Plik", "Drukuj")
+            d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
+            if title not in d.state()["modal"]:
+                d.click_rect(d.wait_rect("button Nie"))
+            d.wait(lambda: title in d.state()["modal"], "the print window", 60)
+            if d.ask("label l_PrintersUnread") == "none":
+                return True
+            d.click_rect(d.wait_rect("button Zamknij"))
+            d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+            return False
+        d.wait(open_with_queue, "the print window with the server's printers", 120)
+
+        def choose(profile):
+            d.click_rect(d.wait_rect("widget c_Printers"))
+            d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 10)
+            item = d.rect("item " + profile)
+            d.click_rect(item) if item else d.key("Escape")
+            d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 10)
+            return item is not None
+        d.wait(lambda: choose(QUEUE), "the queue %s in the print window's profiles" % QUEUE, 60)
+        ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
+        d.window_shot(int(ids[-1]), "library-window-queue-chosen")
+
+        d.step("the server hangs: Ustawienia of the queue's profile says so in the window within seconds")
+        server.hang()
+        started = time.time()
+        d.click_rect(d.wait_rect("button Ustawienia"))
+        busy = "=" + BUSY % QUEUE
+        d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 60)
+        print("  Ustawienia answered %.1f s after the click with the print server hanging" % (time.time() - started), flush=True)
+        if title not in d.state()["modal"]:
+            raise StepFailed("a dialog opened over the print window: %s" % d.state()["modal"])
+        d.window_shot(int(ids[-1]), "library-window-settings-server-hangs")
+
+        d.step("the PDF profile and the queue's again while that question hangs: the PDF profile stays, said at once")
+        d.wait(lambda: choose("=> Do pliku PDF"), "the PDF profile chosen", 20)
+        d.wait(lambda: d.ask("label l_PrintersUnread") == "none", "the line to go with the PDF profile", 20)
+        d.wait(lambda: choose(QUEUE), "the queue's profile chosen", 20)
+        d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 20)
+        d.window_shot(int(ids[-1]), "library-window-profile-server-hangs")
         d.click_rect(d.wait_rect("button Zamknij"))
         d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
 

@@ -9,8 +9,10 @@
 #include "efiling/core/FormDataFunctions.h"
 #include "efiling/core/ScriptBuiltins.h"
 #include "formmodel/definitions/FormLoader.h"
+#include "formmodel/fields/DefFields.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
+#include "taxforms/RegisterUnits.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,11 +157,23 @@ std::map<int, QString> PositionTypes(const QString& Schema, const QString& Part)
     return out;
 }
 
+// Whether the form's unit lets the user type grosze into the whole-złoty position F (its default
+// parameters give it decimals): the sending reports such an amount as a finding.
+bool TakesGroszeByTheUnit(const TFormulField* F)
+{
+    const TParamsFields* params = DefFields()->Find(F->Document()->FormSymbol);
+    const TParamsRec* rec = params ? params->FindParams(F->Symbol(), F->SubSymbol()) : nullptr;
+    for (int i = 0; rec && i < rec->Count(); ++i)
+        if (rec->Get(i).Name == QLatin1String("DECIMAL"))
+            return true;
+    return false;
+}
+
 // Whether a field of this kind may be written as this schema type.
 bool Fits(TFormulField* F, const QString& Type)
 {
     if (Type == QLatin1String("etd:TKwotaC"))
-        return F->DataType() == fdt_Amount && F->Decimals() == 0;
+        return F->DataType() == fdt_Amount && (F->Decimals() == 0 || TakesGroszeByTheUnit(F));
     if (Type == QLatin1String("etd:TKwota2Nieujemna"))
         return F->DataType() == fdt_Amount && F->Decimals() == 2;
     if (Type.contains(QLatin1String("TWybor")))
@@ -175,6 +189,9 @@ bool Fits(TFormulField* F, const QString& Type)
 
 TEST(EDeklaracjeContent, EveryPositionNamesAFieldOfFittingKind)
 {
+    // the forms as the program makes them: with the units' default parameters, whatever ran
+    // before in this process
+    RegisterAllTaxUnits();
     for (const QString& file : Definitions()) {
         const QString symbol = file.section(QLatin1Char('.'), 0, 0);
         const QString schema = SchemaFileOf(symbol).section(QLatin1Char('/'), -1);

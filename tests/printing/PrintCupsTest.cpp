@@ -7,7 +7,9 @@
 #include "PrivateCupsd.h"
 #include "TestSupport.h"
 
+#include "base/BoundedAsk.h"
 #include "base/gui/WindowRoutines.h"
+#include "base/gui/print/PrintSupport.h"
 #include "formmodel/document/FormulData.h"
 #include "printing/gui/bridge/LibraryBridge.h"
 #include "printing/gui/frame/FormulPrintFrame.h"
@@ -19,6 +21,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -129,6 +135,77 @@ TEST(OwnPrintCups, APit37SetPrintedToAQueueOfThePrintServer)
     delete PrintFormWindow();
     frame.reset();
     SetLayoutLibraryFolder(QString());
+    PlatformPrinters::SetCurrent(QString());
+}
+
+// Wydruk open on a queue whose print server then stops answering: "Parametry drukarki" says so
+// in a few seconds instead of opening the print dialog; while that question is left hanging, a
+// print to the queue is refused at once with the same words, as are the print dialogs of the
+// other windows; nothing is printed. Once the server answers again the queue prints.
+TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
+{
+    TPrivateCupsd cupsd;
+    START_PRINT_SERVER(cupsd, "OwnPrintCupsHangs");
+    PlatformPrinters::SetCurrent(cupsd.Queue());
+    ScriptedUi ui;
+    int dialogs = 0;
+    const TDialogRunner runner = SetDialogRunner([&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    auto doc = SheetsDocument({QStringLiteral("500x700")});
+    TForm_FormulPrint window;
+    window.SetFormulData(doc.get());
+    TFrame_FormulPrint* print = window.FormulPrint;
+    print->Run().PauseMs = 0;
+    ASSERT_NE(print->DeviceMode(), nullptr);
+    const QString busy = PrintServerBusyText(cupsd.Queue());
+
+    cupsd.Hang();
+    QElapsedTimer waited;
+    waited.start();
+    print->b_PrinterParamClick();
+    EXPECT_LT(waited.elapsed(), 30000);  // not the minutes the print system itself waits
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, busy);
+
+    // the question left hanging is still running: the rest is refused without waiting
+    waited.restart();
+    window.Print();
+    ASSERT_EQ(ui->shown.size(), 2u);
+    EXPECT_EQ(ui->shown[1].text, busy);
+    EXPECT_FALSE(doc->IsPrinted());
+    EXPECT_FALSE(PrintSupport::CreateDefaultPrinter());
+    EXPECT_FALSE(PrintSupport::CreatePdfPrinter());
+    // a second Wydruk opened meanwhile: its printer is out of reach, and its lists say so
+    TForm_FormulPrint second;
+    second.SetFormulData(doc.get());
+    TFrame_FormulPrint* other = second.FormulPrint;
+    EXPECT_EQ(other->DeviceMode(), nullptr);
+    EXPECT_EQ(other->c_PrinterList->currentIndex(), -1);
+    EXPECT_EQ(other->c_PrinterList->placeholderText(), QStringLiteral("Serwer wydruku nie odpowiada"));
+    EXPECT_EQ(other->c_PrinterList->toolTip(), busy);
+    EXPECT_LT(waited.elapsed(), kPrintServerWaitMs) << "a question waited while another was still running";
+    EXPECT_EQ(dialogs, 0);
+
+    cupsd.Answer();
+    // the question left hanging ends once the server answers, and the next one is asked
+    const QDeadlineTimer limit(60000);
+    while (!(PlatformPrinters::Names().contains(cupsd.Queue()) && PlatformPrinters::ServerAnswered()) && !limit.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(PlatformPrinters::ServerAnswered());
+    // the queue chosen again in the second window is asked again
+    other->c_PrinterList->setCurrentIndex(other->c_PrinterList->findText(cupsd.Queue()));
+    other->c_PrinterListClick();
+    EXPECT_NE(other->DeviceMode(), nullptr);
+    second.SetFormulData(nullptr);
+    window.Print();
+    EXPECT_EQ(ui->shown.size(), 2u);
+    EXPECT_TRUE(doc->IsPrinted());
+    EXPECT_EQ(cupsd.WaitForJobs(1).size(), 1);
+    SetDialogRunner(runner);
+    window.SetFormulData(nullptr);
     PlatformPrinters::SetCurrent(QString());
 }
 

@@ -277,6 +277,14 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT36_18\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n51=50000\r\n"
          "[ENDDATA]\r\n",
          2, "PIT36_18 poz. 51: \"50000\" - pozycję oblicza program: wpis zastąpiono wartością \"0.00\"; podaj w poz. 451"},
+        // a landlord's rent typed into the PIT-28 beside the PIT-28/A that declares it: the
+        // line names the attachment's position, never the lock
+        {"an entry the attached PIT-28/A fills",
+         "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=P28_16A\r\n[PARAM]\r\nID=Z\r\n[FormulData]\r\n1=90010100009\r\n"
+         "7=KOWALSKI\r\n8=JAN\r\n234=24000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=P28A_13\r\n[PARAM]\r\n"
+         "ID=A\r\nMDID1=Z\r\nALIAS=PIT28A_Z1\r\n[FormulData]\r\n6=NAJEM\r\n15=1500\r\n[ENDDATA]\r\n",
+         2, "P28_16A poz. 234: \"24000\" - pozycję oblicza program z załącznika PIT-28/A: wpis zastąpiono wartością "
+            "\"1500.00\"; podaj w poz. 15 załącznika PIT-28/A."},
         // a warning is told, and leaves the status to the errors
         {"children in PIT/O part E and no relief",
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"

@@ -1,6 +1,7 @@
 // Transfers of the program update against a loopback HTTPS server started by the test; its
 // certificate (tests/fixtures/update) is trusted only through the configuration given here.
 
+#include "../base/TestFileLayer.h"
 #include "HelpTestSupport.h"
 #include "TestSupport.h"
 
@@ -33,6 +34,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,6 +263,34 @@ TEST_F(Download, TheInstallerLandsBesideWhatIsThereAndCannotBeRun)
         EXPECT_FALSE(none.Open(QString::fromLatin1(url), folder.path())) << url;
         EXPECT_TRUE(none.Error.startsWith(QStringLiteral("Nie mogę utworzyć pliku"))) << url;
     }
+}
+
+// The download folder is made as a save finds its folder: another user's link in a shared
+// sticky folder, on the way to it, is not followed, whether the folder behind the link is there
+// or would be made. Nothing lands where the link points. The owner is real when the test may
+// give a link to another user (as root), else the file layer's answer.
+TEST_F(Download, TheFolderIsNeverMadeOrWrittenThroughAnotherUsersLink)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/downloads-XXXXXX"));
+    const QString shared = dir.filePath(QStringLiteral("shared")), home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(shared) && QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + QStringLiteral("/d");
+    ASSERT_TRUE(QFile::link(home, link));
+    FileLayerGuard layer;
+    layer->owners[link] = ::geteuid() + 4242;
+    (void)::lchown(QFile::encodeName(link).constData(), ::geteuid() + 4242, ::getegid());
+
+    for (const QString& folder : {link, link + QStringLiteral("/Pobrane/nowe")}) {
+        SCOPED_TRACE(folder.toStdString());
+        TDownloadTarget target;
+        EXPECT_FALSE(target.Open(server.url("/big"), folder));
+        EXPECT_EQ(target.Error, QStringLiteral("Nie mogę utworzyć pliku %1!").arg(folder + QStringLiteral("/big")));
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+    // the user's own folder below the shared one is made as before
+    TDownloadTarget own;
+    EXPECT_TRUE(own.Open(server.url("/big"), shared + QStringLiteral("/moje/Pobrane"))) << own.Error.toStdString();
 }
 
 namespace {

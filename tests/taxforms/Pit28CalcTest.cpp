@@ -178,19 +178,87 @@ TEST(Pit28Calc, RentOnlyReturnsHintAtActivityRevenue)
     EXPECT_EQ(set.Text(225), QStringLiteral("100"));  // the entry stays
 }
 
+// An amount typed where an attachment the set lacks would give it stays, with a hint that names
+// the attachment's position and says that the attachment, once attached, replaces the entry.
 TEST(Pit28Calc, AmountsTypedWithoutTheirAttachmentStayWithAHint)
 {
     Pit28Set set;
-    set.Put({{220, "100"}, {227, "200"}, {65, "50"}});
+    set.Put({{234, "24000"}, {220, "100"}, {227, "200"}, {243, "300"}, {65, "50"}});
     set.Recalc();
     EXPECT_EQ(set.Text(220), QStringLiteral("100"));
     EXPECT_EQ(set.Text(20), QStringLiteral("100,00"));
-    EXPECT_EQ(set.Messages(220), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A. Proszę "
-                                                                 "dołączyć i wypełnić PIT-28/A."))});
-    EXPECT_EQ(set.Messages(227), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/B. Proszę "
-                                                                 "dołączyć i wypełnić PIT-28/B."))});
+    EXPECT_EQ(set.Text(35), QStringLiteral("24 000,00"));
+    EXPECT_EQ(set.Messages(234), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A (poz. 15). "
+                                                                 "Proszę dołączyć i wypełnić PIT-28/A: dołączony załącznik "
+                                                                 "zastąpi ten wpis."))});
+    EXPECT_EQ(set.Messages(220), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A (poz. 9a). "
+                                                                 "Proszę dołączyć i wypełnić PIT-28/A: dołączony załącznik "
+                                                                 "zastąpi ten wpis."))});
+    EXPECT_EQ(set.Messages(227), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/B (przychód "
+                                                                 "spółki w poz. 24a i udział podatnika w nim w poz. 22, drugiej "
+                                                                 "spółki w poz. 66a i 64). Proszę dołączyć i wypełnić PIT-28/B: "
+                                                                 "dołączony załącznik zastąpi ten wpis."))});
+    EXPECT_EQ(set.Messages(243), QStringList{Hint(QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A (poz. 16) "
+                                                                 "lub PIT-28/B (przychód spółki w poz. 30 i udział podatnika w "
+                                                                 "nim w poz. 22, drugiej spółki w poz. 72 i 64). Proszę dołączyć "
+                                                                 "i wypełnić jeden z załączników: dołączony załącznik zastąpi "
+                                                                 "ten wpis."))});
     EXPECT_EQ(set.Messages(65), QStringList{Hint(QStringLiteral("Kwotę odliczeń od przychodu wpisuje się na załączniku PIT/O. "
                                                                 "Proszę dołączyć i wypełnić PIT/O."))});
+
+    // the landlord attaches the PIT-28/A: it replaces his 34a
+    TFormulData* a = set.CopyA(QStringLiteral("PIT28A_Z1"));
+    set.Put(a, {{15, "24000"}});
+    set.Recalc();
+    EXPECT_EQ(set.Text(35), QStringLiteral("24 000,00"));
+    EXPECT_EQ(set.Messages(234), QStringList());
+}
+
+// An amount typed over a revenue position that an attached copy fills: its note says that the
+// attachment gives the position and names the attachment's position that takes the amount (a
+// lock would keep a figure the attachment does not declare).
+TEST(Pit28Calc, AmountsTypedOverAnAttachedCopyNameWhereTheyGo)
+{
+    const struct {
+        const char* copies;  // "A", "B" or "AB"
+        int position;
+        QString note;
+    } cases[] = {
+        {"A", 234,
+         QStringLiteral("Tę pozycję oblicza program z załącznika PIT-28/A: przy najbliższym przeliczeniu wpis zastąpi "
+                        "obliczona wartość \"1 500,00\". Kwotę wpisz w poz. 15 załącznika PIT-28/A.")},
+        {"A", 220,
+         QStringLiteral("Tę pozycję oblicza program z załącznika PIT-28/A: przy najbliższym przeliczeniu program usunie "
+                        "wpis. Kwotę wpisz w poz. 9a załącznika PIT-28/A.")},
+        {"A", 325,
+         QStringLiteral("Tę pozycję oblicza program z załącznika PIT-28/A: przy najbliższym przeliczeniu program usunie "
+                        "wpis. Kwotę wpisz w poz. 14b załącznika PIT-28/A.")},
+        {"B", 227,
+         QStringLiteral("Tę pozycję oblicza program z załącznika PIT-28/B: przy najbliższym przeliczeniu program usunie "
+                        "wpis. Kwotę wpisz na załączniku PIT-28/B: przychód spółki w poz. 24a i udział podatnika w nim "
+                        "w poz. 22, drugiej spółki w poz. 66a i 64.")},
+        {"AB", 248,
+         QStringLiteral("Tę pozycję oblicza program z załączników PIT-28/A i PIT-28/B: przy najbliższym przeliczeniu "
+                        "program usunie wpis. Kwotę wpisz w poz. 21 załącznika PIT-28/A albo na załączniku PIT-28/B: "
+                        "przychód spółki w poz. 35 i udział podatnika w nim w poz. 22, drugiej spółki w poz. 77 i 64.")},
+        // a copy of the other kind fills nothing here: the position is the user's, with its hint
+        {"B", 234,
+         QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A (poz. 15). Proszę dołączyć i wypełnić "
+                        "PIT-28/A: dołączony załącznik zastąpi ten wpis.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.copies << " " << c.position);
+        Pit28Set set;
+        set.ReportChecks = true;
+        if (QByteArray(c.copies).contains('A'))
+            set.Put(set.CopyA(QStringLiteral("PIT28A_Z1")), {{15, "1500"}});
+        if (QByteArray(c.copies).contains('B'))
+            set.CopyB(QStringLiteral("PIT28B_Z1"));
+        set.Recalc();
+        set.Edit(c.position, QStringLiteral("24000"));
+        EXPECT_EQ(set.Text(c.position), QStringLiteral("24000"));  // until the next calculation
+        EXPECT_EQ(set.Messages(c.position), QStringList{Hint(c.note)});
+    }
 }
 
 TEST(Pit28Calc, HealthContributionIsCutToTheLumpSum)

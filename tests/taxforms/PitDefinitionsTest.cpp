@@ -3,6 +3,9 @@
 // write is there with the kind and decimals their rules expect.
 
 #include "Pit37TestSupport.h"
+#include "../formmodel/FieldTestSupport.h"
+
+#include "base/Currency.h"
 
 #include "formmodel/fields/FormulField.h"
 
@@ -36,6 +39,38 @@ TEST(PitODefinition, EveryPositionTheUnitUsesHasItsKindAndDecimals)
                          {820, 835}, {840, 875}},
                         fdt_Amount, 2},
                    });
+}
+
+// The items of the rehabilitation editor (800 to 815 of the taxpayer, 820 to 835 of the spouse)
+// and the hidden amounts 840 to 875 are money: typed into the form's own fields they read back
+// and print with their grosze, and fields made for a data text read into a PIT/O whose
+// definition lacks them are amounts with two decimals.
+TEST(PitODefinition, TheRehabilitationItemsReadAndPrintAsMoney)
+{
+    const std::vector<int> items = {800, 807, 815, 820, 835, 840, 855, 860, 875};
+    Pit37Set set;
+    TFormulData* pito = set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z1"), set.Return());
+    for (int n : items) {
+        TFormulField* f = set.Field(pito, n);
+        f->SetValue(QStringLiteral("1234,5"));
+        EXPECT_EQ(f->GetAmount(), Currency::fromUnits(12345000)) << n;
+        EXPECT_EQ(f->GetShownText(), QStringLiteral("1 234,50")) << n;
+    }
+
+    TFormulData bare;
+    AddDefinedField(bare, fdt_Text, QStringLiteral("1"), 0);
+    bare.FormSymbol = QStringLiteral("PITO_18A");
+    bare.AcceptUndefinedField = true;
+    QStringList lines{QStringLiteral("[FORMULDATA]")};
+    for (int n : items)
+        lines << QStringLiteral("%1=1234,5").arg(n);
+    bare.LoadDataFromStrings(&lines, {});
+    for (int n : items) {
+        TFormulField* f = bare.FindField(QString::number(n));
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_EQ(f->DataType(), fdt_Amount) << n;
+        EXPECT_EQ(f->Decimals(), 2) << n;
+    }
 }
 
 TEST(PitDDefinition, EveryPositionTheUnitUsesHasItsKindAndDecimals)

@@ -312,12 +312,20 @@ TEST(PitOContext, JointFilingDecidesSpouseLinksAndTabs)
     EXPECT_FALSE(e->FieldLinks().LinkNamesOf(s.set.Field(s.pito, 2)->GetKey()).isEmpty());
     EXPECT_EQ(e->FieldLinks().LinkNamesOf(s.set.Field(s.pito, 91)->GetKey()), QStringLiteral("1_UPR01@PESEL"));
     EXPECT_EQ(e->FieldLinks().LinkNamesOf(s.set.Field(s.pito, 134)->GetKey()), QStringLiteral("1_UPR05@data_ur"));
+    // the donees' amounts, the spouse's with them: each position and both its sub-fields
+    const auto inTabs = [&](int N) { return s.pito->IndexOfTab(QString::number(N), QString()) >= 0; };
+    for (int n : {60, 260, 360, 61, 261, 361, 80, 280, 380, 81, 281, 381})
+        EXPECT_TRUE(inTabs(n)) << "joint: " << n;
 
     s.set.Tick(6, {1});
     s.set.Recalc();
     EXPECT_FALSE(e->Joint);
     EXPECT_TRUE(e->FieldLinks().LinkNamesOf(s.set.Field(s.pito, 2)->GetKey()).isEmpty());
     EXPECT_FALSE(e->FieldLinks().LinkNamesOf(s.set.Field(s.pito, 1)->GetKey()).isEmpty());
+    for (int n : {60, 260, 360, 80, 280, 380})
+        EXPECT_TRUE(inTabs(n)) << "alone: " << n;
+    for (int n : {2, 61, 261, 361, 81, 281, 381})
+        EXPECT_FALSE(inTabs(n)) << "alone: " << n;
 }
 
 TEST(PitOContext, TheTwentiethCopyLinksItsChildrenFrom96To100)

@@ -172,7 +172,22 @@ const FormCase kForms[] = {
     {"PIT38_8", "PIT38_8", nullptr, nullptr},
     {"PIT39_4", "PIT39_4", nullptr, nullptr},
     {"P28_16A", "P28_16A", nullptr, nullptr},
-    {"PITO_18A", "PITO_Z1", "PIT37_18", kJoint, "D.1.10b, D.1.11b, D.2.10b, D.2.11b"},
+    {"PITO_18A", "PITO_Z1", "PIT37_18", kJoint},
+    // The attachments under a return that takes them, in the state that leaves most of their
+    // fields in the order: PIT/D under a return neither joint nor of a single parent (both leave
+    // out the shares of the spouse), the others under a joint return.
+    {"PITB_11", "PITB_Z1", "PIT36_18", kJoint},
+    {"PITZ_3", "PITZ", "PIT36_18", kJoint},
+    {"PITZG_4A", "PITZG_Z1", "PIT36_18", kJoint},
+    {"PITM_5", "PITM_Z1", "PIT36_18", kJoint},
+    {"PITD_22A", "PITD", "PIT37_18", nullptr},
+    {"PIT2K_6", "PIT2K", "PIT37_18", kJoint},
+    {"P28A_13", "PIT28A_Z1", "P28_16A", nullptr},
+    {"P28B_11", "PIT28B_Z1", "P28_16A", nullptr},
+    // the payment slip in each of its three layouts
+    {"USP1_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
+    {"USP4_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
+    {"USP5_2", "USPW", "PIT37_18", nullptr, "21, 2, 22, 23, 26, 36, 27, 8, 28, 16, 33, 4/1, 4/2", "13 -> 14"},
 };
 
 // Every field a user types in on a page is a stop of the tab order, and from each stop the

@@ -236,7 +236,7 @@ void TDeclarationSet::Calculate()
         return;
     if (m_asRead->GiveBackEmptied())
         m_manager->Recalculate(nullptr, {.Full = true}, &engines);
-    Replaced = m_asRead->Replaced();
+    Replaced = m_asRead->Replaced(*m_manager);
 }
 
 TCalculatedCheck TDeclarationSet::Check()

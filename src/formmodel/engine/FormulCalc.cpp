@@ -1336,16 +1336,24 @@ bool TCustomFormulCalc::TypedOverResult(const TFormulField* Field) const
     return Field->IsTriggered() && !Field->NoCalc() && !Field->NoEdit() && RecordsChecks();
 }
 
+TCustomFormulCalc::TEntryPlace TCustomFormulCalc::TypedEntryPlace(const TFormulField*) const
+{
+    return {};
+}
+
 void TCustomFormulCalc::NoteTypedOverResult(TFormulField* Field, const QString& Result)
 {
     const QString replaced = Result.isEmpty()
                                  ? QStringLiteral("przy najbliższym przeliczeniu program usunie wpis")
                                  : QStringLiteral("przy najbliższym przeliczeniu wpis zastąpi %1").arg(Result);
-    const QString lock = TypedOverBeyondBound ? QString()
-                                              : QStringLiteral(" Wpis zachowasz, blokując obliczanie pola: "
-                                                               "\"Dokument\" › \"Zablokuj obliczanie pola\".");
+    const TEntryPlace place = TypedEntryPlace(Field);
+    const QString from = place.From.isEmpty() ? QString() : QLatin1Char(' ') + place.From;
+    const QString keep = !place.Where.isEmpty() ? QStringLiteral(" Kwotę wpisz %1.").arg(place.Where)
+                         : TypedOverBeyondBound ? QString()
+                                                : QStringLiteral(" Wpis zachowasz, blokując obliczanie pola: "
+                                                                 "\"Dokument\" › \"Zablokuj obliczanie pola\".");
     // (tagged: the lock answers it before any calculation, ForgetTypedOverResult)
-    Field->Messages().Add(QStringLiteral("Tę pozycję oblicza program: %1.%2").arg(replaced, lock), TMessageKind::Hint,
+    Field->Messages().Add(QStringLiteral("Tę pozycję oblicza program%1: %2.%3").arg(from, replaced, keep), TMessageKind::Hint,
                           TypedOverTag);
 }
 

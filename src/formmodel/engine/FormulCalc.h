@@ -221,6 +221,17 @@ public:
     // result lies beyond the bound: a lock would keep the value only for the rule to refuse
     // it, so the note of the typed value offers none.
     bool TypedOverBeyondBound = false;
+    // Where the user types the amount of Field's position instead, when the calculation takes
+    // it from an attachment of the set (empty otherwise): From names the attachment it comes
+    // from ("z załącznika PIT-28/A"), Where the position that takes the amount ("w poz. 15
+    // załącznika PIT-28/A"). The note of a value typed over the result and the line of an
+    // entry the calculation replaced name it, and offer no lock: a locked figure would no
+    // longer agree with the attachment the return declares.
+    struct TEntryPlace {
+        QString From;
+        QString Where;
+    };
+    virtual TEntryPlace TypedEntryPlace(const TFormulField* Field) const;
     void SetSkipVerify(bool Value) { m_skipVerify = Value; }
     bool GetSkipVerify() const { return m_skipVerify; }
     void SetRepeatPass(bool Value) { m_repeatPass = Value; }

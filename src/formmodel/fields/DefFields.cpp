@@ -14,14 +14,13 @@ std::unique_ptr<TDefFields>& globalTable()
 }
 } // namespace
 
-int TParamsFields::Add(const QString& Symbol, const QString& SubSymbol, const std::vector<TParamRec>& Params)
+void TParamsFields::Add(const QString& Symbol, const QString& SubSymbol, const std::vector<TParamRec>& Params)
 {
     const QString key = ComposeFieldKey(Symbol, SubSymbol);
     auto& entry = m_fields[UpperCasePL(key)];
     if (!entry.second)
         entry = {key, std::make_unique<TParamsRec>()};
     entry.second->SetParams(Params);
-    return int(std::distance(m_fields.begin(), m_fields.find(UpperCasePL(key))));
 }
 
 TParamsRec* TParamsFields::FindParams(const QString& Symbol, const QString& SubSymbol) const

@@ -35,12 +35,21 @@ private:
 // The fields of one form, sorted by field key (letter case ignored).
 class TParamsFields {
 public:
-    // Replaces (does not merge) the parameters of the field; returns the entry's index.
-    int Add(const QString& Symbol, const QString& SubSymbol, const std::vector<TParamRec>& Params);
+    // Replaces (does not merge) the parameters of the field.
+    void Add(const QString& Symbol, const QString& SubSymbol, const std::vector<TParamRec>& Params);
     TParamsRec* FindParams(const QString& Symbol, const QString& SubSymbol) const;
     int Count() const { return int(m_fields.size()); }
+    // The entry at Index: a walk from the first, for a look at one entry; a walk of them all
+    // takes ForEach.
     QString GetKey(int Index) const;
     TParamsRec* GetParams(int Index) const;
+    // Visit(Key, Params) for every field, in the order of the keys.
+    template <class TVisit>
+    void ForEach(TVisit&& Visit) const
+    {
+        for (const auto& [upper, entry] : m_fields)
+            Visit(entry.first, static_cast<const TParamsRec*>(entry.second.get()));
+    }
 
 private:
     // upper-cased key -> (key as given, parameters)

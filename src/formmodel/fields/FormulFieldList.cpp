@@ -1382,10 +1382,8 @@ void BuildFieldList(TFormulData* Document, TFormulFieldList* List)
     }
     List->Squeeze();
 
-    if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr) {
-        for (int i = 0; i < params->Count(); ++i)
-            ApplyFieldParams(List->FindByKey(params->GetKey(i)), params->GetParams(i));
-    }
+    if (const TParamsFields* params = DefFields() ? DefFields()->Find(Document->FormSymbol) : nullptr)
+        params->ForEach([&](const QString& Key, const TParamsRec* Params) { ApplyFieldParams(List->FindByKey(Key), Params); });
 
     for (const QString& line : Document->HelpIndex()) {
         TFormulField* f = List->FindByKey(ExtractNamePart(line));

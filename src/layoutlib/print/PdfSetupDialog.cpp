@@ -1,5 +1,6 @@
 #include "layoutlib/print/PdfSetupDialog.h"
 
+#include "base/PrintServer.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/LibUi.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace formqel {
@@ -120,12 +122,21 @@ TPDFPrinterSetupForm::TPDFPrinterSetupForm(QWidget* Parent) : QDialog(Parent)
     label(QStringLiteral("margines &lewy (mm)"), e_MargLeft, 3, 0);
     label(QStringLiteral("margines &prawy (mm)"), e_MargRight, 3, 2);
     c_PrinterList = new QComboBox(this);
-    QStringList printers = QPrinterInfo::availablePrinterNames();
-    printers.sort(Qt::CaseInsensitive);
-    c_PrinterList->addItems(printers);
+    const std::optional<QStringList> printers = AskPrintServer<QStringList>([] {
+        QStringList names = QPrinterInfo::availablePrinterNames();
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    });
+    if (printers)
+        c_PrinterList->addItems(*printers);
     label(QStringLiteral("Drukarka wzorcow&a:"), c_PrinterList, 4, 0);
     b_printerSetup = new QPushButton(QStringLiteral("&Ustawienia"), this);
     grid->addWidget(b_printerSetup, 4, 2, 1, 2, Qt::AlignLeft);
+    l_PrintersUnread = new QLabel(PrintServerSilentText(), this);
+    l_PrintersUnread->setObjectName(QStringLiteral("l_PrintersUnread"));
+    l_PrintersUnread->setWordWrap(true);
+    l_PrintersUnread->setVisible(!printers);
+    grid->addWidget(l_PrintersUnread, 5, 0, 1, 4);
 
     auto* folders = new QGroupBox(QStringLiteral("Folder dla plików PDF:"), this);
     auto* fl = new QVBoxLayout(folders);
@@ -162,15 +173,19 @@ TPDFPrinterSetupForm::TPDFPrinterSetupForm(QWidget* Parent) : QDialog(Parent)
     connect(e_SheetWidth, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SelectByValues(); });
     connect(e_SheetHeight, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SelectByValues(); });
     connect(c_PrinterList, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (!IsUpdateForm)
-            Printer()->SetID(c_PrinterList->currentText());
+        AskingPrinter([this] {
+            if (!IsUpdateForm)
+                Printer()->SetID(c_PrinterList->currentText());
+        });
         UpdateForm();
     });
     connect(b_printerSetup, &QPushButton::clicked, this, [this] {
-        if (auto* system = dynamic_cast<TTARVIKLIBPrinter*>(Printer()); system && system->SetupDialogExecute(this)) {
-            SelectPrinter(system->ID());
-            UpdateForm();
-        }
+        AskingPrinter([this] {
+            if (auto* system = dynamic_cast<TTARVIKLIBPrinter*>(Printer()); system && system->SetupDialogExecute(this)) {
+                SelectPrinter(system->ID());
+                UpdateForm();
+            }
+        });
     });
     connect(b_FolderName, &QPushButton::clicked, this, [this] { ChooseFolder(); });
     // Alt+Down in the folder field opens the chooser
@@ -275,6 +290,7 @@ void TPDFPrinterSetupForm::UpdateForm()
         FUsePrinter = true;
         try {
             TTARVIKLIBCustomPrinter* p = Printer();
+            l_PrintersUnread->hide();
             const TPrinterMargins m = p->PrinterMargins();
             const bool landscape = p->Orientation() == QPageLayout::Landscape;
             e_SheetWidth->setValue(mm(landscape ? m.sheetHeight : m.sheetWidth));
@@ -283,6 +299,9 @@ void TPDFPrinterSetupForm::UpdateForm()
             e_MargTop->setValue(mm(landscape ? m.LeftMarg : m.TopMarg));
             e_MargRight->setValue(mm(landscape ? m.BottomMarg : m.RightMarg));
             e_MargBottom->setValue(mm(landscape ? m.RightMarg : m.BottomMarg));
+        } catch (const EPrintServerSilent& e) {
+            SayPrintServerSilent(e.Text());
+            FUsePrinter = false;
         } catch (...) {
             // a printer that cannot be asked: the sizes are typed in instead
             FUsePrinter = false;
@@ -294,7 +313,7 @@ void TPDFPrinterSetupForm::UpdateForm()
         w->setEnabled(H >= 0);
     c_PrinterList->setEnabled(W == -1);
     b_printerSetup->setEnabled(W == -1);
-    if (W == -1 && c_PrinterList->currentIndex() < 0)
+    if (W == -1 && FUsePrinter && c_PrinterList->currentIndex() < 0)
         SelectPrinter(Printer()->ID());
     else if (W != -1)
         c_PrinterList->setCurrentIndex(-1);
@@ -302,6 +321,21 @@ void TPDFPrinterSetupForm::UpdateForm()
         if (l->buddy())
             l->setEnabled(l->buddy()->isEnabled());
     IsUpdateForm = false;
+}
+
+void TPDFPrinterSetupForm::AskingPrinter(const std::function<void()>& Step)
+{
+    try {
+        Step();
+    } catch (const EPrintServerSilent& e) {
+        SayPrintServerSilent(e.Text());
+    }
+}
+
+void TPDFPrinterSetupForm::SayPrintServerSilent(const QString& Text)
+{
+    l_PrintersUnread->setText(Text);
+    l_PrintersUnread->show();
 }
 
 void TPDFPrinterSetupForm::ChooseFolder()
@@ -335,6 +369,9 @@ bool TPDFPrinterSetupForm::ExecuteFor(TTARVIKLIBPDFPrinter& P, QWidget* Parent)
                 model->SetPrinterData(P.ModelPrinterData);
             model->SetOrientation(P.Orientation());
             form.SelectPrinter(model->ID());
+        } catch (const EPrintServerSilent& e) {
+            form.SayPrintServerSilent(e.Text());
+            usePrinter = false;
         } catch (...) {
             // a printer that cannot be asked: the sizes are typed in instead
             usePrinter = false;

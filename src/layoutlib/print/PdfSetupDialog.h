@@ -42,6 +42,9 @@ public:
     QLineEdit* e_FolderName;
     QComboBox *c_PaperSize, *c_PrinterList;
     QPushButton *b_printerSetup, *b_FolderName;
+    // Shown when the print server does not answer: the model printers could not be read, or the
+    // one chosen could not be asked.
+    QLabel* l_PrintersUnread;
 
     // Fills the form from the printer's settings, runs it and takes the results back.
     static bool ExecuteFor(TTARVIKLIBPDFPrinter& Printer, QWidget* Parent);
@@ -50,6 +53,9 @@ private:
     void UpdateForm();
     void SelectByValues();
     void ChooseFolder();
+    // Runs Step; a print server that does not answer is said on l_PrintersUnread.
+    void AskingPrinter(const std::function<void()>& Step);
+    void SayPrintServerSilent(const QString& Text);
     bool FUsePrinter = false;
     bool IsUpdateForm = false;
     TPrinterRef FPrinter;

@@ -2,6 +2,7 @@
 
 #include "base/DesktopLauncher.h"
 #include "base/PrintQueueRefusal.h"
+#include "base/PrintServer.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/LibSafeFile.h"
 #include "layoutlib/print/PdfSetupDialog.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace formqel {
@@ -129,10 +131,19 @@ TPrinterJobFileSeam InstallPrinterJobFileSeam(TPrinterJobFileSeam Seam)
     return std::exchange(jobFileSeam(), std::move(Seam));
 }
 
-TTARVIKLIBPrinter::TTARVIKLIBPrinter() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TTARVIKLIBPrinter::TTARVIKLIBPrinter()
 {
-    if (PrinterJobFileSeam())
-        FPrinter->setOutputFormat(QPrinter::PdfFormat);
+    // Qt's printer asks the server for its default printer when made
+    const bool toFile = bool(PrinterJobFileSeam());
+    std::optional<std::unique_ptr<QPrinter>> made = AskPrintServer<std::unique_ptr<QPrinter>>([toFile] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (toFile)
+            printer->setOutputFormat(QPrinter::PdfFormat);
+        return printer;
+    });
+    if (!made)
+        throw EPrintServerSilent(PrintServerBusyText());
+    FPrinter = std::move(*made);
 }
 
 TTARVIKLIBPrinter::~TTARVIKLIBPrinter()
@@ -183,9 +194,34 @@ void TTARVIKLIBPrinter::SetID(const QString& Value)
 {
     if (FPrinter->outputFormat() == QPrinter::PdfFormat)
         return;
-    // a printer that is gone: the default printer
-    const QPrinterInfo info = QPrinterInfo::printerInfo(Value);
-    FPrinter->setPrinterName(info.isNull() ? QPrinterInfo::defaultPrinterName() : Value);
+    // The queue's settings come from the server: the printer is made again off this thread for
+    // that queue (a queue that is gone: the default one), with the settings set here so far.
+    struct TKept {
+        QPageSize Paper;
+        QPageLayout::Orientation Orientation;
+        QPrinter::DuplexMode Duplex;
+        QPrinter::ColorMode Colour;
+        int Copies;
+        bool Collate;
+    };
+    const TKept kept{FPrinter->pageLayout().pageSize(), FPrinter->pageLayout().orientation(), FPrinter->duplex(),
+                     FPrinter->colorMode(), FPrinter->copyCount(), FPrinter->collateCopies()};
+    std::optional<std::unique_ptr<QPrinter>> made = AskPrintServer<std::unique_ptr<QPrinter>>([Value, kept] {
+        QPrinterInfo info = QPrinterInfo::printerInfo(Value);
+        if (info.isNull())
+            info = QPrinterInfo::defaultPrinter();
+        auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        printer->setPageSize(kept.Paper);
+        printer->setPageOrientation(kept.Orientation);
+        printer->setDuplex(kept.Duplex);
+        printer->setColorMode(kept.Colour);
+        printer->setCopyCount(kept.Copies);
+        printer->setCollateCopies(kept.Collate);
+        return printer;
+    });
+    if (!made)
+        throw EPrintServerSilent(PrintServerBusyText(Value));
+    FPrinter = std::move(*made);
     FPrinterMargins = {};
 }
 
@@ -269,6 +305,9 @@ TPrinterMargins PrinterMarginsOf(const QPageLayout& Layout, int Resolution)
 
 void TTARVIKLIBPrinter::BeginDoc()
 {
+    // a queue whose server does not answer now is not painted for: said at once
+    if (FPrinter->outputFormat() == QPrinter::NativeFormat && !PrintServerAnswersNow())
+        throw EPrintServerSilent(PrintServerBusyText(FPrinter->printerName()));
     ++FJobs;
     if (PrinterJobFileSeam())
         FPrinter->setOutputFileName(PrinterJobFileSeam()(FJobs));
@@ -282,8 +321,16 @@ void TTARVIKLIBPrinter::BeginDoc()
 
 QString TTARVIKLIBPrinter::DriverID() const
 {
-    const QPrinterInfo info(*FPrinter);
-    return info.isNull() ? QString() : info.makeAndModel();
+    const QString name = FPrinter->outputFormat() == QPrinter::NativeFormat ? FPrinter->printerName() : QString();
+    if (name.isEmpty())
+        return QString();
+    const std::optional<QString> model = AskPrintServer<QString>([name] {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        return info.isNull() ? QString() : info.makeAndModel();
+    });
+    if (!model)
+        throw EPrintServerSilent(PrintServerBusyText(name));
+    return *model;
 }
 
 void TTARVIKLIBPrinter::EndDoc()
@@ -310,6 +357,9 @@ bool TTARVIKLIBPrinter::Printing() const
 
 bool TTARVIKLIBPrinter::SetupDialogExecute(QWidget* Parent)
 {
+    // the dialog asks the server for its printers on this thread: only when it answers now
+    if (!PrintServerAnswersNow())
+        throw EPrintServerSilent(PrintServerBusyText(ID()));
     QPrintDialog dialog(FPrinter.get(), Parent);
     const bool ok = LibDialogRunner()(dialog) == QDialog::Accepted;
     if (ok)

@@ -27,6 +27,12 @@ struct EPrintError : std::runtime_error {
     QString Text() const { return QString::fromStdString(what()); }
 };
 
+// The print server did not answer in time, or an earlier question to it is still running: the
+// printer wanted cannot be made, set, set up or printed on now (the text says so in Polish).
+struct EPrintServerSilent : EPrintError {
+    using EPrintError::EPrintError;
+};
+
 struct TPrinterMargins {
     int LeftMarg = 0, TopMarg = 0, RightMarg = 0, BottomMarg = 0;
     int sheetWidth = 0, sheetHeight = 0;
@@ -113,7 +119,9 @@ QByteArray SettingsToData(const QStringList& Lines);
 QStringList DataToSettings(const QByteArray& Data);
 
 // A printer of the system. Tests replace the device: with PrinterJobFileSeam set, each job is
-// written as a PDF file of the name it gives (job numbers from 1).
+// written as a PDF file of the name it gives (job numbers from 1). What asks the print server
+// (making it, SetID, DriverID, its dialog, a job) asks it as base/PrintServer.h does, and raises
+// EPrintServerSilent when it does not answer.
 class TTARVIKLIBPrinter : public TTARVIKLIBCustomPrinter {
 public:
     TTARVIKLIBPrinter();

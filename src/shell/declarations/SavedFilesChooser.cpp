@@ -206,7 +206,7 @@ void TForm_WyborFormularza::LoadIndex()
     TIndexTaxpayers index = ReadIndexTaxpayers(Folder, IndexKey);
     IndexVersion = index.Version;
     TaxpayerLines = index.Lines;
-    if (TaxpayerLines.isEmpty()) {
+    if (TaxpayerLines.isEmpty() && !m_rebuildStopped) {
         RebuildIndex(false);
         TaxpayerLines = ReadIndexTaxpayers(Folder, IndexKey).Lines;
     }
@@ -279,7 +279,8 @@ void TForm_WyborFormularza::RebuildIndex(bool Clear)
     auto box = std::make_unique<TForm_TrwaSynchronizacja>(nullptr);
     SetFormOwner(box.get(), this);
     ProgressBox = box.get();
-    ::RebuildIndex(Folder, Year, Clear, [this](const QString& FileName) { return progressStep(FileName); });
+    m_rebuildStopped =
+        ::RebuildIndex(Folder, Year, Clear, [this](const QString& FileName) { return progressStep(FileName); }).Stopped;
     ProgressBox = nullptr;
     box.reset();
     setEnabled(true);
@@ -319,7 +320,7 @@ void TForm_WyborFormularza::showEvent(QShowEvent* Event)
         return;
     m_shown = true;
     LoadIndex();
-    if (IndexVersion <= 0) {
+    if (IndexVersion <= 0 && !m_rebuildStopped) {
         TWaitCursor wait;
         Button1Click();
     }
@@ -402,6 +403,7 @@ void TForm_WyborFormularza::b_ZmienClick()
     l_Dir->setText(Folder);
     ListBox->clear();
     ListBox2->clear();
+    m_rebuildStopped = false;
     LoadIndex();
     ShowFiles();
 }
@@ -421,6 +423,7 @@ void TForm_WyborFormularza::c_RokClick()
     if (chosen == Year)
         return;
     SetYear(chosen);
+    m_rebuildStopped = false;
     LoadIndex();
     ShowFiles();
 }

@@ -16,7 +16,8 @@ class QTimer;
 // The saved-files chooser "Wybór zapisanych zeznań podatkowych": taxpayers of the folder's
 // taxpayer index on the left, the chosen taxpayer's files on the right, each list with a
 // search box that filters it half a second after the last keystroke. The index is rebuilt
-// when it is missing or was never completed, and on "&Aktualizuj listę".
+// when it is missing or was never completed, and on "&Aktualizuj listę"; "Przerwij" of the
+// progress box stops it while it searches the folder as well as while it reads the files.
 
 // The progress box of a rebuild; "Przerwij" sets its abort mark.
 class TForm_TrwaSynchronizacja : public QDialog {
@@ -93,6 +94,9 @@ private:
     bool checkChosen(QString& Key, QString& File) const;
     void selectTaxpayer(const QString& Key);
     bool m_shown = false;
+    // "Przerwij" stopped the last rebuild: the index is not rebuilt again on its own (only
+    // "&Aktualizuj listę", another folder or another year rebuilds it)
+    bool m_rebuildStopped = false;
 };
 
 // The save-name dialog "Zapisz formularze".

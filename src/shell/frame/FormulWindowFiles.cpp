@@ -24,6 +24,7 @@
 #include "shell/frame/FileDialogs.h"
 #include "base/gui/WindowRoutines.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -36,6 +37,14 @@ namespace {
 
 const QString kCaption = QStringLiteral("UWAGA!");
 
+// The most a backup copies, or a check of a file changed on disk reads, of a file.
+constexpr qint64 kWholeFile = qint64(1) << 31;
+
+QByteArray contentHash(const QByteArray& Content)
+{
+    return QCryptographicHash::hash(Content, QCryptographicHash::Sha256);
+}
+
 QString dataFileName(TFormulData* Set)
 {
     return Set->GetVariable(QStringLiteral("DataFileName")).toString();
@@ -47,7 +56,7 @@ void makeBackup(const QString& FileName)
 {
     QByteArray content;
     struct stat st {};
-    if (ReadSaveTarget(FileName, content, qint64(1) << 31, st) != 0)
+    if (ReadSaveTarget(FileName, content, kWholeFile, st) != 0)
         return;
     const QFileInfo info(FileName);
     const QString backup = info.path() + QLatin1Char('/') + info.completeBaseName() + DocumentBackupExt;
@@ -123,16 +132,26 @@ bool TFrame_FormulWindow::SaveData(QStringList* Strings, TSaveDataOptions Option
 
 void TFrame_FormulWindow::rememberFile(const QString& FileName)
 {
-    const TFileStamp stamp = FileStampOf(FileName);
-    if (!stamp.Path.isEmpty())
-        m_fileStamps.insert(stamp.Path, stamp);
+    QByteArray content;
+    TKnownFile known{ReadStampedFile(FileName, content, kWholeFile), contentHash(content)};
+    // a file that cannot be read whole is known by its stamp alone: any change of it asks
+    if (known.Stamp.Path.isEmpty())
+        known = {FileStampOf(FileName), QByteArray()};
+    if (!known.Stamp.Path.isEmpty())
+        m_knownFiles.insert(known.Stamp.Path, known);
 }
 
 bool TFrame_FormulWindow::mayReplaceFile(const QString& FileName)
 {
     const TFileStamp now = FileStampOf(FileName);
-    const auto known = m_fileStamps.constFind(now.Path);
-    if (now.Path.isEmpty() || known == m_fileStamps.constEnd() || *known == now)
+    const auto known = m_knownFiles.constFind(now.Path);
+    if (now.Path.isEmpty() || known == m_knownFiles.constEnd() || known->Stamp == now)
+        return true;
+    // Another stamp: touched, or written again with the same bytes, replaces nothing anybody
+    // wrote; only another content asks.
+    QByteArray content;
+    struct stat st {};
+    if (!known->Hash.isEmpty() && ReadSaveTarget(FileName, content, kWholeFile, st) == 0 && contentHash(content) == known->Hash)
         return true;
     return ShowMessageBox(QStringLiteral("Plik danych:\n%1\nzmienił się na dysku, odkąd został wczytany lub zapisany w tym "
                                          "oknie (zapisano go w innym oknie programu lub w innym programie).\n\n"
@@ -250,7 +269,7 @@ int TFrame_FormulWindow::LoadBlock(TFormulData* D, const QStringList& Lines, con
 TOpenResult TFrame_FormulWindow::OpenData(const QString& FileName, QStringList* Strings, const TOpenOptions& Options)
 {
     if (!Options.Add)
-        m_fileStamps.clear();
+        m_knownFiles.clear();
     const TOpenResult result = m_set->OpenData(FileName, Strings, Options);
     if (result.Ok() && !Options.Add && !FileName.isEmpty())
         rememberFile(FileName);

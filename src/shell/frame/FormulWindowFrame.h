@@ -470,8 +470,15 @@ private:
     void showLoadedDocument(TFormulData* Data);
     bool writeFile(TSaveDataOptions Options);
     // The files the set was read from or written to, as they were on disk then, by the name a
-    // save writes: a save onto one changed since (in another window or program) asks first.
-    QHash<QString, TFileStamp> m_fileStamps;
+    // save writes: their stamps, and the hash of the content this window read or wrote (empty
+    // for a file it could not read whole). A save onto one whose content changed since (in
+    // another window or program) asks first; one only touched, or written again with the same
+    // bytes, does not.
+    struct TKnownFile {
+        TFileStamp Stamp;
+        QByteArray Hash;
+    };
+    QHash<QString, TKnownFile> m_knownFiles;
     void rememberFile(const QString& FileName);
     bool mayReplaceFile(const QString& FileName);
     // The name for a save as: FileName, else the one chosen in the save dialog; a form

@@ -1,5 +1,6 @@
 #include "HtmlFrame.h"
 
+#include "base/BoundedAsk.h"
 #include "base/Cp1250.h"
 #include "base/HTAFile.h"
 #include "base/QelError.h"
@@ -517,12 +518,18 @@ void TFrame_HTML::Print()
         return;
     // the printers come with the print module, loaded now: without it, its message and no print
     RunGuarded([this] {
+        // a print server that does not answer: said, within seconds
         const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-        const int pages = PrintedPageCount(m_viewer->document(), *printer);
-        if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this, pages)) != QDialog::Accepted)
+        const std::unique_ptr<QDialog> dialog =
+            printer ? PrintSupport::CreatePrintDialog(*printer, this, PrintedPageCount(m_viewer->document(), *printer)) : nullptr;
+        if (!dialog)
+            throw EQelError(PrintServerBusyText());
+        if (RunDialog(*dialog) != QDialog::Accepted)
             return;
         if (!printer->PageRangeChosen())
             printer->SetFromTo(0, 0); // every page
+        if (const QString barrier = printer->JobBarrier(); !barrier.isEmpty())
+            throw EQelError(barrier);
         m_viewer->document()->print(&printer->Device());
     });
 }

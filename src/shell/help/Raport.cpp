@@ -3,6 +3,8 @@
 #include "HelpLinks.h"
 
 #include "base/ApliParams.h"
+#include "base/BoundedAsk.h"
+#include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
@@ -201,10 +203,16 @@ void Tform_Raport::b_DrukujClick()
 {
     // the printers come with the print module, loaded now: without it, its message and no print
     RunGuarded([this] {
+        // a print server that does not answer: said, within seconds
         const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-        if (RunDialog(*PrintSupport::CreatePrintDialog(*printer, this)) != QDialog::Accepted)
+        const std::unique_ptr<QDialog> dialog = printer ? PrintSupport::CreatePrintDialog(*printer, this) : nullptr;
+        if (!dialog)
+            throw EQelError(PrintServerBusyText());
+        if (RunDialog(*dialog) != QDialog::Accepted)
             return;
         printer->SetFromTo(0, 0);
+        if (const QString barrier = printer->JobBarrier(); !barrier.isEmpty())
+            throw EQelError(barrier);
         HTMLViewer1->document()->print(&printer->Device());
     });
 }

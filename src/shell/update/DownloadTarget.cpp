@@ -1,5 +1,7 @@
 #include "shell/update/DownloadTarget.h"
 
+#include "base/SafeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -42,7 +44,11 @@ bool TDownloadTarget::Open(const QString& Url, const QString& Folder)
         Error = QStringLiteral("Nie mogę utworzyć pliku %1!").arg(shown);
         return false;
     }
-    QDir().mkpath(Folder);
+    // made as a save finds its folder: never where another user's link in a shared folder points
+    if (SafeMakePath(Folder) != 0) {
+        Error = QStringLiteral("Nie mogę utworzyć pliku %1!").arg(shown);
+        return false;
+    }
     m_file = std::make_unique<QTemporaryFile>(QDir(Folder).filePath(QStringLiteral(".%1.XXXXXX.part").arg(m_name)));
     if (!m_file->open()) {
         m_file.reset();

@@ -21,8 +21,9 @@ public:
     // The file name an address gives: its last path segment; empty for none, "." or "..".
     static QString FileNameOf(const QString& Url);
 
-    // Makes the temporary file; false with Error ("Nie mogę utworzyć pliku %s!") when the
-    // address names no file or the folder takes none.
+    // Makes the folder when missing and the temporary file in it; false with Error ("Nie mogę
+    // utworzyć pliku %s!") when the address names no file, the folder takes none, or its path
+    // goes through a link no save follows (another user's in a shared sticky folder).
     bool Open(const QString& Url, const QString& Folder = DownloadFolder());
     QIODevice* Device() const;
     // The whole file under its name; false with Error when it cannot be placed.

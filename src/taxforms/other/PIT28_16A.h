@@ -18,6 +18,9 @@ class TFormulField;
 class TPolaFormulPIT28_16A : public TPITFormulCalc {
 public:
     void InitFieldLinks() override;
+    // The revenue positions the PIT-28/A and PIT-28/B copies of the set fill: the
+    // attachment's position that takes a typed amount.
+    TEntryPlace TypedEntryPlace(const TFormulField* Field) const override;
 
     enum { First = 0, Second = 1 };
     bool TaxpayerReturn = true;

@@ -167,7 +167,7 @@ void AnswerPit2KTabOrder(TPolaformulPIT2K_6* E)
         std::iota(numbers.begin(), numbers.end(), quint16(1));
         return numbers;
     }();
-    TChoiceSet dropped;
+    TFieldNumberSet dropped;
     const QString& main = E->Context.Own.MainAlias;
     if (!main.isEmpty() && IsPozInSetOf(E, main, 6, {4})) {
         dropped.set(2);

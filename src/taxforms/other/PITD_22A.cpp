@@ -109,7 +109,7 @@ void AnswerPitDTabOrder(TPolaFormulPITD_22A* E)
         std::iota(numbers.begin(), numbers.end(), quint16(1));
         return numbers;
     }();
-    TChoiceSet dropped;
+    TFieldNumberSet dropped;
     const bool ownReturn = E->Context.Own.Has36 || E->Context.Own.Has37;
     const auto drop = [&dropped](int First, int Last) {
         for (int n = First; n <= Last; ++n)
@@ -173,6 +173,8 @@ QVariant PitDUI(int Code, QObject* FormWindow, TPITFormulCalc* PolaFormul, QObje
 
 void RegisterPITD_22A()
 {
+    // the sub-fields of 30, 38 and 47 come before their position in the tab order
+    LinkedFieldTabs = true;
     RegisterPITUnit(&PitDCalc, &PitDSuggest, &PitDInfo, &PitDUI, &MakePitDEngine);
     DeclareSuggestedPositions(PitDSymbol, &PitDSuggests);
     DeclareTextOnlySuggestions(PitDSymbol);

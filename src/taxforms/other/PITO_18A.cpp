@@ -144,9 +144,16 @@ const std::vector<quint16>& TabOrderList()
         };
         range(1, 10);
         range(15, 43);
-        // each donee as the page shows it: name, the address from the country on, the amounts
-        range(51, 61);
-        range(71, 81);
+        // each donee as the page shows it: name, the address from the country on, then the
+        // amounts of the taxpayer and of the spouse: the position, whose frame Tab opens, and
+        // its two sub-fields, the donation within the limit and the one without, which Tab
+        // walks in the frame
+        for (int first : {51, 71}) {
+            range(first, first + 8);
+            for (int amount : {first + 9, first + 10})
+                for (int n : {amount, amount + 200, amount + 300})
+                    numbers.push_back(quint16(n));
+        }
         range(11, 14);
         // each child as the page shows it: the whole year of both parents on one row, then the
         // months of each
@@ -414,16 +421,17 @@ void RefreshPitOContext(TPITFormulCalc* PolaFormul)
 
 void AnswerPitOTabOrder(TPolaFormulPITO_18A* E)
 {
-    TChoiceSet dropped;
+    TFieldNumberSet dropped;
     const auto drop = [&dropped](std::initializer_list<int> Ns) {
         for (int n : Ns)
             dropped.set(size_t(n));
     };
     if ((E->ParentIs36 || E->ParentIs37) && !E->Joint)
-        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 27, 29, 31, 33, 36, 38, 41, 43, 61, 81, 96, 98, 106, 108, 116,
-              118, 126, 128, 136, 138});
+        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 27, 29, 31, 33, 36, 38, 41, 43, 61, 261, 361, 81, 281, 381, 96,
+              98, 106, 108, 116, 118, 126, 128, 136, 138});
     if (E->ParentIs28) {
-        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 21, 22, 24, 27, 29, 31, 33, 34, 35, 36, 38, 41, 43, 61, 81, 235, 236, 238});
+        drop({2, 8, 9, 10, 12, 14, 16, 18, 20, 21, 22, 24, 27, 29, 31, 33, 34, 35, 36, 38, 41, 43, 61, 261, 361, 81, 281, 381,
+              235, 236, 238});
         for (int n = 91; n <= 138; ++n)
             dropped.set(size_t(n));
     }
@@ -484,7 +492,13 @@ void RegisterPITO_18A()
     DeclareSuggestedPositions(PitOSymbol, &PitOSuggests);
     DeclareTextOnlySuggestions(PitOSymbol);
     DeclareChecksWhileWriting(PitOSymbol);
+    // Amounts in grosze wherever the field comes from (a definition without them, a data text
+    // read into such a document): the rehabilitation totals 215 and 216 and the items of their
+    // editor, 800 to 815 and 820 to 835, and the hidden amounts 840 to 855 and 860 to 875.
     std::vector<int> amounts = {215, 216};
+    for (const int position : {15, 16})
+        for (int i = 0; i < Rehab::Count; ++i)
+            amounts.push_back(Rehab::FirstSubField(position) + i);
     for (int n = 840; n <= 855; ++n)
         amounts.push_back(n);
     for (int n = 860; n <= 875; ++n)

@@ -121,28 +121,33 @@ std::vector<TFieldRange> OrderB(bool Tab)
 {
     std::vector<TFieldRange> r;
     const auto add = [&r](int A, int B) { r.push_back({quint16(A), quint16(B)}); };
-    const auto rows = [&](int First, int Last, bool Parent) {
+    // a row is calculated after its sub-fields; a row the user types (the partnership's
+    // revenue) comes before them in the tab order, as Tab passes a sub-field's own entry and
+    // opens the row's frame at the row
+    const auto rows = [&](int First, int Last, bool Typed) {
         for (int n = First; n <= Last; ++n) {
+            if (Tab && Typed)
+                add(n, n);
             add(200 + n, 200 + n);
             add(300 + n, 300 + n);
-            if (Parent)
+            if (!Tab)
                 add(n, n);
         }
     };
     Tab ? add(0, 22) : add(1, 22);
-    rows(24, 29, !Tab);
+    rows(24, 29, true);
     add(30, 35);
     add(23, 23);
     add(36, 36);
-    rows(37, 42, !Tab);
+    rows(37, 42, false);
     add(43, 64);
-    rows(66, 71, !Tab);
+    rows(66, 71, true);
     add(72, 77);
     add(65, 65);
     add(78, 78);
-    rows(79, 84, !Tab);
+    rows(79, 84, false);
     add(85, 90);
-    rows(91, 96, !Tab);
+    rows(91, 96, false);
     add(97, 102);
     return r;
 }
@@ -272,9 +277,12 @@ QVariant P28AInfo(quint8 Nr, TPITFormulCalc* PolaFormul, quint16)
                                                   {310, 310}, {10, 10},   {211, 211}, {311, 311}, {11, 11}, {212, 212},
                                                   {312, 312}, {12, 12},   {213, 213}, {313, 313}, {13, 13}, {214, 214},
                                                   {314, 314}, {14, 14},   {15, 21},   {2, 8}};
-    static const std::vector<TFieldRange> Tab = {{1, 8},     {209, 209}, {309, 309}, {210, 210}, {310, 310},
-                                                 {211, 211}, {311, 311}, {212, 212}, {312, 312}, {213, 213},
-                                                 {313, 313}, {214, 214}, {314, 314}, {15, 21}};
+    // each revenue row comes before its two sub-fields: Tab passes a sub-field's own entry and
+    // opens the row's frame at the row
+    static const std::vector<TFieldRange> Tab = {{1, 9},     {209, 209}, {309, 309}, {10, 10},   {210, 210},
+                                                 {310, 310}, {11, 11},   {211, 211}, {311, 311}, {12, 12},
+                                                 {212, 212}, {312, 312}, {13, 13},   {213, 213}, {313, 313},
+                                                 {14, 14},   {214, 214}, {314, 314}, {15, 21}};
     if (!E)
         return QVariant();
     switch (Nr) {

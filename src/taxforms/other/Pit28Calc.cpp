@@ -136,15 +136,59 @@ TAmount SumCopies(const Call& C, const QString& Pattern, int Last, int Pos)
     return s;
 }
 
-const QString HintA = QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A. Proszę dołączyć i wypełnić PIT-28/A.");
-const QString HintB = QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/B. Proszę dołączyć i wypełnić PIT-28/B.");
+// Where RevenueFromAttachments takes position N from on a PIT-28/A copy (A) and on a PIT-28/B
+// copy (B), as the user finds them on those forms; empty where it takes nothing from them.
+struct TRevenuePlaces {
+    QString A;
+    QString B;
+};
 
-void CopyRevenue(const Call& C, bool InSetFlag, const QString& Pattern, int Last, int Pos, const QString& Hint)
+TRevenuePlaces RevenuePlaces(int N)
+{
+    // the partnership's revenue and the taxpayer's share in it, of each of the two
+    // partnerships of a copy
+    const auto partnership = [](const QString& First, const QString& Second) {
+        return QStringLiteral("przychód spółki w poz. %1 i udział podatnika w nim w poz. 22, drugiej spółki w poz. %2 i 64")
+            .arg(First, Second);
+    };
+    if (N >= 220 && N <= 225)
+        return {QStringLiteral("%1a").arg(N - 211), {}};
+    if (N >= 320 && N <= 325)
+        return {QStringLiteral("%1b").arg(N - 311), {}};
+    if (N == 234)
+        return {QStringLiteral("15"), {}};
+    if (N >= 227 && N <= 232)
+        return {{}, partnership(QStringLiteral("%1a").arg(N - 203), QStringLiteral("%1a").arg(N - 161))};
+    if (N >= 327 && N <= 332)
+        return {{}, partnership(QStringLiteral("%1b").arg(N - 303), QStringLiteral("%1b").arg(N - 261))};
+    if (N >= 243 && N <= 248)
+        return {QString::number(N - 227), partnership(QString::number(N - 213), QString::number(N - 171))};
+    return {};
+}
+
+// The hint of an amount typed where an attachment the set lacks would give it: the position of
+// the attachment that takes it, and that the attachment, once attached, replaces the entry.
+QString AttachmentHint(int N)
+{
+    const TRevenuePlaces places = RevenuePlaces(N);
+    QStringList where;
+    if (!places.A.isEmpty())
+        where << QStringLiteral("PIT-28/A (poz. %1)").arg(places.A);
+    if (!places.B.isEmpty())
+        where << QStringLiteral("PIT-28/B (%1)").arg(places.B);
+    const bool both = where.size() > 1;
+    return QStringLiteral("Kwotę przychodu wpisuje się na załączniku %1. Proszę dołączyć i wypełnić %2: dołączony załącznik "
+                          "zastąpi ten wpis.")
+        .arg(where.join(QStringLiteral(" lub ")),
+             both ? QStringLiteral("jeden z załączników") : where.front().section(QLatin1Char(' '), 0, 0));
+}
+
+void CopyRevenue(const Call& C, bool InSetFlag, const QString& Pattern, int Last, int Pos)
 {
     if (InSetFlag)
         C.Blank(SumCopies(C, Pattern, Last, Pos));
     else if (IsPositive(C.A(C.N)))
-        C.Msg(TMessageKind::Hint, Hint);
+        C.Msg(TMessageKind::Hint, AttachmentHint(C.N));
 }
 
 // The PIT/D column this return reads: the person's own PIT/D, the second person's column, or
@@ -187,15 +231,15 @@ bool RevenueFromAttachments(const Call& C)
     E_t* E = C.E;
     const int n = C.N;
     if ((n >= 220 && n <= 225) || (n >= 320 && n <= 325)) {
-        CopyRevenue(C, E->Pit28AInSet, E->Pit28APattern, E->Pit28ALast, n - 11, HintA);
+        CopyRevenue(C, E->Pit28AInSet, E->Pit28APattern, E->Pit28ALast, n - 11);
         return true;
     }
     if ((n >= 227 && n <= 232) || (n >= 327 && n <= 332)) {
-        CopyRevenue(C, E->Pit28BInSet, E->Pit28BPattern, E->Pit28BLast, n + 64, HintB);
+        CopyRevenue(C, E->Pit28BInSet, E->Pit28BPattern, E->Pit28BLast, n + 64);
         return true;
     }
     if (n == 234) {
-        CopyRevenue(C, E->Pit28AInSet, E->Pit28APattern, E->Pit28ALast, 15, HintA);
+        CopyRevenue(C, E->Pit28AInSet, E->Pit28APattern, E->Pit28ALast, 15);
         return true;
     }
     if (n >= 243 && n <= 248) {
@@ -207,13 +251,35 @@ bool RevenueFromAttachments(const Call& C)
                 s += SumCopies(C, E->Pit28BPattern, E->Pit28BLast, n - 146);
             C.Blank(s);
         } else if (IsPositive(C.A(n))) {
-            C.Msg(TMessageKind::Hint, QStringLiteral("Kwotę przychodu wpisuje się na załączniku PIT-28/A lub PIT-28/B. Proszę dołączyć i "
-                                    "wypełnić jeden z załączników"));
+            C.Msg(TMessageKind::Hint, AttachmentHint(n));
         }
         return true;
     }
     return false;
 }
+
+} // namespace
+
+TCustomFormulCalc::TEntryPlace TPolaFormulPIT28_16A::TypedEntryPlace(const TFormulField* Field) const
+{
+    if (!Field || Field->Document() != FormulData())
+        return {};
+    const TRevenuePlaces places = RevenuePlaces(Field->PositionNo());
+    const bool a = Pit28AInSet && !places.A.isEmpty();
+    const bool b = Pit28BInSet && !places.B.isEmpty();
+    QStringList where;
+    if (a)
+        where << QStringLiteral("w poz. %1 załącznika PIT-28/A").arg(places.A);
+    if (b)
+        where << QStringLiteral("na załączniku PIT-28/B: ") + places.B;
+    if (where.isEmpty())
+        return {};
+    return {a && b ? QStringLiteral("z załączników PIT-28/A i PIT-28/B")
+                   : QStringLiteral("z załącznika PIT-28/%1").arg(a ? QLatin1Char('A') : QLatin1Char('B')),
+            where.join(QStringLiteral(" albo "))};
+}
+
+namespace {
 
 // The deductions taken over from the PIT/O and the PIT/D of the set.
 bool DeductionsFromAttachments(const Call& C)

@@ -33,7 +33,7 @@ bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark)
     return true;
 }
 
-void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, const TChoiceSet& Dropped)
+void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, const TFieldNumberSet& Dropped)
 {
     if (Dropped.none()) {
         E->SetTabOrder(List);
@@ -44,7 +44,7 @@ void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, co
     // oldest making way).
     struct TFiltered {
         std::vector<quint16> List;
-        TChoiceSet Dropped;
+        TFieldNumberSet Dropped;
         std::vector<quint16> Out;
     };
     constexpr size_t kKept = 16;
@@ -55,8 +55,12 @@ void SetFilteredTabOrder(TPITFormulCalc* E, const std::vector<quint16>& List, co
             E->SetTabOrder(f.Out);
             return;
         }
+    // the numbers kept, in order, filled up with zeros to one more than the list
     std::vector<quint16> out(List.size() + 1, 0);
-    FilterFieldNumbers(E, List, out, int(List.size()), Dropped, 0);
+    size_t count = 0;
+    for (const quint16 n : List)
+        if (n >= Dropped.size() || !Dropped.test(n))
+            out[count++] = n;
     E->SetTabOrder(out);
     TFiltered made{List, Dropped, std::move(out)};
     if (kept.size() < kKept) {

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,9 @@
 #include <deque>
 #include <functional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -629,6 +633,88 @@ TEST_F(PITWindowFiles, ASaveOntoAFileChangedOnDiskAsksFirst)
     window->FormulWindowmenu_SaveClick();
     EXPECT_TRUE(asked());
     EXPECT_EQ(readBytes(saved), QByteArray("zapisane gdzie indziej"));
+}
+
+// What decides the question is the file's content: one only touched, or written again with the
+// very bytes this window wrote, is replaced without a word; one whose bytes changed asks, even
+// when its size and time of change are as they were.
+TEST_F(PITWindowFiles, ASaveAsksOnlyWhenTheContentOnDiskChanged)
+{
+    names = {{QStringLiteral("Dotkniety"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString saved = fileName();
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+    struct Row {
+        const char* what;
+        std::function<void(const QByteArray& Written)> change;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"touched",
+         [&](const QByteArray&) {
+             QFile f(saved);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+         },
+         false},
+        {"written again with the same bytes", [&](const QByteArray& Written) { ASSERT_EQ(SafeWriteFile(saved, Written), 0); },
+         false},
+        {"rewritten in place, size and time of change kept",
+         [&](const QByteArray& Written) {
+             const QByteArray path = QFile::encodeName(saved);
+             struct stat was {};
+             ASSERT_EQ(::stat(path.constData(), &was), 0);
+             QByteArray other = Written;
+             other[other.size() / 2] = char(other[other.size() / 2] ^ 0x20);
+             QFile f(saved);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write(other), other.size());
+             f.close();
+             // the time of change put back to the nanosecond, as a copy keeping times does
+             const struct timespec times[2] = {was.st_atim, was.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+             struct stat now {};
+             ASSERT_EQ(::stat(path.constData(), &now), 0);
+             ASSERT_EQ(now.st_ino, was.st_ino);
+             ASSERT_EQ(now.st_size, was.st_size);
+             ASSERT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+             ASSERT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+         },
+         true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // each case from a file this window has just written
+        frame()->SetModified(true);
+        ui->answers = {ID::YES};
+        window->FormulWindowmenu_SaveClick();
+        ASSERT_FALSE(frame()->IsModified());
+        const QByteArray written = readBytes(saved);
+        r.change(written);
+        ASSERT_FALSE(HasFatalFailure());
+        const QByteArray before = readBytes(saved);
+        frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                                     QString::fromLatin1(r.asks ? "CD" : "EF"));
+        frame()->SetModified(true);
+        ui->shown.clear();
+        ui->answers = {ID::NO};
+        window->FormulWindowmenu_SaveClick();
+        if (r.asks) {
+            ASSERT_EQ(ui->shown.size(), 1u);
+            EXPECT_TRUE(ui->shown[0].text.contains(QStringLiteral("zmienił się na dysku")));
+            EXPECT_EQ(readBytes(saved), before);
+            EXPECT_TRUE(frame()->IsModified());
+            // "Tak" replaces it, and the window knows the file as it wrote it
+            ui->shown.clear();
+            ui->answers = {ID::YES};
+            window->FormulWindowmenu_SaveClick();
+            EXPECT_EQ(ui->shown.size(), 1u);
+        } else {
+            EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+        }
+        EXPECT_FALSE(frame()->IsModified());
+        EXPECT_NE(readBytes(saved), before);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/gui/WindowRoutines.h"
 #include "declarations/TaxpayerIndex.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,40 @@ TEST_F(SavedFilesChooserTest, ProgressBoxStopsTheRebuild)
     EXPECT_FALSE(box.Abort);
     box.BitBtn1->click();
     EXPECT_TRUE(box.Abort);
+}
+
+// "Przerwij" pressed in the first rebuild of a folder without an index stops the update: the
+// chooser neither starts the rebuild again on its own nor the clearing one after it (it did
+// both, so the box came back twice). "&Aktualizuj listę" rebuilds it whole.
+TEST_F(SavedFilesChooserTest, AStoppedRebuildIsNotStartedAgainOnItsOwn)
+{
+    QFile::remove(IndexFileName(docs, QStringLiteral("TAVO2012NG")));
+    // enough folders for the box to be shown and asked, whatever the run's count of steps
+    for (int i = 0; i < 12; ++i)
+        QDir().mkpath(docs + QStringLiteral("rok%1/klient").arg(i));
+    int stopped = 0;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = dynamic_cast<TForm_TrwaSynchronizacja*>(w); box && box->isVisible() && !box->Abort) {
+                box->BitBtn1->click();
+                ++stopped;
+            }
+    });
+    presser.start();
+    script([&](TForm_WyborFormularza& c) {
+        EXPECT_EQ(stopped, 1);
+        EXPECT_TRUE(c.isEnabled());
+        EXPECT_EQ(c.ListBox->count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(IndexFileName(docs, QStringLiteral("TAVO2012NG"))));
+        presser.stop();
+        c.Button1->click();
+        EXPECT_EQ(c.IndexVersion, 1);
+        c.BitBtn4->click();
+    });
+    EXPECT_TRUE(ChooseSavedFile(nullptr, 0, false).isEmpty());
+    EXPECT_EQ(stopped, 1);
 }
 
 TEST(SaveNameDialog, EmptyNameRenameAndCancel)

@@ -570,24 +570,6 @@ TEST(FormQelPrintLayout, SheetsAreFittedAndKeptOneMillimetreInsideThePrintableAr
 
 namespace {
 
-// A print of every page of the documents (ID, form symbol, version) of a layout.
-struct PrintOfDocuments {
-    PrintOfDocuments(const QString& Layout, const std::vector<std::array<QString, 3>>& Documents)
-    {
-        formuls.LoadFromStrings(Layout);
-        for (const auto& [id, symbol, version] : Documents)
-            AddDocument(formuls, id, symbol, version);
-        CreateOrgPagesSetup(&formuls, false, setup);
-        doc.Formuls = &formuls;
-        doc.SetPagesSetup(setup);
-        doc.PagesToPrint = AllPagesToPrint(&formuls, false, setup);
-        doc.Title = QStringLiteral("Załączniki");
-    }
-    TKVD2VCLFormuls formuls;
-    TPagesSetup setup;
-    TKVD2VCLPrintDocument doc;
-};
-
 // Two documents: ZAL_A of three sheets, then ZAL_B of one.
 struct TwoDocuments : PrintOfDocuments {
     TwoDocuments()

@@ -1,7 +1,7 @@
 #include "base/gui/print/PrintSupport.h"
 
-#include "base/BoundedAsk.h"
 #include "base/PrintQueueRefusal.h"
+#include "base/PrintServer.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -53,6 +53,11 @@ public:
     bool PageRangeChosen() const override { return m_printer.printRange() == QPrinter::PageRange; }
     void SetFromTo(int From, int To) override { m_printer.setFromTo(From, To); }
     bool Failed() const override { return m_printer.printerState() == QPrinter::Error; }
+    QString JobBarrier() const override
+    {
+        const bool queue = m_printer.outputFormat() == QPrinter::NativeFormat;
+        return !queue || PrintServerAnswersNow() ? QString() : PrintServerBusyText(m_printer.printerName());
+    }
     QString JobRefusal() const override
     {
         return m_printer.outputFormat() == QPrinter::NativeFormat ? PrintQueueRefusal(m_printer.printerName()) : QString();
@@ -84,7 +89,7 @@ TServerAnswers& lastAnswers()
 template <class R, class F>
 std::optional<R> askServer(F Ask)
 {
-    std::optional<R> answer = AskWithin<R>(kPrintServerWaitMs, std::move(Ask));
+    std::optional<R> answer = AskPrintServer<R>(std::move(Ask));
     lastAnswers().Answered = answer.has_value();
     return answer;
 }
@@ -139,21 +144,32 @@ std::unique_ptr<TPrinterDevice> CreatePrinter(const QString& Name)
         .value_or(nullptr);
 }
 
+// Qt's printer asks the server for its default printer when made, even one that writes a file
 std::unique_ptr<TPrinterDevice> CreatePdfPrinter()
 {
-    auto printer = std::make_unique<TQtPrinter>(QPrinter::HighResolution);
-    printer->Printer().setOutputFormat(QPrinter::PdfFormat);
-    printer->Printer().setFullPage(false);
-    return printer;
+    using TMade = std::unique_ptr<TPrinterDevice>;
+    return askServer<TMade>([]() -> TMade {
+               auto printer = std::make_unique<TQtPrinter>(QPrinter::HighResolution);
+               printer->Printer().setOutputFormat(QPrinter::PdfFormat);
+               printer->Printer().setFullPage(false);
+               return printer;
+           })
+        .value_or(nullptr);
 }
 
 std::unique_ptr<TPrinterDevice> CreateDefaultPrinter()
 {
-    return std::make_unique<TQtPrinter>(QPrinter::ScreenResolution);
+    using TMade = std::unique_ptr<TPrinterDevice>;
+    return askServer<TMade>([]() -> TMade { return std::make_unique<TQtPrinter>(QPrinter::ScreenResolution); }).value_or(nullptr);
 }
 
 std::unique_ptr<QDialog> CreatePrintDialog(TPrinterDevice& Printer, QWidget* Parent, int LastPage)
 {
+    // the dialog asks the server for its printers on this thread: only when it answers now
+    if (!PrintServerAnswersNow()) {
+        lastAnswers().Answered = false;
+        return nullptr;
+    }
     auto dialog = std::make_unique<QPrintDialog>(&static_cast<TQtPrinter&>(Printer).Printer(), Parent);
     if (LastPage > 0) {
         dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);

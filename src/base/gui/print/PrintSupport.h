@@ -53,6 +53,9 @@ public:
     virtual void SetFromTo(int From, int To) = 0;
     // The print system reported an error for the job.
     virtual bool Failed() const = 0;
+    // Before a job: why it cannot be handed to its queue now (in Polish: the print server does not
+    // answer, or an earlier question to it is still running), empty when it can or for a file.
+    virtual QString JobBarrier() const = 0;
     // Right after a job to a queue has ended: why the print server did not take it (in Polish,
     // with the queue's reason), empty when it did.
     virtual QString JobRefusal() const = 0;
@@ -83,11 +86,15 @@ QString MakeAndModel(const QString& Name);
 // The named printer at high resolution with its printable area's corner as the origin, or
 // nullptr when the print system does not know it or cannot give its settings.
 std::unique_ptr<TPrinterDevice> CreatePrinter(const QString& Name);
-// A printer at high resolution that writes PDF files, the origin at its printable corner.
+// A printer at high resolution that writes PDF files, the origin at its printable corner
+// (Qt's printer asks the server too: nullptr when it does not answer).
 std::unique_ptr<TPrinterDevice> CreatePdfPrinter();
-// The default printer at the screen's resolution, as a text document prints on it.
+// The default printer at the screen's resolution, as a text document prints on it; nullptr
+// when the print server does not answer.
 std::unique_ptr<TPrinterDevice> CreateDefaultPrinter();
 // The print dialog over Printer (its choices land on Printer when accepted), run through
 // RunDialog by the caller. LastPage > 0 offers the choice of pages 1..LastPage, all chosen.
+// The dialog asks the server on the window's thread: it is made only when the server answers
+// now (base/PrintServer.h), else nullptr.
 std::unique_ptr<QDialog> CreatePrintDialog(TPrinterDevice& Printer, QWidget* Parent, int LastPage = 0);
 }  // namespace PrintSupport

@@ -4,7 +4,7 @@
 #include "layoutlib/print/frame/PrinterFrameControls.h"
 #include "layoutlib/print/frame/ProfileEditor.h"
 
-#include "base/BoundedAsk.h"
+#include "base/PrintServer.h"
 #include "layoutlib/model/Kvd2Base.h"
 #include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
@@ -114,6 +114,7 @@ void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
         return;
     FProfileIndex = Index;
     const TRProfileInfo profile = FProfileList[size_t(Index)];
+    SayPrintServerSilent(QString());
     try {
         FPagesToPrint.clear();
         ClearWorking();
@@ -125,6 +126,13 @@ void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
         LoadProfileData();
         ArrangeOrderPages(false);
         RefillVisiblePages();
+    } catch (const EPrintServerSilent&) {
+        // the profile's printer cannot be set up without the server: the PDF profile, and why
+        if (Index != 0) {
+            SetProfileIndex(0);
+            SayPrintServerSilent(PrintServerBusyText(profile.PrinterID));
+            return;
+        }
     } catch (const std::exception& e) {
         ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
     }
@@ -215,10 +223,10 @@ void TKVD2VCLCustomPrinterFrame::UpdatePrinters()
         QStringList Names;
         QString Default;
     };
-    const std::optional<TPrinters> printers = AskWithin<TPrinters>(
-        kPrintServerWaitMs, [] { return TPrinters{QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()}; });
+    const std::optional<TPrinters> printers =
+        AskPrintServer<TPrinters>([] { return TPrinters{QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()}; });
     FPrintersUnread = !printers;
-    C->l_PrintersUnread->setVisible(FPrintersUnread);
+    SayPrintServerSilent(QString());
     if (!printers) {
         UpdatePrinters({}, [] { return QString(); });
         return;
@@ -428,6 +436,12 @@ void TKVD2VCLCustomPrinterFrame::ResetProfile()
     RepaintViewer(true);
 }
 
+void TKVD2VCLCustomPrinterFrame::SayPrintServerSilent(const QString& Text)
+{
+    C->l_PrintersUnread->setText(Text.isEmpty() ? PrintServerSilentText() : Text);
+    C->l_PrintersUnread->setVisible(FPrintersUnread || !Text.isEmpty());
+}
+
 void TKVD2VCLCustomPrinterFrame::PrinterSetup()
 {
     TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
@@ -436,10 +450,15 @@ void TKVD2VCLCustomPrinterFrame::PrinterSetup()
     printer->SetCopies(C->e_CopiesCount->value());
     printer->SetCollate(C->c_Collate->isChecked());
     bool ok = false;
-    if (auto* pdf = dynamic_cast<TTARVIKLIBPDFPrinter*>(printer))
-        ok = pdf->SetupDialogExecute(window());
-    else if (auto* system = dynamic_cast<TTARVIKLIBPrinter*>(printer))
-        ok = system->SetupDialogExecute(window());
+    try {
+        if (auto* pdf = dynamic_cast<TTARVIKLIBPDFPrinter*>(printer))
+            ok = pdf->SetupDialogExecute(window());
+        else if (auto* system = dynamic_cast<TTARVIKLIBPrinter*>(printer))
+            ok = system->SetupDialogExecute(window());
+    } catch (const EPrintServerSilent& e) {
+        SayPrintServerSilent(e.Text());
+        return;
+    }
     if (!ok)
         return;
     if (FProfileIndex >= 0 && !FProfileList[size_t(FProfileIndex)].Simple) {

@@ -138,6 +138,9 @@ public:
     void DeleteProfile(const QString& ID);
     void ResetProfile();
     void PrinterSetup();
+    // The window's line on the print server: Text when a printer could not be set up or asked
+    // for now, else (empty) that the list of printers could not be read while that holds.
+    void SayPrintServerSilent(const QString& Text);
     // The second page's shift in dual-page printing: the panel under "strona obok ->".
     void ShowSecondPagePanel(bool Show);
     bool SecondPagePanelShown() const;

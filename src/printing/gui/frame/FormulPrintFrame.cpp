@@ -617,7 +617,7 @@ void TFrame_FormulPrint::RefreshPrinterList()
 void TFrame_FormulPrint::c_PrinterListClick()
 {
     const QString name = c_PrinterList->currentText();
-    if (name.isEmpty() || name == m_printerName)
+    if (name.isEmpty() || (name == m_printerName && m_deviceMode))
         return;
     // Changed settings on the printer left: stored, dropped, or that printer stays. With no
     // printer left (none was current, or it gave no settings) there is nothing to keep them
@@ -680,10 +680,16 @@ void TFrame_FormulPrint::SyncWithCurrentPrinter()
     m_deviceMode = PlatformPrinters::CreateDeviceMode(m_printerName);
     if (m_deviceMode)
         m_deviceMode->Device().setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    {
-        const QSignalBlocker block(c_PrinterList), block2(c_PrinterList2);
-        c_PrinterList->setCurrentIndex(c_PrinterList->findText(m_printerName));
-        c_PrinterList2->setCurrentIndex(c_PrinterList2->findText(m_printerName));
+    // a printer out of reach while the print server does not answer: both lists say so (and it
+    // is asked again when chosen again)
+    const bool silent = !m_deviceMode && !m_printerName.isEmpty() && !PlatformPrinters::ServerAnswered();
+    for (QComboBox* list : {c_PrinterList, c_PrinterList2}) {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(silent ? -1 : list->findText(m_printerName));
+        if (silent) {
+            list->setPlaceholderText(QStringLiteral("Serwer wydruku nie odpowiada"));
+            list->setToolTip(PrintServerBusyText(m_printerName));
+        }
     }
     applyMetrics();
     RelayoutSheet();
@@ -717,8 +723,10 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
         return false;
     // (one question to the print server: a second may wait on it again)
     const bool none = PlatformPrinters::Names().isEmpty();
-    if (none && !PlatformPrinters::ServerAnswered()) {
-        ShowMessageBox(PrintServerSilentText(), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
+    if (!PlatformPrinters::ServerAnswered()) {
+        // (the printers listed before it stopped answering are out of reach too)
+        ShowMessageBox(none ? PrintServerSilentText() : PrintServerBusyText(m_printerName), QStringLiteral("UWAGA!"),
+                       MB::OK | MB::ICONWARNING);
         return false;
     }
     if (none) {
@@ -741,7 +749,9 @@ bool TFrame_FormulPrint::EnsurePrinterReady(bool Interactive)
     if (m_deviceMode)
         ReapplyEasyFit();
     if (!m_deviceMode)
-        ShowMessageBox(QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName),
+        ShowMessageBox(PlatformPrinters::ServerAnswered()
+                           ? QStringLiteral("Drukarka \"%1\" nie podaje swoich ustawień. Wybierz inną drukarkę.").arg(m_printerName)
+                           : PrintServerBusyText(m_printerName),
                        QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
     return m_deviceMode != nullptr;
 }
@@ -753,9 +763,14 @@ void TFrame_FormulPrint::b_PrinterParamClick()
     // the dialog works on a copy: until a printer switched to inside it has been asked about,
     // the settings shown stay those of the printer left
     std::unique_ptr<TPrinterDevice> chosen = CreatePrintPrinter();
-    if (!chosen)
+    const std::unique_ptr<QDialog> dialog = chosen ? PrintSupport::CreatePrintDialog(*chosen, this) : nullptr;
+    if (!dialog) {
+        // the printer's settings or its dialog need the print server, which does not answer now
+        if (!PlatformPrinters::ServerAnswered())
+            ShowMessageBox(PrintServerBusyText(m_printerName), QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
         return;
-    if (RunDialog(*PrintSupport::CreatePrintDialog(*chosen, this)) != QDialog::Accepted)
+    }
+    if (RunDialog(*dialog) != QDialog::Accepted)
         return;
     const QString left = m_printerName;
     const QString picked = chosen->PrinterName();

@@ -1,6 +1,7 @@
 #include "printing/gui/frame/PrintRun.h"
 
 #include "base/ApliParams.h"
+#include "base/BoundedAsk.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -126,7 +127,8 @@ void TPrintRun::RunPrintJob()
     const QString name = m_host.PrinterName ? m_host.PrinterName() : QString();
     printer = m_host.CreatePrinter ? m_host.CreatePrinter() : nullptr;
     if (!printer)
-        throw EQelError(QStringLiteral("Drukarka \"%1\" jest niedostępna. Wybierz inną drukarkę.").arg(name));
+        throw EQelError(PlatformPrinters::ServerAnswered() ? QStringLiteral("Drukarka \"%1\" jest niedostępna. Wybierz inną drukarkę.").arg(name)
+                                                           : PrintServerBusyText(name));
     job = std::make_unique<TPrintJob>(*printer, name);
     job->SetTitle(title);
     {

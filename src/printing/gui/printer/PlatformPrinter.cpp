@@ -183,6 +183,8 @@ std::unique_ptr<TPrinterDevice> CreateDeviceMode(const QString& Name)
     if (!fake)
         return nullptr;
     std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreatePdfPrinter();
+    if (!printer)
+        return nullptr;
     printer->SetResolution(fake->Resolution);
     printer->Device().setPageLayout(QPageLayout(QPageSize(fake->Paper), QPageLayout::Portrait, fake->MarginsMm, QPageLayout::Millimeter));
     printer->SetColour(fake->Colour);
@@ -232,8 +234,11 @@ void TPrintJob::SetTitle(const QString& Title)
 bool TPrintJob::BeginDoc()
 {
     m_aborted = false;
-    m_error.clear();
     m_target.clear();
+    // a queue whose server does not answer now is not painted for: said at once
+    m_error = m_printer.JobBarrier();
+    if (!m_error.isEmpty())
+        return false;
     if (m_printer.PrintsToFile()) {
         if (const TFakePrinter* fake = findFake(m_name)) {
             m_target = nextJobFile(fake->OutputFile);
