@@ -258,6 +258,60 @@ TEST(FormulCalcWalkTest, AChainOfLinkedReturnsAsLongAsTheSetIsCalculatedWithoutG
     EXPECT_GE(calculated, Returns);
 }
 
+// A set of Returns linked returns calculated as a whole, twice: how many related documents the
+// walks looked at for each return (beyond its own document) the first time and the second,
+// and how many returns ended with the amount of 10 in 12.
+struct TChainCalculation {
+    double FirstVisits = 0, SecondVisits = 0;
+    int Right = 0;
+};
+TChainCalculation CalculateChain(int Returns)
+{
+    TFormulCalcManager manager;
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    QList<TCustomFormulCalc*> engines;
+    for (int i = 0; i < Returns; ++i) {
+        docs.push_back(MakeDocument(QStringLiteral("TEST_1"), {{QStringLiteral("10"), {}, fdt_Amount, 2, 10, {}, {}},
+                                                               {QStringLiteral("11"), {}, fdt_Amount, 2, 11, {}, {}},
+                                                               {QStringLiteral("12"), {}, fdt_Amount, 2, 12, {}, {}},
+                                                               {QStringLiteral("13"), {}, fdt_Amount, 2, 13, {}, {}}}));
+        engines << manager.CreateCalc(docs.back().get(), false);
+        engines.back()->FindField(QStringLiteral("10"), QString())->SetValue(QString::number((i + 1) * 100));
+        if (i > 0)
+            docs[size_t(i)]->AddLinkedData(docs.front().get());
+    }
+    docs.front()->RelinkLinkedDatas();
+    TChainCalculation result;
+    const quint64 before = TFormulData::RelatedVisits();
+    manager.Recalculate(nullptr, {.Full = true}, &engines);
+    const quint64 first = TFormulData::RelatedVisits();
+    manager.Recalculate(nullptr, {.Full = true}, &engines);
+    result.FirstVisits = double(first - before) / Returns;
+    result.SecondVisits = double(TFormulData::RelatedVisits() - first) / Returns;
+    for (int i = 0; i < Returns; ++i)
+        if (engines[i]->FindField(QStringLiteral("12"), QString())->GetAmount() == Currency::fromZloty((i + 1) * 100)
+            && engines[i]->FindField(QStringLiteral("13"), QString())->GetAmount() == Currency::fromZloty((i + 1) * 19))
+            ++result.Right;
+    return result;
+}
+
+// Each return of a linked set is calculated from the set's engines, and its calculation resets
+// and prepares every return related to it: done by walking the set, each return costs as much
+// as the set is large. The walks look only at what they change, so that the related documents
+// looked at for each return stay as many whatever the set's size.
+TEST(FormulCalcWalkTest, ALinkedSetsCalculationLooksAtAsManyRelatedDocumentsAReturnWhateverItsSize)
+{
+    RegisterTestUnits();
+    const TChainCalculation small = CalculateChain(50);
+    const TChainCalculation large = CalculateChain(400);
+    EXPECT_EQ(small.Right, 50);
+    EXPECT_EQ(large.Right, 400);
+    // a walk of the whole set for each return: 8 times as many visits a return in the large set
+    EXPECT_LT(large.FirstVisits, small.FirstVisits * 1.5) << small.FirstVisits << " " << large.FirstVisits;
+    EXPECT_LT(large.SecondVisits, small.SecondVisits * 1.5) << small.SecondVisits << " " << large.SecondVisits;
+    EXPECT_LT(large.SecondVisits, 50);
+}
+
 TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
 {
     RegisterTestUnits();

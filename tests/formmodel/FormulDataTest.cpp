@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -140,7 +141,23 @@ TEST(FormulData, RelinkingEveryDocumentAtOnceLeavesTheChainsOneByOneLeaves)
         {"mixed aliases, some twice", mixed, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}, {3, 6, 0, 3, 3, 5, 1, 2, 4}},
         {"two chains and a document alone", mixed, {{0, 1}, {1, 2}, {3, 4}, {4, 5}}, {2, 4, 6, 0, 5, 1, 3}},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // and sets made at random: links of any shape, documents relinked in any order, some
+    // several times, aliases from a few (a relink turns a chain about a document by them)
+    std::mt19937 random(2012);
+    const QStringList few = {"PIT37_18", "A", "a", "B"};
+    for (int n = 0; n < 60; ++n) {
+        Case c{"made at random", {}, {}, {}};
+        const int documents = 1 + int(random() % 40);
+        for (int d = 0; d < documents; ++d)
+            c.aliases << few[int(random() % 4)];
+        for (int l = int(random() % (2 * documents)); l > 0; --l)
+            c.links.emplace_back(int(random() % documents), int(random() % documents));
+        for (int o = int(random() % (3 * documents)); o > 0; --o)
+            c.order.push_back(int(random() % documents));
+        all.push_back(c);
+    }
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<TFormulData>> oneByOne, atOnce;
         for (auto* docs : {&oneByOne, &atOnce}) {

@@ -863,6 +863,38 @@ void TFormulData::ClearMessages(const QString& Tag)
     m_messages.Clear(Tag);
 }
 
+namespace {
+
+// How many deep resets and related walks run on this thread: one begun within another walks
+// the relations as they stand (TFormulData::resetEach).
+thread_local int t_resetting = 0;
+
+thread_local quint64 t_relatedVisits = 0;
+
+// The order in which reset marks are given: of a document's own mark and its group's, the one
+// given later holds.
+std::atomic<quint64> g_resetOrder{0};
+quint64 nextResetOrder()
+{
+    return g_resetOrder.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+constexpr quint8 FullyClean = TFormulData::csFlags | TFormulData::csAllowNegative | TFormulData::csErrorCodes;
+
+} // namespace
+
+struct TFormulData::TRelatedGroup {
+    // the relations' generation the group was made under: it holds while that stands
+    quint64 Relations = 0;
+    // the documents that may have something for a reset to clear, and those with an engine
+    // that may be prepared (each listed once, as its flag says)
+    std::vector<TFormulData*> Touched;
+    std::vector<TFormulData*> Prepared;
+    // the last deep reset, which reached every document of the group, and when it was given
+    quint64 ResetMark = 0;
+    quint64 ResetOrder = 0;
+};
+
 void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
 {
     const bool Deep = Options.Deep;
@@ -871,6 +903,8 @@ void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
         if (m_inResetCalcState)
             return;
         const auto guard = RaiseFlag(m_inResetCalcState);
+        ++t_resetting;
+        const Finally done{[] { --t_resetting; }};
         resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
         return;
     }
@@ -886,21 +920,60 @@ quint64 TFormulData::NewResetMark()
 
 void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag, quint64 Reset)
 {
-    if (m_inResetCalcState || m_resetMark == Reset)
+    if (m_inResetCalcState || resetMark() == Reset)
         return;
+    if (t_resetting > 0 || !hasRelations()) {
+        resetEach(KeepAllowNegative, KeepErrorCodes, Tag, Reset);
+        return;
+    }
+    ++t_resetting;
+    const Finally done{[] { --t_resetting; }};
+    TRelatedGroup* group = currentGroup();
+    const auto guard = RaiseFlag(m_inResetCalcState);
+    if (!CalcKept)
+        resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
+    // The reset reaches every document of the group, each once, and marks them all. Of the
+    // others, one not listed as touched is clean and holds no message: its reset would
+    // change nothing. A listed one stays listed while something is left for a reset to clear.
+    group->ResetMark = Reset;
+    group->ResetOrder = nextResetOrder();
+    std::vector<TFormulData*>& touched = group->Touched;
+    size_t listed = 0;
+    for (size_t i = 0; i < touched.size(); ++i) {
+        TFormulData* d = touched[i];
+        if (d != this && !d->CalcKept && !d->m_inResetCalcState) {
+            const auto inner = RaiseFlag(d->m_inResetCalcState);
+            resetOwnCalcState(d, KeepAllowNegative, KeepErrorCodes, Tag);
+        }
+        if (d->m_calcStateClean == FullyClean && d->m_messages.Count() == 0)
+            d->m_listedTouched = false;
+        else
+            touched[listed++] = d;
+    }
+    t_relatedVisits += touched.size();
+    touched.resize(listed);
+}
+
+void TFormulData::resetEach(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag, quint64 Reset)
+{
+    ++t_resetting;
+    const Finally done{[] { --t_resetting; }};
     const auto guard = RaiseFlag(m_inResetCalcState);
     if (!CalcKept)
         resetOwnCalcState(this, KeepAllowNegative, KeepErrorCodes, Tag);
     // Every document reachable through sub, main and linked relations, each once: a reset
     // changes nothing that a second one would, and walking back into documents already reset
     // made a large set reset each document many times over.
+    const quint64 order = nextResetOrder();
     std::vector<TFormulData*> todo{this};
     m_resetMark = Reset;
+    m_resetOrder = order;
     const auto reach = [&](const auto& List) {
         for (int i = 0; i < List.Count(); ++i) {
             TFormulData* d = List.GetData(i);
-            if (d->m_resetMark != Reset) {
+            if (d->resetMark() != Reset) {
                 d->m_resetMark = Reset;
+                d->m_resetOrder = order;
                 todo.push_back(d);
             }
         }
@@ -908,6 +981,7 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
     while (!todo.empty()) {
         TFormulData* d = todo.back();
         todo.pop_back();
+        ++t_relatedVisits;
         if (d != this && !d->CalcKept) {
             if (d->m_inResetCalcState)
                 continue;
@@ -918,6 +992,115 @@ void TFormulData::ResetCalcState(bool KeepAllowNegative, bool KeepErrorCodes, co
         reach(d->m_mainDatas);
         reach(d->m_linkedDatas);
     }
+}
+
+// --- the documents related to this one ------------------------------------------------
+
+
+quint64 TFormulData::RelatedVisits()
+{
+    return t_relatedVisits;
+}
+
+void TFormulData::CountRelatedVisits(quint64 Documents)
+{
+    t_relatedVisits += Documents;
+}
+
+bool TFormulData::hasRelations() const
+{
+    return m_mainDatas.Count() > 0 || m_subDatas.Count() > 0 || m_linkedDatas.Count() > 0;
+}
+
+quint64 TFormulData::resetMark() const
+{
+    return m_group && m_group->ResetOrder > m_resetOrder ? m_group->ResetMark : m_resetMark;
+}
+
+void TFormulData::listTouched()
+{
+    // once a group while the relations stand; a group made later lists it by its state
+    m_listedTouched = true;
+    if (m_group && m_group->Relations == RelationsGeneration())
+        m_group->Touched.push_back(this);
+}
+
+TFormulData::TRelatedGroup* TFormulData::currentGroup()
+{
+    const quint64 relations = RelationsGeneration();
+    if (m_group && m_group->Relations == relations)
+        return m_group.get();
+    // the relations run both ways (each change makes both ends agree): the documents reached
+    // from this one are those reached from any of them
+    const auto group = std::make_shared<TRelatedGroup>();
+    group->Relations = relations;
+    std::vector<TFormulData*> todo;
+    const auto enter = [&](TFormulData* D) {
+        // what the group it leaves knew of its last reset goes with it
+        if (D->m_group && D->m_group->ResetOrder > D->m_resetOrder) {
+            D->m_resetMark = D->m_group->ResetMark;
+            D->m_resetOrder = D->m_group->ResetOrder;
+        }
+        D->m_group = group;
+        ++t_relatedVisits;
+        D->m_listedTouched = D->m_calcStateClean != FullyClean || D->m_messages.Count() > 0;
+        if (D->m_listedTouched)
+            group->Touched.push_back(D);
+        D->m_listedPrepared = !D->m_preparedBy.empty();
+        if (D->m_listedPrepared)
+            group->Prepared.push_back(D);
+        todo.push_back(D);
+    };
+    const auto reach = [&](const auto& List) {
+        for (int i = 0; i < List.Count(); ++i)
+            if (TFormulData* d = List.GetData(i); d && d->m_group != group)
+                enter(d);
+    };
+    enter(this);
+    while (!todo.empty()) {
+        TFormulData* d = todo.back();
+        todo.pop_back();
+        reach(d->m_subDatas);
+        reach(d->m_mainDatas);
+        reach(d->m_linkedDatas);
+    }
+    return m_group.get();
+}
+
+void TFormulData::NotePrepared(quint64 Key)
+{
+    if (std::find(m_preparedBy.begin(), m_preparedBy.end(), Key) == m_preparedBy.end())
+        m_preparedBy.push_back(Key);
+    if (m_listedPrepared)
+        return;
+    m_listedPrepared = true;
+    if (m_group && m_group->Relations == RelationsGeneration())
+        m_group->Prepared.push_back(this);
+}
+
+void TFormulData::UnprepareRelated(quint64 Key, const std::function<void(TFormulData*)>& Unprepare)
+{
+    if (!hasRelations())
+        return;
+    std::vector<TFormulData*>& prepared = currentGroup()->Prepared;
+    t_relatedVisits += prepared.size();
+    size_t listed = 0;
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        TFormulData* d = prepared[i];
+        // this document's own engine is the caller's to unprepare
+        if (d != this) {
+            if (const auto at = std::find(d->m_preparedBy.begin(), d->m_preparedBy.end(), Key);
+                at != d->m_preparedBy.end()) {
+                d->m_preparedBy.erase(at);
+                Unprepare(d);
+            }
+        }
+        if (d->m_preparedBy.empty())
+            d->m_listedPrepared = false;
+        else
+            prepared[listed++] = d;
+    }
+    prepared.resize(listed);
 }
 
 // --- relations --------------------------------------------------------------------------

@@ -163,7 +163,12 @@ public:
     const TElementAttributes* ChangedElement(const TSourceElement* Element) const;
     // Makes the copy on first use.
     TElementAttributes& ChangeElement(const TSourceElement* Element);
-    TErrorList& Messages() { return m_messages; }
+    // (taken to be changed: the document may have something for a reset to clear)
+    TErrorList& Messages()
+    {
+        noteTouchedInGroup();
+        return m_messages;
+    }
     // Lines of a field key, "=" and a help topic.
     const THelpIndex& HelpIndex() const { return m_helpIndex; }
     void SetHelpIndex(const QStringList* Lines);
@@ -273,11 +278,36 @@ public:
     static quint64 NewResetMark();
     // Told by a field whenever it takes something a reset clears (an engine flag, a message,
     // an error code, a value): until then a reset of the document has nothing to do.
-    void CalcStateTouched() { m_calcStateClean = 0; }
+    void CalcStateTouched()
+    {
+        m_calcStateClean = 0;
+        noteTouchedInGroup();
+    }
     // What the last reset left cleared and nothing has touched since (TCleanState bits).
     quint8 CalcStateClean() const { return m_calcStateClean; }
     void SetCalcStateClean(quint8 Bits) { m_calcStateClean = Bits; }
     enum TCleanState : quint8 { csFlags = 1, csAllowNegative = 2, csErrorCodes = 4 };
+
+    // --- the documents related to this one ----------------------------------------------
+    // A deep reset and a calculation's preparation reach every document related to the one
+    // they start from (through sub, main and linked relations, over any number of steps): in
+    // a set of linked returns every return, for each return calculated. The related documents
+    // form a group, made again once the relations change, which lists the few of them that
+    // may have something to clear and those with an engine that may be prepared: such a walk
+    // goes through those only, at the cost of what it changes, not of the set's size.
+    //
+    // Key, an engine's manager, prepared an engine of this document.
+    void NotePrepared(quint64 Key);
+    // Calls Unprepare for each document of this one's group, itself among them, that an
+    // engine of Key may have been prepared for since the last such call (Unprepare unprepares
+    // the document's engine of Key, if any: every other document of the group has none that
+    // is prepared); nothing for a document without relations.
+    void UnprepareRelated(quint64 Key, const std::function<void(TFormulData*)>& Unprepare);
+    // How many documents the walks over related documents (deep resets, preparations, the
+    // engines' walks) have looked at on this thread: what a calculation costs beyond its own
+    // documents, for the tests.
+    static quint64 RelatedVisits();
+    static void CountRelatedVisits(quint64 Documents);
 
     // --- relations -----------------------------------------------------------------------
     void AddMainData(TFormulData* Main);
@@ -488,6 +518,27 @@ private:
     bool m_inAddLinkedData = false;
     bool m_inResetCalcState = false;
     quint8 m_calcStateClean = 0;
-    // the mark of the last deep reset that reached the document
+    // the mark of the last deep reset that reached the document, and when it was given (a
+    // mark its group was given later counts instead)
     quint64 m_resetMark = 0;
+    quint64 m_resetOrder = 0;
+    // the group of related documents this one was last found in (current while the relations
+    // stand), whether the document is listed there among those touched since their last
+    // reset and among those with an engine that may be prepared, and the keys of the managers
+    // of such engines
+    struct TRelatedGroup;
+    std::shared_ptr<TRelatedGroup> m_group;
+    bool m_listedTouched = false;
+    bool m_listedPrepared = false;
+    std::vector<quint64> m_preparedBy;
+    void noteTouchedInGroup()
+    {
+        if (!m_listedTouched) [[unlikely]]
+            listTouched();
+    }
+    void listTouched();
+    TRelatedGroup* currentGroup();
+    bool hasRelations() const;
+    quint64 resetMark() const;
+    void resetEach(bool KeepAllowNegative, bool KeepErrorCodes, const QString& Tag, quint64 Reset);
 };

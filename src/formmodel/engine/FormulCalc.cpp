@@ -113,6 +113,7 @@ void WalkRelated(TFormulData* Data, const TWalkPath& Path, TVisit& Visit)
     };
     std::vector<TStep> steps;
     const auto enter = [&](TFormulData* D) {
+        TFormulData::CountRelatedVisits(1);
         Path.Documents.push_back(D);
         steps.push_back(TStep{D, D->WalkOwner[Path.Kind], {}});
         D->WalkOwner[Path.Kind] = Path.Owner;
@@ -180,7 +181,11 @@ void Walk(TFormulData* Data, const TWalkPath& Path, TVisit&& Visit)
 template <class TOrder, class TQuiet, class TVisit>
 void WalkQuietFirst(TFormulData* Data, TOrder&& Order, const TWalkPath& Path, TQuiet&& Quiet, TVisit&& Visit)
 {
-    if (Path.Documents.empty() && std::ranges::all_of(Order(), Quiet)) {
+    const auto quiet = [&Quiet](TFormulData* Data) {
+        TFormulData::CountRelatedVisits(1);
+        return Quiet(Data);
+    };
+    if (Path.Documents.empty() && std::ranges::all_of(Order(), quiet)) {
         // as the walk ends: nothing it finished counts for a later walk
         if (Path.Run)
             Path.NewFinishMark();
@@ -228,6 +233,7 @@ void AddWalkOrder(const TFormulData* Data, std::vector<TFormulData*>& Order, QSe
         if (!other || Seen.contains(other))
             continue;
         Seen.insert(other);
+        TFormulData::CountRelatedVisits(1);
         steps.push_back(TStep{other, RelatedCount(other)});
     }
 }
@@ -309,6 +315,7 @@ void TCustomFormulCalc::SetFormulData(TFormulData* Value)
     Value->SetAlias(GetAliasSymbol());
     if (m_calcManager)
         m_calcManager->RegisterCalc(Value, this);
+    notePrepared();
 }
 
 void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
@@ -323,6 +330,7 @@ void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
         m_formulData->SetAlias(GetAliasSymbol());
     if (Value)
         Value->RegisterCalc(m_formulData, this);
+    notePrepared();
 }
 
 QString TCustomFormulCalc::GetAliasSymbol() const
@@ -357,6 +365,18 @@ void TCustomFormulCalc::ManagerDestroyed(TFormulCalcManager* Manager)
 }
 
 // ---- flags -----------------------------------------------------------------------------------
+
+void TCustomFormulCalc::SetPrepared(bool Value)
+{
+    m_prepared = Value;
+    notePrepared();
+}
+
+void TCustomFormulCalc::notePrepared()
+{
+    if (m_prepared && m_formulData && m_calcManager)
+        m_formulData->NotePrepared(m_calcManager->Id());
+}
 
 void TCustomFormulCalc::SetVerifying(bool Value)
 {
@@ -434,7 +454,7 @@ void TCustomFormulCalc::Prepare(bool ClearErrors)
         BuildTabOrder();
     if (ClearErrors)
         m_formulData->ResetCalcState({}, CalcTag);
-    m_prepared = true;
+    SetPrepared(true);
     InitFieldLinks();
     AdoptLinkValues();
 }
@@ -615,16 +635,19 @@ bool TCustomFormulCalc::CalculationPass(TFormulField* Sender, bool Verify, bool 
                 m_formulData->ResetCalcState({.Deep = true, .KeepAllowNegative = true, .KeepErrorCodes = true},
                                              CalcTag);
             m_prepared = false;
-            // without a manager no related document has an engine to visit
+            // Every related document's engine is prepared again when it next calculates.
+            // Without a manager no related document has an engine to visit; outside any
+            // walk the documents unprepared are those whose engine may be prepared.
             if (m_calcManager) {
                 const auto unprepare = [this](TFormulData* Data) {
                     if (TCustomFormulCalc* calc = CalcOf(Data))
                         calc->m_prepared = false;
-                    return true;
                 };
-                WalkQuietFirst(m_formulData, [this]() -> const auto& { return WalkOrder(); },
-                               PathOf(m_calcManager, TFormulCalcManager::wkPrepare),
-                               unprepare, unprepare);
+                const TWalkPath path = PathOf(m_calcManager, TFormulCalcManager::wkPrepare);
+                if (path.Documents.empty())
+                    m_formulData->UnprepareRelated(m_calcManager->Id(), unprepare);
+                else
+                    Walk(m_formulData, path, unprepare);
             }
         }
         CalculateAll(false);

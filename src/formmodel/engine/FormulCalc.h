@@ -247,7 +247,9 @@ public:
     bool GetLinksDisabled() const { return m_linksDisabled; }
     bool IsBusy() const { return m_busy; }
     bool IsPrepared() const { return m_prepared; }
-    void SetPrepared(bool Value) { m_prepared = Value; }
+    // A prepared engine is noted on its document, for the preparation of a related
+    // document's calculation to find (TFormulData::UnprepareRelated).
+    void SetPrepared(bool Value);
     bool IsExcluded() const { return m_excluded; }
     void SetExcluded(bool Value) { m_excluded = Value; }
     // The field being calculated. A routine given it may read its value as it stands, so it
@@ -440,6 +442,7 @@ protected:
     // begun (with the values the round found).
     void TakeBackIfKept();
     void takeBack();
+    void notePrepared();
     // the current field to be put back after a nested calculation (not a read of it)
     TFormulField* CurrentFieldToRestore() const { return m_currentField; }
     void SetCurrentFields(TFormulField* Current, TFormulField* Message)

@@ -171,6 +171,7 @@ void TEngineSet::insert(const TCustomFormulCalc* Calc)
     if (!contains(Calc)) {
         Calc->RoundMarks[m_place] = m_mark;
         ++m_count;
+        ++m_changes;
     }
 }
 
@@ -179,6 +180,7 @@ void TEngineSet::remove(const TCustomFormulCalc* Calc)
     if (contains(Calc)) {
         Calc->RoundMarks[m_place] = 0;
         --m_count;
+        ++m_changes;
     }
 }
 
@@ -188,6 +190,7 @@ void TEngineSet::clear()
     static std::atomic<quint64> marks{0};
     m_mark = marks.fetch_add(1, std::memory_order_relaxed) + 1;
     m_count = 0;
+    ++m_changes;
 }
 
 bool TFormulCalcManager::AllEnginesIn(const TEngineSet& Engines) const
@@ -197,11 +200,20 @@ bool TFormulCalcManager::AllEnginesIn(const TEngineSet& Engines) const
     // then a walk this sends finds nothing to run.
     if (Engines.size() < m_calcOfData.size())
         return false;
+    // Asked by every pass of every engine: the answer stands while neither the set nor the
+    // engines entered change (a set of thousands of returns asks it for each of them).
+    TEngineSet::TAllIn& known = Engines.m_allIn;
+    if (known.Changes == Engines.Changes() && known.Engines == m_enginesGeneration)
+        return known.All;
+    known = {Engines.Changes(), m_enginesGeneration, true};
+    TFormulData::CountRelatedVisits(quint64(m_calcOfData.size()));
     // the engines a document's look-up can give
     for (auto it = m_calcOfData.cbegin(); it != m_calcOfData.cend(); ++it)
-        if (!Engines.contains(it.value()))
-            return false;
-    return true;
+        if (!Engines.contains(it.value())) {
+            known.All = false;
+            break;
+        }
+    return known.All;
 }
 
 const TFormulCalcManager::TEngineAnswers& TFormulCalcManager::EngineAnswers() const

@@ -33,11 +33,23 @@ public:
     void remove(const TCustomFormulCalc* Calc);
     void clear();
     qsizetype size() const { return m_count; }
+    // Moves with every change of the set: an answer about it holds while this stands.
+    quint64 Changes() const { return m_changes; }
 
 private:
+    friend class TFormulCalcManager;
     int m_place;
     quint64 m_mark = 0;
     qsizetype m_count = 0;
+    quint64 m_changes = 0;
+    // TFormulCalcManager::AllEnginesIn's last answer, and the set's changes and the manager's
+    // engines it was given under
+    struct TAllIn {
+        quint64 Changes = ~quint64(0);
+        quint64 Engines = 0;
+        bool All = false;
+    };
+    mutable TAllIn m_allIn;
 };
 
 // The calculation manager of one document window: it makes the engine of each document of the
@@ -144,6 +156,8 @@ public:
     // (what the engines leave out is checked against it).
     bool KeepEveryPass = false;
     int RecalcDepth() const { return m_recalcDepth; }
+    // This manager's key among the managers of a process.
+    quint64 Id() const { return m_id; }
 
     // Per round: the fields pulled through links, and the engines a related engine has
     // recalculated already (calculation and suggestion, not verifying and verifying).
