@@ -27,6 +27,12 @@ struct TPagesTextReading {
     QString Error;  // empty when the text reads
 };
 
+// What a page text that selects more pages than kMaxPagesRange is told.
+inline QString PagesTooManyText()
+{
+    return QStringLiteral("tekst wybiera więcej niż %1 stron").arg(kMaxPagesRange);
+}
+
 inline TPagesTextReading ReadPagesText(const QString& Text)
 {
     TPagesTextReading r;
@@ -38,7 +44,7 @@ inline TPagesTextReading ReadPagesText(const QString& Text)
         return false;
     };
     const auto tooMany = [&r] {
-        r.Error = QStringLiteral("tekst wybiera więcej niż %1 stron").arg(kMaxPagesRange);
+        r.Error = PagesTooManyText();
         r.Pages.clear();
         return false;
     };

@@ -414,7 +414,7 @@ QString ExpandPageRanges(const QString& Text, QString* Error)
             continue;
         formqel::TPagesTextReading reading = formqel::ReadPagesText(Text.mid(start, i - start));
         if (reading.Error.isEmpty() && written + qsizetype(reading.Pages.size()) > formqel::kMaxPagesRange)
-            reading.Error = QStringLiteral("tekst wybiera więcej niż %1 stron").arg(formqel::kMaxPagesRange);
+            reading.Error = formqel::PagesTooManyText();
         if (!reading.Error.isEmpty()) {
             if (Error && Error->isEmpty())
                 *Error = reading.Error;

@@ -517,21 +517,25 @@ void TFrame_HTML::Print()
     if (m_noPrint || m_viewer->source().isEmpty())
         return;
     // the printers come with the print module, loaded now: without it, its message and no print
-    RunGuarded([this] {
-        // a print server that does not answer: said, within seconds
-        const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-        const std::unique_ptr<QDialog> dialog =
-            printer ? PrintSupport::CreatePrintDialog(*printer, this, PrintedPageCount(m_viewer->document(), *printer)) : nullptr;
-        if (!dialog)
-            throw EQelError(PrintServerBusyText());
-        if (RunDialog(*dialog) != QDialog::Accepted)
-            return;
-        if (!printer->PageRangeChosen())
-            printer->SetFromTo(0, 0); // every page
-        if (const QString barrier = printer->JobBarrier(); !barrier.isEmpty())
-            throw EQelError(barrier);
-        m_viewer->document()->print(&printer->Device());
-    });
+    RunGuarded([this] { PrintTextDocument(m_viewer->document(), this, true); });
+}
+
+void TFrame_HTML::PrintTextDocument(QTextDocument* Document, QWidget* Parent, bool OfferPages)
+{
+    // a print server that does not answer: said, within seconds
+    const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
+    const std::unique_ptr<QDialog> dialog =
+        printer ? PrintSupport::CreatePrintDialog(*printer, Parent, OfferPages ? PrintedPageCount(Document, *printer) : 0)
+                : nullptr;
+    if (!dialog)
+        throw EQelError(PrintServerBusyText());
+    if (RunDialog(*dialog) != QDialog::Accepted)
+        return;
+    if (!OfferPages || !printer->PageRangeChosen())
+        printer->SetFromTo(0, 0); // every page
+    if (const QString barrier = printer->JobBarrier(); !barrier.isEmpty())
+        throw EQelError(barrier);
+    Document->print(&printer->Device());
 }
 
 void TFrame_HTML::popup(const QPoint& Pos)

@@ -69,6 +69,10 @@ public:
     void Print();
     // The number of pages the viewer's document prints on Printer's page.
     static int PrintedPageCount(QTextDocument* Document, class TPrinterDevice& Printer);
+    // Document printed on the default printer once the print dialog over Parent is accepted,
+    // offering the choice of its pages when OfferPages (else every page prints); what stops it
+    // (a print server that does not answer, a queue that takes no job) is thrown as EQelError.
+    static void PrintTextDocument(QTextDocument* Document, QWidget* Parent, bool OfferPages);
 
     const QString& ArchiveName() const { return m_archiveName; }
     const QString& CurrentPage() const { return m_currentPage; }

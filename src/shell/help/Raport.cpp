@@ -1,16 +1,15 @@
 #include "Raport.h"
 
 #include "HelpLinks.h"
+#include "HtmlFrame.h"
 
 #include "base/ApliParams.h"
-#include "base/BoundedAsk.h"
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/SafeFile.h"
 #include "base/Seams.h"
 #include "base/gui/FormPlacement.h"
 #include "base/gui/WindowRoutines.h"
-#include "base/gui/print/PrintSupport.h"
 #include "sets/HandleException.h"
 
 #include <QApplication>
@@ -202,19 +201,7 @@ void Tform_Raport::b_KopiujClick()
 void Tform_Raport::b_DrukujClick()
 {
     // the printers come with the print module, loaded now: without it, its message and no print
-    RunGuarded([this] {
-        // a print server that does not answer: said, within seconds
-        const std::unique_ptr<TPrinterDevice> printer = PrintSupport::CreateDefaultPrinter();
-        const std::unique_ptr<QDialog> dialog = printer ? PrintSupport::CreatePrintDialog(*printer, this) : nullptr;
-        if (!dialog)
-            throw EQelError(PrintServerBusyText());
-        if (RunDialog(*dialog) != QDialog::Accepted)
-            return;
-        printer->SetFromTo(0, 0);
-        if (const QString barrier = printer->JobBarrier(); !barrier.isEmpty())
-            throw EQelError(barrier);
-        HTMLViewer1->document()->print(&printer->Device());
-    });
+    RunGuarded([this] { TFrame_HTML::PrintTextDocument(HTMLViewer1->document(), this, false); });
 }
 
 void Tform_Raport::b_WyslijRaportClick()

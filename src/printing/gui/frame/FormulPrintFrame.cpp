@@ -330,7 +330,6 @@ void TFrame_FormulPrint::buildPageBars()
     label(tbPages, QStringLiteral("Strony: "));
     c_Pages = combo(tbPages, "c_Pages", true);
     c_Pages->setMinimumContentsLength(20);
-    // this window reads no ranges, unlike the layout library's print window
     c_Pages->setToolTip(PagesTextHint());
     QAction* apply = AddToolAction(tbPages, "b_PagesApply", QStringLiteral("Zastosuj"));
     QAction* make = AddToolAction(tbPages, "b_MakePages", QStringLiteral("Generuj"));
@@ -1048,11 +1047,10 @@ void TFrame_FormulPrint::b_PagesApplyClick()
         return;
     // a range that does not read is said, and the sheets stay as they were
     if (const QString error = PagesTextError(c_Pages->currentText()); !error.isEmpty()) {
-        static bool saying = false;  // the box takes the focus: the text is not applied again meanwhile
-        if (!saying) {
-            saying = true;
+        if (!m_sayingPagesError) {
+            m_sayingPagesError = true;
             ShowMessageBox(error, QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
-            saying = false;
+            m_sayingPagesError = false;
         }
         return;
     }

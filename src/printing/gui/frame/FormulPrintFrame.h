@@ -190,6 +190,9 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    // the page text's error box is up: it takes the focus, and the text is not applied again
+    // meanwhile
+    bool m_sayingPagesError = false;
     void buildControls();
     void buildSheet();
     void buildTimers();
