@@ -71,6 +71,16 @@ void SetLinksForPitDOwner(TPITFormulCalc* E);
 // whatever order they are calculated in.
 bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn);
 
+// While no return of the set says where the set's PIT/D ("PITD") goes (PIT-36 318, PIT-37
+// 132, PIT-28 135, of either person, all empty) and none has aligned those marks yet (its
+// hidden 705 or 702 empty, as in a data text written by hand), and the PIT/D takes part and is
+// tied to one of the set's returns, the marks are made those of the tie: none on the return it
+// is tied to, box 1 on the other return of the same person, box 2 on the other person's
+// returns. Every return then reads the same marks whichever of them is calculated first. A
+// mark the user ticks, and marks once aligned, stay as the user and the returns leave them.
+// OwnState is the hidden state position of E's own return.
+void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState);
+
 // Runs Read with the calculation of E disabled, so that reading the other documents of the
 // set does not calculate this one; the state is restored also when Read fails.
 template <class TRead>

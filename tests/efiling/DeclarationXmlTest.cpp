@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 namespace {
 
 TReturnXml Generate(TFormulData* Return, ScriptedQuestions* Questions = nullptr)
@@ -600,6 +603,53 @@ TEST(DeclarationXml, ASharedPitDIsDeclaredWithTheReturnItIsTiedTo)
                 first[alias] = xml;
             else
                 EXPECT_EQ(xml, first[alias]);
+        }
+    }
+}
+
+// The same couple with a PIT-28 each: the four declarations say where the PIT/D went as the
+// tie says, whichever return comes first in the set.
+TEST(DeclarationXml, EachReturnOfTheCoupleSaysWhereTheirPitDWent)
+{
+    const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
+    std::vector<QByteArray> blocks;  // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37
+    for (qsizetype at = text.indexOf("[BEGINDATA]"); at >= 0;) {
+        const qsizetype next = text.indexOf("[BEGINDATA]", at + 1);
+        blocks.push_back(text.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    ASSERT_EQ(blocks.size(), 5u);
+    const struct {
+        const char* alias;
+        std::vector<const char*> present, absent;
+    } returns[] = {
+        {"PIT37_18", {"<P_129>1</P_129>", "<PIT-D"}, {"<P_132>"}},
+        {"PIT37_18_M", {"<P_132>2</P_132>", "<P_133>3</P_133>", "<P_134>90010100009</P_134>"}, {"<P_129>", "<PIT-D"}},
+        {"P28_16A", {"<P_135>1</P_135>", "<P_136>3</P_136>"}, {"<P_131>", "<PIT-D"}},
+        {"P28_16A_M", {"<P_135>2</P_135>", "<P_136>3</P_136>", "<P_137>90010100009</P_137>"}, {"<P_131>", "<PIT-D"}},
+    };
+    std::map<QString, QString> first;
+    // his, hers, his PIT-28 and hers; the PIT-28s first
+    for (const auto& order : {std::array<int, 4>{0, 2, 1, 3}, std::array<int, 4>{1, 3, 0, 2}}) {
+        QByteArray set;
+        for (const int i : order)
+            set += blocks[size_t(i)];
+        const QString path = TestRootDir() + QStringLiteral("/malzonkowie28.txt");
+        ASSERT_TRUE(WriteFileBytes(path, set + blocks[4]));
+        for (const auto& r : returns) {
+            SCOPED_TRACE(testing::Message() << r.alias << ", returns in the order " << order[0] << order[1] << order[2] << order[3]);
+            int status = -1;
+            QString xml;
+            const QStringList err = RunEdekxml({path, QString::fromLatin1(r.alias)}, status, &xml);
+            EXPECT_EQ(status, 0) << err.join(QLatin1Char('\n')).toStdString();
+            for (const char* element : r.present)
+                EXPECT_TRUE(xml.contains(QLatin1String(element))) << element;
+            for (const char* element : r.absent)
+                EXPECT_FALSE(xml.contains(QLatin1String(element))) << element;
+            if (!first.count(QString::fromLatin1(r.alias)))
+                first[QString::fromLatin1(r.alias)] = xml;
+            else
+                EXPECT_EQ(xml, first[QString::fromLatin1(r.alias)]);
         }
     }
 }

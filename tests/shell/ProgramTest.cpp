@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -793,6 +795,95 @@ TEST_F(ProgramBatch, AnAttachmentBelongsToTheReturnOfTheAttachmentItComesWith)
             EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const QString& l) {
                 return l == QLatin1String(figure) || l.startsWith(QLatin1String(figure) + QLatin1Char(','));
             })) << figure << "\n" << own.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A couple filing apart, each with a PIT-37 and a PIT-28, and one mortgage PIT/D, their returns
+// linked each to the one before as the window links the returns of a set: the return the PIT/D
+// is tied to carries it, the other returns say where it went (the same person's other return
+// box 1, the other person's box 2 with the carrier's PESEL), and every figure is the same
+// whatever the order of the returns, which is the order they are calculated in.
+TEST_F(ProgramBatch, ASharedPitDGoesWithTheReturnItIsTiedToWhateverTheOrderOfTheReturns)
+{
+    const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
+    std::vector<QByteArray> blocks;  // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37
+    for (qsizetype at = text.indexOf("[BEGINDATA]"); at >= 0;) {
+        const qsizetype next = text.indexOf("[BEGINDATA]", at + 1);
+        // linked below in the order of each case
+        blocks.push_back(QString::fromLatin1(text.mid(at, next < 0 ? -1 : next - at))
+                             .remove(QRegularExpression(QStringLiteral("LDID\\d+=\\w+\r\n")))
+                             .toLatin1());
+        at = next;
+    }
+    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_TRUE(blocks[4].contains("MDID1=MAZ\r\n"));
+    // each block of the output as alias -> position -> value (its attributes left out)
+    const auto written = [this] {
+        std::map<QString, std::map<QString, QString>> blocks;
+        QString alias;
+        bool fields = false;
+        for (const QString& line : readLines(dir.filePath(QStringLiteral("out.txt")))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            const QString key = line.left(eq), value = line.mid(eq + 1).section(QLatin1Char(','), 0, 0);
+            if (line == QLatin1String("[BEGINDATA]"))
+                fields = false;
+            else if (line == QLatin1String("[FormulData]"))
+                fields = true;
+            else if (!fields && (key == QLatin1String("ProjectSymbol") || key.compare(QLatin1String("alias"), Qt::CaseInsensitive) == 0))
+                alias = value;
+            else if (fields && eq > 0)
+                blocks[alias][key] = value;
+        }
+        return blocks;
+    };
+    const struct {
+        const char* tie;
+        std::vector<std::array<const char*, 3>> figures;  // alias, position, value
+    } ties[] = {
+        {"MAZ",
+         {{"PIT37_18", "129", "1"}, {"PIT37_18", "132", ""}, {"PIT37_18", "99", "8149.75"}, {"PIT37_18", "105", "7056.00"},
+          {"PIT37_18_M", "129", ""}, {"PIT37_18_M", "99", "0.00"}, {"PIT37_18_M", "105", "3123.00"},
+          {"PIT37_18_M", "132", "001"}, {"PIT37_18_M", "134", "90010100009"}, {"P28_16A", "135", "01"},
+          {"P28_16A_M", "135", "001"}, {"P28_16A_M", "137", "90010100009"}}},
+        {"ZONA28",
+         {{"P28_16A_M", "131", "1"}, {"P28_16A_M", "135", ""}, {"PIT37_18_M", "129", ""}, {"PIT37_18_M", "132", "01"},
+          {"PIT37_18", "129", ""}, {"PIT37_18", "132", "001"}, {"PIT37_18", "134", "92071300002"},
+          {"P28_16A", "135", "001"}, {"P28_16A", "137", "92071300002"}}},
+    };
+    // his, hers, his PIT-28 and hers; hers first; the PIT-28s first; her PIT-28 first
+    const std::array<int, 4> orders[] = {{0, 2, 1, 3}, {2, 0, 3, 1}, {1, 3, 0, 2}, {3, 2, 1, 0}};
+    for (const auto& tie : ties) {
+        std::map<QString, std::map<QString, QString>> first;
+        for (const auto& order : orders) {
+            SCOPED_TRACE(testing::Message() << "tied to " << tie.tie << ", returns in the order " << order[0] << order[1]
+                                            << order[2] << order[3]);
+            QByteArray set, before;
+            for (const int i : order) {
+                QByteArray block = blocks[size_t(i)];
+                const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("\r\nID=(\\w+)\r\n")).match(QString::fromLatin1(block));
+                ASSERT_TRUE(id.hasMatch());
+                if (!before.isEmpty())
+                    block.insert(id.capturedEnd(), "LDID1=" + before + "\r\n");
+                before = id.captured(1).toLatin1();
+                set += block;
+            }
+            set += QByteArray(blocks[4]).replace("MDID1=MAZ\r\n", QByteArray("MDID1=") + tie.tie + "\r\n");
+            ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
+            const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            const auto out = written();
+            for (const auto& [alias, position, value] : tie.figures) {
+                const auto block = out.find(QString::fromLatin1(alias));
+                ASSERT_NE(block, out.end()) << alias;
+                const auto field = block->second.find(QString::fromLatin1(position));
+                EXPECT_EQ(field == block->second.end() ? QString() : field->second, QString::fromLatin1(value))
+                    << alias << " " << position;
+            }
+            if (first.empty())
+                first = out;
+            else
+                EXPECT_TRUE(out == first) << "the figures differ from those of the first order";
+        }
     }
 }
 

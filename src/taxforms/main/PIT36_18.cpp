@@ -683,8 +683,10 @@ void RefreshPit36Context(TPITFormulCalc* PolaFormul)
     if (!E)
         return;
     SetLinksForPitDOwner(E);
-    if (E->FullContext)
+    if (E->FullContext) {
+        AlignPitDMarksToTie(E, 705);
         FullContext(E);
+    }
 }
 
 long double SumPitZGColumn(int No, TPolaFormulPIT36_18* E, quint8 AllCountries)

@@ -425,8 +425,10 @@ void RefreshPit37Context(TPITFormulCalc* PolaFormul)
     if (!E)
         return;
     SetLinksForPitDOwner(E);
-    if (E->FullContext)
+    if (E->FullContext) {
+        AlignPitDMarksToTie(E, 702);
         FullContext(E);
+    }
 }
 
 QVariant Pit37Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)

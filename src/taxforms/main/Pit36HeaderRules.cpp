@@ -441,14 +441,14 @@ void MarkOtherReturns(const TPit36Call& C)
     }
     if (o.Pit28Active)
         SetPozTextOf(E, o.Pit28, 135, first);
-    // a return the PIT/D is tied to says so itself: the other person's return does not tell it
-    // where the PIT/D goes, whichever of them is calculated first
+    // the returns of the person the PIT/D is tied to say where it goes: the other person's
+    // returns do not tell them, whichever of them is calculated first
     const bool says = !PitDTiedToOtherPerson(E, E->IsTaxpayerReturn);
     if (says && o.MainIs36)
         SetPozTextOf(E, o.Main, 318, main);
     else if (says && o.MainIs37)
         SetPozTextOf(E, o.Main, 132, main);
-    if (o.OtherPit28Active)
+    if (says && o.OtherPit28Active)
         SetPozTextOf(E, o.OtherPit28, 135, third);
 }
 

@@ -211,14 +211,14 @@ void PitDOwner(const TPit37Call& C)
             const bool hasOppositePIT37 = thisSideOwn ? E.HasOtherPIT37 : E.HasOwnPIT37;
             if (hasSameP28)
                 SetPozTextOf(&E, E.SideAlias(QStringLiteral("P28_16A"), thisSideOwn), 135, sameP28);
-            // a return the PIT/D is tied to says so itself: the other person's return does not
-            // tell it where the PIT/D goes, whichever of them is calculated first
+            // the returns of the person the PIT/D is tied to say where it goes: the other
+            // person's returns do not tell them, whichever of them is calculated first
             const bool says = !PitDTiedToOtherPerson(&E, E.IsTaxpayerReturn);
             if (says && hasOppositePIT36)
                 SetPozTextOf(&E, E.SideAlias(QStringLiteral("PIT36_18"), !thisSideOwn), 318, oppositeReturn);
             else if (says && hasOppositePIT37)
                 SetPozTextOf(&E, E.SideAlias(QStringLiteral("PIT37_18"), !thisSideOwn), 132, oppositeReturn);
-            if (hasOppositeP28)
+            if (says && hasOppositeP28)
                 SetPozTextOf(&E, E.SideAlias(QStringLiteral("P28_16A"), !thisSideOwn), 135, oppositeP28);
         }
         const auto recalc = [&E](bool Present, const QString& Symbol, bool Own, std::vector<int> Ns) {

@@ -396,8 +396,10 @@ void RefreshPit28Context(TPITFormulCalc* PolaFormul)
     if (!E)
         return;
     SetLinksForPitDOwner(E);
-    if (E->FullContext)
+    if (E->FullContext) {
+        AlignPitDMarksToTie(E, 702);
         FullContext(E);
+    }
 }
 
 QVariant Pit28Info(quint8 Nr, TPITFormulCalc* PolaFormul, quint16 NrPola)

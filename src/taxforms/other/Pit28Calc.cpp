@@ -435,10 +435,16 @@ void PitDPlacement(const Call& C)
             otherChoice = QStringLiteral("001");
             otherP28 = QStringLiteral("001");
         }
-        // a side with a PIT-36 and a PIT-37 keeps the choice in its main return, the PIT-37
-        WriteChoice(E, E->MainAlias[own], ownChoice);
-        WriteChoice(E, E->MainAlias[other], otherChoice);
-        if (E->Has28[other])
+        // a side with a PIT-36 and a PIT-37 keeps the choice in its main return, the PIT-37;
+        // the returns of the person the PIT/D is tied to say where it goes: the other person's
+        // returns do not tell them, whichever of them is calculated first
+        const bool says = !PitDTiedToOtherPerson(E, E->TaxpayerReturn);
+        const auto person = [E](const QString& Alias) { return Alias.endsWith(QLatin1String("_M")) != E->TaxpayerReturn; };
+        if (says || person(E->MainAlias[own]))
+            WriteChoice(E, E->MainAlias[own], ownChoice);
+        if (says || person(E->MainAlias[other]))
+            WriteChoice(E, E->MainAlias[other], otherChoice);
+        if (E->Has28[other] && (says || person(E->P28Alias[other])))
             SetPozTextOf(E, E->P28Alias[other], 135, otherP28);
     }
     for (int side : {0, 1}) {
