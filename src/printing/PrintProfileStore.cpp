@@ -2,6 +2,7 @@
 
 #include "base/ApliParams.h"
 #include "base/Cp1250.h"
+#include "base/QelUtils.h"
 #include "printing/PrintSettingsText.h"
 #include "printing/StoredTexts.h"
 
@@ -45,11 +46,6 @@ QString fromHex(const QString& Hex)
 {
     const QByteArray bytes = Hex.toLatin1();
     return QString::fromUtf8(QByteArray::fromHex(bytes.left(bytes.size() / 2 * 2)));
-}
-
-QString toHex(const QString& Text)
-{
-    return QString::fromLatin1(Text.toUtf8().toHex().toUpper());
 }
 
 // ---- the library's own section
@@ -267,7 +263,7 @@ std::optional<QString> loadList(TApliParams& P)
     bool moved = false;
     rest = moveOldProfiles(P, rest, moved);
     if (moved)
-        setLibraryValue(P, kListId, toHex(listText(rest)));
+        setLibraryValue(P, kListId, BufferToHex(listText(rest).toUtf8()));
 
     QList<TListLine> lines;
     std::optional<TListLine> select;
@@ -287,7 +283,7 @@ std::optional<QString> loadList(TApliParams& P)
         lines << *select;
     if (!kept && lines.isEmpty())
         return std::nullopt;
-    return toHex(listText(lines));
+    return BufferToHex(listText(lines).toUtf8());
 }
 
 void saveList(TApliParams& P, const QString& Value)
@@ -315,7 +311,7 @@ void saveList(TApliParams& P, const QString& Value)
         }
         given.Ids = kept;
     }
-    setLibraryValue(P, kListId, toHex(listText(rest)));
+    setLibraryValue(P, kListId, BufferToHex(listText(rest).toUtf8()));
 }
 
 }  // namespace
@@ -324,12 +320,10 @@ std::optional<QString> LoadLibraryValue(TApliParams& Params, const QString& Id)
 {
     if (Id == kListId)
         return loadList(Params);
-    if (listed(Params, Id)) {
+    if (listed(Params, Id))
         if (const std::optional<QString> data = machineValue(Params, profileSection(Id), kLibraryData))
             return DecodeStoredText(*data);
-        // made in the own window or by printexport: the library's defaults for its printer
-        return libraryValue(Params, Id);
-    }
+    // not listed, or made in the own window or by printexport: the library's defaults for its printer
     return libraryValue(Params, Id);
 }
 
@@ -345,7 +339,7 @@ void SaveLibraryValue(TApliParams& Params, const QString& Id, const QString& Val
 
 void DeleteLibraryValue(TApliParams& Params, const QString& Id)
 {
-    if (Id != kListId && listed(Params, Id)) {
+    if (listed(Params, Id)) {
         Params.SetSectionScope(profileSection(Id), kMachineScope);
         Params.DeleteSectionKey(profileSection(Id), kLibraryData);
     } else {

@@ -112,18 +112,45 @@ void SetLinksForPitDOwner(TPITFormulCalc* E)
     SetLinksDisabled(E, disable);
 }
 
-bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn)
+namespace {
+
+// The positions that say where the set's PIT/D goes, of the taxpayer's returns and then of the
+// spouse's, with the hidden position that remembers what they were last aligned with.
+struct TPitDMark {
+    QString Alias;
+    int Pos;
+    int State;
+};
+const TPitDMark PitDMarks[] = {
+    {QStringLiteral("PIT36_18"), 318, 705},   {QStringLiteral("PIT37_18"), 132, 702},
+    {QStringLiteral("P28_16A"), 135, 702},    {QStringLiteral("PIT36_18_M"), 318, 705},
+    {QStringLiteral("PIT37_18_M"), 132, 702}, {QStringLiteral("P28_16A_M"), 135, 702}};
+const QString PitDAlias = QStringLiteral("PITD");
+
+bool isSpouseMark(const TPitDMark* M)
 {
-    static const QString PitD = QStringLiteral("PITD");
-    static const QString Returns[] = {QStringLiteral("PIT36_18"), QStringLiteral("PIT37_18"), QStringLiteral("P28_16A")};
-    const TCustomFormulCalc* pitD = E->LookupCalc(PitD);
+    return M - PitDMarks >= 3;
+}
+
+// The return of the set the PIT/D is tied to (MDID1), null when it is tied to none of them.
+const TPitDMark* pitDTie(TPITFormulCalc* E)
+{
+    const TCustomFormulCalc* pitD = E->LookupCalc(PitDAlias);
     const TFormulData* data = pitD ? pitD->FormulData() : nullptr;
     if (!data || data->MainDataCount() == 0 || !data->GetMainData(0))
-        return false;
-    const QString main = data->GetMainData(0)->GetAlias();
-    const QString other = TaxpayerReturn ? QStringLiteral("_M") : QString();
-    return std::any_of(std::begin(Returns), std::end(Returns),
-                       [&](const QString& Alias) { return SameTextPL(main, Alias + other); });
+        return nullptr;
+    const QString tie = data->GetMainData(0)->GetAlias();
+    const TPitDMark* tied = std::find_if(std::begin(PitDMarks), std::end(PitDMarks),
+                                         [&](const TPitDMark& M) { return SameTextPL(tie, M.Alias); });
+    return tied == std::end(PitDMarks) ? nullptr : tied;
+}
+
+} // namespace
+
+bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn)
+{
+    const TPitDMark* tied = pitDTie(E);
+    return tied && isSpouseMark(tied) == TaxpayerReturn;
 }
 
 void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState)
@@ -131,35 +158,19 @@ void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState)
     // most refreshes come after the first alignment: this return's own state says so at once
     if (const TFormulField* own = E->FindPositionField(OwnState); own && !own->GetValueText().isEmpty())
         return;
-    static const QString PitD = QStringLiteral("PITD");
-    struct TMark {
-        QString Alias;
-        int Pos;
-        int State;  // the hidden position that remembers what the marks were last aligned with
-    };
-    // the taxpayer's returns, then the spouse's
-    static const TMark Marks[] = {
-        {QStringLiteral("PIT36_18"), 318, 705},   {QStringLiteral("PIT37_18"), 132, 702},
-        {QStringLiteral("P28_16A"), 135, 702},    {QStringLiteral("PIT36_18_M"), 318, 705},
-        {QStringLiteral("PIT37_18_M"), 132, 702}, {QStringLiteral("P28_16A_M"), 135, 702}};
-    const TCustomFormulCalc* pitD = E->LookupCalc(PitD);
-    const TFormulData* data = pitD ? pitD->FormulData() : nullptr;
-    if (!data || data->MainDataCount() == 0 || !data->GetMainData(0))
-        return;
-    const QString tie = data->GetMainData(0)->GetAlias();
     const auto present = [E](const QString& Alias) { return HasSetDocumentP(E, Alias) && IsPozInSetOf(E, Alias, 0, TChoiceSet()); };
-    const TMark* tied = std::find_if(std::begin(Marks), std::end(Marks), [&](const TMark& M) { return SameTextPL(tie, M.Alias); });
-    if (tied == std::end(Marks) || !present(PitD) || !present(tied->Alias))
+    const TPitDMark* tied = pitDTie(E);
+    if (!tied || !present(PitDAlias) || !present(tied->Alias))
         return;
     // Positions as they stand: a read through the engine would calculate them, and with them
     // the alignment of their return, before the context of this refresh is read.
-    const auto field = [E](const TMark& M, int Pos) {
+    const auto field = [E](const TPitDMark& M, int Pos) {
         const TCustomFormulCalc* calc = E->LookupCalc(M.Alias);
         return calc ? calc->FindPositionField(Pos) : nullptr;
     };
     // a mark the user ticked, or marks a return has once aligned, are the user's and the
     // returns' to keep
-    for (const TMark& m : Marks) {
+    for (const TPitDMark& m : PitDMarks) {
         if (!present(m.Alias))
             continue;
         const TFormulField* state = field(m, m.State);
@@ -167,11 +178,10 @@ void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState)
         if ((state && !state->GetValueText().isEmpty()) || (mark && mark->GetChoices().any()))
             return;
     }
-    const bool tiedToSpouse = tied - Marks >= 3;
-    for (const TMark& m : Marks) {
+    for (const TPitDMark& m : PitDMarks) {
         if (!present(m.Alias))
             continue;
-        const int box = &m == tied ? 0 : ((&m - Marks >= 3) == tiedToSpouse ? 1 : 2);
+        const int box = &m == tied ? 0 : (isSpouseMark(&m) == isSpouseMark(tied) ? 1 : 2);
         if (box != 0)
             SetPozTextOf(E, m.Alias, m.Pos, box == 1 ? QStringLiteral("01") : QStringLiteral("001"));
     }

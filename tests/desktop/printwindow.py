@@ -379,10 +379,7 @@ def library_window_walk(program, shots):
         def open_with_queue():
             # the question left hanging before ends once the server answers; a window opened
             # before that still says so, and is closed and opened again
-            walk.menu(d, "Plik", "Drukuj")
-            d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
-            if title not in d.state()["modal"]:
-                d.click_rect(d.wait_rect("button Nie"))
+            ask_library_print(d, title)
             d.wait(lambda: title in d.state()["modal"], "the print window", 60)
             if d.ask("label l_PrintersUnread") == "none":
                 return True

@@ -612,12 +612,8 @@ TEST(DeclarationXml, ASharedPitDIsDeclaredWithTheReturnItIsTiedTo)
 TEST(DeclarationXml, EachReturnOfTheCoupleSaysWhereTheirPitDWent)
 {
     const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
-    std::vector<QByteArray> blocks;  // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37
-    for (qsizetype at = text.indexOf("[BEGINDATA]"); at >= 0;) {
-        const qsizetype next = text.indexOf("[BEGINDATA]", at + 1);
-        blocks.push_back(text.mid(at, next < 0 ? -1 : next - at));
-        at = next;
-    }
+    // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37
+    const std::vector<QByteArray> blocks = DataTextBlocks(text);
     ASSERT_EQ(blocks.size(), 5u);
     const struct {
         const char* alias;

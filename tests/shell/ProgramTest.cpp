@@ -806,15 +806,11 @@ TEST_F(ProgramBatch, AnAttachmentBelongsToTheReturnOfTheAttachmentItComesWith)
 TEST_F(ProgramBatch, ASharedPitDGoesWithTheReturnItIsTiedToWhateverTheOrderOfTheReturns)
 {
     const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
-    std::vector<QByteArray> blocks;  // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37
-    for (qsizetype at = text.indexOf("[BEGINDATA]"); at >= 0;) {
-        const qsizetype next = text.indexOf("[BEGINDATA]", at + 1);
-        // linked below in the order of each case
-        blocks.push_back(QString::fromLatin1(text.mid(at, next < 0 ? -1 : next - at))
-                             .remove(QRegularExpression(QStringLiteral("LDID\\d+=\\w+\r\n")))
-                             .toLatin1());
-        at = next;
-    }
+    // his PIT-37, his PIT-28, her PIT-37, hers, the PIT/D tied to his PIT-37; linked below in the
+    // order of each case
+    std::vector<QByteArray> blocks = DataTextBlocks(text);
+    for (QByteArray& block : blocks)
+        block = QString::fromLatin1(block).remove(QRegularExpression(QStringLiteral("LDID\\d+=\\w+\r\n"))).toLatin1();
     ASSERT_EQ(blocks.size(), 5u);
     ASSERT_TRUE(blocks[4].contains("MDID1=MAZ\r\n"));
     // each block of the output as alias -> position -> value (its attributes left out)

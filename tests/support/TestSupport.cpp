@@ -21,6 +21,17 @@ bool WriteFileBytes(const QString& Path, const QByteArray& Bytes)
     return f.open(QIODevice::WriteOnly) && f.write(Bytes) == Bytes.size() && f.flush();
 }
 
+std::vector<QByteArray> DataTextBlocks(const QByteArray& Text)
+{
+    std::vector<QByteArray> blocks;
+    for (qsizetype at = Text.indexOf("[BEGINDATA]"); at >= 0;) {
+        const qsizetype next = Text.indexOf("[BEGINDATA]", at + 1);
+        blocks.push_back(Text.mid(at, next < 0 ? -1 : next - at));
+        at = next;
+    }
+    return blocks;
+}
+
 int ScriptedUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
 {
     shown.push_back({text, caption, flags});

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // Shared helpers of the test executables.
 
@@ -24,6 +25,8 @@ QString FixturePath(const QString& relative);
 QByteArray ReadFileBytes(const QString& Path);
 // Bytes as the whole file; false when it cannot be written.
 bool WriteFileBytes(const QString& Path, const QByteArray& Bytes);
+// The blocks of a set data text, each from its "[BEGINDATA]" to the next one.
+std::vector<QByteArray> DataTextBlocks(const QByteArray& Text);
 
 // A user interface that records every message box and answers from a queue (the default
 // button when the queue is empty).

@@ -34,11 +34,6 @@ QString TParamsFields::GetKey(int Index) const
     return std::next(m_fields.begin(), Index)->second.first;
 }
 
-TParamsRec* TParamsFields::GetParams(int Index) const
-{
-    return std::next(m_fields.begin(), Index)->second.second.get();
-}
-
 void TDefFields::AddParams(const QString& FormSymbol, const QString& Symbol, const QString& SubSymbol,
                            const std::vector<TParamRec>& Params)
 {

@@ -39,10 +39,9 @@ public:
     void Add(const QString& Symbol, const QString& SubSymbol, const std::vector<TParamRec>& Params);
     TParamsRec* FindParams(const QString& Symbol, const QString& SubSymbol) const;
     int Count() const { return int(m_fields.size()); }
-    // The entry at Index: a walk from the first, for a look at one entry; a walk of them all
+    // The key at Index: a walk from the first, for a look at one entry; a walk of them all
     // takes ForEach.
     QString GetKey(int Index) const;
-    TParamsRec* GetParams(int Index) const;
     // Visit(Key, Params) for every field, in the order of the keys.
     template <class TVisit>
     void ForEach(TVisit&& Visit) const
